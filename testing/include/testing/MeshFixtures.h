@@ -1,0 +1,35 @@
+#pragma once
+// Generated meshes for tests and benchmarks, as triangle soups: nine floats
+// per triangle (three corners), outward (counter-clockwise) winding.
+#include <cstddef>
+#include <vector>
+
+namespace jov::testing {
+
+struct Soup {
+    std::vector<float> corners;  // 9 per triangle
+    std::size_t TriangleCount() const { return corners.size() / 9; }
+    void AddTriangle(const float a[3], const float b[3], const float c[3]);
+    void Append(const Soup& other);
+    /// Applies a rotation by angles (radians) about x, then y, then z, then a shift.
+    void Transform(float rx, float ry, float rz, float dx, float dy, float dz);
+};
+
+/// Axis-aligned box from min to max corner: 12 triangles.
+Soup Box(float minX, float minY, float minZ, float maxX, float maxY, float maxZ);
+/// A box whose faces are split into n x n quads each (12 n^2 triangles).
+Soup SubdividedBox(float sizeX, float sizeY, float sizeZ, int n);
+/// UV sphere of radius r at the origin; 2 * slices * (stacks - 1) triangles.
+Soup Sphere(float r, int slices, int stacks);
+/// A sphere with about the given number of triangles.
+Soup SphereWithTriangles(float r, std::size_t triangles);
+/// Torus around z: major radius R, minor r, 2 * n * m triangles.
+Soup Torus(float R, float r, int n, int m);
+/// L-shaped prism: a 2a x a x h block with an a x a x h block on top of one end.
+Soup LShape(float a, float h);
+/// Regular tetrahedron with edge length e, one face on z = 0.
+Soup Tetrahedron(float e);
+/// rows x cols copies of a mesh laid out on a plate with the given pitch.
+Soup Plate(const Soup& model, int rows, int cols, float pitch);
+
+}  // namespace jov::testing

@@ -1,0 +1,202 @@
+#include "testing/MeshFixtures.h"
+
+#include <cmath>
+
+namespace jov::testing {
+namespace {
+constexpr float kPi = 3.14159265358979323846f;
+}
+
+void Soup::AddTriangle(const float a[3], const float b[3], const float c[3]) {
+    corners.insert(corners.end(), a, a + 3);
+    corners.insert(corners.end(), b, b + 3);
+    corners.insert(corners.end(), c, c + 3);
+}
+
+void Soup::Append(const Soup& other) {
+    corners.insert(corners.end(), other.corners.begin(), other.corners.end());
+}
+
+void Soup::Transform(float rx, float ry, float rz, float dx, float dy, float dz) {
+    const double cx = std::cos(rx), sx = std::sin(rx);
+    const double cy = std::cos(ry), sy = std::sin(ry);
+    const double cz = std::cos(rz), sz = std::sin(rz);
+    for (std::size_t i = 0; i + 2 < corners.size(); i += 3) {
+        double x = corners[i], y = corners[i + 1], z = corners[i + 2];
+        double y1 = cx * y - sx * z, z1 = sx * y + cx * z;
+        double x2 = cy * x + sy * z1, z2 = -sy * x + cy * z1;
+        double x3 = cz * x2 - sz * y1, y3 = sz * x2 + cz * y1;
+        corners[i] = static_cast<float>(x3 + dx);
+        corners[i + 1] = static_cast<float>(y3 + dy);
+        corners[i + 2] = static_cast<float>(z2 + dz);
+    }
+}
+
+namespace {
+
+// Adds the quad a-b-c-d (counter-clockwise seen from outside) as two triangles.
+void Quad(Soup& s, const float a[3], const float b[3], const float c[3], const float d[3]) {
+    s.AddTriangle(a, b, c);
+    s.AddTriangle(a, c, d);
+}
+
+}  // namespace
+
+Soup Box(float x0, float y0, float z0, float x1, float y1, float z1) {
+    Soup s;
+    const float p[8][3] = {{x0, y0, z0}, {x1, y0, z0}, {x1, y1, z0}, {x0, y1, z0},
+                               {x0, y0, z1}, {x1, y0, z1}, {x1, y1, z1}, {x0, y1, z1}};
+        Quad(s, p[0], p[3], p[2], p[1]);  // bottom, normal -z
+        Quad(s, p[4], p[5], p[6], p[7]);  // top, +z
+        Quad(s, p[0], p[1], p[5], p[4]);  // front, -y
+        Quad(s, p[2], p[3], p[7], p[6]);  // back, +y
+        Quad(s, p[1], p[2], p[6], p[5]);  // right, +x
+        Quad(s, p[3], p[0], p[4], p[7]);  // left, -x
+    return s;
+}
+
+Soup SubdividedBox(float sx, float sy, float sz, int n) {
+    Soup s;
+    if (n < 1) n = 1;
+    // Each face: origin o, edge vectors u and v with u x v pointing outward.
+    struct Face {
+        float o[3], u[3], v[3];
+    } faces[6] = {
+        {{0, 0, 0}, {0, sy, 0}, {sx, 0, 0}},   // -z
+        {{0, 0, sz}, {sx, 0, 0}, {0, sy, 0}},  // +z
+        {{0, 0, 0}, {sx, 0, 0}, {0, 0, sz}},   // -y
+        {{0, sy, 0}, {0, 0, sz}, {sx, 0, 0}},  // +y
+        {{0, 0, 0}, {0, 0, sz}, {0, sy, 0}},   // -x
+        {{sx, 0, 0}, {0, sy, 0}, {0, 0, sz}},  // +x
+    };
+    for (const Face& f : faces) {
+        for (int i = 0; i < n; ++i) {
+            for (int j = 0; j < n; ++j) {
+                float c[4][3];
+                const int di[4] = {0, 1, 1, 0}, dj[4] = {0, 0, 1, 1};
+                for (int k = 0; k < 4; ++k) {
+                    float a = float(i + di[k]) / n, b = float(j + dj[k]) / n;
+                    for (int d = 0; d < 3; ++d) c[k][d] = f.o[d] + a * f.u[d] + b * f.v[d];
+                }
+                Quad(s, c[0], c[1], c[2], c[3]);
+            }
+        }
+    }
+    return s;
+}
+
+Soup Sphere(float r, int slices, int stacks) {
+    Soup s;
+    if (slices < 3) slices = 3;
+    if (stacks < 2) stacks = 2;
+    auto point = [&](int i, int j, float out[3]) {
+        if (j == 0 || j == stacks) {  // exact poles so the mesh closes
+            out[0] = 0;
+            out[1] = 0;
+            out[2] = j == 0 ? r : -r;
+            return;
+        }
+        float theta = kPi * j / stacks;
+        float phi = 2 * kPi * (i % slices) / slices;
+        out[0] = r * std::sin(theta) * std::cos(phi);
+        out[1] = r * std::sin(theta) * std::sin(phi);
+        out[2] = r * std::cos(theta);
+    };
+    for (int j = 0; j < stacks; ++j) {
+        for (int i = 0; i < slices; ++i) {
+            float a[3], b[3], c[3], d[3];
+            point(i, j, a);
+            point(i, j + 1, b);
+            point(i + 1, j + 1, c);
+            point(i + 1, j, d);
+            if (j != 0) s.AddTriangle(a, b, d);
+            if (j != stacks - 1) s.AddTriangle(b, c, d);
+        }
+    }
+    return s;
+}
+
+Soup SphereWithTriangles(float r, std::size_t triangles) {
+    // 2 * slices * (stacks - 1) triangles with slices = 2 * stacks.
+    int stacks = static_cast<int>(std::ceil(std::sqrt(triangles / 4.0))) + 1;
+    if (stacks < 3) stacks = 3;
+    return Sphere(r, 2 * stacks, stacks);
+}
+
+Soup Torus(float R, float r, int n, int m) {
+    Soup s;
+    auto point = [&](int i, int j, float out[3]) {
+        float u = 2 * kPi * (i % n) / n, v = 2 * kPi * (j % m) / m;
+        out[0] = (R + r * std::cos(v)) * std::cos(u);
+        out[1] = (R + r * std::cos(v)) * std::sin(u);
+        out[2] = r * std::sin(v);
+    };
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < m; ++j) {
+            float a[3], b[3], c[3], d[3];
+            point(i, j, a);
+            point(i + 1, j, b);
+            point(i + 1, j + 1, c);
+            point(i, j + 1, d);
+            Quad(s, a, b, c, d);
+        }
+    }
+    return s;
+}
+
+Soup LShape(float a, float h) {
+    // Profile in x-z: an L made of a 2a-wide foot and an a-wide upright, both
+    // a high, extruded by h along y. Built from two boxes sharing a face would
+    // leave inner faces, so the outline is extruded directly.
+    const float px[6] = {0, 2 * a, 2 * a, a, a, 0};
+    const float pz[6] = {0, 0, a, a, 2 * a, 2 * a};
+    Soup s;
+    // Side walls.
+    for (int i = 0; i < 6; ++i) {
+        int k = (i + 1) % 6;
+        float p0[3] = {px[i], 0, pz[i]}, p1[3] = {px[k], 0, pz[k]};
+        float p2[3] = {px[k], h, pz[k]}, p3[3] = {px[i], h, pz[i]};
+        Quad(s, p0, p1, p2, p3);
+    }
+    // Caps at y = 0 (normal -y) and y = h (normal +y), as two rectangles.
+    const float rects[2][4] = {{0, 0, 2 * a, a}, {0, a, a, 2 * a}};
+    for (const auto& rc : rects) {
+        float a0[3] = {rc[0], 0, rc[1]}, a1[3] = {rc[2], 0, rc[1]};
+        float a2[3] = {rc[2], 0, rc[3]}, a3[3] = {rc[0], 0, rc[3]};
+        Quad(s, a0, a1, a2, a3);
+        float b0[3] = {rc[0], h, rc[1]}, b1[3] = {rc[0], h, rc[3]};
+        float b2[3] = {rc[2], h, rc[3]}, b3[3] = {rc[2], h, rc[1]};
+        Quad(s, b0, b1, b2, b3);
+    }
+    return s;
+}
+
+Soup Tetrahedron(float e) {
+    const float h = e * std::sqrt(3.0f) / 2;
+    const float H = e * std::sqrt(2.0f / 3.0f);
+    const float a[3] = {0, 0, 0}, b[3] = {e, 0, 0}, c[3] = {e / 2, h, 0};
+    const float d[3] = {e / 2, h / 3, H};
+    Soup s;
+    s.AddTriangle(a, c, b);  // bottom, -z
+    s.AddTriangle(a, b, d);
+    s.AddTriangle(b, c, d);
+    s.AddTriangle(c, a, d);
+    return s;
+}
+
+Soup Plate(const Soup& model, int rows, int cols, float pitch) {
+    Soup s;
+    s.corners.reserve(model.corners.size() * rows * cols);
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < cols; ++c) {
+            for (std::size_t i = 0; i < model.corners.size(); i += 3) {
+                s.corners.push_back(model.corners[i] + c * pitch);
+                s.corners.push_back(model.corners[i + 1] + r * pitch);
+                s.corners.push_back(model.corners[i + 2]);
+            }
+        }
+    }
+    return s;
+}
+
+}  // namespace jov::testing

@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <map>
+
+#include "testing/MeshFixtures.h"
+
+using namespace jov::testing;
+
+namespace {
+
+double SignedVolume(const Soup& s) {
+    double v = 0;
+    const auto& c = s.corners;
+    for (std::size_t i = 0; i + 8 < c.size(); i += 9) {
+        double ax = c[i], ay = c[i + 1], az = c[i + 2];
+        double bx = c[i + 3], by = c[i + 4], bz = c[i + 5];
+        double cx = c[i + 6], cy = c[i + 7], cz = c[i + 8];
+        v += ax * (by * cz - bz * cy) - ay * (bx * cz - bz * cx) + az * (bx * cy - by * cx);
+    }
+    return v / 6;
+}
+
+// Every directed edge must be matched by exactly one opposite edge.
+bool ClosedAndConsistent(const Soup& s) {
+    using P = std::array<float, 3>;
+    std::map<std::pair<P, P>, int> edges;
+    const auto& c = s.corners;
+    for (std::size_t t = 0; t + 8 < c.size(); t += 9) {
+        for (int k = 0; k < 3; ++k) {
+            std::size_t a = t + 3 * k, b = t + 3 * ((k + 1) % 3);
+            P pa{c[a], c[a + 1], c[a + 2]}, pb{c[b], c[b + 1], c[b + 2]};
+            ++edges[{pa, pb}];
+        }
+    }
+    for (const auto& [e, n] : edges) {
+        if (n != 1) return false;
+        auto it = edges.find({e.second, e.first});
+        if (it == edges.end() || it->second != 1) return false;
+    }
+    return true;
+}
+
+TEST(MeshFixtures, AreClosedOutwardSolids) {
+    const double pi = 3.14159265358979323846;
+    struct Case {
+        const char* name;
+        Soup soup;
+        double volume;
+        double tolerance;
+    } cases[] = {
+        {"box", Box(0, 0, 0, 2, 3, 4), 24, 1e-4},
+        {"subdivided box", SubdividedBox(2, 3, 4, 3), 24, 1e-3},
+        {"sphere", Sphere(1, 64, 32), 4.0 / 3 * pi, 0.02},
+        {"torus", Torus(3, 1, 64, 32), 2 * pi * pi * 3, 0.05},
+        {"L", LShape(1, 2), 6, 1e-4},
+        {"tetrahedron", Tetrahedron(1), 1 / (6 * std::sqrt(2.0)), 1e-5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NEAR(SignedVolume(c.soup), c.volume, c.tolerance * c.volume);
+        EXPECT_TRUE(ClosedAndConsistent(c.soup));
+    }
+}
+
+TEST(MeshFixtures, SizesAndPlates) {
+    EXPECT_EQ(Box(0, 0, 0, 1, 1, 1).TriangleCount(), 12u);
+    EXPECT_EQ(SubdividedBox(1, 1, 1, 4).TriangleCount(), 12u * 16);
+    std::size_t n = SphereWithTriangles(1, 100000).TriangleCount();
+    EXPECT_GE(n, 100000u);
+    EXPECT_LT(n, 110000u);
+    Soup plate = Plate(Box(0, 0, 0, 1, 1, 1), 2, 3, 5);
+    EXPECT_EQ(plate.TriangleCount(), 72u);
+    EXPECT_NEAR(SignedVolume(plate), 6, 1e-4);
+    Soup moved = Box(0, 0, 0, 1, 1, 1);
+    moved.Transform(0.3f, 0.2f, 0.1f, 5, 5, 5);
+    EXPECT_NEAR(SignedVolume(moved), 1, 1e-4);
+}
+
+}  // namespace
