@@ -6,7 +6,9 @@
 
 namespace jov::platform {
 
-DynamicLibrary::~DynamicLibrary() { Close(); }
+DynamicLibrary::~DynamicLibrary() {
+    Close();
+}
 
 DynamicLibrary::DynamicLibrary(DynamicLibrary&& other) noexcept
     : handle_(std::exchange(other.handle_, nullptr)), error_(std::move(other.error_)) {}
@@ -48,7 +50,9 @@ void* DynamicLibrary::Symbol(const char* name) const {
     return dlsym(handle_, name);
 }
 
-std::string DynamicLibrary::FileName(const std::string& base) { return "lib" + base + ".so"; }
+std::string DynamicLibrary::FileName(const std::string& base) {
+    return "lib" + base + ".so";
+}
 
 std::filesystem::path ModuleFolderOf(const void* address) {
     Dl_info info{};

@@ -22,7 +22,9 @@ Override& TheOverride() {
     return o;
 }
 
-std::string Text(const char* s) { return s ? std::string(s) : std::string(); }
+std::string Text(const char* s) {
+    return s ? std::string(s) : std::string();
+}
 
 }  // namespace
 

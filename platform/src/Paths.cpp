@@ -32,7 +32,9 @@ fs::path ApplicationFile() {
     return ec ? fs::path() : exe;
 }
 
-fs::path ApplicationFolder() { return ApplicationFile().parent_path(); }
+fs::path ApplicationFolder() {
+    return ApplicationFile().parent_path();
+}
 
 fs::path CommonDataRoot() {
     if (std::string d = Env("JOV_DATA_DIR"); !d.empty()) return d;

@@ -111,11 +111,20 @@ std::string Escape(const std::u16string& text) {
     out.reserve(utf8.size());
     for (char c : utf8) {
         switch (c) {
-            case '\t': out += "%09"; break;
-            case '\n': out += "%0A"; break;
-            case '\r': out += "%0D"; break;
-            case '%': out += "%25"; break;
-            default: out.push_back(c);
+            case '\t':
+                out += "%09";
+                break;
+            case '\n':
+                out += "%0A";
+                break;
+            case '\r':
+                out += "%0D";
+                break;
+            case '%':
+                out += "%25";
+                break;
+            default:
+                out.push_back(c);
         }
     }
     return out;
@@ -150,8 +159,8 @@ void Serialize(const Key& key, const std::u16string& path, std::string& out) {
         }
     } else {
         for (const auto& v : key.values) {
-            out += "V \t" + std::to_string(static_cast<unsigned>(v.type)) + "\t" +
-                   Escape(v.name) + "\t" + Escape(v.data) + "\n";
+            out += "V \t" + std::to_string(static_cast<unsigned>(v.type)) + "\t" + Escape(v.name) +
+                   "\t" + Escape(v.data) + "\n";
         }
     }
     for (const auto& c : key.children) {
@@ -242,7 +251,7 @@ RegStatus LoadFile(const fs::path& file, RegistryStore::Tree* tree) {
 }
 
 class FileLock {
-public:
+  public:
     explicit FileLock(const fs::path& path) {
         fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0) {
@@ -258,7 +267,7 @@ public:
     }
     bool ok() const { return fd_ >= 0; }
 
-private:
+  private:
     int fd_ = -1;
 };
 

@@ -50,12 +50,18 @@ std::uint64_t ProcField(const char* file, const std::string& field) {
 
 }  // namespace
 
-std::uint64_t TotalPhysicalMemoryBytes() { return ProcField("/proc/meminfo", "MemTotal"); }
+std::uint64_t TotalPhysicalMemoryBytes() {
+    return ProcField("/proc/meminfo", "MemTotal");
+}
 std::uint64_t AvailablePhysicalMemoryBytes() {
     return ProcField("/proc/meminfo", "MemAvailable");
 }
-std::uint64_t ProcessResidentBytes() { return ProcField("/proc/self/status", "VmRSS"); }
-std::uint64_t ProcessPeakResidentBytes() { return ProcField("/proc/self/status", "VmHWM"); }
+std::uint64_t ProcessResidentBytes() {
+    return ProcField("/proc/self/status", "VmRSS");
+}
+std::uint64_t ProcessPeakResidentBytes() {
+    return ProcField("/proc/self/status", "VmHWM");
+}
 
 std::string UiCountryCode() {
     const char* value = nullptr;
@@ -81,7 +87,7 @@ std::string UiCountryCode() {
 }
 
 std::uint64_t FreeDiskBytes(const std::string& path) {
-    struct statvfs s{};
+    struct statvfs s {};
     if (statvfs(path.c_str(), &s) != 0) return 0;
     return static_cast<std::uint64_t>(s.f_bavail) * s.f_frsize;
 }

@@ -108,6 +108,8 @@ static void CopyImpl(std::basic_string_view<C> text, C* dst, int dstLen) {
 void CopyToBuffer(std::u16string_view text, char16_t* dst, int dstLen) {
     CopyImpl(text, dst, dstLen);
 }
-void CopyToBuffer(std::string_view text, char* dst, int dstLen) { CopyImpl(text, dst, dstLen); }
+void CopyToBuffer(std::string_view text, char* dst, int dstLen) {
+    CopyImpl(text, dst, dstLen);
+}
 
 }  // namespace jov

@@ -19,7 +19,7 @@ namespace {
 
 // Sets environment variables for one scope and restores them afterwards.
 class EnvScope {
-public:
+  public:
     void Set(const char* name, const char* value) {
         const char* old = std::getenv(name);
         saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
@@ -39,18 +39,22 @@ public:
         }
     }
 
-private:
+  private:
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
 TEST(WideChar, RoundTripsUtf8AndUtf16) {
-    const char* texts[] = {"", "abc", "Gr\xc3\xb6\xc3\x9f" "e", "\xe4\xb8\xad\xe6\x96\x87",
-                           "\xf0\x9f\x98\x80 emoji"};
+    const char* texts[] = {"", "abc",
+                           "Gr\xc3\xb6\xc3\x9f"
+                           "e",
+                           "\xe4\xb8\xad\xe6\x96\x87", "\xf0\x9f\x98\x80 emoji"};
     for (const char* t : texts) {
         EXPECT_EQ(jov::Utf16ToUtf8(jov::Utf8ToUtf16(t)), t);
     }
     EXPECT_EQ(jov::Utf8ToUtf16("\xf0\x9f\x98\x80").size(), 2u);
-    EXPECT_EQ(jov::Utf8ToUtf16("a\xff" "b"), u"a\uFFFDb");
+    EXPECT_EQ(jov::Utf8ToUtf16("a\xff"
+                               "b"),
+              u"a\uFFFDb");
     EXPECT_EQ(jov::Utf8ToUtf16("\xe4\xb8"), u"\uFFFD\uFFFD");
     EXPECT_EQ(jov::Utf16ToUtf8(std::u16string(1, char16_t(0xD800))), "\xef\xbf\xbd");
 }
@@ -113,10 +117,10 @@ TEST(SystemProbe, ReadsTheCountryFromTheLocale) {
         const char* lang;
         const char* country;
     } cases[] = {
-        {nullptr, nullptr, "de_DE.UTF-8", "DE"},  {nullptr, "fr_CA", "de_DE.UTF-8", "CA"},
-        {"ja_JP.eucJP", "fr_CA", "de_DE", "JP"},  {nullptr, nullptr, "C", ""},
-        {nullptr, nullptr, "POSIX", ""},          {nullptr, nullptr, nullptr, ""},
-        {"", nullptr, "en_us@euro", "US"},        {nullptr, nullptr, "en_USA", ""},
+        {nullptr, nullptr, "de_DE.UTF-8", "DE"}, {nullptr, "fr_CA", "de_DE.UTF-8", "CA"},
+        {"ja_JP.eucJP", "fr_CA", "de_DE", "JP"}, {nullptr, nullptr, "C", ""},
+        {nullptr, nullptr, "POSIX", ""},         {nullptr, nullptr, nullptr, ""},
+        {"", nullptr, "en_us@euro", "US"},       {nullptr, nullptr, "en_USA", ""},
     };
     for (const auto& c : cases) {
         EnvScope env;

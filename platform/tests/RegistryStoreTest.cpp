@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 namespace {
 
 class RegistryStoreTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char tmpl[] = "/tmp/jovreg-XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
@@ -61,8 +61,7 @@ TEST_F(RegistryStoreTest, NamesCompareWithoutCaseAndKeepTheirCase) {
     ASSERT_EQ(store.SetString(Hive::CurrentUser, u"SOFTWARE\\FOLDER", u"NAME", u"b"),
               RegStatus::Ok);
     std::u16string v;
-    ASSERT_EQ(store.GetString(Hive::CurrentUser, u"software\\folder", u"name", &v),
-              RegStatus::Ok);
+    ASSERT_EQ(store.GetString(Hive::CurrentUser, u"software\\folder", u"name", &v), RegStatus::Ok);
     EXPECT_EQ(v, u"b");
     std::vector<std::u16string> keys;
     ASSERT_EQ(store.EnumSubKeys(Hive::CurrentUser, u"SOFTWARE", &keys), RegStatus::Ok);
@@ -106,8 +105,12 @@ TEST_F(RegistryStoreTest, NeverOverwritesADamagedFile) {
     RegistryStore store(dir_);
     ASSERT_EQ(store.SetString(Hive::CurrentUser, u"A", u"x", u"1"), RegStatus::Ok);
     const fs::path file = store.HiveFile(Hive::CurrentUser);
-    const char* damaged[] = {"garbage\n", "JOVREG 1\nK A\n", "JOVREG 1\nV A\t9\tx\t1\nEND\n",
-                             "JOVREG 1\nK A%2\nEND\n", "JOVREG 1\nEND\nK A\n", ""};
+    const char* damaged[] = {"garbage\n",
+                             "JOVREG 1\nK A\n",
+                             "JOVREG 1\nV A\t9\tx\t1\nEND\n",
+                             "JOVREG 1\nK A%2\nEND\n",
+                             "JOVREG 1\nEND\nK A\n",
+                             ""};
     for (const char* content : damaged) {
         SCOPED_TRACE(content);
         {

@@ -45,13 +45,13 @@ void Quad(Soup& s, const float a[3], const float b[3], const float c[3], const f
 Soup Box(float x0, float y0, float z0, float x1, float y1, float z1) {
     Soup s;
     const float p[8][3] = {{x0, y0, z0}, {x1, y0, z0}, {x1, y1, z0}, {x0, y1, z0},
-                               {x0, y0, z1}, {x1, y0, z1}, {x1, y1, z1}, {x0, y1, z1}};
-        Quad(s, p[0], p[3], p[2], p[1]);  // bottom, normal -z
-        Quad(s, p[4], p[5], p[6], p[7]);  // top, +z
-        Quad(s, p[0], p[1], p[5], p[4]);  // front, -y
-        Quad(s, p[2], p[3], p[7], p[6]);  // back, +y
-        Quad(s, p[1], p[2], p[6], p[5]);  // right, +x
-        Quad(s, p[3], p[0], p[4], p[7]);  // left, -x
+                           {x0, y0, z1}, {x1, y0, z1}, {x1, y1, z1}, {x0, y1, z1}};
+    Quad(s, p[0], p[3], p[2], p[1]);  // bottom, normal -z
+    Quad(s, p[4], p[5], p[6], p[7]);  // top, +z
+    Quad(s, p[0], p[1], p[5], p[4]);  // front, -y
+    Quad(s, p[2], p[3], p[7], p[6]);  // back, +y
+    Quad(s, p[1], p[2], p[6], p[5]);  // right, +x
+    Quad(s, p[3], p[0], p[4], p[7]);  // left, -x
     return s;
 }
 
@@ -145,27 +145,25 @@ Soup Torus(float R, float r, int n, int m) {
 }
 
 Soup LShape(float a, float h) {
-    // Profile in x-z: an L made of a 2a-wide foot and an a-wide upright, both
-    // a high, extruded by h along y. Built from two boxes sharing a face would
-    // leave inner faces, so the outline is extruded directly.
-    const float px[6] = {0, 2 * a, 2 * a, a, a, 0};
-    const float pz[6] = {0, 0, a, a, 2 * a, 2 * a};
+    // Profile in x-z: a 2a-wide foot a high with an a-wide upright on its
+    // left end, extruded by h along y. The outline carries every corner of the
+    // three a x a cap squares so that no edge has a T-junction.
+    const float px[8] = {0, a, 2 * a, 2 * a, a, a, 0, 0};
+    const float pz[8] = {0, 0, 0, a, a, 2 * a, 2 * a, a};
     Soup s;
-    // Side walls.
-    for (int i = 0; i < 6; ++i) {
-        int k = (i + 1) % 6;
+    for (int i = 0; i < 8; ++i) {
+        int k = (i + 1) % 8;
         float p0[3] = {px[i], 0, pz[i]}, p1[3] = {px[k], 0, pz[k]};
         float p2[3] = {px[k], h, pz[k]}, p3[3] = {px[i], h, pz[i]};
-        Quad(s, p0, p1, p2, p3);
+        Quad(s, p0, p3, p2, p1);
     }
-    // Caps at y = 0 (normal -y) and y = h (normal +y), as two rectangles.
-    const float rects[2][4] = {{0, 0, 2 * a, a}, {0, a, a, 2 * a}};
-    for (const auto& rc : rects) {
-        float a0[3] = {rc[0], 0, rc[1]}, a1[3] = {rc[2], 0, rc[1]};
-        float a2[3] = {rc[2], 0, rc[3]}, a3[3] = {rc[0], 0, rc[3]};
+    // Caps at y = 0 (normal -y) and y = h (normal +y).
+    const float squares[3][2] = {{0, 0}, {a, 0}, {0, a}};
+    for (const auto& q : squares) {
+        const float x0 = q[0], z0 = q[1], x1 = q[0] + a, z1 = q[1] + a;
+        float a0[3] = {x0, 0, z0}, a1[3] = {x1, 0, z0}, a2[3] = {x1, 0, z1}, a3[3] = {x0, 0, z1};
         Quad(s, a0, a1, a2, a3);
-        float b0[3] = {rc[0], h, rc[1]}, b1[3] = {rc[0], h, rc[3]};
-        float b2[3] = {rc[2], h, rc[3]}, b3[3] = {rc[2], h, rc[1]};
+        float b0[3] = {x0, h, z0}, b1[3] = {x0, h, z1}, b2[3] = {x1, h, z1}, b3[3] = {x1, h, z0};
         Quad(s, b0, b1, b2, b3);
     }
     return s;

@@ -6,7 +6,7 @@
 namespace jov::platform {
 
 class DynamicLibrary {
-public:
+  public:
     DynamicLibrary() = default;
     ~DynamicLibrary();
     DynamicLibrary(const DynamicLibrary&) = delete;
@@ -30,7 +30,7 @@ public:
     /// File name of a library on this platform: "lib<base>.so".
     static std::string FileName(const std::string& base);
 
-private:
+  private:
     void* handle_ = nullptr;
     std::string error_;
 };

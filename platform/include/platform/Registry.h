@@ -39,7 +39,7 @@ struct RegValue {
 };
 
 class RegistryStore {
-public:
+  public:
     /// A store whose hive files live in folder (created on first write).
     explicit RegistryStore(std::filesystem::path folder);
 
@@ -79,7 +79,7 @@ public:
 
     struct Tree;
 
-private:
+  private:
     using Change = std::function<RegStatus(Tree&)>;
     RegStatus Write(Hive hive, bool allowReadOnly, const Change& change);
     RegStatus Read(Hive hive, const std::function<RegStatus(const Tree&)>& reader) const;

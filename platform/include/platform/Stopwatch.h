@@ -6,7 +6,7 @@
 namespace jov::platform {
 
 class Stopwatch {
-public:
+  public:
     Stopwatch() : start_(std::chrono::steady_clock::now()) {}
     void Restart() { start_ = std::chrono::steady_clock::now(); }
     double ElapsedSeconds() const {
@@ -18,7 +18,7 @@ public:
             .count();
     }
 
-private:
+  private:
     std::chrono::steady_clock::time_point start_;
 };
 

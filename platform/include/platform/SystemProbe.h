@@ -24,7 +24,9 @@ std::uint64_t ProcessResidentBytes();
 std::uint64_t ProcessPeakResidentBytes();
 
 /// True in a 64-bit process.
-constexpr bool Is64BitProcess() { return sizeof(void*) == 8; }
+constexpr bool Is64BitProcess() {
+    return sizeof(void*) == 8;
+}
 
 /// The ISO 3166 two-letter country of the user-interface locale
 /// (LC_ALL, then LC_MESSAGES, then LANG; "de_DE.UTF-8" gives "DE").
