@@ -1,16 +1,20 @@
 # Shared helpers for the project's targets.
 
-# jov_add_test(<name> SOURCES ... LIBS ... [ENV k=v ...] [LABELS ...])
+# jov_add_test(<name> SOURCES ... LIBS ... [ENV k=v ...] [LABELS ...] [EXPORTS])
 # Builds one GoogleTest executable into the application folder and registers
-# its tests with CTest, run from that folder.
+# its tests with CTest, run from that folder. EXPORTS exports the test
+# program's own symbols (to stand in for the host program's version symbol);
+# leave it off in tests that dlopen a library whose core they also link.
 function(jov_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "EXPORTS" "" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
   if(NOT JOV_BUILD_TESTS)
     return()
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
-  set_target_properties(${name} PROPERTIES ENABLE_EXPORTS ON)
+  if(ARG_EXPORTS)
+    set_target_properties(${name} PROPERTIES ENABLE_EXPORTS ON)
+  endif()
   include(GoogleTest)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${JOV_BIN_DIR}
