@@ -1,0 +1,194 @@
+#include "ConvexHull.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+
+extern "C" {
+#include <libqhull_r/qhull_ra.h>
+}
+
+namespace jov::hull {
+namespace {
+
+using Vec = std::array<double, 3>;
+
+Vec At(const double* points, std::size_t i) {
+    return {points[3 * i], points[3 * i + 1], points[3 * i + 2]};
+}
+Vec Sub(const Vec& a, const Vec& b) {
+    return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+}
+Vec Cross(const Vec& a, const Vec& b) {
+    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+double Dot(const Vec& a, const Vec& b) {
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+double Length(const Vec& a) {
+    return std::sqrt(Dot(a, a));
+}
+
+void AppendCorner(std::vector<double>& out, const Vec& p) {
+    out.insert(out.end(), p.begin(), p.end());
+}
+
+// Four triangles on corners a, b, c, d, wound outward when d lies on the
+// negative side of (a, b, c); for flat sets any winding is as good.
+void AppendTetrahedron(const double* points, std::size_t a, std::size_t b, std::size_t c,
+                       std::size_t d, std::vector<double>& out) {
+    Vec pa = At(points, a), pb = At(points, b), pc = At(points, c), pd = At(points, d);
+    if (Dot(Cross(Sub(pb, pa), Sub(pc, pa)), Sub(pd, pa)) > 0) std::swap(pb, pc);
+    const Vec faces[4][3] = {{pa, pb, pc}, {pa, pd, pb}, {pb, pd, pc}, {pc, pd, pa}};
+    for (const auto& f : faces)
+        for (const auto& p : f) AppendCorner(out, p);
+}
+
+// Runs Qhull on count points; extra, when given, is one further point appended
+// to the cloud. Writes vertex index triples wound outward. False on failure.
+bool RunQhull(const double* points, std::size_t count, const Vec* extra, const char* options,
+              std::vector<std::array<std::size_t, 3>>& triples) {
+    std::vector<coordT> cloud(points, points + 3 * count);
+    if (extra) cloud.insert(cloud.end(), extra->begin(), extra->end());
+    const int total = static_cast<int>(cloud.size() / 3);
+
+    static FILE* quiet = std::fopen("/dev/null", "w");
+    qhT qhData;
+    qhT* qh = &qhData;
+    qh_zero(qh, quiet);
+    char command[64];
+    std::snprintf(command, sizeof command, "qhull %s", options);
+    const int exitCode = qh_new_qhull(qh, 3, total, cloud.data(), False, command, nullptr, quiet);
+    bool ok = exitCode == 0;
+    if (ok) {
+        facetT* facet;
+        FORALLfacets {
+            if (qh_setsize(qh, facet->vertices) != 3) {
+                ok = false;
+                break;
+            }
+            std::array<std::size_t, 3> t{};
+            std::array<Vec, 3> p{};
+            for (int k = 0; k < 3; ++k) {
+                auto* vertex = static_cast<vertexT*>(SETelem_(facet->vertices, k));
+                t[k] = static_cast<std::size_t>(qh_pointid(qh, vertex->point));
+                p[k] = {vertex->point[0], vertex->point[1], vertex->point[2]};
+            }
+            const Vec normal{facet->normal[0], facet->normal[1], facet->normal[2]};
+            if (Dot(Cross(Sub(p[1], p[0]), Sub(p[2], p[0])), normal) < 0) std::swap(t[1], t[2]);
+            triples.push_back(t);
+        }
+    }
+    qh_freeqhull(qh, !qh_ALL);
+    int curlong = 0, totlong = 0;
+    qh_memfreeshort(qh, &curlong, &totlong);
+    return ok;
+}
+
+}  // namespace
+
+void ComputeConvexHull(const double* points, std::size_t count, std::vector<double>& out) {
+    out.clear();
+    if (count == 0 || !points) return;
+    if (count < 4) {
+        auto pick = [count](std::size_t k) { return std::min(k, count - 1); };
+        AppendTetrahedron(points, 0, pick(1), pick(2), pick(3), out);
+        return;
+    }
+
+    // Tolerance from the scale of the cloud: the largest absolute extreme.
+    std::array<std::size_t, 6> extremes{};
+    for (std::size_t i = 1; i < count; ++i) {
+        for (int axis = 0; axis < 3; ++axis) {
+            if (points[3 * i + axis] < points[3 * extremes[2 * axis] + axis])
+                extremes[2 * axis] = i;
+            if (points[3 * i + axis] > points[3 * extremes[2 * axis + 1] + axis])
+                extremes[2 * axis + 1] = i;
+        }
+    }
+    double scale = 0;
+    for (int axis = 0; axis < 3; ++axis) {
+        scale = std::max(scale, std::fabs(points[3 * extremes[2 * axis] + axis]));
+        scale = std::max(scale, std::fabs(points[3 * extremes[2 * axis + 1] + axis]));
+    }
+    const double eps = kRelativeTolerance * scale;
+
+    // The two farthest-apart extremes span the cloud.
+    std::size_t a = 0, b = 0;
+    double span = -1;
+    for (std::size_t i = 0; i < 6; ++i)
+        for (std::size_t j = i + 1; j < 6; ++j) {
+            const double d = Length(Sub(At(points, extremes[i]), At(points, extremes[j])));
+            if (d > span) span = d, a = extremes[i], b = extremes[j];
+        }
+    if (!(span > eps)) {  // all points coincide (NaN included)
+        AppendTetrahedron(points, 0, 1, 2, 3, out);
+        return;
+    }
+
+    const Vec pa = At(points, a);
+    const Vec axisDir = Sub(At(points, b), pa);
+    std::size_t c = a;
+    double lineDistance = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const double d = Length(Cross(axisDir, Sub(At(points, i), pa))) / span;
+        if (d > lineDistance) lineDistance = d, c = i;
+    }
+    if (!(lineDistance > eps)) {
+        // Collinear: thin triangles on the two ends and up to two other points.
+        std::array<std::size_t, 2> others{b, b};
+        std::size_t found = 0;
+        const Vec pb = At(points, b);
+        for (std::size_t i = 0; i < count && found < 2; ++i) {
+            const Vec p = At(points, i);
+            if (p != pa && p != pb) others[found++] = i;
+        }
+        AppendTetrahedron(points, a, b, others[0], others[1], out);
+        return;
+    }
+
+    Vec normal = Cross(axisDir, Sub(At(points, c), pa));
+    const double normalLength = Length(normal);
+    for (double& v : normal) v /= normalLength;
+    double planeDistance = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        planeDistance = std::max(planeDistance, std::fabs(Dot(normal, Sub(At(points, i), pa))));
+
+    std::vector<std::array<std::size_t, 3>> triples;
+    if (!(planeDistance > eps)) {
+        // Coplanar: hull with one point lifted off the plane, then the lifted
+        // point is replaced by point 0, which leaves a flat closed set.
+        const Vec p0 = At(points, 0);
+        const Vec lifted{p0[0] + normal[0] * span, p0[1] + normal[1] * span,
+                         p0[2] + normal[2] * span};
+        if (!RunQhull(points, count, &lifted, "Qt", triples)) {
+            triples.clear();
+            RunQhull(points, count, &lifted, "QJ", triples);
+        }
+        for (auto& t : triples)
+            for (auto& index : t)
+                if (index == count) index = 0;
+    } else if (!RunQhull(points, count, nullptr, "Qt", triples)) {
+        triples.clear();
+        RunQhull(points, count, nullptr, "QJ", triples);
+    }
+    if (triples.empty()) {  // Qhull gave up: the spanning tetrahedron still bounds most
+        std::size_t d = a;
+        double best = -1;
+        for (std::size_t i = 0; i < count; ++i) {
+            const double dist = std::fabs(Dot(normal, Sub(At(points, i), pa)));
+            if (dist > best) best = dist, d = i;
+        }
+        AppendTetrahedron(points, a, b, c, d, out);
+        return;
+    }
+    out.reserve(triples.size() * 9);
+    for (const auto& t : triples)
+        for (std::size_t index : t) {
+            if (index >= count) index = 0;
+            AppendCorner(out, At(points, index));
+        }
+}
+
+}  // namespace jov::hull
