@@ -1,0 +1,215 @@
+// The exported C interface: each body converts, runs the core and hands the
+// result out through the library-owned arrays. Nothing is thrown across it.
+#include "jovmesh/JovMesh.h"
+
+#include <string>
+
+#include "MeshModel.h"
+#include "ResultArrays.h"
+#include "io/MeshImport.h"
+
+using jovmesh::MeshModel;
+using jovmesh::ResultArrays;
+
+namespace {
+
+ResultArrays& Results() {
+    return ResultArrays::Instance();
+}
+
+/// Ends a failed call with 0 triangles (valid empty arrays when memory allows).
+void FailWithEmptyResult(unsigned* outTriCount, float** outSoup) {
+    if (outTriCount) *outTriCount = 0;
+    try {
+        Results().ExportEmpty(outTriCount, outSoup);
+        Results().ReleaseSideArrays();
+    } catch (...) {
+        if (outSoup) *outSoup = nullptr;
+    }
+}
+
+void BuildFromInput(MeshModel& mesh, float** inSoup, unsigned* inTriCount) {
+    const unsigned n = inTriCount ? *inTriCount : 0;
+    const float* soup = inSoup ? *inSoup : nullptr;
+    if (soup == nullptr) return;
+    mesh.buildFromSoup(n, soup, nullptr, nullptr, nullptr);
+}
+
+void BuildFromImport(MeshModel& mesh, const jovmesh::io::ImportedSoup& soup) {
+    const std::size_t n = soup.TriangleCount();
+    if (n == 0) return;
+    const auto orNull = [](const auto& v) { return v.empty() ? nullptr : v.data(); };
+    if (!soup.colorBytes.empty()) {
+        mesh.buildFromByteSoup(n, soup.corners.data(), soup.colorBytes.data(),
+                               orNull(soup.texcoords), orNull(soup.materials));
+    } else {
+        mesh.buildFromSoup(n, soup.corners.data(), orNull(soup.colors), orNull(soup.texcoords),
+                           orNull(soup.materials));
+    }
+}
+
+bool HasMaterial(const MeshModel& mesh) {
+    for (const jovmesh::MeshFacet& f : mesh.facets)
+        if (!f.deleted && f.material >= 0) return true;
+    return false;
+}
+
+}  // namespace
+
+extern "C" {
+
+JOVMESH_API void meshReduceFromData(float ratio, float** inSoup, unsigned* inTriCount,
+                                    float** outSoup, unsigned* outTriCount, int* progress) {
+    Results().BeginProgress(progress);
+    try {
+        Results().Progress(0);
+        MeshModel mesh;
+        BuildFromInput(mesh, inSoup, inTriCount);
+        Results().Progress(30);
+        mesh.Reduce(ratio);
+        Results().Progress(70);
+        Results().ExportResult(mesh, outTriCount, outSoup);
+        Results().ReleaseSideArrays();
+    } catch (...) {
+        FailWithEmptyResult(outTriCount, outSoup);
+    }
+    Results().Progress(100);
+    Results().EndProgress();
+}
+
+JOVMESH_API void modelRepairFromData(float** inSoup, unsigned* inTriCount, float** outSoup,
+                                     unsigned* outTriCount, int* progress) {
+    Results().BeginProgress(progress);
+    try {
+        Results().Progress(0);
+        MeshModel mesh;
+        BuildFromInput(mesh, inSoup, inTriCount);
+        Results().Progress(30);
+        mesh.splitShells();
+        mesh.removeDuplicateFacets();
+        mesh.orientShells();
+        if (!HasMaterial(mesh)) mesh.fillHoles();
+        mesh.rebuild();
+        Results().Progress(70);
+        Results().ExportResult(mesh, outTriCount, outSoup);
+        Results().ReleaseSideArrays();
+    } catch (...) {
+        FailWithEmptyResult(outTriCount, outSoup);
+    }
+    Results().Progress(100);
+    Results().EndProgress();
+}
+
+JOVMESH_API bool meshPreprocessorCtrlFromFile(const char* stlPath, int checkMode, float ratio,
+                                              float** outSoup, unsigned* outTriCount,
+                                              int* progress) {
+    bool defect = false;
+    Results().BeginProgress(progress);
+    try {
+        Results().Progress(0);
+        MeshModel mesh;
+        if (stlPath) {
+            jovmesh::io::ImportedSoup soup;
+            jovmesh::io::ReadStlFile(stlPath, &soup, Results().ProgressTarget());
+            BuildFromImport(mesh, soup);
+        }
+        Results().Progress(50);
+        if (ratio >= 0) mesh.Reduce(ratio);
+        Results().Progress(80);
+        Results().ExportResult(mesh, outTriCount, outSoup);
+        Results().Progress(85);
+        Results().ReleaseSideArrays();
+        if (checkMode >= -1) defect = mesh.checkMesh(checkMode == -1 ? 0 : checkMode);
+    } catch (...) {
+        FailWithEmptyResult(outTriCount, outSoup);
+        defect = false;
+    }
+    Results().Progress(100);
+    Results().EndProgress();
+    return defect;
+}
+
+JOVMESH_API void separateFromData(float* soup, float* rgb, float* uv, int* material,
+                                  unsigned triCount, float** outSoup, float** outRgb, float** outUv,
+                                  int** outMaterial, int** outPartTriCounts,
+                                  unsigned* outPartCount) {
+    try {
+        MeshModel mesh;
+        if (soup) mesh.buildFromSoup(triCount, soup, rgb, uv, material);
+        mesh.SeparateParts();
+        Results().ExportParts(mesh, outPartCount, outPartTriCounts, outSoup, outRgb, outUv,
+                              outMaterial);
+    } catch (...) {
+        try {
+            Results().ExportParts(MeshModel(), outPartCount, outPartTriCounts, outSoup, outRgb,
+                                  outUv, outMaterial);
+        } catch (...) {
+            if (outPartCount) *outPartCount = 0;
+        }
+    }
+}
+
+JOVMESH_API void importFileStep(const char* path, float** outSoup, unsigned* outTriCount) {
+    try {
+        MeshModel mesh;
+        if (path) {
+            jovmesh::io::ImportedSoup soup;
+            jovmesh::io::ImportMeshFile(path, &soup, nullptr);
+            BuildFromImport(mesh, soup);
+        }
+        Results().ExportResult(mesh, outTriCount, outSoup);
+        Results().ReleaseSideArrays();
+    } catch (...) {
+        FailWithEmptyResult(outTriCount, outSoup);
+    }
+}
+
+JOVMESH_API void importFileIges(const char* path, float** outSoup, unsigned* outTriCount) {
+    importFileStep(path, outSoup, outTriCount);
+}
+
+JOVMESH_API void saveasObjFromDataDoublePrecision(const char* path, double* soup, double* rgb,
+                                                  double* uv, int* material, int triCount) {
+    if (path == nullptr) return;
+    try {
+        MeshModel mesh;
+        if (soup && triCount > 0) mesh.buildFromDoubleSoup(triCount, soup, rgb, uv, material);
+        jovmesh::io::ObjMesh obj;
+        obj.positions.reserve(3 * mesh.vertices.size());
+        for (const jovmesh::MeshVertex& v : mesh.vertices) {
+            obj.positions.push_back(v.x);
+            obj.positions.push_back(v.y);
+            obj.positions.push_back(v.z);
+        }
+        obj.texcoords.reserve(2 * mesh.uvs.size());
+        for (const jovmesh::UvCoord& c : mesh.uvs) {
+            obj.texcoords.push_back(c.u);
+            obj.texcoords.push_back(c.v);
+        }
+        obj.facets.reserve(mesh.facets.size());
+        for (const jovmesh::MeshFacet& f : mesh.facets) {
+            jovmesh::io::ObjFacet o{};
+            for (int k = 0; k < 9; ++k) o.colors[k] = f.rgb[k];
+            o.deleted = f.deleted != 0;
+            o.material = f.material;
+            for (int k = 0; k < 3; ++k) {
+                o.vertex[k] = f.v[k];
+                o.texcoord[k] = f.uv[k];
+            }
+            obj.facets.push_back(o);
+        }
+        jovmesh::io::WriteObjFile(path, obj);
+    } catch (...) {
+        // The writer leaves an existing file untouched when it fails.
+    }
+}
+
+JOVMESH_API void freeVertexArray(void) {
+    Results().FreeVertexArray();
+}
+
+JOVMESH_API void freeAllArray(void) {
+    Results().FreeAll();
+}
+
+}  // extern "C"
