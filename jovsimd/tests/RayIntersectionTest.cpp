@@ -1,1 +1,195 @@
+#include "jovsimd/RayIntersection.h"
+
 #include <gtest/gtest.h>
+
+#include <cfloat>
+#include <vector>
+
+#include "GuardedBuffer.h"
+#include "jovsimd/LineIntersection.h"
+
+namespace {
+
+using jovsimd::testing::GuardedBuffer;
+
+const float kIdentity[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+
+struct RayCase {
+    const char* name;
+    std::vector<float> triangle;  // nine floats
+    float origin[3];
+    float direction[3];
+    bool hit;
+    float distance;  // when hit
+};
+
+class RayCases : public ::testing::TestWithParam<RayCase> {};
+
+TEST_P(RayCases, NearestAndAnyHitAgree) {
+    const RayCase& c = GetParam();
+    const RayIntersection ray;
+    GuardedBuffer<float> soup(c.triangle);
+    int index = -3;
+    float distance = 0;
+    EXPECT_EQ(ray.RayIntersectTriangle(soup.data(), 3, c.origin, c.direction, index, distance),
+              c.hit);
+    EXPECT_EQ(ray.RayIntersectTriangle(soup.data(), 3, c.origin, c.direction), c.hit);
+    EXPECT_EQ(ray.RayIntersectSelection(soup.data(), 3, kIdentity[0], kIdentity[1], kIdentity[2],
+                                        kIdentity[3], c.origin, c.direction),
+              c.hit);
+    if (c.hit) {
+        EXPECT_EQ(index, 0);
+        EXPECT_FLOAT_EQ(distance, c.distance);
+    } else {
+        EXPECT_EQ(index, -3);
+        EXPECT_EQ(distance, FLT_MAX);
+    }
+}
+
+const std::vector<float> kUnit = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+
+INSTANTIATE_TEST_SUITE_P(
+    Triangles, RayCases,
+    ::testing::Values(
+        RayCase{"Interior", kUnit, {0.25f, 0.25f, 1}, {0, 0, -1}, true, 1.0f},
+        RayCase{"FromBehindTheBackFace", kUnit, {0.25f, 0.25f, -1}, {0, 0, 1}, true, 1.0f},
+        RayCase{"LongDirection", kUnit, {0.25f, 0.25f, 1}, {0, 0, -2}, true, 0.5f},
+        RayCase{"Miss", kUnit, {2, 2, 1}, {0, 0, -1}, false, 0},
+        RayCase{"Edge", kUnit, {0.5f, 0, 1}, {0, 0, -1}, true, 1.0f},
+        RayCase{"Hypotenuse", kUnit, {0.5f, 0.5f, 1}, {0, 0, -1}, true, 1.0f},
+        RayCase{"Corner", kUnit, {1, 0, 1}, {0, 0, -1}, true, 1.0f},
+        RayCase{"Parallel", kUnit, {-1, 0.25f, 0}, {1, 0, 0}, false, 0},
+        RayCase{"Degenerate", {0, 0, 0, 1, 0, 0, 2, 0, 0}, {0.5f, 0, 1}, {0, 0, -1}, false, 0},
+        RayCase{"TinyTriangle",
+                {0, 0, 0, 1e-3f, 0, 0, 0, 1e-3f, 0},
+                {2e-4f, 2e-4f, 1},
+                {0, 0, -1},
+                false,
+                0},
+        RayCase{"BehindOrigin", kUnit, {0.25f, 0.25f, -1}, {0, 0, -1}, false, 0},
+        RayCase{"OriginOnTriangle", kUnit, {0.25f, 0.25f, 0}, {0, 0, -1}, true, 0.0f},
+        // Seen from the back the distance comes out as -0: still a hit at 0.
+        RayCase{"OriginOnTriangleFacingAway", kUnit, {0.25f, 0.25f, 0}, {0, 0, 1}, true, 0.0f}),
+    [](const ::testing::TestParamInfo<RayCase>& info) { return std::string(info.param.name); });
+
+// Unit triangles in the plane z = height, shifted sideways by dx.
+std::vector<float> Plate(float dx, float height) {
+    return {dx, 0, height, dx + 1, 0, height, dx, 1, height};
+}
+
+std::vector<float> Soup(std::initializer_list<std::vector<float>> triangles) {
+    std::vector<float> s;
+    for (const auto& t : triangles) s.insert(s.end(), t.begin(), t.end());
+    return s;
+}
+
+const float kDown[3] = {0, 0, -1};
+const float kAbove[3] = {0.25f, 0.25f, 10};
+
+TEST(RayIntersection, FifthTriangleInSecondBatchReportsIndexFour) {
+    GuardedBuffer<float> soup(
+        Soup({Plate(5, 0), Plate(6, 0), Plate(7, 0), Plate(8, 0), Plate(0, 2)}));
+    const RayIntersection ray;
+    int index = -1;
+    float distance = 0;
+    ASSERT_TRUE(ray.RayIntersectTriangle(soup.data(), 15, kAbove, kDown, index, distance));
+    EXPECT_EQ(index, 4);
+    EXPECT_FLOAT_EQ(distance, 8.0f);
+    EXPECT_TRUE(ray.RayIntersectTriangle(soup.data(), 15, kAbove, kDown));
+}
+
+TEST(RayIntersection, NearestWinsAndTiesGoToTheLowerIndex) {
+    const RayIntersection ray;
+    int index = -1;
+    float distance = 0;
+    // Far at 0, near at 2, equally near at 6 and 7 (second batch).
+    GuardedBuffer<float> soup(Soup({Plate(0, 1), Plate(5, 0), Plate(0, 3), Plate(5, 0), Plate(5, 0),
+                                    Plate(5, 0), Plate(0, 3), Plate(0, 3)}));
+    ASSERT_TRUE(ray.RayIntersectTriangle(soup.data(), 24, kAbove, kDown, index, distance));
+    EXPECT_EQ(index, 2);
+    EXPECT_FLOAT_EQ(distance, 7.0f);
+}
+
+TEST(RayIntersection, CornersBeyondTheCountAreNeverHit) {
+    // Only the third triangle is in the ray's path; counts of 6, 7 and 8
+    // corners cover two triangles, so it is never tested.
+    GuardedBuffer<float> soup(Soup({Plate(5, 0), Plate(6, 0), Plate(0, 0)}));
+    const RayIntersection ray;
+    for (int count : {0, 2, 6, 7, 8}) {
+        int index = 42;
+        float distance = 0;
+        EXPECT_FALSE(ray.RayIntersectTriangle(soup.data(), count, kAbove, kDown, index, distance));
+        EXPECT_EQ(index, 42);
+        EXPECT_EQ(distance, FLT_MAX);
+        EXPECT_FALSE(ray.RayIntersectTriangle(soup.data(), count, kAbove, kDown));
+    }
+    int index = 0;
+    float distance = 0;
+    EXPECT_TRUE(ray.RayIntersectTriangle(soup.data(), 9, kAbove, kDown, index, distance));
+    EXPECT_EQ(index, 2);
+}
+
+TEST(RayIntersection, MatrixFormsMoveTheSoup) {
+    // Rows in memory order: translation (0, 0, -4) in r3.
+    const float r0[4] = {1, 0, 0, 0}, r1[4] = {0, 1, 0, 0}, r2[4] = {0, 0, 1, 0},
+                r3[4] = {0, 0, -4, 1};
+    GuardedBuffer<float> soup(Soup({Plate(0, 0)}));
+    const RayIntersection ray;
+    int index = -1;
+    float distance = 0;
+    ASSERT_TRUE(
+        ray.RayIntersectTriangle(soup.data(), 3, r0, r1, r2, r3, kAbove, kDown, index, distance));
+    EXPECT_FLOAT_EQ(distance, 14.0f);
+    EXPECT_TRUE(ray.RayIntersectSelection(soup.data(), 3, r0, r1, r2, r3, kAbove, kDown));
+    const float up[3] = {0, 0, 1}, below[3] = {0.25f, 0.25f, -2};
+    EXPECT_FALSE(ray.RayIntersectSelection(soup.data(), 3, r0, r1, r2, r3, below, up));
+}
+
+struct SegmentCase {
+    const char* name;
+    float start[4];
+    float end[4];
+    bool hit;
+};
+
+TEST(LineIntersection, SegmentAgainstBoxCases) {
+    // Box from (0,0,0) to (1,1,1), given once in order and once swapped.
+    const float lo[3] = {0, 0, 0}, hi[3] = {1, 1, 1};
+    const SegmentCase cases[] = {
+        {"Inside", {0.2f, 0.2f, 0.2f, 0}, {0.8f, 0.7f, 0.6f, 0}, true},
+        {"Through", {-1, 0.5f, 0.5f, 0}, {2, 0.5f, 0.5f, 0}, true},
+        {"EndsOnFace", {-1, 0.5f, 0.5f, 0}, {0, 0.5f, 0.5f, 0}, true},
+        {"StopsShort", {-1, 0.5f, 0.5f, 0}, {-0.1f, 0.5f, 0.5f, 0}, false},
+        {"PointsAway", {-1, 0.5f, 0.5f, 0}, {-2, 0.5f, 0.5f, 0}, false},
+        {"PassesBeside", {-1, 2, 0.5f, 0}, {2, 2, 0.5f, 0}, false},
+        {"Diagonal", {-1, -1, -1, 0}, {2, 2, 2, 0}, true},
+        {"FourthLaneIgnored", {0.2f, 0.2f, 0.2f, -100}, {0.8f, 0.8f, 0.8f, 100}, true},
+    };
+    const LineIntersection line;
+    for (const SegmentCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        GuardedBuffer<float> first(std::vector<float>{lo[0], lo[1], lo[2], hi[0], hi[1], hi[2]});
+        GuardedBuffer<float> second(std::vector<float>{hi[0], hi[1], hi[2], lo[0], lo[1], lo[2]});
+        GuardedBuffer<bool> hits(2);
+        hits[0] = hits[1] = false;
+        line.IntersectLineAABB(hits.data(), c.start, c.end, first.data(), second.data(), 2);
+        EXPECT_EQ(hits[0], c.hit);
+        EXPECT_EQ(hits[1], c.hit);
+#if defined(__SSE2__)
+        bool vectorHits[2] = {false, false};
+        line.IntersectLineAABB(vectorHits, _mm_loadu_ps(c.start), _mm_loadu_ps(c.end), first.data(),
+                               second.data(), 2);
+        EXPECT_EQ(vectorHits[0], c.hit);
+#endif
+    }
+}
+
+TEST(LineIntersection, MissedBoxesKeepTheirFlags) {
+    const float s[4] = {5, 5, 5, 0}, e[4] = {6, 6, 6, 0};
+    const float lo[3] = {0, 0, 0}, hi[3] = {1, 1, 1};
+    bool hits[1] = {true};
+    LineIntersection().IntersectLineAABB(hits, s, e, lo, hi, 1);
+    EXPECT_TRUE(hits[0]);
+}
+
+}  // namespace
