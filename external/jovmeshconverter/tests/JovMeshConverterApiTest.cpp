@@ -1,0 +1,94 @@
+// The exported interface, through its public header only (fixtures aside).
+#include "jovmeshconverter/JovMeshConverter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <ostream>
+
+#include "CadFixtures.h"
+
+namespace {
+
+using namespace jovmeshconverter::testing;
+
+using ImportFunction = void (*)(const char*, float**, unsigned*);
+
+struct Case {
+    const char* name;
+    bool step;
+};
+
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ConverterApi : public ::testing::TestWithParam<Case> {
+  protected:
+    bool Write(const TopoDS_Shape& shape, const std::string& path) {
+        return GetParam().step ? WriteStep(shape, path) : WriteIges(shape, path);
+    }
+    ImportFunction Import() const {
+        return GetParam().step ? &jovmeshcvtImportStepFile : &jovmeshcvtImportIgesFile;
+    }
+    std::string Extension() const { return GetParam().step ? ".step" : ".igs"; }
+    TempFolder folder_;
+};
+
+TEST_P(ConverterApi, ConvertsBoxAndCylinderToClosedOutwardSoups) {
+    struct Shape {
+        TopoDS_Shape shape;
+        double volume;
+    } shapes[] = {{MakeBox(10, 20, 30), 6000.0}, {MakeCylinder(5, 10), M_PI * 250}};
+    int index = 0;
+    for (const Shape& s : shapes) {
+        const std::string path = folder_.File("shape" + std::to_string(index++) + Extension());
+        ASSERT_TRUE(Write(s.shape, path));
+        float* soup = nullptr;
+        unsigned count = 0;
+        Import()(path.c_str(), &soup, &count);
+        ASSERT_GT(count, 0u);
+        ASSERT_NE(soup, nullptr);
+        EXPECT_NEAR(SoupVolume(soup, count), s.volume, s.volume * 0.01);
+        jovmeshcvtFreeAllArray();
+    }
+}
+
+TEST_P(ConverterApi, UnreadableFilesGiveZeroTriangles) {
+    const std::string garbage = folder_.File("garbage" + Extension());
+    WriteBytes(garbage, "ISO-10303-21;\nthis is not a model \x01\x02\xff\n");
+    const std::string empty = folder_.File("empty" + Extension());
+    WriteBytes(empty, "");
+    for (const std::string& path : {garbage, empty, folder_.File("missing" + Extension())}) {
+        float* soup = reinterpret_cast<float*>(0x1);
+        unsigned count = 7;
+        Import()(path.c_str(), &soup, &count);
+        EXPECT_EQ(count, 0u) << path;
+        EXPECT_EQ(soup, nullptr) << path;
+    }
+    float* soup = nullptr;
+    unsigned count = 0;
+    Import()(nullptr, &soup, &count);
+    EXPECT_EQ(count, 0u);
+    Import()(garbage.c_str(), nullptr, nullptr);  // nothing to write to: no crash
+    jovmeshcvtFreeAllArray();
+    jovmeshcvtFreeAllArray();
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, ConverterApi,
+                         ::testing::Values(Case{"Step", true}, Case{"Iges", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ConverterApiStep, FileInInchesComesBackInMillimetres) {
+    TempFolder folder;
+    const std::string path = folder.File("inch.stp");
+    ASSERT_TRUE(WriteStep(MakeBox(25.4, 25.4, 25.4), path, "IN"));
+    float* soup = nullptr;
+    unsigned count = 0;
+    jovmeshcvtImportStepFile(path.c_str(), &soup, &count);
+    ASSERT_EQ(count, 12u);
+    EXPECT_NEAR(SoupVolume(soup, count), 25.4 * 25.4 * 25.4, 1.0);
+    jovmeshcvtFreeAllArray();
+}
+
+}  // namespace
