@@ -111,17 +111,31 @@ void ForEachHitBatch(const float* soup, int vertexCount, const Matrix* matrix, c
     alignas(16) float batch[9][4];
     for (int start = 0; start < triangles; start += 4) {
         const int lanes = std::min(4, triangles - start);
-        for (int lane = 0; lane < lanes; ++lane) {
-            const float* t = soup + static_cast<std::int64_t>(start + lane) * 9;
-            for (int k = 0; k < 9; ++k) batch[k][lane] = t[k];
-        }
-        for (int lane = lanes; lane < 4; ++lane) {
-            for (int k = 0; k < 9; ++k) batch[k][lane] = 0.0f;
-        }
         Lanes3 c[3];
-        for (int k = 0; k < 3; ++k) {
-            c[k] = {_mm_load_ps(batch[3 * k]), _mm_load_ps(batch[3 * k + 1]),
-                    _mm_load_ps(batch[3 * k + 2])};
+        if (start + 4 < triangles) {
+            // A full batch with soup after it: each corner is one four-float
+            // load (the fourth float belongs to the next corner), transposed
+            // into x, y and z lanes.
+            const float* t = soup + static_cast<std::int64_t>(start) * 9;
+            for (int k = 0; k < 3; ++k) {
+                __m128 a = _mm_loadu_ps(t + 3 * k), b = _mm_loadu_ps(t + 9 + 3 * k),
+                       e = _mm_loadu_ps(t + 18 + 3 * k), f = _mm_loadu_ps(t + 27 + 3 * k);
+                _MM_TRANSPOSE4_PS(a, b, e, f);
+                c[k] = {a, b, e};
+            }
+        } else {
+            // The last batch: exactly the floats of its triangles, empty lanes 0.
+            for (int lane = 0; lane < lanes; ++lane) {
+                const float* t = soup + static_cast<std::int64_t>(start + lane) * 9;
+                for (int k = 0; k < 9; ++k) batch[k][lane] = t[k];
+            }
+            for (int lane = lanes; lane < 4; ++lane) {
+                for (int k = 0; k < 9; ++k) batch[k][lane] = 0.0f;
+            }
+            for (int k = 0; k < 3; ++k) {
+                c[k] = {_mm_load_ps(batch[3 * k]), _mm_load_ps(batch[3 * k + 1]),
+                        _mm_load_ps(batch[3 * k + 2])};
+            }
         }
         if (matrix) {
             // World corners lane by lane: ((x*r0 + y*r1) + z*r2) + r3.
