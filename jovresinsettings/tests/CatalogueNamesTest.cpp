@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include "CatalogueNames.h"
+#include "TextFields.h"
+
+using namespace JovResin;
+
+TEST(CatalogueNames, TablesHaveTheirSizesAndArrayOnlyEntries) {
+    EXPECT_EQ(PrinterModelNames().Size(), 12);
+    EXPECT_EQ(ResinKeyNames().Size(), 26);
+    EXPECT_EQ(ResinKeyNames().MappedCount(), 25);
+    EXPECT_EQ(MaterialCodeNames().Size(), 36);
+    EXPECT_EQ(QualityNames().Size(), 4);
+    EXPECT_EQ(QualityNames().MappedCount(), 3);
+    EXPECT_EQ(ResinKeyNames().Name(25), "UNKOWN");
+    EXPECT_EQ(QualityNames().Name(3), "UNKNOWN");
+    EXPECT_FALSE(ResinKeyNames().Find("UNKOWN"));
+    EXPECT_FALSE(QualityNames().Find("UNKNOWN"));
+    EXPECT_EQ(ResinKeyNames().Name(26), "");
+    EXPECT_EQ(MaterialCodeNames().Name(-1), "");
+}
+
+TEST(CatalogueNames, NamesMapToTheirIndicesBothWays) {
+    struct Case {
+        const NameTable& table;
+        const char* name;
+        int index;
+    };
+    const Case cases[] = {
+        {ResinKeyNames(), "L_TARSAWAX", 16},
+        {ResinKeyNames(), "L_TARSASMILE", 15},
+        {ResinKeyNames(), "L_CLEAR", 0},
+        {ResinKeyNames(), "L_AQUA_GREEN", 24},
+        {MaterialCodeNames(), "TEMPA2", 35},
+        {MaterialCodeNames(), "SUGICAL", 29},
+        {MaterialCodeNames(), "A1", 0},
+        {MaterialCodeNames(), "P3", 27},
+        {MaterialCodeNames(), "MODEL", 28},
+        {MaterialCodeNames(), "CAD", 30},
+        {QualityNames(), "QUALITY_ULTRAFINE", 2},
+        {PrinterModelNames(), "VEMMO TARSA XS", 7},
+        {PrinterModelNames(), "Zerin 1.0A EngVer", 10},
+        {PrinterModelNames(), "Arvo150 vR EngVer", 11},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.table.Find(c.name), c.index) << c.name;
+        EXPECT_EQ(c.table.Name(c.index), c.name);
+    }
+}
+
+TEST(CatalogueNames, UnknownTextsStayUnknown) {
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_FALSE(MaterialCodeNames().Find("SURGICAL"));
+        EXPECT_FALSE(PrinterModelNames().Find("vemmo tarsa xs"));
+        EXPECT_FALSE(PrinterModelNames().Find("Zerin 10A EngVer"));
+        EXPECT_FALSE(ResinKeyNames().Find("l_clear"));
+    }
+    EXPECT_EQ(MaterialCodeNames().MappedCount(), 36);
+    EXPECT_EQ(PrinterModelNames().MappedCount(), 12);
+}
+
+TEST(TextFields, FormatsHeightsLikePrintf) {
+    EXPECT_EQ(FormatFixed6(0.025), "0.025000");
+    EXPECT_EQ(FormatFixed6(0.2), "0.200000");
+    EXPECT_EQ(FormatFixed6(0.0500004), "0.050000");
+    EXPECT_EQ(FormatFixed6(-1.5), "-1.500000");
+    EXPECT_EQ(FormatFixed6(1e20), "100000000000000000000.000000");
+    EXPECT_EQ(FormatJudgeLevelHeight(0.1), "0.1");
+    EXPECT_EQ(FormatJudgeLevelHeight(0.05), "0.05");
+    EXPECT_EQ(FormatJudgeLevelHeight(0.025), "0.025");
+    EXPECT_EQ(FormatJudgeLevelHeight(1.0), "1.");
+}
+
+TEST(TextFields, ReadsLeadingIntegers) {
+    EXPECT_EQ(ParseLeadingInt("12abc"), 12);
+    EXPECT_EQ(ParseLeadingInt("  -7"), -7);
+    EXPECT_EQ(ParseLeadingInt("+5"), 5);
+    EXPECT_EQ(ParseLeadingInt("2147483647"), 2147483647);
+    EXPECT_EQ(ParseLeadingInt("-2147483648"), -2147483647 - 1);
+    EXPECT_FALSE(ParseLeadingInt("2147483648"));
+    EXPECT_FALSE(ParseLeadingInt("99999999999999999999999"));
+    EXPECT_FALSE(ParseLeadingInt(""));
+    EXPECT_FALSE(ParseLeadingInt("-"));
+    EXPECT_FALSE(ParseLeadingInt("a1"));
+}
+
+TEST(TextFields, SplitsLikeTheParameterFile) {
+    using V = std::vector<std::string>;
+    EXPECT_EQ(SplitFields("a,b,c", ","), (V{"a", "b", "c"}));
+    EXPECT_EQ(SplitFields("a,b,", ","), (V{"a", "b"}));
+    EXPECT_EQ(SplitFields("a,b, ", ","), (V{"a", "b", " "}));
+    EXPECT_EQ(SplitFields("a,,b", ","), (V{"a", "", "b"}));
+    EXPECT_EQ(SplitFields("abc", ","), V{});
+    EXPECT_EQ(SplitFields("", ","), V{});
+    EXPECT_EQ(SplitFields("E1-L_CLEAR-0.1-QUALITY_STANDARD-", "-"),
+              (V{"E1", "L_CLEAR", "0.1", "QUALITY_STANDARD"}));
+}
