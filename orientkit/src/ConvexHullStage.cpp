@@ -1,0 +1,91 @@
+#include "ConvexHullStage.h"
+
+#include <cmath>
+
+#include "Rounding.h"
+
+namespace jov::orient {
+
+int RightAngleCorner(const Vec3& e0, const Vec3& e1, const Vec3& e2) {
+    if (std::round(e0.dot(e1) * 100000.0) == 0) return 1;
+    if (std::round(e1.dot(e2) * 100000.0) == 0) return 2;
+    if (std::round(e0.dot(e2) * 100000.0) == 0) return 0;
+    return -1;
+}
+
+void ConvexHullStage::AddUniqueEdges(const std::array<Edge, 3>& edges) {
+    for (const Edge& e : edges) {
+        const std::string a = MakePointKey(e.start * 10.0), b = MakePointKey(e.end * 10.0);
+        const bool grew = edgeKeys.insert(a + b).second;
+        const bool grewReverse = edgeKeys.insert(b + a).second;
+        if (grew || grewReverse) uniqueEdges.push_back(e);
+    }
+}
+
+void ConvexHullStage::SubdivideLongEdges(double mean) {
+    for (const Edge& e : uniqueEdges) {
+        const double length = (e.start - e.end).norm();
+        if (!(length > mean)) continue;
+        const double b = std::round(length / mean);
+        const Vec3 step = (e.start - e.end) / b;
+        for (int k = 1; k < b; ++k) stageModel.edgeSamples.push_back(e.end + k * step);
+    }
+}
+
+void ConvexHullStage::SampleRightTriangles(double mean) {
+    for (const auto& edges : triangleEdges) {
+        const Vec3 e0 = edges[0].start - edges[0].end;
+        const Vec3 e1 = edges[1].start - edges[1].end;
+        const Vec3 e2 = edges[2].start - edges[2].end;
+        const int corner = RightAngleCorner(e0, e1, e2);
+        if (corner < 0) continue;
+        // The corner and the edge opposite it (c1: edge 2, c2: edge 0, c0: edge 1).
+        const Vec3 p = corner == 1 ? edges[1].start : corner == 2 ? edges[2].start : edges[0].start;
+        const Edge& hyp = edges[corner == 1 ? 2 : corner == 2 ? 0 : 1];
+        const Vec3 m = hyp.end + 0.5 * (hyp.start - hyp.end);
+        const double t = std::round((hyp.start - hyp.end).norm() / mean);
+        if (!(t > 2)) continue;
+        const Vec3 d = (m - p) * 2.0 / t;
+        const double last = std::ceil(t / 2);
+        for (int k = 1; k < last; ++k) stageModel.medianSamples.push_back(p + k * d);
+    }
+}
+
+void ConvexHullStage::SampleSurface(OrientModel& work) {
+    stageModel.edgeSamples.clear();
+    stageModel.medianSamples.clear();
+    for (const Triangle& t : stageModel.triangles) {
+        const std::array<Edge, 3> edges{Edge{t.c[0], t.c[1]}, Edge{t.c[1], t.c[2]},
+                                        Edge{t.c[2], t.c[0]}};
+        AddUniqueEdges(edges);
+        triangleEdges.push_back(edges);
+    }
+    edgeKeys.clear();
+    if (!uniqueEdges.empty()) {
+        double sum = 0;
+        for (const Edge& e : uniqueEdges) sum += (e.start - e.end).norm();
+        const double mean = sum / static_cast<double>(uniqueEdges.size());
+        if (mean > 0) {
+            SubdivideLongEdges(mean);
+            SampleRightTriangles(mean);
+        }
+    }
+    if (stageModel.edgeSamples.size() > 3) {
+        std::vector<Vec3> all = stageModel.edgeSamples;
+        all.insert(all.end(), stageModel.medianSamples.begin(), stageModel.medianSamples.end());
+        work.samples = ListToMatrix(all);
+    } else {
+        work.samples = stageModel.uniquePoints;
+    }
+    stageModel.samples = work.samples;
+}
+
+void ConvexHullStage::MergeHullPoints(OrientModel& work) const {
+    const Points& u = stageModel.uniquePoints;
+    const Points& s = stageModel.samples;
+    work.samples.resize(3, u.cols() + s.cols());
+    work.samples.leftCols(u.cols()) = u;
+    work.samples.rightCols(s.cols()) = s;
+}
+
+}  // namespace jov::orient
