@@ -6,7 +6,7 @@
 
 namespace jovsimd {
 
-#if defined(__SSE2__)
+#if JOVSIMD_FLOAT4_IS_M128
 inline JovFloat4 Set1(float v) {
     return _mm_set1_ps(v);
 }

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(JOVSIMD_FORCE_SCALAR)
 #define JOVSIMD_HAVE_SSE2 1
 #else
 #define JOVSIMD_HAVE_SSE2 0

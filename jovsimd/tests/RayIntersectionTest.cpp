@@ -175,7 +175,7 @@ TEST(LineIntersection, SegmentAgainstBoxCases) {
         line.IntersectLineAABB(hits.data(), c.start, c.end, first.data(), second.data(), 2);
         EXPECT_EQ(hits[0], c.hit);
         EXPECT_EQ(hits[1], c.hit);
-#if defined(__SSE2__)
+#if JOVSIMD_FLOAT4_IS_M128
         bool vectorHits[2] = {false, false};
         line.IntersectLineAABB(vectorHits, _mm_loadu_ps(c.start), _mm_loadu_ps(c.end), first.data(),
                                second.data(), 2);
