@@ -179,7 +179,10 @@ JOV_API int getLimitedLengthString(int maxLen, const jov_wchar* text, int tailLe
 }
 
 JOV_API bool isSoftwareInstalled(const char* displayName) {
-    return Guarded(false, [&] { return RegistryAccess::IsSoftwareInstalled(N(displayName)); });
+    return Guarded(false, [&] {
+        Context().Registry().BaseKeyPath();
+        return RegistryAccess::IsSoftwareInstalled(N(displayName));
+    });
 }
 
 JOV_API int getSupportPrinterTypeSLAPrinters(int* types, int* count) {

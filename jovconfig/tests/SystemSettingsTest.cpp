@@ -57,6 +57,17 @@ TEST_F(SystemSettingsTest, MemoryFlagComparesTheStoredFigures) {
     }
 }
 
+TEST_F(SystemSettingsTest, WithoutTheWow64CheckThe32BitLimitAndFolderApply) {
+    env_.hasWow64 = false;
+    env_.processMemoryMB = 2000;
+    ConfigContext::ResetForTesting(env_);
+    EXPECT_EQ(Read(u"SlicerFolder"), u"/opt/pelvane/x86");
+    EXPECT_FALSE(F().Get("IsMemoryUsageUnderCtrl", S()));  // 2000 >= 1536
+    S().Set(u"SWMemoryUsedLimit_32bit", u"2001");
+    EXPECT_TRUE(F().Get("IsMemoryUsageUnderCtrl", S()));
+    EXPECT_TRUE(F().Get("Is64BitOperatingSystem", S()));
+}
+
 TEST_F(SystemSettingsTest, ValuesReadAsTexts) {
     const std::pair<const char16_t*, std::u16string> cases[] = {
         {u"CurrentPrinterType", u"14"},
