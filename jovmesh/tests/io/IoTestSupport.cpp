@@ -1,0 +1,84 @@
+#include "IoTestSupport.h"
+
+#include <stdlib.h>
+
+#include <clocale>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <locale>
+#include <stdexcept>
+
+namespace jovmesh::io::testing {
+
+TempFolder::TempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "jovmeshio-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+}
+
+TempFolder::~TempFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+std::string TempFolder::Write(const std::string& name, const std::string& bytes) const {
+    const std::string path = path_ + "/" + name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+}
+
+std::string ReadFileBytes(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+std::string BinaryStl(const std::vector<float>& corners, std::uint32_t headerCount,
+                      const std::string& trailing) {
+    std::string bytes(80, 'h');
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>((headerCount >> (8 * i)) & 0xFF));
+    for (std::size_t t = 0; t + 9 <= corners.size(); t += 9) {
+        bytes.append(12, '\0');
+        for (int k = 0; k < 9; ++k) {
+            char raw[4];
+            std::memcpy(raw, &corners[t + k], 4);
+            bytes.append(raw, 4);
+        }
+        bytes.append(2, '\0');
+    }
+    return bytes + trailing;
+}
+
+double SoupVolume(const std::vector<float>& c) {
+    double sum = 0;
+    for (std::size_t t = 0; t + 9 <= c.size(); t += 9) {
+        const double ax = c[t], ay = c[t + 1], az = c[t + 2], bx = c[t + 3], by = c[t + 4],
+                     bz = c[t + 5], cx = c[t + 6], cy = c[t + 7], cz = c[t + 8];
+        sum += ax * (by * cz - bz * cy) - ay * (bx * cz - bz * cx) + az * (bx * cy - by * cx);
+    }
+    return sum / 6.0;
+}
+
+GermanLocale::GermanLocale() {
+    previousC_ = std::setlocale(LC_ALL, nullptr);
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE"}) {
+        if (std::setlocale(LC_ALL, name)) {
+            try {
+                std::locale::global(std::locale(name));
+                active_ = true;
+                return;
+            } catch (const std::runtime_error&) {
+            }
+        }
+    }
+    std::setlocale(LC_ALL, previousC_.c_str());
+}
+
+GermanLocale::~GermanLocale() {
+    if (!active_) return;
+    std::locale::global(std::locale::classic());
+    std::setlocale(LC_ALL, previousC_.c_str());
+}
+
+}  // namespace jovmesh::io::testing

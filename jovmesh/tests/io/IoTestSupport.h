@@ -1,0 +1,50 @@
+#pragma once
+// Small helpers for the reader tests: a temp folder and file writing.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace jovmesh::io::testing {
+
+/// A fresh folder under the system temp folder, removed by the destructor.
+class TempFolder {
+  public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const std::string& Path() const { return path_; }
+    /// Writes bytes to a file of that name in the folder; returns its path.
+    std::string Write(const std::string& name, const std::string& bytes) const;
+
+  private:
+    std::string path_;
+};
+
+std::string ReadFileBytes(const std::string& path);
+
+/// A binary STL of the given triangles (9 floats each) with an optional
+/// header count and trailing bytes.
+std::string BinaryStl(const std::vector<float>& corners, std::uint32_t headerCount,
+                      const std::string& trailing = "");
+inline std::string BinaryStl(const std::vector<float>& corners) {
+    return BinaryStl(corners, static_cast<std::uint32_t>(corners.size() / 9));
+}
+
+/// Signed volume of a soup (9 floats per triangle).
+double SoupVolume(const std::vector<float>& corners);
+
+/// Switches the process to a German locale for the scope (std::locale and
+/// the C locale); Active() is false when the system has none.
+class GermanLocale {
+  public:
+    GermanLocale();
+    ~GermanLocale();
+    bool Active() const { return active_; }
+
+  private:
+    bool active_ = false;
+    std::string previousC_;
+};
+
+}  // namespace jovmesh::io::testing
