@@ -11,8 +11,10 @@ namespace {
 /// The file's lines (the path's bytes are its UTF-8 form), split at each line feed; a CR before the
 /// line feed is part of the line ending, not of the line.
 bool ReadLines(const std::string& path, std::vector<std::string>* lines) {
+    // Only regular files: a folder cannot be read, and a FIFO or device could
+    // block or never end.
     std::error_code ec;
-    if (std::filesystem::is_directory(std::filesystem::path(path), ec)) return false;
+    if (!std::filesystem::is_regular_file(std::filesystem::path(path), ec)) return false;
     std::ifstream in(std::filesystem::path(path), std::ios::binary);
     if (!in) return false;
     std::string line;

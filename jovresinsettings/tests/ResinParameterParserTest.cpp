@@ -1,6 +1,7 @@
 #include "jovresinsettings/ResinParameterParser.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "TempFile.h"
 
@@ -130,6 +131,9 @@ TEST(ResinParameterParser, UnreadableFileKeepsThePreviousContent) {
     EXPECT_EQ(parser.Read("/nonexistent/folder/file.csv"), 1);
     TempFile folderOnly("");
     EXPECT_EQ(parser.Read(folderOnly.Folder()), 1);
+    const std::string fifo = folderOnly.Folder() + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(parser.Read(fifo), 1);  // refused, not waited on
     EXPECT_EQ(parser.GetNumberOfLines(), 8);
     EXPECT_EQ(parser.GetPowerTable("E1", "L_CLEAR", "0.1", "QUALITY_STANDARD", "0"), "10,20,30");
     // A bad file clears the old tables first.
