@@ -176,3 +176,35 @@ TEST(ObjReader, MissingFileGivesNothing) {
 
 }  // namespace
 }  // namespace jovmesh::io
+
+namespace jovmesh::io {
+namespace {
+
+double SoupArea(const ImportedSoup& soup) {
+    double area = 0;
+    const auto& c = soup.corners;
+    for (std::size_t t = 0; t + 9 <= c.size(); t += 9) {
+        const double ux = c[t + 3] - c[t], uy = c[t + 4] - c[t + 1];
+        const double vx = c[t + 6] - c[t], vy = c[t + 7] - c[t + 1];
+        area += 0.5 * (ux * vy - uy * vx);
+    }
+    return area;
+}
+
+TEST(ObjReader, QuadsAndPolygonsUseTheLibraryTriangulator) {
+    if (!PolygonSplitterAvailable()) GTEST_SKIP() << "built without the polygon triangulator";
+    TempFolder folder;
+    ImportedSoup soup;
+    ASSERT_TRUE(
+        ObjReader().Read(folder.Write("q.obj", std::string(kSquare) + "f 1 2 3 4\n"), &soup));
+    // Equal diagonals: the split along corners 0 and 2.
+    EXPECT_EQ(soup.corners,
+              (std::vector<float>{0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 0, 0, 1, 1, 0, 0, 1, 0}));
+    const std::string pentagon = "v 0 0 0\nv 2 0 0\nv 3 1 0\nv 1 2 0\nv -1 1 0\nf 1 2 3 4 5\n";
+    ASSERT_TRUE(ObjReader().Read(folder.Write("p.obj", pentagon), &soup));
+    EXPECT_EQ(soup.TriangleCount(), 3u);
+    EXPECT_NEAR(SoupArea(soup), 5.0, 1e-6);  // counter-clockwise, all inside the outline
+}
+
+}  // namespace
+}  // namespace jovmesh::io
