@@ -1,1 +1,96 @@
+#include "CandidateSet.h"
+
 #include <gtest/gtest.h>
+
+#include "TestSupport.h"
+
+namespace jov::orient {
+namespace {
+
+using test::Degrees;
+
+// A thin triangle whose normal is tilted by deg degrees about the x axis from +z.
+Triangle TiltedTriangle(double deg, double shift) {
+    const Mat3 r = AxisRotation(0, Degrees(deg));
+    return Triangle{{r * Vec3(shift, 0, 0), r * Vec3(shift + 1, 0, 0), r * Vec3(shift, 1, 0)}};
+}
+
+std::vector<Triangle> SoupTriangles(const jov::testing::Soup& soup) {
+    const Points p = test::SoupPoints(soup);
+    std::vector<Triangle> out;
+    for (Eigen::Index t = 0; 3 * t + 2 < p.cols(); ++t)
+        out.push_back(Triangle{{p.col(3 * t), p.col(3 * t + 1), p.col(3 * t + 2)}});
+    return out;
+}
+
+void ClassifyAll(CandidateSet& set) {
+    set.ComputeNormals();
+    for (int t = 0; t < static_cast<int>(set.model.triangles.size()); ++t) set.Classify(t);
+    set.BuildCandidateMatrix();
+}
+
+TEST(CandidateSet, CubeHasSixPlanesInHullOrder) {
+    for (int limit : {CandidateSet::kTableLimit, 0}) {
+        CandidateSet set;
+        set.tableLimit = limit;
+        set.model.triangles = SoupTriangles(jov::testing::Box(0, 0, 0, 1, 1, 1));
+        set.ComputeNormals();
+        EXPECT_EQ(set.tableBuilt, limit > 0);
+        std::vector<Vec3> openers;
+        for (int t = 0; t < 12; ++t) {
+            set.Classify(t);
+            if (set.newCandidate) openers.push_back(set.model.normals.col(t));
+        }
+        set.BuildCandidateMatrix();
+        ASSERT_EQ(set.keyList.size(), 6u);
+        ASSERT_EQ(set.model.normals.cols(), 6);
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(Vec3(set.model.normals.col(i)), openers[static_cast<std::size_t>(i)]);
+        for (int i = 0; i < 6; ++i) EXPECT_NEAR(set.model.normals.col(i).norm(), 1, 1e-12);
+    }
+}
+
+TEST(CandidateSet, NearlyParallelNormalsJoinWithTheTableOnly) {
+    struct Case {
+        std::vector<double> tilts;
+        int limit;
+        std::size_t candidates;
+    };
+    const Case cases[] = {
+        {{0, 1.5}, CandidateSet::kTableLimit, 1},
+        {{0, 1.5}, 0, 2},
+        {{0, 1, 2}, CandidateSet::kTableLimit, 1},  // c matches b, not a, and joins a's plane
+        {{0, 3}, CandidateSet::kTableLimit, 2},
+    };
+    for (const auto& c : cases) {
+        CandidateSet set;
+        set.tableLimit = c.limit;
+        for (std::size_t i = 0; i < c.tilts.size(); ++i)
+            set.model.triangles.push_back(TiltedTriangle(c.tilts[i], 5.0 * i));
+        ClassifyAll(set);
+        EXPECT_EQ(set.keyList.size(), c.candidates) << c.tilts.size() << " limit " << c.limit;
+    }
+}
+
+TEST(CandidateSet, ZeroAreaTrianglesOpenPlanesOfTheirOwnWithTheTable) {
+    const Triangle flat{{Vec3(0, 0, 0), Vec3(1, 1, 1), Vec3(2, 2, 2)}};
+    for (int limit : {CandidateSet::kTableLimit, 0}) {
+        CandidateSet set;
+        set.tableLimit = limit;
+        set.model.triangles = {flat, flat, flat};
+        ClassifyAll(set);
+        EXPECT_EQ(set.keyList.size(), limit > 0 ? 3u : 1u);
+    }
+}
+
+TEST(CandidateSet, TableModeEndsAtTheLimit) {
+    for (int count : {10000, 10001}) {
+        CandidateSet set;
+        set.model.triangles.assign(static_cast<std::size_t>(count), TiltedTriangle(0, 0));
+        set.ComputeNormals();
+        EXPECT_EQ(set.tableBuilt, count <= 10000) << count;
+    }
+}
+
+}  // namespace
+}  // namespace jov::orient

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "OrientModel.h"
+#include "RotationOps.h"
 #include "testing/MeshFixtures.h"
 
 namespace jov::orient::test {
