@@ -1,12 +1,16 @@
 # Shared helpers for the project's targets.
 
-# jov_add_test(<name> SOURCES ... LIBS ... [ENV k=v ...] [LABELS ...] [EXPORTS])
+# jov_add_test(<name> SOURCES ... LIBS ... [ENV k=v ...] [LABELS ...] [PREFIX p] [EXPORTS])
 # Builds one GoogleTest executable into the application folder and registers
-# its tests with CTest, run from that folder. EXPORTS exports the test
+# its tests with CTest, run from that folder, named "<PREFIX><Suite>.<Test>"
+# (PREFIX defaults to "<name>."). EXPORTS exports the test
 # program's own symbols (to stand in for the host program's version symbol);
 # leave it off in tests that dlopen a library whose core they also link.
 function(jov_add_test name)
-  cmake_parse_arguments(ARG "EXPORTS" "" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "EXPORTS" "PREFIX" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
+  if(NOT DEFINED ARG_PREFIX)
+    set(ARG_PREFIX "${name}.")
+  endif()
   if(NOT JOV_BUILD_TESTS)
     return()
   endif()
@@ -17,6 +21,7 @@ function(jov_add_test name)
   endif()
   include(GoogleTest)
   gtest_discover_tests(${name}
+    TEST_PREFIX "${ARG_PREFIX}"
     WORKING_DIRECTORY ${JOV_BIN_DIR}
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "${ARG_ENV}" LABELS "${ARG_LABELS}")
