@@ -56,7 +56,8 @@ std::vector<Fixture> Fixtures() {
         {"ascii.stl", ascii},
         {"mesh.obj",
          "# cube part\nv 0 0 0 1 0 0\nv 1 0 0\nv 1 1 0 0.5\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 1 1\n"
-         "usemtl a\nf 1/1 2/2 3/3\nf 1/1/1 3/3/1 4//1\nf 1 2 3 4\r\nusemtl b\nf 4 3 2\n"},
+         "usemtl a\nf 1/1 2/2 3/3\nf 1/1/1 3/3/1 4//1\nf 1 2 3 4\r\nusemtl b\nf 4 3 2\n"
+         "v 2 0 0\nv 3 1 0\nv 1 2 0\nf 2 5 6 7 4 1\n"},
         {"scene.wrl",
          "#VRML V2.0 utf8\nDEF T Transform { translation 1 2 3 rotation 0 1 0 0.5 scale 2 1 1\n"
          " children [ Shape { appearance Appearance { material Material { diffuseColor 1 0 0 }\n"
@@ -77,7 +78,7 @@ std::vector<Fixture> Fixtures() {
 
 TEST(ReaderFuzz, TruncatedAndMutatedFilesFailCleanly) {
     TempFolder folder;
-    std::mt19937 random(20261215);
+    std::mt19937 random(777);
     for (const Fixture& fixture : Fixtures()) {
         const std::string path = folder.Path() + "/" + fixture.name;
         ImportedSoup soup;
@@ -93,7 +94,7 @@ TEST(ReaderFuzz, TruncatedAndMutatedFilesFailCleanly) {
             ExpectWellFormed(ok, soup,
                              std::string(fixture.name) + " cut at " + std::to_string(length));
         }
-        for (int round = 0; round < 300; ++round) {
+        for (int round = 0; round < 4000; ++round) {
             std::string bytes = fixture.bytes;
             const int changes = 1 + static_cast<int>(random() % 8);
             for (int c = 0; c < changes; ++c) {
