@@ -25,8 +25,6 @@ using PolygonFaceSplitter =
 
 /// The library's polygon triangulator for faces of four or more corners.
 std::vector<PolygonFaceTriangle> SplitPolygonFace(const std::vector<PolygonFaceCorner>& ring);
-/// False while the library is built without its polygon triangulator.
-bool PolygonSplitterAvailable();
 
 /// The parts of text between occurrences of delimiter, empty parts included.
 std::vector<std::string> SplitByDelimiter(const std::string& text, const std::string& delimiter);

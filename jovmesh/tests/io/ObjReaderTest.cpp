@@ -192,7 +192,6 @@ double SoupArea(const ImportedSoup& soup) {
 }
 
 TEST(ObjReader, QuadsAndPolygonsUseTheLibraryTriangulator) {
-    if (!PolygonSplitterAvailable()) GTEST_SKIP() << "built without the polygon triangulator";
     TempFolder folder;
     ImportedSoup soup;
     ASSERT_TRUE(
