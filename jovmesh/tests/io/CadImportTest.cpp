@@ -7,10 +7,13 @@
 #include <IGESControl_Writer.hxx>
 #include <STEPControl_Writer.hxx>
 
+#include <dlfcn.h>
+
 #include <cmath>
 
 #include "IoTestSupport.h"
 #include "io/MeshImport.h"
+#include "platform/Paths.h"
 
 namespace jovmesh::io {
 namespace {
@@ -55,6 +58,27 @@ TEST(CadImport, StepAndIgesFilesOfEveryExtension) {
         EXPECT_NEAR(SoupVolume(soup.corners), c.volume, c.volume * 0.01) << c.name;
         EXPECT_TRUE(soup.colors.empty() && soup.materials.empty());
     }
+}
+
+TEST(CadImport, TheSharedLibraryLoadsTheConverterFromItsOwnFolder) {
+    TempFolder folder;
+    const std::string path = folder.Path() + "/box.stp";
+    ASSERT_TRUE(WriteStep(BRepPrimAPI_MakeBox(1, 2, 3).Shape(), path));
+    const std::string library = (jov::platform::ApplicationFolder() / "libjovmesh.so").string();
+    void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(handle, nullptr) << dlerror();
+    using Import = void (*)(const char*, float**, unsigned*);
+    using Free = void (*)();
+    const auto importIges = reinterpret_cast<Import>(dlsym(handle, "importFileIges"));
+    const auto freeAll = reinterpret_cast<Free>(dlsym(handle, "freeAllArray"));
+    ASSERT_TRUE(importIges && freeAll);
+    float* soup = nullptr;
+    unsigned count = 0;
+    importIges(path.c_str(), &soup, &count);  // the extension decides, not the name
+    ASSERT_GT(count, 0u);
+    EXPECT_NEAR(SoupVolume(std::vector<float>(soup, soup + 9 * count)), 6.0, 1e-3);
+    freeAll();
+    dlclose(handle);
 }
 
 }  // namespace
