@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -180,6 +181,9 @@ TEST(ObjWriter, ReplacesTheTargetOnlyWhenComplete) {
 TEST(ObjWriter, WritesPointsUnderAGermanLocale) {
     testing::GermanLocale german;
     if (!german.Active()) GTEST_SKIP() << "no German locale installed";
+    char printed[16];
+    std::snprintf(printed, sizeof printed, "%.1f", 1.5);
+    ASSERT_STREQ(printed, "1,5");  // the locale really is in force
     ObjMesh mesh;
     mesh.positions = {0.5f, 1.25f, -2.5f, 1, 0, 0, 0, 1, 0};
     mesh.facets = {Facet(0, 1, 2, -1, 128, 0, 0)};
