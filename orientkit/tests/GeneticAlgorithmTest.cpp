@@ -12,7 +12,7 @@ namespace {
 
 using test::Degrees;
 
-struct SeedFixed : ::testing::Test {
+struct GeneticSearch : ::testing::Test {
     void SetUp() override { RandomSource::SetSeedOverride(42u); }
     void TearDown() override { RandomSource::SetSeedOverride(std::nullopt); }
 };
@@ -65,7 +65,7 @@ TEST(Individual, FitnessByMode) {
     EXPECT_DOUBLE_EQ(ComputeFitness("Other", box, base, zero, extents), 1);
 }
 
-TEST_F(SeedFixed, EqualFitnessGivesOneCopyEachWithoutTournament) {
+TEST_F(GeneticSearch, EqualFitnessGivesOneCopyEachWithoutTournament) {
     GeneticAlgorithm search;
     OrientModel model;  // no points: every footprint is (0 + 10) x (0 + 10)
     model.baseRotation.setIdentity();
@@ -83,7 +83,7 @@ TEST_F(SeedFixed, EqualFitnessGivesOneCopyEachWithoutTournament) {
     }
 }
 
-TEST_F(SeedFixed, ZeroFitnessFillsEverySlotByTournament) {
+TEST_F(GeneticSearch, ZeroFitnessFillsEverySlotByTournament) {
     GeneticAlgorithm search;
     OrientModel model;  // no points: every box volume is 0
     model.baseRotation.setIdentity();
@@ -100,7 +100,7 @@ TEST_F(SeedFixed, ZeroFitnessFillsEverySlotByTournament) {
     EXPECT_DOUBLE_EQ(search.Best().fitness, 0);
 }
 
-TEST_F(SeedFixed, ProportionalSelectionFavoursLowFitness) {
+TEST_F(GeneticSearch, ProportionalSelectionFavoursLowFitness) {
     GeneticAlgorithm search;
     OrientModel model;
     model.points = test::SoupPoints(jov::testing::Box(0, 0, 0, 10, 20, 30));
@@ -116,7 +116,7 @@ TEST_F(SeedFixed, ProportionalSelectionFavoursLowFitness) {
         EXPECT_DOUBLE_EQ(individual.fitness, 1);
 }
 
-TEST_F(SeedFixed, BestNeverGetsWorseAndRunsAreRepeatable) {
+TEST_F(GeneticSearch, BestNeverGetsWorseAndRunsAreRepeatable) {
     OrientModel model;
     model.points = test::SoupPoints(jov::testing::LShape(10, 4));
     model.baseRotation.setIdentity();
@@ -146,7 +146,7 @@ void CancelAtOnce(float percent, bool* cancel) {
     *cancel = true;
 }
 
-TEST_F(SeedFixed, RunReportsProgressOnlyWhenOrienting) {
+TEST_F(GeneticSearch, RunReportsProgressOnlyWhenOrienting) {
     OrientModel model;
     model.points = test::SoupPoints(jov::testing::Tetrahedron(5));
     model.baseRotation.setIdentity();

@@ -157,10 +157,12 @@ TEST(OrientkitApi, OrientsAnLShapeIntoATightVolume) {
     jov::testing::Soup part = jov::testing::LShape(20, 10);
     part.Transform(0.4f, -0.2f, 0.7f, 0, 0, 0);
     const std::vector<float> soup = Centred(part);
-    const double plate[3] = {64, 40, 120};
+    const double plate[3] = {64, 40, 40};
     const StepwiseResult r = OrientStepwise(soup, plate);
     EXPECT_GT(r.triangles, 8);
     EXPECT_FALSE(r.pca);
+    EXPECT_GT(r.steps, 1);  // the starting tilt does not fit; the search finds a rotation
+    EXPECT_LT(r.steps, 5832);
     ExpectRotationThatFits(r.matrix, soup, plate);
 
     g_progress.clear();
