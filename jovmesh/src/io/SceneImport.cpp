@@ -236,7 +236,7 @@ void ApplyTransform(VrmlNode* transform) {
     }
 }
 
-bool ImportSceneFile(const std::string& path, int format, ImportedSoup* out) {
+bool ImportSceneFile(const std::string& path, int format, SceneImportResult* out) {
     out->Clear();
     VrmlNodePool pool;
     VrmlNode* root = nullptr;

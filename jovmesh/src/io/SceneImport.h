@@ -18,12 +18,16 @@ struct VrmlShapeEntry {
     VrmlNode* texture = nullptr;
 };
 
+/// The triangles of one scene import: corners, colours, texture coordinates
+/// and materials, 9, 9, 6 and 1 per triangle.
+using SceneImportResult = ImportedSoup;
+
 /// Reads a VRML (format 2) or X3D (format 3) file into out: corners, colours,
 /// texture coordinates and materials (the textured-shape ordinal or -1).
 /// Returns true when at least one triangle was made. A coordIndex entry that
 /// names no point, or a file beyond the limits on nodes, copies, nesting or
 /// triangles, gives an empty result.
-bool ImportSceneFile(const std::string& path, int format, ImportedSoup* out);
+bool ImportSceneFile(const std::string& path, int format, SceneImportResult* out);
 
 /// Limits of one scene import.
 struct SceneLimits {

@@ -222,7 +222,7 @@ bool CopyVrmlChildren(VrmlNodePool& pool, VrmlNode* to, const VrmlNode* from) {
     std::vector<VrmlNode*> copies(items.size(), nullptr);
     for (std::size_t i = 0; i < items.size(); ++i) {
         const VrmlNode* source = items[i].source;
-        VrmlNode* copy = pool.Create(source->kind);
+        VrmlNode* copy = CreateVrmlNode(pool, source->kind);
         if (!copy) copy = pool.CreatePlain();  // kind 0 nodes carry no name
         if (!copy) return false;
         CopyVrmlFieldValues(pool, copy, source, source->kind);

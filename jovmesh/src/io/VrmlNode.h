@@ -114,6 +114,11 @@ class VrmlNodePool {
     bool exhausted_ = false;
 };
 
+/// A node of kind 1 to 19 made in pool, or null (see VrmlNodePool::Create).
+inline VrmlNode* CreateVrmlNode(VrmlNodePool& pool, int kind) {
+    return pool.Create(kind);
+}
+
 /// Copies the kind number and the fields that kind uses; 1 for kinds 1 to 16.
 int CopyVrmlFieldValues(VrmlNodePool& pool, VrmlNode* to, const VrmlNode* from, int kind);
 

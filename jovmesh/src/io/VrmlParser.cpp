@@ -264,7 +264,7 @@ VrmlNode* VrmlParser::ParseStatement(std::string& token) {
         cursor_.Next(&token);
         for (auto it = defs_.rbegin(); it != defs_.rend(); ++it) {
             if (it->first != token) continue;
-            VrmlNode* copy = pool_.Create(it->second->kind);
+            VrmlNode* copy = CreateVrmlNode(pool_, it->second->kind);
             if (!copy) return nullptr;
             CopyVrmlFieldValues(pool_, copy, it->second, it->second->kind);
             CopyVrmlChildren(pool_, copy, it->second);
@@ -304,7 +304,7 @@ VrmlNode* VrmlParser::ParseDef() {
 VrmlNode* VrmlParser::InstantiateProto(const std::string& name) {
     VrmlNode* body = FindProto(name);
     if (!body) return nullptr;
-    VrmlNode* instance = pool_.Create(body->kind);
+    VrmlNode* instance = CreateVrmlNode(pool_, body->kind);
     if (!instance) return nullptr;
     CopyVrmlChildren(pool_, instance, body);
     return Failed() ? nullptr : instance;
@@ -315,7 +315,7 @@ VrmlNode* VrmlParser::ParseNode(const std::string& typeName) {
     if (FindProto(typeName)) return InstantiateProto(typeName);
     const int kind = VrmlKindFromName(typeName);
     if (kind == kVrmlNone) return nullptr;
-    VrmlNode* node = pool_.Create(kind);
+    VrmlNode* node = CreateVrmlNode(pool_, kind);
     if (!node) return nullptr;
     std::string token;
     if (!cursor_.Next(&token) || token != "{") return nullptr;

@@ -98,7 +98,7 @@ VrmlNode* ReadX3dScene(VrmlNodePool& pool, const std::string& path) {
             const int kind = VrmlKindFromName(child.name());
             if (kind == kVrmlNone) continue;
             if (work.depth + 1 > SceneLimits::kMaxDepth) return nullptr;
-            VrmlNode* node = pool.Create(kind);
+            VrmlNode* node = CreateVrmlNode(pool, kind);
             if (!node) return nullptr;
             stack.push_back({child, node, work.depth + 1});
             work.node->children.push_back(node);
