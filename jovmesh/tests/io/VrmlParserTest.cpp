@@ -28,6 +28,26 @@ struct Parsed {
     VrmlNode* Child(std::size_t i) const { return root->children.at(i); }
 };
 
+TEST(VrmlNames, KindsAndFieldsAreNumberedInTableOrder) {
+    EXPECT_EQ(VrmlKindFromName("Appearance"), 1);
+    EXPECT_EQ(VrmlKindFromName("Transform"), 12);
+    EXPECT_EQ(VrmlKindFromName("ColorRGBA"), 19);
+    EXPECT_EQ(VrmlKindFromName("transform"), 0);
+    EXPECT_EQ(VrmlKindFromName(""), 0);
+    EXPECT_EQ(VrmlFieldFromName("rotation"), 1);
+    EXPECT_EQ(VrmlFieldFromName("center"), 18);
+    EXPECT_EQ(VrmlFieldFromName("diffuseColor"), 42);
+    EXPECT_EQ(VrmlFieldFromName("transparency"), 0);
+    VrmlNodePool pool;
+    VrmlNode* rgba = CreateVrmlNode(pool, kVrmlColorRgba);
+    EXPECT_EQ(rgba->typeName, "Color");
+    EXPECT_EQ(CreateVrmlNode(pool, 20), nullptr);
+    EXPECT_EQ(CreateVrmlNode(pool, kVrmlTransform)->matrix[15], 1.0);
+    VrmlNode* copy = CreateVrmlNode(pool, kVrmlBox);
+    EXPECT_EQ(CopyVrmlFieldValues(pool, copy, CreateVrmlNode(pool, kVrmlImageTexture), 16), 1);
+    EXPECT_EQ(CopyVrmlFieldValues(pool, copy, rgba, kVrmlColorRgba), 0);
+}
+
 TEST(VrmlTokens, SeparatorsCommentsAndCommas) {
     const std::string text =
         "a, b\t\r\nc,d # comment c\n\xff"
