@@ -1,5 +1,6 @@
 #include "VrmlNode.h"
 
+#include <unordered_map>
 #include <utility>
 
 namespace jovmesh::io {
@@ -71,18 +72,29 @@ constexpr const char* kFieldNames[] = {"rotation",
 static_assert(sizeof kKindNames / sizeof kKindNames[0] == 19);
 static_assert(sizeof kFieldNames / sizeof kFieldNames[0] == kFieldCount);
 
+/// Name to number, 1-based in table order; every token of a file is looked up.
+template <std::size_t N>
+std::unordered_map<std::string_view, int> NumberNames(const char* const (&names)[N]) {
+    std::unordered_map<std::string_view, int> numbers;
+    for (std::size_t i = 0; i < N; ++i) numbers.emplace(names[i], static_cast<int>(i) + 1);
+    return numbers;
+}
+
+int LookUp(const std::unordered_map<std::string_view, int>& numbers, std::string_view name) {
+    const auto it = numbers.find(name);
+    return it == numbers.end() ? 0 : it->second;
+}
+
 }  // namespace
 
 int VrmlFieldFromName(std::string_view name) {
-    for (int i = 0; i < kFieldCount; ++i)
-        if (name == kFieldNames[i]) return i + 1;
-    return kFieldNone;
+    static const auto numbers = NumberNames(kFieldNames);
+    return LookUp(numbers, name);
 }
 
 int VrmlKindFromName(std::string_view name) {
-    for (int i = 0; i < 19; ++i)
-        if (name == kKindNames[i]) return i + 1;
-    return kVrmlNone;
+    static const auto numbers = NumberNames(kKindNames);
+    return LookUp(numbers, name);
 }
 
 std::size_t VrmlNode::ListElements() const {
