@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "IoTestSupport.h"
+#include "io/VrmlParser.h"
 
 namespace jovmesh::io {
 namespace {
@@ -31,6 +32,27 @@ float MaxOf(const ImportedSoup& s, int axis) {
     float m = -INFINITY;
     for (std::size_t i = axis; i < s.corners.size(); i += 3) m = std::max(m, s.corners[i]);
     return m;
+}
+
+TEST(SceneSearch, FindAndCollectFollowTheLastPushedBranchFirst) {
+    VrmlNodePool pool;
+    VrmlParser parser(pool);
+    const std::string text = SpaceOutVrmlText(
+        "Group { children [ Group { children [ Material { diffuseColor 1 0 0 } "
+        "Shape { geometry Box { size 1 1 1 } } ] } Shape { geometry Box { size 2 2 2 } } "
+        "Group { children [ Material { diffuseColor 0 0 1 } Shape { geometry Box { size 3 3 3 } } "
+        "] } ] }");
+    parser.Parse(text);
+    VrmlNode* top = parser.Root()->children.at(0);
+    // The second group's Material is found before the first group's.
+    const VrmlNode* material = FindNodeByName(top, "Material");
+    ASSERT_NE(material, nullptr);
+    EXPECT_FLOAT_EQ(material->diffuseColor[2], 1.0f);
+    std::vector<VrmlNode*> shapes;
+    EXPECT_EQ(CollectShapes(parser.Root(), &shapes), 3u);
+    // Shape children first, then the subtrees of the other children, last first.
+    const float sizes[] = {2, 3, 1};
+    for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(shapes[i]->children.at(0)->size[0], sizes[i]) << i;
 }
 
 TEST(SceneImport, DefaultPrimitivesFaceOutward) {
