@@ -60,7 +60,9 @@ template <typename PositionFn, typename CellFn, typename KeyFn>
 std::vector<std::int32_t> WeldCorners(std::size_t n, PositionFn position, CellFn cellOf,
                                       KeyFn keyOf, std::vector<MeshVertex>& vertices) {
     std::vector<std::int32_t> ids(3 * n);
-    WeldTable table(n * 3 / 2 + 16);
+    // A closed mesh has about half as many vertices as triangles; the table grows beyond.
+    WeldTable table(n / 2 + 16);
+    vertices.reserve(n / 2 + 16);
     for (std::size_t corner = 0; corner < 3 * n; ++corner) {
         float x, y, z;
         position(corner, x, y, z);
@@ -167,6 +169,7 @@ void MeshModel::buildFromSoup(std::size_t n, const float* coords, const float* c
     };
     const std::vector<std::int32_t> ids = WeldCorners(n, position, cellOf, BitKey, vertices);
     ReserveIncidence(ids, false, vertices);
+    facets.reserve(n);
 
     for (std::size_t t = 0; t < n; ++t) {
         const std::int32_t* id = &ids[3 * t];
@@ -221,6 +224,7 @@ void MeshModel::buildFromByteSoup(std::size_t n, const float* coords, const std:
     };
     const std::vector<std::int32_t> ids = WeldCorners(n, position, cellOf, BitKey, vertices);
     ReserveIncidence(ids, false, vertices);
+    facets.reserve(n);
 
     for (std::size_t t = 0; t < n; ++t) {
         const std::int32_t* id = &ids[3 * t];
