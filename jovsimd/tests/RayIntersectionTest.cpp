@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cfloat>
+#include <cstdint>
+#include <random>
 #include <vector>
 
+#include "Float4Ops.h"
 #include "GuardedBuffer.h"
 #include "jovsimd/LineIntersection.h"
 
@@ -190,6 +194,159 @@ TEST(LineIntersection, MissedBoxesKeepTheirFlags) {
     bool hits[1] = {true};
     LineIntersection().IntersectLineAABB(hits, s, e, lo, hi, 1);
     EXPECT_TRUE(hits[0]);
+}
+
+// ---- Lane helpers ----
+// They are private and exported; explicit instantiation may name private
+// members, which gives the tests pointers to them.
+
+template <typename Tag, auto Member>
+struct PrivateAccess {
+    friend typename Tag::type Get(Tag) { return Member; }
+};
+
+struct CoreTag {
+    using type = JovFloat4 (RayIntersection::*)(const float*, const float*, const float*,
+                                                const float*, const float*, const float*,
+                                                const float*, const float*, const float*, float,
+                                                float, float, float, float, float) const;
+    friend type Get(CoreTag);
+};
+struct MinResultTag {
+    using type = void (RayIntersection::*)(JovFloat4, int, int&, float&) const;
+    friend type Get(MinResultTag);
+};
+struct DotTag {
+    using type = JovFloat4 (RayIntersection::*)(const JovFloat4*, const JovFloat4*) const;
+    friend type Get(DotTag);
+};
+struct CrossTag {
+    using type = void (RayIntersection::*)(JovFloat4*, const JovFloat4*, const JovFloat4*) const;
+    friend type Get(CrossTag);
+};
+struct SubTag {
+    using type = void (RayIntersection::*)(JovFloat4*, const JovFloat4*, const JovFloat4*) const;
+    friend type Get(SubTag);
+};
+struct WorldVertexTag {
+    using type = void (RayIntersection::*)(float*, const float*, JovFloat4, JovFloat4, JovFloat4,
+                                           JovFloat4) const;
+    friend type Get(WorldVertexTag);
+};
+
+template struct PrivateAccess<CoreTag, &RayIntersection::RayIntersectTriangleCore>;
+template struct PrivateAccess<MinResultTag, &RayIntersection::GetMinResult>;
+template struct PrivateAccess<DotTag, &RayIntersection::multi_dot_ps>;
+template struct PrivateAccess<CrossTag, &RayIntersection::multi_mul_ps>;
+template struct PrivateAccess<SubTag, &RayIntersection::multi_sub>;
+template struct PrivateAccess<WorldVertexTag, &RayIntersection::ToWorldVertex>;
+
+std::vector<float> Lanes(JovFloat4 v) {
+    float f[4];
+    jovsimd::Store4(f, v);
+    return std::vector<float>(f, f + 4);
+}
+
+JovFloat4 Four(float a, float b, float c, float d) {
+    const float f[4] = {a, b, c, d};
+    return jovsimd::Load4(f);
+}
+
+TEST(RayIntersectionLanes, CoreGivesEachTrianglesDistanceOrMinusOne) {
+    // Random batches of four around the ray; each lane must match the
+    // public test of its triangle alone, bit for bit.
+    std::mt19937 rng(41);
+    std::uniform_real_distribution<float> coordinate(-2.0f, 2.0f);
+    const RayIntersection ray;
+    const float origin[3] = {0.1f, 0.2f, 5.0f}, direction[3] = {0.05f, -0.1f, -1.0f};
+    int hits = 0, misses = 0;
+    for (int round = 0; round < 200; ++round) {
+        float corner[9][4];  // p0x, p0y, p0z, p1x, ... of four triangles
+        std::vector<float> triangles(36);
+        for (int lane = 0; lane < 4; ++lane) {
+            for (int k = 0; k < 9; ++k) {
+                corner[k][lane] = coordinate(rng);
+                triangles[lane * 9 + k] = corner[k][lane];
+            }
+        }
+        if (round == 0) {
+            // A degenerate lane: all three corners at one point (det = 0).
+            for (int k = 3; k < 9; ++k) corner[k][3] = triangles[27 + k] = corner[k % 3][3];
+        }
+        const JovFloat4 result = (ray.*Get(CoreTag{}))(
+            corner[0], corner[1], corner[2], corner[3], corner[4], corner[5], corner[6], corner[7],
+            corner[8], origin[0], origin[1], origin[2], direction[0], direction[1], direction[2]);
+        const std::vector<float> lanes = Lanes(result);
+        for (int lane = 0; lane < 4; ++lane) {
+            int index = -1;
+            float distance = 0;
+            const bool hit = ray.RayIntersectTriangle(triangles.data() + lane * 9, 3, origin,
+                                                      direction, index, distance);
+            if (hit) {
+                EXPECT_EQ(std::bit_cast<std::uint32_t>(lanes[lane]),
+                          std::bit_cast<std::uint32_t>(distance))
+                    << round << "/" << lane;
+                ++hits;
+            } else {
+                EXPECT_EQ(lanes[lane], -1.0f) << round << "/" << lane;
+                ++misses;
+            }
+        }
+    }
+    EXPECT_GT(hits, 50);
+    EXPECT_GT(misses, 50);
+}
+
+TEST(RayIntersectionLanes, MinResultTakesTheSmallestHitAmongCountedLanes) {
+    struct Case {
+        const char* name;
+        float lanes[4];
+        int laneCount;
+        int index;
+        float distance;
+    };
+    const Case cases[] = {
+        {"TieGoesToLowerLane", {3, -1, 2, 2}, 4, 2, 2},
+        {"LanesPastTheCountIgnored", {3, -1, 2, 0.5f}, 2, 0, 3},
+        {"HitAtZero", {-1, 0, 1, 0}, 4, 1, 0},
+        {"NoHit", {-1, -1, -1, 5}, 3, -1, FLT_MAX},
+        {"NoLanes", {1, 1, 1, 1}, 0, -1, FLT_MAX},
+    };
+    const RayIntersection ray;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int index = 99;
+        float distance = 0;
+        (ray.*Get(MinResultTag{}))(Four(c.lanes[0], c.lanes[1], c.lanes[2], c.lanes[3]),
+                                   c.laneCount, index, distance);
+        EXPECT_EQ(index, c.index);
+        EXPECT_EQ(distance, c.distance);
+    }
+}
+
+TEST(RayIntersectionLanes, VectorHelpersWorkLaneByLane) {
+    const RayIntersection ray;
+    // Lane k of a is (k + 1) * (1, 2, 3); b is (4, 5, 6) in lane 0 and the
+    // unit vectors x, y, z in lanes 1 to 3.
+    const JovFloat4 a[3] = {Four(1, 2, 3, 4), Four(2, 4, 6, 8), Four(3, 6, 9, 12)};
+    const JovFloat4 b[3] = {Four(4, 1, 0, 0), Four(5, 0, 1, 0), Four(6, 0, 0, 1)};
+    EXPECT_EQ(Lanes((ray.*Get(DotTag{}))(a, b)), (std::vector<float>{32, 2, 6, 12}));
+    JovFloat4 out[3];
+    (ray.*Get(CrossTag{}))(out, a, b);
+    // (1,2,3) x (4,5,6) = (-3, 6, -3); 2*(1,2,3) x x = (0, 6, -4); ...
+    EXPECT_EQ(Lanes(out[0]), (std::vector<float>{-3, 0, -9, 8}));
+    EXPECT_EQ(Lanes(out[1]), (std::vector<float>{6, 6, 0, -4}));
+    EXPECT_EQ(Lanes(out[2]), (std::vector<float>{-3, -4, 3, 0}));
+    (ray.*Get(SubTag{}))(out, a, b);
+    EXPECT_EQ(Lanes(out[0]), (std::vector<float>{-3, 1, 3, 4}));
+    EXPECT_EQ(Lanes(out[2]), (std::vector<float>{-3, 6, 9, 11}));
+
+    // World vertex: all four lanes of r3 take part.
+    const float point[3] = {2, 3, 4};
+    float world[4];
+    (ray.*Get(WorldVertexTag{}))(world, point, Four(1, 0, 0, 1), Four(0, 1, 0, 1), Four(0, 0, 1, 1),
+                                 Four(10, 20, 30, 40));
+    EXPECT_EQ(std::vector<float>(world, world + 4), (std::vector<float>{12, 23, 34, 49}));
 }
 
 }  // namespace
