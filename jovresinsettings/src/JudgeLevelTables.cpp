@@ -44,10 +44,11 @@ int JudgeLevelTables::LoadFromFile(const std::string& path) {
 }
 
 void JudgeLevelTables::ReplaceFrom(const ResinParameterParser& parser) {
-    columns_[0] = parser.levelColumn1_;
-    columns_[1] = parser.levelColumn2_;
-    columns_[2] = parser.levelColumn3_;
-    columns_[3] = parser.levelColumn4_;
+    // Copies first, then swaps: a failed copy leaves all four columns as they
+    // were, so the columns of one key never differ in length.
+    ColumnMap copies[4] = {parser.levelColumn1_, parser.levelColumn2_, parser.levelColumn3_,
+                           parser.levelColumn4_};
+    for (int c = 0; c < 4; ++c) columns_[c].swap(copies[c]);
 }
 
 std::string JudgeLevelTables::MakeKey(const std::string& materialCode, const std::string& resinKey,

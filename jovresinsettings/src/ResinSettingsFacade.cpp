@@ -243,10 +243,15 @@ int ResinSettingsFacade::ApplyParameterFile(const std::string& path) {
     ResinParameterParser parser;
     const int code = parser.Read(path);
     if (code != 0) return code;
-    if (levelTables_) levelTables_->ReplaceFrom(parser);
-    if (!powerTable_) return 0;
     // Entries that cannot name a row (unknown names, a height or variant that
-    // is not a number, not five key parts) are skipped; no name is added.
+    // is not a number, not five key parts) are skipped; no name is added. All
+    // entries are decoded before anything is replaced.
+    struct Replacement {
+        int materialCode, resin, quality, variant;
+        double layerHeightMm;
+        std::vector<int> values;
+    };
+    std::vector<Replacement> replacements;
     for (const auto& [key, valueText] : parser.powerEntries_) {
         const std::vector<std::string> parts = SplitFields(key, "-");
         if (parts.size() != 5) continue;
@@ -267,8 +272,14 @@ int ResinSettingsFacade::ApplyParameterFile(const std::string& path) {
             values.push_back(*value);
         }
         if (!valid) continue;
-        powerTable_->ReplaceRow(*materialCode, *resin, *height, *quality, *variant,
-                                std::move(values));
+        replacements.push_back(
+            {*materialCode, *resin, *quality, *variant, *height, std::move(values)});
+    }
+    if (levelTables_) levelTables_->ReplaceFrom(parser);
+    if (!powerTable_) return 0;
+    for (Replacement& r : replacements) {
+        powerTable_->ReplaceRow(r.materialCode, r.resin, r.layerHeightMm, r.quality, r.variant,
+                                std::move(r.values));
     }
     return 0;
 }

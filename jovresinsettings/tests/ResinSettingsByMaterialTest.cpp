@@ -77,3 +77,54 @@ TEST(ResinSettingsByMaterialEngineer, AnswersFromTheWrappedResin) {
     ResinSettingsByMaterialEngineer professional{ResinSettingsByMaterialProfessional()};
     EXPECT_FALSE(professional.professionalOnly);
 }
+
+TEST(ResinSettingsByMaterial, EveryResinHasItsCodesAndHeights) {
+    using namespace Code;
+    using D = std::vector<double>;
+    const D three{0.025, 0.05, 0.1}, four{0.025, 0.05, 0.1, 0.2}, thick{0.05, 0.1}, one{0.1};
+    struct Case {
+        int resin;
+        V codes;
+        D heights;
+    };
+    const Case cases[] = {
+        {0, {A1, E1, A2}, four},
+        {1, {D5}, four},
+        {2, {A1, E2, D4}, three},
+        {3, {A1}, three},
+        {4, {A1, M3}, three},
+        {5, {A1, A2}, three},
+        {6, {B1, B2}, one},
+        {7, {C1, F1}, three},
+        {8, {F2}, three},
+        {9, {E1}, three},
+        {10, {P1, P3, P2}, three},
+        {11, {D1, D3}, three},
+        {12, {D2}, one},
+        {13, {G1, G2, G3}, thick},
+        {14, {K1, K3}, three},
+        {15, {SPLINT, SPLINTE, TEMP, TEMPA2}, three},
+        {16, {MODEL, SUGICAL, CAD, TRAY}, three},
+        {17, {M1, A2, E3}, three},
+        {19, {D6}, four},
+        {20, {E2}, three},
+        {21, {D1, D3}, three},
+        {22, {F2}, three},
+        {23, {K2}, thick},
+        {24, {G3}, thick},
+    };
+    for (const auto& c : cases) {
+        auto settings = CreateResinSettingsByMaterial(c.resin);
+        ASSERT_NE(settings, nullptr) << c.resin;
+        EXPECT_EQ(settings->materialCodes, c.codes) << c.resin;
+        EXPECT_EQ(settings->layerHeights, c.heights) << c.resin;
+    }
+    // Heights a code does not name have no qualities.
+    ResinSettingsByMaterialRigid rigid;
+    EXPECT_EQ(rigid.GetQualities(D1, 0.025), V{});
+    EXPECT_EQ(rigid.GetQualities(D1, 0.05), (V{0, 1}));
+    EXPECT_EQ(ResinSettingsByMaterialClearD6().GetQualities(D6, 0.2), V{});
+    EXPECT_EQ(ResinSettingsByMaterialBlack().GetQualities(M1, 0.025), V{});
+    EXPECT_EQ(ResinSettingsByMaterialBlack().GetQualities(E3, 0.025), (V{0, 2}));
+    EXPECT_EQ(ResinSettingsByMaterialPurple().GetQualities(E1, 0.1), V{0});
+}
