@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <new>
 
 namespace jovmesh {
 
@@ -85,20 +86,32 @@ void FeatureFreezeLoop(const MeshModel& mesh, const std::vector<Vec3d>& vertexNo
                        FacetBits& frozen) {
     const auto count = static_cast<std::int64_t>(mesh.facets.size());
     const double limit = double(0.6f);
-#pragma omp parallel for schedule(static)
-    for (std::int64_t d = 0; d < count; ++d) {
-        if (frozen.Test(d)) continue;
-        const std::vector<std::int32_t> ring =
-            facetVertexNeighbourhood(mesh, static_cast<std::int32_t>(d));
-        bool sharp = false;
-        for (std::size_t e = 1; e < ring.size() && !sharp; ++e)
-            for (std::size_t f = 0; f < e; ++f)
-                if (Dot(vertexNormals[ring[e]], vertexNormals[ring[f]]) < limit) {
-                    sharp = true;
-                    break;
-                }
-        if (sharp) frozen.SetAtomic(d);
+    // No exception may leave a parallel region: a failed allocation is
+    // noted and raised again once the loop is done.
+    std::atomic<bool> failed{false};
+#pragma omp parallel
+    {
+        std::vector<std::int32_t> ring;
+#pragma omp for schedule(static)
+        for (std::int64_t d = 0; d < count; ++d) {
+            if (failed.load(std::memory_order_relaxed) || frozen.Test(d)) continue;
+            try {
+                ring = facetVertexNeighbourhood(mesh, static_cast<std::int32_t>(d));
+            } catch (...) {
+                failed = true;
+                continue;
+            }
+            bool sharp = false;
+            for (std::size_t e = 1; e < ring.size() && !sharp; ++e)
+                for (std::size_t f = 0; f < e; ++f)
+                    if (Dot(vertexNormals[ring[e]], vertexNormals[ring[f]]) < limit) {
+                        sharp = true;
+                        break;
+                    }
+            if (sharp) frozen.SetAtomic(d);
+        }
     }
+    if (failed) throw std::bad_alloc();
 }
 
 void VertexQuadricLoop(const MeshModel& mesh, std::vector<Quadric>& quadrics) {
