@@ -2,8 +2,12 @@
 
 namespace JovResin {
 
+// The tables are never destroyed: an export may still run while the process
+// exits (a worker thread, another library's exit code), after function-local
+// statics are gone.
+
 const NameTable& MaterialCodeNames() {
-    static const NameTable table(
+    static const NameTable& table = *new NameTable(
         {"A1", "A2",    "B1",      "B2",  "C1",   "D1",     "D2",      "D3",   "D4",
          "D5", "D6",    "E1",      "E2",  "E3",   "F1",     "F2",      "G1",   "G2",
          "G3", "K1",    "K2",      "K3",  "M1",   "M2",     "M3",      "P1",   "P2",
@@ -12,7 +16,7 @@ const NameTable& MaterialCodeNames() {
 }
 
 const NameTable& ResinKeyNames() {
-    static const NameTable table(
+    static const NameTable& table = *new NameTable(
         {"L_CLEAR",        "L_CLEAR_D5", "L_GREY",     "L_MAGENTA",     "L_BLUE",
          "L_WHITE",        "L_FLEX",     "L_CASTABLE", "L_CASTABLE_F2", "L_PURPLE",
          "L_PROFESSIONAL", "L_RIGID",    "L_TOUGH",    "L_BIOMEDICAL",  "L_HIGH_TEMP",
@@ -23,16 +27,16 @@ const NameTable& ResinKeyNames() {
 }
 
 const NameTable& QualityNames() {
-    static const NameTable table({"QUALITY_STANDARD", "QUALITY_FINE", "QUALITY_ULTRAFINE"},
-                                 {"UNKNOWN"});
+    static const NameTable& table =
+        *new NameTable({"QUALITY_STANDARD", "QUALITY_FINE", "QUALITY_ULTRAFINE"}, {"UNKNOWN"});
     return table;
 }
 
 const NameTable& PrinterModelNames() {
-    static const NameTable table({"Zerin 1.0", "Zerin 1.0A", "Arvo150 vR", "Durano3400 vR",
-                                  "Zerin Ultrafine", "Arvo120 vR", "Brisa100 vR", "VEMMO TARSA XS",
-                                  "Arvo100 vR", "Zerin Ultrafine EngVer", "Zerin 1.0A EngVer",
-                                  "Arvo150 vR EngVer"});
+    static const NameTable& table =
+        *new NameTable({"Zerin 1.0", "Zerin 1.0A", "Arvo150 vR", "Durano3400 vR", "Zerin Ultrafine",
+                        "Arvo120 vR", "Brisa100 vR", "VEMMO TARSA XS", "Arvo100 vR",
+                        "Zerin Ultrafine EngVer", "Zerin 1.0A EngVer", "Arvo150 vR EngVer"});
     return table;
 }
 

@@ -15,7 +15,7 @@ std::optional<int> NameTable::Find(std::string_view name) const {
 }
 
 const std::string& NameTable::Name(int index) const {
-    static const std::string kNone;
+    static const std::string& kNone = *new std::string();  // never destroyed, as the tables
     if (index < 0 || index >= Size()) return kNone;
     return names_[static_cast<std::size_t>(index)];
 }

@@ -59,6 +59,7 @@ JOV_API bool GetProfessional() {
 
 JOV_API void Set_printertype(const char* printerModelName) {
     Guarded(0, [&](ResinSettingsFacade& facade) {
+        if (facade.Closed()) return 0;  // the process is exiting
         if (!printerModelName || !facade.SelectPrinterByName(printerModelName)) {
             JovResin::DebugLog("ResinSetting -> Unknown printer model: %s",
                                printerModelName ? printerModelName : "(null)");

@@ -25,7 +25,7 @@ ResinSettingsFacade& ResinSettingsFacade::Instance() {
         std::atexit([] {
             ResinSettingsFacade& f = *facade;
             std::lock_guard<std::mutex> lock(f.Mutex());
-            f.Release();
+            f.Close();
         });
         return created;
     }();
@@ -33,6 +33,7 @@ ResinSettingsFacade& ResinSettingsFacade::Instance() {
 }
 
 bool ResinSettingsFacade::SelectPrinterByName(std::string_view printerModelName) {
+    if (closed_) return false;
     const std::optional<int> index = PrinterModelNames().Find(printerModelName);
     if (!index) return false;
     SelectPrinter(*index);
@@ -60,6 +61,11 @@ void ResinSettingsFacade::Release() {
     codeList_ = {};
     layerHeights_ = {};
     qualities_ = {};
+}
+
+void ResinSettingsFacade::Close() {
+    Release();
+    closed_ = true;
 }
 
 std::map<int, int> ResinSettingsFacade::ResinPositions() const {

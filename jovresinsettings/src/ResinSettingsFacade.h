@@ -96,6 +96,10 @@ class ResinSettingsFacade {
 
     /// Drops the selection and the results (process exit).
     void Release();
+    /// Release for good: later selections are refused, so calls made while the
+    /// process exits get empty answers and build nothing.
+    void Close();
+    bool Closed() const { return closed_; }
 
     const JudgeLevelTables* LevelTables() const { return levelTables_.get(); }
     const PowerTableBase* PowerTable() const { return powerTable_.get(); }
@@ -113,6 +117,7 @@ class ResinSettingsFacade {
     std::vector<int> codeList_;
     std::vector<double> layerHeights_;
     std::vector<int> qualities_;
+    bool closed_ = false;
     std::mutex mutex_;
 };
 

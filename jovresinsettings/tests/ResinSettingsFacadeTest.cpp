@@ -224,3 +224,19 @@ TEST(ResinSettingsFacade, BadParameterFileChangesNothing) {
     EXPECT_EQ(facade.FillPowerRowByEnum(Code::A1, Resin::L_CLEAR, 0.1, 0, 0), V(17, 1));
     EXPECT_TRUE(facade.LevelTables()->Columns(1).empty());
 }
+
+TEST(ResinSettingsFacade, ClosedFacadeAnswersEmptyAndSelectsNothing) {
+    ResinSettingsFacade facade;
+    facade.Close();
+    EXPECT_FALSE(facade.SelectPrinterByName("Arvo120 vR"));
+    EXPECT_EQ(facade.FillResinList(), V{});
+    EXPECT_EQ(facade.FillLayerHeights(Resin::L_CLEAR, Code::A1, 1, 1), D{});
+    EXPECT_EQ(facade.FillPowerRowByStr("A1", "L_CLEAR", 0.1, 0, 0), V{});
+    EXPECT_EQ(facade.PowerTableLength(), 0);
+    EXPECT_EQ(facade.QualityIndex2("A1", "L_CLEAR", 0.1, 0), -1);
+    const std::vector<int>* columns[4] = {};
+    EXPECT_FALSE(facade.Threshold("M1", "L_BLACK", 0.1, 0, columns));
+    TempFile file("SlicingJudgeLevelTable\n0\nPowerTable\n0\n");
+    EXPECT_EQ(facade.ApplyParameterFile(file.Path()), 0);
+    EXPECT_EQ(facade.LevelTables(), nullptr);
+}
