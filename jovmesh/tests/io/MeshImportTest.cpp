@@ -76,6 +76,18 @@ TEST(ImportMeshFile, DotInAFolderNameMatchesNoReader) {
     EXPECT_FALSE(ImportMeshFile(path, &soup, nullptr));
 }
 
+TEST(ImportMeshFile, FoldersAndMissingFilesGiveNothing) {
+    TempFolder folder;
+    for (const char* name : {"d.stl", "d.obj", "d.wrl", "d.x3d", "d.step", "d.iges"}) {
+        const std::string folderPath = folder.Path() + "/" + name;
+        std::filesystem::create_directory(folderPath);
+        ImportedSoup soup;
+        EXPECT_FALSE(ImportMeshFile(folderPath, &soup, nullptr)) << name;
+        EXPECT_FALSE(ImportMeshFile(folderPath + ".missing." + name, &soup, nullptr)) << name;
+        EXPECT_EQ(soup.TriangleCount(), 0u) << name;
+    }
+}
+
 TEST(ImportMeshFile, StlProgressAndDegenerateResults) {
     TempFolder folder;
     int progress = 0;
