@@ -140,6 +140,9 @@ SweepTriangulation::FrontNode* SweepTriangulation::NewNode(PolygonCorner* point,
 
 void SweepTriangulation::Run() {
     if (points_.empty()) return;
+    // Coordinates that are not numbers would break the sweep order: no result.
+    for (const PolygonCorner* p : points_)
+        if (!std::isfinite(p->x) || !std::isfinite(p->y)) return;
     double xmin = points_[0]->x, xmax = xmin, ymin = points_[0]->y, ymax = ymin;
     for (const PolygonCorner* p : points_) {
         xmin = std::min(xmin, p->x);

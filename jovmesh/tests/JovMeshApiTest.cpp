@@ -139,6 +139,24 @@ TEST_F(JovMeshApi, RatioOfOneReturnsTheWeldedInputInOrder) {
     EXPECT_EQ(progress, 5);
 }
 
+TEST_F(JovMeshApi, CoordinatesThatAreNotNumbersDoNotBreakTheCalls) {
+    Soup soup = jov::testing::Sphere(5, 12, 7);
+    for (std::size_t i = 0; i < soup.corners.size(); i += 7) soup.corners[i] = std::nanf("");
+    float* in = soup.corners.data();
+    unsigned inCount = unsigned(soup.TriangleCount()), count = 0;
+    float* out = nullptr;
+    api.repair(&in, &inCount, &out, &count, nullptr);
+    api.freeAll();
+    api.reduce(0.5f, &in, &inCount, &out, &count, nullptr);
+    api.freeAll();
+    float *rgb = nullptr, *uv = nullptr;
+    int *material = nullptr, *sizes = nullptr;
+    unsigned parts = 0;
+    api.separate(soup.corners.data(), nullptr, nullptr, nullptr, inCount, &out, &rgb, &uv,
+                 &material, &sizes, &parts);
+    EXPECT_NE(sizes, nullptr);
+}
+
 TEST_F(JovMeshApi, SeparatesApartCubesAndKeepsTheirColours) {
     Soup soup = jov::testing::Box(0, 0, 0, 10, 10, 10);
     soup.Append(jov::testing::Box(20, 0, 0, 30, 10, 10));

@@ -132,3 +132,10 @@ TEST(SweepTriangulation, OrientationUsesItsTolerance) {
     c.y = -1;
     EXPECT_EQ(Orientation2D(a, b, c), 0);
 }
+
+TEST(PolygonTriangulator, CornersThatAreNotNumbersGiveNoTriangles) {
+    const double nan = std::nan("");
+    PolygonTriangulator t = Ring({{0, 0, 0}, {1, 0, 0}, {nan, 1, 0}, {0.5, 1.5, 0}, {0, 1, 0}});
+    t.Triangulate();
+    EXPECT_TRUE(t.triangles.empty());
+}
