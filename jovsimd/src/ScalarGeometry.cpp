@@ -63,13 +63,15 @@ float TriangleResult(const float* soup, const Matrix* m, std::int64_t tri, Vec3 
 }
 
 // Slab test of the segment a + t*d, t in [0, 1], given 1/d, against the box
-// with corners lo and hi (either order per axis); touching counts.
+// with corners lo and hi (either order per axis); touching counts, also for a
+// segment lying in a face plane.
 bool SegmentHitsBox(Vec3 a, Vec3 inv, const float* lo, const float* hi) {
     const float av[3] = {a.x, a.y, a.z}, iv[3] = {inv.x, inv.y, inv.z};
     float tlo[3], thi[3];
     for (int k = 0; k < 3; ++k) {
-        const float t1 = (lo[k] - av[k]) * iv[k];
-        const float t2 = (hi[k] - av[k]) * iv[k];
+        float t1 = (lo[k] - av[k]) * iv[k];
+        float t2 = (hi[k] - av[k]) * iv[k];
+        SlabOnFace(t1, t2);
         tlo[k] = LaneMin(t1, t2);
         thi[k] = LaneMax(t1, t2);
         if (thi[k] < 0.0f || tlo[k] > 1.0f) return false;

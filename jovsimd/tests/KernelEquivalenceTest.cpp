@@ -260,6 +260,42 @@ TEST(KernelEquivalence, SegmentBoxesMatchOnEveryCount) {
     EXPECT_GT(hits, 5);
 }
 
+TEST(KernelEquivalence, SegmentBoxesMatchOnLatticePoints) {
+    // Whole-number boxes and segment ends: segments that rest on faces or do
+    // not move on an axis (NaN slab ends) occur often.
+    std::mt19937 rng(37);
+    std::uniform_int_distribution<int> box(0, 3), end(-1, 4);
+    constexpr int n = 64;
+    std::vector<float> a(n * 3), b(n * 3);
+    for (float& f : a) f = static_cast<float>(box(rng));
+    for (float& f : b) f = static_cast<float>(box(rng));
+    GuardedBuffer<float> first(a), second(b);
+    int hits = 0;
+    for (int round = 0; round < 200; ++round) {
+        float s[3], e[3];
+        for (int k = 0; k < 3; ++k) {
+            s[k] = static_cast<float>(end(rng));
+            e[k] = rng() % 2 ? s[k] : static_cast<float>(end(rng));
+        }
+        GuardedBuffer<float> gs(std::vector<float>(s, s + 3)), ge(std::vector<float>(e, e + 3));
+        GuardedBuffer<bool> f1(n), f2(n);
+        for (int i = 0; i < n; ++i) f1[i] = f2[i] = false;
+        jovsimd::scalar::SegmentBoxes(f1.data(), gs.data(), ge.data(), first.data(), second.data(),
+                                      n);
+        jovsimd::sse2::SegmentBoxes(f2.data(), gs.data(), ge.data(), first.data(), second.data(),
+                                    n);
+        ExpectSameBits(f1.ToVector(), f2.ToVector());
+        // Swapping the corners of every box changes nothing.
+        GuardedBuffer<bool> f3(n);
+        for (int i = 0; i < n; ++i) f3[i] = false;
+        jovsimd::sse2::SegmentBoxes(f3.data(), gs.data(), ge.data(), second.data(), first.data(),
+                                    n);
+        ExpectSameBits(f1.ToVector(), f3.ToVector());
+        for (int i = 0; i < n; ++i) hits += f1[i];
+    }
+    EXPECT_GT(hits, 100);
+}
+
 TEST(KernelEquivalence, GridRoutinesMatchOnEveryCount) {
     std::mt19937 rng(29);
     constexpr int nx = 6, ny = 5, nz = 4, cells = nx * ny * nz;

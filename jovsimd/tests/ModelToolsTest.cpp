@@ -149,6 +149,22 @@ TEST(ModelTools, SubCubeCases) {
     for (int i : large) EXPECT_EQ(i / 25, 1) << i;  // all in the z = 1 layer
 }
 
+TEST(ModelTools, SubCubesUnderAFaceOnACellBoundary) {
+    // A flat triangle in the grid's bottom plane z = 0: its edges rest on the
+    // faces of the bottom layer and touch every cell but (2, 2, 0).
+    const CubeGrid g(3, 3, 2);
+    std::set<int> expected;
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 3; ++x)
+            if (x != 2 || y != 2) expected.insert(g.Index(x, y, 0));
+    EXPECT_EQ(g.Marked({0.5f, 0.5f, 0, 2.5f, 0.5f, 0, 0.5f, 2.5f, 0}), expected);
+    // The same triangle standing in the plane x = 1 between two columns.
+    const std::set<int> wall = g.Marked({1, 0.5f, 0.5f, 1, 2.5f, 0.5f, 1, 0.5f, 1.5f});
+    EXPECT_TRUE(wall.count(g.Index(1, 0, 0)));
+    EXPECT_TRUE(wall.count(g.Index(1, 2, 0)));
+    EXPECT_TRUE(wall.count(g.Index(1, 0, 1)));
+}
+
 TEST(ModelTools, SubCubesOutsideTheGridAreSkipped) {
     const CubeGrid g(3, 3, 2);
     // Wholly outside: nothing, and no access past the flags.

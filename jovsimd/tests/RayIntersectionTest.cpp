@@ -168,6 +168,17 @@ TEST(LineIntersection, SegmentAgainstBoxCases) {
         {"PassesBeside", {-1, 2, 0.5f, 0}, {2, 2, 0.5f, 0}, false},
         {"Diagonal", {-1, -1, -1, 0}, {2, 2, 2, 0}, true},
         {"FourthLaneIgnored", {0.2f, 0.2f, 0.2f, -100}, {0.8f, 0.8f, 0.8f, 100}, true},
+        // Lying in a face plane touches the box, whichever axis and corner order.
+        {"InFaceXLow", {0, 0.2f, 0.5f, 0}, {0, 0.8f, 0.5f, 0}, true},
+        {"InFaceXHigh", {1, 0.2f, 0.5f, 0}, {1, 0.8f, 0.5f, 0}, true},
+        {"InFaceYLow", {0.2f, 0, 0.5f, 0}, {0.8f, 0, 0.5f, 0}, true},
+        {"InFaceZLow", {0.2f, 0.5f, 0, 0}, {0.8f, 0.5f, 0, 0}, true},
+        {"InFaceZHigh", {0.2f, 0.5f, 1, 0}, {0.8f, 0.5f, 1, 0}, true},
+        {"AlongAnEdge", {0, 0, -1, 0}, {0, 0, 2, 0}, true},
+        {"InFacePlaneBeside", {0, 2, 0.5f, 0}, {0, 3, 0.5f, 0}, false},
+        {"InFacePlaneStopsShort", {0, 0.5f, -1, 0}, {0, 0.5f, -0.1f, 0}, false},
+        {"PointOnAFace", {0.5f, 0.5f, 1, 0}, {0.5f, 0.5f, 1, 0}, true},
+        {"ParallelOutside", {-0.5f, 0.2f, 0.5f, 0}, {-0.5f, 0.8f, 0.5f, 0}, false},
     };
     const LineIntersection line;
     for (const SegmentCase& c : cases) {
