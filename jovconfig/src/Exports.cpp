@@ -199,7 +199,9 @@ JOV_API bool isSupport(int printerType) {
     });
 }
 
-JOV_API void setSoftwareVersion(const jov_wchar*) {}
+JOV_API void setSoftwareVersion(const jov_wchar*) {
+    GuardedVoid([] {});
+}
 
 // ---- Printer model names ---------------------------------------------------------
 
@@ -346,7 +348,7 @@ JOV_API bool isServiceAlive(int kind) {
         in.validPrinterType = c.PrinterSettings().ValidPrinterType();
         HttpGetClient::Options options;
         options.caFile = ServiceQuery::ConfiguredCaFile();
-        // The network part blocks for seconds: other calls need not wait.
+        // The network exchange blocks for seconds: other calls need not wait.
         lock.unlock();
         return ServiceQuery::IsServiceAlive(kind, in, options);
     } catch (...) {

@@ -17,6 +17,8 @@
 #include <cstring>
 #include <memory>
 
+#include "SigpipeGuard.h"
+
 namespace JovConfig {
 namespace {
 
@@ -181,6 +183,7 @@ void HttpGetClient::Close() {
 }
 
 bool HttpGetClient::SendHttpGet(std::string_view address) {
+    const SigpipeGuard sigpipeGuard;
     Close();
     Target target;
     if (!ParseAddress(address, &target)) return false;
@@ -214,7 +217,9 @@ bool HttpGetClient::SendHttpGet(std::string_view address) {
 
     const auto deadline = Clock::now() + std::chrono::milliseconds(options_.timeoutMs);
     Channel channel(socket_, deadline);
-    if (target.tls && !channel.StartTls(target.host, options_.caFile)) {
+    // An empty host name would switch the name check off: check the address.
+    const std::string& verifiedName = target.host.empty() ? target.connectHost : target.host;
+    if (target.tls && !channel.StartTls(verifiedName, options_.caFile)) {
         Close();
         return false;
     }

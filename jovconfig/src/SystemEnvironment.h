@@ -29,13 +29,13 @@ class SystemEnvironment {
     /// Runs every probe once.
     static EnvironmentValues Probe();
 
-    /// AssemblyVersion when set, else the four-part file version; empty
+    /// AssemblyVersion when set, else the four file version numbers; empty
     /// without host version values.
     static std::string ReadHostVersion(const std::optional<jov::platform::HostVersion>& host);
     /// The non-empty parts between ".".
     static std::vector<std::string> SplitVersion(std::string_view version);
-    /// Second version part 1 gives group 0, 2 gives 1; anything else
-    /// (fewer than two parts, another number, no number) gives 2.
+    /// Second version number 1 gives group 0, 2 gives 1; anything else
+    /// (fewer than two pieces, another number, no number) gives 2.
     static int GroupFromVersion(std::string_view version);
     /// The data root, then company (product when empty), product, version.
     static std::string BuildAppDataFolder(const std::optional<jov::platform::HostVersion>& host);

@@ -225,6 +225,24 @@ TEST_F(JovConfigApi, ServiceQueryNeedsAConfiguredHost) {
     EXPECT_EQ(server.ConnectionCount(), 1);
 }
 
+TEST_F(JovConfigApi, UpdateQueryTrustsTheConfiguredCertificates) {
+    jov::testing::LocalHttpServer::Options options;
+    options.tls = true;
+    jov::testing::LocalHttpServer server(options);
+    ASSERT_TRUE(server.Start());
+    setenv("JOV_CONFIG_SERVICE_HOST", server.HostAndPort().c_str(), 1);
+    EXPECT_FALSE(isServiceAlive(4));  // the test certificate is not trusted yet
+    setenv("JOV_CONFIG_SERVICE_CA_FILE", server.CaFile().c_str(), 1);
+    EXPECT_TRUE(isServiceAlive(4));
+    server.Stop();
+    const auto lines = server.RequestLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(
+        lines[0].rfind("GET /Quorvix/Members/api2/CheckForUpdates?app=com.quorvix.zerinA&os=w,", 0),
+        0u)
+        << lines[0];
+}
+
 TEST_F(JovConfigApi, CallsFromSeveralThreadsAreSerialised) {
     std::vector<std::thread> threads;
     std::atomic<int> failures{0};

@@ -141,10 +141,13 @@ TEST(ServiceQuery, UpdateQueriesGoOverTlsWithCertificateChecks) {
     // The certificate is also valid for the name localhost.
     EXPECT_TRUE(ServiceQuery::IsServiceAlive(
         4, Inputs("localhost:" + std::to_string(server.Port())), trusted));
+    // An empty host name stands for 127.0.0.1, the address the certificate names.
+    EXPECT_TRUE(
+        ServiceQuery::IsServiceAlive(4, Inputs(":" + std::to_string(server.Port())), trusted));
     // Without the test certificate among the trusted ones nothing is sent.
     EXPECT_FALSE(ServiceQuery::IsServiceAlive(4, Inputs(server.HostAndPort()), {}));
     server.Stop();
-    EXPECT_EQ(server.RequestLines().size(), 3u);
+    EXPECT_EQ(server.RequestLines().size(), 4u);
 }
 
 TEST(ServiceQuery, TlsRefusesACertificateForAnotherHost) {
@@ -157,6 +160,9 @@ TEST(ServiceQuery, TlsRefusesACertificateForAnotherHost) {
     HttpGetClient::Options trusted;
     trusted.caFile = server.CaFile();
     EXPECT_FALSE(ServiceQuery::IsServiceAlive(5, Inputs(server.HostAndPort()), trusted));
+    // An empty host name means 127.0.0.1, and that address is checked too.
+    EXPECT_FALSE(
+        ServiceQuery::IsServiceAlive(5, Inputs(":" + std::to_string(server.Port())), trusted));
     server.Stop();
     EXPECT_TRUE(server.RequestLines().empty());
 }
@@ -174,6 +180,42 @@ TEST(HttpGetClient, RejectsMalformedAddressesAndDeadPeers) {
     std::string address = "http://" + server.HostAndPort() + "/x";
     server.Stop();
     EXPECT_FALSE(client.SendHttpGet(address));
+}
+
+TEST(HttpGetClient, PeersThatLeaveEarlyGiveFalseOrTrueButNeverEndTheProgram) {
+    // A reset makes the client's later writes fail with EPIPE; a long reply
+    // makes the server write on after the client has read its 15 bytes.
+    struct Case {
+        bool tls;
+        bool reset;
+        bool alive;
+    };
+    const Case cases[] = {
+        {false, true, false},
+        {true, true, false},
+        {true, false, true},
+    };
+    for (const auto& c : cases) {
+        LocalHttpServer::Options options;
+        options.tls = c.tls;
+        options.resetAfterRequest = c.reset;
+        options.replyPieces = {"HTTP/1.1 200 OK\r\n\r\n", std::string(64 * 1024, 'x'),
+                               std::string(64 * 1024, 'y')};
+        options.pauseMs = 30;
+        LocalHttpServer server(options);
+        ASSERT_TRUE(server.Start());
+        HttpGetClient::Options trusted;
+        trusted.caFile = server.CaFile();
+        for (int round = 0; round < 3; ++round) {
+            HttpGetClient client(trusted);
+            EXPECT_EQ(
+                client.SendHttpGet((c.tls ? "https://" : "http://") + server.HostAndPort() + "/x"),
+                c.alive)
+                << c.tls << c.reset;
+        }
+        server.Stop();
+        EXPECT_EQ(server.RequestLines().size(), 3u);
+    }
 }
 
 TEST(HttpGetClient, ReplyThatNeverComesTimesOut) {

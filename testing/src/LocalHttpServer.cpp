@@ -8,6 +8,7 @@
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -85,6 +86,7 @@ bool LocalHttpServer::MakeCertificate() {
         std::string pattern = (platform::UserTempFolder() / "jov-test-ca-XXXXXX").string();
         int fd = mkstemp(pattern.data());
         FILE* file = fd >= 0 ? fdopen(fd, "w") : nullptr;
+        if (fd >= 0 && !file) close(fd);
         ok = file && PEM_write_X509(file, cert) == 1;
         if (file) std::fclose(file);
         if (fd >= 0) caFile_ = pattern;
@@ -150,6 +152,12 @@ std::vector<std::string> LocalHttpServer::RequestLines() const {
 }
 
 void LocalHttpServer::Serve() {
+    // A client that leaves early makes the next write fail with EPIPE; the
+    // signal that comes with it must not end the test program.
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
     for (;;) {
         pollfd fds[2] = {{listenFd_, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
         if (poll(fds, 2, -1) < 0) continue;
@@ -202,6 +210,13 @@ void LocalHttpServer::Handle(int fd) {
         std::lock_guard<std::mutex> lock(mutex_);
         heads_.push_back(head.substr(0, head.find("\r\n\r\n")));
         pieces = options_.replyPieces;
+    }
+    if (options_.resetAfterRequest) {
+        // Closing with a zero linger time sends a reset instead of a reply.
+        linger reset{1, 0};
+        setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        SSL_free(ssl);
+        return;
     }
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         if (i) std::this_thread::sleep_for(std::chrono::milliseconds(options_.pauseMs));

@@ -24,6 +24,8 @@ class LocalHttpServer {
         std::vector<std::string> replyPieces = {
             "HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"};
         int pauseMs = 20;
+        /// Reads the request, then resets the connection without a reply.
+        bool resetAfterRequest = false;
     };
 
     LocalHttpServer();
