@@ -18,8 +18,10 @@ Box3 Union(const Box3& a, const Box3& b) {
             std::max(a[3], b[3]), std::max(a[4], b[4]), std::max(a[5], b[5])};
 }
 
+/// Box centre on an axis; not-a-number sorts last so the order stays strict.
 double Centre(const Box3& b, int axis) {
-    return (b[axis] + b[axis + 3]) / 2;
+    const double c = (b[axis] + b[axis + 3]) / 2;
+    return std::isnan(c) ? std::numeric_limits<double>::infinity() : c;
 }
 
 /// Sort-tile-recursive order of items (boxes by boxOf) into runs of kMax.
