@@ -71,7 +71,7 @@ bool SegmentHitsBox(Vec3 a, Vec3 inv, const float* lo, const float* hi) {
     for (int k = 0; k < 3; ++k) {
         float t1 = (lo[k] - av[k]) * iv[k];
         float t2 = (hi[k] - av[k]) * iv[k];
-        SlabOnFace(t1, t2);
+        SlabOnFace(t1, t2, iv[k]);
         tlo[k] = LaneMin(t1, t2);
         thi[k] = LaneMax(t1, t2);
         if (thi[k] < 0.0f || tlo[k] > 1.0f) return false;

@@ -31,15 +31,15 @@ inline float LinearLane(const float* r0, const float* r1, const float* r2, float
     return (x * r0[lane] + y * r1[lane]) + z * r2[lane];
 }
 
-/// Slab ends t1, t2 of one axis of a segment test. When the segment does not
-/// move on the axis and starts exactly on a face, (face - a) * (1/0) is
-/// 0 * inf = NaN; such a segment touches the slab for every t, so the NaN end
-/// takes the opposite infinity of the other end (-inf, +inf when both are
-/// NaN). Without this the answer would depend on the axis and on the order of
-/// the box corners.
-inline void SlabOnFace(float& t1, float& t2) {
+/// Slab ends t1, t2 of one axis of a segment test, inv = 1/d on that axis.
+/// When the segment does not move on the axis (inv infinite) and lies exactly
+/// on a face, (face - a) * inv is 0 * inf = NaN; such a segment touches the
+/// slab for every t, so the NaN end takes the opposite infinity of the other
+/// end (-inf, +inf when both are NaN). Without this the answer would depend on
+/// the axis and on the order of the box corners. NaNs from NaN inputs stay.
+inline void SlabOnFace(float& t1, float& t2, float inv) {
     const bool n1 = t1 != t1, n2 = t2 != t2;
-    if (!n1 && !n2) return;
+    if ((!n1 && !n2) || !std::isinf(inv)) return;
     const float inf = __builtin_inff();
     const float a = n1 ? (n2 ? -inf : -t2) : t1;
     const float b = n2 ? (n1 ? inf : -t1) : t2;

@@ -165,13 +165,15 @@ inline __m128 Select(__m128 mask, __m128 a, __m128 b) {
     return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
 }
 
-// Lane-wise form of the scalar SlabOnFace: a NaN end (segment resting on a
-// face of an axis it does not move on) takes the opposite infinity of the
-// other end, -inf / +inf when both are NaN.
-inline void SlabOnFace(__m128& t1, __m128& t2) {
-    const __m128 n1 = _mm_cmpunord_ps(t1, t1), n2 = _mm_cmpunord_ps(t2, t2);
-    if (!(_mm_movemask_ps(_mm_or_ps(n1, n2)) & kXyzMask)) return;
+// Lane-wise form of the scalar SlabOnFace: where inv is infinite, a NaN end
+// (segment resting on a face of an axis it does not move on) takes the
+// opposite infinity of the other end, -inf / +inf when both are NaN.
+inline void SlabOnFace(__m128& t1, __m128& t2, __m128 inv) {
     const __m128 sign = _mm_set1_ps(-0.0f), inf = _mm_set1_ps(__builtin_inff());
+    const __m128 still = _mm_cmpeq_ps(_mm_andnot_ps(sign, inv), inf);
+    const __m128 n1 = _mm_and_ps(_mm_cmpunord_ps(t1, t1), still);
+    const __m128 n2 = _mm_and_ps(_mm_cmpunord_ps(t2, t2), still);
+    if (!(_mm_movemask_ps(_mm_or_ps(n1, n2)) & kXyzMask)) return;
     const __m128 a = Select(n1, Select(n2, _mm_xor_ps(inf, sign), _mm_xor_ps(t2, sign)), t1);
     const __m128 b = Select(n2, Select(n1, inf, _mm_xor_ps(t1, sign)), t2);
     t1 = a;
@@ -182,7 +184,7 @@ inline void SlabOnFace(__m128& t1, __m128& t2) {
 inline bool SegmentHitsBox(__m128 a, __m128 inv, __m128 lo, __m128 hi) {
     __m128 t1 = _mm_mul_ps(_mm_sub_ps(lo, a), inv);
     __m128 t2 = _mm_mul_ps(_mm_sub_ps(hi, a), inv);
-    SlabOnFace(t1, t2);
+    SlabOnFace(t1, t2, inv);
     const __m128 tlo = _mm_min_ps(t1, t2);
     const __m128 thi = _mm_max_ps(t1, t2);
     const __m128 out =

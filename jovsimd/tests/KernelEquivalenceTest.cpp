@@ -5,6 +5,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -277,6 +278,7 @@ TEST(KernelEquivalence, SegmentBoxesMatchOnLatticePoints) {
             s[k] = static_cast<float>(end(rng));
             e[k] = rng() % 2 ? s[k] : static_cast<float>(end(rng));
         }
+        if (round % 40 == 0) s[round / 40 % 3] = std::numeric_limits<float>::quiet_NaN();
         GuardedBuffer<float> gs(std::vector<float>(s, s + 3)), ge(std::vector<float>(e, e + 3));
         GuardedBuffer<bool> f1(n), f2(n);
         for (int i = 0; i < n; ++i) f1[i] = f2[i] = false;
