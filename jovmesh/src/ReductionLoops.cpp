@@ -92,19 +92,24 @@ void FeatureFreezeLoop(const MeshModel& mesh, const std::vector<Vec3d>& vertexNo
 #pragma omp parallel
     {
         std::vector<std::int32_t> ring;
+        std::vector<Vec3d> normals;
 #pragma omp for schedule(static)
         for (std::int64_t d = 0; d < count; ++d) {
             if (failed.load(std::memory_order_relaxed) || frozen.Test(d)) continue;
             try {
                 ring = facetVertexNeighbourhood(mesh, static_cast<std::int32_t>(d));
+                normals.resize(ring.size());
             } catch (...) {
                 failed = true;
                 continue;
             }
+            // The ring's normals are gathered first: the pairwise test then
+            // stays in cache.
+            for (std::size_t i = 0; i < ring.size(); ++i) normals[i] = vertexNormals[ring[i]];
             bool sharp = false;
-            for (std::size_t e = 1; e < ring.size() && !sharp; ++e)
+            for (std::size_t e = 1; e < normals.size() && !sharp; ++e)
                 for (std::size_t f = 0; f < e; ++f)
-                    if (Dot(vertexNormals[ring[e]], vertexNormals[ring[f]]) < limit) {
+                    if (Dot(normals[e], normals[f]) < limit) {
                         sharp = true;
                         break;
                     }
