@@ -12,14 +12,15 @@ namespace {
 
 /// The triangles of a subdivided box whose centroid lies on the top face
 /// (z = size) within the given square.
-Soup WithoutTopPatch(float size, int n, float lo, float hi) {
+Soup WithoutTopPatch(float size, int n, float lo, float hi, float keepLo = 0, float keepHi = 0) {
     const Soup box = jov::testing::SubdividedBox(size, size, size, n);
     Soup out;
     for (std::size_t t = 0; t < box.TriangleCount(); ++t) {
         const float* c = &box.corners[9 * t];
         const float cx = (c[0] + c[3] + c[6]) / 3, cy = (c[1] + c[4] + c[7]) / 3;
         const bool top = c[2] == size && c[5] == size && c[8] == size;
-        if (top && cx > lo && cx < hi && cy > lo && cy < hi) continue;
+        const bool kept = cx > keepLo && cx < keepHi && cy > keepLo && cy < keepHi;
+        if (top && cx > lo && cx < hi && cy > lo && cy < hi && !kept) continue;
         out.AddTriangle(c, c + 3, c + 6);
     }
     return out;
@@ -68,6 +69,21 @@ TEST(HoleFiller, ClosesTriangleAndSquareHolesInTheirNeighboursOrientation) {
         EXPECT_FALSE(f.mesh.checkMesh(0)) << c.name;
         EXPECT_NEAR(f.mesh.volume(), c.volume, 1e-3) << c.name;
     }
+}
+
+TEST(HoleFiller, MergesAnIslandIntoItsHoleAndFillsAroundIt) {
+    // A ring-shaped hole around a kept 2 x 2 patch: 24 outer and 8 island vertices.
+    const Soup soup = WithoutTopPatch(12, 12, 3, 9, 5, 7);
+    MeshModel mesh = test::Build(soup);
+    HoleFiller filler(mesh);
+    filler.fillHoles();
+    std::size_t merged = 0;
+    for (const Loop& loop : filler.loops())
+        if (std::find(loop.begin(), loop.end(), -1) != loop.end()) merged = loop.size();
+    EXPECT_EQ(merged, 33u);
+    mesh.rebuild();
+    EXPECT_FALSE(mesh.checkMesh(0));
+    EXPECT_NEAR(mesh.volume(), 1728.0, 1e-3);
 }
 
 TEST(HoleFiller, LeavesHolesOfMoreThanFiftyEntriesOpen) {
