@@ -18,7 +18,6 @@
 #define JOVMESH_JOVMESH_H
 
 #ifdef __cplusplus
-#include <cstdbool>
 extern "C" {
 #else
 #include <stdbool.h>
