@@ -10,8 +10,8 @@ class JOV_EXPORT LineIntersection {
 
     /// Sets hits[i] to true for each box i (corners first[3i..] and
     /// second[3i..], in either order per axis) that the segment start->end
-    /// touches; other flags are left as they were. Only the x, y and z lanes of
-    /// the ends take part.
+    /// touches (also when it lies in a face plane); other flags are left as
+    /// they were. Only the x, y and z lanes of the ends take part.
     void IntersectLineAABB(bool* hits, JovFloat4 start, JovFloat4 end, const float* first,
                            const float* second, int boxCount) const;
     /// As above with the ends given as four floats each (the fourth is not read).

@@ -74,7 +74,8 @@ JOV_API bool RayIntersectSelectionOriginalSSE(const float* soup, int vertexCount
 
 /// Sets flags[i] to true for each box i (corners firstCorners[3i..], secondCorners[3i..],
 /// in either order per axis) that the segment start->end (x, y, z of four floats
-/// each; the fourth is not read) touches. Other flags are left as they were.
+/// each; the fourth is not read) touches, lying in a face plane included.
+/// Other flags are left as they were.
 JOV_API void IntersectLineAABBSSE(bool* flags, const float* start, const float* end,
                                   const float* firstCorners, const float* secondCorners,
                                   int boxCount);
