@@ -220,6 +220,7 @@ bool HttpGetClient::SendHttpGet(std::string_view address) {
     // An empty host name would switch the name check off: check the address.
     const std::string& verifiedName = target.host.empty() ? target.connectHost : target.host;
     if (target.tls && !channel.StartTls(verifiedName, options_.caFile)) {
+        ERR_clear_error();  // leave no failure behind in the caller's error queue
         Close();
         return false;
     }

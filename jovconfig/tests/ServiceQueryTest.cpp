@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "testing/LocalHttpServer.h"
 
 namespace JovConfig {
@@ -179,7 +181,10 @@ TEST(HttpGetClient, RejectsMalformedAddressesAndDeadPeers) {
     ASSERT_TRUE(server.Start());
     std::string address = "http://" + server.HostAndPort() + "/x";
     server.Stop();
+    ::testing::internal::CaptureStdout();
     EXPECT_FALSE(client.SendHttpGet(address));
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "error connecting to server: " + std::to_string(ECONNREFUSED) + "\n");
 }
 
 TEST(HttpGetClient, PeersThatLeaveEarlyGiveFalseOrTrueButNeverEndTheProgram) {
