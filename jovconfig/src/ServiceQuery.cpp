@@ -56,8 +56,9 @@ std::optional<std::vector<std::string>> ServiceQuery::BuildUpdateQueries(int kin
     const std::string app = PercentEncode(ApplicationId(in.supportedPrinterGroup));
     switch (kind) {
         case 0:
+            // Like the update checks, the banner query goes over HTTPS.
             return std::vector<std::string>{
-                "http://" + in.host +
+                "https://" + in.host +
                 "/JovGallery/Gallery/BANNER/JSON?region=eu&targetlang=eu_en&targetpage=software"
                 "&bannerType=CycleBanner"};
         case 2: {

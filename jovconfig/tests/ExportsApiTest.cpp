@@ -215,8 +215,11 @@ TEST_F(JovConfigApi, CollectionsThroughTheExport) {
 }
 
 TEST_F(JovConfigApi, ServiceQueryNeedsAConfiguredHost) {
-    jov::testing::LocalHttpServer server;
+    jov::testing::LocalHttpServer::Options options;
+    options.tls = true;
+    jov::testing::LocalHttpServer server(options);
     ASSERT_TRUE(server.Start());
+    setenv("JOV_CONFIG_SERVICE_CA_FILE", server.CaFile().c_str(), 1);
     EXPECT_FALSE(isServiceAlive(0));
     setenv("JOV_CONFIG_SERVICE_HOST", server.HostAndPort().c_str(), 1);
     EXPECT_TRUE(isServiceAlive(0));

@@ -38,7 +38,7 @@ TEST(ServiceQuery, RequestAddressesByKind) {
         {0,
          0,
          14,
-         {"http://h/JovGallery/Gallery/BANNER/JSON?region=eu&targetlang=eu_en&targetpage=software"
+         {"https://h/JovGallery/Gallery/BANNER/JSON?region=eu&targetlang=eu_en&targetpage=software"
           "&bannerType=CycleBanner"}},
         {2, 0, 3, {kUpdates + "com.quorvix.zerinA" + kQuery}},
         {2,
@@ -83,7 +83,7 @@ TEST(ServiceQuery, NothingIsSentWithoutAHostOrForAnUnknownKind) {
     EXPECT_EQ(server.ConnectionCount(), 0);
 }
 
-TEST(ServiceQuery, StatusLineDecidesOverPlainHttp) {
+TEST(ServiceQuery, StatusLineDecides) {
     struct Case {
         std::vector<std::string> pieces;
         bool alive;
@@ -97,19 +97,28 @@ TEST(ServiceQuery, StatusLineDecidesOverPlainHttp) {
         {{"HTTP/1.1 500 Internal Error OK"}, false},  // OK beyond the first 15 bytes
         {{""}, false},
     };
+    const std::string banner =
+        "/JovGallery/Gallery/BANNER/JSON?region=eu&targetlang=eu_en&targetpage=software"
+        "&bannerType=CycleBanner";
     for (const auto& c : cases) {
-        LocalHttpServer::Options options;
-        options.replyPieces = c.pieces;
-        LocalHttpServer server(options);
-        ASSERT_TRUE(server.Start());
-        EXPECT_EQ(ServiceQuery::IsServiceAlive(0, Inputs(server.HostAndPort()), {}), c.alive)
-            << c.pieces[0];
-        server.Stop();
-        ASSERT_EQ(server.RequestHeads().size(), 1u);
-        EXPECT_EQ(server.RequestHeads()[0],
-                  "GET /JovGallery/Gallery/BANNER/JSON?region=eu&targetlang=eu_en&targetpage="
-                  "software&bannerType=CycleBanner HTTP/1.1\r\nHost: " +
-                      server.HostAndPort() + "\r\nConnection: close");
+        for (bool tls : {true, false}) {
+            LocalHttpServer::Options options;
+            options.tls = tls;
+            options.replyPieces = c.pieces;
+            LocalHttpServer server(options);
+            ASSERT_TRUE(server.Start());
+            HttpGetClient::Options trusted;
+            trusted.caFile = server.CaFile();
+            // The banner query over TLS; the same exchange over plain HTTP.
+            const bool alive =
+                tls ? ServiceQuery::IsServiceAlive(0, Inputs(server.HostAndPort()), trusted)
+                    : HttpGetClient(trusted).SendHttpGet("http://" + server.HostAndPort() + banner);
+            EXPECT_EQ(alive, c.alive) << c.pieces[0] << (tls ? " over TLS" : "");
+            server.Stop();
+            ASSERT_EQ(server.RequestHeads().size(), 1u);
+            EXPECT_EQ(server.RequestHeads()[0], "GET " + banner + " HTTP/1.1\r\nHost: " +
+                                                    server.HostAndPort() + "\r\nConnection: close");
+        }
     }
 }
 

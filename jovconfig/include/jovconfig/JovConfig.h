@@ -189,8 +189,8 @@ JOV_API bool desDecrypt(const char* cipherText, char* dst, int dstLen, const cha
 // ---- Online service query ---------------------------------------------------
 
 /// Sends the requests of kind (0 banner; 2, 4, 5 update checks) to
-/// JOV_CONFIG_SERVICE_HOST, one connection each, and is true when every
-/// reply's status line holds "OK". False for other kinds and when no host is
-/// set (nothing is sent). Blocks up to 5 s to connect and 5 s for the reply
-/// per request.
+/// JOV_CONFIG_SERVICE_HOST over HTTPS (certificate and host name checked),
+/// one connection each, and is true when every reply's status line holds
+/// "OK". False for other kinds and when no host is set (nothing is sent).
+/// Blocks up to 5 s to connect and 5 s for the reply per request.
 JOV_API bool isServiceAlive(int kind);
