@@ -48,7 +48,7 @@ void AppendTetrahedron(const double* points, std::size_t a, std::size_t b, std::
 // Runs Qhull on count points; extra, when given, is one further point appended
 // to the cloud. Writes vertex index triples wound outward. False on failure.
 bool RunQhull(const double* points, std::size_t count, const Vec* extra, const char* options,
-              double eps, std::vector<std::array<std::size_t, 3>>& triples) {
+              std::vector<std::array<std::size_t, 3>>& triples) {
     std::vector<coordT> cloud(points, points + 3 * count);
     if (extra) cloud.insert(cloud.end(), extra->begin(), extra->end());
     const int total = static_cast<int>(cloud.size() / 3);
@@ -57,14 +57,8 @@ bool RunQhull(const double* points, std::size_t count, const Vec* extra, const c
     qhT qhData;
     qhT* qh = &qhData;
     qh_zero(qh, quiet);
-    // C: facets whose centrums lie within eps of their neighbours merge, so a
-    // point within eps of a face does not become a corner. Joggling (the
-    // fallback) does not combine with merging.
-    char command[96];
-    if (eps > 0)
-        std::snprintf(command, sizeof command, "qhull %s C%.17g", options, eps);
-    else
-        std::snprintf(command, sizeof command, "qhull %s", options);
+    char command[64];
+    std::snprintf(command, sizeof command, "qhull %s", options);
     const int exitCode = qh_new_qhull(qh, 3, total, cloud.data(), False, command, nullptr, quiet);
     bool ok = exitCode == 0;
     if (ok) {
@@ -168,16 +162,16 @@ void ComputeConvexHull(const double* points, std::size_t count, std::vector<doub
         const Vec p0 = At(points, 0);
         const Vec lifted{p0[0] + normal[0] * span, p0[1] + normal[1] * span,
                          p0[2] + normal[2] * span};
-        if (!RunQhull(points, count, &lifted, "Qt", eps, triples)) {
+        if (!RunQhull(points, count, &lifted, "Qt", triples)) {
             triples.clear();
-            RunQhull(points, count, &lifted, "QJ", 0.0, triples);
+            RunQhull(points, count, &lifted, "QJ", triples);
         }
         for (auto& t : triples)
             for (auto& index : t)
                 if (index == count) index = 0;
-    } else if (!RunQhull(points, count, nullptr, "Qt", eps, triples)) {
+    } else if (!RunQhull(points, count, nullptr, "Qt", triples)) {
         triples.clear();
-        RunQhull(points, count, nullptr, "QJ", 0.0, triples);
+        RunQhull(points, count, nullptr, "QJ", triples);
     }
     if (triples.empty()) {  // Qhull gave up: the spanning tetrahedron still bounds most
         std::size_t d = a;

@@ -153,26 +153,3 @@ TEST(ConvexHull, GeneratedMeshesGiveValidHulls) {
 }
 
 }  // namespace
-
-namespace {
-
-TEST(ConvexHull, PointsWithinTheToleranceOfAFaceAreNotCorners) {
-    struct Case {
-        double lift;
-        bool corner;
-    };
-    for (const Case c : {Case{5e-8, false}, Case{1e-4, true}}) {
-        std::vector<double> pts;
-        for (int i = 0; i < 8; ++i)
-            pts.insert(pts.end(), {double(i & 1), double((i >> 1) & 1), double((i >> 2) & 1)});
-        pts.insert(pts.end(), {0.5, 0.5, 1 + c.lift});
-        std::vector<double> out;
-        jov::hull::ComputeConvexHull(pts.data(), 9, out);
-        bool found = false;
-        for (std::size_t i = 0; i < out.size() / 3; ++i)
-            found |= out[3 * i] == 0.5 && out[3 * i + 1] == 0.5;
-        EXPECT_EQ(found, c.corner) << c.lift;
-    }
-}
-
-}  // namespace
