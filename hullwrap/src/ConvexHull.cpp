@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <functional>
+#include <unordered_map>
 
 extern "C" {
 #include <libqhull_r/qhull_ra.h>
@@ -49,8 +53,32 @@ void AppendTetrahedron(const double* points, std::size_t a, std::size_t b, std::
 // to the cloud. Writes vertex index triples wound outward. False on failure.
 bool RunQhull(const double* points, std::size_t count, const Vec* extra, const char* options,
               std::vector<std::array<std::size_t, 3>>& triples) {
-    std::vector<coordT> cloud(points, points + 3 * count);
-    if (extra) cloud.insert(cloud.end(), extra->begin(), extra->end());
+    // Soups repeat every corner several times; Qhull gets each point once and
+    // its indices are mapped back to the first input point of that value.
+    std::vector<coordT> cloud;
+    std::vector<std::size_t> origin;
+    cloud.reserve(3 * count + 3);
+    {
+        struct BitsHash {
+            std::size_t operator()(const std::array<std::uint64_t, 3>& k) const {
+                return std::hash<std::uint64_t>()(k[0] * 0x9E3779B97F4A7C15ull ^
+                                                  k[1] * 0xC2B2AE3D27D4EB4Full ^ k[2]);
+            }
+        };
+        std::unordered_map<std::array<std::uint64_t, 3>, std::size_t, BitsHash> seen;
+        seen.reserve(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            std::array<std::uint64_t, 3> key;
+            std::memcpy(key.data(), points + 3 * i, sizeof key);
+            if (!seen.emplace(key, i).second) continue;
+            cloud.insert(cloud.end(), points + 3 * i, points + 3 * i + 3);
+            origin.push_back(i);
+        }
+    }
+    if (extra) {
+        cloud.insert(cloud.end(), extra->begin(), extra->end());
+        origin.push_back(count);
+    }
     const int total = static_cast<int>(cloud.size() / 3);
 
     static FILE* quiet = std::fopen("/dev/null", "w");
@@ -72,7 +100,10 @@ bool RunQhull(const double* points, std::size_t count, const Vec* extra, const c
             std::array<Vec, 3> p{};
             for (int k = 0; k < 3; ++k) {
                 auto* vertex = static_cast<vertexT*>(SETelem_(facet->vertices, k));
-                t[k] = static_cast<std::size_t>(qh_pointid(qh, vertex->point));
+                const int id = qh_pointid(qh, vertex->point);
+                t[k] = id >= 0 && static_cast<std::size_t>(id) < origin.size()
+                           ? origin[static_cast<std::size_t>(id)]
+                           : 0;
                 p[k] = {vertex->point[0], vertex->point[1], vertex->point[2]};
             }
             const Vec normal{facet->normal[0], facet->normal[1], facet->normal[2]};
