@@ -176,6 +176,21 @@ TEST(OrientkitApi, OrientsAnLShapeIntoATightVolume) {
     EXPECT_TRUE(std::is_sorted(g_progress.begin(), g_progress.end()));
 }
 
+TEST(OrientkitApi, LargeHullsTakeThePrincipalAxes) {
+    jov::testing::Soup ellipsoid = jov::testing::SphereWithTriangles(10, 30000);
+    for (std::size_t i = 0; i < ellipsoid.corners.size(); i += 3)
+        ellipsoid.corners[i] *= 3;  // 60 x 20 x 20
+    ellipsoid.Transform(0.5f, 0.3f, 0.2f, 0, 0, 0);
+    const std::vector<float> soup = Centred(ellipsoid);
+    const double plate[3] = {128, 128, 200};
+    const StepwiseResult r = OrientStepwise(soup, plate);
+    EXPECT_TRUE(r.pca);
+    ExpectRotationThatFits(r.matrix, soup, plate);
+    const Matrix single =
+        Copy(Auto_OrientationForQT(soup.data(), static_cast<int>(soup.size()), plate, 0, nullptr));
+    EXPECT_EQ(single, r.matrix);
+}
+
 TEST(OrientkitApi, ResultsAccumulateHalfTurnsAndSurviveFree) {
     const std::vector<float> soup = Centred(jov::testing::Box(0, 0, 0, 30, 20, 10));
     const double plate[3] = {64, 40, 120};
