@@ -133,6 +133,7 @@ TEST_F(JovMeshApi, RatioOfOneReturnsTheWeldedInputInOrder) {
     ASSERT_EQ(outCount, 12u);
     EXPECT_EQ(std::vector<float>(out, out + 9 * 12),
               std::vector<float>(soup.corners.begin(), soup.corners.begin() + 9 * 12));
+    api.freeAll();  // one result is released before the next is asked for
     // Progress writes after the call never reach the caller's integer.
     progress = 5;
     api.repair(&in, &inCount, &out, &outCount, nullptr);
