@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <iostream>
-#include <set>
+#include <queue>
 #include <tuple>
 
 #include "QuadricError.h"
@@ -165,18 +166,22 @@ void orderedReduce(MeshModel& mesh, double ratio, double minRatio, double tiltLi
     for (const Shell& shell : mesh.shells) {
         const std::uint64_t target = RemovalTarget(shell.size(), ratio, minRatio);
         std::uint64_t removed = 0;
-        std::set<Candidate> candidates;
+        // A min-heap stands in for the ordered candidate set: equal triples
+        // come out one after another, and a repeat finds its edge either
+        // already merged or refused as before, so the outcome is the same.
+        std::vector<Candidate> heap;
         for (std::int32_t fi : shell) {
             if (mesh.facets[fi].deleted) continue;
             edges.clear();
             AddCandidates(mesh.facets[fi], edges);
-            for (const auto& [a, b] : edges)
-                candidates.insert({edgeCost(mesh, quadrics, a, b), a, b});
+            for (const auto& [a, b] : edges) heap.push_back({edgeCost(mesh, quadrics, a, b), a, b});
         }
         if (target == 0) continue;
+        std::priority_queue<Candidate, std::vector<Candidate>, std::greater<Candidate>> candidates(
+            std::greater<Candidate>(), std::move(heap));
         while (!candidates.empty()) {
-            const auto [cost, keep, remove] = *candidates.begin();
-            candidates.erase(candidates.begin());
+            const auto [cost, keep, remove] = candidates.top();
+            candidates.pop();
             const bool merged =
                 TryCollapse(mesh, keep, remove, tilts, [&](const std::vector<FacetCorner>& list) {
                     for (const FacetCorner& inc : list) {
@@ -184,7 +189,7 @@ void orderedReduce(MeshModel& mesh, double ratio, double minRatio, double tiltLi
                         if (f.deleted) continue;
                         const std::int32_t w = f.v[(inc.corner + 1) % 3];
                         const std::int32_t lo = std::min(w, keep), hi = std::max(w, keep);
-                        candidates.insert({edgeCost(mesh, quadrics, lo, hi), lo, hi});
+                        candidates.push({edgeCost(mesh, quadrics, lo, hi), lo, hi});
                     }
                 });
             if (merged) removed += 2;
