@@ -147,8 +147,11 @@ JOV_API const float* Auto_OrientationForQT(const float* points, int floatCount,
             bool cancel = false;
             BuildOrientationJob(job, points, floatCount, platform, "AutoOrientation", progress);
             if (progress) progress(50.0f, &cancel);
+            // A stop asked for at the job's own callbacks leaves no base rotation
+            // and no started search: the call ends as cancelled, never with
+            // the zero rotation of an unstarted search.
             bool finished = false;
-            if (!cancel) {
+            if (!cancel && !job.cancel) {
                 for (int s = 1;; ++s) {
                     if (SearchStep(job, s) || s >= kStepLimit) {
                         finished = true;

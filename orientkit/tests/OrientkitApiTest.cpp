@@ -227,6 +227,36 @@ TEST(OrientkitApi, CancelAtEveryCallGivesIdentityAndNoJob) {
     EXPECT_EQ(Copy(Orientation(0)), kIdentity);
 }
 
+// Cancels only at callback number g_cancelAt (counted from 0).
+std::size_t g_cancelAt = 0;
+void CancelOnce(float percent, bool* cancel) {
+    if (g_progress.size() == g_cancelAt) *cancel = true;
+    g_progress.push_back(percent);
+}
+
+TEST(OrientkitApi, AStopAtOneStageCallbackGivesIdentityNotAZeroMatrix) {
+    const std::vector<float> soup = Centred(jov::testing::Box(0, 0, 0, 30, 20, 10));
+    const double plate[3] = {64, 40, 120};
+    // 12 grouping calls and 25 three times: the job's own 25 is call 14; the
+    // genetic branch's 50 follows the 1000 generations (call 1015).
+    for (const std::size_t at : {std::size_t{14}, std::size_t{1015}}) {
+        g_progress.clear();
+        g_cancelAt = at;
+        const float* m =
+            Auto_OrientationForQT(soup.data(), static_cast<int>(soup.size()), plate, 0, CancelOnce);
+        EXPECT_EQ(Copy(m), kIdentity) << "stop at call " << at;
+        EXPECT_EQ(std::count(g_progress.begin(), g_progress.end(), 100.0f), 0) << at;
+        EXPECT_EQ(Copy(Orientation(0)), kIdentity) << "no job left after a stop at " << at;
+    }
+    // A stop at a generation only ends the search early: the result is a rotation.
+    g_progress.clear();
+    g_cancelAt = 20;
+    const Matrix early = Copy(
+        Auto_OrientationForQT(soup.data(), static_cast<int>(soup.size()), plate, 0, CancelOnce));
+    ExpectRotationThatFits(early, soup, plate);
+    EXPECT_FLOAT_EQ(g_progress.back(), 100);
+}
+
 TEST(OrientkitApi, AFreshJobReplacesTheOldOne) {
     const std::vector<float> box = Centred(jov::testing::Box(0, 0, 0, 30, 20, 10));
     const std::vector<float> tetra = Centred(jov::testing::Tetrahedron(10));
