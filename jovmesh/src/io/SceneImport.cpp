@@ -39,6 +39,17 @@ void AppendBase(VrmlNode* node, double r, double y) {
     for (int i = 0; i < 60; ++i) AppendTriangle(node, Rim(i, r, y), {0, y, 0}, Rim(i + 1, r, y));
 }
 
+/// The triangles that BuildGeometry will add to node (beyond those it holds).
+std::size_t PlannedTriangles(const VrmlNode* node) {
+    if (node->HasName("Box")) return 12;
+    if (node->HasName("Cone")) return 120;
+    if (node->HasName("Cylinder")) return 240;
+    if (node->HasName("Sphere")) return (node->coordIndex.size() + 3 * 7936) / 3;
+    if (node->HasName("IndexedLineSet") || node->HasName("IndexedFaceSet"))
+        return node->coordIndex.size() / 3;
+    return 0;
+}
+
 bool InRange(long long index, std::size_t size) {
     return index >= 0 && static_cast<unsigned long long>(index) < size;
 }
@@ -267,6 +278,9 @@ bool ImportSceneFile(const std::string& path, int format, SceneImportResult* out
         for (const char* name : kGeometryNames)
             if ((entry.geometry = FindNodeByName(shape, name))) break;
         if (entry.geometry) {
+            // Bound the memory before the geometry is built, not after.
+            if (PlannedTriangles(entry.geometry) > SceneLimits::kMaxTriangles - triangles)
+                return false;
             if (!BuildGeometry(entry.geometry)) return false;
             triangles += entry.geometry->triangles.size() / 9;
             if (triangles > SceneLimits::kMaxTriangles) return false;
@@ -296,8 +310,11 @@ bool ImportSceneFile(const std::string& path, int format, SceneImportResult* out
                 for (int k = 0; k < 3; ++k) {
                     out->corners.push_back(static_cast<float>(g->triangles[9 * t + 3 * c + k]));
                     float colour = 1.0f;
+                    const std::size_t at = 9 * t + 3 * c + k;
+                    // An X3D USE can give a geometry element the colour list of
+                    // a Color node; corners it does not reach read as white.
                     if (cornerColours)
-                        colour = g->color[9 * t + 3 * c + k];
+                        colour = at < g->color.size() ? g->color[at] : 1.0f;
                     else if (materialColour)
                         colour = entry.material->diffuseColor[k];
                     out->colors.push_back(colour);

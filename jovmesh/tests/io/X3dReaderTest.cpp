@@ -112,6 +112,23 @@ TEST(X3dReader, DeepNestingIsRefused) {
     EXPECT_EQ(Scene(Document(deep)).root, nullptr);
 }
 
+TEST(X3dReader, GeometryUsingAColourNodeReadsOnlyTheColoursItHas) {
+    // The Box takes the Color node's kind and its three colour values, keeps
+    // its own name and is built as a box: the corners beyond the list are white.
+    TempFolder folder;
+    ImportedSoup soup;
+    const std::string path =
+        folder.Write("c.x3d", Document("<Group><Color DEF='C' color='0.5 0 0.25'/></Group>"
+                                       "<Group><Shape><Box USE='C'/></Shape></Group>"));
+    ASSERT_TRUE(ImportSceneFile(path, kSceneX3d, &soup));
+    ASSERT_EQ(soup.TriangleCount(), 12u);
+    std::vector<float> expected(9 * 12, 1.0f);
+    expected[0] = 0.5f;
+    expected[1] = 0.0f;
+    expected[2] = 0.25f;
+    EXPECT_EQ(soup.colors, expected);
+}
+
 TEST(X3dReader, ImportsShapesThroughTheSceneImport) {
     TempFolder folder;
     ImportedSoup soup;
