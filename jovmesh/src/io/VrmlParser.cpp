@@ -315,14 +315,16 @@ VrmlNode* VrmlParser::ParseNode(const std::string& typeName) {
     if (FindProto(typeName)) return InstantiateProto(typeName);
     const int kind = VrmlKindFromName(typeName);
     if (kind == kVrmlNone) return nullptr;
-    VrmlNode* node = CreateVrmlNode(pool_, kind);
-    if (!node) return nullptr;
     std::string token;
     if (!cursor_.Next(&token) || token != "{") return nullptr;
     if (nesting_ >= kMaxNesting) {
         failed_ = true;
         return nullptr;
     }
+    // Made only once the brace is seen: type names standing alone in a file
+    // must not use up the node budget.
+    VrmlNode* node = CreateVrmlNode(pool_, kind);
+    if (!node) return nullptr;
     ++nesting_;
     int depth = 1;
     while (!Failed() && cursor_.Next(&token)) {

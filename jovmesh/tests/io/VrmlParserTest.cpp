@@ -189,6 +189,17 @@ TEST(VrmlParser, DeepNestingIsRefused) {
     EXPECT_FALSE(Parsed(fine).parser.Failed());
 }
 
+TEST(VrmlParser, TypeNamesWithoutABraceUseNoNodes) {
+    // More stray type names than the node budget holds: none of them is a node.
+    std::string text;
+    for (std::size_t i = 0; i < VrmlNodePool::kMaxNodes + 10; ++i) text += "Box\n";
+    text += "Shape { geometry Box { } }";
+    Parsed p(text);
+    EXPECT_FALSE(p.parser.Failed());
+    ASSERT_EQ(p.root->children.size(), 1u);
+    EXPECT_EQ(p.Child(0)->typeName, "Shape");
+}
+
 TEST(VrmlParser, DoublingUseChainsRunOutOfBudget) {
     // Each level holds two copies of the one before: 2^40 nodes if unbounded.
     std::string text = "DEF A0 Group { children [ Box { } ] }\n";
