@@ -38,10 +38,15 @@ class LineWords {
 class NumberSequence {
   public:
     explicit NumberSequence(LineWords* words) : words_(words) {}
-    bool Read(double* value) {
+    bool Read(double* value) { return ReadAs(value, &ParseDoubleWord); }
+    bool Read(float* value) { return ReadAs(value, &ParseFloatWord); }
+
+  private:
+    template <typename Real>
+    bool ReadAs(Real* value, bool (*parse)(std::string_view, Real*)) {
         std::string_view word;
-        double parsed = 0;
-        if (failed_ || !words_->Next(&word) || !ParseDoubleWord(word, &parsed)) {
+        Real parsed = 0;
+        if (failed_ || !words_->Next(&word) || !parse(word, &parsed)) {
             failed_ = true;
             return false;
         }
@@ -49,7 +54,6 @@ class NumberSequence {
         return true;
     }
 
-  private:
     LineWords* words_;
     bool failed_ = false;
 };
@@ -187,10 +191,14 @@ bool ObjReader::Read(const std::string& path, ImportedSoup* out) {
         if (!words.Next(&keyword)) continue;
         if (keyword == "v") {
             NumberSequence numbers(&words);
-            double values[6] = {0, 0, 0, 1.0, 1.0, 1.0};
-            for (double& value : values) numbers.Read(&value);
-            for (int k = 0; k < 3; ++k) state.positions.push_back(static_cast<float>(values[k]));
-            for (int k = 3; k < 6; ++k) state.colours.push_back(ColourByte(values[k]));
+            // Coordinates are read as float directly: a decimal text close to
+            // a float midpoint would round differently through a double.
+            float xyz[3] = {0, 0, 0};
+            double rgb[3] = {1.0, 1.0, 1.0};
+            for (float& value : xyz) numbers.Read(&value);
+            for (double& value : rgb) numbers.Read(&value);
+            state.positions.insert(state.positions.end(), xyz, xyz + 3);
+            for (double value : rgb) state.colours.push_back(ColourByte(value));
         } else if (keyword == "vt") {
             NumberSequence numbers(&words);
             double u = 0, v = 0;

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <limits>
 
 namespace jovmesh::io {
 namespace {
@@ -12,7 +13,8 @@ bool IsBlank(char c) {
 }
 
 /// Parses an optionally signed floating-point prefix; false when none.
-bool ParseSignedPrefix(std::string_view text, bool allowSpecial, double* value) {
+template <typename Real>
+bool ParseSignedPrefix(std::string_view text, bool allowSpecial, Real* value) {
     *value = 0;
     std::size_t i = 0;
     bool negative = false;
@@ -23,7 +25,7 @@ bool ParseSignedPrefix(std::string_view text, bool allowSpecial, double* value) 
     if (!numeric && !allowSpecial) return false;
     // A second sign is not part of a number ("+-1" reads nothing).
     if (first == '+' || first == '-') return false;
-    double parsed = 0;
+    Real parsed = 0;
     const auto result = std::from_chars(text.data() + i, text.data() + text.size(), parsed,
                                         std::chars_format::general);
     if (result.ec == std::errc::result_out_of_range) {
@@ -32,7 +34,7 @@ bool ParseSignedPrefix(std::string_view text, bool allowSpecial, double* value) 
         const std::size_t e = rest.find_first_of("eE");
         const bool negativeExponent =
             e != std::string_view::npos && e + 1 < rest.size() && rest[e + 1] == '-';
-        parsed = negativeExponent ? 0.0 : HUGE_VAL;
+        parsed = negativeExponent ? Real(0) : std::numeric_limits<Real>::infinity();
     } else if (result.ec != std::errc()) {
         return false;
     }
@@ -43,6 +45,10 @@ bool ParseSignedPrefix(std::string_view text, bool allowSpecial, double* value) 
 }  // namespace
 
 bool ParseDoubleWord(std::string_view word, double* value) {
+    return ParseSignedPrefix(word, false, value);
+}
+
+bool ParseFloatWord(std::string_view word, float* value) {
     return ParseSignedPrefix(word, false, value);
 }
 

@@ -9,6 +9,9 @@ namespace jovmesh::io {
 /// does not begin with a number; *value is then 0.
 bool ParseDoubleWord(std::string_view word, double* value);
 
+/// ParseDoubleWord rounded once, straight to float (no double rounding).
+bool ParseFloatWord(std::string_view word, float* value);
+
 /// The number at the start of text as atof reads it: leading blanks, sign,
 /// decimals, exponent, "inf" and "nan"; 0 when there is none.
 double AtofPrefix(std::string_view text);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "IoTestSupport.h"
@@ -72,6 +73,20 @@ TEST(ObjReader, ReadsTrianglesWithVertexColourBytes) {
         EXPECT_EQ(soup.materials, std::vector<int>{-1}) << c.name;
         EXPECT_EQ(soup.texcoords, std::vector<float>(6, 0.0f)) << c.name;
     }
+}
+
+TEST(ObjReader, CoordinatesRoundOnceToFloat) {
+    // Just above the midpoint between 1 and the next float, but a double
+    // would round it onto the midpoint and then down to 1.
+    const ImportedSoup soup = ReadObj("v 1.00000005960464478 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 3\n");
+    ASSERT_EQ(soup.TriangleCount(), 1u);
+    EXPECT_EQ(soup.corners[0], std::nextafter(1.0f, 2.0f));
+    // Missing coordinates read as 0 and leave the colour at white.
+    const ImportedSoup partial = ReadObj("v 1 2\nv 1 1 0\nv 0 1 0\nf 1 2 3\n");
+    ASSERT_EQ(partial.TriangleCount(), 1u);
+    EXPECT_EQ(std::vector<float>(partial.corners.begin(), partial.corners.begin() + 3),
+              (std::vector<float>{1, 2, 0}));
+    EXPECT_EQ(partial.colorBytes[0], 255);
 }
 
 TEST(ObjReader, MaterialsCountUsemtlLinesOfTexturedFaces) {
