@@ -5,12 +5,14 @@
 #include <IGESControl_Controller.hxx>
 #include <IGESControl_Writer.hxx>
 #include <Interface_Static.hxx>
+#include <STEPControl_Controller.hxx>
 #include <STEPControl_Writer.hxx>
 
 #include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 namespace jovmeshconverter::testing {
@@ -35,20 +37,31 @@ TopoDS_Shape MakeCylinder(double radius, double height) {
 }
 
 bool WriteStep(const TopoDS_Shape& shape, const std::string& path, const char* unit) {
-    STEPControl_Writer writer;
-    Interface_Static::SetCVal("write.step.unit", unit);
-    if (writer.Transfer(shape, STEPControl_AsIs) != IFSelect_RetDone) return false;
-    const bool ok = writer.Write(path.c_str()) == IFSelect_RetDone;
+    // The unit is taken when the writer is made, and the parameter exists
+    // only once the controller is initialised.
+    STEPControl_Controller::Init();
+    if (!Interface_Static::SetCVal("write.step.unit", unit)) return false;
+    bool ok = false;
+    {
+        STEPControl_Writer writer;
+        ok = writer.Transfer(shape, STEPControl_AsIs) == IFSelect_RetDone &&
+             writer.Write(path.c_str()) == IFSelect_RetDone;
+    }
     Interface_Static::SetCVal("write.step.unit", "MM");
     return ok;
 }
 
-bool WriteIges(const TopoDS_Shape& shape, const std::string& path) {
+bool WriteIges(const TopoDS_Shape& shape, const std::string& path, const char* unit) {
     IGESControl_Controller::Init();
-    IGESControl_Writer writer("MM", 1);  // BRep entities
+    IGESControl_Writer writer(unit, 1);  // BRep entities
     if (!writer.AddShape(shape)) return false;
     writer.ComputeModel();
     return writer.Write(path.c_str());
+}
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 void WriteBytes(const std::string& path, const std::string& bytes) {

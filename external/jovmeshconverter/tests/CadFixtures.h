@@ -23,9 +23,12 @@ TopoDS_Shape MakeBox(double dx, double dy, double dz);
 TopoDS_Shape MakeCylinder(double radius, double height);
 
 /// Writes shape as STEP (AP214) or IGES (BRep entities); false on failure.
-/// unit is the file's length unit ("MM", "IN").
+/// unit is the file's length unit: "MM" or "INCH" for STEP, "MM" or "IN" for IGES.
 bool WriteStep(const TopoDS_Shape& shape, const std::string& path, const char* unit = "MM");
-bool WriteIges(const TopoDS_Shape& shape, const std::string& path);
+bool WriteIges(const TopoDS_Shape& shape, const std::string& path, const char* unit = "MM");
+
+/// The whole file at path (empty when unreadable).
+std::string ReadBytes(const std::string& path);
 
 /// Writes bytes to path.
 void WriteBytes(const std::string& path, const std::string& bytes);

@@ -79,13 +79,14 @@ INSTANTIATE_TEST_SUITE_P(Formats, ConverterApi,
                          ::testing::Values(Case{"Step", true}, Case{"Iges", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ConverterApiStep, FileInInchesComesBackInMillimetres) {
-    TempFolder folder;
-    const std::string path = folder.File("inch.stp");
-    ASSERT_TRUE(WriteStep(MakeBox(25.4, 25.4, 25.4), path, "IN"));
+TEST_P(ConverterApi, FileInInchesComesBackInMillimetres) {
+    const std::string path = folder_.File("inch" + Extension());
+    const TopoDS_Shape box = MakeBox(25.4, 25.4, 25.4);
+    ASSERT_TRUE(GetParam().step ? WriteStep(box, path, "INCH") : WriteIges(box, path, "IN"));
+    ASSERT_NE(jovmeshconverter::testing::ReadBytes(path).find("INCH"), std::string::npos);
     float* soup = nullptr;
     unsigned count = 0;
-    jovmeshcvtImportStepFile(path.c_str(), &soup, &count);
+    Import()(path.c_str(), &soup, &count);
     ASSERT_EQ(count, 12u);
     EXPECT_NEAR(SoupVolume(soup, count), 25.4 * 25.4 * 25.4, 1.0);
     jovmeshcvtFreeAllArray();
