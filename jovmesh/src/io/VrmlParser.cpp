@@ -250,9 +250,8 @@ void VrmlParser::Parse(const std::string& preprocessedText) {
 }
 
 VrmlNode* VrmlParser::FindProto(const std::string& name) const {
-    for (auto it = protos_.rbegin(); it != protos_.rend(); ++it)
-        if (it->first == name) return it->second;
-    return nullptr;
+    const auto it = protos_.find(name);
+    return it == protos_.end() ? nullptr : it->second;
 }
 
 VrmlNode* VrmlParser::ParseStatement(std::string& token) {
@@ -262,12 +261,13 @@ VrmlNode* VrmlParser::ParseStatement(std::string& token) {
     }
     if (token == "USE") {
         cursor_.Next(&token);
-        for (auto it = defs_.rbegin(); it != defs_.rend(); ++it) {
-            if (it->first != token) continue;
-            VrmlNode* copy = CreateVrmlNode(pool_, it->second->kind);
+        const auto it = defs_.find(token);
+        if (it != defs_.end()) {
+            const VrmlNode* source = it->second;
+            VrmlNode* copy = CreateVrmlNode(pool_, source->kind);
             if (!copy) return nullptr;
-            CopyVrmlFieldValues(pool_, copy, it->second, it->second->kind);
-            CopyVrmlChildren(pool_, copy, it->second);
+            CopyVrmlFieldValues(pool_, copy, source, source->kind);
+            CopyVrmlChildren(pool_, copy, source);
             return Failed() ? nullptr : copy;
         }
     }
@@ -284,7 +284,7 @@ VrmlNode* VrmlParser::ParseStatement(std::string& token) {
             }
         }
         if (VrmlNode* body = ParseNode("PROTO")) {
-            protos_.push_back({name, body});
+            protos_[name] = body;
             return nullptr;
         }
     }
@@ -297,7 +297,7 @@ VrmlNode* VrmlParser::ParseDef() {
     cursor_.Next(&name);
     cursor_.Next(&typeName);
     VrmlNode* node = ParseNode(typeName);
-    if (node) defs_.push_back({name, node});
+    if (node) defs_[name] = node;
     return node;
 }
 

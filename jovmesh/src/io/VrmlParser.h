@@ -1,6 +1,7 @@
 #pragma once
 // VRML 2.0 text: preprocessing, tokens, field values and the node grammar.
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -64,8 +65,11 @@ class VrmlParser {
     VrmlNodePool& pool_;
     VrmlCursor cursor_;
     VrmlNode* root_ = nullptr;
-    std::vector<std::pair<std::string, VrmlNode*>> defs_;
-    std::vector<std::pair<std::string, VrmlNode*>> protos_;
+    // The most recent definition of each name; every token is looked up, so
+    // a search through the definitions in order would make a file of many
+    // names quadratic.
+    std::unordered_map<std::string, VrmlNode*> defs_;
+    std::unordered_map<std::string, VrmlNode*> protos_;
     int nesting_ = 0;
     bool failed_ = false;
 };

@@ -3,6 +3,7 @@
 #include <pugixml.hpp>
 
 #include <cstring>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -23,21 +24,30 @@ void ReadFieldText(VrmlNode* node, int field, const std::string& text) {
     ReadVrmlField(cursor, node, field, node);
 }
 
-using DefList = std::vector<std::pair<std::string, VrmlNode*>>;
+/// The nodes carrying each DEF name, in the order the names were met. Kept
+/// by name so that a USE does not search every DEF of the file.
+using DefList = std::unordered_map<std::string, std::vector<VrmlNode*>>;
 
 void ApplyAttribute(VrmlNodePool& pool, DefList& defs, VrmlNode* node, const char* name,
                     const char* value) {
     if (std::strcmp(name, "DEF") == 0) {
-        defs.push_back({value, node});
+        defs[value].push_back(node);
         return;
     }
     if (std::strcmp(name, "USE") == 0) {
+        const auto found = defs.find(value);
+        if (found == defs.end()) return;
         // Index loop: a copy never adds DEF entries, but stay safe if it did.
-        for (std::size_t i = 0; i < defs.size() && !pool.Exhausted(); ++i) {
-            if (defs[i].first != value) continue;
-            VrmlNode* source = defs[i].second;
+        const std::vector<VrmlNode*>& sources = found->second;
+        for (std::size_t i = 0; i < sources.size(); ++i) {
+            // Every application counts against the copy budget, also of a
+            // node with empty lists: many DEFs of one name times many USEs
+            // of it must not run unbounded.
+            if (!pool.ChargeCopy(1)) return;
+            VrmlNode* source = sources[i];
             CopyVrmlFieldValues(pool, node, source, source->kind);
             CopyVrmlChildren(pool, node, source);
+            if (pool.Exhausted()) return;
         }
         return;
     }

@@ -171,6 +171,12 @@ TEST(VrmlParser, ProtoBodiesAreCopiedForEachInstance) {
         EXPECT_EQ(instance->children[0]->typeName, "Shape");
     }
     EXPECT_NE(p.Child(0)->children[0], p.Child(1)->children[0]);
+
+    // A later PROTO of the same name replaces the earlier one from there on.
+    Parsed redefined("PROTO T [ ] { Box { } } T { } PROTO T [ ] { Cone { } } T { }\n");
+    ASSERT_EQ(redefined.root->children.size(), 2u);
+    EXPECT_EQ(redefined.Child(0)->children.at(0)->typeName, "Box");
+    EXPECT_EQ(redefined.Child(1)->children.at(0)->typeName, "Cone");
 }
 
 TEST(VrmlParser, TextEndingInsideANodeKeepsWhatWasBuilt) {

@@ -86,6 +86,26 @@ TEST(X3dReader, UseSeesOnlyDefsAlreadyRecorded) {
     EXPECT_TRUE(SceneNode(siblings)->children.at(0)->children.empty());
 }
 
+TEST(X3dReader, UseAppliesEveryDefOfItsNameInTheOrderMet) {
+    // Siblings are met last first: the blue Material and the Sphere shape are
+    // recorded before the red Material and the Box shape.
+    Scene s(Document(
+        "<Group><Material DEF='M' diffuseColor='1 0 0'/><Material DEF='M' diffuseColor='0 0 1'/>"
+        "<Shape DEF='S'><Box size='1 1 1'/></Shape><Shape DEF='S'><Sphere radius='2'/></Shape>"
+        "</Group><Group><Material USE='M'/><Shape USE='S'/></Group>"));
+    ASSERT_NE(s.root, nullptr);
+    const VrmlNode* second = SceneNode(s)->children.at(0);  // reverse order: the second Group
+    ASSERT_EQ(second->children.size(), 2u);
+    const VrmlNode* shape = second->children[0];
+    const VrmlNode* material = second->children[1];
+    EXPECT_FLOAT_EQ(material->diffuseColor[0], 1);  // the last applied wins
+    EXPECT_FLOAT_EQ(material->diffuseColor[2], 0);
+    ASSERT_EQ(shape->children.size(), 2u);
+    EXPECT_EQ(shape->children[0]->typeName, "Sphere");
+    EXPECT_FLOAT_EQ(shape->children[0]->radius, 2);
+    EXPECT_EQ(shape->children[1]->typeName, "Box");
+}
+
 TEST(X3dReader, UseInsideItsOwnDefTerminates) {
     Scene s(Document("<Group DEF='A'><Box/><Group USE='A'/></Group>"));
     ASSERT_NE(s.root, nullptr);
