@@ -45,6 +45,14 @@ TEST(StlReader, ReadsBinaryFilesByTheirLengthAndCount) {
     StlReader(nullptr).Read(folder.Write("box.stl", BinaryStl(box.corners)), &soup);
     EXPECT_EQ(soup.corners, box.corners);
     EXPECT_TRUE(soup.colors.empty() && soup.texcoords.empty() && soup.materials.empty());
+
+    // A file of exactly 84 + 50 x count bytes is binary, even when its header
+    // reads as an ASCII facet: the text is never scanned.
+    std::string textHeader = BinaryStl(kTwoTriangles);
+    const std::string words = "solid\nfacet\nvertex 9 9 9\nvertex 8 8 8\nvertex 7 7 7\nendfacet\n";
+    textHeader.replace(0, words.size(), words);
+    StlReader(nullptr).Read(folder.Write("header.stl", textHeader), &soup);
+    EXPECT_EQ(soup.corners, kTwoTriangles);
 }
 
 TEST(StlReader, DamagedBinaryFilesGiveNothing) {
