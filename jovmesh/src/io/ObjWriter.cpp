@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <map>
 #include <random>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -118,6 +119,10 @@ bool ObjWriter::Format(const ObjMesh& mesh, std::string* text) {
             text->push_back(' ');
             AppendFixed(text, p[2], 5);
         };
+        // A vertex shared by very many facets looks its colours up by key,
+        // so that a fan of differently coloured corners stays linear.
+        const bool manyIncidences = first[v + 1] - first[v] > 32;
+        std::unordered_map<std::uint64_t, long long> colourLineByKey;
         for (std::size_t i = first[v]; i < first[v + 1]; ++i) {
             const auto [f, k] = incidences[i];
             const ObjFacet& facet = mesh.facets[f];
@@ -126,11 +131,19 @@ bool ObjWriter::Format(const ObjMesh& mesh, std::string* text) {
                 const std::uint8_t* rgb = facet.colors + 3 * k;
                 const std::uint64_t key = ColourKey(rgb);
                 long long number = -1;
-                for (const auto& [seen, line] : colourLines)
-                    if (seen == key) number = line;
+                if (manyIncidences) {
+                    const auto found = colourLineByKey.find(key);
+                    if (found != colourLineByKey.end()) number = found->second;
+                } else {
+                    for (const auto& [seen, line] : colourLines)
+                        if (seen == key) number = line;
+                }
                 if (number < 0) {
                     number = nextNumber++;
-                    colourLines.push_back({key, number});
+                    if (manyIncidences)
+                        colourLineByKey.emplace(key, number);
+                    else
+                        colourLines.push_back({key, number});
                     appendPosition();
                     for (int c = 0; c < 3; ++c) {
                         text->push_back(' ');

@@ -73,6 +73,36 @@ TEST(ObjWriter, SharedVertexWithTwoColoursWritesTwoLines) {
               "f 2 5 6\n");
 }
 
+TEST(ObjWriter, VertexOfAWideFanWritesOneLinePerColour) {
+    // 40 facets around vertex 0 in three colours: the hub gets three lines,
+    // numbered in order of first appearance, and each face names its colour's.
+    ObjMesh mesh;
+    mesh.positions = {0, 0, 0};
+    const std::uint8_t colours[3][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+    for (int f = 0; f < 40; ++f) {
+        mesh.positions.insert(mesh.positions.end(), {float(f + 1), 0, 0});
+        const std::uint8_t* c = colours[f % 3];
+        mesh.facets.push_back(Facet(0, f + 1, f == 39 ? 1 : f + 2, -1, c[0], c[1], c[2]));
+    }
+    const std::string text = Format(mesh);
+    std::size_t hubLines = 0;
+    for (std::size_t at = 0;
+         (at = text.find("\nv 0.00000 0.00000 0.00000 ", at)) != std::string::npos; ++at)
+        ++hubLines;
+    EXPECT_EQ(hubLines, 3u);
+    EXPECT_EQ(text.find("v 0.00000 0.00000 0.00000 1.000 0.000 0.000\n"
+                        "v 0.00000 0.00000 0.00000 0.000 1.000 0.000\n"
+                        "v 0.00000 0.00000 0.00000 0.000 0.000 1.000\n"),
+              text.find("\nv ") + 1);
+    const std::size_t faces = text.find("usemtl -1\n");
+    ASSERT_NE(faces, std::string::npos);
+    std::size_t at = faces;
+    for (int f = 0; f < 40; ++f) {
+        at = text.find("\nf ", at) + 3;
+        EXPECT_EQ(std::stoi(text.substr(at)), f % 3 + 1) << f;
+    }
+}
+
 TEST(ObjWriter, TexturedAndColouredCornersOfOneVertex) {
     ObjMesh mesh;
     mesh.positions = kFourVertices;
