@@ -6,7 +6,7 @@
 #include <mutex>
 #include <vector>
 
-#include "CadFileConverter.h"
+#include "IsolatedConversion.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ void Import(const char* path, float** soup, unsigned* triCount,
     if (!path) return;
     try {
         std::lock_guard<std::mutex> lock(ApiMutex());
-        std::vector<float> result = jovmeshconverter::CadFileConverter::Convert(path, format);
+        std::vector<float> result = jovmeshconverter::IsolatedConversion::Run(path, format);
         const std::size_t triangles = result.size() / 9;
         if (triangles == 0 || triangles > 0xFFFFFFFFu) return;
         HandedOut().push_back(std::move(result));

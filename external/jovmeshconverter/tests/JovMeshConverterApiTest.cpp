@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <ostream>
 
 #include "CadFixtures.h"
@@ -73,6 +74,30 @@ TEST_P(ConverterApi, UnreadableFilesGiveZeroTriangles) {
     Import()(garbage.c_str(), nullptr, nullptr);  // nothing to write to: no crash
     jovmeshcvtFreeAllArray();
     jovmeshcvtFreeAllArray();
+}
+
+TEST_P(ConverterApi, TruncatedAndMutatedFilesGiveASoupOrNothing) {
+    const std::string good = folder_.File("good" + Extension());
+    ASSERT_TRUE(Write(MakeCylinder(5, 10), good));
+    const std::string bytes = ReadBytes(good);
+    ASSERT_FALSE(bytes.empty());
+    const std::string path = folder_.File("damaged" + Extension());
+    std::uint32_t seed = 20261215;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    for (int round = 0; round < 24; ++round) {
+        std::string damaged = bytes.substr(0, bytes.size() * (round + 1) / 25);
+        if (round % 2 == 1) {
+            damaged = bytes;
+            for (int c = 0; c < 6; ++c)
+                damaged[next() % damaged.size()] = "0;,()#'.E-"[next() % 10];
+        }
+        WriteBytes(path, damaged);
+        float* soup = nullptr;
+        unsigned count = 0;
+        Import()(path.c_str(), &soup, &count);
+        EXPECT_TRUE(count == 0 ? soup == nullptr : soup != nullptr) << round;
+        jovmeshcvtFreeAllArray();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, ConverterApi,

@@ -7,7 +7,9 @@
 // corners 0, 1, 2, each triangle wound counter-clockwise seen from outside
 // (the face orientation of the model is respected).
 //
-// Not re-entrant with itself: calls are serialised inside the library.
+// Each conversion runs in a child process of the caller, so that a damaged
+// file that crashes the toolkit gives 0 triangles instead of ending the
+// program. Not re-entrant with itself: calls are serialised inside the library.
 #include "platform/Export.h"
 
 // ---- Conversion ----
