@@ -86,13 +86,15 @@ std::vector<float> ReadReply(int fd) {
 
 std::vector<float> IsolatedConversion::Run(const std::string& path, CadFormat format) {
     try {
+        // Where no child can be made (no descriptors, no memory to fork), the
+        // conversion runs here rather than not at all.
         int fds[2];
-        if (::pipe2(fds, O_CLOEXEC) != 0) return {};
+        if (::pipe2(fds, O_CLOEXEC) != 0) return CadFileConverter::Convert(path, format);
         const pid_t child = ::fork();
         if (child < 0) {
             ::close(fds[0]);
             ::close(fds[1]);
-            return {};
+            return CadFileConverter::Convert(path, format);
         }
         if (child == 0) {
             ::close(fds[0]);
