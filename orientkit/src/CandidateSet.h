@@ -1,8 +1,8 @@
 #pragma once
 // Candidate base planes: hull triangles grouped by a common outward normal.
 #include <map>
-#include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "OrientModel.h"
@@ -26,7 +26,7 @@ class CandidateSet {
 
     OrientModel model;  // triangles: hull triangles; pointList: candidate normals
     std::string currentKey;
-    std::set<std::string> keySet;
+    std::unordered_set<std::string> keySet;
     std::vector<std::string> keyList;
     std::map<int, int> triangleCandidates;
     int currentTriangle = 0;

@@ -15,10 +15,7 @@ int RightAngleCorner(const Vec3& e0, const Vec3& e1, const Vec3& e2) {
 
 void ConvexHullStage::AddUniqueEdges(const std::array<Edge, 3>& edges) {
     for (const Edge& e : edges) {
-        const std::string a = MakePointKey(e.start * 10.0), b = MakePointKey(e.end * 10.0);
-        const bool grew = edgeKeys.insert(a + b).second;
-        const bool grewReverse = edgeKeys.insert(b + a).second;
-        if (grew || grewReverse) uniqueEdges.push_back(e);
+        if (edgeKeys.Insert(e.start * 10.0, e.end * 10.0)) uniqueEdges.push_back(e);
     }
 }
 
@@ -60,7 +57,7 @@ void ConvexHullStage::SampleSurface(OrientModel& work) {
         AddUniqueEdges(edges);
         triangleEdges.push_back(edges);
     }
-    edgeKeys.clear();
+    edgeKeys.Clear();
     if (!uniqueEdges.empty()) {
         double sum = 0;
         for (const Edge& e : uniqueEdges) sum += (e.start - e.end).norm();

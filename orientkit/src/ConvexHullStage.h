@@ -4,11 +4,11 @@
 // principal-axes method.
 #include <array>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "ConvexHullWorker.h"
+#include "PointKeySet.h"
 
 namespace jov::orient {
 
@@ -27,7 +27,7 @@ class ConvexHullStage {
     std::unique_ptr<ConvexHullWorker> worker;
     OrientModel stageModel;
     int dimension = 3;
-    std::set<std::string> edgeKeys;
+    EdgeKeySet edgeKeys;
 
     struct Edge {
         Vec3 start, end;

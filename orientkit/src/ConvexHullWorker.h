@@ -2,8 +2,8 @@
 // The convex-hull stage of one orientation job: the hull of the soup, its
 // normals, its candidate base planes with their outlines, and the unique
 // outline points that the orientation methods work on.
-#include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "CandidateSet.h"
@@ -38,7 +38,7 @@ class ConvexHullWorker {
 
     const CandidateSet& Candidates() const { return candidates_; }
     const HullPointMap& PointMap() const { return points_; }
-    const std::map<std::string, int>& FaceCounts() const { return faceCounts_; }
+    const std::unordered_map<std::string, int>& FaceCounts() const { return faceCounts_; }
 
   private:
     void ComputeHull();
@@ -55,7 +55,7 @@ class ConvexHullWorker {
     std::vector<double> pointBuffer_;
     CandidateSet candidates_;
     HullPointMap points_;
-    std::map<std::string, int> faceCounts_;
+    std::unordered_map<std::string, int> faceCounts_;  // counts stay in place
     OrientProgressCallback progress_ = nullptr;
 };
 

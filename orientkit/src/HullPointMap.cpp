@@ -1,5 +1,8 @@
 #include "HullPointMap.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "Rounding.h"
 
 namespace jov::orient {
@@ -11,18 +14,18 @@ void HullPointMap::SetHullCorners(const double* values, std::size_t valueCount) 
         const Vec3 p(values[3 * i], values[3 * i + 1], values[3 * i + 2]);
         model.hullCorners.col(i) = p;
         model.tempPoint = p;
-        if (pointKeys.insert(MakePointKey(p)).second) model.pointList.push_back(p);
+        if (pointKeys.Insert(p)) model.pointList.push_back(p);
     }
     model.uniquePoints = ListToMatrix(model.pointList);
     model.pointList.clear();
-    pointKeys.clear();
+    pointKeys.Clear();
 }
 
 void HullPointMap::AddTriangleCorners(const std::string& key) {
     auto& keys = cornerKeys[key];
     auto& list = model.cornerLists[key];
     for (const Vec3& corner : model.corners)
-        if (keys.insert(MakePointKey(corner)).second) list.push_back(corner);
+        if (keys.Insert(corner)) list.push_back(corner);
 }
 
 void HullPointMap::BuildGroupMatrices() {
@@ -31,14 +34,21 @@ void HullPointMap::BuildGroupMatrices() {
 }
 
 void HullPointMap::CollectOutlinePoints() {
-    for (const auto& [key, matrix] : model.cornerMatrices)
-        for (Eigen::Index j = 0; j < matrix.cols(); ++j) {
+    // Candidates in byte-wise key order.
+    std::vector<const std::pair<const std::string, Points>*> groups;
+    groups.reserve(model.cornerMatrices.size());
+    for (const auto& entry : model.cornerMatrices) groups.push_back(&entry);
+    std::sort(groups.begin(), groups.end(),
+              [](const auto* a, const auto* b) { return a->first < b->first; });
+    for (const auto* group : groups)
+        for (Eigen::Index j = 0; j < group->second.cols(); ++j) {
+            const Points& matrix = group->second;
             const Vec3 p = matrix.col(j);
-            if (pointKeys.insert(MakePointKey(p * 10.0)).second) model.pointList.push_back(p);
+            if (pointKeys.Insert(p * 10.0)) model.pointList.push_back(p);
         }
     model.uniquePoints = ListToMatrix(model.pointList);
     model.pointList.clear();
-    pointKeys.clear();
+    pointKeys.Clear();
 }
 
 }  // namespace jov::orient

@@ -1,11 +1,11 @@
 #pragma once
 // Point bookkeeping of the hull worker: hull corners, unique points and the
 // corners of every candidate base plane, made comparable by point keys.
-#include <map>
-#include <set>
 #include <string>
+#include <unordered_map>
 
 #include "OrientModel.h"
+#include "PointKeySet.h"
 
 namespace jov::orient {
 
@@ -23,8 +23,8 @@ class HullPointMap {
     void CollectOutlinePoints();
 
     OrientModel model;
-    std::map<std::string, std::set<std::string>> cornerKeys;
-    std::set<std::string> pointKeys;
+    std::unordered_map<std::string, PointKeySet> cornerKeys;
+    PointKeySet pointKeys;
 };
 
 }  // namespace jov::orient

@@ -2,8 +2,8 @@
 // The working record of one model: its point matrices, rotations, extents and
 // the per-model lists of positioning. Every stage of the library works on it.
 #include <Eigen/Dense>
-#include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace jov::orient {
@@ -57,8 +57,10 @@ struct OrientModel {
     std::vector<Triangle> localTriangles;
     std::vector<Mat3> perModelBaseRotations;
     std::vector<Mat3> perModelResultRotations;
-    std::map<std::string, std::vector<Vec3>> cornerLists;
-    std::map<std::string, Points> cornerMatrices;
+    // Per candidate key. Hashed for speed; whoever walks them in key order
+    // sorts the keys (plain byte-wise order).
+    std::unordered_map<std::string, std::vector<Vec3>> cornerLists;
+    std::unordered_map<std::string, Points> cornerMatrices;
     int dimension = 3;
 };
 

@@ -60,7 +60,7 @@ TEST(ConvexHullStage, SamplesLongEdgesAndRightTriangleMedians) {
     EXPECT_LT((stage.stageModel.medianSamples[0] - m * (2 / t)).norm(), 1e-9);
     EXPECT_EQ(work.samples.cols(), static_cast<Eigen::Index>(expectedEdgePoints + medianPoints));
     EXPECT_EQ(stage.stageModel.samples, work.samples);
-    EXPECT_TRUE(stage.edgeKeys.empty());
+    EXPECT_TRUE(stage.edgeKeys.Empty());
 
     stage.MergeHullPoints(work);
     EXPECT_EQ(work.samples.cols(),

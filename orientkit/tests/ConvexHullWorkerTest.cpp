@@ -142,3 +142,24 @@ TEST(HullLibrary, MissingLibraryGivesAnEmptyHull) {
 
 }  // namespace
 }  // namespace jov::orient
+
+namespace jov::orient {
+namespace {
+
+// Outline points are gathered candidate by candidate in byte-wise key order,
+// whatever order the candidates were met in; a point of ten times the same key
+// is listed once.
+TEST(HullPointMap, CollectsOutlinePointsInKeyOrder) {
+    HullPointMap map;
+    map.model.cornerMatrices["1.000000"] = ListToMatrix({Vec3(3, 0, 0), Vec3(1, 0, 0)});
+    map.model.cornerMatrices["-1.000000"] = ListToMatrix({Vec3(2, 0, 0), Vec3(1.00001, 0, 0)});
+    map.model.cornerMatrices["0.500000"] = ListToMatrix({Vec3(4, 0, 0)});
+    map.CollectOutlinePoints();
+    // "-" < "0" < "1" byte-wise.
+    const Points& u = map.model.uniquePoints;
+    ASSERT_EQ(u.cols(), 4);
+    EXPECT_EQ(u.row(0), Eigen::RowVector4d(2, 1.00001, 4, 3));
+}
+
+}  // namespace
+}  // namespace jov::orient
