@@ -93,8 +93,8 @@ void AppendFacet(ObjState& state, const int vertex[3], const int uv[3]) {
         // A triangulator record of six zeros may name a texture coordinate
         // that was never read: it reads as 0, 0.
         if (material >= 0 && static_cast<std::size_t>(uv[k]) < state.texcoords.size() / 2) {
-            u = static_cast<float>(state.texcoords[2 * uv[k]]);
-            w = static_cast<float>(state.texcoords[2 * uv[k] + 1]);
+            u = NarrowToFloat(state.texcoords[2 * uv[k]]);
+            w = NarrowToFloat(state.texcoords[2 * uv[k] + 1]);
         }
         out.texcoords.push_back(u);
         out.texcoords.push_back(w);

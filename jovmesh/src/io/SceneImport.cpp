@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "TextNumbers.h"
 #include "VrmlParser.h"
 #include "X3dReader.h"
 
@@ -308,7 +309,7 @@ bool ImportSceneFile(const std::string& path, int format, SceneImportResult* out
         for (std::size_t t = 0; t < count; ++t) {
             for (int c = 0; c < 3; ++c) {
                 for (int k = 0; k < 3; ++k) {
-                    out->corners.push_back(static_cast<float>(g->triangles[9 * t + 3 * c + k]));
+                    out->corners.push_back(NarrowToFloat(g->triangles[9 * t + 3 * c + k]));
                     float colour = 1.0f;
                     const std::size_t at = 9 * t + 3 * c + k;
                     // An X3D USE can give a geometry element the colour list of

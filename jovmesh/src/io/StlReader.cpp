@@ -68,7 +68,7 @@ void ReadAsciiStl(std::FILE* file, std::vector<float>* vertices) {
             for (float& value : xyz) {
                 double number = 0;
                 if (!reader->Next(&word) || !ParseDoubleWord(word, &number)) return;
-                value = static_cast<float>(number);
+                value = NarrowToFloat(number);
             }
             vertices->insert(vertices->end(), xyz, xyz + 3);
         }

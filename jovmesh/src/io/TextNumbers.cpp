@@ -52,6 +52,15 @@ bool ParseFloatWord(std::string_view word, float* value) {
     return ParseSignedPrefix(word, false, value);
 }
 
+float NarrowToFloat(double value) {
+    // Halfway between the largest float and the next power of two: values
+    // below it round to the largest float, from it on they overflow.
+    constexpr double kBeyond = double(std::numeric_limits<float>::max()) + 0x1p103;
+    if (value >= kBeyond) return std::numeric_limits<float>::infinity();
+    if (value <= -kBeyond) return -std::numeric_limits<float>::infinity();
+    return static_cast<float>(value);
+}
+
 double AtofPrefix(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size() && IsBlank(text[i])) ++i;

@@ -12,6 +12,10 @@ bool ParseDoubleWord(std::string_view word, double* value);
 /// ParseDoubleWord rounded once, straight to float (no double rounding).
 bool ParseFloatWord(std::string_view word, float* value);
 
+/// value narrowed to float; beyond the float range it becomes an infinity of
+/// its sign (a plain conversion would be undefined there), NaN stays NaN.
+float NarrowToFloat(double value);
+
 /// The number at the start of text as atof reads it: leading blanks, sign,
 /// decimals, exponent, "inf" and "nan"; 0 when there is none.
 double AtofPrefix(std::string_view text);

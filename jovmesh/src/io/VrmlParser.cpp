@@ -20,7 +20,7 @@ bool EndsToken(unsigned char c) {
 }
 
 float TokenFloat(const std::string& token) {
-    return static_cast<float>(AtofPrefix(token));
+    return NarrowToFloat(AtofPrefix(token));
 }
 
 bool StartsWith(const std::string& token, char c) {
