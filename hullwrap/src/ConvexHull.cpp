@@ -187,6 +187,10 @@ void ComputeConvexHull(const double* points, std::size_t count, std::vector<doub
         planeDistance = std::max(planeDistance, std::fabs(Dot(normal, Sub(At(points, i), pa))));
 
     std::vector<std::array<std::size_t, 3>> triples;
+    // Points count as outside a face only beyond the tolerance (Qhull's "W"),
+    // so float noise on flat faces adds no corners.
+    char outsideOptions[48];
+    std::snprintf(outsideOptions, sizeof outsideOptions, "Qt W%.17g", eps);
     if (!(planeDistance > eps)) {
         // Coplanar: hull with one point lifted off the plane, then the lifted
         // point is replaced by point 0, which leaves a flat closed set.
@@ -200,7 +204,7 @@ void ComputeConvexHull(const double* points, std::size_t count, std::vector<doub
         for (auto& t : triples)
             for (auto& index : t)
                 if (index == count) index = 0;
-    } else if (!RunQhull(points, count, nullptr, "Qt", triples)) {
+    } else if (!RunQhull(points, count, nullptr, outsideOptions, triples)) {
         triples.clear();
         RunQhull(points, count, nullptr, "QJ", triples);
     }

@@ -153,3 +153,49 @@ TEST(ConvexHull, GeneratedMeshesGiveValidHulls) {
 }
 
 }  // namespace
+
+namespace {
+
+// A point counts as outside a face only beyond 1e-7 times the cloud's scale:
+// face bumps below that are no corners, bumps above it are. The cube is turned
+// so that only its corners are extremes along the axes.
+TEST(ConvexHull, PointsWithinTheToleranceOfAFaceAreNoCorners) {
+    const double half = 20;
+    const double cz = std::cos(0.5), sz = std::sin(0.5), cx = std::cos(0.3), sx = std::sin(0.3);
+    auto turned = [&](const double p[3], std::vector<double>& out) {
+        const double x = cz * p[0] - sz * p[1], y = sz * p[0] + cz * p[1], z = p[2];
+        out.insert(out.end(), {x, cx * y - sx * z, sx * y + cx * z});
+    };
+    for (const double relativeBump : {0.3e-7, 5e-7}) {
+        std::vector<double> pts;
+        for (int i = 0; i < 8; ++i) {
+            double p[3];
+            for (int k = 0; k < 3; ++k) p[k] = (i >> k) & 1 ? half : -half;
+            turned(p, pts);
+        }
+        double scale = 0;
+        for (double v : pts) scale = std::max(scale, std::fabs(v));
+        const double bump = relativeBump * scale;
+        // A grid of points inside each face, every one lifted by the bump.
+        for (int axis = 0; axis < 3; ++axis)
+            for (const double side : {-1.0, 1.0})
+                for (int a = -4; a <= 4; ++a)
+                    for (int b = -4; b <= 4; ++b) {
+                        double p[3];
+                        p[axis] = side * (half + bump);
+                        p[(axis + 1) % 3] = a * 4.0 + 0.5;
+                        p[(axis + 2) % 3] = b * 4.0 + 0.25;
+                        turned(p, pts);
+                    }
+        std::vector<double> out;
+        ComputeConvexHull(pts.data(), pts.size() / 3, out);
+        ExpectValidHull(pts, out);
+        const std::size_t corners = PointSet(out).size();
+        if (relativeBump < 1e-7)
+            EXPECT_EQ(corners, 8u) << "bump " << bump;
+        else
+            EXPECT_GT(corners, 8u) << "bump " << bump;
+    }
+}
+
+}  // namespace
