@@ -21,7 +21,8 @@ OccupyAreaState::OccupyAreaState(std::vector<const float*> meshes, std::vector<i
 }
 
 void OccupyAreaState::AddModel(int i) {
-    if (i < 0 || i >= modelCount_) return;
+    // The per-model lists are indexed by model: only the next model is taken.
+    if (i < 0 || i >= modelCount_ || i != static_cast<int>(areas_.size())) return;
     OrientationState job;
     BuildOrientationJob(job, meshes_[static_cast<std::size_t>(i)],
                         floatCounts_[static_cast<std::size_t>(i)], platform_, mode_, progress_);

@@ -16,7 +16,7 @@ class OccupyAreaState {
                     const double* platform, OrientProgressCallback progress);
 
     /// Orients mesh i and records its extents and first footprint area; models
-    /// are added in index order.
+    /// are added in index order (any other index is ignored).
     void AddModel(int i);
     /// Appends a model that was oriented and measured elsewhere: its points,
     /// base and result rotations and extents, with its footprint area.

@@ -270,6 +270,29 @@ TEST(OrientkitApi, AFreshJobReplacesTheOldOne) {
     Free();
 }
 
+TEST(OrientkitApi, PositioningCallsOutOfOrderDoNothingHarmful) {
+    const std::vector<float> a = jov::testing::Box(0, 0, 0, 20, 10, 5).corners;
+    const double tiny[3] = {10, 10, 100};
+    InputModel(a.data(), static_cast<int>(a.size()));
+    InputModel(a.data(), static_cast<int>(a.size()));
+    Auto_PositionForNet(tiny);
+    OccupyAreaInitialize(1);  // before model 0: ignored
+    OccupyAreaInitialize(0);
+    OccupyAreaInitialize(0);  // twice: ignored
+    OccupyAreaInitialize(7);
+    EXPECT_TRUE(IsOccupyAreaOutside());
+    OccupyAreaAdjustAngle(0, 1);
+    OccupyAreaAdjustAngle(1, 1);  // no second area: nothing
+    OccupyAreaAdjustAngle(-1, 2);
+    Position();
+    EXPECT_TRUE(Execution(0));
+    EXPECT_FALSE(Execution(1));
+    MakeMatrix4s();
+    EXPECT_NE(Output(0), nullptr);
+    EXPECT_EQ(Output(1), nullptr);
+    PositionFree();
+}
+
 TEST(OrientkitApi, PositionsModelsStepByStepAndInOneCall) {
     const std::vector<float> a = jov::testing::Box(0, 0, 0, 20, 10, 5).corners;
     const std::vector<float> b = jov::testing::Box(0, 0, 0, 15, 15, 5).corners;
