@@ -35,6 +35,27 @@ bool Turns(const std::vector<PolygonCorner>& ring, std::size_t i) {
     return std::fabs(std::fabs(Dot(e1, e2)) - 1.0) > 1e-4;
 }
 
+/// True when every corner lies on one straight line (or on one point), up to
+/// rounding: the ring has no area to triangulate.
+bool AllOnOneLine(const std::vector<PolygonCorner>& ring) {
+    const PolygonCorner& origin = ring.front();
+    double farthest = 0;
+    V direction{0, 0, 0};
+    for (const PolygonCorner& c : ring) {
+        const V d = CornerDifference(origin, c);
+        const double length = Length(d);
+        if (length > farthest) {
+            farthest = length;
+            direction = d;
+        }
+    }
+    if (!(farthest > 0)) return true;
+    direction = Normalised(direction);
+    for (const PolygonCorner& c : ring)
+        if (Length(Cross(CornerDifference(origin, c), direction)) > 1e-6 * farthest) return false;
+    return true;
+}
+
 PolygonTriangle FromCorners(const std::vector<PolygonCorner>& c, int a, int b, int d) {
     return {{c[a].vertexIndex, c[b].vertexIndex, c[d].vertexIndex},
             {c[a].uvIndex, c[b].uvIndex, c[d].uvIndex}};
@@ -54,7 +75,9 @@ void PolygonTriangulator::Classify() {
         kind = n == 3 ? PolygonKind::Triangle : n == 4 ? PolygonKind::Quad : PolygonKind::General;
         return;
     }
-    kind = PolygonKind::Degenerate;
+    // Every corner of a finely divided curve may bend by less than the turn
+    // tolerance; such a ring still encloses an area and is swept.
+    kind = n >= 5 && !AllOnOneLine(corners) ? PolygonKind::General : PolygonKind::Degenerate;
 }
 
 void PolygonTriangulator::ProjectToPlane() {
