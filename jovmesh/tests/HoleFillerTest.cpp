@@ -133,3 +133,28 @@ TEST(HoleFiller, StraightLoopsAndDanglingTriangles) {
     EXPECT_TRUE(filler.removeDanglingTriangle(0, 1, 2));
     EXPECT_EQ(mesh.facets[0].deleted, 1);
 }
+
+TEST(HoleFiller, HolesTouchingAtAVertexAreTracedSeparately) {
+    // Two square holes of a fine top face share one corner (6, 6, 12).
+    const Soup box = jov::testing::SubdividedBox(12, 12, 12, 6);
+    Soup soup;
+    for (std::size_t t = 0; t < box.TriangleCount(); ++t) {
+        const float* c = &box.corners[9 * t];
+        const float cx = (c[0] + c[3] + c[6]) / 3, cy = (c[1] + c[4] + c[7]) / 3;
+        const bool top = c[2] == 12 && c[5] == 12 && c[8] == 12;
+        const bool first = cx > 4 && cx < 6 && cy > 4 && cy < 6;
+        const bool second = cx > 6 && cx < 8 && cy > 6 && cy < 8;
+        if (top && (first || second)) continue;
+        soup.AddTriangle(c, c + 3, c + 6);
+    }
+    MeshModel mesh = test::Build(soup);
+    HoleFiller filler(mesh);
+    filler.fillHoles();
+    std::size_t squares = 0;
+    for (const Loop& loop : filler.loops()) squares += loop.size() == 4;
+    EXPECT_EQ(squares, 2u);
+    mesh.rebuild();
+    EXPECT_EQ(mesh.facets.size(), box.TriangleCount());
+    EXPECT_FALSE(mesh.checkMesh(0));
+    EXPECT_NEAR(mesh.volume(), 1728.0, 1e-3);
+}
