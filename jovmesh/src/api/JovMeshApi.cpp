@@ -104,6 +104,7 @@ JOVMESH_API bool meshPreprocessorCtrlFromFile(const char* stlPath, int checkMode
                                               float** outSoup, unsigned* outTriCount,
                                               int* progress) {
     bool defect = false;
+    bool exported = false;
     Results().BeginProgress(progress);
     try {
         Results().Progress(0);
@@ -117,10 +118,14 @@ JOVMESH_API bool meshPreprocessorCtrlFromFile(const char* stlPath, int checkMode
         if (ratio >= 0) mesh.Reduce(ratio);
         Results().Progress(80);
         Results().ExportResult(mesh, outTriCount, outSoup);
+        exported = true;
         Results().Progress(85);
         Results().ReleaseSideArrays();
         if (checkMode >= -1) defect = mesh.checkMesh(checkMode == -1 ? 0 : checkMode);
     } catch (...) {
+        // A check that runs out of memory ends the call empty; the positions
+        // this call handed out are released, not lost.
+        if (exported) Results().FreeVertexArray();
         FailWithEmptyResult(outTriCount, outSoup);
         defect = false;
     }
