@@ -51,3 +51,21 @@ TEST(ResultArrays, ProgressGoesToTheSinkOutsideACall) {
     arrays.Progress(10);  // nothing written, no crash
     arrays.EndProgress();
 }
+
+TEST(ResultArrays, ANewResultLeavesThePreviousArraysToTheirHolder) {
+    const float soup[] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    MeshModel mesh;
+    mesh.buildFromSoup(1, soup, nullptr, nullptr, nullptr);
+    ResultArrays& arrays = ResultArrays::Instance();
+    unsigned count = 0;
+    float* first = nullptr;
+    float* second = nullptr;
+    arrays.ExportResult(mesh, &count, &first);
+    arrays.ReleaseSideArrays();
+    arrays.ExportResult(mesh, &count, &second);
+    EXPECT_NE(first, second);
+    // Releasing now frees only the second result; the first stays readable.
+    arrays.FreeAll();
+    EXPECT_EQ(first[3], 1.0f);
+    delete[] first;
+}
