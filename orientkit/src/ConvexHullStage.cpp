@@ -51,6 +51,7 @@ void ConvexHullStage::SampleRightTriangles(double mean) {
 void ConvexHullStage::SampleSurface(OrientModel& work) {
     stageModel.edgeSamples.clear();
     stageModel.medianSamples.clear();
+    edgeKeys.Reserve(3 * stageModel.triangles.size());
     for (const Triangle& t : stageModel.triangles) {
         const std::array<Edge, 3> edges{Edge{t.c[0], t.c[1]}, Edge{t.c[1], t.c[2]},
                                         Edge{t.c[2], t.c[0]}};

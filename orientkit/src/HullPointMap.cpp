@@ -10,6 +10,7 @@ namespace jov::orient {
 void HullPointMap::SetHullCorners(const double* values, std::size_t valueCount) {
     const auto n = static_cast<Eigen::Index>(valueCount / 3);
     model.hullCorners.resize(3, n);
+    pointKeys.Reserve(static_cast<std::size_t>(n));
     for (Eigen::Index i = 0; i < n; ++i) {
         const Vec3 p(values[3 * i], values[3 * i + 1], values[3 * i + 2]);
         model.hullCorners.col(i) = p;
@@ -37,7 +38,12 @@ void HullPointMap::CollectOutlinePoints() {
     // Candidates in byte-wise key order.
     std::vector<const std::pair<const std::string, Points>*> groups;
     groups.reserve(model.cornerMatrices.size());
-    for (const auto& entry : model.cornerMatrices) groups.push_back(&entry);
+    std::size_t columns = 0;
+    for (const auto& entry : model.cornerMatrices) {
+        groups.push_back(&entry);
+        columns += static_cast<std::size_t>(entry.second.cols());
+    }
+    pointKeys.Reserve(columns);
     std::sort(groups.begin(), groups.end(),
               [](const auto* a, const auto* b) { return a->first < b->first; });
     for (const auto* group : groups)

@@ -24,6 +24,8 @@ class PointKeySet {
     /// Inserts the key of p; true when the set grew.
     bool Insert(const Vec3& p);
     void Clear();
+    /// Room for about n keys (for large sets).
+    void Reserve(std::size_t n) { hashed_.reserve(n); }
     bool Empty() const { return small_.empty() && hashed_.empty() && texts_.empty(); }
 
   private:
@@ -44,6 +46,8 @@ class EdgeKeySet {
     /// Inserts the edge (a, b) and (b, a); true when either was new.
     bool Insert(const Vec3& a, const Vec3& b);
     void Clear();
+    /// Room for about n edges.
+    void Reserve(std::size_t n) { hashed_.reserve(2 * n); }
     bool Empty() const { return hashed_.empty() && texts_.empty(); }
 
   private:
