@@ -32,8 +32,11 @@ class JOV_EXPORT CHullwrap {
 /// doubles 3k..3k+2). On return *count is the number of corner entries, three
 /// per triangle, and the result holds 3 * *count doubles. Every corner is a
 /// copy of an input point; each triangle (c0, c1, c2) has (c1 - c0) x (c2 - c0)
-/// pointing out of the hull. Fewer than four points and coincident, collinear
-/// or coplanar clouds give flat closed triangle sets (some of zero area).
+/// pointing out of the hull. A point counts as outside a face only when its
+/// distance from the face's plane exceeds 1e-7 times the cloud's scale (the
+/// largest absolute coordinate extreme). Fewer than four points and
+/// coincident, collinear or coplanar clouds give flat closed triangle sets
+/// (some of zero area).
 /// Ownership: the result belongs to the library and is valid until the next
 /// call or the library's unload. Errors: none reported; null points or count,
 /// or a count <= 0, give *count 0 (the pointer must not be read then).
