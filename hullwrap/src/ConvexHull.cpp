@@ -1,5 +1,6 @@
 #include "ConvexHull.h"
 
+#include <locale.h>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -117,6 +118,26 @@ bool RunQhull(const double* points, std::size_t count, const Vec* extra, const c
     return ok;
 }
 
+// The option text is printed here and parsed by Qhull with strtod: both in the
+// "C" numeric locale on this thread, whatever locale the host program set.
+class ClassicNumbers {
+  public:
+    ClassicNumbers() : c_(newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(nullptr))) {
+        if (c_) previous_ = uselocale(c_);
+    }
+    ~ClassicNumbers() {
+        if (!c_) return;
+        uselocale(previous_);
+        freelocale(c_);
+    }
+    ClassicNumbers(const ClassicNumbers&) = delete;
+    ClassicNumbers& operator=(const ClassicNumbers&) = delete;
+
+  private:
+    locale_t c_;
+    locale_t previous_ = nullptr;
+};
+
 }  // namespace
 
 void ComputeConvexHull(const double* points, std::size_t count, std::vector<double>& out) {
@@ -187,6 +208,7 @@ void ComputeConvexHull(const double* points, std::size_t count, std::vector<doub
         planeDistance = std::max(planeDistance, std::fabs(Dot(normal, Sub(At(points, i), pa))));
 
     std::vector<std::array<std::size_t, 3>> triples;
+    const ClassicNumbers classicNumbers;
     // Points count as outside a face only beyond the tolerance (Qhull's "W"),
     // so float noise on flat faces adds no corners.
     char outsideOptions[48];

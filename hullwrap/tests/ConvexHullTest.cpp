@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <clocale>
 #include <cmath>
 #include <map>
 #include <random>
 #include <set>
+#include <string>
 
 #include "testing/MeshFixtures.h"
 
@@ -196,6 +198,26 @@ TEST(ConvexHull, PointsWithinTheToleranceOfAFaceAreNoCorners) {
         else
             EXPECT_GT(corners, 8u) << "bump " << bump;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A host program that sets a locale with decimal commas gets the same hull.
+TEST(ConvexHull, SameHullUnderADecimalCommaLocale) {
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> dist(-30, 30);
+    std::vector<double> pts;
+    for (int i = 0; i < 600; ++i) pts.push_back(dist(rng));
+    std::vector<double> classic, comma;
+    ComputeConvexHull(pts.data(), pts.size() / 3, classic);
+    const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
+    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "de_DE.utf8"))
+        GTEST_SKIP() << "no German locale installed";
+    ComputeConvexHull(pts.data(), pts.size() / 3, comma);
+    std::setlocale(LC_NUMERIC, previous.c_str());
+    EXPECT_EQ(comma, classic);
 }
 
 }  // namespace
