@@ -31,6 +31,21 @@ Soup BoxWithFins() {
     return s;
 }
 
+/// A closed, finely divided box split in two by an inner wall at x = 5: every
+/// edge of the wall's rim is used by three facets, no edge is open.
+Soup BoxWithWall() {
+    Soup s = jov::testing::SubdividedBox(10, 10, 10, 2);
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j) {
+            const float y0 = 5.0f * i, y1 = y0 + 5, z0 = 5.0f * j, z1 = z0 + 5;
+            const float a[3] = {5, y0, z0}, b[3] = {5, y1, z0}, c[3] = {5, y1, z1},
+                        d[3] = {5, y0, z1};
+            s.AddTriangle(a, b, c);
+            s.AddTriangle(a, c, d);
+        }
+    return s;
+}
+
 struct CheckCase {
     const char* name;
     Soup soup;
@@ -53,7 +68,8 @@ TEST(MeshCheck, DecidesDefectsPerModeForTheListedShapes) {
         {"two cubes", twoCubes, false, false, false},
         {"cube with a hole", holed, true, true, true},
         {"sphere with one flipped facet", oneFlipped, true, false, false},
-        {"edge of three facets", BoxWithFins(), true, true, true},
+        {"edge of four facets with open fins", BoxWithFins(), true, true, true},
+        {"edges of three facets, none open", BoxWithWall(), true, true, false},
     };
     for (const CheckCase& c : cases) {
         const MeshModel mesh = test::Build(c.soup);
