@@ -219,7 +219,7 @@ void ComputeConvexHull(const double* points, std::size_t count, std::vector<doub
         const Vec p0 = At(points, 0);
         const Vec lifted{p0[0] + normal[0] * span, p0[1] + normal[1] * span,
                          p0[2] + normal[2] * span};
-        if (!RunQhull(points, count, &lifted, "Qt", triples)) {
+        if (!RunQhull(points, count, &lifted, outsideOptions, triples)) {
             triples.clear();
             RunQhull(points, count, &lifted, "QJ", triples);
         }
