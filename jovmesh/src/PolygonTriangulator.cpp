@@ -85,16 +85,36 @@ void PolygonTriangulator::ProjectToPlane() {
     const std::size_t n = corners.size();
     if (n == 0) return;
     std::size_t a = 0, b = 1 % n, c = 2 % n;
+    bool turning = false;
     for (std::size_t i = 0; i < n; ++i)
         if (Turns(corners, i)) {
             a = (i + n - 1) % n;
             b = i;
             c = (i + 1) % n;
+            turning = true;
             break;
         }
     const PolygonCorner& A = corners[a];
-    const V u = Normalised(CornerDifference(A, corners[b]));
-    const V normal = Normalised(Cross(CornerDifference(A, corners[c]), u));
+    V u = Normalised(CornerDifference(A, corners[b]));
+    V normal = Normalised(Cross(CornerDifference(A, corners[c]), u));
+    if (!turning && n >= 5) {
+        // A finely divided curve: three neighbouring corners may lie on one
+        // line, so the plane comes from the whole ring (its area vector,
+        // which points the way the ring faces; normal points the other way).
+        V area{0, 0, 0};
+        for (std::size_t i = 0; i < n; ++i) {
+            const PolygonCorner& p = corners[i];
+            const PolygonCorner& q = corners[(i + 1) % n];
+            area.x += (p.y - q.y) * (p.z + q.z);
+            area.y += (p.z - q.z) * (p.x + q.x);
+            area.z += (p.x - q.x) * (p.y + q.y);
+        }
+        normal = Normalised({-area.x, -area.y, -area.z});
+        const V edge = CornerDifference(A, corners[b]);
+        const double along = Dot(edge, normal);
+        u = Normalised(
+            {edge.x - along * normal.x, edge.y - along * normal.y, edge.z - along * normal.z});
+    }
     const V v = Cross(normal, u);
     for (const PolygonCorner& p : corners) {
         const V d = CornerDifference(A, p);

@@ -96,26 +96,35 @@ TEST(PolygonTriangulator, GeneralPolygonsFaceTheWayOfTheRing) {
 }
 
 TEST(PolygonTriangulator, FineCurvesAreSweptAndStraightRingsAreNot) {
-    // Each corner of a 600-gon bends by less than the turn tolerance.
-    PolygonTriangulator circle;
+    // Each corner of a 600-gon bends by less than the turn tolerance; with a
+    // corner added halfway along its first side, its first three corners lie
+    // on one line.
     const int n = 600;
-    for (int i = 0; i < n; ++i) {
-        PolygonCorner c;
-        c.x = 10 * std::cos(2 * M_PI * i / n);
-        c.y = 10 * std::sin(2 * M_PI * i / n);
-        c.z = 3;
-        c.vertexIndex = i;
-        circle.corners.push_back(c);
+    for (bool midpoint : {false, true}) {
+        PolygonTriangulator circle;
+        const auto add = [&](double x, double y) {
+            PolygonCorner c;
+            c.x = x;
+            c.y = y;
+            c.z = 3;
+            c.vertexIndex = int(circle.corners.size());
+            circle.corners.push_back(c);
+        };
+        for (int i = 0; i < n; ++i) {
+            add(10 * std::cos(2 * M_PI * i / n), 10 * std::sin(2 * M_PI * i / n));
+            if (i == 0 && midpoint)
+                add((10 + 10 * std::cos(2 * M_PI / n)) / 2, 5 * std::sin(2 * M_PI / n));
+        }
+        circle.Triangulate();
+        EXPECT_EQ(circle.kind, PolygonKind::General) << midpoint;
+        ASSERT_EQ(circle.triangles.size(), circle.corners.size() - 2) << midpoint;
+        double area = 0;
+        for (const PolygonTriangle& tri : circle.triangles) {
+            EXPECT_GE(NormalZ(circle, tri), 0) << midpoint;
+            area += NormalZ(circle, tri) / 2;
+        }
+        EXPECT_NEAR(area, n / 2.0 * 100 * std::sin(2 * M_PI / n), 1e-6) << midpoint;
     }
-    circle.Triangulate();
-    EXPECT_EQ(circle.kind, PolygonKind::General);
-    ASSERT_EQ(circle.triangles.size(), std::size_t(n - 2));
-    double area = 0;
-    for (const PolygonTriangle& tri : circle.triangles) {
-        EXPECT_GE(NormalZ(circle, tri), 0);
-        area += NormalZ(circle, tri) / 2;
-    }
-    EXPECT_NEAR(area, n / 2.0 * 100 * std::sin(2 * M_PI / n), 1e-6);
 
     PolygonTriangulator line =
         Ring({{0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {4, 4, 4}, {3, 3, 3}, {0.5, 0.5, 0.5}});
