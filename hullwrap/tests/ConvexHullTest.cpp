@@ -1,4 +1,5 @@
 #include "ConvexHull.h"
+#include "testing/GermanLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -212,11 +213,11 @@ TEST(ConvexHull, SameHullUnderADecimalCommaLocale) {
     for (int i = 0; i < 600; ++i) pts.push_back(dist(rng));
     std::vector<double> classic, comma;
     ComputeConvexHull(pts.data(), pts.size() / 3, classic);
-    const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
-    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "de_DE.utf8"))
-        GTEST_SKIP() << "no German locale installed";
-    ComputeConvexHull(pts.data(), pts.size() / 3, comma);
-    std::setlocale(LC_NUMERIC, previous.c_str());
+    {
+        jov::testing::GermanLocale german;
+        if (!german.Active()) GTEST_SKIP() << "no German locale available";
+        ComputeConvexHull(pts.data(), pts.size() / 3, comma);
+    }
     EXPECT_EQ(comma, classic);
 }
 

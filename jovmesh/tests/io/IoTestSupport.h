@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "testing/GermanLocale.h"
+
 namespace jovmesh::io::testing {
 
 /// A fresh folder under the system temp folder, removed by the destructor.
@@ -34,17 +36,6 @@ inline std::string BinaryStl(const std::vector<float>& corners) {
 /// Signed volume of a soup (9 floats per triangle).
 double SoupVolume(const std::vector<float>& corners);
 
-/// Switches the process to a German locale for the scope (std::locale and
-/// the C locale); Active() is false when the system has none.
-class GermanLocale {
-  public:
-    GermanLocale();
-    ~GermanLocale();
-    bool Active() const { return active_; }
-
-  private:
-    bool active_ = false;
-    std::string previousC_;
-};
+using jov::testing::GermanLocale;
 
 }  // namespace jovmesh::io::testing
