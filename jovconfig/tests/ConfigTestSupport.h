@@ -8,26 +8,19 @@
 
 #include "ConfigContext.h"
 #include "platform/Registry.h"
+#include "testing/TempFolder.h"
 
 namespace JovConfig::testsupport {
 
 class ConfigTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "jovconfig-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
         setenv("JOV_REGISTRY_DIR", (root_ / "registry").c_str(), 1);
         setenv("JOV_DATA_DIR", (root_ / "data").c_str(), 1);
         std::filesystem::create_directories(root_ / "data" / "app");
         Reset(0);
     }
-    void TearDown() override {
-        ConfigContext::ResetForTesting();
-        std::error_code ec;
-        std::filesystem::remove_all(root_, ec);
-    }
+    void TearDown() override { ConfigContext::ResetForTesting(); }
 
     /// Starts the library state again with the given supported printer group.
     void Reset(int group) {
@@ -46,7 +39,8 @@ class ConfigTest : public ::testing::Test {
     ConfigContext& Context() { return ConfigContext::Instance(); }
     jov::platform::RegistryStore& Store() { return jov::platform::RegistryStore::Default(); }
 
-    std::filesystem::path root_;
+    jov::testing::TempFolder folder_{"jovconfig"};
+    std::filesystem::path root_{folder_.Path()};
     EnvironmentValues env_;
 };
 

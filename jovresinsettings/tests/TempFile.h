@@ -3,22 +3,23 @@
 #include <filesystem>
 #include <string>
 
+#include "testing/TempFolder.h"
+
 namespace JovResinTest {
 
 class TempFile {
   public:
     /// Writes content (bytes as given) to a new file.
     explicit TempFile(const std::string& content, const std::string& name = "resin.csv");
-    ~TempFile();
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
 
-    std::string Path() const { return path_.string(); }
-    std::string Folder() const { return folder_.string(); }
+    std::string Path() const { return path_; }
+    std::string Folder() const { return folder_.Path(); }
 
   private:
-    std::filesystem::path folder_;
-    std::filesystem::path path_;
+    jov::testing::TempFolder folder_{"jovresin"};
+    std::string path_;
 };
 
 }  // namespace JovResinTest

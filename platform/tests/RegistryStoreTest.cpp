@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/Registry.h"
+#include "testing/TempFolder.h"
 
 using namespace jov::platform;
 namespace fs = std::filesystem;
@@ -18,13 +19,6 @@ namespace {
 
 class RegistryStoreTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/jovreg-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     std::string ReadFile(const fs::path& p) {
         std::ifstream in(p, std::ios::binary);
         std::stringstream ss;
@@ -32,7 +26,8 @@ class RegistryStoreTest : public ::testing::Test {
         return ss.str();
     }
 
-    fs::path dir_;
+    jov::testing::TempFolder folder_{"jovreg"};
+    const fs::path dir_{folder_.Path()};
 };
 
 TEST_F(RegistryStoreTest, StoresStringsAcrossInstances) {

@@ -17,17 +17,6 @@
 
 namespace jovmeshconverter::testing {
 
-TempFolder::TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "jovmeshcvt-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
 TopoDS_Shape MakeBox(double dx, double dy, double dz) {
     return BRepPrimAPI_MakeBox(dx, dy, dz).Shape();
 }

@@ -4,20 +4,11 @@
 
 #include <TopoDS_Shape.hxx>
 
+#include "testing/TempFolder.h"
+
 namespace jovmeshconverter::testing {
 
-/// A fresh folder under the system temp folder, removed by the destructor.
-class TempFolder {
-  public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    std::string File(const std::string& name) const { return path_ + "/" + name; }
-
-  private:
-    std::string path_;
-};
+using jov::testing::TempFolder;
 
 TopoDS_Shape MakeBox(double dx, double dy, double dz);
 TopoDS_Shape MakeCylinder(double radius, double height);

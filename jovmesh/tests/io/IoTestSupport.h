@@ -5,23 +5,11 @@
 #include <vector>
 
 #include "testing/GermanLocale.h"
+#include "testing/TempFolder.h"
 
 namespace jovmesh::io::testing {
 
-/// A fresh folder under the system temp folder, removed by the destructor.
-class TempFolder {
-  public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::string& Path() const { return path_; }
-    /// Writes bytes to a file of that name in the folder; returns its path.
-    std::string Write(const std::string& name, const std::string& bytes) const;
-
-  private:
-    std::string path_;
-};
+using jov::testing::TempFolder;
 
 std::string ReadFileBytes(const std::string& path);
 
