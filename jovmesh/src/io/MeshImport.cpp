@@ -1,6 +1,7 @@
 #include "MeshImport.h"
 
 #include <exception>
+#include <filesystem>
 #include <new>
 
 #include "ConverterLibrary.h"
@@ -53,10 +54,18 @@ std::string FileExtension(const std::string& path) {
     return ext;
 }
 
+// Only regular files are read: a FIFO or device would block the import or
+// never end.
+bool IsRegularFile(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec);
+}
+
 bool ImportMeshFile(const std::string& utf8Path, ImportedSoup* out, int* progress) {
     if (!out) return false;
     try {
         out->Clear();
+        if (!IsRegularFile(utf8Path)) return false;
         if (!ReadByExtension(utf8Path, out, progress)) {
             out->Clear();
             return false;
@@ -72,6 +81,8 @@ bool ImportMeshFile(const std::string& utf8Path, ImportedSoup* out, int* progres
 bool ReadStlFile(const std::string& utf8Path, ImportedSoup* out, int* progress) {
     if (!out) return false;
     try {
+        out->Clear();
+        if (!IsRegularFile(utf8Path)) return false;
         return StlReader(progress).Read(utf8Path, out) && KeepWhenUsable(out);
     } catch (...) {
         out->Clear();

@@ -1,6 +1,7 @@
 #include "io/MeshImport.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -76,16 +77,23 @@ TEST(ImportMeshFile, DotInAFolderNameMatchesNoReader) {
     EXPECT_FALSE(ImportMeshFile(path, &soup, nullptr));
 }
 
-TEST(ImportMeshFile, FoldersAndMissingFilesGiveNothing) {
+TEST(ImportMeshFile, FoldersFifosAndMissingFilesGiveNothing) {
     TempFolder folder;
     for (const char* name : {"d.stl", "d.obj", "d.wrl", "d.x3d", "d.step", "d.iges"}) {
         const std::string folderPath = folder.Path() + "/" + name;
         std::filesystem::create_directory(folderPath);
+        // A FIFO nobody writes to would block a reader for ever.
+        const std::string fifoPath = folder.Path() + "/fifo." + name;
+        ASSERT_EQ(mkfifo(fifoPath.c_str(), 0600), 0);
         ImportedSoup soup;
         EXPECT_FALSE(ImportMeshFile(folderPath, &soup, nullptr)) << name;
+        EXPECT_FALSE(ImportMeshFile(fifoPath, &soup, nullptr)) << name;
         EXPECT_FALSE(ImportMeshFile(folderPath + ".missing." + name, &soup, nullptr)) << name;
         EXPECT_EQ(soup.TriangleCount(), 0u) << name;
     }
+    ImportedSoup soup;
+    const std::string fifoStl = folder.Path() + "/fifo.stl";
+    EXPECT_FALSE(ReadStlFile(fifoStl, &soup, nullptr));
 }
 
 TEST(ImportMeshFile, StlProgressAndDegenerateResults) {
