@@ -34,6 +34,23 @@ std::int16_t LowInt16(int value) {
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<unsigned>(value)));
 }
 
+/// Colour bytes of soup triangle t from colours in 0..1.
+template <typename Real>
+void SetFacetColours(MeshFacet& f, const Real* colours, std::size_t t) {
+    for (int k = 0; k < 9; ++k) f.rgb[k] = LowByte(double(colours[9 * t + k]) * 255.0);
+}
+
+/// Gives a textured facet the three texture coordinates of soup triangle t,
+/// appended to uvs.
+template <typename Real>
+void AppendFacetUvs(std::vector<UvCoord>& uvs, MeshFacet& f, const Real* uv, std::size_t t) {
+    for (int c = 0; c < 3; ++c) {
+        const auto index = static_cast<std::int32_t>(uvs.size());
+        uvs.push_back({uv[6 * t + 2 * c], uv[6 * t + 2 * c + 1], index});
+        f.uv[c] = index;
+    }
+}
+
 /// Cell index trunc(q) clamped to 0..last; q not above 0 or not a number gives 0.
 template <typename T>
 std::uint32_t ClampCell(T q, std::uint32_t last) {
@@ -175,16 +192,9 @@ void MeshModel::buildFromSoup(std::size_t n, const float* coords, const float* c
         const std::int32_t* id = &ids[3 * t];
         if (!Distinct(id)) continue;
         MeshFacet f = makeFacet(id[0], id[1], id[2]);
-        if (colours)
-            for (int k = 0; k < 9; ++k) f.rgb[k] = LowByte(double(colours[9 * t + k]) * 255.0);
+        if (colours) SetFacetColours(f, colours, t);
         if (materials) f.material = LowInt16(materials[t]);
-        if (f.material >= 0 && uv) {
-            for (int c = 0; c < 3; ++c) {
-                const auto index = static_cast<std::int32_t>(uvs.size());
-                uvs.push_back({uv[6 * t + 2 * c], uv[6 * t + 2 * c + 1], index});
-                f.uv[c] = index;
-            }
-        }
+        if (f.material >= 0 && uv) AppendFacetUvs(uvs, f, uv, t);
         facets.push_back(f);
         appendFacetIncidence(static_cast<std::int32_t>(facets.size() - 1));
     }
@@ -232,13 +242,7 @@ void MeshModel::buildFromByteSoup(std::size_t n, const float* coords, const std:
         MeshFacet f = makeFacet(id[0], id[1], id[2]);
         if (colours) std::memcpy(f.rgb, colours + 9 * t, 9);
         if (materials) f.material = LowInt16(materials[t]);
-        if (f.material >= 0 && uv) {
-            for (int c = 0; c < 3; ++c) {
-                const auto index = static_cast<std::int32_t>(uvs.size());
-                uvs.push_back({uv[6 * t + 2 * c], uv[6 * t + 2 * c + 1], index});
-                f.uv[c] = index;
-            }
-        }
+        if (f.material >= 0 && uv) AppendFacetUvs(uvs, f, uv, t);
         facets.push_back(f);
         appendFacetIncidence(static_cast<std::int32_t>(facets.size() - 1));
     }
@@ -273,16 +277,9 @@ void MeshModel::buildFromDoubleSoup(std::size_t n, const double* coords, const d
         MeshFacet& f = facets[t];
         f = makeFacet(ids[3 * t], ids[3 * t + 1], ids[3 * t + 2]);
         if (materials) f.material = LowInt16(materials[t]);
-        if (colours)
-            for (int k = 0; k < 9; ++k) f.rgb[k] = LowByte(colours[9 * t + k] * 255.0);
+        if (colours) SetFacetColours(f, colours, t);
         appendFacetIncidence(static_cast<std::int32_t>(t));
-        if (f.material >= 0 && uv) {
-            for (int c = 0; c < 3; ++c) {
-                const auto index = static_cast<std::int32_t>(uvs.size());
-                uvs.push_back({uv[6 * t + 2 * c], uv[6 * t + 2 * c + 1], index});
-                f.uv[c] = index;
-            }
-        }
+        if (f.material >= 0 && uv) AppendFacetUvs(uvs, f, uv, t);
     }
 }
 
