@@ -1,0 +1,229 @@
+#include "core/TopoModel.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "core/DebugLog.h"
+
+namespace JovSupport {
+
+namespace {
+
+float ReadFloat(const std::uint8_t* p) {
+    float f;
+    std::memcpy(&f, p, sizeof(f));
+    return f;
+}
+
+void WriteFloat(std::uint8_t* p, double v) {
+    const float f = static_cast<float>(v);
+    std::memcpy(p, &f, sizeof(f));
+}
+
+void WriteCount(std::uint8_t* p, std::uint32_t n) {
+    p[0] = static_cast<std::uint8_t>(n & 0xff);
+    p[1] = static_cast<std::uint8_t>((n >> 8) & 0xff);
+    p[2] = static_cast<std::uint8_t>((n >> 16) & 0xff);
+    p[3] = static_cast<std::uint8_t>((n >> 24) & 0xff);
+}
+
+bool SameVertex(const TopoVertex& a, const TopoVertex& b) {
+    return a.position == b.position && a.index == b.index;
+}
+
+}  // namespace
+
+TopoTriangle::TopoTriangle(const TopoVertex& c0, const TopoVertex& c1, const TopoVertex& c2)
+    : corners{c0, c1, c2} {
+    normal = (c1.position - c0.position).Cross(c2.position - c1.position);
+    normal.Normalize();
+}
+
+TopoTriangle TopoTriangle::FromPoints(const RHVector3& p0, const RHVector3& p1,
+                                      const RHVector3& p2) {
+    return TopoTriangle(TopoVertex{p0, 0}, TopoVertex{p1, 1}, TopoVertex{p2, 2});
+}
+
+std::size_t TriangleKeyHash::operator()(const TriangleKey& k) const {
+    const std::uint64_t h =
+        static_cast<std::uint64_t>(static_cast<std::int64_t>(k.i1)) * 1500450271ULL +
+        static_cast<std::uint64_t>(static_cast<std::int64_t>(k.i0)) * 5915587277ULL +
+        static_cast<std::uint64_t>(static_cast<std::int64_t>(k.i2)) * 3267000013ULL;
+    return static_cast<std::size_t>(h ^ (h >> 29));
+}
+
+void TopoModel::RebuildVertexMap() {
+    // A mesh filled by CopyFrom has vertices but no map; rebuild it so that
+    // further corners weld onto the copied vertices.
+    vertexMap_.clear();
+    for (const TopoVertex& v : vertices) {
+        const QuantisedKey k = v.position.Quantise();
+        if (k.valid) vertexMap_.emplace(k, v.index);
+    }
+    vertexCount_ = static_cast<std::int32_t>(vertices.size());
+}
+
+TopoVertex TopoModel::AddVertex(const RHVector3& position, std::int32_t proposedIndex) {
+    if (vertexCount_ != static_cast<std::int32_t>(vertices.size())) RebuildVertexMap();
+    const QuantisedKey key = position.Quantise();
+    if (key.valid) {
+        const auto found = vertexMap_.find(key);
+        if (found != vertexMap_.end()) {
+            const std::int32_t idx = found->second;
+            if (idx >= 0 && idx < static_cast<std::int32_t>(vertices.size()))
+                return vertices[static_cast<std::size_t>(idx)];
+        }
+        vertexMap_[key] = proposedIndex;
+    }
+    TopoVertex v{position, proposedIndex};
+    vertices.push_back(v);
+    ++vertexCount_;
+    return v;
+}
+
+void TopoModel::AddTriangle(const TopoTriangle& t) {
+    const TriangleKey key{t.corners[0].index, t.corners[1].index, t.corners[2].index};
+    const auto inserted = triangleMap_.emplace(key, static_cast<std::int32_t>(triangles.size()));
+    if (!inserted.second) return;
+    triangles.push_back(t);
+}
+
+void TopoModel::AddCorner(const std::uint8_t* corner, TopoVertex& out) {
+    const RHVector3 p(static_cast<double>(ReadFloat(corner)),
+                      static_cast<double>(ReadFloat(corner + 4)),
+                      static_cast<double>(ReadFloat(corner + 8)));
+    out = AddVertex(p, VertexCount());
+    boundingBox.Add(p);
+}
+
+void TopoModel::AddStlImage(const std::uint8_t* image, std::size_t size) {
+    const std::uint32_t n = StlFacetCount(image, size);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const std::uint8_t* facet = image + 84 + 50 * static_cast<std::size_t>(i);
+        TopoVertex c[3];
+        for (int k = 0; k < 3; ++k) AddCorner(facet + 12 + 12 * k, c[k]);
+        TopoTriangle t;
+        t.corners = {c[0], c[1], c[2]};
+        if (SameVertex(c[0], c[1]) || SameVertex(c[1], c[2]) || SameVertex(c[2], c[0])) continue;
+        AddTriangle(t);
+    }
+}
+
+int TopoModel::ToStlImage(std::uint8_t* buffer) const {
+    if (triangles.empty()) return -1;
+    std::memset(buffer, 0, 80);
+    WriteCount(buffer + 80, static_cast<std::uint32_t>(triangles.size()));
+    std::uint8_t* p = buffer + 84;
+    for (const TopoTriangle& t : triangles) {
+        WriteFloat(p, t.normal.x);
+        WriteFloat(p + 4, t.normal.y);
+        WriteFloat(p + 8, t.normal.z);
+        for (int k = 0; k < 3; ++k) {
+            const RHVector3& c = t.corners[static_cast<std::size_t>(k)].position;
+            WriteFloat(p + 12 + 12 * k, c.x);
+            WriteFloat(p + 16 + 12 * k, c.y);
+            WriteFloat(p + 20 + 12 * k, c.z);
+        }
+        p[48] = 0;
+        p[49] = 0;
+        p += 50;
+    }
+    return 0;
+}
+
+std::vector<std::uint8_t> TopoModel::ToStlBytes() const {
+    std::vector<std::uint8_t> out;
+    if (triangles.empty()) return out;
+    out.resize(ImageSize());
+    ToStlImage(out.data());
+    return out;
+}
+
+void TopoModel::CopyFrom(const TopoModel& other) {
+    if (&other == this) return;
+    vertices = other.vertices;
+    triangles = other.triangles;
+    boundingBox.SetCorners(other.boundingBox.minPoint, other.boundingBox.maxPoint);
+    if (!other.boundingBox.IsSet()) boundingBox.Reset();
+}
+
+void TopoModel::Clear() {
+    vertices.clear();
+    triangles.clear();
+    vertexMap_.clear();
+    triangleMap_.clear();
+    vertexCount_ = 0;
+    boundingBox.Reset();
+}
+
+std::uint32_t StlFacetCount(const std::uint8_t* image, std::size_t size) {
+    if (image == nullptr || size < 84) return 0;
+    const std::uint32_t n = static_cast<std::uint32_t>(image[80]) |
+                            (static_cast<std::uint32_t>(image[81]) << 8) |
+                            (static_cast<std::uint32_t>(image[82]) << 16) |
+                            (static_cast<std::uint32_t>(image[83]) << 24);
+    const std::size_t fit = (size - 84) / 50;
+    return static_cast<std::uint32_t>(n < fit ? n : fit);
+}
+
+std::size_t StlImageLength(const std::uint8_t* image) {
+    if (image == nullptr) return 0;
+    const std::uint32_t n = static_cast<std::uint32_t>(image[80]) |
+                            (static_cast<std::uint32_t>(image[81]) << 8) |
+                            (static_cast<std::uint32_t>(image[82]) << 16) |
+                            (static_cast<std::uint32_t>(image[83]) << 24);
+    return 84 + 50 * static_cast<std::size_t>(n);
+}
+
+void StlImageToTopoModel(const std::uint8_t* image, std::size_t size, TopoModel& model) {
+    if (image == nullptr) return;
+    model.triangles.clear();
+    const std::uint32_t n = StlFacetCount(image, size);
+    model.triangles.reserve(n);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const std::uint8_t* facet = image + 84 + 50 * static_cast<std::size_t>(i);
+        TopoTriangle t;
+        for (int k = 0; k < 3; ++k)
+            model.AddCorner(facet + 12 + 12 * k, t.corners[static_cast<std::size_t>(k)]);
+        model.triangles.push_back(t);
+    }
+}
+
+int TransformStlImage(const std::uint8_t* image, std::size_t size, const float* matrix,
+                      std::vector<std::uint8_t>& out) {
+    if (image == nullptr) return -2;
+    const std::uint32_t n = StlFacetCount(image, size);
+    out.assign(84 + 50 * static_cast<std::size_t>(n), 0);
+    WriteCount(out.data() + 80, n);
+    const Matrix4 m = Matrix4::FromArray(matrix);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const std::uint8_t* src = image + 84 + 50 * static_cast<std::size_t>(i);
+        std::uint8_t* dst = out.data() + 84 + 50 * static_cast<std::size_t>(i);
+        std::memcpy(dst, src, 12);
+        for (int k = 0; k < 3; ++k) {
+            float x = ReadFloat(src + 12 + 12 * k), y = ReadFloat(src + 16 + 12 * k),
+                  z = ReadFloat(src + 20 + 12 * k);
+            m.ApplyFloat(x, y, z);
+            std::memcpy(dst + 12 + 12 * k, &x, 4);
+            std::memcpy(dst + 16 + 12 * k, &y, 4);
+            std::memcpy(dst + 20 + 12 * k, &z, 4);
+        }
+    }
+    return 0;
+}
+
+TopoTriangle getTriWorByMesh(int triIdx, const TopoModel& mesh, const float* matrix) {
+    if (triIdx < 0 || static_cast<std::size_t>(triIdx) >= mesh.triangles.size()) {
+        DebugLog("JovSupport::getTriWorByMesh[ERROR] ===> triIdx: %d", triIdx);
+        TopoTriangle zero;
+        for (TopoVertex& c : zero.corners) c = TopoVertex{RHVector3(), 0};
+        return zero;
+    }
+    const Matrix4 m = Matrix4::FromArray(matrix);
+    const TopoTriangle& t = mesh.triangles[static_cast<std::size_t>(triIdx)];
+    RHVector3 w[3];
+    for (int k = 0; k < 3; ++k) w[k] = m.Apply(t.corners[static_cast<std::size_t>(k)].position);
+    return TopoTriangle::FromPoints(w[0], w[1], w[2]);
+}
+
+}  // namespace JovSupport
