@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QMetaType>
+
+/// A printer model as its index in the configuration library's model table;
+/// PRINTER_NONE (12) stands for no printer.
+enum PrinterType : int {
+    PRINTER_ZERIN_1_0 = 0,
+    PRINTER_ZERIN_1_0A = 1,
+    PRINTER_ARVO150 = 2,
+    PRINTER_TYPE_3 = 3,
+    PRINTER_ZERIN_ULTRAFINE = 4,
+    PRINTER_ARVO120 = 5,
+    PRINTER_TYPE_6 = 6,
+    PRINTER_TYPE_7 = 7,
+    PRINTER_ARVO100 = 8,
+    PRINTER_TYPE_9 = 9,
+    PRINTER_TYPE_10 = 10,
+    PRINTER_TYPE_11 = 11,
+    PRINTER_NONE = 12,
+};
+Q_DECLARE_METATYPE(PrinterType)
+
+/// How a printer is reached.
+enum ConnectorType : int { CONNECTOR_USB = 0, CONNECTOR_NETWORK = 1, CONNECTOR_VIRTUAL = 3 };
+
+/// Printer state as the printer reports it; -1 while not connected.
+enum PrinterStatus : int {
+    PRINTER_STATUS_UNCONNECTED = -1,
+    PRINTER_STATUS_IDLE = 0,
+    PRINTER_STATUS_PRINTING = 1,
+    PRINTER_STATUS_PAUSE = 2,
+    PRINTER_STATUS_ERROR = 3,
+    PRINTER_STATUS_FINISH = 4,
+    PRINTER_STATUS_UPGRADING = 5,
+};

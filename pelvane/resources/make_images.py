@@ -1,0 +1,94 @@
+# Draws the built-in images of the program (our own simple shapes); run from
+# this folder to regenerate them: python3 make_images.py
+import struct, zlib, math, sys
+def png(path, w, h, fn):
+    rows = b''
+    for y in range(h):
+        rows += b'\x00' + b''.join(bytes(fn(x, y, w, h)) for x in range(w))
+    def chunk(t, d): return struct.pack('>I', len(d)) + t + d + struct.pack('>I', zlib.crc32(t + d) & 0xffffffff)
+    data = b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', w, h, 8, 6, 0, 0, 0)) + chunk(b'IDAT', zlib.compress(rows, 9)) + chunk(b'IEND', b'')
+    open(path, 'wb').write(data)
+def solid(c): return lambda x, y, w, h: c
+def rounded(c, r=4, border=None):
+    def f(x, y, w, h):
+        cx = min(max(x, r), w - 1 - r); cy = min(max(y, r), h - 1 - r)
+        d = math.hypot(x - cx, y - cy)
+        if d > r: return (0, 0, 0, 0)
+        if border and (d > r - 1.2 or x == 0 or y == 0 or x == w - 1 or y == h - 1): return border
+        return c
+    return f
+def disc(c, ring=None, mark=None):
+    def f(x, y, w, h):
+        d = math.hypot(x - (w - 1) / 2, y - (h - 1) / 2); r = min(w, h) / 2 - 0.5
+        if d > r: return (0, 0, 0, 0)
+        if mark and mark(x, y, w, h): return (255, 255, 255, 255)
+        if ring and d > r - 2: return ring
+        return c
+    return f
+def bang(x, y, w, h):  # an exclamation mark
+    cx = (w - 1) / 2
+    return abs(x - cx) <= w * 0.06 and (h * 0.22 <= y <= h * 0.6 or h * 0.7 <= y <= h * 0.78)
+def ibar(x, y, w, h):
+    cx = (w - 1) / 2
+    return abs(x - cx) <= w * 0.06 and (h * 0.22 <= y <= h * 0.3 or h * 0.4 <= y <= h * 0.78)
+def tri(c):
+    def f(x, y, w, h):
+        t = y / (h - 1); half = t * (w - 1) / 2
+        if abs(x - (w - 1) / 2) > half: return (0, 0, 0, 0)
+        if bang(x, y, w, h): return (255, 255, 255, 255)
+        return c
+    return f
+def person(x, y, w, h):
+    head = math.hypot(x - w / 2, y - h * 0.36) < w * 0.18
+    body = math.hypot(x - w / 2, y - h * 0.95) < w * 0.36
+    ring = math.hypot(x - (w - 1) / 2, y - (h - 1) / 2) <= w / 2 - 0.5
+    if not ring: return (0, 0, 0, 0)
+    return (240, 240, 240, 255) if head or body else (150, 160, 170, 255)
+def chevron(c, up):
+    def f(x, y, w, h):
+        cx, cy = w / 2, h / 2
+        yy = (y - cy) if up else (cy - y)
+        return c if abs(abs(x - cx) * 0.5 + yy) < 1.0 and abs(x - cx) < 6 else (0, 0, 0, 0)
+    return f
+def printer(body):
+    def f(x, y, w, h):
+        if w * 0.2 <= x <= w * 0.8 and h * 0.15 <= y <= h * 0.85:
+            if h * 0.55 <= y <= h * 0.62: return (90, 90, 90, 255)
+            return body
+        return (0, 0, 0, 0)
+    return f
+def splash(x, y, w, h):
+    t = y / h
+    c = (int(83 - 30 * t), int(83 - 20 * t), int(100 - 10 * t), 255)
+    d = math.hypot(x - w / 2, y - h * 0.45)
+    if d < h * 0.22 and d > h * 0.16: return (100, 152, 192, 255)
+    if abs(x - w / 2) < h * 0.03 and abs(y - h * 0.45) < h * 0.12: return (100, 152, 192, 255)
+    return c
+R = 'tools/references/'
+png(R + 'ic_info.png', 32, 32, disc((100, 152, 192, 255), mark=ibar))
+png(R + 'ic-warning.png', 32, 32, tri((230, 160, 40, 255)))
+png(R + '-eg-ic_warning.png', 28, 28, tri((199, 59, 59, 255)))
+png(R + 'btn-primary.png', 24, 24, rounded((100, 152, 192, 255)))
+png(R + 'btn-secondary.png', 24, 24, rounded((255, 255, 255, 255), border=(100, 152, 192, 255)))
+png(R + 'btn-normal-hover.png', 24, 24, rounded((125, 175, 212, 255)))
+png(R + 'btn-normal-pressed.png', 24, 24, rounded((70, 118, 156, 255)))
+png(R + 'btn-normal-disable.png', 24, 24, rounded((190, 190, 190, 255)))
+png(R + 'ic-track.png', 40, 4, solid((195, 195, 195, 255)))
+png(R + 'ic-track-fill.png', 40, 4, solid((100, 152, 192, 255)))
+png(R + 'btn-indicator.png', 16, 16, disc((255, 255, 255, 255), ring=(100, 152, 192, 255)))
+png(R + 'thumbnail-guest-small.png', 28, 28, person)
+png(R + 'btn-user-info.png', 16, 16, chevron((255, 255, 255, 255), True))
+png(R + 'btn-user-info-pressed.png', 16, 16, chevron((100, 152, 192, 255), True))
+png(R + 'sideInfo_open_normal.png', 32, 24, chevron((120, 120, 120, 255), False))
+png(R + 'sideInfo_open_hover.png', 32, 24, chevron((100, 152, 192, 255), False))
+png(R + 'sideInfo_close_normal.png', 32, 24, chevron((120, 120, 120, 255), True))
+png(R + 'sideInfo_close_hover.png', 32, 24, chevron((100, 152, 192, 255), True))
+png(R + 'img_tank_tu.png', 32, 24, rounded((120, 170, 210, 255), r=3, border=(80, 80, 80, 255)))
+png(R + 'ic-pelvane-zerin-icon.png', 64, 64, disc((100, 152, 192, 255), ring=(255, 255, 255, 255)))
+png(R + 'ic-ravik-ov-ix-icon.png', 64, 64, disc((83, 83, 83, 255), ring=(100, 152, 192, 255)))
+png('splash/jov-icon.png', 480, 300, splash)
+colours = {'zerin-1-0': (120, 120, 130, 255), 'zerin-1-0-a': (130, 120, 120, 255), 'arvo-150-v-r': (90, 110, 140, 255),
+           'zerin-ultrafine': (140, 140, 150, 255), 'arvo-120-v-r': (100, 120, 150, 255), 'arvo-100-v-r': (110, 130, 160, 255),
+           'brisa-100-v-r': (150, 130, 110, 255)}
+for k, c in colours.items():
+    png('printer/references/ic-thumbnail-%s.png' % k, 64, 64, printer(c))
