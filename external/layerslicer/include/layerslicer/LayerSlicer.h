@@ -1,0 +1,57 @@
+#pragma once
+// layerslicer: cuts a binary STL file into 0.1 mm layers and writes three SVG
+// layer files beside it for the support-point search of jovsupport.
+//
+// Given "<stem>.stl" (the stem is the path up to its last "."), one call
+// writes, before it returns:
+//
+//   <stem>_polygons.svg   one <g> per layer, bottom up. Layer i covers the
+//                         heights thickness * i to thickness * (i + 1) from
+//                         z = 0 and is cut at its middle; layers under a model
+//                         lifted off z = 0 are empty groups. Each closed
+//                         contour is <polygon style="..." points="x,y x,y ..."/>
+//                         with x and y as offsets from the model's minimum x
+//                         and y (over all facet corners). A contour at even
+//                         nesting depth is solid material, style "fill: white",
+//                         wound counter-clockwise; at odd depth it is a hole,
+//                         "fill: black", wound clockwise.
+//   <stem>_mesh.svg       one <g> per facet in STL order, holding
+//                         <polygon points="x y z x y z x y z"/>: the three
+//                         corners in model coordinates.
+//   <stem>_segments.svg   one <g> per layer, matching the polygons file. Every
+//                         polygon edge, the closing one included, is one
+//                         <segment points="x1,y1 x2,y2 facet"/>, facet being
+//                         the STL index of the facet whose cut made it. The end
+//                         points are textually identical to the polygon's
+//                         vertices.
+//
+// Numbers are written in the C locale, as the shortest text that reads back
+// to the same double. A corner counts as above the cutting plane when its z
+// is at or above it, so a cut point lies strictly inside an edge or on its
+// upper end; each cut point is computed once per welded edge, and an edge
+// shared by two facets gives both the same point.
+//
+// Facets are swept in order of their lowest corner; work grows with the
+// number of cut facets, not with facets times layers. Contours that do not
+// close (an open mesh) are left out.
+#include "platform/Export.h"
+#include "platform/WideChar.h"
+
+// ---- Results of fnLayerslicer ----
+enum LayerSlicerResult {
+    kLayerSlicerOk = 0,
+    kLayerSlicerBadArgument = -1,    // null path, or a thickness not above 0
+    kLayerSlicerBadStl = -2,         // file missing, not a file, or truncated
+    kLayerSlicerTooManyLayers = -3,  // more than 1,000,000 layers
+    kLayerSlicerWriteFailed = -4,    // a layer file could not be written
+    kLayerSlicerFailed = -5          // out of memory or another failure
+};
+
+// ---- Slicing ----
+
+/// Slices the binary STL file at stlPath (UTF-16, zero-terminated) into
+/// layers of the given thickness (mm) and writes the three layer files. On
+/// any failure no layer file is left behind and the result names the cause.
+/// Runs on the caller's thread; safe to call from several threads on
+/// different files.
+JOV_API int fnLayerslicer(const jov_wchar* stlPath, double thickness);

@@ -1,0 +1,314 @@
+#include "LayerSweep.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <numeric>
+#include <unordered_map>
+
+namespace layerslicer {
+namespace {
+
+struct VertexKey {
+    float x, y, z;
+    bool operator==(const VertexKey& o) const { return x == o.x && y == o.y && z == o.z; }
+};
+
+struct VertexKeyHash {
+    std::size_t operator()(const VertexKey& k) const {
+        // Only finds candidates; equality above decides.
+        std::uint64_t h = 1469598103934665603ull;
+        for (float f : {k.x, k.y, k.z}) {
+            std::uint32_t bits;
+            static_assert(sizeof bits == sizeof f);
+            __builtin_memcpy(&bits, &f, sizeof bits);
+            h = (h ^ bits) * 1099511628211ull;
+        }
+        return static_cast<std::size_t>(h);
+    }
+};
+
+struct PointKeyHash {
+    std::size_t operator()(const std::pair<double, double>& p) const {
+        std::uint64_t a, b;
+        __builtin_memcpy(&a, &p.first, sizeof a);
+        __builtin_memcpy(&b, &p.second, sizeof b);
+        return static_cast<std::size_t>(a * 0x9E3779B97F4A7C15ull ^ (b + 0x632BE59BD9B4E019ull));
+    }
+};
+
+struct WeldedFacet {
+    int v[3];
+    float zMin, zMax;
+};
+
+struct Vertex {
+    double x, y, z;
+};
+
+struct Segment {
+    int start, end, facet;
+};
+
+bool Finite(const Facet& f) {
+    for (float c : f)
+        if (!std::isfinite(c)) return false;
+    return true;
+}
+
+double SignedArea(const SliceLayer& layer, const std::vector<int>& pts) {
+    double twice = 0;
+    const std::size_t n = pts.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const int a = pts[i], b = pts[(i + 1) % n];
+        twice += layer.xs[a] * layer.ys[b] - layer.xs[b] * layer.ys[a];
+    }
+    return twice * 0.5;
+}
+
+// Crossing-number test; a point on the boundary may go either way.
+bool Contains(const SliceLayer& layer, const std::vector<int>& pts, double x, double y) {
+    bool inside = false;
+    const std::size_t n = pts.size();
+    for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
+        const double xi = layer.xs[pts[i]], yi = layer.ys[pts[i]];
+        const double xj = layer.xs[pts[j]], yj = layer.ys[pts[j]];
+        if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) inside = !inside;
+    }
+    return inside;
+}
+
+void Reverse(SliceContour& c) {
+    const std::size_t n = c.points.size();
+    std::vector<int> points(n), facets(n);
+    for (std::size_t j = 0; j < n; ++j) {
+        points[j] = c.points[n - 1 - j];
+        facets[j] = c.facets[(2 * n - 2 - j) % n];
+    }
+    c.points.swap(points);
+    c.facets.swap(facets);
+}
+
+// Solid at even nesting depth, wound counter-clockwise; holes clockwise.
+void OrientByNesting(SliceLayer& layer) {
+    struct Box {
+        double x0, y0, x1, y1;
+    };
+    const std::size_t count = layer.contours.size();
+    std::vector<Box> boxes(count);
+    std::vector<double> areas(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        Box b{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
+              -std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+        for (int p : layer.contours[i].points) {
+            b.x0 = std::min(b.x0, layer.xs[p]);
+            b.y0 = std::min(b.y0, layer.ys[p]);
+            b.x1 = std::max(b.x1, layer.xs[p]);
+            b.y1 = std::max(b.y1, layer.ys[p]);
+        }
+        boxes[i] = b;
+        areas[i] = SignedArea(layer, layer.contours[i].points);
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        const int probe = layer.contours[i].points.front();
+        const double x = layer.xs[probe], y = layer.ys[probe];
+        int depth = 0;
+        for (std::size_t j = 0; j < count; ++j) {
+            if (j == i) continue;
+            const Box& b = boxes[j];
+            if (x < b.x0 || x > b.x1 || y < b.y0 || y > b.y1) continue;
+            if (Contains(layer, layer.contours[j].points, x, y)) ++depth;
+        }
+        SliceContour& c = layer.contours[i];
+        c.solid = depth % 2 == 0;
+        if ((c.solid && areas[i] < 0) || (!c.solid && areas[i] > 0)) Reverse(c);
+    }
+}
+
+class Sweeper {
+  public:
+    Sweeper(const std::vector<Facet>& facets, double thickness)
+        : facets_(facets), thickness_(thickness) {}
+
+    bool Run(SliceResult& result, std::string& error) {
+        result = SliceResult{};
+        ComputeMinima(result);
+        Weld();
+        const double zTop = TopZ();
+        long layerCount = 0;
+        if (zTop > 0) {
+            const double layers = std::ceil(zTop / thickness_);
+            if (!(layers <= static_cast<double>(kMaxLayers))) {
+                error = "model needs more than " + std::to_string(kMaxLayers) + " layers";
+                return false;
+            }
+            layerCount = static_cast<long>(layers);
+        }
+        std::vector<int> order(welded_.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(),
+                         [&](int a, int b) { return welded_[a].zMin < welded_[b].zMin; });
+        result.layers.resize(static_cast<std::size_t>(layerCount));
+        std::size_t next = 0;
+        std::vector<int> active;
+        for (long i = 0; i < layerCount; ++i) {
+            const double h = thickness_ * static_cast<double>(i) + thickness_ * 0.5;
+            while (next < order.size() && welded_[order[next]].zMin < h)
+                active.push_back(order[next++]);
+            // A facet whose top lies below this cut never meets a higher one.
+            std::erase_if(active, [&](int f) { return welded_[f].zMax < h; });
+            std::sort(active.begin(), active.end());
+            CutLayer(active, h, result.minX, result.minY, result.layers[i]);
+        }
+        return true;
+    }
+
+  private:
+    void ComputeMinima(SliceResult& result) {
+        double minX = std::numeric_limits<double>::max();
+        double minY = std::numeric_limits<double>::max();
+        for (const Facet& f : facets_) {
+            for (int k = 0; k < 3; ++k) {
+                const double x = f[3 * k], y = f[3 * k + 1];
+                if (x < minX) minX = x;
+                if (y < minY) minY = y;
+            }
+        }
+        result.minX = minX;
+        result.minY = minY;
+    }
+
+    void Weld() {
+        std::unordered_map<VertexKey, int, VertexKeyHash> index;
+        index.reserve(facets_.size());
+        for (std::size_t i = 0; i < facets_.size(); ++i) {
+            const Facet& f = facets_[i];
+            if (!Finite(f)) continue;
+            WeldedFacet w;
+            for (int k = 0; k < 3; ++k) {
+                // +0.0f folds -0 into 0, which compare equal anyway.
+                const VertexKey key{f[3 * k] + 0.0f, f[3 * k + 1] + 0.0f, f[3 * k + 2] + 0.0f};
+                auto [it, added] = index.try_emplace(key, static_cast<int>(vertices_.size()));
+                if (added) vertices_.push_back({key.x, key.y, key.z});
+                w.v[k] = it->second;
+            }
+            w.zMin = std::min({f[2], f[5], f[8]});
+            w.zMax = std::max({f[2], f[5], f[8]});
+            welded_.push_back(w);
+            facetIndex_.push_back(static_cast<int>(i));
+        }
+    }
+
+    double TopZ() const {
+        double top = 0;
+        for (const WeldedFacet& w : welded_) top = std::max(top, static_cast<double>(w.zMax));
+        return top;
+    }
+
+    // The cut point of the welded edge from a vertex below h to one at or
+    // above it, computed once per edge and layer, and merged with an equal
+    // point of another edge.
+    int CutPoint(int below, int above, double h, double minX, double minY, SliceLayer& layer) {
+        const std::uint64_t key = (static_cast<std::uint64_t>(std::min(below, above)) << 32) |
+                                  static_cast<std::uint32_t>(std::max(below, above));
+        auto found = edgePoints_.find(key);
+        if (found != edgePoints_.end()) return found->second;
+        const Vertex& a = vertices_[below];
+        const Vertex& b = vertices_[above];
+        const double t = (h - a.z) / (b.z - a.z);
+        const double x = (a.x + (b.x - a.x) * t) - minX + 0.0;
+        const double y = (a.y + (b.y - a.y) * t) - minY + 0.0;
+        auto [it, added] = points_.try_emplace({x, y}, static_cast<int>(layer.xs.size()));
+        if (added) {
+            layer.xs.push_back(x);
+            layer.ys.push_back(y);
+        }
+        edgePoints_.emplace(key, it->second);
+        return it->second;
+    }
+
+    void CutLayer(const std::vector<int>& active, double h, double minX, double minY,
+                  SliceLayer& layer) {
+        edgePoints_.clear();
+        points_.clear();
+        segments_.clear();
+        for (int f : active) {
+            const WeldedFacet& w = welded_[f];
+            bool below[3];
+            for (int k = 0; k < 3; ++k) below[k] = vertices_[w.v[k]].z < h;
+            if (below[0] == below[1] && below[1] == below[2]) continue;
+            int start = -1, end = -1;
+            for (int k = 0; k < 3; ++k) {
+                const int a = w.v[k], b = w.v[(k + 1) % 3];
+                const bool ba = below[k], bb = below[(k + 1) % 3];
+                if (ba == bb) continue;
+                // Walking the facet's winding, the cut leaves the edge that goes
+                // down and arrives at the edge that goes up: material on the left.
+                if (!ba && bb)
+                    start = CutPoint(b, a, h, minX, minY, layer);
+                else
+                    end = CutPoint(a, b, h, minX, minY, layer);
+            }
+            if (start != end) segments_.push_back({start, end, facetIndex_[f]});
+        }
+        Chain(layer);
+        OrientByNesting(layer);
+    }
+
+    void Chain(SliceLayer& layer) {
+        const std::size_t pointCount = layer.xs.size();
+        std::vector<int> firstOut(pointCount, -1), nextOut(segments_.size(), -1);
+        for (std::size_t s = segments_.size(); s-- > 0;) {
+            nextOut[s] = firstOut[segments_[s].start];
+            firstOut[segments_[s].start] = static_cast<int>(s);
+        }
+        std::vector<char> used(segments_.size(), 0);
+        for (std::size_t s0 = 0; s0 < segments_.size(); ++s0) {
+            if (used[s0]) continue;
+            SliceContour contour;
+            const int origin = segments_[s0].start;
+            int current = static_cast<int>(s0);
+            bool closed = false;
+            while (true) {
+                used[current] = 1;
+                contour.points.push_back(segments_[current].start);
+                contour.facets.push_back(segments_[current].facet);
+                const int node = segments_[current].end;
+                if (node == origin) {
+                    closed = true;
+                    break;
+                }
+                int following = -1;
+                for (int e = firstOut[node]; e != -1; e = nextOut[e]) {
+                    if (!used[e]) {
+                        following = e;
+                        break;
+                    }
+                }
+                if (following < 0) break;
+                current = following;
+            }
+            if (closed && contour.points.size() >= 3) layer.contours.push_back(std::move(contour));
+        }
+    }
+
+    const std::vector<Facet>& facets_;
+    const double thickness_;
+    std::vector<Vertex> vertices_;
+    std::vector<WeldedFacet> welded_;
+    std::vector<int> facetIndex_;  // STL index of each welded facet
+    std::unordered_map<std::uint64_t, int> edgePoints_;
+    std::unordered_map<std::pair<double, double>, int, PointKeyHash> points_;
+    std::vector<Segment> segments_;
+};
+
+}  // namespace
+
+bool SliceFacets(const std::vector<Facet>& facets, double thickness, SliceResult& result,
+                 std::string& error) {
+    Sweeper sweeper(facets, thickness);
+    return sweeper.Run(result, error);
+}
+
+}  // namespace layerslicer

@@ -1,0 +1,41 @@
+#pragma once
+// Cuts facets into horizontal layers and chains the cuts into closed,
+// nesting-oriented contours.
+#include <string>
+#include <vector>
+
+#include "StlFacets.h"
+
+namespace layerslicer {
+
+/// One closed contour of a layer.
+struct SliceContour {
+    std::vector<int> points;  ///< indices into SliceLayer::xs / ys, in winding order
+    std::vector<int> facets;  ///< facets[i] made the edge points[i] -> points[(i + 1) % n]
+    bool solid = true;        ///< even nesting depth: material, wound counter-clockwise
+};
+
+/// The cut points and contours of one layer. Each cut point exists once, so
+/// contours that share a point share its index (and its text when written).
+struct SliceLayer {
+    std::vector<double> xs;  ///< offsets from the model's minimum x, mm
+    std::vector<double> ys;  ///< offsets from the model's minimum y, mm
+    std::vector<SliceContour> contours;
+};
+
+struct SliceResult {
+    double minX = 0;  ///< minimum x over all facet corners (NaN never lowers it)
+    double minY = 0;
+    std::vector<SliceLayer> layers;  ///< layer i cut at thickness * i + thickness / 2
+};
+
+inline constexpr long kMaxLayers = 1000000;
+
+/// Slices facets into layers of the given thickness (> 0) from z = 0 up to
+/// the highest finite corner. Facets with a non-finite corner are not cut.
+/// Fails (with a message) only when the model would need more than
+/// kMaxLayers layers.
+bool SliceFacets(const std::vector<Facet>& facets, double thickness, SliceResult& result,
+                 std::string& error);
+
+}  // namespace layerslicer
