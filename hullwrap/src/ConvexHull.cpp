@@ -140,9 +140,29 @@ class ClassicNumbers {
 
 }  // namespace
 
-void ComputeConvexHull(const double* points, std::size_t count, std::vector<double>& out) {
+void ComputeConvexHull(const double* input, std::size_t inputCount, std::vector<double>& out) {
     out.clear();
-    if (count == 0 || !points) return;
+    if (inputCount == 0 || !input) return;
+    // A point with a non-finite coordinate has no place on a hull: it is left
+    // out (Qhull itself fails on such points, some clouds even crash it).
+    std::vector<double> finite;
+    const double* points = input;
+    std::size_t count = inputCount;
+    const auto isFinite = [input](std::size_t i) {
+        return std::isfinite(input[3 * i]) && std::isfinite(input[3 * i + 1]) &&
+               std::isfinite(input[3 * i + 2]);
+    };
+    for (std::size_t i = 0; i < inputCount; ++i) {
+        if (isFinite(i)) continue;
+        finite.reserve(3 * inputCount);
+        finite.assign(input, input + 3 * i);
+        for (std::size_t j = i + 1; j < inputCount; ++j)
+            if (isFinite(j)) finite.insert(finite.end(), input + 3 * j, input + 3 * j + 3);
+        points = finite.data();
+        count = finite.size() / 3;
+        break;
+    }
+    if (count == 0) return;
     if (count < 4) {
         auto pick = [count](std::size_t k) { return std::min(k, count - 1); };
         AppendTetrahedron(points, 0, pick(1), pick(2), pick(3), out);
@@ -174,7 +194,7 @@ void ComputeConvexHull(const double* points, std::size_t count, std::vector<doub
             const double d = Length(Sub(At(points, extremes[i]), At(points, extremes[j])));
             if (d > span) span = d, a = extremes[i], b = extremes[j];
         }
-    if (!(span > eps)) {  // all points coincide (NaN included)
+    if (!(span > eps)) {  // all points coincide
         AppendTetrahedron(points, 0, 1, 2, 3, out);
         return;
     }

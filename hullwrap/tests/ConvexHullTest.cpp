@@ -222,3 +222,44 @@ TEST(ConvexHull, SameHullUnderADecimalCommaLocale) {
 }
 
 }  // namespace
+
+namespace {
+
+// Points with a NaN or infinite coordinate are left out: the hull is that of
+// the finite points. The first cloud crashed Qhull before.
+TEST(ConvexHull, NonFinitePointsAreLeftOut) {
+    const double nan = std::nan(""), inf = INFINITY;
+    const std::vector<double> tetra = {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1};
+    const std::vector<std::vector<double>> extras = {{nan, nan, nan},
+                                                     {nan, 0, 0},
+                                                     {0, inf, 0},
+                                                     {-inf, 0, 0},
+                                                     {0.2, 0.2, nan},
+                                                     {nan, nan, nan, 5, 5, 5},
+                                                     {inf, inf, inf, nan, 1, 2}};
+    for (const auto& extra : extras) {
+        for (bool front : {false, true}) {
+            std::vector<double> pts = front ? extra : tetra;
+            const auto& rest = front ? tetra : extra;
+            pts.insert(pts.end(), rest.begin(), rest.end());
+            std::vector<double> hull;
+            ComputeConvexHull(pts.data(), pts.size() / 3, hull);
+            std::vector<double> finite;
+            for (std::size_t i = 0; i < pts.size(); i += 3)
+                if (std::isfinite(pts[i]) && std::isfinite(pts[i + 1]) && std::isfinite(pts[i + 2]))
+                    finite.insert(finite.end(), pts.begin() + i, pts.begin() + i + 3);
+            for (double v : hull) ASSERT_TRUE(std::isfinite(v));
+            ExpectValidHull(finite, hull);
+            EXPECT_EQ(hull.size(), finite.size() == 12 ? 4 * 9u : 6 * 9u);
+        }
+    }
+    // Only non-finite points: no hull at all.
+    const std::vector<double> none = {nan, nan, nan, inf, 0, 0, 0, 0, -inf, nan, 1, 1, 2, 2, nan};
+    for (std::size_t n : {1u, 3u, 5u}) {
+        std::vector<double> hull = {1};
+        ComputeConvexHull(none.data(), n, hull);
+        EXPECT_TRUE(hull.empty()) << n;
+    }
+}
+
+}  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "hullwrap/Hullwrap.h"
@@ -30,6 +31,18 @@ TEST(HullwrapApi, CubeCountsCornerEntriesAndSecondCallReplacesResult) {
     count = 4;
     result = fnHullwrap(tetra, &count);
     EXPECT_EQ(count, 12);
+}
+
+TEST(HullwrapApi, PointsWithNaNAreLeftOutOfTheHull) {
+    const double nan = std::nan("");
+    const double pts[] = {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, nan, nan, nan};
+    int count = 5;
+    const double* result = fnHullwrap(pts, &count);
+    ASSERT_EQ(count, 12);
+    for (int i = 0; i < 3 * count; ++i) EXPECT_TRUE(result[i] == 0.0 || result[i] == 1.0);
+    count = 1;
+    fnHullwrap(pts + 12, &count);
+    EXPECT_EQ(count, 0);
 }
 
 TEST(HullwrapApi, ResultHolderCopiesItsArray) {

@@ -34,7 +34,9 @@ class JOV_EXPORT CHullwrap {
 /// copy of an input point; each triangle (c0, c1, c2) has (c1 - c0) x (c2 - c0)
 /// pointing out of the hull. A point counts as outside a face only when its
 /// distance from the face's plane exceeds 1e-7 times the cloud's scale (the
-/// largest absolute coordinate extreme). Fewer than four points and
+/// largest absolute coordinate extreme). Points with a NaN or infinite
+/// coordinate are left out of the hull (none left gives *count 0). Fewer than
+/// four points and
 /// coincident, collinear or coplanar clouds give flat closed triangle sets
 /// (some of zero area).
 /// Ownership: the result belongs to the library and is valid until the next
