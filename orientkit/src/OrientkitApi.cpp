@@ -1,5 +1,6 @@
 // The exported C interface: each body converts, calls the core and converts
 // back. No exception leaves it.
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -13,7 +14,8 @@ using namespace jov::orient;
 namespace {
 
 std::unique_ptr<OrientationState> g_job;
-ResultMatrix g_orientationResult = kIdentityResult;
+// One array per index asked of Orientation, kept until a new job starts.
+std::map<int, std::unique_ptr<ResultMatrix>> g_orientationResults;
 ResultMatrix g_singleCallResult = kIdentityResult;
 const ResultMatrix kNoJobIdentity = kIdentityResult;
 const ResultMatrix kCancelledIdentity = kIdentityResult;
@@ -51,6 +53,7 @@ JOV_API int Auto_Orientation(const float* points, int floatCount, const double* 
     return Guarded(
         [&] {
             g_job.reset();
+            g_orientationResults.clear();
             auto job = std::make_unique<OrientationState>();
             const int count = RunHullStage(*job, points, floatCount, platform);
             g_job = std::move(job);
@@ -118,8 +121,10 @@ JOV_API const float* Orientation(int index) {
     return Guarded(
         [&]() -> const float* {
             if (!g_job) return kNoJobIdentity.data();
-            g_orientationResult = ApplyHalfTurns(*g_job, index);
-            return g_orientationResult.data();
+            auto& slot = g_orientationResults[index];
+            if (!slot) slot = std::make_unique<ResultMatrix>();
+            *slot = ApplyHalfTurns(*g_job, index);
+            return slot->data();
         },
         kNoJobIdentity.data());
 }
@@ -142,6 +147,7 @@ JOV_API const float* Auto_OrientationForQT(const float* points, int floatCount,
     const float* result = Guarded(
         [&]() -> const float* {
             g_job.reset();
+            g_orientationResults.clear();
             g_job = std::make_unique<OrientationState>();
             OrientationState& job = *g_job;
             bool cancel = false;

@@ -215,6 +215,32 @@ TEST(OrientkitApi, ResultsAccumulateHalfTurnsAndSurviveFree) {
     for (int k = 0; k < 16; ++k) EXPECT_NEAR(kept[k], r0[k], 1e-6);
 }
 
+// Each index keeps its own array until a new job starts.
+TEST(OrientkitApi, EachResultIndexKeepsItsOwnArrayUntilANewJob) {
+    const std::vector<float> soup = Centred(jov::testing::Box(0, 0, 0, 30, 20, 10));
+    const double plate[3] = {64, 40, 120};
+    const int n = Auto_Orientation(soup.data(), static_cast<int>(soup.size()), plate);
+    for (int i = 0; i < n; ++i) ConvexForNet(i);
+    InitializeForNet();
+    for (int i = 0; i < GATimes(); ++i) GAForNet(i);
+    InitializeOfGAForNet();
+    MakeOrientationForNet();
+    for (int s = 1; !OutSideTest(s); ++s) {
+    }
+    std::vector<const float*> arrays;
+    std::vector<Matrix> values;
+    for (int i : {0, 1, 2, 3, -1}) {
+        arrays.push_back(Orientation(i));
+        values.push_back(Copy(arrays.back()));
+    }
+    Free();
+    for (std::size_t i = 0; i < arrays.size(); ++i) {
+        for (std::size_t j = 0; j < i; ++j) EXPECT_NE(arrays[i], arrays[j]);
+        EXPECT_EQ(Copy(arrays[i]), values[i]) << "index " << i;
+    }
+    EXPECT_NE(values[0], values[1]);
+}
+
 TEST(OrientkitApi, CancelAtEveryCallGivesIdentityAndNoJob) {
     const std::vector<float> soup = Centred(jov::testing::Box(0, 0, 0, 30, 20, 10));
     const double plate[3] = {64, 40, 120};
@@ -327,6 +353,58 @@ TEST(OrientkitApi, PositionsModelsStepByStepAndInOneCall) {
     ASSERT_NE(single, nullptr);
     for (int i = 0; i < 2; ++i) EXPECT_EQ(Copy(single[i]), stepwise[static_cast<std::size_t>(i)]);
     EXPECT_EQ(Auto_PositionForQT(meshes, plate, counts, 0, nullptr), nullptr);
+}
+
+// A soup with one triangle of NaN corners, as a damaged STL file gives: the
+// hull leaves those points out, so every path gives the result of the soup
+// without that triangle (the hull library crashed on such clouds before).
+TEST(OrientkitApi, ATriangleOfNaNCornersChangesNoResult) {
+    const std::vector<float> clean = Centred(jov::testing::Box(0, 0, 0, 30, 20, 10));
+    std::vector<float> damaged = clean;
+    damaged.insert(damaged.end(), 9, std::nanf(""));
+    const double plate[3] = {64, 40, 120};
+    const auto finite = [](const Matrix& m) {
+        return std::all_of(m.begin(), m.end(), [](float v) { return std::isfinite(v); });
+    };
+
+    const StepwiseResult expected = OrientStepwise(clean, plate);
+    const StepwiseResult stepwise = OrientStepwise(damaged, plate);
+    EXPECT_EQ(stepwise.triangles, expected.triangles);
+    EXPECT_EQ(stepwise.matrix, expected.matrix);
+    const Matrix single = Copy(
+        Auto_OrientationForQT(damaged.data(), static_cast<int>(damaged.size()), plate, 0, nullptr));
+    EXPECT_EQ(single, expected.matrix);
+
+    const float* meshes[] = {damaged.data(), clean.data()};
+    const int counts[] = {static_cast<int>(damaged.size()), static_cast<int>(clean.size())};
+    const double wide[3] = {130, 80, 100};
+    InputModel(meshes[0], counts[0]);
+    InputModel(meshes[1], counts[1]);
+    Auto_PositionForNet(wide);
+    OccupyAreaInitialize(0);
+    OccupyAreaInitialize(1);
+    IsOccupyAreaOutside();
+    Position();
+    EXPECT_TRUE(Execution(0));
+    EXPECT_TRUE(Execution(1));
+    MakeMatrix4s();
+    std::vector<Matrix> stepwiseOut;
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_NE(Output(i), nullptr);
+        stepwiseOut.push_back(Copy(Output(i)));
+        EXPECT_TRUE(finite(stepwiseOut.back())) << i;
+    }
+    PositionFree();
+    const float* const* out = Auto_PositionForQT(meshes, wide, counts, 2, nullptr);
+    ASSERT_NE(out, nullptr);
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(Copy(out[i]), stepwiseOut[static_cast<std::size_t>(i)]);
+    const float* cleanMeshes[] = {clean.data(), clean.data()};
+    const int cleanCounts[] = {counts[1], counts[1]};
+    const float* const* expectedOut =
+        Auto_PositionForQT(cleanMeshes, wide, cleanCounts, 2, nullptr);
+    ASSERT_NE(expectedOut, nullptr);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(Copy(expectedOut[i]), stepwiseOut[static_cast<std::size_t>(i)]);
 }
 
 }  // namespace

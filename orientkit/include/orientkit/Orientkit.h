@@ -49,9 +49,10 @@ JOV_API void MakeOrientationForNet(void);
 /// step >= 5832, and always without a job.
 JOV_API bool OutSideTest(int step);
 /// Result matrix i (0..3; calls accumulate half turns, see the library's
-/// design notes). Without a job: a constant identity matrix. The array belongs
-/// to the library and stays valid (also after Free) until the next call of
-/// Orientation.
+/// design notes). Without a job: a constant identity matrix. Each index has
+/// its own array, owned by the library: a later call with the same index
+/// rewrites it, other indices leave it alone; it stays valid (also after Free)
+/// until a new job starts.
 JOV_API const float* Orientation(int index);
 /// Releases the job. Arrays returned by Orientation stay readable.
 JOV_API void Free(void);
