@@ -183,6 +183,7 @@ bool RayAny(const float* soup, int vertexCount, const Matrix* matrix, const floa
 
 void SegmentBoxes(bool* hits, const float* start, const float* end, const float* first,
                   const float* second, int count) {
+    if (count <= 0) return;  // no box: the segment is not read
     const Vec3 s = Load(start);
     const Vec3 inv = Reciprocal(Sub(Load(end), s));
     for (std::int64_t i = 0; i < count; ++i) {

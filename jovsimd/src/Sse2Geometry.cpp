@@ -315,6 +315,7 @@ bool RayAny(const float* soup, int vertexCount, const Matrix* matrix, const floa
 
 void SegmentBoxes(bool* hits, const float* start, const float* end, const float* first,
                   const float* second, int count) {
+    if (count <= 0) return;  // no box: the segment is not read
     const __m128 s = Load3(start);
     const __m128 inv = Reciprocal(_mm_sub_ps(Load3(end), s));
     for (std::int64_t i = 0; i < count; ++i) {

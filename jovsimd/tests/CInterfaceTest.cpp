@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <vector>
 
+#include "jovsimd/LineIntersection.h"
 #include "jovsimd/jovsimd.h"
 
 namespace {
@@ -175,6 +176,15 @@ TEST(JovSimdC, GridAndSegmentExportsTakeTheirArgumentsInOrder) {
     IntersectLineAABBSSE(hits, s, e, mins, maxs, 2);
     EXPECT_TRUE(hits[0]);
     EXPECT_TRUE(hits[1]);
+}
+
+TEST(JovSimdC, SegmentWithoutBoxesReadsNothing) {
+    // The segment and the boxes are not read at all when there is no box.
+    for (int count : {0, -1, -1000}) {
+        IntersectLineAABBSSE(nullptr, nullptr, nullptr, nullptr, nullptr, count);
+        LineIntersection().IntersectLineAABB(nullptr, static_cast<const float*>(nullptr), nullptr,
+                                             nullptr, nullptr, count);
+    }
 }
 
 }  // namespace

@@ -75,7 +75,8 @@ JOV_API bool RayIntersectSelectionOriginalSSE(const float* soup, int vertexCount
 /// Sets flags[i] to true for each box i (corners firstCorners[3i..], secondCorners[3i..],
 /// in either order per axis) that the segment start->end (x, y, z of four floats
 /// each; the fourth is not read) touches, lying in a face plane included.
-/// Other flags are left as they were.
+/// Other flags are left as they were. A boxCount of 0 or less returns at once,
+/// reading nothing.
 JOV_API void IntersectLineAABBSSE(bool* flags, const float* start, const float* end,
                                   const float* firstCorners, const float* secondCorners,
                                   int boxCount);
