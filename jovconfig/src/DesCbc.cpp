@@ -104,7 +104,11 @@ std::optional<std::string> DesCbcEncryptBase64(std::string_view text, std::strin
 std::optional<std::string> DesCbcDecryptBase64(std::string_view text, std::string_view key,
                                                std::string_view iv) {
     if (key.size() < kBlock || iv.size() < kBlock) return std::nullopt;
-    auto decoded = DecodeBase64(UpToZero(text));
+    std::string_view encoded = UpToZero(text);
+    // Base64 text as files and filters hand it over: one line break may follow.
+    if (encoded.ends_with('\n')) encoded.remove_suffix(encoded.ends_with("\r\n") ? 2 : 1);
+    if (encoded.empty()) return std::string();
+    auto decoded = DecodeBase64(encoded);
     if (!decoded || decoded->empty() || decoded->size() % kBlock != 0) return std::nullopt;
     auto plain = RunCipher(false, decoded->data(), decoded->size(), key, iv);
     if (!plain || plain->size() != decoded->size()) return std::nullopt;

@@ -18,6 +18,10 @@ TEST(DesCbc, KnownAnswersWithTheDefaultKey) {
     EXPECT_EQ(DesCbcEncryptBase64("Zerin 1.0A", kKey, kIv), "NIzdlZLOFn1ZEeIgwuDARA==");
     EXPECT_EQ(DesCbcDecryptBase64("NIzdlZLOFn1ZEeIgwuDARA==", kKey, kIv), "Zerin 1.0A");
     EXPECT_EQ(DesCbcDecryptBase64("CpREmMSwsrQ=", kKey, kIv), "");
+    // One line break after the text, and the empty text itself.
+    for (const char* text : {"NIzdlZLOFn1ZEeIgwuDARA==\n", "NIzdlZLOFn1ZEeIgwuDARA==\r\n"})
+        EXPECT_EQ(DesCbcDecryptBase64(text, kKey, kIv), "Zerin 1.0A");
+    for (const char* text : {"", "\n", "\r\n"}) EXPECT_EQ(DesCbcDecryptBase64(text, kKey, kIv), "");
 }
 
 TEST(DesCbc, LengthsFollowThePadding) {
@@ -46,10 +50,10 @@ TEST(DesCbc, BadInputFails) {
         std::string text, key, iv;
     };
     const Case decryptCases[] = {
-        {"", kKey, kIv},      {"not base64!", kKey, kIv},
-        {"QUJD", kKey, kIv},  // 3 bytes
-        {good, "short", kIv}, {good, kKey, "1234567"},
-        {"====", kKey, kIv},  {good.substr(1), kKey, kIv},
+        {"\r", kKey, kIv},          {"not base64!", kKey, kIv},
+        {good + "\n\n", kKey, kIv}, {"QUJD", kKey, kIv},  // 3 bytes
+        {good, "short", kIv},       {good, kKey, "1234567"},
+        {"====", kKey, kIv},        {good.substr(1), kKey, kIv},
     };
     for (const auto& c : decryptCases) {
         EXPECT_EQ(DesCbcDecryptBase64(c.text, c.key, c.iv), std::nullopt) << c.text;

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <atomic>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -196,8 +197,16 @@ TEST_F(JovConfigApi, EncryptionKnownAnswersAndFailures) {
     EXPECT_STREQ(out, "");
     EXPECT_FALSE(desEncrypt("x", out, 64, "short", nullptr));
     EXPECT_STREQ(out, "");
-    EXPECT_FALSE(desDecrypt(nullptr, plain, 64, nullptr, nullptr));
-    EXPECT_STREQ(plain, "");
+    for (const char* empty : {static_cast<const char*>(nullptr), "", "\n", "\r\n"}) {
+        std::strcpy(plain, "stale");
+        EXPECT_TRUE(desDecrypt(empty, plain, 64, nullptr, nullptr));
+        EXPECT_STREQ(plain, "");
+    }
+    for (const char* line : {"NIzdlZLOFn1ZEeIgwuDARA==\n", "NIzdlZLOFn1ZEeIgwuDARA==\r\n"}) {
+        ASSERT_TRUE(desDecrypt(line, plain, 64, nullptr, nullptr)) << line;
+        EXPECT_STREQ(plain, "Zerin 1.0A");
+    }
+    EXPECT_FALSE(desDecrypt("NIzdlZLOFn1ZEeIgwuDARA==\n\n", plain, 64, nullptr, nullptr));
     EXPECT_FALSE(desDecrypt("%%%%", plain, 64, nullptr, nullptr));
     EXPECT_FALSE(desEncrypt("x", nullptr, 64, nullptr, nullptr));
 }

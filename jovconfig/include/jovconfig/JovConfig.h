@@ -177,9 +177,10 @@ JOV_API int getConfigWrapperType(void);
 // ---- Value encryption (DES-CBC, Base64 without line breaks) ----------------
 // Null plainText/cipherText is the empty text; null key or iv takes the
 // default (JOV_CONFIG_DES_KEY / JOV_CONFIG_DES_IV). Only the first 8 bytes of
-// key and iv are used. Both return false, with dst set to the empty text
-// when it can be, for a key or iv shorter than 8 bytes, input that is not a
-// cipher text (also the empty text), or a dst too small for the whole result.
+// key and iv are used. The cipher text may end in one LF or CR LF; the empty
+// text decrypts to the empty text. Both return false, with dst set to the
+// empty text when it can be, for a key or iv shorter than 8 bytes, input that
+// is not a cipher text, or a dst too small for the whole result.
 
 JOV_API bool desEncrypt(const char* plainText, char* dst, int dstLen, const char* key,
                         const char* iv);
