@@ -1,0 +1,167 @@
+#include "JobContainer.h"
+
+#include <cstring>
+
+namespace jovfile {
+
+void ContainerLock::Lock() {
+    const std::thread::id self = std::this_thread::get_id();
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (depth_ > 0 && owner_ == self) {
+        ++depth_;
+        return;
+    }
+    released_.wait(lock, [this] { return depth_ == 0; });
+    owner_ = self;
+    depth_ = 1;
+}
+
+bool ContainerLock::Unlock() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (depth_ == 0 || owner_ != std::this_thread::get_id()) return false;
+    if (--depth_ == 0) {
+        owner_ = std::thread::id();
+        lock.unlock();
+        released_.notify_one();
+    }
+    return true;
+}
+
+JobContainer& JobContainer::Instance() {
+    static JobContainer* container = new JobContainer();  // never destroyed
+    return *container;
+}
+
+void JobContainer::Reset() {
+    CloseJob(opened_);
+    content_ = JobContent{};
+    path_.clear();
+    tempDir_.clear();
+    layers_.clear();
+    state_ = State::Empty;
+}
+
+int JobContainer::Create(JobHeader header) {
+    if (header.layerCount <= 0) return 1;
+    Reset();
+    header.machineId = MachineIdForModel(header.model);
+    content_.header = std::move(header);
+    layers_.resize(static_cast<std::size_t>(content_.header.layerCount));
+    state_ = State::Writing;
+    return 0;
+}
+
+int JobContainer::SetFile(std::string pathUtf8) {
+    if (state_ != State::Writing) return 2;
+    if (pathUtf8.empty()) return 1;
+    path_ = std::move(pathUtf8);
+    return 0;
+}
+
+int JobContainer::SetTempDir(std::string folderUtf8) {
+    if (state_ != State::Writing) return 2;
+    tempDir_ = std::move(folderUtf8);
+    return 0;
+}
+
+int JobContainer::SetModel(const void* bytes, unsigned int count,
+                           const std::array<float, 9>& values) {
+    if (state_ != State::Writing) return 2;
+    if (bytes == nullptr || count == 0) return 1;
+    const auto* p = static_cast<const unsigned char*>(bytes);
+    content_.model.bytes.assign(p, p + count);
+    content_.model.values = values;
+    content_.hasModel = true;
+    return 0;
+}
+
+int JobContainer::SetPreview(const void* bytes, unsigned int count) {
+    if (state_ != State::Writing) return 2;
+    if (count > 0 && bytes == nullptr) return 1;
+    const auto* p = static_cast<const unsigned char*>(bytes);
+    content_.preview.assign(p, p + count);
+    return 0;
+}
+
+int JobContainer::AddPowerTable(PowerTable table) {
+    if (state_ != State::Writing) return 2;
+    content_.powerTables.push_back(std::move(table));
+    return 0;
+}
+
+JobHeader* JobContainer::WritableHeader() {
+    return state_ == State::Writing ? &content_.header : nullptr;
+}
+
+int JobContainer::WriteLayer(LayerRecord layer) {
+    if (state_ != State::Writing) return 2;
+    if (layer.layerIndex < 0 || static_cast<std::size_t>(layer.layerIndex) >= layers_.size()) {
+        return 1;
+    }
+    std::optional<LayerRecord>& slot = layers_[static_cast<std::size_t>(layer.layerIndex)];
+    if (slot) return 3;
+    layer.powerTableIndex = content_.powerTables.empty()
+                                ? kNoPowerTable
+                                : static_cast<uint32_t>(content_.powerTables.size() - 1);
+    slot = std::move(layer);
+    return 0;
+}
+
+int JobContainer::Generate(double printTimeSeconds, double resinAmount,
+                           unsigned int compressedTotal) {
+    if (state_ != State::Writing) return 2;
+    if (path_.empty()) return 1;
+    std::vector<const LayerRecord*> layers;
+    layers.reserve(layers_.size());
+    for (const std::optional<LayerRecord>& l : layers_) {
+        if (!l) return 5;
+        layers.push_back(&*l);
+    }
+    content_.header.printTimeSeconds = printTimeSeconds;
+    content_.header.resinAmount = resinAmount;
+    content_.header.compressedTotal = compressedTotal;
+    return WriteJobFile(path_, content_, layers);
+}
+
+int JobContainer::Load(const std::string& pathUtf8, bool headerOnly) {
+    // A failed load leaves the container empty, so no query can answer with
+    // the job that was open before.
+    Reset();
+    OpenedJob job;
+    const int result = OpenJobFile(pathUtf8, headerOnly, job);
+    if (result != 0) return result;
+    opened_ = std::move(job);
+    state_ = State::Loaded;
+    return 0;
+}
+
+const JobContent* JobContainer::Content() const {
+    switch (state_) {
+        case State::Writing:
+            return &content_;
+        case State::Loaded:
+            return &opened_.content;
+        default:
+            return nullptr;
+    }
+}
+
+int JobContainer::LayerCount() const {
+    const JobContent* c = Content();
+    return c ? c->header.layerCount : 0;
+}
+
+int JobContainer::ReadLayer(int layerIndex, LayerRecord& layer) const {
+    if (state_ == State::Writing) {
+        if (layerIndex < 0 || static_cast<std::size_t>(layerIndex) >= layers_.size()) return 1;
+        const std::optional<LayerRecord>& l = layers_[static_cast<std::size_t>(layerIndex)];
+        if (!l) return 1;
+        layer = *l;
+        return 0;
+    }
+    if (state_ != State::Loaded || opened_.headerOnly) return 2;
+    if (layerIndex < 0 || static_cast<std::size_t>(layerIndex) >= opened_.layers.size()) return 1;
+    return ReadLayerChunk(opened_, layerIndex, layer);
+}
+
+}  // namespace jovfile

@@ -1,0 +1,413 @@
+#include "JobFileFormat.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "ByteIO.h"
+#include "Crc32.h"
+
+namespace jovfile {
+namespace {
+
+constexpr unsigned char kMagic[8] = {'J', 'O', 'V', 'J', 'O', 'B', '\r', '\n'};
+
+constexpr uint32_t FourCC(const char (&s)[5]) {
+    return uint32_t(uint8_t(s[0])) | uint32_t(uint8_t(s[1])) << 8 | uint32_t(uint8_t(s[2])) << 16 |
+           uint32_t(uint8_t(s[3])) << 24;
+}
+constexpr uint32_t kHead = FourCC("HEAD");
+constexpr uint32_t kPtab = FourCC("PTAB");
+constexpr uint32_t kPrev = FourCC("PREV");
+constexpr uint32_t kModl = FourCC("MODL");
+constexpr uint32_t kLayr = FourCC("LAYR");
+constexpr uint32_t kEnd = FourCC("END ");
+
+// Largest payload read into memory at once; a larger length is corruption.
+constexpr uint64_t kMaxPayload = uint64_t(1) << 32;
+
+bool WriteAll(int fd, const void* data, std::size_t size) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::write(fd, p, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool ReadAt(int fd, uint64_t offset, void* data, std::size_t size) {
+    auto* p = static_cast<unsigned char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::pread(fd, p, size, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        size -= static_cast<std::size_t>(n);
+        offset += static_cast<uint64_t>(n);
+    }
+    return true;
+}
+
+// Covers the type, the length and the payload, so a damaged type is caught too.
+uint32_t ChunkCrc(uint32_t type, uint64_t length, const std::vector<unsigned char>& payload) {
+    uint32_t crc = Crc32(0, &type, sizeof(type));
+    crc = Crc32(crc, &length, sizeof(length));
+    return Crc32(crc, payload.data(), payload.size());
+}
+
+class ChunkFileWriter {
+  public:
+    explicit ChunkFileWriter(int fd) : fd_(fd) {}
+    bool Chunk(uint32_t type, const std::vector<unsigned char>& payload) {
+        ByteWriter h;
+        const uint64_t length = payload.size();
+        h.U32(type);
+        h.U32(ChunkCrc(type, length, payload));
+        h.U64(length);
+        ++count_;
+        size_ += kChunkHeaderSize + payload.size();
+        return WriteAll(fd_, h.Bytes().data(), h.Bytes().size()) &&
+               WriteAll(fd_, payload.data(), payload.size());
+    }
+    uint32_t Count() const { return count_; }
+    uint64_t Size() const { return size_; }
+
+  private:
+    int fd_;
+    uint32_t count_ = 0;
+    uint64_t size_ = kFileHeaderSize;
+};
+
+std::vector<unsigned char> FileHeader(uint64_t fileSize, uint32_t chunkCount) {
+    ByteWriter w;
+    w.Raw(kMagic, sizeof(kMagic));
+    w.U16(kFormatMajor);
+    w.U16(kFormatMinor);
+    w.U32(0);
+    w.U64(fileSize);
+    w.U32(chunkCount);
+    w.U32(Crc32(0, w.Bytes().data(), w.Bytes().size()));
+    return w.Bytes();
+}
+
+bool WriteContent(int fd, const JobContent& c, const std::vector<const LayerRecord*>& layers) {
+    // The real header goes in last, over this placeholder.
+    const std::vector<unsigned char> placeholder(kFileHeaderSize, 0);
+    if (!WriteAll(fd, placeholder.data(), placeholder.size())) return false;
+    ChunkFileWriter w(fd);
+    if (!w.Chunk(kHead, EncodeHeader(c.header))) return false;
+    for (const PowerTable& t : c.powerTables) {
+        if (!w.Chunk(kPtab, EncodePowerTable(t))) return false;
+    }
+    if (!c.preview.empty() && !w.Chunk(kPrev, c.preview)) return false;
+    if (c.hasModel) {
+        ByteWriter m;
+        for (float v : c.model.values) m.F32(v);
+        m.Raw(c.model.bytes.data(), c.model.bytes.size());
+        if (!w.Chunk(kModl, m.Bytes())) return false;
+    }
+    for (const LayerRecord* l : layers) {
+        if (!w.Chunk(kLayr, EncodeLayer(*l))) return false;
+    }
+    ByteWriter end;
+    end.U32(static_cast<uint32_t>(layers.size()));
+    if (!w.Chunk(kEnd, end.Bytes())) return false;
+    const std::vector<unsigned char> header = FileHeader(w.Size(), w.Count());
+    return ::pwrite(fd, header.data(), header.size(), 0) == static_cast<ssize_t>(header.size());
+}
+
+}  // namespace
+
+std::vector<unsigned char> EncodeHeader(const JobHeader& h) {
+    ByteWriter w;
+    w.Text(h.toolVersion);
+    w.Text(h.text2);
+    w.Text(h.infoText);
+    w.Text(h.versionText);
+    w.I32(h.headerFlag);
+    w.I32(h.layerCount);
+    w.I32(h.jobValue5);
+    w.I32(h.jobValue6);
+    w.I32(h.jobValue7);
+    w.I32(h.dcfOff);
+    w.Text(h.model);
+    w.I32(h.jobValue3);
+    w.F32(h.layerHeight);
+    w.I32(h.quality);
+    w.Text(h.qualityWord);
+    w.I32(h.modelValue);
+    w.Text(h.fileVersion);
+    for (const std::string& v : h.moduleVersions) w.Text(v);
+    w.Text(h.hardwareId);
+    w.Text(h.projectId);
+    w.Text(h.projectKeyDigest);
+    w.F64(h.printTimeSeconds);
+    w.F64(h.resinAmount);
+    w.U32(h.compressedTotal);
+    w.Text(h.machineId);
+    return std::move(w.Bytes());
+}
+
+bool DecodeHeader(const std::vector<unsigned char>& payload, JobHeader& h) {
+    ByteReader r(payload.data(), payload.size());
+    h.toolVersion = r.Text();
+    h.text2 = r.Text();
+    h.infoText = r.Text();
+    h.versionText = r.Text();
+    h.headerFlag = r.I32();
+    h.layerCount = r.I32();
+    h.jobValue5 = r.I32();
+    h.jobValue6 = r.I32();
+    h.jobValue7 = r.I32();
+    h.dcfOff = r.I32();
+    h.model = r.Text();
+    h.jobValue3 = r.I32();
+    h.layerHeight = r.F32();
+    h.quality = r.I32();
+    h.qualityWord = r.Text();
+    h.modelValue = r.I32();
+    h.fileVersion = r.Text();
+    for (std::string& v : h.moduleVersions) v = r.Text();
+    h.hardwareId = r.Text();
+    h.projectId = r.Text();
+    h.projectKeyDigest = r.Text();
+    h.printTimeSeconds = r.F64();
+    h.resinAmount = r.F64();
+    h.compressedTotal = r.U32();
+    h.machineId = r.Text();
+    return !r.Failed() && h.layerCount >= 0;
+}
+
+std::vector<unsigned char> EncodePowerTable(const PowerTable& t) {
+    ByteWriter w;
+    w.Text(t.tableName);
+    w.Text(t.powerValue);
+    for (int32_t v : t.power) w.I32(v);
+    w.F32(t.layerHeight);
+    w.Text(t.qualityWord);
+    w.U16(t.qualityFlag);
+    w.U8(t.arvoFlag ? 1 : 0);
+    return std::move(w.Bytes());
+}
+
+bool DecodePowerTable(const std::vector<unsigned char>& payload, PowerTable& t) {
+    ByteReader r(payload.data(), payload.size());
+    t.tableName = r.Text();
+    t.powerValue = r.Text();
+    for (int32_t& v : t.power) v = r.I32();
+    t.layerHeight = r.F32();
+    t.qualityWord = r.Text();
+    t.qualityFlag = r.U16();
+    t.arvoFlag = r.U8() != 0;
+    return !r.Failed();
+}
+
+std::vector<unsigned char> EncodeLayer(const LayerRecord& l) {
+    ByteWriter w;
+    w.I32(l.layerIndex);
+    w.I32(l.firstRow);
+    w.I32(l.lastRow);
+    w.I32(l.value5);
+    w.I32(l.value6);
+    w.I32(l.resinAmount);
+    w.U32(l.powerTableIndex);
+    w.List(l.bytes);
+    w.List(l.shorts);
+    w.List(l.floats);
+    w.List(l.data);
+    return std::move(w.Bytes());
+}
+
+bool DecodeLayer(const std::vector<unsigned char>& payload, LayerRecord& l) {
+    ByteReader r(payload.data(), payload.size());
+    l.layerIndex = r.I32();
+    l.firstRow = r.I32();
+    l.lastRow = r.I32();
+    l.value5 = r.I32();
+    l.value6 = r.I32();
+    l.resinAmount = r.I32();
+    l.powerTableIndex = r.U32();
+    l.bytes = r.List<unsigned char>();
+    l.shorts = r.List<uint16_t>();
+    l.floats = r.List<float>();
+    l.data = r.List<unsigned char>();
+    return !r.Failed();
+}
+
+int WriteJobFile(const std::string& path, const JobContent& content,
+                 const std::vector<const LayerRecord*>& layers) {
+    namespace fs = std::filesystem;
+    const fs::path target(path);
+    // Beside the target: a rename only replaces a file on the same file system.
+    fs::path folder = target.parent_path();
+    if (folder.empty()) folder = ".";
+    std::string name = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0) return 4;
+    bool ok = WriteContent(fd, content, layers) && ::fsync(fd) == 0;
+    ok = ::fchmod(fd, 0644) == 0 && ok;
+    ok = ::close(fd) == 0 && ok;
+    if (ok) {
+        std::error_code ec;
+        fs::rename(name, target, ec);
+        ok = !ec;
+    }
+    if (!ok) {
+        ::unlink(name.c_str());
+        return 4;
+    }
+    return 0;
+}
+
+int OpenJobFile(const std::string& path, bool headerOnly, OpenedJob& job) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR ? 99 : 2;
+    if (!S_ISREG(st.st_mode)) return 2;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 2;
+    OpenedJob opened;
+    opened.fd = fd;
+    opened.headerOnly = headerOnly;
+    auto fail = [&](int code) {
+        ::close(fd);
+        return code;
+    };
+    if (::fstat(fd, &st) != 0) return fail(2);
+    const uint64_t size = static_cast<uint64_t>(st.st_size);
+    opened.fileSize = size;
+
+    unsigned char head[kFileHeaderSize] = {};
+    const std::size_t headRead =
+        size < kFileHeaderSize ? static_cast<std::size_t>(size) : kFileHeaderSize;
+    if (!ReadAt(fd, 0, head, headRead)) return fail(size == 0 ? 3 : 2);
+    if (std::memcmp(head, kMagic, headRead < 8 ? headRead : 8) != 0 || headRead == 0) {
+        return fail(3);
+    }
+    if (headRead < kFileHeaderSize) return fail(4);
+    ByteReader hr(head, kFileHeaderSize);
+    hr.U64();  // magic
+    const uint16_t major = hr.U16();
+    hr.U16();  // minor: later minors only append
+    hr.U32();  // flags
+    const uint64_t recordedSize = hr.U64();
+    const uint32_t chunkCount = hr.U32();
+    const uint32_t headerCrc = hr.U32();
+    if (Crc32(0, head, kFileHeaderSize - 4) != headerCrc) return fail(5);
+    if (major > kFormatMajor) return fail(1);
+    if (major < 1) return fail(5);
+    if (recordedSize != size) return fail(4);
+
+    JobContent& c = opened.content;
+    bool haveHead = false, haveEnd = false;
+    uint32_t endCount = 0;
+    std::vector<bool> seen;
+    uint64_t offset = kFileHeaderSize;
+    uint32_t chunks = 0;
+    std::vector<unsigned char> payload;
+    while (offset < size) {
+        if (size - offset < kChunkHeaderSize) return fail(4);
+        unsigned char ch[kChunkHeaderSize];
+        if (!ReadAt(fd, offset, ch, sizeof(ch))) return fail(2);
+        ByteReader cr(ch, sizeof(ch));
+        const uint32_t type = cr.U32();
+        const uint32_t crc = cr.U32();
+        const uint64_t length = cr.U64();
+        if (length > size - offset - kChunkHeaderSize) return fail(4);
+        if (length > kMaxPayload) return fail(5);
+        ++chunks;
+        if (haveEnd) return fail(5);  // nothing may follow the end chunk
+        const uint64_t payloadOffset = offset + kChunkHeaderSize;
+        // A header-only open stops before the model and the layers.
+        if (headerOnly && (type == kModl || type == kLayr || type == kEnd)) break;
+        payload.resize(static_cast<std::size_t>(length));
+        if (length && !ReadAt(fd, payloadOffset, payload.data(), payload.size())) return fail(2);
+        if (ChunkCrc(type, length, payload) != crc) return fail(5);
+        if (type == kHead) {
+            if (haveHead || !DecodeHeader(payload, c.header)) return fail(5);
+            haveHead = true;
+            seen.assign(static_cast<std::size_t>(c.header.layerCount), false);
+            opened.layers.assign(seen.size(), LayerLocation{});
+        } else if (!haveHead) {
+            return fail(5);  // the header comes first
+        } else if (type == kPtab) {
+            PowerTable t;
+            if (!DecodePowerTable(payload, t)) return fail(5);
+            c.powerTables.push_back(std::move(t));
+        } else if (type == kPrev) {
+            c.preview = payload;
+        } else if (type == kModl) {
+            ByteReader mr(payload.data(), payload.size());
+            for (float& v : c.model.values) v = mr.F32();
+            if (mr.Failed()) return fail(5);
+            c.model.bytes = mr.Rest();
+            c.hasModel = true;
+        } else if (type == kLayr) {
+            LayerRecord l;
+            if (!DecodeLayer(payload, l)) return fail(5);
+            if (l.layerIndex < 0 || static_cast<std::size_t>(l.layerIndex) >= seen.size() ||
+                seen[static_cast<std::size_t>(l.layerIndex)]) {
+                return fail(5);
+            }
+            if (l.powerTableIndex != kNoPowerTable && l.powerTableIndex >= c.powerTables.size()) {
+                return fail(5);
+            }
+            seen[static_cast<std::size_t>(l.layerIndex)] = true;
+            opened.layers[static_cast<std::size_t>(l.layerIndex)] = {offset, length};
+        } else if (type == kEnd) {
+            ByteReader er(payload.data(), payload.size());
+            endCount = er.U32();
+            if (er.Failed()) return fail(5);
+            haveEnd = true;
+        }
+        offset = payloadOffset + length;
+    }
+    if (!haveHead) return fail(5);
+    if (!headerOnly) {
+        if (!haveEnd || chunks != chunkCount) return fail(5);
+        if (endCount != static_cast<uint32_t>(c.header.layerCount)) return fail(5);
+        for (bool s : seen) {
+            if (!s) return fail(5);
+        }
+    } else {
+        opened.layers.clear();
+    }
+    CloseJob(job);
+    job = std::move(opened);
+    return 0;
+}
+
+void CloseJob(OpenedJob& job) {
+    if (job.fd >= 0) ::close(job.fd);
+    job = OpenedJob{};
+}
+
+int ReadLayerChunk(const OpenedJob& job, int layerIndex, LayerRecord& layer) {
+    const LayerLocation& loc = job.layers[static_cast<std::size_t>(layerIndex)];
+    unsigned char ch[kChunkHeaderSize];
+    if (!ReadAt(job.fd, loc.offset, ch, sizeof(ch))) return 5;
+    ByteReader cr(ch, sizeof(ch));
+    const uint32_t type = cr.U32();
+    const uint32_t crc = cr.U32();
+    const uint64_t length = cr.U64();
+    if (type != kLayr || length != loc.length) return 5;
+    std::vector<unsigned char> payload(static_cast<std::size_t>(length));
+    if (length && !ReadAt(job.fd, loc.offset + kChunkHeaderSize, payload.data(), payload.size())) {
+        return 5;
+    }
+    if (ChunkCrc(type, length, payload) != crc) return 5;
+    LayerRecord l;
+    if (!DecodeLayer(payload, l) || l.layerIndex != layerIndex) return 5;
+    layer = std::move(l);
+    return 0;
+}
+
+}  // namespace jovfile

@@ -1,0 +1,304 @@
+// The exported container interface, through the public header and the shared
+// library only.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cctype>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+
+#include "JobFixture.h"
+#include "jovfile/JovFile.h"
+#include "testing/TempFolder.h"
+
+using namespace jovfile_test;
+
+namespace {
+
+struct ReadBack {
+    std::vector<unsigned char> data, bytes;
+    std::vector<uint16_t> shorts;
+    std::vector<float> floats;
+    int firstRow = 0, lastRow = 0, v5 = 0, v6 = 0, resin = 0, table = 0;
+};
+
+int Read(int index, ReadBack& r) {
+    return ReadLayer(index, r.data, r.firstRow, r.lastRow, r.v5, r.v6, r.resin, r.bytes, r.shorts,
+                     r.floats, r.table);
+}
+
+// Writes a finished job of n layers (given out of order) to path.
+std::string MakeJob(const jov::testing::TempFolder& dir, const std::string& model, int n,
+                    int switchAt = -1) {
+    std::vector<LayerSpec> layers;
+    for (int i = n - 1; i >= 0; --i)
+        layers.push_back({i, i == 1 ? std::vector<unsigned char>{} : LayerBytes(i)});
+    BuildJob(model, n, layers, switchAt);
+    const std::string path = dir.File("job.vxn");
+    EXPECT_EQ(0, SetFile(Wide(path)));
+    EXPECT_EQ(0, GenerateFile(123.9, 4.5, 999));
+    Close();
+    return path;
+}
+
+class JovFileModels : public ::testing::TestWithParam<std::pair<const char*, const char*>> {};
+
+TEST_P(JovFileModels, WritesLayersOutOfOrderAndReadsThemBackInIndexOrder) {
+    const auto [model, machineId] = GetParam();
+    jov::testing::TempFolder dir("jovfile");
+    const std::string path = MakeJob(dir, model, 6);
+
+    ASSERT_EQ(0, Load(Wide(path)));
+    EXPECT_EQ(machineId, GetMachineID());
+    EXPECT_EQ(6, GetLayerCount());
+    for (int i = 0; i < 6; ++i) {
+        ReadBack r;
+        ASSERT_EQ(0, Read(i, r)) << i;
+        EXPECT_EQ(i == 1 ? std::vector<unsigned char>{} : LayerBytes(i), r.data) << i;
+        EXPECT_EQ(i, r.firstRow);
+        EXPECT_EQ(i + 9, r.lastRow);
+        EXPECT_EQ(100 + i, r.resin);
+        EXPECT_EQ((std::vector<unsigned char>{1, 2, 3}), r.bytes);
+        EXPECT_EQ((std::vector<uint16_t>{1000, 2000}), r.shorts);
+        EXPECT_EQ((std::vector<float>{5.0f, 6.5f}), r.floats);
+        EXPECT_EQ(0, r.table);
+    }
+    ReadBack r;
+    EXPECT_EQ(1, Read(6, r));
+    EXPECT_EQ(1, Read(-1, r));
+
+    int layers, seconds, quality, modelValue, total;
+    float resin, height;
+    std::string resinId, formatVersion, fileVersion;
+    GetFileArguments(layers, seconds, resinId, resin, height, quality, modelValue, total,
+                     formatVersion, fileVersion);
+    EXPECT_EQ(6, layers);
+    EXPECT_EQ(123, seconds);
+    EXPECT_EQ("13", resinId);
+    EXPECT_FLOAT_EQ(4.5f, resin);
+    EXPECT_FLOAT_EQ(0.05f, height);
+    EXPECT_EQ(1, quality);
+    EXPECT_EQ(std::string(model) == "Arvo120 vR" ? 24 : 0, modelValue);
+    EXPECT_EQ(999, total);
+    EXPECT_EQ("0.2.0.5", formatVersion);
+    EXPECT_EQ("2.0", fileVersion);
+
+    std::string name, tank, hwid, word;
+    float time;
+    int calibrated;
+    GetPrintInfo2(layers, name, tank, hwid, height, quality, word, time, resin, calibrated);
+    EXPECT_EQ(model, name);
+    EXPECT_EQ("3", tank);
+    EXPECT_EQ("A1B2C3", hwid);
+    EXPECT_EQ("600", word);
+    EXPECT_EQ(0, calibrated);
+
+    std::string resinText, toolVersion;
+    int j3, j5, j6, j7;
+    GetPrintInfo3(layers, resinText, name, toolVersion, height, quality, word, time, resin, j3, j5,
+                  j6, j7);
+    EXPECT_EQ("L_CLEAR A1", resinText);
+    EXPECT_EQ("1.6.3.1", toolVersion);
+    EXPECT_EQ((std::vector<int>{7, 11, 12, 3}), (std::vector<int>{j3, j5, j6, j7}));
+
+    std::vector<unsigned char> bytes;
+    EXPECT_EQ(0, ReadSTL(bytes));
+    EXPECT_EQ(84u, bytes.size());
+    EXPECT_EQ(0, ReadPreImg(bytes));
+    EXPECT_EQ(std::string("\x89PNG preview"), std::string(bytes.begin(), bytes.end()));
+    EXPECT_EQ("2.0\nA1B2C3\nm0\nm1\nm2\nm3\nm4\nm5\nm6\nm7\nm9\nm8\nm10\nm11", GetVersionTexts());
+    Close();
+    EXPECT_EQ("", GetMachineID());
+    EXPECT_EQ(0, GetLayerCount());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryFamily, JovFileModels,
+                         ::testing::Values(std::make_pair("Zerin 1.0A", "MZPRQMT23KVL00001"),
+                                           std::make_pair("Zerin Ultrafine", "MZPRQMT33KVL00001"),
+                                           std::make_pair("Brisa100 vR", "MZPRQMT53KVL00001"),
+                                           std::make_pair("VEMMO TARSA XS", "MZPRQMT43KVL00001"),
+                                           std::make_pair("Arvo100 vR", "MZPRQMT73KVL00001"),
+                                           std::make_pair("Arvo120 vR", "MZPRQMTC3KVL00001"),
+                                           std::make_pair("Arvo150 vR", "MZPRQMT93KVL00001"),
+                                           std::make_pair("Durano3400 vR", "")),
+                         [](const auto& info) {
+                             std::string name;
+                             for (const char* c = info.param.first; *c; ++c) {
+                                 if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+                             }
+                             return name;
+                         });
+
+TEST(JovFile, LayersReferToThePowerTableCurrentWhenTheyWereWritten) {
+    jov::testing::TempFolder dir("jovfile");
+    // Layers are written 4, 3, 2, 1, 0; the second table comes before layer 2.
+    const std::string path = MakeJob(dir, "Zerin 1.0A", 5, 2);
+    ASSERT_EQ(0, Load(Wide(path)));
+    ASSERT_EQ(2, GetPowerTableCount());
+    std::string name, power, word;
+    int p1, p2, p3, p4, p5;
+    float height;
+    uint16_t flag;
+    bool arvo;
+    ASSERT_EQ(0, GetPowerTable(1, name, power, p1, p2, p3, p4, p5, height, word, flag, arvo));
+    EXPECT_EQ("14", power);
+    EXPECT_FLOAT_EQ(0.1f, height);
+    EXPECT_EQ(1, GetPowerTable(2, name, power, p1, p2, p3, p4, p5, height, word, flag, arvo));
+    const int expected[] = {1, 1, 1, 0, 0};
+    for (int i = 0; i < 5; ++i) {
+        ReadBack r;
+        ASSERT_EQ(0, Read(i, r));
+        EXPECT_EQ(expected[i], r.table) << i;
+    }
+    Close();
+}
+
+TEST(JovFile, GenerateFailsUnlessEveryLayerIsPresentOnceAndKeepsTheOldFile) {
+    jov::testing::TempFolder dir("jovfile");
+    const std::string path = dir.File("job.vxn");
+    WriteFile(path, "old job");
+    BuildJob("Arvo150 vR", 3, {{0, LayerBytes(0)}, {2, LayerBytes(2)}});
+    ASSERT_EQ(0, SetFile(Wide(path)));
+    const std::vector<unsigned char> none;
+    const std::vector<uint16_t> noShorts;
+    EXPECT_EQ(3, WriteLayer(0, 0, 0, 0, 0, 0, 0, nullptr, none, noShorts, nullptr));
+    EXPECT_EQ(1, WriteLayer(3, 0, 0, 0, 0, 0, 0, nullptr, none, noShorts, nullptr));
+    EXPECT_EQ(1, WriteLayer(-1, 0, 0, 0, 0, 0, 0, nullptr, none, noShorts, nullptr));
+    EXPECT_EQ(1, WriteLayer(1, 5, 0, 0, 0, 0, 0, nullptr, none, noShorts, nullptr));
+    EXPECT_EQ(5, GenerateFile(1, 1, 1));
+    EXPECT_EQ("old job", ReadFile(path));
+
+    std::atomic<int> called{0};
+    static std::atomic<int>* counter = &called;
+    EXPECT_EQ(0, WriteLayer(1, 0, 0, 0, 0, 0, 0, nullptr, none, noShorts,
+                            [](float percent) { counter->fetch_add(percent == 100.0f); }));
+    EXPECT_EQ(1, called.load());
+    EXPECT_EQ(0, GenerateFile(1, 1, 1));
+    Close();
+    EXPECT_EQ(0, Load(Wide(path)));
+    Close();
+    // Only the job file is left in the folder: the temporary file was renamed.
+    EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(dir.Path()),
+                               std::filesystem::directory_iterator()));
+}
+
+TEST(JovFile, WriterCallsWithoutAJobChangeNothing) {
+    Close();
+    const std::vector<unsigned char> none;
+    const std::vector<uint16_t> noShorts;
+    EXPECT_EQ(2, SetFile(u"/tmp/x.vxn"));
+    EXPECT_EQ(2, SetHWID("x"));
+    EXPECT_EQ(2, WriteLayer(0, 0, 0, 0, 0, 0, 0, nullptr, none, noShorts, nullptr));
+    EXPECT_EQ(2, GenerateFile(0, 0, 0));
+    EXPECT_EQ(1, SetProjectKey("id", "key"));
+    EXPECT_EQ(1, Create("", "", "", "", 1, 0, 0, 0, 0, 0, "Arvo120 vR", 0, 0.1f, 0, "", 0));
+    std::vector<unsigned char> bytes{1};
+    EXPECT_EQ(2, ReadSTL(bytes));
+    EXPECT_TRUE(bytes.empty());
+}
+
+TEST(JovFile, RefusesEveryTruncationAndEveryFlippedByte) {
+    jov::testing::TempFolder dir("jovfile");
+    const std::string good = ReadFile(MakeJob(dir, "Arvo120 vR", 4));
+    const std::string path = dir.File("bad.vxn");
+    for (std::size_t n = 0; n < good.size(); ++n) {
+        WriteFile(path, good.substr(0, n));
+        const int result = Load(Wide(path));
+        EXPECT_TRUE(result == 3 || result == 4) << "length " << n << " gave " << result;
+        EXPECT_EQ(0, GetLayerCount());
+    }
+    for (std::size_t i = 0; i < good.size(); ++i) {
+        std::string bad = good;
+        bad[i] = static_cast<char>(bad[i] ^ 0x10);
+        WriteFile(path, bad);
+        EXPECT_NE(0, Load(Wide(path))) << "byte " << i;
+    }
+    WriteFile(path, good + "x");
+    EXPECT_EQ(4, Load(Wide(path)));
+    Close();
+}
+
+TEST(JovFile, LoadCodesTellWhyAFileCannotBeOpened) {
+    jov::testing::TempFolder dir("jovfile");
+    EXPECT_EQ(99, Load(Wide(dir.File("missing.vxn"))));
+    EXPECT_EQ(99, LoadHeader(Wide(dir.File("missing.vxn"))));
+    EXPECT_EQ(2, Load(Wide(dir.Path())));
+    EXPECT_EQ(3, Load(Wide(dir.Write("text.vxn", "this is not a job file at all, really"))));
+
+    // A later major version with a valid header checksum.
+    std::string job = ReadFile(MakeJob(dir, "Arvo120 vR", 2));
+    job[8] = 2;
+    uint32_t crc = 0xFFFFFFFFu;
+    for (int i = 0; i < 28; ++i) {
+        crc ^= static_cast<unsigned char>(job[static_cast<std::size_t>(i)]);
+        for (int k = 0; k < 8; ++k) crc = (crc & 1) ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+    }
+    crc = ~crc;
+    std::memcpy(&job[28], &crc, 4);
+    EXPECT_EQ(1, Load(Wide(dir.Write("newer.vxn", job))));
+}
+
+TEST(JovFile, HeaderLoadSkipsTheLayersAndAFailedLoadEmptiesTheContainer) {
+    jov::testing::TempFolder dir("jovfile");
+    std::string job = ReadFile(MakeJob(dir, "Arvo150 vR", 3));
+    job[job.size() - 30] ^= 0x55;  // inside the last layer chunk
+    const std::string path = dir.Write("damaged.vxn", job);
+
+    ASSERT_EQ(0, LoadHeader(Wide(path)));
+    EXPECT_EQ("MZPRQMT93KVL00001", GetMachineID());
+    EXPECT_EQ(3, GetLayerCount());
+    ReadBack r;
+    EXPECT_EQ(2, Read(0, r));
+
+    EXPECT_EQ(5, Load(Wide(path)));
+    EXPECT_EQ("", GetMachineID());
+    int layers = -1, seconds, quality, modelValue, total;
+    float resin, height;
+    std::string resinId, formatVersion, fileVersion;
+    GetFileArguments(layers, seconds, resinId, resin, height, quality, modelValue, total,
+                     formatVersion, fileVersion);
+    EXPECT_EQ(0, layers);
+    EXPECT_EQ("", fileVersion);
+}
+
+TEST(JovFile, HeldLockKeepsOtherThreadsFromReplacingTheJob) {
+    jov::testing::TempFolder dir("jovfile");
+    const std::string a = MakeJob(dir, "Arvo120 vR", 2);
+    const std::string b = dir.File("b.vxn");
+    std::filesystem::rename(a, b);
+    const std::string c = MakeJob(dir, "Arvo150 vR", 2);
+
+    ASSERT_EQ(0, LockContainer());
+    ASSERT_EQ(0, Load(Wide(b)));
+    std::atomic<bool> loaded{false};
+    std::thread other([&] {
+        Load(Wide(c));
+        loaded = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(loaded.load());
+    EXPECT_EQ("MZPRQMTC3KVL00001", GetMachineID());
+    EXPECT_EQ(0, UnlockContainer());
+    other.join();
+    EXPECT_EQ("MZPRQMT93KVL00001", GetMachineID());
+    EXPECT_EQ(1, UnlockContainer());
+    Close();
+}
+
+TEST(JovFile, ProjectKeyIsKeptOnlyAsItsDigest) {
+    jov::testing::TempFolder dir("jovfile");
+    BuildJob("Arvo120 vR", 1, {{0, LayerBytes(0)}});
+    EXPECT_EQ(1, SetProjectKey("", "key"));
+    EXPECT_EQ(0, SetProjectKey("project-7", "secret-key-value"));
+    const std::string path = dir.File("job.vxn");
+    SetFile(Wide(path));
+    ASSERT_EQ(0, GenerateFile(0, 0, 0));
+    Close();
+    const std::string bytes = ReadFile(path);
+    EXPECT_NE(std::string::npos, bytes.find("project-7"));
+    EXPECT_EQ(std::string::npos, bytes.find("secret-key-value"));
+}
+
+}  // namespace
