@@ -1,0 +1,44 @@
+#pragma once
+// Readers of the slicer's three SVG layer files (pugixml).
+//
+// Shared rules: the root is the first top-level element named exactly "svg";
+// every direct "g" child of it is one layer (or facet), usable or not; items
+// are the direct children of a "g" with the file's item name. Coordinate
+// texts are split with SplitString and each number is read in the C locale
+// from the start of its piece (leading blanks skipped, trailing text
+// ignored). A piece that holds no finite number in range, a vertex without
+// its y, a segment with fewer than three tokens: the item is skipped, so no
+// reader ever reads past what it has.
+#include <string>
+
+#include <pugixml.hpp>
+
+#include "autopoints/SliceRecords.h"
+
+namespace JovSupport {
+
+/// Each reader loads its file and appends to the record; false (record
+/// unchanged) when the file does not load or has no "svg" root.
+bool ReadPolygonsSvg(PolygonLayers& record, const std::u16string& path);
+bool ReadMeshSvg(SliceMesh& record, const std::u16string& path);
+bool ReadSegmentsSvg(SegmentLayers& record, const std::u16string& path);
+
+/// The parsers behind the readers, given the "svg" root.
+void ParsePolygonsSvg(PolygonLayers& record, const pugi::xml_node& root);
+void ParseMeshSvg(SliceMesh& record, const pugi::xml_node& root);
+void ParseSegmentsSvg(SegmentLayers& record, const pugi::xml_node& root);
+
+/// "x,y x,y ...": false when a vertex lacks a number.
+bool ParsePolygonPoints(const std::string& text, std::vector<Point2d>& points);
+/// "x y z x y z x y z" (the first ","-piece of each token); an incomplete
+/// last group is dropped; false when a piece holds no number.
+bool ParseFacetPoints(const std::string& text, std::vector<Point3d>& corners);
+/// "x1,y1 x2,y2 facet"; further tokens ignored; false when incomplete.
+bool ParseSegmentPoints(const std::string& text, SliceSegment& segment);
+
+/// A finite double from the start of a piece, strtod-style but in the C locale.
+bool ReadNumber(const std::string& piece, double& value);
+/// A base-10 int from the start of a piece, strtol-style.
+bool ReadInteger(const std::string& piece, int& value);
+
+}  // namespace JovSupport

@@ -1,0 +1,106 @@
+#include "autopoints/SliceRecords.h"
+
+#include <cmath>
+#include <limits>
+
+namespace JovSupport {
+namespace {
+
+// Far inside Clipper's range (about 4.6e18), with room for offsets and
+// hexagons around the point.
+constexpr double kMaxClipperCoordinate = 1e15;
+
+bool ToClipper(double value, ClipperLib::cInt& out) {
+    if (!std::isfinite(value) || std::fabs(value) > kMaxClipperCoordinate) return false;
+    out = static_cast<ClipperLib::cInt>(std::trunc(value));
+    return true;
+}
+
+}  // namespace
+
+void PolygonLayers::BuildPaths(double minX, double minY) {
+    for (const PolygonLayer& layer : layers) {
+        ClipperLib::Paths list;
+        list.reserve(layer.polygons.size());
+        for (const std::vector<Point2d>& polygon : layer.polygons) {
+            ClipperLib::Path path;
+            path.reserve(polygon.size());
+            for (const Point2d& p : polygon) {
+                ClipperLib::IntPoint q;
+                if (!ToClipper((p.x + minX) * kClipperUnitsPerMm, q.X) ||
+                    !ToClipper((p.y + minY) * kClipperUnitsPerMm, q.Y)) {
+                    path.clear();
+                    break;
+                }
+                path.push_back(q);
+            }
+            list.push_back(std::move(path));
+        }
+        paths.push_back(std::move(list));
+    }
+}
+
+void SliceMesh::ComputeNormals() {
+    for (std::size_t i = 0; i < facets.size(); ++i) {
+        const std::vector<Point3d>& f = facets[i];
+        Point3d normal;
+        if (f.size() >= 3) {
+            const Point3d& a = f[0];
+            const Point3d u{f[1].x - a.x, f[1].y - a.y, f[1].z - a.z};
+            const Point3d v{f[2].x - a.x, f[2].y - a.y, f[2].z - a.z};
+            const Point3d n{u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
+            const double length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+            if (length != 0.0) normal = {n.x / length, n.y / length, n.z / length};
+        }
+        normals.push_back(normal);
+        if (normal.x == 0.0 && normal.y == 0.0 && normal.z == -1.0) {
+            // Centre height of the 0.1 mm slice that holds z.
+            const double z = f[0].z;
+            const double slice = std::round((z - 0.05) * 10 + 1) - 1;
+            const double h = std::round((slice * 0.1 + 0.05) * 100) / 100;
+            if (h > 0.05) downFacingHeights[static_cast<int>(i)] = h;
+        }
+    }
+}
+
+Point3d SliceMesh::NormalOf(int facet) const {
+    if (facet < 0 || static_cast<std::size_t>(facet) >= normals.size()) {
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        return {nan, nan, nan};
+    }
+    return normals[facet];
+}
+
+void SegmentLayers::BuildEdgeFacets(std::vector<Point3d> normals) {
+    const auto valid = [&](int f) {
+        return f >= 0 && static_cast<std::size_t>(f) < normals.size();
+    };
+    for (const std::vector<SliceSegment>& layer : layers) {
+        std::map<EdgeKey, int> map;
+        for (const SliceSegment& s : layer) {
+            if (s.x1 == s.x2 && s.y1 == s.y2) continue;
+            if (!valid(s.facet)) continue;
+            const EdgeKey key1{s.x1, s.y1, s.x2, s.y2};
+            const EdgeKey key2{s.x2, s.y2, s.x1, s.y1};
+            auto found = map.find(key1);
+            if (found == map.end()) {
+                map.emplace(key1, s.facet);
+                map[key2] = s.facet;
+                continue;
+            }
+            if (normals[found->second].z > normals[s.facet].z) {
+                found->second = s.facet;
+                map[key2] = s.facet;
+            }
+        }
+        edgeFacets.push_back(std::move(map));
+    }
+}
+
+int SegmentLayers::EdgeFacet(int layer, const EdgeKey& key) const {
+    if (layer < 0 || static_cast<std::size_t>(layer) >= edgeFacets.size()) return 0;
+    const auto found = edgeFacets[layer].find(key);
+    return found == edgeFacets[layer].end() ? 0 : found->second;
+}
+
+}  // namespace JovSupport
