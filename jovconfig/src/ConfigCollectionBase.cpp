@@ -51,10 +51,11 @@ void EnsureFolder(const std::u16string& folder) {
 }
 
 // Collections are handed out as raw pointers and must stay valid while the
-// process runs, also after the holder replaced them.
+// process runs, also after the holder replaced them and after main returned
+// (the list is never destroyed).
 std::vector<std::unique_ptr<ConfigCollectionBase>>& KeptCollections() {
-    static std::vector<std::unique_ptr<ConfigCollectionBase>> kept;
-    return kept;
+    static auto* kept = new std::vector<std::unique_ptr<ConfigCollectionBase>>;
+    return *kept;
 }
 
 }  // namespace

@@ -3,16 +3,18 @@
 namespace JovConfig {
 namespace {
 
+// The context, the lock and the collections live until the process ends (they
+// are never destroyed): the host may call from a thread that outlives main.
 std::unique_ptr<ConfigContext>& TheContext() {
-    static std::unique_ptr<ConfigContext> context = std::make_unique<ConfigContext>();
-    return context;
+    static auto* context = new std::unique_ptr<ConfigContext>(std::make_unique<ConfigContext>());
+    return *context;
 }
 
 }  // namespace
 
 std::recursive_mutex& ExportMutex() {
-    static std::recursive_mutex mutex;
-    return mutex;
+    static auto* mutex = new std::recursive_mutex;
+    return *mutex;
 }
 
 ConfigContext& ConfigContext::Instance() {

@@ -30,9 +30,10 @@ class DesCipher {
     }
     const EVP_CIPHER* Get() const { return cipher_; }
 
+    // Never destroyed: a call may come after main returned.
     static const DesCipher& Instance() {
-        static DesCipher instance;
-        return instance;
+        static const auto* instance = new DesCipher;
+        return *instance;
     }
 
   private:

@@ -9,14 +9,15 @@
 namespace jov::platform {
 namespace {
 
+// Never destroyed: libraries write from threads that may outlive main.
 std::mutex& SinkMutex() {
-    static std::mutex m;
-    return m;
+    static auto* m = new std::mutex;
+    return *m;
 }
 
 std::function<void(const std::string&)>& Capture() {
-    static std::function<void(const std::string&)> capture;
-    return capture;
+    static auto* capture = new std::function<void(const std::string&)>;
+    return *capture;
 }
 
 bool OutputEnabled() {

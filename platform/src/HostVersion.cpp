@@ -12,14 +12,15 @@ struct Override {
     std::optional<HostVersion> value;
 };
 
+// Never destroyed: asked for by calls that may come after main returned.
 std::mutex& OverrideMutex() {
-    static std::mutex m;
-    return m;
+    static auto* m = new std::mutex;
+    return *m;
 }
 
 Override& TheOverride() {
-    static Override o;
-    return o;
+    static auto* o = new Override;
+    return *o;
 }
 
 std::string Text(const char* s) {

@@ -231,9 +231,11 @@ const char* HiveName(Hive hive) {
     return hive == Hive::CurrentUser ? "HKEY_CURRENT_USER" : "HKEY_LOCAL_MACHINE";
 }
 
+// The lock and the stores live until the process ends (never destroyed), so a
+// call from a thread that outlives main still finds them.
 std::mutex& StoreMutex() {
-    static std::mutex m;
-    return m;
+    static auto* m = new std::mutex;
+    return *m;
 }
 
 // Reads and parses a hive file. A missing file is an empty hive.
@@ -289,11 +291,11 @@ bool WriteAll(int fd, const std::string& data) {
 RegistryStore::RegistryStore(fs::path folder) : folder_(std::move(folder)) {}
 
 RegistryStore& RegistryStore::Default() {
-    static std::mutex m;
-    static std::map<fs::path, std::unique_ptr<RegistryStore>> stores;
-    std::lock_guard<std::mutex> lock(m);
+    static auto* m = new std::mutex;
+    static auto* stores = new std::map<fs::path, std::unique_ptr<RegistryStore>>;
+    std::lock_guard<std::mutex> lock(*m);
     fs::path folder = RegistryFolder();
-    auto& s = stores[folder];
+    auto& s = (*stores)[folder];
     if (!s) s = std::make_unique<RegistryStore>(folder);
     return *s;
 }
