@@ -180,8 +180,10 @@ void orderedReduce(MeshModel& mesh, double ratio, double minRatio, double tiltLi
         std::priority_queue<Candidate, std::vector<Candidate>, std::greater<Candidate>> candidates(
             std::greater<Candidate>(), std::move(heap));
         while (!candidates.empty()) {
-            const auto [cost, keep, remove] = candidates.top();
+            const Candidate top = candidates.top();
             candidates.pop();
+            // Named copies: clang 14 does not let the lambda capture bindings.
+            const std::int32_t keep = std::get<1>(top), remove = std::get<2>(top);
             const bool merged =
                 TryCollapse(mesh, keep, remove, tilts, [&](const std::vector<FacetCorner>& list) {
                     for (const FacetCorner& inc : list) {
