@@ -1,0 +1,6 @@
+#include "JovFile/AutoRotateWrapper.h"
+
+AutoRotateWrapper& AutoRotateWrapper::Instance() {
+    static AutoRotateWrapper instance;
+    return instance;
+}

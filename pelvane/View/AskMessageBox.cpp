@@ -1,0 +1,148 @@
+#include "View/AskMessageBox.h"
+
+#include <QFontMetrics>
+#include <QGraphicsDropShadowEffect>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "Common/Translation.h"
+#include "View/Fonts/CustomFont.h"
+#include "ui_AskMessageBox.h"
+
+namespace {
+const char* const kPrimaryStyle =
+    "QPushButton {\nborder-image: url(:/tools/references/btn-primary.png);\ncolor: #ffffff;\n"
+    "padding-left: 16px;\npadding-right: 16px;\n}\n"
+    "QPushButton:hover {\nborder-image: url(:/tools/references/btn-normal-hover.png);\ncolor: "
+    "#ffffff;\n}\n"
+    "QPushButton:pressed {\nborder-image: url(:/tools/references/btn-normal-pressed.png);\ncolor: "
+    "#ffffff;\n}\n"
+    "QPushButton:disabled {\nborder-image: url(:/tools/references/btn-normal-disable.png);\ncolor: "
+    "#ffffff;\n}";
+const char* const kSecondaryStyle =
+    "QPushButton {\nborder-image: url(:/tools/references/btn-secondary.png);\ncolor: #6498c0;\n"
+    "padding-left: 16px;\npadding-right: 16px;\n}\n"
+    "QPushButton:hover {\nborder-image: url(:/tools/references/btn-normal-hover.png);\ncolor: "
+    "#ffffff;\n}\n"
+    "QPushButton:pressed {\nborder-image: url(:/tools/references/btn-normal-pressed.png);\ncolor: "
+    "#ffffff;\n}\n"
+    "QPushButton:disabled {\nborder-image: url(:/tools/references/btn-normal-disable.png);\ncolor: "
+    "#ffffff;\n}";
+}  // namespace
+
+AskMessageBox::AskMessageBox(const QString& title, const QString& subtitle, const QString& message,
+                             int buttons, int icon, QWidget* parent)
+    : QDialog(parent),
+      ui_(std::make_unique<Ui::AskMessageBox>()),
+      title_(title),
+      subtitle_(subtitle),
+      message_(message),
+      buttons_(buttons),
+      icon_(icon) {
+    ui_->setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_TranslucentBackground);
+    auto* shadow = new QGraphicsDropShadowEffect(this);
+    shadow->setOffset(0, 0);
+    shadow->setColor(QColor("black"));
+    shadow->setBlurRadius(6);
+    setGraphicsEffect(shadow);
+
+    if (icon_ == NO_ICON) {
+        ui_->frame_Icon->hide();
+    } else {
+        ui_->lb_Icon->setPixmap(QPixmap(icon_ == INFORMATION
+                                            ? ":/tools/references/ic_info.png"
+                                            : ":/tools/references/ic-warning.png"));
+    }
+    ui_->btn_Yes->setVisible((buttons_ & YES) != 0);
+    ui_->btn_No->setVisible((buttons_ & NO) != 0);
+    ui_->btn_Cancel->setVisible((buttons_ & CANCEL) != 0);
+
+    ui_->lb_Title->setText(title_);
+    ui_->lb_Header->setText(subtitle_);
+    ui_->lb_Header->setVisible(!subtitle_.isEmpty());
+    ui_->lb_Message->setText(message_);
+    ui_->lb_Message->setWordWrap(true);
+    const QSize measured = MeasureMessage(message_);
+    setFixedSize(BoxSizeFor(measured.width(), measured.height()));
+
+    connect(ui_->btn_No, &QPushButton::clicked, this, &AskMessageBox::OnBtnNo_Clicked);
+    connect(ui_->btn_Yes, &QPushButton::clicked, this, &AskMessageBox::OnBtnYes_Clicked);
+    connect(ui_->btn_Cancel, &QPushButton::clicked, this, &AskMessageBox::OnBtnCancel_Clicked);
+    connect(Translation::Instance(), &Translation::signalLanguageChanged, this,
+            &AskMessageBox::UpdateLanguage);
+    UpdateLanguage();
+}
+
+AskMessageBox::~AskMessageBox() = default;
+
+QSize AskMessageBox::BoxSizeFor(int messageWidth, int messageHeight) {
+    return QSize(messageWidth >= 280 ? messageWidth + 98 : 378,
+                 messageHeight > 32 ? messageHeight + 158 : 190);
+}
+
+QSize AskMessageBox::MeasureMessage(const QString& message) {
+    const QFontMetrics metrics(CustomFont::Instance().GetFont(CustomFont::Regular, 14));
+    return metrics.boundingRect(QRect(0, 0, 458, 1000), Qt::TextWordWrap, message).size();
+}
+
+int AskMessageBox::Exec() {
+    exec();
+    return result_;
+}
+
+void AskMessageBox::SetYesButtonText(const QString& text) {
+    ui_->btn_Yes->setText(text);
+}
+
+void AskMessageBox::SetNoButtonText(const QString& text) {
+    ui_->btn_No->setText(text);
+}
+
+void AskMessageBox::SetCancelButtonText(const QString& text) {
+    ui_->btn_Cancel->setText(text);
+}
+
+void AskMessageBox::SetPrimaryButton(int button) {
+    if (button == NO) {
+        ui_->btn_No->setStyleSheet(kPrimaryStyle);
+        ui_->btn_Yes->setStyleSheet(kSecondaryStyle);
+    } else if (button == CANCEL) {
+        ui_->btn_Cancel->setStyleSheet(kPrimaryStyle);
+        ui_->btn_Yes->setStyleSheet(kSecondaryStyle);
+    }
+}
+
+void AskMessageBox::OnBtnYes_Clicked() {
+    emit signalYesOrNo(true);
+    result_ = YES;
+    close();
+}
+
+void AskMessageBox::OnBtnNo_Clicked() {
+    emit signalYesOrNo(false);
+    result_ = NO;
+    close();
+}
+
+void AskMessageBox::OnBtnCancel_Clicked() {
+    result_ = CANCEL;
+    close();
+}
+
+void AskMessageBox::UpdateLanguage() {
+    const CustomFont& fonts = CustomFont::Instance();
+    fonts.SetFont(ui_->lb_Title, CustomFont::Light, 14);
+    fonts.SetFont(ui_->lb_Header, CustomFont::Regular, 16);
+    fonts.SetFont(ui_->lb_Message, CustomFont::Light, 14);
+    fonts.SetFont(ui_->btn_Cancel, CustomFont::Regular, 14);
+    fonts.SetFont(ui_->btn_No, CustomFont::Regular, 14);
+    fonts.SetFont(ui_->btn_Yes, CustomFont::Regular, 14);
+}
+
+void AskMessageBox::showEvent(QShowEvent* event) {
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->geometry().center() - rect().center());
+    QDialog::showEvent(event);
+}

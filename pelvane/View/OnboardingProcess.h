@@ -1,0 +1,22 @@
+#pragma once
+// The onboarding wizard that opens over the dimmed main window at every start
+// and after a printer-type change: it starts from the given printer.
+#include <QWidget>
+
+#include "Controller/Printer/SearchingResult.h"
+
+class QLabel;
+
+class OnboardingProcess : public QWidget {
+    Q_OBJECT
+
+  public:
+    explicit OnboardingProcess(QWidget* parent = nullptr);
+
+    void SetPrinter(const SearchingResult& printer);
+    SearchingResult Printer() const { return printer_; }
+
+  private:
+    QLabel* printerLabel_;
+    SearchingResult printer_;
+};

@@ -1,0 +1,153 @@
+#pragma once
+// The program's one top-level window. It owns the designer form, creates the
+// 3D view, overlay, menu, side bar, view tool, tool bar, banner and onboarding
+// wizard, and is the switchboard of the program's signals: error codes become
+// messages, progress windows open and close, questions of the 3D view are
+// answered, the step buttons and the layer slider follow the scene, and the
+// close decision asks to save.
+#include <QMainWindow>
+#include <QPointer>
+
+#include "Controller/Printer/PrinterType.h"
+#include "Controller/Printer/SearchingResult.h"
+#include "Controller/SceneTypes.h"
+#include "View/ProgressUser.h"
+
+namespace Ui {
+class main_jov;
+}
+class Advertisement;
+class Sidebar;
+class SidebarPresenter;
+class PrinterConnectionPresenter;
+class ToolBar;
+class View3DControl;
+class ViewTool;
+class menu_jov;
+class um_busywindow;
+class um_progressbar;
+
+class main_jov : public QMainWindow {
+    Q_OBJECT
+
+  public:
+    explicit main_jov(QWidget* parent = nullptr);
+    ~main_jov() override;
+
+    /// Created on first call (object name "view3D", 4 samples).
+    View3DControl* GetView3DControl();
+    void ShowProgressBar(ProgressUser user, const QString& title, const QString& message,
+                         int minimum, int maximum, bool cancellable, bool autoClose);
+    void SetBusy(bool busy);
+    void SetSideBarHidden(bool hidden);
+    bool IsSideBarVisible() const;
+    int GetSideBarWidth() const;
+    void SetTotalLayerAndTime(int layers, int totalSeconds);
+    void SetTitleFrameHoverable(bool hoverable);
+    void SetLayerSliderVisible(bool visible);
+    void ShowSlicePage();
+    void ShowOpenFileDialog();
+
+    // Parts for the tool pages, dialogs and tests.
+    Ui::main_jov* Form() const { return ui_; }
+    menu_jov* Menu() const { return menu_; }
+    ToolBar* GetToolBar() const { return toolBar_; }
+    ViewTool* GetViewTool() const { return viewTool_; }
+    um_busywindow* BusyWindow() const { return busyWindow_; }
+    um_progressbar* CurrentProgressBar() const;
+    SidebarPresenter* GetSidebarPresenter() const { return sidebarPresenter_; }
+    PrinterConnectionPresenter* GetConnectionPresenter() const { return connectionPresenter_; }
+    QWidget* Onboarding() const { return onboarding_; }
+    bool IsOnboardingOpen() const { return onboardingOpen_; }
+    bool IsPrintReady() const { return printReady_; }
+    bool AreWidgetsDisabled() const { return widgetsDisabled_; }
+    int FloorCount() const { return floorCount_; }
+    /// The rectangle of the printer frame that opens the connection dialog
+    /// (window coordinates; a press must lie strictly inside).
+    QRect PrinterFrameHitRect() const;
+
+  signals:
+    void signalProgressPercentage(int percent);
+    void signalMaxLayerChanged(int layers);
+    void signalSideBarVisibleChanged(bool visible);
+
+  public slots:
+    void OnResetToolsDisplay();
+    void OnImportComplete(FileFormat format, QString path);
+    void OnProgressChanged(int percent);
+    void OnProgressCancel(ProgressUser user);
+    void OnProgressClosing(bool done);
+    void OnDisableWidgets(bool disabled);
+    void OnPopupFormClose();
+    void OnPrinterConnectFormClose();
+    void OnOnboardingFormClose();
+    void OnProgressBarClose();
+    void OnGetErrorCode(int code);
+    void OnUpdateInformation();
+    void OnPreviewChanged(bool shown);
+    void OnSendingPrintDataCancelled();
+    void OnAskMessage(QString subtitle, QString message, bool& answer);
+    void OnSupportPageChanged();
+    void OnSupportGenerate();
+    void OnSupportCanceled();
+    void OnReadyToPrint(QString path, uint source);
+    void OnAddFloor_Clicked();
+    void OnRemoveFloor_Clicked();
+    void OnMoveToFloor_Clicked();
+    void OnResinLayerHeightChanged(double height);
+    void OnFloorHeight_Clicked();
+    void OnFloorCreate();
+    void OnFloorRemove();
+    void OnPrintPageChanged(bool visible);
+    void OnPageVisibleChanged();
+    void OnPrintButtonEnableChanged(bool enabled);
+    void OnModelSelectChanged(OBJECTTYPE type);
+    void OnPrinterTypeChanged(PrinterType type);
+    void OnPrinterTypeChangeRequest(PrinterType type, bool& allow);
+    void OnRefreshMenu();
+    void OnNewFileFromView3DControl();
+    void OnDownloadFileStarting();
+    void OnSendingFWFileStarting();
+    void OnUpgradePrinterStarting();
+    void OnUpdateFWFinished(bool success);
+    void OnCheckSoftwareUpdate();
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void ConnectView3D();
+    void RefreshToolSteps();
+    void UpdateLayerRange(double layerHeightMm);
+    void OpenOnboarding(const SearchingResult& printer);
+    void OpenPrinterConnectionDialog();
+    bool DecideClose();
+    /// Processes events (at most 100 ms per pass) until done() is true.
+    template <typename Done>
+    static void WaitUntil(Done done);
+
+    Ui::main_jov* ui_ = nullptr;
+    View3DControl* view3D_ = nullptr;
+    QPointer<um_progressbar> progressBar_;
+    um_busywindow* busyWindow_ = nullptr;
+    menu_jov* menu_ = nullptr;
+    Sidebar* sidebar_ = nullptr;
+    SidebarPresenter* sidebarPresenter_ = nullptr;
+    PrinterConnectionPresenter* connectionPresenter_ = nullptr;
+    ToolBar* toolBar_ = nullptr;
+    ViewTool* viewTool_ = nullptr;
+    QPointer<QWidget> onboarding_;
+    Advertisement* advertisement_ = nullptr;
+    bool onboardingOpen_ = false;
+    bool widgetsDisabled_ = false;
+    bool printReady_ = false;
+    int floorCount_ = 0;
+    bool waitingForSave_ = false;
+    bool saveCompleted_ = false;
+};
