@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
 namespace JovSupport {
 
@@ -22,7 +23,12 @@ class RHVector3 {
 
     RHVector3() = default;
     RHVector3(double x_, double y_, double z_) : x(x_), y(y_), z(z_) {}
-    RHVector3(int x_, int y_, int z_) : x(x_), y(y_), z(z_) {}
+    /// Any three numbers (ints among them), each converted to double.
+    template <typename A, typename B, typename C,
+              typename = std::enable_if_t<std::is_arithmetic_v<A> && std::is_arithmetic_v<B> &&
+                                          std::is_arithmetic_v<C>>>
+    RHVector3(A x_, B y_, C z_)
+        : x(static_cast<double>(x_)), y(static_cast<double>(y_)), z(static_cast<double>(z_)) {}
 
     double Length() const;
     /// Divides by the length unless it is 0 (then sets (0, 0, 0)); returns it.

@@ -40,6 +40,10 @@ class SupportData {
     double& Length() { return values[1]; }
     double& TopRadius() { return values[2]; }
     double& BottomRadius() { return values[3]; }
+    double DepthAdjust() const { return values[0]; }
+    double Length() const { return values[1]; }
+    double TopRadius() const { return values[2]; }
+    double BottomRadius() const { return values[3]; }
 
     /// transMatrix = T * (rotMatrix * Qz * Qy * Qx)^T * S, with rotMatrix
     /// updated; a NaN position.x keeps transMatrix as given.

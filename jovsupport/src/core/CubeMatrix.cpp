@@ -1,0 +1,181 @@
+#include "core/CubeMatrix.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace JovSupport {
+
+namespace {
+
+// Cube count along one axis; 0 when the extent cannot make a grid.
+int AxisCount(double lo, double hi, double size) {
+    const double q = (hi - lo) / size;
+    if (!std::isfinite(q) || !(q > -1.0) || q > 1.0e7) return 0;
+    return static_cast<int>(std::trunc(q)) + 1;
+}
+
+// Index of a coordinate, clamped to [-1, n] so the loops stay bounded.
+int AxisIndex(double v, double lo, double size, int n) {
+    const double q = std::trunc((v - lo) / size);
+    if (!(q >= -1.0)) return -1;
+    if (q > static_cast<double>(n)) return n;
+    return static_cast<int>(q);
+}
+
+void Project(const RHVector3* pts, int count, const RHVector3& axis, double& lo, double& hi) {
+    lo = hi = pts[0].Dot(axis);
+    for (int i = 1; i < count; ++i) {
+        const double d = pts[i].Dot(axis);
+        lo = std::min(lo, d);
+        hi = std::max(hi, d);
+    }
+}
+
+}  // namespace
+
+CubeMatrix::CubeMatrix(const RHVector3& minP, const RHVector3& maxP, double size)
+    : minPoint(minP), maxPoint(maxP), cubeSize(size) {
+    if (!(size > 0.0) || !std::isfinite(size)) return;
+    const int cx = AxisCount(minP.x, maxP.x, size);
+    const int cy = AxisCount(minP.y, maxP.y, size);
+    const int cz = AxisCount(minP.z, maxP.z, size);
+    const double total = static_cast<double>(cx) * cy * cz;
+    if (cx == 0 || cy == 0 || cz == 0 || total > 2.0e8) return;
+    nx = cx;
+    ny = cy;
+    nz = cz;
+    cubes.resize(static_cast<std::size_t>(total));
+    double z = minP.z;
+    for (int iz = 0; iz < nz; ++iz, z += size) {
+        double x = minP.x;
+        for (int ix = 0; ix < nx; ++ix, x += size) {
+            double y = minP.y;
+            for (int iy = 0; iy < ny; ++iy, y += size) {
+                Cube& c = At(ix, iy, iz);
+                c.corner = RHVector3(x, y, z);
+                c.size = size;
+            }
+        }
+    }
+    state = 3;
+}
+
+void CubeMatrix::AssignTriangles(const TopoModel& model, const std::vector<RHVector3>& vertices) {
+    if (cubes.empty()) return;
+    for (std::size_t i = 0; i < model.triangles.size(); ++i) {
+        const TopoTriangle& t = model.triangles[i];
+        RHVector3 c[3];
+        bool ok = true;
+        for (int k = 0; k < 3; ++k) {
+            const int vi = t.corners[static_cast<std::size_t>(k)].index;
+            if (vi < 0 || static_cast<std::size_t>(vi) >= vertices.size()) {
+                ok = false;
+                break;
+            }
+            c[k] = vertices[static_cast<std::size_t>(vi)];
+        }
+        if (!ok) continue;
+        int lowest = 0;
+        for (int k = 1; k < 3; ++k)
+            if (c[k].z < c[lowest].z) lowest = k;
+        BoundingBox box;
+        for (const RHVector3& p : c) box.Add(p);
+        const int x0 = std::max(0, AxisIndex(box.minPoint.x, minPoint.x, cubeSize, nx));
+        const int y0 = std::max(0, AxisIndex(box.minPoint.y, minPoint.y, cubeSize, ny));
+        const int z0 = std::max(0, AxisIndex(box.minPoint.z, minPoint.z, cubeSize, nz));
+        const int x1 = std::min(nx - 1, AxisIndex(box.maxPoint.x, minPoint.x, cubeSize, nx));
+        const int y1 = std::min(ny - 1, AxisIndex(box.maxPoint.y, minPoint.y, cubeSize, ny));
+        const int z1 = std::min(nz - 1, AxisIndex(box.maxPoint.z, minPoint.z, cubeSize, nz));
+        for (int iz = z0; iz <= z1; ++iz)
+            for (int iy = y0; iy <= y1; ++iy)
+                for (int ix = x0; ix <= x1; ++ix)
+                    At(ix, iy, iz).triangleRefs.emplace_back(lowest, static_cast<int>(i));
+    }
+}
+
+void CubeMatrix::MarkModelCubes(const TopoModel& model, const float* trans) {
+    for (Cube& cube : cubes) {
+        if (cube.triangleRefs.empty()) continue;
+        BoundingBox box;
+        box.Add(cube.corner);
+        box.Add(cube.corner + RHVector3(cube.size, cube.size, cube.size));
+        for (const auto& ref : cube.triangleRefs) {
+            const TopoTriangle w = getTriWorByMesh(ref.second, model, trans);
+            RHVector3 p[3];
+            for (int k = 0; k < 3; ++k) {
+                const RHVector3& c = w.corners[static_cast<std::size_t>(k)].position;
+                p[k] = RHVector3(static_cast<double>(static_cast<float>(c.x)),
+                                 static_cast<double>(static_cast<float>(c.y)),
+                                 static_cast<double>(static_cast<float>(c.z)));
+            }
+            if (TriangleOverlapsBox(box, TopoTriangle::FromPoints(p[0], p[1], p[2]))) {
+                cube.isFree = false;
+                cube.footBlocked = false;
+                break;
+            }
+        }
+    }
+}
+
+std::string CubeMatrix::ToString() const {
+    char counts[96];
+    std::snprintf(counts, sizeof counts, " Count: %lld (%d %d %d)",
+                  static_cast<long long>(nx) * ny * nz, nx, ny, nz);
+    return "MinPoint: " + minPoint.ToString() + " MaxPoint: " + maxPoint.ToString() + counts;
+}
+
+bool TriangleOverlapsBox(const BoundingBox& box, const TopoTriangle& triangle) {
+    const RHVector3 tri[3] = {triangle.corners[0].position, triangle.corners[1].position,
+                              triangle.corners[2].position};
+    const RHVector3& bmin = box.minPoint;
+    const RHVector3& bmax = box.maxPoint;
+    const RHVector3 corners[8] = {{bmin.x, bmin.y, bmin.z}, {bmax.x, bmin.y, bmin.z},
+                                  {bmin.x, bmax.y, bmin.z}, {bmax.x, bmax.y, bmin.z},
+                                  {bmin.x, bmin.y, bmax.z}, {bmax.x, bmin.y, bmax.z},
+                                  {bmin.x, bmax.y, bmax.z}, {bmax.x, bmax.y, bmax.z}};
+    const RHVector3 axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    double tlo, thi, blo, bhi;
+    for (int a = 0; a < 3; ++a) {
+        Project(tri, 3, axes[a], tlo, thi);
+        Project(corners, 8, axes[a], blo, bhi);
+        if (blo > thi || tlo > bhi) return false;
+    }
+    const RHVector3& n = triangle.normal;
+    const double d = n.Dot(tri[0]);
+    Project(corners, 8, n, blo, bhi);
+    if (d > bhi || blo > d) return false;
+    const RHVector3 edges[3] = {tri[0] - tri[1], tri[1] - tri[2], tri[2] - tri[0]};
+    for (const RHVector3& e : edges) {
+        for (const RHVector3& a : axes) {
+            const RHVector3 axis = e.Cross(a);
+            Project(tri, 3, axis, tlo, thi);
+            Project(corners, 8, axis, blo, bhi);
+            if (tlo > bhi || blo > thi) return false;
+        }
+    }
+    return true;
+}
+
+bool RayHitsTriangle(const TopoTriangle& triangle, const RHVector3& origin,
+                     const RHVector3& direction, double& t, double& u, double& v) {
+    t = u = v = 0.0;
+    const RHVector3& c0 = triangle.corners[0].position;
+    const RHVector3 e1 = triangle.corners[1].position - c0;
+    const RHVector3 e2 = triangle.corners[2].position - c0;
+    const RHVector3 p = direction.Cross(e2);
+    const double det = e1.Dot(p);
+    if (det < 0.000001) return false;
+    const RHVector3 tv = origin - c0;
+    const double up = tv.Dot(p);
+    if (up < 0.0 || up > det) return false;
+    const RHVector3 q = tv.Cross(e1);
+    const double vp = direction.Dot(q);
+    if (vp < 0.0 || up + vp > det) return false;
+    t = e2.Dot(q) / det;
+    u = up / det;
+    v = vp / det;
+    return true;
+}
+
+}  // namespace JovSupport

@@ -1,0 +1,101 @@
+#include "core/SupportSymbol.h"
+
+#include <cmath>
+
+namespace JovSupport {
+
+namespace {
+
+double Distance(const RHVector3& a, const RHVector3& b) {
+    return (a - b).Length();
+}
+
+bool NearTest(const RHVector3& position, const RHVector3& q, double nearDistance,
+              double nearHeight) {
+    if (!(Distance(position, q) < nearDistance)) return false;
+    return std::fabs(position.z - q.z) < nearHeight;
+}
+
+}  // namespace
+
+SupportPoint::SupportPoint(const SupportPoint& o)
+    : SupportSymbol(o),
+      position(o.position),
+      direction(o.direction),
+      radius(o.radius),
+      noModelTest(o.noModelTest),
+      pointTag(o.pointTag),
+      routeStep(o.routeStep),
+      routeCube{o.routeCube[0], o.routeCube[1], o.routeCube[2]},
+      spare(o.spare) {
+    kind = 1;
+}
+
+SupportPoint& SupportPoint::operator=(const SupportPoint& o) {
+    if (this == &o) return *this;
+    SupportSymbol::operator=(o);
+    position = o.position;
+    direction = o.direction;
+    radius = o.radius;
+    noModelTest = o.noModelTest;
+    pointTag = o.pointTag;
+    routeStep = o.routeStep;
+    for (int i = 0; i < 3; ++i) routeCube[i] = o.routeCube[i];
+    spare = o.spare;
+    nearHeight = 0.2;
+    nearDistance = 1.0;
+    kind = 1;
+    return *this;
+}
+
+bool SupportPoint::IsSame(const SupportSymbol& other) const {
+    return position == other.GetPosition();
+}
+
+bool SupportPoint::IsNear(const SupportSymbol& other) const {
+    return NearTest(position, other.GetPosition(), nearDistance, nearHeight);
+}
+
+bool SupportPoint::IsAt(const RHVector3& p) const {
+    return Distance(position, p) < 0.01;
+}
+
+void SupportPoint::Move(double dx, double dy, double dz) {
+    position += RHVector3(dx, dy, dz);
+}
+
+bool SupportPointTree::IsSame(const SupportSymbol& other) const {
+    return position == other.GetPosition();
+}
+
+bool SupportPointTree::IsNear(const SupportSymbol& other) const {
+    return NearTest(position, other.GetPosition(), nearDistance, nearHeight);
+}
+
+bool SupportPointTree::IsAt(const RHVector3& p) const {
+    return Distance(position, p) < 0.01;
+}
+
+void SupportPointTree::Move(double dx, double dy, double dz) {
+    position += RHVector3(dx, dy, dz);
+}
+
+bool SupportSymbolCone::IsSame(const SupportSymbol& other) const {
+    return position == other.GetPosition() && direction == other.GetDirection() &&
+           paramA == other.GetParamA() && paramB == other.GetParamB();
+}
+
+bool SupportSymbolTree::IsSame(const SupportSymbol& other) const {
+    return other.kind == kind && GetPointA() == other.GetPointA() &&
+           GetPointB() == other.GetPointB() && paramA == other.GetParamA() &&
+           paramB == other.GetParamB();
+}
+
+void SupportSymbolTree::Move(double dx, double dy, double dz) {
+    const RHVector3 d(dx, dy, dz);
+    // The contact and end points move; direction vectors stay.
+    vectors[3] += d;
+    vectors[4] += d;
+}
+
+}  // namespace JovSupport

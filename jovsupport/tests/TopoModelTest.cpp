@@ -1,0 +1,146 @@
+#include "core/TopoModel.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "SupportTestSupport.h"
+#include "testing/MeshFixtures.h"
+
+namespace JovSupport {
+namespace {
+
+using test::ImageOf;
+
+std::vector<std::uint8_t> Facets(const std::vector<std::array<float, 9>>& facets) {
+    jov::testing::Soup soup;
+    for (const auto& f : facets) soup.AddTriangle(f.data(), f.data() + 3, f.data() + 6);
+    return ImageOf(soup);
+}
+
+TEST(TopoModel, WeldsCornersOfTheSameCube) {
+    const auto image = Facets({{0, 0, 0, 1, 0, 0, 0, 1, 0}, {1, 0, 0, 1, 1, 0, 0, 1, 0}});
+    TopoModel m;
+    m.AddStlImage(image.data(), image.size());
+    EXPECT_EQ(m.vertices.size(), 4u);
+    EXPECT_EQ(m.triangles.size(), 2u);
+    EXPECT_EQ(m.triangles[0].corners[1].index, m.triangles[1].corners[0].index);
+
+    TopoModel w;
+    w.AddVertex({0, 0, 0}, 0);
+    const TopoVertex v = w.AddVertex({0.000004, 0, 0}, 1);
+    EXPECT_EQ(v.index, 0);
+    EXPECT_EQ(v.position.x, 0.0);
+    EXPECT_EQ(w.VertexCount(), 1);
+}
+
+TEST(TopoModel, VerticesWhoseKeysCollideStayApart) {
+    // Two cubes with the same 64-bit hash are two vertices.
+    TopoModel m;
+    const TopoVertex a = m.AddVertex({0, 0, 0}, 0);
+    const TopoVertex b = m.AddVertex({15004.502715, -59155.872765, 0}, 1);
+    EXPECT_NE(a.index, b.index);
+    EXPECT_EQ(m.VertexCount(), 2);
+}
+
+TEST(TopoModel, DegenerateAndRepeatedFacetsOnlyInTemplates) {
+    const auto point = Facets({{1, 1, 1, 1, 1, 1, 1, 1, 1}});
+    TopoModel templ;
+    templ.AddStlImage(point.data(), point.size());
+    EXPECT_EQ(templ.triangles.size(), 0u);
+    EXPECT_EQ(templ.vertices.size(), 1u);
+    TopoModel model;
+    StlImageToTopoModel(point.data(), point.size(), model);
+    ASSERT_EQ(model.triangles.size(), 1u);
+    EXPECT_EQ(model.triangles[0].corners[2].index, 0);
+
+    const auto box = ImageOf(jov::testing::Box(0, 0, 0, 1, 2, 3));
+    TopoModel twice;
+    twice.AddStlImage(box.data(), box.size());
+    twice.AddStlImage(box.data(), box.size());
+    EXPECT_EQ(twice.triangles.size(), 12u);
+    TopoModel replaced;
+    StlImageToTopoModel(box.data(), box.size(), replaced);
+    StlImageToTopoModel(point.data(), point.size(), replaced);
+    EXPECT_EQ(replaced.triangles.size(), 1u);
+    EXPECT_EQ(replaced.vertices.size(), 9u);
+    StlImageToTopoModel(nullptr, 0, replaced);
+    EXPECT_EQ(replaced.triangles.size(), 1u);
+}
+
+TEST(TopoModel, StlRoundTrip) {
+    const auto image = ImageOf(jov::testing::SubdividedBox(4, 5, 6, 3));
+    TopoModel m;
+    StlImageToTopoModel(image.data(), image.size(), m);
+    ASSERT_EQ(m.ImageSize(), image.size());
+    std::vector<std::uint8_t> out(m.ImageSize(), 0xAB);
+    ASSERT_EQ(m.ToStlImage(out.data()), 0);
+    for (std::size_t i = 0; i < 80; ++i) ASSERT_EQ(out[i], 0);
+    EXPECT_EQ(StlFacetCount(out.data(), out.size()), 108u);
+    for (std::size_t f = 0; f < 108; ++f) {
+        // Corners come back exactly (the soup holds floats); attribute zero.
+        EXPECT_EQ(std::memcmp(out.data() + 84 + 50 * f + 12, image.data() + 84 + 50 * f + 12, 36),
+                  0);
+        EXPECT_EQ(out[84 + 50 * f + 48] | out[84 + 50 * f + 49], 0);
+    }
+    EXPECT_DOUBLE_EQ(m.boundingBox.maxPoint.z, 6.0);
+
+    TopoModel empty;
+    const auto none = Facets({});
+    StlImageToTopoModel(none.data(), none.size(), empty);
+    std::uint8_t untouched = 7;
+    EXPECT_EQ(empty.ToStlImage(&untouched), -1);
+    EXPECT_EQ(untouched, 7);
+    EXPECT_EQ(empty.vertices.size(), 0u);
+}
+
+TEST(TopoModel, TruncatedImageReadsOnlyWholeFacets) {
+    auto image = ImageOf(jov::testing::Box(0, 0, 0, 1, 1, 1));
+    image.resize(84 + 50 * 5 + 20);
+    TopoModel m;
+    StlImageToTopoModel(image.data(), image.size(), m);
+    EXPECT_EQ(m.triangles.size(), 5u);
+    EXPECT_EQ(StlFacetCount(image.data(), 83), 0u);
+}
+
+TEST(TopoModel, CopyKeepsWeldingOnTheCopy) {
+    const auto image = ImageOf(jov::testing::Box(0, 0, 0, 1, 1, 1));
+    TopoModel src;
+    src.AddStlImage(image.data(), image.size());
+    TopoModel copy;
+    copy.CopyFrom(src);
+    EXPECT_EQ(copy.triangles.size(), 12u);
+    EXPECT_EQ(copy.vertices.size(), 8u);
+    EXPECT_EQ(copy.AddVertex({1, 1, 1}, copy.VertexCount()).index,
+              src.AddVertex({1, 1, 1}, src.VertexCount()).index);
+    EXPECT_EQ(copy.vertices.size(), 8u);
+}
+
+TEST(TopoModel, TransformAndWorldTriangles) {
+    const auto image = Facets({{0, 0, 0, 1, 0, 0, 0, 1, 0}});
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    std::vector<std::uint8_t> out;
+    ASSERT_EQ(TransformStlImage(image.data(), image.size(), identity, out), 0);
+    EXPECT_EQ(out, image);
+    const float shift[16] = {1, 0, 0, 10, 0, 1, 0, 20, 0, 0, 1, 30, 0, 0, 0, 1};
+    ASSERT_EQ(TransformStlImage(image.data(), image.size(), shift, out), 0);
+    float x;
+    std::memcpy(&x, out.data() + 84 + 24, 4);
+    EXPECT_EQ(x, 11.0f);
+    EXPECT_EQ(TransformStlImage(nullptr, 0, shift, out), -2);
+
+    TopoModel m;
+    StlImageToTopoModel(image.data(), image.size(), m);
+    const TopoTriangle w = getTriWorByMesh(0, m, shift);
+    EXPECT_EQ(w.corners[1].position.x, 11.0);
+    EXPECT_EQ(w.corners[2].index, 2);
+    EXPECT_DOUBLE_EQ(w.normal.z, 1.0);
+    test::LogCapture log;
+    const TopoTriangle bad = getTriWorByMesh(1, m, shift);
+    EXPECT_TRUE(ExactlyEqual(bad.corners[0].position, RHVector3()));
+    EXPECT_TRUE(ExactlyEqual(bad.normal, RHVector3()));
+    EXPECT_TRUE(log.Contains("[QMT]JovSupport::getTriWorByMesh[ERROR] ===> triIdx: 1"));
+}
+
+}  // namespace
+}  // namespace JovSupport
