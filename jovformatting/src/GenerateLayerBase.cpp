@@ -1,0 +1,141 @@
+#include "GenerateLayerBase.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "LaserSetting.h"
+#include "jovcompressor/JovCompressor.h"
+
+namespace JovFormatting {
+
+LayerRowInfo GenerateLayerBase::ScanLayerRows(const unsigned char* pixels, int width, int rows,
+                                              int extraBytes, bool invert, LayerRaster& raster) {
+    const int stride = width + extraBytes;
+    raster.stride = stride;
+    raster.buffer.assign(kHeaderRoom + std::size_t(rows) * stride, 255);
+    LayerRowInfo info;
+    info.firstRow = rows;
+    const unsigned char flip = invert ? 255 : 0;
+    int emptyRows = 0;
+    for (int r = 0; r < rows; ++r) {
+        const unsigned char* in = pixels + std::size_t(r) * width * 4;
+        unsigned char* out = raster.Row(r);
+        unsigned bands = 0;
+        int exposed = 0;
+        for (int x = 0; x < width; ++x) {
+            const unsigned char v = in[std::size_t(x) * 4] ^ flip;
+            if (v != 255) {
+                out[x] = v;
+                bands |= 1u << (v >> 4);
+                ++exposed;
+            }
+        }
+        if (exposed > 0) {
+            info.exposedPixels += exposed;
+            info.rowGaps.push_back(emptyRows);
+            emptyRows = 0;
+            info.lastRow = std::max(info.lastRow, r);
+            info.firstRow = std::min(info.firstRow, r);
+            ++info.contentRowCount;
+            if (extraBytes > 0) {
+                const int k = std::popcount(bands);
+                info.greyBandSum += k == 1 ? 1 : k - 1;
+                out[width] = 1;  // content mark
+            }
+        } else if (info.firstRow < rows) {
+            ++emptyRows;
+        }
+    }
+    if (extraBytes >= 2 && rows > 0) {
+        // Each row from the first content row on carries the distance to the
+        // next content row below it; the last content row carries 0.
+        unsigned char* last = raster.Row(info.lastRow);
+        last[width] = 0;
+        last[width + 1] = 0;
+        int d = 1;
+        for (int r = info.lastRow - 1; r >= info.firstRow; --r) {
+            unsigned char* row = raster.Row(r);
+            const unsigned char old = row[width];
+            row[width] = static_cast<unsigned char>(d & 0xFF);
+            row[width + 1] = static_cast<unsigned char>((d >> 8) & 0xFF);
+            d = old == 1 ? 1 : d + 1;
+        }
+    }
+    return info;
+}
+
+std::string GenerateLayerBase::MakeImageHeader(int rowBytes, int rowCount) {
+    std::string h = "P4." + std::to_string(rowBytes * 8) + " " + std::to_string(rowCount) + ".";
+    h[2] = '\n';
+    return h;
+}
+
+unsigned char* GenerateLayerBase::BuildLayerImage(LayerRaster& raster, int firstRow, int lastRow,
+                                                  std::size_t& imageSize, std::size_t& headerSize) {
+    const int n = lastRow - firstRow + 1 > 0 ? lastRow - firstRow + 1 : 0;
+    const std::string header = MakeImageHeader(raster.stride, n);
+    // The rows above firstRow are not part of the image, so the header may
+    // take their place.
+    unsigned char* start = (n > 0 ? raster.Row(firstRow) : raster.Row(0)) - header.size();
+    std::memcpy(start, header.data(), header.size());
+    headerSize = header.size();
+    imageSize = header.size() + std::size_t(n) * raster.stride;
+    return start;
+}
+
+void GenerateLayerBase::ApplyDcf(unsigned char* rowBytes, std::size_t count,
+                                 const DcfTable& table) {
+    if (!table.enabled || table.values == nullptr || table.width <= 0 || table.height <= 0) return;
+    const std::size_t n = std::min(count, std::size_t(table.width) * std::size_t(table.height));
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned p = rowBytes[i];
+        rowBytes[i] = p == 255 ? 0 : static_cast<unsigned char>((256 - p) * table.values[i] / 256);
+    }
+}
+
+bool GenerateLayerBase::GenerateLayerImage(int width, int rows, int layerIndex,
+                                           const unsigned char* pixels, unsigned byteCount,
+                                           int extraBytes, bool invert, ProgressCallback callback,
+                                           LaserSettingBase* laserSetting,
+                                           ILowResoSwitch* framework) {
+    if (pixels == nullptr || width <= 0 || rows <= 0 || extraBytes < 0) return false;
+    if (uint64_t(byteCount) < uint64_t(width) * uint64_t(rows) * 4) return false;
+
+    LayerRaster raster;
+    LayerRowInfo info = ScanLayerRows(pixels, width, rows, extraBytes, invert, raster);
+    if (!CropToContentRows()) {
+        info.firstRow = 0;
+        info.lastRow = rows - 1;
+    }
+    std::size_t imageSize = 0, headerSize = 0;
+    unsigned char* image =
+        BuildLayerImage(raster, info.firstRow, info.lastRow, imageSize, headerSize);
+    ApplyDcf(image + headerSize, imageSize - headerSize, dcfTable_);
+
+    unsigned size = 0;
+    unsigned char* compressed = nullptr;
+    if (info.lastRow >= info.firstRow) {
+        compressed = CompressImage(image, &size);
+        // A layer the encoder could not encode is reported, never written empty.
+        if (compressed == nullptr) return false;
+    }
+
+    std::lock_guard<std::mutex> lock(writeMutex_);
+    if (framework) framework->SwitchLowResoTable(layerIndex);
+    if (laserSetting) laserSetting->ApplyLayerRecord(static_cast<unsigned>(layerIndex));
+    const bool result = WriteLayerData(info, layerIndex, compressed, size, callback);
+    free_memory(compressed);
+    compressedTotal += size;
+    return result;
+}
+
+void GenerateLayerBase::SetDcfTable(const unsigned char* values, int width, int height) {
+    dcfTable_ = DcfTable{values, width, height, true};
+}
+
+void GenerateLayerBase::ResetDcfTable() {
+    dcfTable_ = DcfTable{};
+}
+
+}  // namespace JovFormatting

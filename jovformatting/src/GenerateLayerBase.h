@@ -1,0 +1,104 @@
+#pragma once
+// One layer image of a job turned into one compressed layer of the
+// container: scan, crop, calibrate and compress in parallel, then write one
+// layer at a time under the generator's write lock.
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "JobContainer.h"
+
+namespace JovFormatting {
+
+class LaserSettingBase;
+
+/// The framework's per-layer low-resolution power-table switch, run inside
+/// the write step.
+class ILowResoSwitch {
+  public:
+    virtual ~ILowResoSwitch() = default;
+    virtual void SwitchLowResoTable(int layerIndex) = 0;
+};
+
+/// The measurement of one layer.
+struct LayerRowInfo {
+    int firstRow = 0;
+    int lastRow = 0;
+    int contentRowCount = 0;
+    std::vector<int> rowGaps;
+    int exposedPixels = 0;
+    int greyBandSum = 0;
+};
+
+/// The calibration table: width x height factors, one per image row byte.
+/// The bytes belong to the caller and are not copied.
+struct DcfTable {
+    const unsigned char* values = nullptr;
+    int width = 0;
+    int height = 0;
+    bool enabled = false;
+};
+
+/// Bytes reserved in front of the raster for the image header, which is
+/// written in place just before the first kept row.
+constexpr std::size_t kHeaderRoom = 32;
+
+/// The raster of one layer with room for its header in front.
+struct LayerRaster {
+    std::vector<unsigned char> buffer;  // kHeaderRoom + rows x stride
+    int stride = 0;
+    unsigned char* Row(int r) { return buffer.data() + kHeaderRoom + std::size_t(r) * stride; }
+};
+
+class GenerateLayerBase {
+  public:
+    explicit GenerateLayerBase(IJobContainer& container) : container_(container) {}
+    virtual ~GenerateLayerBase() = default;
+    GenerateLayerBase(const GenerateLayerBase&) = delete;
+    GenerateLayerBase& operator=(const GenerateLayerBase&) = delete;
+
+    virtual std::string GetQualityWord(int quality) = 0;
+    virtual uint16_t GetQualityFlag(int quality) { return static_cast<uint16_t>(quality); }
+    virtual double GetPrintTime() = 0;
+    virtual bool CropToContentRows() { return true; }
+    /// False when the container refused the layer.
+    virtual bool WriteLayerData(const LayerRowInfo& info, int layerIndex, const unsigned char* data,
+                                unsigned size, ProgressCallback callback) = 0;
+    virtual unsigned char* CompressImage(const unsigned char* image, unsigned* size) = 0;
+
+    /// Generates and writes one layer. False for a null or short pixel
+    /// buffer (byteCount below width x rows x 4), a bad size, a failed
+    /// compression or a layer the container refused; nothing is written then.
+    bool GenerateLayerImage(int width, int rows, int layerIndex, const unsigned char* pixels,
+                            unsigned byteCount, int extraBytes, bool invert,
+                            ProgressCallback callback, LaserSettingBase* laserSetting,
+                            ILowResoSwitch* framework);
+
+    void SetDcfTable(const unsigned char* values, int width, int height);
+    void ResetDcfTable();
+    /// The write lock; the core also takes it to append per-layer records.
+    std::mutex& WriteMutex() { return writeMutex_; }
+
+    // The steps, exposed for tests.
+    static LayerRowInfo ScanLayerRows(const unsigned char* pixels, int width, int rows,
+                                      int extraBytes, bool invert, LayerRaster& raster);
+    static std::string MakeImageHeader(int rowBytes, int rowCount);
+    /// Writes the header before row firstRow; returns the image start and size.
+    static unsigned char* BuildLayerImage(LayerRaster& raster, int firstRow, int lastRow,
+                                          std::size_t& imageSize, std::size_t& headerSize);
+    /// Corrects the row bytes that the image and the table share.
+    static void ApplyDcf(unsigned char* rowBytes, std::size_t count, const DcfTable& table);
+
+    double stlValue3 = 0.0;
+    uint32_t compressedTotal = 0;
+
+  protected:
+    IJobContainer& container_;
+
+  private:
+    std::mutex writeMutex_;
+    DcfTable dcfTable_;
+};
+
+}  // namespace JovFormatting

@@ -1,0 +1,75 @@
+#pragma once
+// The print-file core: picks the laser setting and layer generator of the
+// model, keeps the resin selection, fetches power tables from the resin
+// settings library and passes the job to the container.
+#include <memory>
+#include <string>
+
+#include "GenerateLayerBase.h"
+#include "JobContainer.h"
+#include "LaserSetting.h"
+
+namespace JovFormatting {
+
+class JovFmt {
+  public:
+    explicit JovFmt(IJobContainer& container);
+    ~JovFmt();
+
+    bool Initial(const std::string& model, int headerFlag, int dcfOff, int layerCount,
+                 int jobValue3, int jobValue5, int jobValue6, int jobValue7,
+                 const std::string& materialCode, int modelValue, float heightValue,
+                 int infoQuality, const std::string& toolVersion, const std::string& infoText,
+                 const std::string& versionText);
+    void SetFile(const std::u16string& path);
+    void SetTempDir(const std::u16string& folder);
+    bool SetSTL(const void* bytes, unsigned count, const float (&values)[9]);
+    int SetProjectKey(const std::string& id, const std::string& key);
+    bool SetResinByIndex(const std::string& tableName, const std::string& lookupName,
+                         int resinPosition, float layerHeight, int qualityPosition, bool arvoFlag);
+    bool SetResinByName(const std::string& tableName, const std::string& materialType,
+                        const std::string& resinKey, float layerHeight, int qualityPosition,
+                        bool arvoFlag);
+    void SetDCFTable(const unsigned char* table, unsigned width, unsigned height);
+
+    int AddPrintParameter(const FirstListRecord& r);
+    int AddPrintParameterDLP(const SecondListRecord& r);
+    int AddPrintParameterLSU(const LsuRecord& r);
+    int AddPrintParameterAV120vR(const SecondListRecord& r);
+    int AddPrintParameterAV150vR(const Av150Values& v);
+    int SetPrintParameter(const FirstListRecord& r);
+    int SetPrintParameterDLP(const SecondListRecord& r);
+    int SetPrintParameterLSU(const LsuRecord& r);
+
+    bool GenerateLayerData(int layer, int width, int height, const void* data, unsigned byteCount,
+                           int extraBytes, bool invert, ProgressCallback callback);
+    bool GenerateLayer(int layer, int width, int height, const void* data, unsigned byteCount,
+                       int extraBytes, bool invert, ProgressCallback callback,
+                       ILowResoSwitch* framework);
+
+    double GetPrintTime();
+    double GetResinConsumption();
+    int GenerateFile();
+    int Close();
+
+    IJobContainer& Container() { return container_; }
+    GenerateLayerBase* Generator() { return generator_.get(); }
+    LaserSettingBase* Laser() { return laser_.get(); }
+    const ResinSelection& Resin() const { return resin_; }
+
+  private:
+    bool LookUp(const std::string& tableName, const int* row, int count, float layerHeight,
+                int qualityPosition, int qualityIndex);
+    bool SendPowerTable(const std::string& tableName, bool arvoFlag);
+    template <typename F>
+    int WithRecordLock(F&& f);
+
+    IJobContainer& container_;
+    std::unique_ptr<GenerateLayerBase> generator_;
+    ResinSelection resin_;
+    std::unique_ptr<LaserSettingBase> laser_;
+    float lastLayerHeight_ = 0.0f;
+    bool dcfEnabled_ = false;
+};
+
+}  // namespace JovFormatting

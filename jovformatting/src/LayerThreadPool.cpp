@@ -1,0 +1,89 @@
+#include "LayerThreadPool.h"
+
+#include <chrono>
+
+namespace JovFormatting {
+
+LayerThreadPool::LayerThreadPool(int workerCount) {
+    StartWorkers(workerCount);
+}
+
+LayerThreadPool::~LayerThreadPool() {
+    StopWorkers();
+    tasks_.Clear();
+    freeIndices_.Clear();
+}
+
+void LayerThreadPool::StartWorkers(int count) {
+    for (int i = 0; i < count; ++i) workers_.emplace_back([this] { WorkerLoop(); });
+}
+
+void LayerThreadPool::WorkerLoop() {
+    while (!stop_.load()) {
+        Task task = tasks_.Pop();
+        task();
+    }
+}
+
+void LayerThreadPool::Submit(Task task) {
+    tasks_.Push(std::move(task));
+}
+
+void LayerThreadPool::PushFreeImageIndex(int imageIndex) {
+    freeIndices_.Push(imageIndex);
+}
+
+void LayerThreadPool::SignalIndexAvailable() {
+    indexAvailable_.notify_one();
+}
+
+int LayerThreadPool::PopFreeImageIndex(int timeoutMs) {
+    std::unique_lock<std::mutex> lock(indexMutex_);
+    int waited = 0;
+    for (;;) {
+        if (freeIndices_.Size() != 0) return freeIndices_.Pop();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(sliceMs);
+        bool arrived = false;
+        while (indexAvailable_.wait_until(lock, deadline) == std::cv_status::no_timeout) {
+            if (freeIndices_.Size() != 0) {
+                arrived = true;
+                break;
+            }
+        }
+        if (arrived || freeIndices_.Size() != 0) continue;
+        waited += sliceMs;
+        if (waited > timeoutMs) return -1;
+    }
+}
+
+bool LayerThreadPool::WaitIdle(int timeoutMs) {
+    int waited = 0;
+    for (;;) {
+        if (tasks_.Size() == 0) {
+            const int count = WorkerCount();
+            StopWorkers();
+            StartWorkers(count);
+            return true;
+        }
+        for (;;) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(idlePollMs));
+            if (tasks_.Size() == 0) break;
+            waited += idlePollMs;
+            if (waited > timeoutMs) return false;
+        }
+    }
+}
+
+void LayerThreadPool::StopWorkers() {
+    for (std::size_t i = 0; i < workers_.size(); ++i) {
+        tasks_.Push([this] { stop_.store(true); });
+    }
+    for (std::thread& t : workers_) t.join();
+    workers_.clear();
+    // Stop tasks that no worker took are dropped; every task queued before
+    // them has run, since workers take tasks oldest first.
+    tasks_.Clear();
+    stop_.store(false);
+}
+
+}  // namespace JovFormatting

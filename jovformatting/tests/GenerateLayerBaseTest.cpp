@@ -1,0 +1,207 @@
+#include "GenerateLayerBase.h"
+
+#include <gtest/gtest.h>
+
+#include "JbigDecoders.h"
+#include "LayerFixtures.h"
+#include "LayerGenerators.h"
+#include "RecordingContainer.h"
+
+using namespace JovFormatting;
+using JovFormatting::test::LayerPixels;
+using JovFormatting::test::RecordingContainer;
+
+namespace {
+
+ResinSelection Row(int n) {
+    ResinSelection r;
+    r.powerRow.assign(std::size_t(n), 1);
+    r.powerRowCount = n;
+    r.layerHeight = 0.05;
+    return r;
+}
+
+// Content only in the listed rows (one black pixel at x = 3).
+std::vector<unsigned char> RowsWithContent(int width, int rows, std::vector<int> content) {
+    return LayerPixels(width, rows, [&](int x, int y) -> unsigned char {
+        for (int r : content) {
+            if (r == y && x == 3) return 0;
+        }
+        return 255;
+    });
+}
+
+}  // namespace
+
+TEST(GenerateLayerBase, ScanMeasuresRowsGapsAndSkipDistances) {
+    const std::vector<unsigned char> pixels = RowsWithContent(8, 6, {1, 4});
+    LayerRaster raster;
+    const LayerRowInfo info =
+        GenerateLayerBase::ScanLayerRows(pixels.data(), 8, 6, 2, false, raster);
+    EXPECT_EQ(1, info.firstRow);
+    EXPECT_EQ(4, info.lastRow);
+    EXPECT_EQ(2, info.contentRowCount);
+    EXPECT_EQ((std::vector<int>{0, 2}), info.rowGaps);
+    EXPECT_EQ(2, info.exposedPixels);
+    const int distances[] = {3, 2, 1, 0};
+    for (int r = 1; r <= 4; ++r) {
+        EXPECT_EQ(distances[r - 1], raster.Row(r)[8] | raster.Row(r)[9] << 8) << r;
+    }
+    EXPECT_EQ(255, raster.Row(5)[8]);
+    EXPECT_EQ(0, raster.Row(1)[3]);
+
+    // A single content row: distance 0 and rowGaps {0}.
+    const std::vector<unsigned char> one = RowsWithContent(8, 6, {2});
+    const LayerRowInfo single =
+        GenerateLayerBase::ScanLayerRows(one.data(), 8, 6, 2, false, raster);
+    EXPECT_EQ((std::vector<int>{0}), single.rowGaps);
+    EXPECT_EQ(0, raster.Row(2)[8] | raster.Row(2)[9] << 8);
+}
+
+TEST(GenerateLayerBase, GreyBandsAndInversion) {
+    struct Case {
+        std::vector<unsigned char> greys;
+        int extraBytes, bandSum;
+    };
+    const Case cases[] = {{{10, 20}, 2, 1},
+                          {{10, 20, 40}, 2, 2},
+                          {{10}, 2, 1},
+                          {{10, 20, 40}, 0, 0},
+                          {{10, 11, 12}, 2, 1}};
+    for (const Case& c : cases) {
+        const std::vector<unsigned char> pixels = LayerPixels(8, 1, [&](int x, int) {
+            return x < int(c.greys.size()) ? c.greys[std::size_t(x)] : 255;
+        });
+        LayerRaster raster;
+        EXPECT_EQ(c.bandSum,
+                  GenerateLayerBase::ScanLayerRows(pixels.data(), 8, 1, c.extraBytes, false, raster)
+                      .greyBandSum);
+    }
+    // Inverted: 0 is background, 255 an exposed pixel of grey 0.
+    const std::vector<unsigned char> pixels =
+        LayerPixels(8, 1, [](int x, int) -> unsigned char { return x == 2 ? 255 : 0; });
+    LayerRaster raster;
+    const LayerRowInfo info =
+        GenerateLayerBase::ScanLayerRows(pixels.data(), 8, 1, 0, true, raster);
+    EXPECT_EQ(1, info.exposedPixels);
+    EXPECT_EQ(0, raster.Row(0)[2]);
+    EXPECT_EQ(255, raster.Row(0)[0]);
+}
+
+TEST(GenerateLayerBase, ImageHeaders) {
+    const std::tuple<int, int, std::string> cases[] = {
+        {1282, 800, "P4\n10256 800."}, {1920, 1080, "P4\n15360 1080."}, {1282, 0, "P4\n10256 0."}};
+    for (const auto& [rowBytes, rows, header] : cases) {
+        EXPECT_EQ(header, GenerateLayerBase::MakeImageHeader(rowBytes, rows));
+    }
+    EXPECT_EQ(14u, GenerateLayerBase::MakeImageHeader(1920, 1080).size());
+}
+
+TEST(GenerateLayerBase, CalibrationCorrectsOnlyWhatImageAndTableShare) {
+    const std::tuple<unsigned char, unsigned char, unsigned char> cases[] = {
+        {255, 7, 0}, {0, 255, 255}, {0, 100, 100}, {128, 200, 100}, {254, 255, 1}, {100, 128, 78}};
+    for (const auto& [p, value, result] : cases) {
+        unsigned char byte = p;
+        const DcfTable table{&value, 1, 1, true};
+        GenerateLayerBase::ApplyDcf(&byte, 1, table);
+        EXPECT_EQ(result, byte) << int(p) << " " << int(value);
+    }
+    // A table larger than the image corrects the image's bytes and stops.
+    std::vector<unsigned char> image = {0, 0, 0};
+    const std::vector<unsigned char> values(100, 128);
+    GenerateLayerBase::ApplyDcf(image.data(), image.size(), DcfTable{values.data(), 10, 10, true});
+    EXPECT_EQ((std::vector<unsigned char>{128, 128, 128}), image);
+    // A smaller one corrects its own count only.
+    std::vector<unsigned char> longer(5, 0);
+    GenerateLayerBase::ApplyDcf(longer.data(), longer.size(), DcfTable{values.data(), 2, 1, true});
+    EXPECT_EQ((std::vector<unsigned char>{128, 128, 0, 0, 0}), longer);
+}
+
+TEST(GenerateLayerBase, EmptyLayerOfACroppingGeneratorIsWrittenUncompressed) {
+    RecordingContainer container;
+    ResinSelection r = Row(32);
+    LaserSettingZUF laser(&r);
+    GenerateLayerZUF generator(container, &laser);
+    const std::vector<unsigned char> pixels = LayerPixels(1280, 800, [](int, int) { return 255; });
+    ASSERT_TRUE(generator.GenerateLayerImage(1280, 800, 0, pixels.data(), unsigned(pixels.size()),
+                                             2, false, nullptr, nullptr, nullptr));
+    ASSERT_EQ(1u, container.layers.size());
+    const auto& l = container.layers[0];
+    EXPECT_EQ(800, l.firstRow);
+    EXPECT_EQ(0, l.lastRow);
+    EXPECT_FALSE(l.hadData);
+    EXPECT_EQ(0u, l.size);
+    EXPECT_EQ(0u, generator.compressedTotal);
+
+    // The Arvo120 vR never crops: the whole image is compressed.
+    LaserSettingArvo120vR arvo(&r);
+    GenerateLayerArvo120vR full(container, &arvo);
+    const std::vector<unsigned char> big = LayerPixels(1920, 1080, [](int, int) { return 255; });
+    ASSERT_TRUE(full.GenerateLayerImage(1920, 1080, 1, big.data(), unsigned(big.size()), 0, false,
+                                        nullptr, nullptr, nullptr));
+    EXPECT_EQ(0, container.layers[1].firstRow);
+    EXPECT_EQ(1079, container.layers[1].lastRow);
+    EXPECT_GT(container.layers[1].size, 0u);
+    EXPECT_EQ(container.layers[1].size, full.compressedTotal);
+}
+
+TEST(GenerateLayerBase, ShortOrMissingPixelsAreRefusedAndNothingIsWritten) {
+    RecordingContainer container;
+    ResinSelection r = Row(32);
+    LaserSettingZUF laser(&r);
+    GenerateLayerZUF generator(container, &laser);
+    const std::vector<unsigned char> pixels(1280 * 800 * 4 - 1, 0);
+    EXPECT_FALSE(generator.GenerateLayerImage(1280, 800, 0, pixels.data(), unsigned(pixels.size()),
+                                              2, false, nullptr, nullptr, nullptr));
+    EXPECT_FALSE(generator.GenerateLayerImage(1280, 800, 0, nullptr, 1280 * 800 * 4, 2, false,
+                                              nullptr, nullptr, nullptr));
+    EXPECT_FALSE(generator.GenerateLayerImage(1280, -1, 0, pixels.data(), 100, 2, false, nullptr,
+                                              nullptr, nullptr));
+    EXPECT_TRUE(container.layers.empty());
+}
+
+TEST(GenerateLayerBase, CompressedLayersDecodeToTheCroppedRaster) {
+    // T.85 for the Zerin Ultrafine family, T.82 for the Zerin 1.0A.
+    RecordingContainer container;
+    ResinSelection r = Row(32);
+    ResinSelection r17 = Row(17);
+    LaserSettingZUF zufLaser(&r);
+    LaserSettingZ10A z10aLaser(&r17);
+    GenerateLayerZUF zuf(container, &zufLaser);
+    GenerateLayerZ10A z10a(container, &z10aLaser, 4);
+    const int width = 64, rows = 40;
+    const std::vector<unsigned char> pixels = LayerPixels(width, rows, [](int x, int y) {
+        return (y >= 10 && y < 30 && x > y) ? static_cast<unsigned char>(x * 3) : 255;
+    });
+    LayerRaster raster;
+    const LayerRowInfo info =
+        GenerateLayerBase::ScanLayerRows(pixels.data(), width, rows, 2, false, raster);
+    const std::vector<unsigned char> expected(raster.Row(info.firstRow),
+                                              raster.Row(info.lastRow + 1));
+    ASSERT_TRUE(zuf.GenerateLayerImage(width, rows, 0, pixels.data(), unsigned(pixels.size()), 2,
+                                       false, nullptr, nullptr, nullptr));
+    ASSERT_TRUE(z10a.GenerateLayerImage(width, rows, 1, pixels.data(), unsigned(pixels.size()), 2,
+                                        false, nullptr, nullptr, nullptr));
+    ASSERT_EQ(2u, container.layers.size());
+    const auto t85 =
+        DecodeT85(container.layers[0].data.data(), container.layers[0].size, (width + 2) * 8);
+    ASSERT_TRUE(t85);
+    EXPECT_EQ(unsigned(info.lastRow - info.firstRow + 1), t85->rows);
+    EXPECT_TRUE(t85->bits == expected);
+    const auto t82 = DecodeT82(container.layers[1].data.data(), container.layers[1].size);
+    ASSERT_TRUE(t82);
+    EXPECT_TRUE(t82->bits == expected);
+    EXPECT_EQ(container.layers[0].size + container.layers[1].size,
+              zuf.compressedTotal + z10a.compressedTotal);
+}
+
+TEST(GenerateLayerBase, RefusedWriteIsReported) {
+    RecordingContainer container;
+    container.writeResult = 3;
+    ResinSelection r = Row(32);
+    LaserSettingZUF laser(&r);
+    GenerateLayerZUF generator(container, &laser);
+    const std::vector<unsigned char> pixels = test::DiscLayer(1280, 800, 100);
+    EXPECT_FALSE(generator.GenerateLayerImage(1280, 800, 0, pixels.data(), unsigned(pixels.size()),
+                                              2, false, nullptr, nullptr, nullptr));
+}
