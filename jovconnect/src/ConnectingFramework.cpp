@@ -1,0 +1,443 @@
+#include "ConnectingFramework.h"
+
+#include <dirent.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "Discovery.h"
+
+namespace Jov::Connect {
+
+using namespace Jov::Command;
+
+namespace {
+
+std::string Env(const char* name, const std::string& fallback) {
+    const char* value = std::getenv(name);
+    return value && *value ? std::string(value) : fallback;
+}
+
+int EnvInt(const char* name, int fallback, int low, int high) {
+    const char* value = std::getenv(name);
+    if (!value || !*value) return fallback;
+    const int n = TextToInt(value);
+    return n < low || n > high ? fallback : n;
+}
+
+std::unique_ptr<ConnectingFramework>& Holder() {
+    static std::unique_ptr<ConnectingFramework> framework;
+    return framework;
+}
+
+std::mutex& HolderMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+/// Runs one factory command with a callback that keeps status and values;
+/// 0 OK, 1 failed, 29 not OK.
+int RunCommand(IConnect* connection, int number, const Texts& parameters, Texts* values,
+               ValueMap* results) {
+    std::unique_ptr<CommandBase> command = CreateCommand(connection, number, parameters);
+    if (!command) return kCommandFailed;
+    bool ok = false;
+    command->replyCallback = [&](int, int, bool statusOk, Texts replyValues) {
+        ok = statusOk;
+        if (values) *values = std::move(replyValues);
+    };
+    if (command->Execute() != 0) return kCommandFailed;
+    if (results) *results = command->results;
+    return ok ? kOk : kNotOk;
+}
+
+std::string Get(const ValueMap& map, const char* key) {
+    const auto it = map.find(key);
+    return it == map.end() ? std::string() : it->second;
+}
+
+}  // namespace
+
+bool FitsField(const std::string& text, const char* separators) {
+    return !HoldsLineBreak(text) && text.find_first_of(separators) == std::string::npos;
+}
+
+ConnectSettings ConnectSettings::FromEnvironment() {
+    ConnectSettings s;
+    s.broadcastAddress = Env("JOV_CONNECT_BROADCAST_ADDRESS", s.broadcastAddress);
+    s.commandPort =
+        static_cast<unsigned short>(EnvInt("JOV_CONNECT_COMMAND_PORT", s.commandPort, 1, 65535));
+    s.usbFolder = Env("JOV_CONNECT_USB_DIR", s.usbFolder);
+    s.readTimeoutMs = EnvInt("JOV_CONNECT_READ_TIMEOUT_MS", s.readTimeoutMs, 1, 3600000);
+    return s;
+}
+
+ConnectingFramework::ConnectingFramework(ConnectSettings settings, Clock& clock)
+    : settings_(std::move(settings)), clock_(clock) {}
+
+ConnectingFramework* ConnectingFramework::Instance() {
+    std::lock_guard lock(HolderMutex());
+    return Holder().get();
+}
+
+void ConnectingFramework::Create() {
+    std::lock_guard lock(HolderMutex());
+    if (!Holder()) Holder() = std::make_unique<ConnectingFramework>();
+}
+
+void ConnectingFramework::Replace(ConnectSettings settings, Clock& clock) {
+    std::lock_guard lock(HolderMutex());
+    Holder() = std::make_unique<ConnectingFramework>(std::move(settings), clock);
+}
+
+// Devices.
+
+std::unique_ptr<Connection> ConnectingFramework::Open(int type, const Device& device) {
+    std::unique_ptr<ITransport> transport;
+    if (type == kNetwork) {
+        transport = TcpTransport::Open(device.address, device.port, settings_.connectTimeoutMs,
+                                       settings_.readTimeoutMs);
+    } else {
+        transport = UsbTransport::Open(device.entry, settings_.readTimeoutMs);
+    }
+    if (!transport) return nullptr;
+    return std::make_unique<Connection>(std::move(transport), clock_);
+}
+
+int ConnectingFramework::ReadIdentity(Connection& connection, Device& device) {
+    ValueMap info;
+    const int r = RunCommand(&connection, 101, {}, nullptr, &info);
+    if (r != 0) return r;
+    device.identity = Get(info, "S");
+    device.model = Get(info, "M");
+    Texts name;
+    if (RunCommand(&connection, 197, {}, &name, nullptr) == 0 && !name.empty())
+        device.nickname = name[0];
+    return kOk;
+}
+
+int ConnectingFramework::SearchUSBDevice(int& count) {
+    std::lock_guard lock(mutex_);
+    std::vector<Device>& list = devices_[kUsb];
+    list.clear();
+    searched_[kUsb] = true;
+    if (DIR* dir = ::opendir(settings_.usbFolder.c_str())) {
+        std::vector<std::string> nodes;
+        while (const dirent* e = ::readdir(dir)) {
+            const std::string name = e->d_name;
+            if (name.rfind("lp", 0) == 0 && name.size() > 2 &&
+                name.find_first_not_of("0123456789", 2) == std::string::npos)
+                nodes.push_back(settings_.usbFolder + "/" + name);
+        }
+        ::closedir(dir);
+        std::sort(nodes.begin(), nodes.end());
+        for (const std::string& node : nodes) list.push_back(Device{node, {}, 0, {}, {}, {}});
+    }
+    count = static_cast<int>(list.size());
+    return kOk;
+}
+
+int ConnectingFramework::GetDeviceList(int type, std::vector<std::string>& ids, int timeoutMs) {
+    if (type != kUsb && type != kNetwork) return kNoDevice;
+    ids.clear();
+    if (type == kUsb) {
+        int count = 0;
+        SearchUSBDevice(count);
+    }
+    std::lock_guard lock(mutex_);
+    std::vector<Device>& list = devices_[type];
+    if (type == kNetwork) {
+        std::vector<FoundPrinter> found;
+        searched_[kNetwork] = true;
+        list.clear();
+        if (!DiscoverPrinters(settings_.broadcastAddress, settings_.discoveryPort,
+                              settings_.commandPort, std::max(timeoutMs, 0), found))
+            return kOpenFailed;
+        for (const FoundPrinter& p : found) {
+            Device d;
+            d.address = p.address;
+            d.port = p.port;
+            d.entry = p.port == settings_.commandPort ? p.address
+                                                      : p.address + ":" + std::to_string(p.port);
+            list.push_back(d);
+        }
+    }
+    for (Device& device : list) {
+        // The chosen device keeps its connection; others are opened briefly.
+        if (auto connection = Open(type, device)) ReadIdentity(*connection, device);
+        ids.push_back(device.identity);
+    }
+    return list.empty() ? kCommandFailed : kOk;
+}
+
+int ConnectingFramework::GetDeviceInfo(int type, int index, int field, std::string& out) {
+    std::lock_guard lock(mutex_);
+    if ((type != kUsb && type != kNetwork) || index < 0 ||
+        index >= static_cast<int>(devices_[type].size()))
+        return kNoDevice;
+    const Device& d = devices_[type][static_cast<std::size_t>(index)];
+    switch (field) {
+        case 0:
+            out = d.entry;
+            break;
+        case 1:
+            out = d.identity;
+            break;
+        case 2:
+            out = d.model;
+            break;
+        case 3:
+            out = d.nickname;
+            break;
+        default:
+            return kNoDevice;
+    }
+    return kOk;
+}
+
+int ConnectingFramework::ChooseDevice(int type, int index) {
+    std::lock_guard lock(mutex_);
+    if ((type != kUsb && type != kNetwork) || index < 0 ||
+        index >= static_cast<int>(devices_[type].size()))
+        return kOpenFailed;
+    connection_.reset();
+    connection_ = Open(type, devices_[type][static_cast<std::size_t>(index)]);
+    return connection_ ? kOk : kOpenFailed;
+}
+
+int ConnectingFramework::ConnectDeviceBySN(int type, const std::string& serial) {
+    if (type != kUsb && type != kNetwork) return kNoDevice;
+    bool searched;
+    {
+        std::lock_guard lock(mutex_);
+        searched = searched_[type];
+    }
+    if (!searched) {
+        std::vector<std::string> ids;
+        GetDeviceList(type, ids, 2000);
+    }
+    int index = -1;
+    {
+        std::lock_guard lock(mutex_);
+        const auto& list = devices_[type];
+        for (std::size_t i = 0; i < list.size() && index < 0; ++i)
+            if (!serial.empty() && list[i].identity == serial) index = static_cast<int>(i);
+    }
+    return index < 0 ? kNoDevice : ChooseDevice(type, index);
+}
+
+int ConnectingFramework::ConnectNetWorkDevice(const std::string& address) {
+    int index = -1;
+    {
+        std::lock_guard lock(mutex_);
+        const auto& list = devices_[kNetwork];
+        for (std::size_t i = 0; i < list.size() && index < 0; ++i)
+            if (list[i].entry == address || list[i].address == address) index = static_cast<int>(i);
+    }
+    return index < 0 ? kOpenFailed : ChooseDevice(kNetwork, index);
+}
+
+void ConnectingFramework::SetUpdPort(int port) {
+    std::lock_guard lock(mutex_);
+    if (port > 0 && port < 65536) settings_.discoveryPort = static_cast<unsigned short>(port);
+}
+
+// Printer information and status.
+
+int ConnectingFramework::GetPrinterInfo(std::string out[5]) {
+    std::lock_guard lock(mutex_);
+    if (!connection_) return kNoDevice;
+    ValueMap info;
+    const int r = RunCommand(connection_.get(), 101, {}, nullptr, &info);
+    if (r != 0) return r;
+    const char* keys[] = {"V", "N", "M", "S", "C"};
+    for (int i = 0; i < 5; ++i) out[i] = Get(info, keys[i]);
+    return kOk;
+}
+
+int ConnectingFramework::GetPrinterStatus(int& status) {
+    int error = 0;
+    return GetPrinterStatusWithErrorCode(status, error);
+}
+
+int ConnectingFramework::GetPrinterStatusWithErrorCode(int& status, int& error) {
+    std::lock_guard lock(mutex_);
+    if (!connection_) return kNoDevice;
+    ValueMap map;
+    const int r = RunCommand(connection_.get(), 102, {}, nullptr, &map);
+    if (r != 0) return r;
+    int s = 0;
+    // A status that is no number is a malformed reply.
+    if (!TokenNumber(Get(map, "S"), 0, s)) return kNotOk;
+    status = s;
+    error = s == 3 ? TextToInt(Get(map, "E")) : 0;
+    return kOk;
+}
+
+int ConnectingFramework::GetPrintingStatus(int& layer, int& percent, int& time) {
+    std::lock_guard lock(mutex_);
+    if (!connection_) return kNoDevice;
+    ValueMap map;
+    const int r = RunCommand(connection_.get(), 102, {}, nullptr, &map);
+    if (r != 0) return r;
+    int s = 0;
+    if (!TokenNumber(Get(map, "S"), 0, s)) return kNotOk;
+    if (s != 1) return kNotPrinting;
+    layer = TextToInt(Get(map, "L"));
+    percent = TextToInt(Get(map, "C"));
+    time = TextToInt(Get(map, "T"));
+    return kOk;
+}
+
+int ConnectingFramework::GetResinInfo(int& a, int& b, std::string& c, int& d, std::string& e,
+                                      std::string& f, std::string& g) {
+    std::lock_guard lock(mutex_);
+    if (!connection_) return kNoDevice;
+    Texts v;
+    const int r = RunCommand(connection_.get(), 120, {}, &v, nullptr);
+    if (r != 0) return r;
+    v.resize(std::max<std::size_t>(v.size(), 7));
+    a = TextToInt(v[0]);
+    b = TextToInt(v[1]);
+    c = v[2];
+    d = TextToInt(v[3]);
+    e = v[4];
+    f = v[5];
+    g = v[6];
+    return kOk;
+}
+
+int ConnectingFramework::GetResinInfo2(int& s, int& rr, std::string& c, int& v, std::string& q) {
+    std::lock_guard lock(mutex_);
+    if (!connection_) return kNoDevice;
+    ValueMap map;
+    const int r = RunCommand(connection_.get(), 105, {}, nullptr, &map);
+    if (r != 0) return r;
+    s = TextToInt(Get(map, "S"));
+    rr = TextToInt(Get(map, "R"));
+    c = Get(map, "C");
+    v = TextToInt(Get(map, "V"));
+    q = Get(map, "Q");
+    return kOk;
+}
+
+int ConnectingFramework::SetNickName(const std::string& name) {
+    if (!FitsField(name)) return kBadParameter;
+    std::lock_guard lock(mutex_);
+    if (!connection_) return kNoDevice;
+    return RunCommand(connection_.get(), 196, {name}, nullptr, nullptr);
+}
+
+int ConnectingFramework::GetNickName(std::string& name) {
+    std::lock_guard lock(mutex_);
+    if (!connection_) return kNoDevice;
+    Texts v;
+    const int r = RunCommand(connection_.get(), 197, {}, &v, nullptr);
+    if (r != 0) return r;
+    name = v.empty() ? std::string() : v[0];
+    return kOk;
+}
+
+// Wi-Fi.
+
+int ConnectingFramework::GetApList(std::vector<std::string>& names) {
+    std::lock_guard lock(mutex_);
+    return WithProcedures([&](CommandProcedures& p) { names = p.GetApList(); });
+}
+
+int ConnectingFramework::GetApAttribute(const std::string& ssid, int& c, int& s) {
+    std::lock_guard lock(mutex_);
+    return WithProcedures([&](CommandProcedures& p) {
+        std::string ct, st;
+        if (p.GetApAttribute(ssid, ct, st)) {
+            c = TextToInt(ct);
+            s = TextToInt(st);
+        } else {
+            c = -1;
+            s = -1;
+        }
+    });
+}
+
+int ConnectingFramework::ConnectAp(const std::string& ssid, const std::string& key) {
+    // The SSID and key fields end at ">".
+    if (!FitsField(ssid, ">") || !FitsField(key, ">")) return kBadParameter;
+    std::lock_guard lock(mutex_);
+    return WithProcedures([&](CommandProcedures& p) { p.ConnectAp(ssid, key); });
+}
+
+int ConnectingFramework::DisconnectAp() {
+    std::lock_guard lock(mutex_);
+    return WithProcedures([&](CommandProcedures& p) { p.DisconnectAp(); });
+}
+
+int ConnectingFramework::IsconnectedAp(bool& connected, std::string& ssid, std::string& ip) {
+    std::lock_guard lock(mutex_);
+    return WithProcedures([&](CommandProcedures& p) { connected = p.IsconnectedAp(ssid, ip); });
+}
+
+// Values.
+
+std::unique_ptr<IFcmdProc> ConnectingFramework::CreateValueProc(int number, IConnect* connection,
+                                                                ProcErrorCallback callback) {
+    switch (number) {
+        case 140:
+            return std::make_unique<F140Proc>(connection, std::move(callback));
+        case 141:
+            return std::make_unique<F141Proc>(connection, std::move(callback));
+        case 188:
+            return std::make_unique<F188Proc>(connection, std::move(callback));
+        case 189:
+            return std::make_unique<F189Proc>(connection, std::move(callback));
+    }
+    return nullptr;
+}
+
+int ConnectingFramework::SetValueByCommand(int number, const Texts& parameters) {
+    std::lock_guard lock(mutex_);
+    if (!connection_) return kNoDevice;
+    auto proc = CreateValueProc(number, connection_.get(), {});
+    if (!proc) return kCommandFailed;
+    proc->parameters = parameters;
+    Texts values;
+    return proc->Execute(values);
+}
+
+int ConnectingFramework::GetValuesByCommand(int number, Texts& values) {
+    std::lock_guard lock(mutex_);
+    if (!connection_) return kNoDevice;
+    auto proc = CreateValueProc(number, connection_.get(), {});
+    if (!proc) return kCommandFailed;
+    return proc->Execute(values);
+}
+
+int ConnectingFramework::ExecuteCommand(int number, const Texts& parameters) {
+    for (const std::string& p : parameters)
+        if (!FitsField(p)) return kBadParameter;
+    std::lock_guard lock(mutex_);
+    if (!connection_) return kNoDevice;
+    return RunCommand(connection_.get(), number, parameters, nullptr, nullptr);
+}
+
+// Callbacks.
+
+ProcErrorCallback ConnectingFramework::SenderCallback() const {
+    const ErrorCodeCallback callback = errorCode_.load();
+    if (!callback) return {};
+    return [callback](int number, int code) { callback(number, code); };
+}
+
+bool ConnectingFramework::Cancelled() const {
+    const CancelCallback callback = cancel_.load();
+    return callback && callback();
+}
+
+void ConnectingFramework::NotifyStart() const {
+    if (const StartCallback callback = start_.load()) callback();
+}
+
+void ConnectingFramework::NotifyUpdate(int total, int sent) const {
+    if (const UpdateCallback callback = update_.load()) callback(total, sent);
+}
+
+}  // namespace Jov::Connect

@@ -1,0 +1,21 @@
+#pragma once
+// Printer discovery: "F195" and CR LF sent as one datagram to the discovery
+// port of the broadcast address; every printer answers with a datagram that
+// begins with "F195" and may name its command port ("P:<port>").
+#include <string>
+#include <vector>
+
+namespace Jov::Connect {
+
+struct FoundPrinter {
+    std::string address;  // numeric IPv4 address of the answer's sender
+    unsigned short port;  // its TCP command port
+};
+
+/// Collects the answers that arrive within the time-out, each sender once.
+/// False when the datagram could not be sent.
+bool DiscoverPrinters(const std::string& broadcastAddress, unsigned short discoveryPort,
+                      unsigned short defaultCommandPort, int timeoutMs,
+                      std::vector<FoundPrinter>& found);
+
+}  // namespace Jov::Connect

@@ -1,0 +1,53 @@
+#pragma once
+// The byte channels to a printer: TCP and the USB printer-class device node.
+#include <cstddef>
+#include <memory>
+#include <string>
+
+namespace Jov::Connect {
+
+class ITransport {
+  public:
+    virtual ~ITransport() = default;
+    /// Writes all bytes; false when the channel failed.
+    virtual bool Write(const void* data, std::size_t size) = 0;
+    /// One reply, or an empty text when nothing could be read in time.
+    virtual std::string ReadReply() = 0;
+};
+
+/// A reply over TCP is read up to its line end (LF), however many segments it
+/// arrives in, or until the read time-out; bytes behind the line end are kept
+/// for the next read.
+class TcpTransport final : public ITransport {
+  public:
+    ~TcpTransport() override;
+    /// Connects to a numeric IPv4 or IPv6 address; null on failure.
+    static std::unique_ptr<TcpTransport> Open(const std::string& address, unsigned short port,
+                                              int connectTimeoutMs, int readTimeoutMs);
+    bool Write(const void* data, std::size_t size) override;
+    std::string ReadReply() override;
+
+  private:
+    explicit TcpTransport(int fd, int readTimeoutMs) : fd_(fd), readTimeoutMs_(readTimeoutMs) {}
+    int fd_;
+    int readTimeoutMs_;
+    std::string pending_;
+    bool failed_ = false;
+};
+
+/// The USB printer-class node: one read of at most 512 bytes, ending at the
+/// first NUL byte.
+class UsbTransport final : public ITransport {
+  public:
+    ~UsbTransport() override;
+    static std::unique_ptr<UsbTransport> Open(const std::string& node, int readTimeoutMs);
+    bool Write(const void* data, std::size_t size) override;
+    std::string ReadReply() override;
+
+  private:
+    explicit UsbTransport(int fd, int readTimeoutMs) : fd_(fd), readTimeoutMs_(readTimeoutMs) {}
+    int fd_;
+    int readTimeoutMs_;
+};
+
+}  // namespace Jov::Connect

@@ -1,0 +1,501 @@
+// The exports end to end over real sockets on 127.0.0.1 against the printer
+// simulator: discovery, connection, status, Wi-Fi, values, job sending,
+// firmware and the injected faults.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+#include "ConnectingFramework.h"
+#include "jovconnect/JovConnect.h"
+#include "platform/DebugOutput.h"
+#include "testing/PrinterSimulator.h"
+#include "testing/TempFolder.h"
+
+using namespace Jov::Connect;
+using jov::testing::PrinterSimulator;
+using Fault = PrinterSimulator::Fault;
+
+namespace {
+
+/// Records the framework's pauses instead of sleeping.
+class RecordingClock : public Clock {
+  public:
+    void Sleep(std::chrono::milliseconds d) override {
+        std::lock_guard lock(mutex);
+        sleeps.push_back(d.count());
+    }
+    std::vector<long long> Sleeps() {
+        std::lock_guard lock(mutex);
+        return sleeps;
+    }
+    std::mutex mutex;
+    std::vector<long long> sleeps;
+};
+
+/// An in-memory job behind the reader interface.
+class MemoryJob : public IJobFile {
+  public:
+    struct Data {
+        std::string machineId = "MZPRQMT13KVL00001";
+        FileArguments arguments{1000, 4096, "RES1", 4.0f, 5.0f, 6, 7, 8, "Y9", "1.2"};
+        std::vector<Bytes> layers;
+        Bytes preview = Bytes(300, 0x50);
+        Bytes parts[3] = {Bytes(10, 1), Bytes(20, 2), Bytes(30, 3)};
+        std::string material = "MAT1";
+        std::string project = "PRJ1";
+        int badLayer = -1;
+    };
+    explicit MemoryJob(const Data& data) : data_(data) {}
+    bool Load(const std::string& path) override {
+        std::FILE* f = std::fopen(path.c_str(), "rb");
+        if (!f) return false;
+        std::fclose(f);
+        return true;
+    }
+    void Close() override {}
+    FileArguments GetFileArguments() override { return data_.arguments; }
+    std::string GetMachineId() override { return data_.machineId; }
+    std::string GetMaterialID() override { return data_.material; }
+    std::string GetProjectID() override { return data_.project; }
+    int GetLayerCount() override { return static_cast<int>(data_.layers.size()); }
+    bool ReadLayer(int i, Bytes& b) override {
+        if (i == data_.badLayer) return false;
+        b = data_.layers[static_cast<std::size_t>(i)];
+        return true;
+    }
+    bool ReadPreImg(Bytes& b) override {
+        b = data_.preview;
+        return true;
+    }
+    bool ReadHeaderPart(int part, Bytes& b) override {
+        b = data_.parts[part - 101];
+        return true;
+    }
+
+  private:
+    const Data& data_;
+};
+
+std::vector<float> g_progress;
+std::atomic<int> g_cancelAfter{-1};
+std::vector<std::pair<int, int>> g_updates;
+int g_starts = 0;
+std::vector<std::pair<int, int>> g_errors;
+
+void OnProgress(float p) {
+    g_progress.push_back(p);
+}
+bool OnCancel() {
+    return g_cancelAfter >= 0 && static_cast<int>(g_progress.size()) >= g_cancelAfter;
+}
+void OnUpdate(int total, int sent) {
+    g_updates.emplace_back(total, sent);
+}
+void OnStart() {
+    ++g_starts;
+}
+void OnError(int command, int code) {
+    g_errors.emplace_back(command, code);
+}
+
+class Api : public ::testing::Test {
+  protected:
+    void Start(PrinterSimulator::Options options = {}) {
+        simulator = std::make_unique<PrinterSimulator>(std::move(options));
+        ASSERT_TRUE(simulator->Start());
+        ConnectSettings settings;
+        settings.broadcastAddress = "127.0.0.1";
+        settings.readTimeoutMs = 400;
+        settings.usbFolder = folder.Path();
+        ConnectingFramework::Replace(settings, clock);
+        ASSERT_EQ(API_SetUpdPort(simulator->UdpPort()), 0);
+        SetJobFileFactory([this] { return std::make_unique<MemoryJob>(job); });
+        g_progress.clear();
+        g_updates.clear();
+        g_errors.clear();
+        g_starts = 0;
+        g_cancelAfter = -1;
+        API_RegisterSendDataCancelCallback(&OnCancel);
+        API_RegisterSendDataUpdateCallback(&OnUpdate);
+        API_RegisterSendDataStartCallback(&OnStart);
+        API_RegisterErrorCodeCallback(&OnError);
+    }
+    void Connect() {
+        char id[128] = {};
+        char* ids[] = {id};
+        int count = 1;
+        ASSERT_EQ(API_GetDeviceList(1, ids, &count, 128, 300), 0);
+        ASSERT_EQ(count, 1);
+        ASSERT_EQ(API_ChooseDevice(1, 0), 0);
+    }
+    std::string JobPath() { return folder.Write("part one.vxn", "job file bytes"); }
+    void TearDown() override {
+        SetJobFileFactory({});
+        if (simulator) simulator->Stop();
+    }
+
+    jov::testing::TempFolder folder{"jovconnect"};
+    RecordingClock clock;
+    MemoryJob::Data job;
+    std::unique_ptr<PrinterSimulator> simulator;
+};
+
+TEST_F(Api, DiscoversAndConnectsByAddressAndSerial) {
+    PrinterSimulator::Options options;
+    options.serial = "SN42";
+    options.model = "Arvo 120";
+    Start(options);
+    char id[128] = {};
+    char* ids[] = {id};
+    int count = 1;
+    ASSERT_EQ(API_GetDeviceList(1, ids, &count, 128, 300), 0);
+    EXPECT_EQ(count, 1);
+    EXPECT_STREQ(id, "SN42");
+    EXPECT_EQ(simulator->DiscoveryRequests(), 1);
+    char text[128];
+    const std::string entry = "127.0.0.1:" + std::to_string(simulator->TcpPort());
+    ASSERT_EQ(API_GetDeviceInfo(text, 1, 0, 0), 0);
+    EXPECT_EQ(text, entry);
+    API_GetDeviceInfo(text, 1, 0, 2);
+    EXPECT_STREQ(text, "Arvo 120");
+    API_GetDeviceInfo(text, 1, 0, 3);
+    EXPECT_STREQ(text, "Lab Printer");
+    EXPECT_EQ(API_GetDeviceInfo(text, 1, 1, 0), 2);
+    EXPECT_EQ(API_GetDeviceInfo(text, 2, 0, 0), 2);
+
+    EXPECT_EQ(API_ConnectNetWorkDevice(entry.c_str()), 0);
+    EXPECT_EQ(API_ConnectNetWorkDevice("10.1.2.3"), 3);
+    EXPECT_EQ(API_ConnectDeviceBySN(1, "SN42"), 0);
+    EXPECT_EQ(API_ConnectDeviceBySN(1, "other"), 2);
+    EXPECT_EQ(API_ConnectDeviceBySN(5, "SN42"), 2);
+
+    char v[128], n[128], m[128], s[128], c[128];
+    ASSERT_EQ(API_GetPrinterInfo(v, n, m, s, c), 0);
+    EXPECT_STREQ(v, "1.0.3");
+    EXPECT_STREQ(m, "Arvo 120");
+    EXPECT_STREQ(s, "SN42");
+
+    int usb = -1;
+    EXPECT_EQ(API_SearchUSBDevice(&usb), 0);
+    EXPECT_EQ(usb, 0);
+}
+
+TEST_F(Api, WithoutADeviceEveryOperationSaysSo) {
+    Start();
+    int status = 0;
+    EXPECT_EQ(API_GetPrinterStatus(&status), 2);
+    EXPECT_EQ(API_DisconnectAp(), 2);
+    EXPECT_EQ(API_SendPrintFile(u"/x.vxn", nullptr), 2);
+    EXPECT_EQ(API_ChooseDevice(1, 0), 3);
+    EXPECT_TRUE(simulator->Requests().empty());
+}
+
+TEST_F(Api, StatusQueries) {
+    Start();
+    Connect();
+    int status = -1, error = -1, layer = 0, percent = 0, time = 0;
+    EXPECT_EQ(API_GetPrinterStatus(&status), 0);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(API_GetPrintingStatus(&layer, &percent, &time), 22);
+
+    simulator->SetStatuses({"S1 L12 T300 R4 C50"});
+    ASSERT_EQ(API_GetPrintingStatus(&layer, &percent, &time), 0);
+    EXPECT_EQ(layer, 12);
+    EXPECT_EQ(percent, 50);
+    EXPECT_EQ(time, 300);
+
+    simulator->SetStatuses({"S3 E42"});
+    ASSERT_EQ(API_GetPrinterStatusWithErrorCode(&status, &error), 0);
+    EXPECT_EQ(status, 3);
+    EXPECT_EQ(error, 42);
+
+    // A status that is no number is a malformed reply, not "idle".
+    simulator->SetStatuses({"Sx"});
+    status = 7;
+    EXPECT_EQ(API_GetPrinterStatus(&status), 29);
+    EXPECT_EQ(status, 7);
+
+    int layers = 0;
+    EXPECT_EQ(API_GetTotalLayerAndTime(&layers, &time), 0);
+    EXPECT_EQ(layers, 1000);
+}
+
+TEST_F(Api, WifiListJoinAndState) {
+    PrinterSimulator::Options options;
+    options.accessPoints = {{"Cafe", "1", "2", "x"}, {"Lab Net", "6", "3", "secret"}};
+    Start(options);
+    Connect();
+    char a[128] = {}, b[128] = {};
+    char* names[] = {a, b};
+    int count = 2;
+    ASSERT_EQ(API_GetApList(names, &count, 128), 0);
+    EXPECT_EQ(count, 2);
+    EXPECT_STREQ(b, "Lab Net");
+    int c = 0, s = 0;
+    EXPECT_EQ(API_GetApAttribute("Lab Net", &c, &s), 0);
+    EXPECT_EQ(c, 6);
+    EXPECT_EQ(s, 3);
+    API_GetApAttribute("Nowhere", &c, &s);
+    EXPECT_EQ(c, -1);
+
+    std::vector<std::string> lines;
+    jov::platform::SetDebugCapture([&](const std::string& l) { lines.push_back(l); });
+    EXPECT_EQ(API_ConnectAp("Lab Net", "wrong-key"), 27);
+    EXPECT_EQ(API_ConnectAp("Lab Net", "secret"), 0);
+    EXPECT_EQ(API_ConnectAp("Nowhere", "secret"), 26);
+    jov::platform::SetDebugCapture({});
+    for (const std::string& l : lines) EXPECT_EQ(l.find("secret"), std::string::npos) << l;
+    EXPECT_EQ(simulator->JoinedSsid(), "Lab Net");
+
+    bool connected = false;
+    char ssid[128] = {}, ip[128] = {};
+    ASSERT_EQ(API_IsconnectedAp(&connected, ssid, ip), 0);
+    EXPECT_TRUE(connected);
+    EXPECT_STREQ(ssid, "Lab Net");
+    EXPECT_STREQ(ip, "127.0.0.1");
+    EXPECT_EQ(API_DisconnectAp(), 0);
+
+    // Texts that would forge a field or a line are refused before sending.
+    const std::size_t before = simulator->Requests().size();
+    EXPECT_EQ(API_ConnectAp("Lab> KEY=<x", "k"), 30);
+    EXPECT_EQ(API_ConnectAp("Lab Net", "k\r\nF191 S2"), 30);
+    EXPECT_EQ(API_ConnectAp("Lab Net", "k>"), 30);
+    EXPECT_EQ(simulator->Requests().size(), before);
+}
+
+TEST_F(Api, NicknameAndValues) {
+    Start();
+    Connect();
+    EXPECT_EQ(API_SetNickName("Bench 2"), 0);
+    EXPECT_EQ(simulator->Nickname(), "Bench 2");
+    char name[128];
+    ASSERT_EQ(API_GetNickName(name), 0);
+    EXPECT_STREQ(name, "Bench 2");
+    EXPECT_EQ(API_SetNickName("x\nF191 S2"), 30);
+    // A long name is cut to the program's 128-byte buffer.
+    const std::string longName(300, 'n');
+    ASSERT_EQ(API_SetNickName(longName.c_str()), 0);
+    char guarded[129];
+    guarded[128] = '#';
+    ASSERT_EQ(API_GetNickName(guarded), 0);
+    EXPECT_EQ(std::strlen(guarded), 127u);
+    EXPECT_EQ(guarded[128], '#');
+
+    bool on = true;
+    EXPECT_EQ(API_SetZCompensation(0x101), 0);
+    ASSERT_EQ(API_GetZCompensation(&on), 0);
+    EXPECT_TRUE(on);
+    EXPECT_EQ(API_SetZCompensation(2), 0);
+    API_GetZCompensation(&on);
+    EXPECT_FALSE(on);
+    EXPECT_EQ(API_SetLaserPower(85), 0);
+    int power = 0;
+    ASSERT_EQ(API_GetLaserPower(&power), 0);
+    EXPECT_EQ(power, 85);
+    const auto requests = simulator->Requests();
+    EXPECT_NE(std::find(requests.begin(), requests.end(), "F188 S+85"), requests.end());
+}
+
+std::vector<Bytes> Layers(int count, std::size_t size) {
+    std::vector<Bytes> layers;
+    for (int i = 0; i < count; ++i)
+        layers.push_back(Bytes(size + static_cast<std::size_t>(i), static_cast<std::uint8_t>(i)));
+    return layers;
+}
+
+TEST_F(Api, SendsAJobLayerByLayerPacedByTheCredit) {
+    PrinterSimulator::Options options;
+    options.credits = {1000};
+    Start(options);
+    Connect();
+    job.layers = Layers(20, 300);
+    const std::string path = JobPath();
+    ASSERT_EQ(API_SendPrintFile(jov::Utf8ToUtf16(path).c_str(), &OnProgress), 0);
+    ASSERT_TRUE(simulator->WaitForJobEnd());
+    const auto jobs = simulator->Jobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_TRUE(jobs[0].complete);
+    EXPECT_EQ(jobs[0].frames, job.layers);
+    EXPECT_EQ(jobs[0].announcements[0],
+              "F103 S4096 L1000 T7 R4.000000 V5.000000 C ERES1 H01 YY9 U1.2 P8");
+    ASSERT_FALSE(g_progress.empty());
+    EXPECT_FLOAT_EQ(g_progress.back(), 100.0f);
+    EXPECT_TRUE(std::is_sorted(g_progress.begin(), g_progress.end()));
+    EXPECT_EQ(g_starts, 1);
+    EXPECT_EQ(g_updates.back(), (std::pair<int, int>{20, 20}));
+    // 20 layers of about 300 bytes need several credits of 1000 bytes.
+    const auto requests = simulator->Requests();
+    EXPECT_GT(std::count(requests.begin(), requests.end(), "F117"), 6);
+}
+
+TEST_F(Api, SendsTheAndroidAndVemmoFamilies) {
+    Start();
+    Connect();
+    job.layers = Layers(5, 100);
+    job.machineId = kModelIdAV120;
+    const std::string path = JobPath();
+    ASSERT_EQ(API_SendPrintFile(jov::Utf8ToUtf16(path).c_str(), nullptr), 0);
+    ASSERT_TRUE(simulator->WaitForJobEnd());
+    auto jobs = simulator->Jobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    ASSERT_EQ(jobs[0].frames.size(), 8u);  // three header parts, five layers
+    EXPECT_EQ(jobs[0].frames[1], job.parts[1]);
+    EXPECT_EQ(jobs[0].frames[7], job.layers[4]);
+    EXPECT_EQ(jobs[0].preview, job.preview);
+    ASSERT_EQ(jobs[0].announcements.size(), 3u);
+    const std::string& f508 = jobs[0].announcements[0];
+    ASSERT_GT(f508.size(), 50u);
+    EXPECT_EQ(f508.substr(0, 10), "F508 S14 V");
+    EXPECT_EQ(f508.substr(10, 40), "8157F6A717D40A5272DDDA2958445F47A4FC9D63");  // SHA-1
+    EXPECT_EQ(jobs[0].announcements[0].substr(jobs[0].announcements[0].size() - 11), " Npart one>");
+    EXPECT_EQ(jobs[0].announcements[1], "F501 S300 Npart one>");
+    EXPECT_EQ(jobs[0].announcements[2],
+              "F500 S4156 L1000 T7 R4.000000 V5.000000 C ERES1 H0 YY9 U1.2 P8 Npart one>");
+
+    job.machineId = kModelIdVemmo;
+    ASSERT_EQ(API_SendPrintFile(jov::Utf8ToUtf16(path).c_str(), nullptr), 0);
+    ASSERT_TRUE(simulator->WaitForJobEnd(2));
+    jobs = simulator->Jobs();
+    ASSERT_EQ(jobs.size(), 2u);
+    EXPECT_TRUE(jobs[1].complete);
+    EXPECT_EQ(jobs[1].frames, job.layers);
+    EXPECT_EQ(jobs[1].announcements,
+              (std::vector<std::string>{
+                  "F353", "F367 =part one", "F355 MMAT1 =PRJ1",
+                  "F103 S4096 L1000 T7 R4.000000 V5.000000 C ERES1 H01 YY9 U1.2 P8"}));
+}
+
+TEST_F(Api, JobSendingStopsCleanly) {
+    PrinterSimulator::Options options;
+    options.credits = {500};
+    Start(options);
+    Connect();
+    job.layers = Layers(30, 200);
+    const std::string path = JobPath();
+    const std::u16string wide = jov::Utf8ToUtf16(path);
+
+    // Cancelled after the third block: F104 S2, code 16.
+    g_cancelAfter = 3;
+    EXPECT_EQ(API_SendPrintFile(wide.c_str(), &OnProgress), 16);
+    ASSERT_TRUE(simulator->WaitForJobEnd());
+    EXPECT_TRUE(simulator->Jobs().back().cancelled);
+    EXPECT_EQ(simulator->Requests().back(), "F104 S2");
+    g_cancelAfter = -1;
+
+    // A printer that is busy, or refuses the announcement.
+    simulator->SetStatuses({"S1 L1 T1 R1 C1"});
+    EXPECT_EQ(API_SendPrintFile(wide.c_str(), nullptr), 5);
+    simulator->SetStatuses({"S0"});
+    simulator->InjectFault(103, Fault::NotOk);
+    EXPECT_EQ(API_SendPrintFile(wide.c_str(), nullptr), 0) << "a refused F103 counts as accepted";
+
+    // A send credit that stays zero: bounded retries through the clock, then 20.
+    simulator->SetCredits({0});
+    clock.sleeps.clear();
+    EXPECT_EQ(API_SendPrintFile(wide.c_str(), nullptr), 20);
+    const auto sleeps = clock.Sleeps();
+    EXPECT_EQ(std::count(sleeps.begin(), sleeps.end(), 100), 50);
+    simulator->SetCredits({100000});
+
+    // A file the reader cannot open, and a text that cannot travel in a field.
+    EXPECT_EQ(API_SendPrintFile(u"/no/such/file.vxn", nullptr), 4);
+    job.arguments.resinId = "R1 P9";
+    EXPECT_EQ(API_SendPrintFile(wide.c_str(), nullptr), 30);
+    job.arguments.resinId = "R1";
+    job.badLayer = 2;
+    EXPECT_EQ(API_SendPrintFile(wide.c_str(), nullptr), 4);
+    EXPECT_FALSE(g_errors.empty());
+}
+
+TEST_F(Api, FirmwareTransfers) {
+    Start();
+    Connect();
+    std::string engine(10000, 'e');
+    for (std::size_t i = 0; i < engine.size(); ++i) engine[i] = static_cast<char>(i * 7);
+    ASSERT_EQ(API_SetFWUpdateFileInfo_Engine(static_cast<int>(engine.size()), "abc"), 0);
+    ASSERT_EQ(API_SendFWData(engine.data(), static_cast<int>(engine.size())), 0);
+    EXPECT_EQ(API_SkipSLAWarmup(), 0);
+    EXPECT_EQ(g_updates.back(), (std::pair<int, int>{10000, 10000}));
+
+    std::string panel(256 + 21504 + 10, 'p');
+    panel[256] = 'A';
+    char answer[32] = {};
+    ASSERT_EQ(API_StartFWUpdateFileInfo_LCM(21504, "sum", answer), 0);
+    EXPECT_STREQ(answer, "START");
+    ASSERT_EQ(API_SendFWPanelData(panel.data(), static_cast<int>(panel.size())), 0);
+    ASSERT_EQ(API_FinishFWUpdateFileInfo_LCM(answer), 0);
+    EXPECT_STREQ(answer, "FINISH");
+    EXPECT_EQ(API_SendFWPanelData(panel.data(), 1000), 2);
+
+    const std::string android(5000, 'a');
+    ASSERT_EQ(API_SetFWUpdateFileInfo_Android(5000, 3, "ck"), 0);
+    ASSERT_EQ(API_SendFWDataAndroid(android.data(), 5000), 0);
+    EXPECT_EQ(API_StartFWUpgradeProcess(), 0);
+
+    const auto firmware = simulator->Firmware();
+    EXPECT_EQ(firmware.at(106), std::vector<std::uint8_t>(engine.begin(), engine.end()));
+    ASSERT_EQ(firmware.at(160).size(), 21504u);
+    EXPECT_EQ(firmware.at(160)[0], 'A');
+    EXPECT_EQ(firmware.at(506).size(), 5000u);
+    const auto requests = simulator->Requests();
+    EXPECT_NE(std::find(requests.begin(), requests.end(), "F506 S5000 A3 Cck"), requests.end());
+
+    // Cancelled before its first block.
+    g_cancelAfter = 0;
+    EXPECT_EQ(API_SendFWData(engine.data(), 100), 2);
+}
+
+struct FaultCase {
+    const char* name;
+    Fault fault;
+    int times;
+    int result;
+};
+
+class ApiFaults : public Api, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(ApiFaults, GiveTheirCodeAndHangNothing) {
+    Start();
+    Connect();
+    simulator->InjectFault(102, GetParam().fault, GetParam().times);
+    int status = -1;
+    EXPECT_EQ(API_GetPrinterStatus(&status), GetParam().result);
+    if (GetParam().result == 0) {
+        EXPECT_EQ(status, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Injected, ApiFaults,
+                         ::testing::Values(FaultCase{"SilenceOnce", Fault::Silence, 1, 0},
+                                           FaultCase{"Silence", Fault::Silence, 3, 1},
+                                           FaultCase{"ForeignOnce", Fault::ForeignNumber, 1, 0},
+                                           FaultCase{"NotOk", Fault::NotOk, 1, 29},
+                                           FaultCase{"Split", Fault::Split, 1, 0},
+                                           FaultCase{"Drop", Fault::Drop, 1, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Api, RetriesPauseOnTheClockAndCrLfEndingsRead) {
+    PrinterSimulator::Options options;
+    options.crlf = true;
+    Start(options);
+    Connect();
+    char name[128];
+    ASSERT_EQ(API_GetNickName(name), 0);
+    EXPECT_STREQ(name, "Lab Printer");
+    clock.sleeps.clear();
+    simulator->InjectFault(197, Fault::Silence, 3);
+    EXPECT_EQ(API_GetNickName(name), 1);
+    EXPECT_EQ(clock.Sleeps(), (std::vector<long long>{1000, 1000}));
+    // A dropped connection fails fast until the device is chosen again.
+    simulator->InjectFault(197, Fault::Drop);
+    EXPECT_EQ(API_GetNickName(name), 1);
+    EXPECT_EQ(API_GetNickName(name), 1);
+    ASSERT_EQ(API_ChooseDevice(1, 0), 0);
+    EXPECT_EQ(API_GetNickName(name), 0);
+}
+
+}  // namespace
