@@ -1,1 +1,252 @@
+#include "FormattingFramework.h"
+
 #include <gtest/gtest.h>
+#include <lodepng.h>
+
+#include "LayerFixtures.h"
+#include "RecordingContainer.h"
+#include "testing/TempFolder.h"
+
+using namespace JovFormatting;
+using JovFormatting::test::RecordingContainer;
+
+namespace {
+
+std::u16string Wide(const std::string& s) {
+    return std::u16string(s.begin(), s.end());
+}
+
+struct Job {
+    RecordingContainer container;
+    FormattingFramework framework{container};
+};
+
+}  // namespace
+
+TEST(FormattingFramework, InitialDerivesTheModelInformation) {
+    struct Case {
+        const char* model;
+        int result;
+        const char* version;
+        int width, height, mode;
+        const char* material;
+        int modelValue;
+    };
+    const Case cases[] = {
+        {"Arvo120 vR", 0, "0.2.0.5", 1920, 1080, 0, "K1", 24},
+        {"Brisa100 vR", 0, "1.6.4.3", 1280, 800, 2, "E1", 0},
+        {"Zerin 1.0A", 0, "1.5.5.3", 3024, 3024, 2, "A1", 0},
+        {"Arvo150 vR", 0, "0.1.0.3", 3552, 3552, 2, "A1", 0},
+        {"Zerin 1.0", 10, "", 0, 0, 0, "", 0},
+        // No image dimensions: refused before the container is made.
+        {"Durano3400 vR", 10, "", 0, 0, 0, "", 0},
+        {"zerin 1.0A", 10, "", 0, 0, 0, "", 0},
+        {"Zerin 1.0A EngVer", 10, "", 0, 0, 0, "", 0},
+    };
+    for (const Case& c : cases) {
+        Job job;
+        EXPECT_EQ(c.result, job.framework.Initial(c.model, 5, 7, true, 11, 12, 13)) << c.model;
+        const PrinterFileInfo& f = job.framework.FileInfo();
+        EXPECT_EQ(c.version, f.versionText) << c.model;
+        EXPECT_EQ(c.width, f.imageWidth);
+        EXPECT_EQ(c.height, f.imageHeight);
+        EXPECT_EQ(c.mode, f.imageMode);
+        EXPECT_EQ(c.material, f.materialCode);
+        EXPECT_EQ(c.modelValue, f.modelValue);
+        EXPECT_EQ(c.result == 0 ? 1u : 0u, job.container.calls.size()) << c.model;
+    }
+    // A model without its own row does not inherit the image size of an earlier job.
+    Job job;
+    ASSERT_EQ(0, job.framework.Initial("Arvo120 vR", 5, 0, false, 0, 0, 0));
+    EXPECT_EQ(10, job.framework.Initial("Durano3400 vR", 5, 0, false, 0, 0, 0));
+    EXPECT_EQ(0, job.framework.FileInfo().imageWidth);
+
+    EXPECT_EQ(2, job.framework.Initial("", 5, 0, false, 0, 0, 0));
+    EXPECT_EQ(1, job.framework.Initial("Arvo120 vR", 0, 0, false, 0, 0, 0));
+}
+
+TEST(FormattingFramework, CreateGetsTheJobValuesInOrder) {
+    Job job;
+    ASSERT_EQ(0, job.framework.Initial("Arvo120 vR", 5, 7, true, 11, 12, 13));
+    const RecordingContainer& c = job.container;
+    EXPECT_EQ((std::vector<std::string>{"1.6.3.1", "NA", "NA", "0.2.0.5", "Arvo120 vR", "0"}),
+              c.createTexts);
+    // headerFlag, layerCount, jv5, jv6, jv7, dcfOff, jv3, quality, modelValue
+    EXPECT_EQ((std::vector<int>{1, 5, 11, 12, 13, 0, 7, 0, 24}), c.createInts);
+    EXPECT_FLOAT_EQ(0.1f, c.createHeight);
+    ASSERT_EQ(0, job.framework.Initial("Zerin 1.0A", 5, 7, false, 11, 12, 13));
+    EXPECT_EQ(1, job.container.createInts[5]);
+    EXPECT_EQ("600", job.container.createTexts[5]);
+}
+
+TEST(FormattingFramework, StlValuesAreRoundedUpToFourDecimals) {
+    const std::pair<float, float> cases[] = {
+        {0.12341f, 0.1235f}, {0.1f, 0.1001f}, {-3.0f, 0.0f}, {2.5f, 2.5f}};
+    for (const auto& [in, out] : cases) {
+        Job job;
+        ASSERT_EQ(0, job.framework.Initial("Brisa100 vR", 1, 0, false, 0, 0, 0));
+        const char stl[84] = {};
+        ASSERT_EQ(0, job.framework.SetSTL2(stl, 84, 1, 2, 3, in, in, 6, 7, 8, 9));
+        EXPECT_FLOAT_EQ(out, job.container.stlValues[3]) << in;
+        EXPECT_FLOAT_EQ(out, job.container.stlValues[4]) << in;
+        EXPECT_EQ(3.0, job.framework.Core().Generator()->stlValue3);
+    }
+    Job job;
+    EXPECT_EQ(1, job.framework.SetSTL2(nullptr, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9));
+    EXPECT_EQ(10, job.framework.SetSTL2(nullptr, 4, 1, 2, 3, 4, 5, 6, 7, 8, 9));
+    ASSERT_EQ(0, job.framework.Initial("Brisa100 vR", 1, 0, false, 0, 0, 0));
+    const char stl[84] = {};
+    ASSERT_EQ(0, job.framework.SetSTL(stl, 84, 1, 2, 3, 4, 5, 6));
+    EXPECT_EQ(0.0f, job.container.stlValues[8]);
+}
+
+TEST(FormattingFramework, ResinArgumentsAreCheckedBeforeAnythingIsStored) {
+    Job job;
+    ASSERT_EQ(0, job.framework.Initial("Arvo150 vR", 3, 0, false, 0, 0, 0));
+    const std::size_t before = job.container.calls.size();
+    EXPECT_EQ(1, job.framework.SetResin("T", "A1", 0, 0.0f, 0));
+    EXPECT_EQ(1, job.framework.SetResin("T", "A1", -1, 0.05f, 0));
+    EXPECT_EQ(1, job.framework.SetResin("T", "A1", 0, 0.05f, -1));
+    EXPECT_EQ(2, job.framework.SetResin2("", 0.1f));
+    EXPECT_EQ(1, job.framework.SetResin2("T", 0.0f));
+    EXPECT_EQ(before, job.container.calls.size());
+    EXPECT_EQ(10, job.framework.SetResin("T", "NOPE", 0, 0.05f, 0));
+
+    ASSERT_EQ(0, job.framework.SetResin("L_CLEAR A2", "A2", 0, 0.05f, 0));
+    ASSERT_EQ(1u, job.container.powerTables.size());
+    const auto& t = job.container.powerTables[0];
+    EXPECT_EQ("L_CLEAR A2", t.tableName);
+    EXPECT_EQ("1200", t.qualityWord);  // the fine quality of that row
+    EXPECT_EQ(0, t.qualityFlag);
+    EXPECT_TRUE(t.arvoFlag);
+    EXPECT_FLOAT_EQ(0.05f, t.layerHeight);
+    EXPECT_EQ(5u, t.power.size());
+}
+
+TEST(FormattingFramework, LowResolutionTableForTheFirstLayersOnly) {
+    struct Case {
+        const char* model;
+        const char* material;
+        float height;
+        std::vector<float> tables;  // layer heights written after SetResin's own
+        std::vector<std::size_t> before;
+    };
+    const Case cases[] = {
+        {"Zerin 1.0A", "A1", 0.05f, {0.1f, 0.05f}, {0, 10}},
+        {"Zerin 1.0A", "C1", 0.05f, {}, {}},
+        {"Zerin 1.0A", "A1", 0.1f, {}, {}},
+        {"Arvo120 vR", "K1", 0.05f, {}, {}},
+    };
+    for (const Case& c : cases) {
+        Job job;
+        ASSERT_EQ(0, job.framework.Initial(c.model, 21, 0, false, 0, 0, 0));
+        // Where the resin library has no row the values are kept all the same,
+        // and the switch still decides by them.
+        job.framework.SetResin("R", c.material, 0, c.height, 0);
+        const std::size_t first = job.container.powerTables.size();
+        job.framework.SetLowResoResin(true, 10);
+        const PrinterFileInfo& f = job.framework.FileInfo();
+        const std::vector<unsigned char> pixels =
+            test::LayerPixels(f.imageWidth, f.imageHeight, [](int, int) { return 255; });
+        for (int layer = 0; layer <= 20; ++layer) {
+            ASSERT_EQ(0, job.framework.GenerateLayerData(layer, pixels.data(), int(pixels.size()),
+                                                         nullptr));
+        }
+        std::vector<float> heights;
+        std::vector<std::size_t> before;
+        for (std::size_t i = first; i < job.container.powerTables.size(); ++i) {
+            heights.push_back(job.container.powerTables[i].layerHeight);
+            before.push_back(job.container.powerTables[i].layersBefore);
+        }
+        EXPECT_EQ(c.tables, heights) << c.model << " " << c.material << " " << c.height;
+        EXPECT_EQ(c.before, before) << c.model << " " << c.material;
+    }
+}
+
+TEST(FormattingFramework, PngLayerPathsAndFiles) {
+    jov::testing::TempFolder dir("jovformatting");
+    Job job;
+    ASSERT_EQ(0, job.framework.Initial("Brisa100 vR", 3, 0, false, 0, 0, 0));
+    const std::vector<unsigned char> right(1280 * 800 * 4, 255);
+    const std::vector<unsigned char> wrong(16 * 8 * 4, 255);
+    ASSERT_EQ(0u, lodepng_encode32_file(dir.File("a.b.png").c_str(), right.data(), 1280, 800));
+    ASSERT_EQ(0u, lodepng_encode32_file(dir.File("small.png").c_str(), wrong.data(), 16, 8));
+    struct Case {
+        std::string path;
+        int result;
+    };
+    const Case cases[] = {
+        {dir.File("x.PNG"), 4},       {dir.File("nodot"), 4},     {"", 2},
+        {dir.File("missing.png"), 5}, {dir.File("small.png"), 6}, {dir.File("a.b.png"), 0}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.result, job.framework.GenerateLayerData2(0, Wide(c.path), nullptr)) << c.path;
+    }
+    // An all-white PNG inverts to an exposed layer of grey 0 in every pixel.
+    ASSERT_EQ(1u, job.container.layers.size());
+    EXPECT_EQ(0, job.container.layers[0].firstRow);
+    EXPECT_EQ(799, job.container.layers[0].lastRow);
+    EXPECT_EQ(1, job.framework.GenerateLayerData2(3, Wide(dir.File("a.b.png")), nullptr));
+}
+
+TEST(FormattingFramework, LayerIndicesAndBuffersAreBounded) {
+    Job job;
+    ASSERT_EQ(0, job.framework.Initial("Brisa100 vR", 2, 0, false, 0, 0, 0));
+    const std::vector<unsigned char> pixels = test::DiscLayer(1280, 800, 50);
+    const int n = int(pixels.size());
+    EXPECT_EQ(1, job.framework.GenerateLayerData(-1, pixels.data(), n, nullptr));
+    EXPECT_EQ(1, job.framework.GenerateLayerData(2, pixels.data(), n, nullptr));
+    EXPECT_EQ(1, job.framework.GenerateLayerData(0, pixels.data(), 0, nullptr));
+    EXPECT_EQ(10, job.framework.GenerateLayerData(0, pixels.data(), n - 4, nullptr));
+    EXPECT_EQ(1, job.framework.GenerateLayerDataThread3(2, 0, pixels.data(), n, nullptr));
+    EXPECT_EQ(1, job.framework.GenerateLayerDataThread3(0, 0, pixels.data(), 0, nullptr));
+    EXPECT_EQ(1, job.framework.GenerateLayerDataThread(5, pixels.data(), n, nullptr));
+    EXPECT_TRUE(job.container.layers.empty());
+}
+
+TEST(FormattingFramework, CloseWritesEveryQueuedLayerBeforeTheContainerCloses) {
+    Job job;
+    ASSERT_EQ(0, job.framework.Initial("Brisa100 vR", 6, 0, false, 0, 0, 0));
+    job.framework.SetThreadNumber(2);
+    const std::vector<unsigned char> pixels = test::DiscLayer(1280, 800, 200);
+    for (int i = 0; i < 6; ++i) {
+        ASSERT_EQ(0, job.framework.GenerateLayerDataThread3(i, i, pixels.data(), int(pixels.size()),
+                                                            nullptr));
+    }
+    job.framework.Close();
+    ASSERT_EQ(6u, job.container.layers.size());
+    EXPECT_EQ("Close", job.container.calls.back());
+    std::vector<bool> seen(6, false);
+    for (const auto& l : job.container.layers) seen[std::size_t(l.index)] = true;
+    EXPECT_EQ(std::vector<bool>(6, true), seen);
+}
+
+TEST(FormattingFramework, AFailedAsynchronousLayerFailsTheFile) {
+    Job job;
+    ASSERT_EQ(0, job.framework.Initial("Arvo120 vR", 2, 0, false, 0, 0, 0));
+    job.container.writeResult = 3;
+    const std::vector<unsigned char> pixels = test::DiscLayer(1920, 1080, 100);
+    ASSERT_EQ(0, job.framework.GenerateLayerDataThread3(0, 0, pixels.data(), int(pixels.size()),
+                                                        nullptr));
+    EXPECT_EQ(0, job.framework.GetAvailableImageIndex(60000));  // the buffer still comes back
+    EXPECT_EQ(0, job.framework.WaitAllThreads2(200000));
+    EXPECT_EQ(1, job.framework.FailedLayers());
+    EXPECT_EQ(7, job.framework.GeneratePrintFile());
+    EXPECT_EQ(0u,
+              std::count(job.container.calls.begin(), job.container.calls.end(), "GenerateFile"));
+}
+
+TEST(FormattingFramework, GenerateFilePassesTheEstimatesAndTheCompressedTotal) {
+    Job job;
+    ASSERT_EQ(0, job.framework.Initial("Arvo120 vR", 2, 0, false, 0, 0, 0));
+    const std::vector<unsigned char> pixels = test::DiscLayer(1920, 1080, 300);
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(0, job.framework.GenerateLayerDataThread(i, pixels.data(), int(pixels.size()),
+                                                           nullptr));
+    }
+    EXPECT_EQ(0, job.framework.GeneratePrintFile());
+    const unsigned total = job.container.layers[0].size + job.container.layers[1].size;
+    EXPECT_EQ(total, job.container.compressedTotal);
+    EXPECT_GT(job.container.printTime, 70.0);
+    EXPECT_GT(job.container.resin, 0.0);
+    EXPECT_EQ(0, job.framework.WaitAllThreads());
+}
