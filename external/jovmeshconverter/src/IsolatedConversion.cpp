@@ -1,6 +1,7 @@
 #include "IsolatedConversion.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -8,8 +9,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+
+#include "platform/DebugOutput.h"
 
 namespace jovmeshconverter {
 namespace {
@@ -32,10 +39,24 @@ bool WriteAll(int fd, const void* data, std::size_t size) {
     return true;
 }
 
-/// Reads exactly size bytes; false at an early end or an error.
-bool ReadAll(int fd, void* data, std::size_t size) {
+using Clock = std::chrono::steady_clock;
+
+/// Reads exactly size bytes before the deadline; false at an early end, an
+/// error or the deadline (timedOut is set then).
+bool ReadAll(int fd, void* data, std::size_t size, Clock::time_point deadline, bool& timedOut) {
     char* p = static_cast<char*>(data);
     while (size > 0) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) {
+            timedOut = true;
+            return false;
+        }
+        pollfd poller{fd, POLLIN, 0};
+        const int ready = ::poll(&poller, 1, static_cast<int>(std::min<long long>(left, 60000)));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready < 0) return false;
+        if (ready == 0) continue;
         const ssize_t got = ::read(fd, p, size);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) return false;
@@ -63,10 +84,12 @@ bool ReadAll(int fd, void* data, std::size_t size) {
     ::_exit(ok ? 0 : 1);
 }
 
-/// Reads the child's reply; empty unless it is complete.
-std::vector<float> ReadReply(int fd) {
+/// Reads the child's reply; empty unless it is complete before the deadline.
+std::vector<float> ReadReply(int fd, Clock::time_point deadline, bool& timedOut) {
     std::uint64_t count = 0;
-    if (!ReadAll(fd, &count, sizeof count) || count % 9 != 0 || count > kMaxFloats) return {};
+    if (!ReadAll(fd, &count, sizeof count, deadline, timedOut) || count % 9 != 0 ||
+        count > kMaxFloats)
+        return {};
     std::vector<float> soup;
     // Grow with what arrives rather than trusting the count for one allocation.
     constexpr std::size_t kChunk = 1u << 20;
@@ -75,17 +98,32 @@ std::vector<float> ReadReply(int fd) {
             static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, count - soup.size()));
         const std::size_t at = soup.size();
         soup.resize(at + take);
-        if (!ReadAll(fd, soup.data() + at, take * sizeof(float))) return {};
+        if (!ReadAll(fd, soup.data() + at, take * sizeof(float), deadline, timedOut)) return {};
     }
     std::uint64_t marker = 0;
-    if (!ReadAll(fd, &marker, sizeof marker) || marker != kEndMarker) return {};
+    if (!ReadAll(fd, &marker, sizeof marker, deadline, timedOut) || marker != kEndMarker) return {};
     return soup;
 }
 
 }  // namespace
 
+double IsolatedConversion::TimeOutSeconds() {
+    const char* text = std::getenv("JOV_MESHCONVERTER_TIMEOUT");
+    if (!text || !*text) return kDefaultTimeOutSeconds;
+    char* end = nullptr;
+    const double seconds = std::strtod(text, &end);
+    if (*end != '\0' || !(seconds > 0) || !std::isfinite(seconds)) return kDefaultTimeOutSeconds;
+    return seconds;
+}
+
 std::vector<float> IsolatedConversion::Run(const std::string& path, CadFormat format) {
     try {
+        const double seconds = TimeOutSeconds();
+        const Clock::time_point deadline =
+            Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                               std::chrono::duration<double>(std::min(seconds, 1e9)));
+        // The child would write the caller's buffered output a second time.
+        std::fflush(nullptr);
         // Where no child can be made (no descriptors, no memory to fork), the
         // conversion runs here rather than not at all.
         int fds[2];
@@ -102,12 +140,19 @@ std::vector<float> IsolatedConversion::Run(const std::string& path, CadFormat fo
         }
         ::close(fds[1]);
         std::vector<float> soup;
+        bool timedOut = false;
         try {
-            soup = ReadReply(fds[0]);
+            soup = ReadReply(fds[0], deadline, timedOut);
         } catch (...) {
             soup.clear();
         }
         ::close(fds[0]);
+        if (timedOut) {
+            ::kill(child, SIGKILL);
+            jov::platform::DebugOutputF(
+                "[QMT] jovmeshconverter: conversion of %s stopped after the time-out of %g s",
+                path.c_str(), seconds);
+        }
         int status = 0;
         pid_t waited;
         do {

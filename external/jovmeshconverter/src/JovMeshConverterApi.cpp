@@ -27,6 +27,8 @@ void Import(const char* path, float** soup, unsigned* triCount,
     *triCount = 0;
     if (!path) return;
     try {
+        // A FIFO or device path would block the conversion.
+        if (!jovmeshconverter::CadFileConverter::IsRegularFile(path)) return;
         std::lock_guard<std::mutex> lock(ApiMutex());
         std::vector<float> result = jovmeshconverter::IsolatedConversion::Run(path, format);
         const std::size_t triangles = result.size() / 9;

@@ -1,7 +1,8 @@
 #pragma once
 // jovmeshconverter: STEP and IGES files to triangle soups.
 //
-// A file is read, its shapes transferred in millimetres, meshed with a chord
+// A regular file (never a FIFO or device) is read, its shapes transferred in
+// millimetres, faces that stand in no shell sewn together, then meshed with a chord
 // deflection of 0.1 % of the diagonal of the shape's bounding box (angle
 // deflection 0.2 rad), and written as 9 floats per triangle: x, y, z of
 // corners 0, 1, 2, each triangle wound counter-clockwise seen from outside
@@ -9,7 +10,11 @@
 //
 // Each conversion runs in a child process of the caller, so that a damaged
 // file that crashes the toolkit gives 0 triangles instead of ending the
-// program. Not re-entrant with itself: calls are serialised inside the library.
+// program. A conversion still running after the time-out (the setting
+// JOV_MESHCONVERTER_TIMEOUT in seconds, default 120) is stopped and gives 0
+// triangles and a "[QMT]" debug line. Buffered standard output is flushed
+// before the child starts. Not re-entrant with itself: calls are serialised
+// inside the library.
 #include "platform/Export.h"
 
 // ---- Conversion ----
