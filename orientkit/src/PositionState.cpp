@@ -13,9 +13,11 @@ int Truncated(double v) {
 }
 }  // namespace
 
-PositionState::PositionState(int modelCount, const double* platform,
+// The models are counted from the meshes handed to the job; the count is kept
+// in the signature for the callers.
+PositionState::PositionState(int /*modelCount*/, const double* platform,
                              OrientProgressCallback progress)
-    : progress_(progress), modelCount_(modelCount) {
+    : progress_(progress) {
     if (platform)
         for (int i = 0; i < 3; ++i) platform_[i] = platform[i];
 }

@@ -50,7 +50,6 @@ class PositionState {
     OrientModel scratch_;
     OrientProgressCallback progress_;
     std::string mode_ = "AutoPosition";
-    int modelCount_ = 0;
     int platformWidth_ = 0, platformDepth_ = 0;
     double platform_[3] = {0, 0, 0};
     bool cancel_ = false;
