@@ -76,11 +76,10 @@ JOV_API int API_SetSTL2(const void* stlBytes, unsigned byteCount, float v1, floa
 }
 
 // The second names of the two STL exports are the same functions.
-extern "C" JOV_EXPORT int API_SetSTL3(const void*, unsigned, float, float, float, float, float,
-                                      float) __attribute__((alias("API_SetSTL")));
-extern "C" JOV_EXPORT int API_SetSTL4(const void*, unsigned, float, float, float, float, float,
-                                      float, float, float, float)
-    __attribute__((alias("API_SetSTL2")));
+JOV_API int API_SetSTL3(const void*, unsigned, float, float, float, float, float, float)
+    __attribute__((alias("API_SetSTL")));
+JOV_API int API_SetSTL4(const void*, unsigned, float, float, float, float, float, float, float,
+                        float, float) __attribute__((alias("API_SetSTL2")));
 
 JOV_API int API_SetPreviewImageData(const void* pngBytes, unsigned byteCount) {
     return Forward(

@@ -39,8 +39,12 @@ JOV_API int API_SetTempDirectory(const jov_wchar* folder);
 /// Also exported as API_SetSTL3.
 JOV_API int API_SetSTL(const void* stlBytes, unsigned byteCount, float v1, float v2, float v3,
                        float v4, float v5, float v6);
+JOV_API int API_SetSTL3(const void* stlBytes, unsigned byteCount, float v1, float v2, float v3,
+                        float v4, float v5, float v6);
 /// Also exported as API_SetSTL4.
 JOV_API int API_SetSTL2(const void* stlBytes, unsigned byteCount, float v1, float v2, float v3,
+                        float v4, float v5, float v6, float v7, float v8, float v9);
+JOV_API int API_SetSTL4(const void* stlBytes, unsigned byteCount, float v1, float v2, float v3,
                         float v4, float v5, float v6, float v7, float v8, float v9);
 JOV_API int API_SetPreviewImageData(const void* pngBytes, unsigned byteCount);
 /// 0, 2 for an empty path or a file that cannot be read.
