@@ -22,8 +22,7 @@ void SetJobFileFactory(JobFileFactory factory) {
 
 std::unique_ptr<IJobFile> MakeJobFile() {
     std::lock_guard lock(FactoryMutex());
-    // Without a container binding no job file can be read.
-    return Factory() ? Factory()() : nullptr;
+    return Factory() ? Factory()() : MakeContainerJobFile();
 }
 
 std::mutex& JobFileLock() {

@@ -36,9 +36,11 @@ class IJobFile {
 
 using JobFileFactory = std::function<std::unique_ptr<IJobFile>()>;
 
-/// The reader the senders use; replaced by tests and by the container binding.
+/// The reader the senders use: the container library's, unless a test set
+/// a factory of its own (an empty factory restores the container's).
 void SetJobFileFactory(JobFileFactory factory);
 std::unique_ptr<IJobFile> MakeJobFile();
+std::unique_ptr<IJobFile> MakeContainerJobFile();
 
 /// The container holds one open job for the whole process: its lock is held
 /// from load to close, so an interleaved load cannot change the job being sent.

@@ -11,6 +11,7 @@
 
 #include "ConnectingFramework.h"
 #include "jovconnect/JovConnect.h"
+#include "jovfile/JovFile.h"
 #include "platform/DebugOutput.h"
 #include "testing/PrinterSimulator.h"
 #include "testing/TempFolder.h"
@@ -447,6 +448,42 @@ TEST_F(Api, FirmwareTransfers) {
     // Cancelled before its first block.
     g_cancelAfter = 0;
     EXPECT_EQ(API_SendFWData(engine.data(), 100), 2);
+}
+
+TEST_F(Api, SendsAJobReadThroughTheContainer) {
+    PrinterSimulator::Options options;
+    options.credits = {700};
+    Start(options);
+    Connect();
+    SetJobFileFactory({});
+    const std::string path = folder.File("container job.vxn");
+    std::vector<Bytes> layers;
+    ASSERT_EQ(
+        Create("1.0", "NA", "NA", "0.1", 1, 12, 0, 0, 0, 1, "Zerin 1.0", 0, 0.05f, 1, "600", 0), 0);
+    ASSERT_EQ(SetFile(jov::Utf8ToUtf16(path)), 0);
+    ASSERT_EQ(SetPowerTable("L_CLEAR A1", "13", 1, 2, 3, 4, 5, 0.05f, "600", 0, false), 0);
+    for (int i = 0; i < 12; ++i) {
+        layers.push_back(
+            Bytes(static_cast<std::size_t>(100 + 17 * i), static_cast<std::uint8_t>(i)));
+        ASSERT_EQ(WriteLayer(i, static_cast<unsigned>(layers.back().size()), 0, 1, 0, 0, 0,
+                             layers.back().data(), {}, {}, nullptr),
+                  0);
+    }
+    ASSERT_EQ(GenerateFile(60.0, 2.5, 0), 0);
+    ASSERT_EQ(Close(), 0);
+
+    ASSERT_EQ(API_SendPrintFile(jov::Utf8ToUtf16(path).c_str(), nullptr), 0);
+    ASSERT_TRUE(simulator->WaitForJobEnd());
+    const auto jobs = simulator->Jobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].frames, layers);
+    EXPECT_EQ(jobs[0].announcements[0].rfind("F103 S60 L12 ", 0), 0u) << jobs[0].announcements[0];
+
+    // A damaged file is refused before anything is announced.
+    const std::string bad = folder.Write("bad.vxn", "not a job");
+    const std::size_t before = simulator->Requests().size();
+    EXPECT_EQ(API_SendPrintFile(jov::Utf8ToUtf16(bad).c_str(), nullptr), 4);
+    EXPECT_EQ(simulator->Requests().size(), before);
 }
 
 struct FaultCase {
