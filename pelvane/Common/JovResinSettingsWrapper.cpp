@@ -1,0 +1,324 @@
+#include "Common/JovResinSettingsWrapper.h"
+
+#include <array>
+
+#include "Common/JovConfigWrapper.h"
+#include "Common/Translation.h"
+#include "jovresinsettings/JovResinSettings.h"
+
+namespace {
+
+constexpr std::array<const char*, 25> kResinKeys = {
+    "L_CLEAR",        "L_CLEAR_D5", "L_GREY",     "L_MAGENTA",     "L_BLUE",
+    "L_WHITE",        "L_FLEX",     "L_CASTABLE", "L_CASTABLE_F2", "L_PURPLE",
+    "L_PROFESSIONAL", "L_RIGID",    "L_TOUGH",    "L_BIOMEDICAL",  "L_HIGH_TEMP",
+    "L_TARSASMILE",   "L_TARSAWAX", "L_BLACK",    "L_BLACK_M2",    "L_CLEAR_D6",
+    "L_GREY_28",      "L_ORANGE",   "L_BROWN",    "L_ORANGE_K2",   "L_AQUA_GREEN"};
+
+// Cartridge resin types as the printer reports them, and their text keys.
+struct ResinTextEntry {
+    int type;
+    const char* key;
+};
+constexpr ResinTextEntry kResinTexts[] = {{0, "L_CLEAR"},
+                                          {15, "L_CLEAR"},
+                                          {1, "L_GREY"},
+                                          {22, "L_GREY"},
+                                          {2, "L_PROFESSIONAL"},
+                                          {3, "L_MAGENTA"},
+                                          {4, "L_PURPLE"},
+                                          {6, "L_BLUE"},
+                                          {7, "L_WHITE"},
+                                          {8, "L_CASTABLE"},
+                                          {13, "L_CASTABLE"},
+                                          {9, "L_BIOMEDICAL"},
+                                          {23, "L_BIOMEDICAL"},
+                                          {10, "L_CASTABLE_F2"},
+                                          {12, "L_FLEX"},
+                                          {14, "L_RIGID"},
+                                          {21, "L_RIGID"},
+                                          {17, "L_TOUGH"},
+                                          {19, "L_PROFESSIONAL_Z10A"},
+                                          {24, "L_HIGH_TEMP"},
+                                          {25, "L_HIGH_TEMP_BRISA"},
+                                          {26, "L_HIGH_TEMP_ARVO"},
+                                          {27, "L_CLEAR_ARVO"},
+                                          {28, "L_GREY_ARVO"},
+                                          {29, "L_CASTABLE_BRISA"},
+                                          {30, "L_RIGID_ARVO"},
+                                          {31, "L_CASTABLE_F2_BRISA"},
+                                          {33, "L_CLEAR_ARVO150"},
+                                          {34, "L_GREY_ARVO150"},
+                                          {35, "L_CLEAR_D5_ARVO150"},
+                                          {36, "L_BLACK_ARVO120"},
+                                          {37, "L_BLACK_ARVO120"},
+                                          {38, "L_BLACK_M2_ARVO120"},
+                                          {39, "L_BLACK_ARVO150"},
+                                          {40, "L_WHITE_ARVO150"},
+                                          {41, "L_CLEAR_D6_ARVO150"},
+                                          {42, "L_FLEX_ARVO120"},
+                                          {43, "L_ORANGE_K2_ARVO120"},
+                                          {44, "L_HIGH_TEMP_ARVO150"},
+                                          {46, "L_BLUE_ARVO120"}};
+
+template <typename T>
+void AppendDistinct(const T* values, int count, QList<T>& list) {
+    for (int i = 0; values != nullptr && i < count; ++i) {
+        if (!list.contains(values[i])) {
+            list.append(values[i]);
+        }
+    }
+}
+
+template <typename T>
+T EntryAt(const QList<T>& list, int index) {
+    return index >= 0 && index < list.size() ? list.at(index) : T(-1);
+}
+
+QString Translate(const QString& key) {
+    return Translation::Instance()->GetText(key);
+}
+
+}  // namespace
+
+QString ResinKeyOf(int resin) {
+    if (resin >= 0 && resin < static_cast<int>(kResinKeys.size())) {
+        return QString::fromLatin1(kResinKeys[resin]);
+    }
+    return resin == 25 ? QStringLiteral("L_LAST") : QStringLiteral("Unknow");
+}
+
+JovResinSettingsWrapper::JovResinSettingsWrapper()
+    : LibraryBinding("jovresinsettings", "jovresinsettings.dll: Failed to load library.") {}
+
+JovResinSettingsWrapper& JovResinSettingsWrapper::Instance() {
+    static JovResinSettingsWrapper* const binding = new JovResinSettingsWrapper();
+    binding->EnsureLoaded();
+    return *binding;
+}
+
+void JovResinSettingsWrapper::SetProfessional(bool professional) const {
+    if (auto f = Resolve<decltype(&::SetProfessional)>("SetProfessional")) {
+        f(professional);
+    }
+}
+
+void JovResinSettingsWrapper::Set_printertype(const QString& printerModelName) {
+    printerType_ = JovConfigWrapper::Instance().toPrinterType(printerModelName);
+    if (auto f = Resolve<decltype(&::Set_printertype)>("Set_printertype")) {
+        f(printerModelName.toLocal8Bit().constData());
+    }
+}
+
+void JovResinSettingsWrapper::Set_printertype(int printerType) {
+    Set_printertype(JovConfigWrapper::Instance().toPrinterName(printerType));
+}
+
+int JovResinSettingsWrapper::GetResinMaterialTypes(QList<int>& resins) const {
+    auto f = Resolve<decltype(&::GetResinMaterialTypes)>("GetResinMaterialTypes");
+    if (f == nullptr) {
+        return 0;
+    }
+    int count = 0;
+    const int* values = f(&count);
+    for (int i = 0; values != nullptr && i < count; ++i) {
+        resins.append(values[i]);
+    }
+    return values != nullptr ? count : 0;
+}
+
+void JovResinSettingsWrapper::GetResinTypes(int resin, QList<int>& materialCodes) const {
+    if (auto f = Resolve<decltype(&::GetResinTypes)>("GetResinTypes")) {
+        int count = 0;
+        const int* values = f(resin, &count);
+        AppendDistinct(values, count, materialCodes);
+    }
+}
+
+void JovResinSettingsWrapper::GetLayerHeightsAll(int resin, int materialCode,
+                                                 QList<double>& heights) const {
+    if (auto f = Resolve<decltype(&::GetLayerHeightsAll)>("GetLayerHeightsAll")) {
+        int count = 0;
+        const double* values = f(resin, materialCode, &count);
+        AppendDistinct(values, count, heights);
+    }
+}
+
+void JovResinSettingsWrapper::GetPrintQuality(int resin, int materialCode, double layerHeight,
+                                              QList<int>& qualities) const {
+    if (auto f = Resolve<decltype(&::GetPrintQuality)>("GetPrintQuality")) {
+        int count = 0;
+        const int* values = f(resin, materialCode, layerHeight, &count);
+        for (int i = 0; values != nullptr && i < count; ++i) {
+            qualities.append(values[i]);
+        }
+    }
+}
+
+const int* JovResinSettingsWrapper::GetPowerTable_By_Idx(const QString& materialCodeName,
+                                                         int resinPosition, double layerHeight,
+                                                         int qualityPosition, int variant,
+                                                         int* count) const {
+    auto f = Resolve<decltype(&::GetPowerTable_By_Idx)>("GetPowerTable_By_Idx");
+    if (f == nullptr) {
+        return nullptr;
+    }
+    return f(materialCodeName.toUtf8().constData(), resinPosition, layerHeight, qualityPosition,
+             variant, count);
+}
+
+bool JovResinSettingsWrapper::GetThreshold(const QString& materialCodeName, const QString& resinKey,
+                                           double layerHeight, int qualityPosition,
+                                           QList<int>& column1, QList<int>& column2,
+                                           QList<int>& column3, QList<int>& column4) const {
+    column1.clear();
+    column2.clear();
+    column3.clear();
+    column4.clear();
+    auto f = Resolve<decltype(&::GetThreshold)>("GetThreshold");
+    if (f == nullptr) {
+        return false;
+    }
+    const int *c1 = nullptr, *c2 = nullptr, *c3 = nullptr, *c4 = nullptr;
+    int rows = 0;
+    if (!f(materialCodeName.toUtf8().constData(), resinKey.toUtf8().constData(), layerHeight,
+           qualityPosition, &c1, &c2, &c3, &c4, &rows) ||
+        c1 == nullptr || c2 == nullptr || c3 == nullptr || c4 == nullptr) {
+        return false;
+    }
+    for (int row = 0; row < rows; ++row) {
+        column1.append(c1[row]);
+        column2.append(c2[row]);
+        column3.append(c3[row]);
+        column4.append(c4[row]);
+    }
+    return true;
+}
+
+int JovResinSettingsWrapper::GetResinMaterialTypeAt(int index) const {
+    QList<int> resins;
+    GetResinMaterialTypes(resins);
+    return EntryAt(resins, index);
+}
+
+int JovResinSettingsWrapper::GetResinTypeAt(int resin, int index) const {
+    QList<int> codes;
+    GetResinTypes(resin, codes);
+    return EntryAt(codes, index);
+}
+
+int JovResinSettingsWrapper::GetPrintQualityAt(int resin, int materialCode, double layerHeight,
+                                               int index) const {
+    QList<int> qualities;
+    GetPrintQuality(resin, materialCode, layerHeight, qualities);
+    return EntryAt(qualities, index);
+}
+
+QStringList JovResinSettingsWrapper::ResinNameKeys(const QList<int>& resins) const {
+    QStringList keys;
+    for (int resin : resins) {
+        QString key = ResinKeyOf(resin);
+        const bool professional = key == QLatin1String("L_PROFESSIONAL");
+        switch (printerType_) {
+            case 1:
+                if (professional) key = QStringLiteral("L_PROFESSIONAL_Z10A");
+                break;
+            case 2:
+                key = professional ? QStringLiteral("L_PROFESSIONAL_Z10A")
+                                   : key + QStringLiteral("_ARVO150");
+                break;
+            case 5:
+                key += QStringLiteral("_ARVO120");
+                break;
+            case 6:
+            case 8: {
+                // Both printer lines share resins: the second occurrence of a
+                // resin gets the other line's name.
+                const QString own =
+                    printerType_ == 6 ? QStringLiteral("_BRISA") : QStringLiteral("_ARVO");
+                const QString other =
+                    printerType_ == 6 ? QStringLiteral("_ARVO") : QStringLiteral("_BRISA");
+                key = keys.contains(key + own) ? key + other : key + own;
+                break;
+            }
+            default:
+                break;
+        }
+        keys.append(key);
+    }
+    return keys;
+}
+
+QStringList JovResinSettingsWrapper::GetResinNames(const QList<int>& resins) const {
+    QStringList names = ResinNameKeys(resins);
+    for (QString& name : names) {
+        name = Translate(name);
+    }
+    return names;
+}
+
+QString JovResinSettingsWrapper::GetResinName(int position) const {
+    QList<int> resins;
+    GetResinMaterialTypes(resins);
+    const QStringList names = GetResinNames(resins);
+    return position >= 0 && position < names.size() ? names.at(position) : QString();
+}
+
+QString JovResinSettingsWrapper::GetResinNameInEnglish(int position) const {
+    Translation* translation = Translation::Instance();
+    const int language = translation->GetLanguageIndex();
+    if (language == 0) {
+        return GetResinName(position);
+    }
+    translation->SetLanguage(0);
+    const QString name = GetResinName(position);
+    translation->SetLanguage(language);
+    return name;
+}
+
+QString JovResinSettingsWrapper::ResinTextKey(int resinType) const {
+    if (resinType == 20) {
+        return printerType_ == 6   ? QStringLiteral("L_PROFESSIONAL_BRISA")
+               : printerType_ == 8 ? QStringLiteral("L_PROFESSIONAL_ARVO")
+                                   : QStringLiteral("L_PROFESSIONAL");
+    }
+    for (const ResinTextEntry& entry : kResinTexts) {
+        if (entry.type == resinType) {
+            return QString::fromLatin1(entry.key);
+        }
+    }
+    return QString();
+}
+
+QString JovResinSettingsWrapper::GetResinText(int resinType) const {
+    const QString key = ResinTextKey(resinType);
+    return key.isEmpty() ? QString() : Translate(key);
+}
+
+QString JovResinSettingsWrapper::QualityTextKey(int quality, int printerType,
+                                                int materialCodeIndex) {
+    if (printerType == 5) {
+        if (materialCodeIndex == 4 && quality == 1) return QStringLiteral("L_QUALITY_ZQF_STANDARD");
+        if (materialCodeIndex == 4 && quality == 0) return QStringLiteral("L_QUALITY_ZQF_FAST");
+        return QStringLiteral("L_QUALITY");
+    }
+    switch (quality) {
+        case 0:
+            return QStringLiteral("QUALITY_STANDARD");
+        case 1:
+            return QStringLiteral("QUALITY_FINE");
+        case 2:
+            return QStringLiteral("QUALITY_ULTRAFINE");
+        default:
+            return QStringLiteral("Unknow");
+    }
+}
+
+QString JovResinSettingsWrapper::GetQualityText(int quality, int printerType,
+                                                int materialCodeIndex) const {
+    return Translate(QualityTextKey(quality, printerType, materialCodeIndex));
+}
+
+QString JovResinSettingsWrapper::LayerHeightText(double height) {
+    return QStringLiteral("%1 mm").arg(height, 0, 'g', 6);
+}

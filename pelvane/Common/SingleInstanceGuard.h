@@ -1,0 +1,27 @@
+#pragma once
+// One running program per edition. The guard is a lock file named by the
+// edition's key in the user's runtime folder; the lock dies with the process
+// that holds it, so a crashed instance never blocks the next start.
+#include <QLockFile>
+#include <QString>
+
+#include <memory>
+
+class SingleInstanceGuard {
+  public:
+    enum class Result { Acquired, OtherInstanceRuns, Failed };
+
+    /// "Ravik_OVIX" for edition 1, else "Pelvane_Zerin".
+    static QString KeyOf(int edition);
+    /// The lock file of a key in the user's runtime folder.
+    static QString LockFilePath(const QString& key);
+
+    explicit SingleInstanceGuard(const QString& key);
+    ~SingleInstanceGuard();
+
+    /// Takes the lock without waiting; held until the guard is destroyed.
+    Result Acquire();
+
+  private:
+    std::unique_ptr<QLockFile> lock_;
+};

@@ -1,0 +1,124 @@
+#include "Common/Translation.h"
+
+#include <QDomDocument>
+#include <QFile>
+
+#include <array>
+#include <vector>
+
+#include "Common/JovConfigWrapper.h"
+#include "Common/PathHelper.h"
+
+namespace {
+
+struct Language {
+    const char* file;
+    const char* code;
+};
+
+constexpr std::array<Language, 9> kLanguages = {{{"en.xml", "en"},
+                                                 {"de.xml", "de"},
+                                                 {"es.xml", "es"},
+                                                 {"fr.xml", "fr"},
+                                                 {"gb.xml", "gb"},
+                                                 {"it.xml", "it"},
+                                                 {"ja.xml", "ja"},
+                                                 {"ko.xml", "ko"},
+                                                 {"zh.xml", "zh"}}};
+
+const Language& LanguageAt(int index) {
+    return index >= 0 && index < static_cast<int>(kLanguages.size()) ? kLanguages[index]
+                                                                     : kLanguages[0];
+}
+
+const jov_wchar* Wide(const QString& text) {
+    return reinterpret_cast<const jov_wchar*>(text.utf16());
+}
+
+constexpr int kRegistryTextLength = 1024;
+
+QString StoredLanguageBaseKey() {
+    std::vector<jov_wchar> buffer(kRegistryTextLength + 1, 0);
+    JovConfigWrapper::Instance().getBaseKeyString(buffer.data(), kRegistryTextLength);
+    return QStringLiteral("\\") + QString::fromUtf16(buffer.data());
+}
+
+}  // namespace
+
+Translation::Translation() : languageFolder_(GetApplicationDirPath()) {
+    languageIndex_ = LanguageIndexOf(ReadStoredLanguage());
+}
+
+Translation* Translation::Instance() {
+    static Translation* const instance = new Translation();
+    return instance;
+}
+
+QString Translation::GetText(const QString& key) const {
+    auto it = texts_.constFind(key);
+    return it != texts_.constEnd() ? it.value() : key;
+}
+
+void Translation::SetLanguage(int index) {
+    languageIndex_ = index;
+    const QString fileName = LanguageFileName(index);
+    LoadLanguageFile(PathCombine(languageFolder_, fileName));
+    WriteStoredLanguage(fileName);
+    emit signalLanguageChanged();
+}
+
+QString Translation::GetLanguageCode() const {
+    return QString::fromLatin1(LanguageAt(languageIndex_).code);
+}
+
+int Translation::GetUiFontPixelSize() const {
+    return IsCjkLanguage(languageIndex_) ? 22 : 18;
+}
+
+void Translation::LoadLanguageFile(const QString& path) {
+    QMap<QString, QString> texts;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+        QDomDocument document;
+        if (document.setContent(&file)) {
+            const QDomNodeList entries = document.elementsByTagName(QStringLiteral("t"));
+            for (int i = 0; i < entries.size(); ++i) {
+                const QDomElement entry = entries.at(i).toElement();
+                texts.insert(entry.attribute(QStringLiteral("id")), entry.text());
+            }
+        }
+    }
+    texts_ = std::move(texts);
+}
+
+QString Translation::LanguageFileName(int index) {
+    return QString::fromLatin1(LanguageAt(index).file);
+}
+
+int Translation::LanguageIndexOf(const QString& fileName) {
+    for (int i = 0; i < static_cast<int>(kLanguages.size()); ++i) {
+        if (fileName == QLatin1String(kLanguages[i].file)) {
+            return i;
+        }
+    }
+    return 0;
+}
+
+bool Translation::IsCjkLanguage(int index) {
+    return index == 4 || index == 6 || index == 7 || index == 8;
+}
+
+QString Translation::ReadStoredLanguage() {
+    std::vector<jov_wchar> buffer(kRegistryTextLength + 1, 0);
+    JovConfigWrapper::Instance().getCustomizedRegistry(
+        buffer.data(), kRegistryTextLength, Wide(StoredLanguageBaseKey()),
+        Wide(QStringLiteral("window")), Wide(QStringLiteral("lastLanguage")),
+        Wide(QStringLiteral("en.xml")));
+    return QString::fromUtf16(buffer.data());
+}
+
+void Translation::WriteStoredLanguage(const QString& fileName) {
+    JovConfigWrapper::Instance().setCustomizedRegistry(
+        Wide(StoredLanguageBaseKey()), Wide(QStringLiteral("window")),
+        Wide(QStringLiteral("lastLanguage")), Wide(fileName));
+}

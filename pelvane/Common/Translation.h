@@ -1,0 +1,55 @@
+#pragma once
+// The process-wide text service: every visible text is looked up by key in
+// the XML file of the current language ("en.xml", ... beside the program).
+// A key without a text shows as the key itself.
+#include <QMap>
+#include <QObject>
+#include <QString>
+
+class Translation : public QObject {
+    Q_OBJECT
+
+  public:
+    /// The one service, created on first use (main thread) and never
+    /// destroyed; reads the stored language but no file yet.
+    static Translation* Instance();
+
+    /// The text of key, or key when the current file has no entry for it.
+    QString GetText(const QString& key) const;
+    /// Loads the language of index (any index outside 0..8 loads "en.xml"
+    /// but is kept as it is), stores its file name and emits
+    /// signalLanguageChanged(), also when the index did not change.
+    void SetLanguage(int index);
+    int GetLanguageIndex() const { return languageIndex_; }
+    /// Two-letter code of the current index ("en" outside 0..8).
+    QString GetLanguageCode() const;
+    /// 22 for the CJK languages (4, 6, 7, 8), else 18.
+    int GetUiFontPixelSize() const;
+    /// Replaces the text map with the "t" entries of the file; a missing,
+    /// unreadable or malformed file leaves the map empty.
+    void LoadLanguageFile(const QString& path);
+
+    /// The file of a language index ("en.xml" outside 0..8) and the index of
+    /// a file name (0 for an unknown name).
+    static QString LanguageFileName(int index);
+    static int LanguageIndexOf(const QString& fileName);
+    static bool IsCjkLanguage(int index);
+
+    /// Folder of the language files; the application folder unless a test
+    /// points it elsewhere.
+    void SetLanguageFolder(const QString& folder) { languageFolder_ = folder; }
+
+    /// The stored language file name ("en.xml" when none is stored).
+    static QString ReadStoredLanguage();
+    static void WriteStoredLanguage(const QString& fileName);
+
+  signals:
+    void signalLanguageChanged();
+
+  private:
+    Translation();
+
+    int languageIndex_ = 0;
+    QString languageFolder_;
+    QMap<QString, QString> texts_;
+};

@@ -1,0 +1,120 @@
+#include "View/Fonts/CustomFont.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QFontDatabase>
+#include <QStringList>
+#include <QWidget>
+
+#include "Common/PathHelper.h"
+
+namespace {
+
+struct FontSubstitute {
+    const char* expected;
+    const char* installed[2];
+};
+
+// The installed files of fonts-roboto and fonts-noto-core that stand in for
+// the files the program expects beside it; the first that exists is used.
+constexpr FontSubstitute kSubstitutes[] = {
+    {"Roboto-Regular.ttf",
+     {"/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-Regular.ttf",
+      "/usr/share/fonts/truetype/roboto/hinted/Roboto-Regular.ttf"}},
+    {"Roboto-Medium.ttf",
+     {"/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-Medium.ttf",
+      "/usr/share/fonts/truetype/roboto/hinted/Roboto-Medium.ttf"}},
+    {"Roboto-Light.ttf",
+     {"/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-Light.ttf",
+      "/usr/share/fonts/truetype/roboto/hinted/Roboto-Light.ttf"}},
+    {"NotoSansTC-Regular.otf", {"/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf", nullptr}},
+    {"NotoSansTC-Medium.otf",
+     {"/usr/share/fonts/truetype/noto/NotoSans-Medium.ttf",
+      "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf"}},
+    {"NotoSansTC-Light.otf",
+     {"/usr/share/fonts/truetype/noto/NotoSans-Light.ttf",
+      "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf"}},
+};
+
+}  // namespace
+
+QString CustomFont::FontFilePath(const QString& fileName) {
+    const QString beside = PathCombine(GetApplicationDirPath(), fileName);
+    if (QFile::exists(beside)) {
+        return beside;
+    }
+    for (const FontSubstitute& substitute : kSubstitutes) {
+        if (fileName != QLatin1String(substitute.expected)) {
+            continue;
+        }
+        for (const char* installed : substitute.installed) {
+            if (installed != nullptr && QFile::exists(QString::fromLatin1(installed))) {
+                return QString::fromLatin1(installed);
+            }
+        }
+    }
+    return beside;
+}
+
+QString CustomFont::AddFontFile(const QString& path) {
+    const int id = QFontDatabase::addApplicationFont(path);
+    if (id < 0) {
+        qWarning() << "Font not found.";
+        return QString();
+    }
+    const QStringList families = QFontDatabase::applicationFontFamilies(id);
+    return families.isEmpty() ? QString() : families.first();
+}
+
+CustomFont::CustomFont()
+    : robotoRegular_(AddFontFile(FontFilePath(QStringLiteral("Roboto-Regular.ttf")))),
+      robotoMedium_(AddFontFile(FontFilePath(QStringLiteral("Roboto-Medium.ttf")))),
+      robotoLight_(AddFontFile(FontFilePath(QStringLiteral("Roboto-Light.ttf")))),
+      notoRegular_(AddFontFile(FontFilePath(QStringLiteral("NotoSansTC-Regular.otf")))),
+      notoMedium_(AddFontFile(FontFilePath(QStringLiteral("NotoSansTC-Medium.otf")))),
+      notoLight_(AddFontFile(FontFilePath(QStringLiteral("NotoSansTC-Light.otf")))) {}
+
+CustomFont& CustomFont::Instance() {
+    static CustomFont* const instance = new CustomFont();
+    return *instance;
+}
+
+const QString& CustomFont::Family(bool cjk, int kind) const {
+    switch (kind) {
+        case Light:
+            return cjk ? notoLight_ : robotoLight_;
+        case Medium:
+            return cjk ? notoMedium_ : robotoMedium_;
+        default:
+            return cjk ? notoRegular_ : robotoRegular_;
+    }
+}
+
+QFont CustomFont::GetFont(int kind, int pixelSize, int /*ignored*/, bool underline) const {
+    const bool cjk =
+        languageIndex_ == 4 || languageIndex_ == 6 || languageIndex_ == 7 || languageIndex_ == 8;
+    QFont font(Family(cjk, kind));
+    switch (kind) {
+        case Regular:
+            font.setWeight(50);
+            break;
+        case Light:
+            font.setWeight(25);
+            break;
+        case Medium:
+            font.setWeight(57);
+            break;
+        default:
+            break;
+    }
+    font.setPixelSize(pixelSize);
+    font.setUnderline(underline);
+    return font;
+}
+
+void CustomFont::SetFont(QWidget* widget, int kind, int pixelSize, int ignored,
+                         bool underline) const {
+    if (widget != nullptr) {
+        widget->setFont(GetFont(kind, pixelSize, ignored, underline));
+    }
+}

@@ -1,0 +1,30 @@
+#include <QApplication>
+
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+#include "platform/Export.h"
+#include "platform/HostVersion.h"
+#include "testing/TempFolder.h"
+
+// The test program stands in for pelvane as the libraries' host program.
+JOV_API const JovHostVersionInfo* jov_host_version_info() {
+    static const JovHostVersionInfo info = {
+        "12.01.15.1", {12, 1, 15, 1}, "Quorvix Inc", "Pelvane Zerin", "12.01.15.1"};
+    return &info;
+}
+
+// Widget tests need one QApplication for the whole run. Settings and data go
+// to a scratch folder of this run, never to the user's own.
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    jov::testing::TempFolder scratch("pelvane-tests");
+    setenv("JOV_REGISTRY_DIR", (scratch.Path() + "/registry").c_str(), 1);
+    setenv("JOV_DATA_DIR", (scratch.Path() + "/data").c_str(), 1);
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");  // also when CTest lists the tests
+    }
+    QApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}

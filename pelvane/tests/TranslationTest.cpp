@@ -1,0 +1,83 @@
+#include "Common/Translation.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include "testing/TempFolder.h"
+
+namespace {
+
+class TranslationTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        folder_.Write("es.xml",
+                      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                      "<texts><group><t id=\"L_IDLE\">Inactivo</t></group>"
+                      "<t id=\"B_OK\">Aceptar</t><t id=\"B_OK\">Vale</t>"
+                      "<t id=\"L_EMPTY\"></t><t>sin clave</t></texts>");
+        folder_.Write("en.xml", "<texts><t id=\"L_IDLE\">Idle <b>now</b></t></texts>");
+        folder_.Write("de.xml", "<texts><t id=\"L_IDLE\">Leerlauf</t>");
+        Translation::Instance()->SetLanguageFolder(QString::fromStdString(folder_.Path()));
+    }
+
+    jov::testing::TempFolder folder_{"pelvane-translation"};
+};
+
+}  // namespace
+
+TEST_F(TranslationTest, MissingKeysShowAsTheKeyAndTheLaterEntryWins) {
+    Translation* translation = Translation::Instance();
+    translation->SetLanguage(2);
+    EXPECT_EQ(translation->GetText(QStringLiteral("L_IDLE")), QStringLiteral("Inactivo"));
+    EXPECT_EQ(translation->GetText(QStringLiteral("B_OK")), QStringLiteral("Vale"));
+    EXPECT_EQ(translation->GetText(QStringLiteral("L_EMPTY")), QString());
+    EXPECT_EQ(translation->GetText(QString()), QStringLiteral("sin clave"));
+    EXPECT_EQ(translation->GetText(QStringLiteral("M_NOT_THERE")), QStringLiteral("M_NOT_THERE"));
+    EXPECT_EQ(translation->GetLanguageCode(), QStringLiteral("es"));
+    EXPECT_EQ(Translation::ReadStoredLanguage(), QStringLiteral("es.xml"));
+}
+
+TEST_F(TranslationTest, BrokenOrMissingFilesLeaveAnEmptyMap) {
+    Translation* translation = Translation::Instance();
+    translation->SetLanguage(1);  // not well-formed
+    EXPECT_EQ(translation->GetText(QStringLiteral("L_IDLE")), QStringLiteral("L_IDLE"));
+    translation->SetLanguage(7);  // no file
+    EXPECT_EQ(translation->GetText(QStringLiteral("L_IDLE")), QStringLiteral("L_IDLE"));
+    EXPECT_EQ(translation->GetUiFontPixelSize(), 22);
+    EXPECT_EQ(Translation::ReadStoredLanguage(), QStringLiteral("ko.xml"));
+}
+
+TEST_F(TranslationTest, AnIndexOutsideTheTableLoadsEnglishButIsKept) {
+    Translation* translation = Translation::Instance();
+    translation->SetLanguage(9);
+    EXPECT_EQ(translation->GetLanguageIndex(), 9);
+    EXPECT_EQ(translation->GetText(QStringLiteral("L_IDLE")), QStringLiteral("Idle now"));
+    EXPECT_EQ(translation->GetLanguageCode(), QStringLiteral("en"));
+    EXPECT_EQ(translation->GetUiFontPixelSize(), 18);
+    EXPECT_EQ(Translation::ReadStoredLanguage(), QStringLiteral("en.xml"));
+    EXPECT_EQ(Translation::LanguageIndexOf(Translation::ReadStoredLanguage()), 0);
+}
+
+TEST_F(TranslationTest, EverySetLanguageRereadsAndSignals) {
+    Translation* translation = Translation::Instance();
+    QSignalSpy spy(translation, &Translation::signalLanguageChanged);
+    translation->SetLanguage(2);
+    folder_.Write("es.xml", "<texts><t id=\"L_IDLE\">Otra</t></texts>");
+    translation->SetLanguage(2);
+    EXPECT_EQ(spy.count(), 2);
+    EXPECT_EQ(translation->GetText(QStringLiteral("L_IDLE")), QStringLiteral("Otra"));
+}
+
+TEST(TranslationTables, MapFileNamesToIndices) {
+    const char* files[] = {"en.xml", "de.xml", "es.xml", "fr.xml", "gb.xml",
+                           "it.xml", "ja.xml", "ko.xml", "zh.xml"};
+    for (int i = 0; i < 9; ++i) {
+        EXPECT_EQ(Translation::LanguageIndexOf(QString::fromLatin1(files[i])), i);
+        EXPECT_EQ(Translation::LanguageFileName(i), QString::fromLatin1(files[i]));
+    }
+    EXPECT_EQ(Translation::LanguageIndexOf(QStringLiteral("DE.xml")), 0);
+    EXPECT_EQ(Translation::LanguageFileName(-1), QStringLiteral("en.xml"));
+    Translation::WriteStoredLanguage(QStringLiteral("fr.xml"));
+    EXPECT_EQ(Translation::ReadStoredLanguage(), QStringLiteral("fr.xml"));
+}
