@@ -1,0 +1,149 @@
+// Layer polygons to regions (an outer contour with its holes), their order,
+// and the regions of the layer below that each region stands on.
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include "autopoints/PathBounds.h"
+#include "autopoints/SupportPointsList.h"
+
+namespace JovSupport {
+namespace {
+
+// The test of a hole against a candidate outer contour: they overlap, and
+// the contour is the larger.
+bool HoleBelongsTo(const ClipperLib::Path& hole, const ClipperLib::Path& outer) {
+    if (!PathBounds(hole).Meets(PathBounds(outer))) return false;
+    if (!(ClipperLib::Area(outer) > -ClipperLib::Area(hole))) return false;
+    return !IntersectPathTree(hole, outer, ClipperLib::pftEvenOdd, ClipperLib::pftPositive)
+                .outers.empty();
+}
+
+// Each hole goes to the smallest outer contour (the list is sorted largest
+// first) that passes the test; unmatched holes are dropped.
+void DistributeHoles(const ClipperLib::Paths& outers, const ClipperLib::Paths& holes,
+                     std::vector<ClipperLib::Paths>& groups) {
+    for (const ClipperLib::Path& hole : holes) {
+        for (std::size_t i = outers.size(); i-- > 0;) {
+            if (HoleBelongsTo(hole, outers[i])) {
+                groups[i].push_back(hole);
+                break;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void SortPathsByArea(ClipperLib::Paths& paths) {
+    std::vector<double> areas(paths.size());
+    for (std::size_t i = 0; i < paths.size(); ++i) areas[i] = ClipperLib::Area(paths[i]);
+    std::vector<std::size_t> order(paths.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return areas[a] > areas[b]; });
+    ClipperLib::Paths sorted;
+    sorted.reserve(paths.size());
+    for (std::size_t i : order) sorted.push_back(std::move(paths[i]));
+    paths.swap(sorted);
+}
+
+ClipperLib::Paths RegionPaths(const ClipperLib::Path& outer, const ClipperLib::Paths& holes) {
+    ClipperLib::Paths paths;
+    paths.reserve(holes.size() + 1);
+    paths.push_back(outer);
+    paths.insert(paths.end(), holes.begin(), holes.end());
+    return paths;
+}
+
+void KeepTouchingHoles(const ClipperLib::Path& part, ClipperLib::Paths& holes) {
+    const PathBounds bounds(part);
+    std::erase_if(holes, [&](const ClipperLib::Path& hole) {
+        if (!bounds.Meets(PathBounds(hole))) return true;
+        return IntersectPathTree(part, hole, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd)
+            .outers.empty();
+    });
+}
+
+void SupportPointsList::ReadLayerRegions(ClipperLib::Paths& outers,
+                                         std::vector<ClipperLib::Paths>& groups, int layer) const {
+    outers.clear();
+    groups.clear();
+    if (layer < 0 || static_cast<std::size_t>(layer) >= polygonLayers.paths.size()) return;
+    const ClipperLib::Paths& polygons = polygonLayers.paths[layer];
+    const std::vector<std::string>* kinds =
+        static_cast<std::size_t>(layer) < polygonLayers.layers.size()
+            ? &polygonLayers.layers[layer].kinds
+            : nullptr;
+    ClipperLib::Paths holes;
+    for (std::size_t j = 0; j < polygons.size(); ++j) {
+        if (std::fabs(ClipperLib::Area(polygons[j])) <= 100.0) continue;
+        const bool hole = kinds && j < kinds->size() && (*kinds)[j] == "B";
+        if (hole) {
+            holes.push_back(polygons[j]);
+        } else {
+            outers.push_back(polygons[j]);
+            groups.emplace_back();
+        }
+    }
+    SortPathsByArea(outers);
+    DistributeHoles(outers, holes, groups);
+}
+
+void SupportPointsList::MergeLayerRegions(ClipperLib::Paths& outers,
+                                          std::vector<ClipperLib::Paths>& groups) const {
+    if (outers.size() <= 1) return;
+    ClipperLib::Paths all = outers;
+    for (const ClipperLib::Paths& group : groups) all.insert(all.end(), group.begin(), group.end());
+    const SplitPaths united = ClipPathTree(all, {}, ClipperLib::ctUnion, ClipperLib::pftPositive,
+                                           ClipperLib::pftPositive);
+    outers = united.outers;
+    groups.assign(1, united.holes);
+}
+
+std::vector<ClipperLib::Paths> SupportPointsList::AssignHoles(
+    ClipperLib::Paths& outers, const std::vector<ClipperLib::Paths>& groups) const {
+    ClipperLib::Paths holes;
+    for (const ClipperLib::Paths& group : groups)
+        holes.insert(holes.end(), group.begin(), group.end());
+    std::vector<ClipperLib::Paths> assigned(outers.size());
+    SortPathsByArea(outers);
+    DistributeHoles(outers, holes, assigned);
+    return assigned;
+}
+
+double SupportPointsList::RegionNetArea(int j) const {
+    double area = ClipperLib::Area(curOuters[j]);
+    if (static_cast<std::size_t>(j) < curHoles.size())
+        for (const ClipperLib::Path& hole : curHoles[j]) area += ClipperLib::Area(hole);
+    return area;
+}
+
+std::vector<std::vector<int>> SupportPointsList::FindOverlaps() const {
+    std::vector<PathBounds> previous(prevOuters.size());
+    for (std::size_t i = 0; i < prevOuters.size(); ++i) previous[i].Add(prevOuters[i]);
+    std::vector<std::vector<int>> overlaps(curOuters.size());
+    for (std::size_t j = 0; j < curOuters.size(); ++j) {
+        const ClipperLib::Paths region = RegionPaths(curOuters[j], curHoles[j]);
+        const PathBounds bounds(curOuters[j]);
+        for (std::size_t i = 0; i < prevOuters.size(); ++i) {
+            if (!bounds.Meets(previous[i])) continue;
+            const SplitPaths common = ClipPathTree(region, RegionPaths(prevOuters[i], prevHoles[i]),
+                                                   ClipperLib::ctIntersection,
+                                                   ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
+            if (!common.outers.empty()) overlaps[j].push_back(static_cast<int>(i));
+        }
+    }
+    return overlaps;
+}
+
+ClipperLib::Paths SupportPointsList::PreviousRegionPaths(const std::vector<int>& indices) const {
+    ClipperLib::Paths paths;
+    for (int i : indices) {
+        paths.push_back(prevOuters[i]);
+        paths.insert(paths.end(), prevHoles[i].begin(), prevHoles[i].end());
+    }
+    return paths;
+}
+
+}  // namespace JovSupport

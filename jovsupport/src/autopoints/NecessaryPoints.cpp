@@ -1,0 +1,170 @@
+// The bottom-up walk over the layers: what the layer below supports, what
+// sticks out beyond it, and a point wherever something would hang in the air.
+#include <algorithm>
+#include <cmath>
+
+#include "autopoints/SupportPointsList.h"
+#include "core/DebugLog.h"
+
+namespace JovSupport {
+namespace {
+
+double RoundCentis(double v) {
+    return std::round(v * 100) / 100;
+}
+
+double NetArea(const ClipperLib::Path& outer, const ClipperLib::Paths& holes) {
+    double area = ClipperLib::Area(outer);
+    for (const ClipperLib::Path& hole : holes) area += ClipperLib::Area(hole);
+    return area;
+}
+
+}  // namespace
+
+int SupportPointsList::Threshold(int i) const {
+    return i >= 0 && static_cast<std::size_t>(i) < thresholds.size() ? thresholds[i] : 0;
+}
+
+void SupportPointsList::IndexFlatFacets() {
+    flatFacetsByHeight_.clear();
+    for (const auto& [facet, height] : sliceMesh.downFacingHeights)
+        flatFacetsByHeight_[height].push_back(facet);
+}
+
+void SupportPointsList::StartFromFirstLayer(int f, double z0, double r) {
+    std::vector<ClipperLib::Paths> raw;
+    ReadLayerRegions(prevOuters, raw, f);
+    MergeLayerRegions(prevOuters, raw);
+    prevHoles = AssignHoles(prevOuters, raw);
+    prevSmallFlags.clear();
+    for (std::size_t j = 0; j < prevOuters.size(); ++j)
+        prevSmallFlags.push_back(NetArea(prevOuters[j], prevHoles[j]) <= smallRegionArea);
+    prevPoints = SampleRegions(prevOuters, prevHoles, z0, r);
+    prevHexagons.clear();
+    for (const ClipperLib::IntPoint& p : prevPoints)
+        prevHexagons.push_back(CoverageHexagon(p, RHVector3(0.0, 0.0, -1.0), true));
+}
+
+void SupportPointsList::TreatRegion(int j, int k, double z, double r) {
+    const double G = RegionNetArea(j);
+    if (curOverlaps[j].empty()) {
+        curSmallFlags.push_back(G <= smallRegionArea);
+        SupportIsland(j, z, r);
+        return;
+    }
+    bool small = true;
+    for (int i : curOverlaps[j]) {
+        if (!prevSmallFlags[i]) {
+            small = false;
+            break;
+        }
+    }
+    if (small) small = G <= smallRegionArea;
+    curSmallFlags.push_back(small);
+
+    std::vector<int> hexagons;
+    SplitPaths unsupported;
+    UnsupportedPart(j, hexagons, unsupported);
+    if (unsupported.outers.empty()) return;
+    SortPathsByArea(unsupported.outers);
+    for (const ClipperLib::Path& P : unsupported.outers) {
+        ClipperLib::Paths holes = unsupported.holes;
+        std::deque<ClipperLib::Path> queue{P};
+        while (!queue.empty()) {
+            const ClipperLib::Path A = std::move(queue.front());
+            queue.pop_front();
+            KeepTouchingHoles(A, holes);
+            const double a = NetArea(A, holes);
+            if (a < minPartArea) continue;
+            if (prevPoints.empty()) {
+                SupportPart(A, holes, j, z, r);
+                continue;
+            }
+            const ClipperLib::Path candidates = BoundaryCandidates(A);
+            const std::vector<double> scores = CandidateScores(candidates, hexagons);
+            const auto best = std::max_element(scores.begin(), scores.end());
+            if (best != scores.end() && *best > 0) {
+                const ClipperLib::IntPoint c = candidates[best - scores.begin()];
+                const RHVector3 d = ContactOnMesh(c, small, k, j, r, z);
+                PlaceOverhangPoint(c, d, j, A, small, queue, hexagons, holes);
+            } else if (a / G > minPartRatio) {
+                SupportPart(A, holes, j, z, r);
+            }
+        }
+    }
+}
+
+void SupportPointsList::FindNecessarySupportPointsNew(double r, std::vector<PointRecord>& result) {
+    foundPoints.clear();
+    prevOuters.clear();
+    prevHoles.clear();
+    prevSmallFlags.clear();
+    prevPoints.clear();
+    prevHexagons.clear();
+    curOuters.clear();
+    curHoles.clear();
+    curOverlaps.clear();
+    curSmallFlags.clear();
+    layerPointSet.Clear();
+    layerHexagons.clear();
+    if (thresholds.size() < 4 || Threshold(1) <= 0 || Threshold(2) <= 0) {
+        DebugLog(
+            "JovSupport::SupportPointsList::FindNecessarySupportPointsNew===> Error: "
+            "spacings must be positive: %d %d",
+            Threshold(1), Threshold(2));
+        return;
+    }
+    IndexFlatFacets();
+
+    const int n =
+        static_cast<int>(std::min(polygonLayers.paths.size(), polygonLayers.layers.size()));
+    int f = 0;
+    while (f < n && polygonLayers.paths[f].empty()) ++f;
+    if (f == n) f = 0;
+    const double z0 = RoundCentis(f * layerThickness + layerThickness * 0.5);
+    StartFromFirstLayer(f, z0, r);
+
+    double z = RoundCentis(z0 + layerThickness);
+    char cancel = 0;
+    for (int k = f + 1; k < n; ++k) {
+        const double share = static_cast<double>(k + 1) / n;
+        callProgress(static_cast<float>(50.0 + 50.0 * share), &cancel);
+        progress(static_cast<float>(20.0 + 30.0 * share), &cancel);
+        if (cancel == 1) return;
+
+        layerPointSet.Clear();
+        layerHexagons.clear();
+        curSmallFlags.clear();
+        std::vector<ClipperLib::Paths> raw;
+        ReadLayerRegions(curOuters, raw, k);
+        MergeLayerRegions(curOuters, raw);
+        curHoles = AssignHoles(curOuters, raw);
+        curOverlaps = FindOverlaps();
+        for (int j = 0; j < static_cast<int>(curOuters.size()); ++j) TreatRegion(j, k, z, r);
+
+        prevPoints = layerPointSet.points;
+        prevHexagons = layerHexagons;
+        prevSmallFlags = curSmallFlags;
+        prevOuters = curOuters;
+        prevHoles = curHoles;
+        z = RoundCentis(z + layerThickness);
+    }
+
+    result.clear();
+    _items2.clear();
+    for (const SupportPoint& p : foundPoints) {
+        result.push_back({r, p.position.x, p.position.y, p.position.z, p.direction.x, p.direction.y,
+                          p.direction.z});
+        auto record = std::make_shared<SupportData>();
+        record->type = 2;
+        record->position =
+            Vector3f(static_cast<float>(p.position.x), static_cast<float>(p.position.y),
+                     static_cast<float>(p.position.z));
+        record->direction = p.direction;
+        record->values[2] = r;
+        record->UpdateTransform();
+        _items2.push_back(std::move(record));
+    }
+}
+
+}  // namespace JovSupport

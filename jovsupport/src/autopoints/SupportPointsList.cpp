@@ -1,0 +1,237 @@
+#include "autopoints/SupportPointsList.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <system_error>
+
+#include "autopoints/LayerSvgReaders.h"
+#include "core/DebugLog.h"
+#include "core/Stopwatch.h"
+#include "mesh/MarkMeshing.h"
+#include "platform/DynamicLibrary.h"
+#include "platform/Paths.h"
+#include "platform/WideChar.h"
+
+namespace JovSupport {
+namespace {
+
+using SlicerFunction = int (*)(const jov_wchar* stlPath, double thickness);
+
+constexpr double kSliceThickness = 0.1;
+constexpr const char* kLayerFileSuffixes[] = {"_polygons.svg", "_mesh.svg", "_segments.svg", ".svg",
+                                              "_meshIdx.svg"};
+
+std::uint32_t ReadU32(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+float ReadFloat(const std::uint8_t* p) {
+    const std::uint32_t bits = ReadU32(p);
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// The stem of a path: up to its last ".", the whole path when it has none.
+std::string Stem(const std::string& path) {
+    const std::size_t dot = path.rfind('.');
+    return dot == std::string::npos ? path : path.substr(0, dot);
+}
+
+// A folder of its own for one run (mode 0700, unique name), removed with
+// everything in it when the run ends, however it ends.
+class RunFolder {
+  public:
+    explicit RunFolder(const std::u16string& workDirectory) {
+        std::filesystem::path base = workDirectory.empty()
+                                         ? jov::platform::UserTempFolder()
+                                         : std::filesystem::path(jov::Utf16ToUtf8(workDirectory));
+        std::string pattern = (base / "pictureCpp-XXXXXX").string();
+        if (::mkdtemp(pattern.data())) path_ = pattern;
+    }
+    ~RunFolder() { Remove(); }
+    RunFolder(const RunFolder&) = delete;
+    RunFolder& operator=(const RunFolder&) = delete;
+
+    bool Made() const { return !path_.empty(); }
+    const std::string& Path() const { return path_; }
+    void Remove() {
+        if (path_.empty()) return;
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+        path_.clear();
+    }
+
+  private:
+    std::string path_;
+};
+
+// The slicer is loaded only by absolute path from the application folder.
+bool InApplicationFolder(const std::filesystem::path& library) {
+    if (!library.is_absolute()) return false;
+    std::error_code ec1, ec2;
+    const auto folder = std::filesystem::weakly_canonical(library.parent_path(), ec1);
+    const auto application =
+        std::filesystem::weakly_canonical(jov::platform::ApplicationFolder(), ec2);
+    return !ec1 && !ec2 && folder == application;
+}
+
+}  // namespace
+
+bool WriteModelStlFile(const std::vector<std::uint8_t>& image, const std::string& path,
+                       PlaneMinima& minima) {
+    minima = {std::numeric_limits<double>::max(), std::numeric_limits<double>::max()};
+    if (image.size() < 84) return false;
+    const std::uint64_t count = ReadU32(image.data() + 80);
+    if (count > (image.size() - 84) / 50) return false;
+    for (std::uint64_t i = 0; i < count; ++i) {
+        const std::uint8_t* facet = image.data() + 84 + i * 50;
+        for (int corner = 0; corner < 3; ++corner) {
+            const double x = ReadFloat(facet + 12 + 12 * corner);
+            const double y = ReadFloat(facet + 16 + 12 * corner);
+            if (x < minima.first) minima.first = x;
+            if (y < minima.second) minima.second = y;
+        }
+    }
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    const bool written = WriteAll(fd, image.data(), 84 + count * 50);
+    const bool closed = ::close(fd) == 0;
+    if (written && closed) return true;
+    ::unlink(path.c_str());
+    return false;
+}
+
+SupportPointsList::SupportPointsList() = default;
+SupportPointsList::~SupportPointsList() = default;
+
+void SupportPointsList::GenMesh(const SupportDataPtr& record) {
+    if (record) GenMarkMesh(*record);
+}
+
+std::vector<SupportPoint> SupportPointsList::GenerateAuto(
+    const std::u16string& /*density*/, double radius, const std::vector<int>& givenThresholds,
+    const std::vector<std::uint8_t>& modelImage, const std::u16string& workDirectory,
+    const std::u16string& slicerLibraryPath, const std::u16string& /*thirdPath*/,
+    SupportProgressCallback perCall) {
+    DebugLog("JovSupport::SupportPointsList::GenerateAuto[IN]");
+    char cancel = 0;
+    if (perCall) callProgress = perCall;
+    status = 1;
+    std::vector<SupportPoint> points;
+    if (givenThresholds.size() != 4) {
+        DebugLog(
+            "JovSupport::SupportPointsList::GenerateAuto===> Error: %zu thresholds, 4 expected",
+            givenThresholds.size());
+        return points;
+    }
+
+    RunFolder folder(workDirectory);
+    if (!folder.Made()) {
+        DebugLog(
+            "JovSupport::SupportPointsList::GenerateAuto===> Error: cannot make a temporary "
+            "folder in %s",
+            jov::Utf16ToUtf8(workDirectory).c_str());
+        return points;
+    }
+    const std::string stlPath = folder.Path() + "/pictureCpp.stl";
+    PlaneMinima minima;
+    if (!WriteModelStlFile(modelImage, stlPath, minima)) {
+        DebugLog("JovSupport::SupportPointsList::GenerateAuto===> Error: cannot write %s",
+                 stlPath.c_str());
+        return points;
+    }
+    DebugLog("JovSupport::SupportPointsList::GenerateAuto==> xyMinLaction: %f, %f", minima.first,
+             minima.second);
+
+    Stopwatch sliceWatch;
+    sliceWatch.Start();
+    if (!GetSliceInfo(jov::Utf8ToUtf16(stlPath), slicerLibraryPath, minima)) return points;
+    DebugLog("JovSupport::SupportPointsList::GenerateAuto===> Slice Time: %ld (ms)",
+             static_cast<long>(sliceWatch.Stop()));
+
+    callProgress(50.0f, &cancel);
+    progress(20.0f, &cancel);
+    if (cancel == 1) return points;
+
+    thresholds = givenThresholds;
+    std::vector<PointRecord> found;
+    Stopwatch searchWatch;
+    searchWatch.Start();
+    FindNecessarySupportPointsNew(radius, found);
+    DebugLog(
+        "JovSupport::SupportPointsList::GenerateAuto===> FindNecessarySupportPointsNew time: "
+        "%ld (ms)",
+        static_cast<long>(searchWatch.Stop()));
+
+    if (found.empty()) {
+        status = 3;
+    } else {
+        for (const PointRecord& f : found)
+            points.emplace_back(RHVector3(f[1], f[2], f[3]), RHVector3(f[4], f[5], f[6]), f[0]);
+        status = 2;
+    }
+    folder.Remove();
+    DebugLog("JovSupport::SupportPointsList::GenerateAuto===> Total Support Points: %d",
+             static_cast<int>(points.size()));
+    DebugLog("JovSupport::SupportPointsList::GenerateAuto[OUT]");
+    return points;
+}
+
+bool SupportPointsList::GetSliceInfo(const std::u16string& stlPath,
+                                     const std::u16string& slicerLibraryPath, PlaneMinima minima) {
+    const std::filesystem::path library(jov::Utf16ToUtf8(slicerLibraryPath));
+    jov::platform::DynamicLibrary slicer;
+    if (!InApplicationFolder(library) || !slicer.Open(library)) {
+        DebugLog(
+            "JovSupport::SupportPointsList::GetSliceInfo===> Error: Unable to find "
+            "layerslicer.dll (C++).");
+        if (!slicer.Error().empty())
+            DebugLog("JovSupport::SupportPointsList::GetSliceInfo===> %s", slicer.Error().c_str());
+        return false;
+    }
+    const auto slice = slicer.Function<SlicerFunction>("fnLayerslicer");
+    if (!slice) {
+        DebugLog(
+            "JovSupport::SupportPointsList::GetSliceInfo===>  Error: Not Found fnLayerslicer "
+            "function");
+        slicer.Close();
+        return false;
+    }
+    const std::string stem = Stem(jov::Utf16ToUtf8(stlPath));
+    // Files of an earlier run must never pass for this model's layers.
+    std::error_code ec;
+    for (const char* suffix : kLayerFileSuffixes) std::filesystem::remove(stem + suffix, ec);
+    slice(stlPath.c_str(), kSliceThickness);
+    slicer.Close();
+
+    const std::u16string wideStem = jov::Utf8ToUtf16(stem);
+    ReadPolygonsSvg(polygonLayers, wideStem + u"_polygons.svg");
+    ReadMeshSvg(sliceMesh, wideStem + u"_mesh.svg");
+    sliceMesh.ComputeNormals();
+    ReadSegmentsSvg(segmentLayers, wideStem + u"_segments.svg");
+    segmentLayers.BuildEdgeFacets(sliceMesh.normals);
+    polygonLayers.BuildPaths(minima.first, minima.second);
+    return true;
+}
+
+}  // namespace JovSupport

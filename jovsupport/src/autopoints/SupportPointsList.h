@@ -1,0 +1,174 @@
+#pragma once
+// The automatic support-point run: the model is written as a temporary STL
+// file, cut into 0.1 mm layers by layerslicer, and the layers are walked
+// bottom up to find every place that needs a support point.
+//
+// Plane coordinates of the search are Clipper integers in 0.0001 mm units
+// (10000 per mm), areas square units; heights stay millimetres. Layer k of
+// the slicer's files lies at height (k + 0.5) * 0.1 mm.
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <polyclipping/clipper.hpp>
+
+#include "autopoints/IntPointSet.h"
+#include "autopoints/PolygonOperations.h"
+#include "autopoints/SliceRecords.h"
+#include "core/SupportMeshsBase.h"
+#include "core/SupportSymbol.h"
+
+namespace JovSupport {
+
+/// One found point: radius, position x, y, z, direction x, y, z.
+using PointRecord = std::array<double, 7>;
+
+/// The minimum x and y of a model's facet corners.
+using PlaneMinima = std::pair<double, double>;
+
+/// Writes a binary STL image to path as a new file (mode 0600, never through
+/// a link); false, with nothing left behind, when the image is shorter than
+/// its facet count says or the file cannot be written whole. minima receives
+/// the smallest corner x and y (1.7976931348623157e308 without facets).
+bool WriteModelStlFile(const std::vector<std::uint8_t>& image, const std::string& path,
+                       PlaneMinima& minima);
+
+class SupportPointsList : public SupportMeshsBase {
+  public:
+    SupportPointsList();
+    ~SupportPointsList() override;
+
+    void Generate() override {}
+    void GenMesh(const SupportDataPtr& record) override;
+
+    // ---- The run ----
+
+    /// One automatic run over the model image. The temporary files live in
+    /// a private folder made for this run inside workDirectory (the per-user
+    /// temporary folder when it is empty) and are removed on every path.
+    /// slicerLibraryPath must name a library in the application folder by
+    /// absolute path. progress may be null. The density text and thirdPath
+    /// are not used. Empty when the files cannot be written, the slicer
+    /// cannot be loaded, the run is cancelled or nothing needs support.
+    std::vector<SupportPoint> GenerateAuto(const std::u16string& density, double radius,
+                                           const std::vector<int>& thresholds,
+                                           const std::vector<std::uint8_t>& modelImage,
+                                           const std::u16string& workDirectory,
+                                           const std::u16string& slicerLibraryPath,
+                                           const std::u16string& thirdPath,
+                                           SupportProgressCallback progress);
+
+    /// Loads layerslicer, slices stlPath, unloads it and reads the three
+    /// layer files into the slice records (files that do not read leave
+    /// their record empty). False when the library is refused, cannot be
+    /// loaded or lacks fnLayerslicer.
+    bool GetSliceInfo(const std::u16string& stlPath, const std::u16string& slicerLibraryPath,
+                      PlaneMinima minima);
+
+    /// The search over the slice records, with contact radius r (mm). Fills
+    /// result (one record per point, in creation order) and _items2 (one
+    /// kind-2 record per point) only when it runs to its end; a cancel
+    /// leaves both as they were.
+    void FindNecessarySupportPointsNew(double r, std::vector<PointRecord>& result);
+
+    // ---- Layer regions and overlaps ----
+    void ReadLayerRegions(ClipperLib::Paths& outers, std::vector<ClipperLib::Paths>& groups,
+                          int layer) const;
+    void MergeLayerRegions(ClipperLib::Paths& outers, std::vector<ClipperLib::Paths>& groups) const;
+    std::vector<ClipperLib::Paths> AssignHoles(ClipperLib::Paths& outers,
+                                               const std::vector<ClipperLib::Paths>& groups) const;
+    double RegionNetArea(int j) const;
+    std::vector<std::vector<int>> FindOverlaps() const;
+    ClipperLib::Paths PreviousRegionPaths(const std::vector<int>& indices) const;
+
+    // ---- Unsupported parts and coverage hexagons ----
+    ClipperLib::Path CoverageHexagon(const ClipperLib::IntPoint& p, const RHVector3& d,
+                                     bool small) const;
+    std::vector<int> HexagonsTouching(int j) const;
+    ClipperLib::Paths CoverageOfHexagons(const std::vector<int>& hexagons);
+    void UnsupportedPart(int j, std::vector<int>& hexagons, SplitPaths& result);
+    ClipperLib::Path BoundaryCandidates(const ClipperLib::Path& part) const;
+    std::vector<double> CandidateScores(const ClipperLib::Path& candidates,
+                                        const std::vector<int>& hexagons) const;
+    void PlaceOverhangPoint(const ClipperLib::IntPoint& c, const RHVector3& d, int j,
+                            const ClipperLib::Path& part, bool small,
+                            std::deque<ClipperLib::Path>& queue, std::vector<int>& hexagons,
+                            ClipperLib::Paths& holes);
+
+    // ---- Region sampling ----
+    ClipperLib::Path SampleRegions(const ClipperLib::Paths& outers,
+                                   const std::vector<ClipperLib::Paths>& groups, double z,
+                                   double r);
+    void SampleRegionWithHoles(const ClipperLib::Path& outer, const ClipperLib::Paths& holes,
+                               double z, ClipperLib::Path& candidates, double r) const;
+    void SampleRegion(const ClipperLib::Path& outer, double z, ClipperLib::Path& candidates,
+                      double r) const;
+    void SampleContour(const ClipperLib::Path& path, double z, ClipperLib::Path& candidates) const;
+    void AddCandidate(double x, double y, ClipperLib::Path& candidates) const;
+    void AcceptCandidates(const ClipperLib::Path& outer, const ClipperLib::Path& candidates,
+                          double z, ClipperLib::Path& accepted, double r);
+    void SupportIsland(int j, double z, double r);
+    void SupportPart(const ClipperLib::Path& part, const ClipperLib::Paths& holes, int j, double z,
+                     double r);
+
+    // ---- Contact on the mesh ----
+    RHVector3 ContactOnMesh(const ClipperLib::IntPoint& c, bool small, int k, int j, double r,
+                            double z);
+    bool FindFlatFacet(const ClipperLib::IntPoint& c, double z, int& facet) const;
+    int FindEdgeFacet(const ClipperLib::IntPoint& c, int k) const;
+    RHVector3 MoveTowardFacet(const ClipperLib::IntPoint& c, double zc, int facet, double r) const;
+    RHVector3 AddMeshPoint(const RHVector3& q, bool small, int facet, double r, int j);
+    /// Indexes the flat downward facets by height for FindFlatFacet; the
+    /// search does it at its start.
+    void IndexFlatFacets();
+
+    // ---- State ----
+
+    /// The per-call callback of the run; a no-op unless the run gets one.
+    SupportProgressCallback callProgress = NoProgress;
+
+    PolygonLayers polygonLayers;
+    SliceMesh sliceMesh;
+    SegmentLayers segmentLayers;
+    std::vector<int>
+        thresholds;  ///< hexagon radius, contour spacing, lattice spacing, small-region shrink
+    IntPointSet layerPointSet;
+
+    const int minPartArea = 10000000;
+    const double minPartRatio = 0.3;
+    const double layerThickness = 0.1;
+    const double smallRegionArea = 546000000.0;
+
+    // Working state of one search.
+    std::vector<SupportPoint> foundPoints;
+    ClipperLib::Paths prevOuters;
+    std::vector<ClipperLib::Paths> prevHoles;
+    std::vector<bool> prevSmallFlags;
+    ClipperLib::Path prevPoints;
+    ClipperLib::Paths prevHexagons;
+    ClipperLib::Paths curOuters;
+    std::vector<ClipperLib::Paths> curHoles;
+    std::vector<std::vector<int>> curOverlaps;
+    std::vector<bool> curSmallFlags;
+    ClipperLib::Paths layerHexagons;
+
+  private:
+    void StartFromFirstLayer(int f, double z0, double r);
+    void TreatRegion(int j, int k, double z, double r);
+    int Threshold(int i) const;
+    std::vector<int> FlatFacetsAt(double height) const;
+
+    std::map<double, std::vector<int>> flatFacetsByHeight_;
+};
+
+/// Ordering by signed area, largest first; equal areas keep their order.
+void SortPathsByArea(ClipperLib::Paths& paths);
+/// The outer contour followed by its holes.
+ClipperLib::Paths RegionPaths(const ClipperLib::Path& outer, const ClipperLib::Paths& holes);
+/// Keeps the holes that meet the part (even-odd intersection).
+void KeepTouchingHoles(const ClipperLib::Path& part, ClipperLib::Paths& holes);
+
+}  // namespace JovSupport

@@ -1,0 +1,286 @@
+// Whole automatic runs through our slicer, on fixture models written as STL
+// images: points, progress, cancel and the temporary files.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+
+#include "autopoints/SupportPointsList.h"
+#include "platform/DebugOutput.h"
+#include "platform/DynamicLibrary.h"
+#include "platform/Paths.h"
+#include "platform/WideChar.h"
+#include "testing/MeshFixtures.h"
+#include "testing/TempFolder.h"
+
+namespace JovSupport {
+namespace {
+
+std::vector<std::uint8_t> Image(const jov::testing::Soup& soup) {
+    const std::uint32_t n = static_cast<std::uint32_t>(soup.TriangleCount());
+    std::vector<std::uint8_t> out(84 + 50 * static_cast<std::size_t>(n), 0);
+    std::memcpy(out.data() + 80, &n, 4);
+    for (std::uint32_t i = 0; i < n; ++i)
+        std::memcpy(out.data() + 84 + 50 * static_cast<std::size_t>(i) + 12, &soup.corners[9 * i],
+                    36);
+    return out;
+}
+
+// A 4 x 4 mm stem 5 mm tall under a 20 x 4 x 1 mm slab: the slab's arms overhang.
+jov::testing::Soup TShape() {
+    jov::testing::Soup t = jov::testing::Box(8, 0, 0, 12, 4, 5);
+    t.Append(jov::testing::Box(0, 0, 5, 20, 4, 6));
+    return t;
+}
+
+std::u16string SlicerPath(const std::string& base = "layerslicer") {
+    return jov::Utf8ToUtf16(
+        (jov::platform::ApplicationFolder() / jov::platform::DynamicLibrary::FileName(base))
+            .string());
+}
+
+const std::vector<int> kThresholds = {40000, 50000, 30000, 25000};
+
+struct ProgressLog {
+    std::vector<float> perCall, generator;
+    char cancelAt = 0;  // per-call percent at which to write cancelValue
+    char cancelValue = 1;
+};
+ProgressLog* g_progress = nullptr;
+
+void PerCall(float percent, char* cancel) {
+    g_progress->perCall.push_back(percent);
+    if (g_progress->cancelAt && percent == g_progress->cancelAt) *cancel = g_progress->cancelValue;
+}
+void Generator(float percent, char*) {
+    g_progress->generator.push_back(percent);
+}
+
+class AutomaticRun : public ::testing::Test {
+  protected:
+    void SetUp() override { g_progress = &log_; }
+    void TearDown() override {
+        g_progress = nullptr;
+        jov::platform::SetDebugCapture({});
+    }
+    std::vector<SupportPoint> Run(const jov::testing::Soup& model,
+                                  const std::u16string& density = u"MED",
+                                  const std::u16string& slicer = SlicerPath(),
+                                  SupportProgressCallback perCall = &PerCall) {
+        SupportPointsList list;
+        list.progress = &Generator;
+        auto points = list.GenerateAuto(density, 0.3, kThresholds, Image(model), WorkFolder(),
+                                        slicer, u"", perCall);
+        status_ = list.status;
+        return points;
+    }
+    std::u16string WorkFolder() const { return jov::Utf8ToUtf16(folder_.Path()); }
+    bool WorkFolderEmpty() const { return std::filesystem::is_empty(folder_.Path()); }
+    void CaptureLog() {
+        jov::platform::SetDebugCapture([this](const std::string& l) { lines_.push_back(l); });
+    }
+    bool Logged(const std::string& text) const {
+        for (const std::string& l : lines_)
+            if (l.find(text) != std::string::npos) return true;
+        return false;
+    }
+
+    jov::testing::TempFolder folder_{"autopoints"};
+    ProgressLog log_;
+    int status_ = -1;
+    std::vector<std::string> lines_;
+};
+
+TEST_F(AutomaticRun, FloatingSlabIsCoveredFromBelowAtItsFirstLayer) {
+    const auto points = Run(jov::testing::Box(0, 0, 2, 10, 8, 3));
+    ASSERT_GT(points.size(), 5u);
+    EXPECT_EQ(status_, 2);
+    for (const SupportPoint& p : points) {
+        EXPECT_EQ(p.position.z, 2.05);
+        EXPECT_EQ(p.direction.z, -1.0);
+        EXPECT_EQ(p.radius, 0.3);
+        // Inside the footprint by the contact radius.
+        EXPECT_GT(p.position.x, 0.3);
+        EXPECT_LT(p.position.x, 9.7);
+        EXPECT_GT(p.position.y, 0.3);
+        EXPECT_LT(p.position.y, 7.7);
+    }
+    EXPECT_TRUE(WorkFolderEmpty());
+}
+
+TEST_F(AutomaticRun, ArmsOverNothingSupportedAreFilledAtTheirFirstLayer) {
+    // No point acts on the stem, so each arm is filled with points at 5.05 mm.
+    const auto points = Run(TShape());
+    ASSERT_FALSE(points.empty());
+    bool left = false, right = false;
+    for (const SupportPoint& p : points) {
+        EXPECT_EQ(p.position.z, 5.05);
+        EXPECT_EQ(p.direction.z, -1.0);
+        EXPECT_TRUE(p.position.x < 8.0 || p.position.x > 12.0) << p.position.x;
+        left |= p.position.x < 8.0;
+        right |= p.position.x > 12.0;
+    }
+    EXPECT_TRUE(left);
+    EXPECT_TRUE(right);
+    EXPECT_TRUE(WorkFolderEmpty());
+}
+
+TEST_F(AutomaticRun, OverhangBeyondSupportedMaterialGetsPointsOnTheMesh) {
+    // A floating 10 x 10 slab under a 20 x 10 one: the slab's points carry
+    // upward, and the wider slab's overhang gets points moved onto its flat
+    // underside (z 3), facing down.
+    jov::testing::Soup step = jov::testing::Box(5, 0, 2, 15, 10, 3);
+    step.Append(jov::testing::Box(0, 0, 3, 20, 10, 4));
+    const auto points = Run(step);
+    int onMesh = 0;
+    for (const SupportPoint& p : points) {
+        if (p.position.z == 2.05) continue;  // under the lower slab
+        ++onMesh;
+        EXPECT_EQ(p.position.z, 3.0);
+        EXPECT_EQ(p.direction.z, -1.0);
+        EXPECT_TRUE(p.position.x < 5.0 || p.position.x > 15.0) << p.position.x;
+    }
+    EXPECT_GE(onMesh, 2);
+}
+
+TEST_F(AutomaticRun, BoxOnThePlateNeedsNoPoint) {
+    const auto points = Run(jov::testing::Box(0, 0, 0, 10, 10, 4));
+    EXPECT_TRUE(points.empty());
+    EXPECT_EQ(status_, 3);
+    EXPECT_TRUE(WorkFolderEmpty());
+}
+
+TEST_F(AutomaticRun, BoxWithAHoleGetsNoPointInTheHole) {
+    // A torus lifted to 2 mm: a ring with a hole in every layer.
+    jov::testing::Soup ring = jov::testing::Torus(8, 2, 48, 24);
+    ring.Transform(0, 0, 0, 20, 20, 4);
+    const auto points = Run(ring);
+    ASSERT_FALSE(points.empty());
+    for (const SupportPoint& p : points) {
+        const double r = std::hypot(p.position.x - 20, p.position.y - 20);
+        EXPECT_GT(r, 5.5) << p.position.x << " " << p.position.y;
+        EXPECT_LT(r, 10.5);
+    }
+}
+
+TEST_F(AutomaticRun, SameModelSamePointsWhateverTheDensityText) {
+    const auto first = Run(TShape(), u"LOW");
+    const auto second = Run(TShape(), u"HIGH");
+    ASSERT_EQ(first.size(), second.size());
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        EXPECT_TRUE(ExactlyEqual(first[i].position, second[i].position));
+        EXPECT_TRUE(ExactlyEqual(first[i].direction, second[i].direction));
+    }
+}
+
+TEST_F(AutomaticRun, ProgressRunsFrom50And20UpwardAndIsNeverNaN) {
+    Run(TShape());
+    ASSERT_GE(log_.perCall.size(), 2u);
+    ASSERT_EQ(log_.perCall.size(), log_.generator.size());
+    EXPECT_EQ(log_.perCall.front(), 50.0f);
+    EXPECT_EQ(log_.generator.front(), 20.0f);
+    EXPECT_EQ(log_.perCall.back(), 100.0f);
+    EXPECT_EQ(log_.generator.back(), 50.0f);
+    for (std::size_t i = 1; i < log_.perCall.size(); ++i) {
+        EXPECT_FALSE(std::isnan(log_.perCall[i]));
+        EXPECT_GT(log_.perCall[i], log_.perCall[i - 1]);
+        EXPECT_GT(log_.generator[i], log_.generator[i - 1]);
+    }
+}
+
+TEST_F(AutomaticRun, CancelAfterSlicingEndsTheRunAndRemovesItsFiles) {
+    struct Case {
+        char value;
+        bool cancels;
+    } cases[] = {{1, true}, {2, false}};
+    for (const Case& c : cases) {
+        log_ = ProgressLog{};
+        log_.cancelAt = 50;
+        log_.cancelValue = c.value;
+        const auto points = Run(TShape());
+        EXPECT_EQ(points.empty(), c.cancels) << int(c.value);
+        // The generator's callback still hears 20 after the per-call one set the byte.
+        ASSERT_FALSE(log_.generator.empty());
+        EXPECT_EQ(log_.generator.front(), 20.0f);
+        EXPECT_EQ(log_.perCall.size() == 1, c.cancels);
+        EXPECT_TRUE(WorkFolderEmpty());
+    }
+}
+
+TEST_F(AutomaticRun, NullPerCallProgressStillReportsToTheGenerator) {
+    const auto points = Run(TShape(), u"MED", SlicerPath(), nullptr);
+    EXPECT_FALSE(points.empty());
+    EXPECT_TRUE(log_.perCall.empty());
+    ASSERT_FALSE(log_.generator.empty());
+    EXPECT_EQ(log_.generator.front(), 20.0f);
+}
+
+TEST_F(AutomaticRun, SlicerOnlyByAbsolutePathFromTheApplicationFolder) {
+    jov::testing::TempFolder elsewhere("autopoints-lib");
+    const std::string copy = elsewhere.File(jov::platform::DynamicLibrary::FileName("layerslicer"));
+    std::filesystem::copy_file(jov::Utf16ToUtf8(SlicerPath()), copy);
+    const std::u16string refused[] = {
+        jov::Utf8ToUtf16(copy),
+        jov::Utf8ToUtf16(jov::platform::DynamicLibrary::FileName("layerslicer")),
+        SlicerPath("layerslicer_missing"),
+    };
+    for (const std::u16string& path : refused) {
+        CaptureLog();
+        EXPECT_TRUE(Run(TShape(), u"MED", path).empty());
+        EXPECT_TRUE(
+            Logged("[QMT]JovSupport::SupportPointsList::GetSliceInfo===> Error: Unable to find "
+                   "layerslicer.dll (C++)."));
+        EXPECT_EQ(status_, 1);
+        EXPECT_TRUE(WorkFolderEmpty());
+    }
+    CaptureLog();
+    EXPECT_TRUE(Run(TShape(), u"MED", SlicerPath("layerslicer_noentry")).empty());
+    EXPECT_TRUE(Logged("GetSliceInfo===>  Error: Not Found fnLayerslicer function"));
+    EXPECT_TRUE(WorkFolderEmpty());
+}
+
+TEST_F(AutomaticRun, AModelFileThatCannotBeWrittenAbortsTheRun) {
+    SupportPointsList list;
+    CaptureLog();
+    // A work folder that does not exist.
+    auto points =
+        list.GenerateAuto(u"MED", 0.3, kThresholds, Image(TShape()),
+                          jov::Utf8ToUtf16(folder_.File("missing")), SlicerPath(), u"", nullptr);
+    EXPECT_TRUE(points.empty());
+    EXPECT_TRUE(Logged("Error: cannot make a temporary folder"));
+    // An image shorter than its facet count.
+    std::vector<std::uint8_t> cut = Image(TShape());
+    cut.resize(cut.size() - 10);
+    SupportPointsList second;
+    points = second.GenerateAuto(u"MED", 0.3, kThresholds, cut, WorkFolder(), SlicerPath(), u"",
+                                 nullptr);
+    EXPECT_TRUE(points.empty());
+    EXPECT_TRUE(Logged("Error: cannot write"));
+    EXPECT_TRUE(WorkFolderEmpty());
+}
+
+TEST(WriteModelStlFile, WritesTheImageAndGivesTheCornerMinima) {
+    jov::testing::TempFolder folder("stlfile");
+    jov::testing::Soup box = jov::testing::Box(-2, 3, 0, 5, 6, 1);
+    std::vector<std::uint8_t> image = Image(box);
+    image.resize(image.size() + 7, 0xAB);  // trailing bytes are not part of the image
+    PlaneMinima minima;
+    const std::string path = folder.File("m.stl");
+    ASSERT_TRUE(WriteModelStlFile(image, path, minima));
+    EXPECT_EQ(minima.first, -2.0);
+    EXPECT_EQ(minima.second, 3.0);
+    EXPECT_EQ(std::filesystem::file_size(path), 84u + 50u * 12u);
+    EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    // No facets: both minima stay at the largest double.
+    ASSERT_TRUE(WriteModelStlFile(Image({}), folder.File("empty.stl"), minima));
+    EXPECT_EQ(minima.first, 1.7976931348623157e308);
+    EXPECT_EQ(minima.second, 1.7976931348623157e308);
+    EXPECT_FALSE(
+        WriteModelStlFile(std::vector<std::uint8_t>(83, 0), folder.File("short.stl"), minima));
+    EXPECT_FALSE(std::filesystem::exists(folder.File("short.stl")));
+}
+
+}  // namespace
+}  // namespace JovSupport
