@@ -1,0 +1,162 @@
+#include "construction/GridRayCaster.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "construction/GridAccess.h"
+
+namespace JovSupport {
+
+bool rayHitsBox(const RHVector3& m, const RHVector3& M, const RHVector3& o, RHVector3& d) {
+    d.Normalize();
+    const double inv[3] = {1.0 / d.x, 1.0 / d.y, 1.0 / d.z};
+    const double lo[3] = {m.x, m.y, m.z}, hi[3] = {M.x, M.y, M.z}, org[3] = {o.x, o.y, o.z};
+    double nearT[3], farT[3];
+    for (int a = 0; a < 3; ++a) {
+        const double t1 = (lo[a] - org[a]) * inv[a];
+        const double t2 = (hi[a] - org[a]) * inv[a];
+        nearT[a] = (t1 > t2) ? t2 : t1;
+        farT[a] = (t2 > t1) ? t2 : t1;
+    }
+    double entry = (nearT[1] > nearT[0]) ? nearT[1] : nearT[0];
+    entry = (nearT[2] > entry) ? nearT[2] : entry;
+    double exit = (farT[0] > farT[1]) ? farT[1] : farT[0];
+    exit = (exit > farT[2]) ? farT[2] : exit;
+    return !(0.0 > exit || entry > exit);
+}
+
+void SortHits(std::vector<RayHit>& hits) {
+    std::stable_sort(hits.begin(), hits.end(), [](const RayHit& a, const RayHit& b) {
+        if (a.distance != b.distance) return a.distance < b.distance;
+        if (a.normal == b.normal) return false;
+        if (a.normal.x != b.normal.x) return a.normal.x < b.normal.x;
+        if (a.normal.y != b.normal.y) return a.normal.y < b.normal.y;
+        return a.normal.z < b.normal.z;
+    });
+}
+
+GridRayCaster::GridRayCaster(const CubeMatrix& grid, const TopoModel& model, const Matrix4& trans)
+    : grid_(grid) {
+    const int count = static_cast<int>(model.triangles.size());
+    world_.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) world_.push_back(getTriWorByMesh(i, model, trans.m.data()));
+    for (std::size_t i = 0; i < grid.cubes.size(); ++i)
+        if (!grid.cubes[i].triangleRefs.empty()) occupied_.push_back(static_cast<int>(i));
+}
+
+const TopoTriangle& GridRayCaster::WorldTriangle(int index) const {
+    if (index < 0 || index >= static_cast<int>(world_.size())) return zero_;
+    return world_[static_cast<std::size_t>(index)];
+}
+
+GridRayCaster::CellResult GridRayCaster::rayCastCell(const Cube& cube, const RHVector3& o,
+                                                     RHVector3& d, double filter,
+                                                     bool filterOff) const {
+    CellResult result{0.0, RHVector3(), false};
+    if (cube.triangleRefs.empty()) return result;
+    const RHVector3 m = cube.corner;
+    const RHVector3 M = cube.corner + RHVector3(cube.size, cube.size, cube.size);
+    const bool inside =
+        m.x <= o.x && o.x <= M.x && m.y <= o.y && o.y <= M.y && m.z <= o.z && o.z <= M.z;
+    if (!rayHitsBox(m, M, o, d) && !inside) return result;
+    double best = std::numeric_limits<double>::infinity();
+    for (const auto& ref : cube.triangleRefs) {
+        const TopoTriangle& tri = WorldTriangle(ref.second);
+        if (!filterOff && !PassesFacingFilter(tri.normal, filter)) continue;
+        double t = 0.0, u = 0.0, v = 0.0;
+        if (!RayHitsTriangle(tri, o, d, t, u, v)) continue;
+        if (t > 0.0 && t < best) {
+            best = t;
+            result = {t, tri.normal, true};
+        }
+    }
+    return result;
+}
+
+bool GridRayCaster::castAllTriangles(const RHVector3& o, const RHVector3& d, double filter,
+                                     std::vector<RayHit>& hits) const {
+    for (const TopoTriangle& tri : world_) {
+        if (!PassesFacingFilter(tri.normal, filter)) continue;
+        double t = 0.0, u = 0.0, v = 0.0;
+        if (RayHitsTriangle(tri, o, d, t, u, v) && t > 0.0) hits.push_back({t, tri.normal});
+    }
+    SortHits(hits);
+    return !hits.empty();
+}
+
+bool GridRayCaster::rayCastGrid(const RHVector3& o, RHVector3& d, double filter, RHVector3& hit,
+                                RHVector3& normal) const {
+    hit = RHVector3();
+    normal = RHVector3();
+    std::vector<RayHit> hits;
+    RHVector3 unit = d;
+    unit.Normalize();
+    for (int index : occupied_) {
+        RHVector3 copy = d;
+        const CellResult r =
+            rayCastCell(grid_.cubes[static_cast<std::size_t>(index)], o, copy, filter, false);
+        if (r.hit) hits.push_back({r.distance, r.normal});
+    }
+    if (hits.empty()) return false;
+    SortHits(hits);
+    d = unit * static_cast<double>(static_cast<float>(hits.front().distance));
+    hit = o + d;
+    normal = hits.front().normal;
+    return true;
+}
+
+bool GridRayCaster::rayCastAt(bool filterOff, int x, int y, int z, const RHVector3& o, RHVector3& d,
+                              double filter, std::vector<RayHit>& hits) const {
+    const Cube* cube = CubeAt(grid_, x, y, z);
+    if (!cube) return false;
+    const CellResult r = rayCastCell(*cube, o, d, filter, filterOff);
+    if (!r.hit) return false;
+    hits.push_back({r.distance, r.normal});
+    return true;
+}
+
+bool GridRayCaster::rayCastAround(const RHVector3& o, RHVector3& d, double filter, int x0, int y0,
+                                  int z0, std::vector<RayHit>& hits) const {
+    hits.clear();
+    if (grid_.cubes.empty()) return castAllTriangles(o, d, filter, hits);
+    static constexpr int kOrder[9][2] = {{0, 0},   {0, 1}, {0, -1}, {1, 0}, {-1, 0},
+                                         {-1, -1}, {1, 1}, {1, -1}, {-1, 1}};
+    for (int layer = z0; layer >= z0 - 2; --layer) {
+        for (const auto& off : kOrder) {
+            if (rayCastAt(false, x0 + off[0], y0 + off[1], layer, o, d, filter, hits)) {
+                SortHits(hits);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool GridRayCaster::rayCastNear(const RHVector3& o, RHVector3& d, double filter, int x0, int y0,
+                                int z0, RHVector3& hit, RHVector3& normal) const {
+    hit = RHVector3();
+    normal = RHVector3();
+    std::vector<RayHit> hits;
+    RHVector3 copy = d;
+    bool found = false;
+    if (grid_.cubes.empty()) {
+        found = castAllTriangles(o, copy, filter, hits);
+    } else {
+        for (int layer = z0; layer >= z0 - 1 && !found; --layer) {
+            for (int dx = -1; dx <= 1 && !found; ++dx) {
+                for (int dy = -1; dy <= 1 && !found; ++dy) {
+                    RHVector3 cellDir = copy;
+                    found = rayCastAt(true, x0 + dx, y0 + dy, layer, o, cellDir, filter, hits);
+                }
+            }
+        }
+        SortHits(hits);
+    }
+    if (!found) return false;
+    d = d * static_cast<double>(static_cast<float>(hits.front().distance));
+    hit = o + d;
+    normal = hits.front().normal;
+    return true;
+}
+
+}  // namespace JovSupport

@@ -1,0 +1,101 @@
+#include "construction/GridRayCaster.h"
+
+#include <gtest/gtest.h>
+
+#include "SupportTestSupport.h"
+#include "core/SupportMeshsCylinder.h"
+#include "testing/MeshFixtures.h"
+
+namespace JovSupport {
+namespace {
+
+/// A cylinder generator holding the soup as its model, with its grid built.
+std::unique_ptr<SupportMeshsCylinder> GridOf(const jov::testing::Soup& soup) {
+    auto gen = std::make_unique<SupportMeshsCylinder>(1, 1, 0.0f, 0, 0, 0, 200.0f, 200.0f);
+    const auto image = test::ImageOf(soup);
+    StlImageToTopoModel(image.data(), image.size(), gen->model);
+    gen->modelBox.Reset();
+    for (const TopoVertex& v : gen->model.vertices) gen->modelBox.Add(gen->trans.Apply(v.position));
+    gen->BuildCubeSpace();
+    gen->CentreCubes();
+    gen->MarkReachableCubes();
+    return gen;
+}
+
+class GridRayCasterTest : public ::testing::Test {
+  protected:
+    // A 6 x 6 x 4 block standing on the plate at x, y 2 .. 8; grid from 0.
+    std::unique_ptr<SupportMeshsCylinder> gen = GridOf(jov::testing::Box(2, 2, 0, 8, 8, 4));
+    GridRayCaster rays{gen->cubeSpaceforNewsup, gen->model, gen->trans};
+};
+
+TEST_F(GridRayCasterTest, GridCastFindsTheNearestUpwardFace) {
+    RHVector3 d(0.0, 0.0, -2.0), hit, normal;
+    ASSERT_TRUE(rays.rayCastGrid(RHVector3(5.0, 5.0, 10.0), d, 0.01, hit, normal));
+    EXPECT_EQ(hit, RHVector3(5.0, 5.0, 4.0));
+    EXPECT_EQ(normal, RHVector3(0.0, 0.0, 1.0));
+    EXPECT_EQ(d, RHVector3(0.0, 0.0, -6.0));  // the hit vector
+}
+
+TEST_F(GridRayCasterTest, BackFacesAndFacesBehindTheOriginDoNotCount) {
+    struct Case {
+        RHVector3 origin, direction;
+    };
+    // From inside downward (bottom seen from its back), and upward from above.
+    for (const Case& c : {Case{{5, 5, 2}, {0, 0, -1}}, Case{{5, 5, 6}, {0, 0, 1}}}) {
+        RHVector3 d = c.direction, hit(9, 9, 9), normal(9, 9, 9);
+        EXPECT_FALSE(rays.rayCastGrid(c.origin, d, 0.0, hit, normal));
+        EXPECT_EQ(hit, RHVector3());
+        EXPECT_EQ(normal, RHVector3());
+        EXPECT_EQ(d, c.direction);
+    }
+}
+
+TEST_F(GridRayCasterTest, FacingFilterDropsWallsOnlyWhereItApplies) {
+    const RHVector3 origin(0.5, 5.0, 2.0);
+    RHVector3 d(1.0, 0.0, 0.0), hit, normal;
+    EXPECT_FALSE(rays.rayCastGrid(origin, d, 0.01, hit, normal));
+    d = RHVector3(1.0, 0.0, 0.0);
+    ASSERT_TRUE(rays.rayCastGrid(origin, d, 0.0, hit, normal));
+    EXPECT_EQ(hit, RHVector3(2.0, 5.0, 2.0));
+    EXPECT_EQ(normal, RHVector3(-1.0, 0.0, 0.0));
+    // The near cast tests its cubes without the filter.
+    d = RHVector3(1.0, 0.0, 0.0);
+    ASSERT_TRUE(rays.rayCastNear(origin, d, 0.5, 0, 2, 1, hit, normal));
+    EXPECT_EQ(hit, RHVector3(2.0, 5.0, 2.0));
+    EXPECT_EQ(d, RHVector3(1.5, 0.0, 0.0));
+}
+
+TEST_F(GridRayCasterTest, AroundCastReturnsTheFirstCubeWithHitsAndSkipsCubesOutsideTheGrid) {
+    std::vector<RayHit> hits;
+    RHVector3 d(0.0, 0.0, -3.0);
+    ASSERT_TRUE(rays.rayCastAround(RHVector3(5.0, 5.0, 5.0), d, 0.0, 2, 2, 2, hits));
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_DOUBLE_EQ(hits[0].distance, 1.0);
+    EXPECT_EQ(d, RHVector3(0.0, 0.0, -1.0));  // made unit
+    const CubeMatrix& grid = gen->cubeSpaceforNewsup;
+    RHVector3 e(0.0, 0.0, -1.0);
+    EXPECT_FALSE(rays.rayCastAround(RHVector3(5, 5, 5), e, 0.0, grid.nx + 3, 2, 2, hits));
+    EXPECT_FALSE(rays.rayCastAround(RHVector3(5, 5, 5), e, 0.0, 2, 2, grid.nz + 5, hits));
+}
+
+TEST(GridRayCaster, SlabTestPassesOnAFacePlaneWithAParallelRay) {
+    const RHVector3 lo(0, 0, 0), hi(2, 2, 2);
+    RHVector3 down(0, 0, -3);
+    EXPECT_TRUE(rayHitsBox(lo, hi, RHVector3(0.0, 10.0, 10.0), down));  // NaN on x
+    EXPECT_EQ(down, RHVector3(0, 0, -1));
+    EXPECT_FALSE(rayHitsBox(lo, hi, RHVector3(1.0, 10.0, 10.0), down));
+    EXPECT_TRUE(rayHitsBox(lo, hi, RHVector3(1.0, 1.0, 10.0), down));
+    EXPECT_FALSE(rayHitsBox(lo, hi, RHVector3(1.0, 1.0, -1.0), down));  // box behind
+}
+
+TEST(GridRayCaster, HitsSortByDistanceThenNormal) {
+    std::vector<RayHit> hits = {{2.0, {0, 0, 1}}, {1.0, {0, 1, 0}}, {1.0, {-1, 0, 0}}};
+    SortHits(hits);
+    EXPECT_EQ(hits[0].normal, RHVector3(-1, 0, 0));
+    EXPECT_EQ(hits[1].normal, RHVector3(0, 1, 0));
+    EXPECT_EQ(hits[2].distance, 2.0);
+}
+
+}  // namespace
+}  // namespace JovSupport

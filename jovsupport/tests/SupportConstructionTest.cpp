@@ -1,0 +1,346 @@
+#include "construction/SupportConstruction.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <queue>
+
+#include "SupportTestSupport.h"
+#include "core/SupportMeshsCylinder.h"
+#include "testing/MeshFixtures.h"
+
+namespace JovSupport {
+namespace {
+
+using jov::testing::Box;
+using jov::testing::Soup;
+
+struct BoxShape {
+    float lo[3], hi[3];
+};
+
+struct Settings {
+    std::uint8_t innerSupport = 0;
+    std::uint8_t tabs = 0;
+    int baseType = 0;
+    int haveBrim = 0;
+};
+
+struct Job {
+    std::unique_ptr<SupportMeshsCylinder> gen;
+    std::vector<BoxShape> boxes;
+};
+
+Job MakeJob(const std::vector<BoxShape>& boxes, const Settings& s) {
+    Job job;
+    job.boxes = boxes;
+    job.gen = std::make_unique<SupportMeshsCylinder>(1, s.innerSupport, 0.0f, s.tabs, s.baseType,
+                                                     s.haveBrim, 200.0f, 200.0f);
+    Soup soup;
+    for (const BoxShape& b : boxes)
+        soup.Append(Box(b.lo[0], b.lo[1], b.lo[2], b.hi[0], b.hi[1], b.hi[2]));
+    const auto image = test::ImageOf(soup);
+    StlImageToTopoModel(image.data(), image.size(), job.gen->model);
+    return job;
+}
+
+void AddPoint(Job& job, double x, double y, double z, double radius = 0.4) {
+    job.gen->Symbols.push_back(
+        std::make_shared<SupportPoint>(RHVector3(x, y, z), RHVector3(0.0, 0.0, -1.0), radius));
+}
+
+std::vector<SupportPoint*> Points(const Job& job) {
+    std::vector<SupportPoint*> out;
+    for (const auto& s : job.gen->Symbols)
+        if (auto* p = dynamic_cast<SupportPoint*>(s.get())) out.push_back(p);
+    return out;
+}
+
+/// The axis of a record in world coordinates, from its final transform.
+struct Piece {
+    RHVector3 a, b;
+    int type;
+};
+
+Piece PieceOf(const SupportData& r) {
+    RHVector3 a, b;
+    const double len = r.values[1];
+    switch (r.type) {
+        case 4:
+        case 5:
+            b = RHVector3(0.0, 0.0, len);
+            break;
+        case 6:
+            a = RHVector3(0.0, 0.0, -len);
+            break;
+        default:
+            break;
+    }
+    return {r.transMatrix.Apply(a), r.transMatrix.Apply(b), r.type};
+}
+
+double DistanceToSegment(const RHVector3& p, const Piece& s) {
+    const RHVector3 ab = s.b - s.a;
+    const double l2 = ab.Dot(ab);
+    double t = l2 > 0.0 ? (p - s.a).Dot(ab) / l2 : 0.0;
+    t = std::clamp(t, 0.0, 1.0);
+    return (p - (s.a + ab * t)).Length();
+}
+
+bool OnModel(const Job& job, const RHVector3& p) {
+    constexpr double e = 0.05;
+    for (const BoxShape& b : job.boxes) {
+        const bool nearBox = p.x > b.lo[0] - e && p.x < b.hi[0] + e && p.y > b.lo[1] - e &&
+                             p.y < b.hi[1] + e && p.z > b.lo[2] - e && p.z < b.hi[2] + e;
+        const bool deepInside = p.x > b.lo[0] + e && p.x < b.hi[0] - e && p.y > b.lo[1] + e &&
+                                p.y < b.hi[1] - e && p.z > b.lo[2] + e && p.z < b.hi[2] - e;
+        if (nearBox && !deepInside) return true;
+    }
+    return false;
+}
+
+/// Checks that every support piece is joined, piece by piece, to the plate
+/// or the model, and that every remaining point is reached by a piece.
+void ExpectGroundedSupports(const Job& job) {
+    std::vector<Piece> pieces;
+    for (const auto& r : job.gen->_items2)
+        if (r->type != 19) pieces.push_back(PieceOf(*r));
+    constexpr double kTouch = 0.05;
+    std::vector<bool> grounded(pieces.size(), false);
+    std::queue<std::size_t> open;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const Piece& p = pieces[i];
+        const bool onPlate = std::min(p.a.z, p.b.z) < 0.01;
+        if (p.type == 17 || onPlate || OnModel(job, p.a) || OnModel(job, p.b)) {
+            grounded[i] = true;
+            open.push(i);
+        }
+    }
+    while (!open.empty()) {
+        const Piece& g = pieces[open.front()];
+        open.pop();
+        for (std::size_t j = 0; j < pieces.size(); ++j) {
+            if (grounded[j]) continue;
+            const Piece& p = pieces[j];
+            if (DistanceToSegment(p.a, g) < kTouch || DistanceToSegment(p.b, g) < kTouch ||
+                DistanceToSegment(g.a, p) < kTouch || DistanceToSegment(g.b, p) < kTouch) {
+                grounded[j] = true;
+                open.push(j);
+            }
+        }
+    }
+    for (std::size_t i = 0; i < pieces.size(); ++i)
+        EXPECT_TRUE(grounded[i]) << "type " << pieces[i].type << " from " << pieces[i].a.ToString()
+                                 << " to " << pieces[i].b.ToString();
+    for (const SupportPoint* p : Points(job)) {
+        bool reached = false;
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            if (grounded[i] && (DistanceToSegment(p->position, pieces[i]) < kTouch)) reached = true;
+        }
+        EXPECT_TRUE(reached) << "point " << p->position.ToString();
+    }
+}
+
+std::map<int, int> Kinds(const Job& job) {
+    std::map<int, int> kinds;
+    for (const auto& r : job.gen->_items2) ++kinds[r->type];
+    return kinds;
+}
+
+const std::vector<BoxShape> kFloatingSlab = {{{4, 4, 10}, {16, 16, 12}}};
+const std::vector<BoxShape> kTShape = {{{8, 8, 0}, {12, 12, 10}}, {{0, 8, 10}, {20, 12, 12}}};
+// A box with a tunnel along y: floor, two walls and a roof.
+const std::vector<BoxShape> kTunnel = {{{0, 0, 0}, {20, 10, 4}},
+                                       {{0, 0, 4}, {6, 10, 10}},
+                                       {{14, 0, 4}, {20, 10, 10}},
+                                       {{0, 0, 10}, {20, 10, 14}}};
+// A box lifted 3 above the plate: its underside is close to the plate.
+const std::vector<BoxShape> kLowBox = {{{4, 4, 3}, {14, 14, 8}}};
+
+TEST(SupportConstruction, FloatingSlabStandsOnThePlate) {
+    for (std::uint8_t tabs : {0, 1}) {
+        Job job = MakeJob(kFloatingSlab, {0, tabs, 0, 0});
+        AddPoint(job, 6.0, 6.0, 10.0);
+        AddPoint(job, 10.0, 10.0, 10.0);
+        AddPoint(job, 14.0, 8.0, 10.0);
+        AddPoint(job, 11.0, 10.0, 10.0);
+        job.gen->Generate2();
+        EXPECT_EQ(job.gen->status, 2);
+        EXPECT_EQ(Points(job).size(), 4u) << int(tabs);
+        const auto kinds = Kinds(job);
+        EXPECT_GE(kinds.count(5) ? kinds.at(5) : 0, 8);  // a head and a needle per point
+        EXPECT_GT(kinds.count(6) ? kinds.at(6) : 0, 0);  // tails
+        ExpectGroundedSupports(job);
+    }
+}
+
+TEST(SupportConstruction, TShapeArmsAreCarriedToThePlate) {
+    Job job = MakeJob(kTShape, {0, 1, 0, 0});
+    for (double x : {1.5, 4.0, 16.0, 18.5}) AddPoint(job, x, 10.0, 10.0);
+    job.gen->Generate2();
+    EXPECT_EQ(Points(job).size(), 4u);
+    ExpectGroundedSupports(job);
+}
+
+TEST(SupportConstruction, TunnelRoofStandsOnTheFloorWithALeg) {
+    Job job = MakeJob(kTunnel, {1, 0, 0, 0});
+    AddPoint(job, 10.0, 5.0, 10.0);
+    job.gen->Generate2();
+    ASSERT_EQ(Points(job).size(), 1u);
+    const auto& items = job.gen->_items2;
+    // Head, needle, then the leg from the needle's end down to the floor.
+    ASSERT_EQ(items.size(), 3u);
+    const SupportData& leg = *items.back();
+    EXPECT_EQ(leg.type, 5);
+    EXPECT_NEAR(leg.position.z, 4.0, 1e-4);  // on the tunnel floor
+    EXPECT_DOUBLE_EQ(leg.TopRadius(), 0.66);
+    EXPECT_DOUBLE_EQ(leg.BottomRadius(), 0.4);
+    ExpectGroundedSupports(job);
+}
+
+TEST(SupportConstruction, LowPointsGetPostsFromThePlate) {
+    Job job = MakeJob(kLowBox, {0, 0, 0, 0});
+    AddPoint(job, 8.0, 8.0, 3.0);
+    AddPoint(job, 6.0, 12.0, 3.0, 0.2);
+    job.gen->Generate2();
+    const auto kinds = Kinds(job);
+    EXPECT_EQ(kinds.at(4), 2);
+    for (const auto& r : job.gen->_items2) {
+        if (r->type != 4) continue;
+        EXPECT_DOUBLE_EQ(r->Length(), 3.0);
+        EXPECT_GE(r->BottomRadius(), 0.35);
+    }
+    EXPECT_EQ(kinds.at(6), 2);  // a tail under each post (3 > 2, clear foot)
+    ExpectGroundedSupports(job);
+}
+
+TEST(SupportConstruction, PointsThatCannotBeSupportedAreDropped) {
+    // Without inner supports a point on the tunnel roof has no plate route.
+    Job job = MakeJob(kTunnel, {0, 0, 0, 0});
+    AddPoint(job, 10.0, 5.0, 10.0);
+    // A point under a cone's footprint.
+    AddPoint(job, 2.0, 5.0, 0.5);
+    job.gen->symbols.push_back(std::make_shared<SupportSymbolCone>(
+        0.0, false, RHVector3(2.5, 5.0, 14.0), RHVector3(0, 0, -1), 1.0, 3.0));
+    job.gen->Generate2();
+    EXPECT_TRUE(Points(job).empty());
+    EXPECT_TRUE(job.gen->_items2.empty());
+    EXPECT_EQ(job.gen->status, 2);
+}
+
+TEST(SupportConstruction, BrimAndRecordKindsWithoutPoints) {
+    Job job = MakeJob(kFloatingSlab, {0, 1, 0, 1});
+    job.gen->Generate2();
+    ASSERT_EQ(job.gen->_items2.size(), 1u);
+    const SupportData& brim = *job.gen->_items2[0];
+    EXPECT_EQ(brim.type, 19);
+    EXPECT_DOUBLE_EQ(brim.Length(), 10.0);     // lowest z of the model
+    EXPECT_DOUBLE_EQ(brim.TopRadius(), 16.0);  // widened box: 2 .. 18
+    EXPECT_FLOAT_EQ(brim.position.x, 2.0f);
+    EXPECT_EQ(job.gen->status, 2);
+}
+
+TEST(SupportConstruction, BaseTypeTurnsTailsIntoBaseAnchors) {
+    Job job = MakeJob(kFloatingSlab, {0, 0, 1, 1});
+    AddPoint(job, 10.0, 10.0, 10.0);
+    job.gen->Generate2();
+    const auto kinds = Kinds(job);
+    EXPECT_GE(kinds.at(17), 1);
+    EXPECT_EQ(kinds.count(19), 0u);  // never a brim with a base
+    for (const auto& r : job.gen->_items2)
+        if (r->type == 17) {
+            EXPECT_FLOAT_EQ(r->scale.z, 2.5f);
+        }
+    ExpectGroundedSupports(job);
+}
+
+TEST(SupportConstruction, RadiusAboveTheLimitIsReducedOnce) {
+    Job job = MakeJob(kFloatingSlab, {0, 0, 0, 0});
+    AddPoint(job, 10.0, 10.0, 10.0, 0.7);
+    AddPoint(job, 6.0, 6.0, 10.0, 0.65);
+    job.gen->Generate2();
+    auto points = Points(job);
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_DOUBLE_EQ(points[0]->radius, 0.7 / 5.0);
+    EXPECT_DOUBLE_EQ(points[1]->radius, 0.65);
+}
+
+TEST(SupportConstruction, SecondRunBuildsTheSameRecords) {
+    Job job = MakeJob(kTShape, {0, 1, 0, 0});
+    for (double x : {1.5, 4.0, 16.0, 18.5}) AddPoint(job, x, 10.0, 10.0);
+    job.gen->Generate2();
+    std::vector<std::pair<int, Matrix4>> first;
+    for (const auto& r : job.gen->_items2) first.emplace_back(r->type, r->transMatrix);
+    job.gen->_items2.clear();
+    job.gen->Generate2();
+    ASSERT_EQ(job.gen->_items2.size(), first.size());
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        EXPECT_EQ(job.gen->_items2[i]->type, first[i].first);
+        EXPECT_EQ(job.gen->_items2[i]->transMatrix, first[i].second);
+    }
+}
+
+std::vector<float> g_progress;
+int g_cancelAt = -1;
+void Record(float percent, char* cancel) {
+    g_progress.push_back(percent);
+    if (static_cast<int>(g_progress.size()) == g_cancelAt) *cancel = 1;
+}
+
+TEST(SupportConstruction, ProgressRunsFromFiftyToNinetyAndNeverNaN) {
+    for (std::size_t points : {0u, 3u}) {
+        Job job = MakeJob(kFloatingSlab, {0, 1, 0, 0});
+        for (std::size_t i = 0; i < points; ++i) AddPoint(job, 6.0 + 3.0 * i, 8.0, 10.0);
+        job.gen->progress = Record;
+        g_progress.clear();
+        g_cancelAt = -1;
+        job.gen->Generate2();
+        ASSERT_FALSE(g_progress.empty());
+        for (std::size_t i = 0; i < g_progress.size(); ++i) {
+            EXPECT_FALSE(std::isnan(g_progress[i]));
+            EXPECT_GE(g_progress[i], 50.0f);
+            EXPECT_LE(g_progress[i], 90.0f);
+        }
+    }
+    EXPECT_EQ(ConstructionProgress(0, 8), 50.0f);
+    EXPECT_EQ(ConstructionProgress(8, 8), 90.0f);
+    EXPECT_EQ(ConstructionProgress(16, 8), 90.0f);
+    EXPECT_EQ(ConstructionProgress(0, 0), 90.0f);
+}
+
+TEST(SupportConstruction, CancelAtTheFirstReportStopsAtOnce) {
+    Job job = MakeJob(kFloatingSlab, {0, 0, 0, 0});
+    AddPoint(job, 6.0, 6.0, 10.0);
+    AddPoint(job, 14.0, 14.0, 10.0);
+    job.gen->progress = Record;
+    g_progress.clear();
+    g_cancelAt = 1;
+    job.gen->Generate2();
+    g_cancelAt = -1;
+    EXPECT_EQ(g_progress.size(), 1u);
+    EXPECT_EQ(job.gen->status, 1);
+    // Only the head and needle of the last point, handled first.
+    ASSERT_EQ(job.gen->_items2.size(), 2u);
+    EXPECT_FLOAT_EQ(job.gen->_items2[0]->position.x, 14.0f);
+}
+
+TEST(SupportConstruction, UpwardDirectionTurnsByPiAboutX) {
+    SupportData r;
+    const double angle = TurnRecordToward(r, RHVector3(0.0, 0.0, 1.0), TurnSkip::ZeroAngle);
+    EXPECT_NEAR(angle, M_PI, 1e-12);
+    const RHVector3 axis = r.orientMatrix.Apply(RHVector3(0.0, 0.0, -1.0));
+    EXPECT_NEAR(axis.z, 1.0, 1e-6);
+    // A rotation, not a mirror: x stays, y flips.
+    EXPECT_NEAR(r.orientMatrix.Apply(RHVector3(1, 0, 0)).x, 1.0, 1e-6);
+    EXPECT_NEAR(r.orientMatrix.Apply(RHVector3(0, 1, 0)).y, -1.0, 1e-6);
+    SupportData leg;
+    TurnRecordToward(leg, RHVector3(0.0, 0.0, 1.0), TurnSkip::ZeroOrPiAngle);
+    EXPECT_EQ(leg.orientMatrix, Matrix4());
+    SupportData zero;
+    TurnRecordToward(zero, RHVector3(), TurnSkip::ZeroAngle);
+    EXPECT_EQ(zero.orientMatrix, Matrix4());
+}
+
+}  // namespace
+}  // namespace JovSupport
