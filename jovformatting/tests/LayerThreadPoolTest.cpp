@@ -88,3 +88,13 @@ TEST(LayerThreadPool, DestroyingRunsTheQueuedTasks) {
     }
     EXPECT_EQ(10, ran.load());
 }
+
+TEST(LayerThreadPool, AnIndexReturnedDuringASliceEndsTheWaitAtOnce) {
+    // With a slice of a minute, only the wake-up can end these waits early.
+    auto pool = ShortPool(4);
+    pool->sliceMs = 60000;
+    for (int round = 0; round < 200; ++round) {
+        SubmitLayer(*pool, round);
+        EXPECT_EQ(round, pool->PopFreeImageIndex(0));
+    }
+}
