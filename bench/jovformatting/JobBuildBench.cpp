@@ -58,12 +58,12 @@ std::u16string Wide(const std::string& s) {
     return std::u16string(s.begin(), s.end());
 }
 
+// The program draws each layer into a free buffer; here the buffers hold the
+// fixture images already, layer i reads image i % 8, and the image indices
+// still pace the layers exactly as the program's buffers do.
 void BuildJob(benchmark::State& state, const Model& m) {
     const int threads = static_cast<int>(state.range(0));
-    std::vector<std::vector<unsigned char>> images = Images(m);
-    std::vector<std::vector<unsigned char>> buffers{std::size_t(threads)};
-    for (int b = 0; b < threads; ++b) buffers[std::size_t(b)] = images[std::size_t(b % kImages)];
-    images.clear();
+    const std::vector<std::vector<unsigned char>> images = Images(m);
     jov::testing::TempFolder dir("jovformatting-bench");
     const std::string path = dir.File("job.vxn");
     ResetPeakMemory();
@@ -72,9 +72,9 @@ void BuildJob(benchmark::State& state, const Model& m) {
         API_SetFile(Wide(path).c_str());
         API_SetThreadNumber(threads);
         for (int i = 0; i < kLayers; ++i) {
-            const int b = i < threads ? i : API_GetAvailableImageIndex(60000);
-            std::vector<unsigned char>& buffer = buffers[std::size_t(b)];
-            API_GenerateLayerDataThread3(i, b, buffer.data(), int(buffer.size()), nullptr);
+            const int index = i < threads ? i : API_GetAvailableImageIndex(60000);
+            const std::vector<unsigned char>& image = images[std::size_t(i % kImages)];
+            API_GenerateLayerDataThread3(i, index, image.data(), int(image.size()), nullptr);
         }
         API_WaitAllThreads2(200000);
         if (API_GeneratePrintFile() != 0) state.SkipWithError("the job was not generated");
@@ -83,6 +83,7 @@ void BuildJob(benchmark::State& state, const Model& m) {
     state.counters["layers_per_s"] =
         benchmark::Counter(double(kLayers) * state.iterations(), benchmark::Counter::kIsRate);
     state.counters["peak_MiB"] = PeakMemoryMiB();
+    state.counters["images_MiB"] = double(kImages) * double(images[0].size()) / (1 << 20);
 }
 
 // The JBIG floor: the same layer images, cropped and headed as the library
