@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <lodepng.h>
 
+#include "JbigDecoders.h"
 #include "LayerFixtures.h"
 #include "RecordingContainer.h"
 #include "testing/TempFolder.h"
@@ -249,4 +250,28 @@ TEST(FormattingFramework, GenerateFilePassesTheEstimatesAndTheCompressedTotal) {
     EXPECT_GT(job.container.printTime, 70.0);
     EXPECT_GT(job.container.resin, 0.0);
     EXPECT_EQ(0, job.framework.WaitAllThreads());
+}
+
+TEST(FormattingFramework, CalibrationTableAppliesOnlyWhenSwitchedOnAtInitial) {
+    const std::vector<unsigned char> table(1920 * 1080, 128);
+    const std::vector<unsigned char> pixels =
+        test::LayerPixels(1920, 1080, [](int x, int) -> unsigned char {
+            return x == 0 ? 100 : x == 1 ? 0 : 255;
+        });
+    for (bool calibration : {true, false}) {
+        Job job;
+        ASSERT_EQ(0, job.framework.Initial("Arvo120 vR", 1, 0, calibration, 0, 0, 0));
+        job.framework.SetDCFTable(table.data(), 1920, 1080);
+        ASSERT_EQ(0,
+                  job.framework.GenerateLayerData(0, pixels.data(), int(pixels.size()), nullptr));
+        const auto& l = job.container.layers.at(0);
+        const auto image = DecodeT85(l.data.data(), l.size, 1920 * 8);
+        ASSERT_TRUE(image);
+        const std::vector<unsigned char> expected = calibration
+                                                        ? std::vector<unsigned char>{78, 128, 0}
+                                                        : std::vector<unsigned char>{100, 0, 255};
+        EXPECT_EQ(expected,
+                  std::vector<unsigned char>(image->bits.begin(), image->bits.begin() + 3))
+            << calibration;
+    }
 }
