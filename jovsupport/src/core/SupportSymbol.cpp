@@ -27,7 +27,8 @@ SupportPoint::SupportPoint(const SupportPoint& o)
       pointTag(o.pointTag),
       routeStep(o.routeStep),
       routeCube{o.routeCube[0], o.routeCube[1], o.routeCube[2]},
-      spare(o.spare) {
+      spare(o.spare),
+      radiusReduced(o.radiusReduced) {
     kind = 1;
 }
 
@@ -42,6 +43,7 @@ SupportPoint& SupportPoint::operator=(const SupportPoint& o) {
     routeStep = o.routeStep;
     for (int i = 0; i < 3; ++i) routeCube[i] = o.routeCube[i];
     spare = o.spare;
+    radiusReduced = o.radiusReduced;
     nearHeight = 0.2;
     nearDistance = 1.0;
     kind = 1;

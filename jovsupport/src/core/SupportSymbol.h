@@ -47,6 +47,8 @@ class SupportPoint : public SupportSymbol {
     RHVector3 spare;
     double nearHeight = 0.2;
     double nearDistance = 1.0;
+    /// The construction has divided radius by 5; a later run keeps it.
+    bool radiusReduced = false;
 
     SupportPoint() { kind = 1; }
     SupportPoint(const RHVector3& p, const RHVector3& d, double r)

@@ -1,0 +1,80 @@
+#pragma once
+// jovsupport: support generation for resin printing. One process-wide
+// generator does the work; every export below acts on it, and the caller
+// serialises its calls (no thread is started, nothing is locked).
+//
+// Use: SP3_Create; SP3_SetModelAndTrans; any number of the SP3_Add...
+// calls; SP3_GenSupportDataWOMesh; SP3_GetSupportDataWOMesh for every
+// record; SP3_GetSupportPointsCount with SP3_GetSupportPoint; SP3_Release.
+// A stored element is its kind, its four values and its final transform:
+// restore it into a fresh generator with SP3_AddSupportDataWOMesh and take
+// its mesh from SP3_GenSupportDataMesh(0) (or SP3_GenBasicMesh for kinds
+// 15, 16 and 18).
+//
+// Geometry: millimetres, z up, the build plate at z = 0. A matrix is sixteen
+// floats in row order, applied to column vectors, translation in elements 3,
+// 7 and 11. Positions and directions are three doubles. Mesh images are
+// binary STL held in memory: 80-byte header, facet count (uint32, little
+// endian), 50 bytes per facet; meshes are in the element's own frame and the
+// caller applies the transform. Texts are UTF-16 (jov_wchar).
+//
+// Results: 0 success; -1 no generator; -2 invalid argument (unknown kind or
+// mode, a null input, no transformed model for the automatic run); -4 no
+// generator after SP3_Create or at SP3_SetModelAndTrans; -6 not applicable
+// to this generator; -9 no record or symbol at that index (also for an
+// index outside the list).
+//
+// Progress: the callback gets the percent and a byte that starts at 0;
+// setting it to 1 asks the work that reported to stop. The interface
+// reports 0 (create), 5 (model set), 95 to 100 (meshing) and 100 (release);
+// the construction reports 50 to 90 and the base 90 and more.
+#include "platform/Export.h"
+#include "platform/WideChar.h"
+
+typedef void (*SupportProgressCallback)(float percent, char* cancel);
+
+/// Replaces the generator. editMode 1, 2, 7, 8 with typeCode 0: cylinder
+/// supports (newBaseZScale > 0 adds a base); 3 cones, 4 trees; typeCode 1:
+/// marks. progress may be null. 0, or -4 when no generator was made.
+JOV_API int SP3_Create(int editMode, int typeCode, unsigned char innerSupport, float newBaseZScale,
+                       unsigned char enableEasyReleaseTab, int baseType, int haveBrim,
+                       float plateWidth, float plateDepth, SupportProgressCallback progress);
+/// The model as an STL image and its transform. 0, -4 without a generator,
+/// -2 for a null image or transform (the model stays as it was).
+JOV_API int SP3_SetModelAndTrans(const unsigned char* model, const float* transform);
+/// Finds support points on the transformed model with layerslicer, loaded
+/// from slicerLibraryPath (absolute, in the application folder). Temporary
+/// files go to a private folder in workFolder and are always removed. density
+/// and thirdPath are not used. 0 also when nothing was found; -1, -2.
+JOV_API int SP3_AddSupportPointAuto(const jov_wchar* density, double radius, const int* thresholds,
+                                    const jov_wchar* workFolder, const jov_wchar* slicerLibraryPath,
+                                    const jov_wchar* thirdPath, SupportProgressCallback progress);
+JOV_API int SP3_AddSupportPointManual(const double* position, const double* direction,
+                                      double radius);
+JOV_API int SP3_AddSupportSymbolCone(double a, const double* position, double b, double c);
+JOV_API int SP3_AddSupportPointTree(const double* position);
+/// type 3 or 4; any other type gives -2 and adds nothing.
+JOV_API int SP3_AddSupportSymbolTree(double a, const double* p1, const double* p2, double b,
+                                     double c, int type);
+/// Builds the records (without meshes); count receives their number.
+JOV_API int SP3_GenSupportDataWOMesh(unsigned* count);
+/// Restores one record from its kind, four values and final transform. The
+/// first argument is ignored.
+JOV_API int SP3_AddSupportDataWOMesh(int unused, int type, double value1, double value2,
+                                     double value3, double value4, const float* finalTransform);
+JOV_API int SP3_GetSupportDataWOMesh(int index, int* type, double* value1, double* value2,
+                                     double* value3, double* value4, float* finalTransform);
+/// The mesh image of record index and its final transform. Owned by the
+/// generator: valid until SP3_Release or the next SP3_Create. Null without a
+/// generator, without records or for a bad index.
+JOV_API const unsigned char* SP3_GenSupportDataMesh(int index, int* size, float* finalTransform);
+/// Entries of the symbol list, or -1 without a generator. Also exported as
+/// SUP_GetSupportPointsCount.
+JOV_API int SP3_GetSupportPointsCount(void);
+JOV_API int SUP_GetSupportPointsCount(void);
+JOV_API int SP3_GetSupportPoint(int index, double* position, double* direction, double* radius);
+/// Deletes the generator, if any. 0.
+JOV_API int SP3_Release(void);
+/// Built-in meshes of kinds 15, 16 and 18; constant data of the library.
+/// Other kinds: null and size 0. Needs no generator.
+JOV_API const unsigned char* SP3_GenBasicMesh(int kind, int* size);

@@ -1,0 +1,274 @@
+#include "core/SupInterface.h"
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "autopoints/SupportPointsList.h"
+#include "core/DebugLog.h"
+#include "core/SupportMeshsCylinder.h"
+#include "core/SupportMeshsMark.h"
+#include "mesh/MeshPrimitives.h"
+#include "platform/WideChar.h"
+
+namespace JovSupport {
+
+namespace {
+
+SupportMeshsBase* g_generator = nullptr;
+
+RHVector3 Vec(const double* v) {
+    return {v[0], v[1], v[2]};
+}
+
+bool ValidIndex(int index, std::size_t count) {
+    return index >= 0 && static_cast<std::size_t>(index) < count;
+}
+
+bool PointMode(int editMode) {
+    return editMode == 1 || editMode == 2 || editMode == 7;
+}
+
+}  // namespace
+
+SupportMeshsBase* CurrentGenerator() {
+    return g_generator;
+}
+
+void ReleaseGenerator() {
+    DebugLog("SUP_Release[IN]");
+    delete g_generator;
+    g_generator = nullptr;
+    DebugLog("SUP_Release[OUT]");
+}
+
+int SUP_Create(int editMode, int typeCode, std::uint8_t innerSupport, float newBaseZScale,
+               std::uint8_t enableEasyReleaseTab, int baseType, int haveBrim, float plateWidth,
+               float plateDepth) {
+    DebugLog("SUP_Create[IN]===> editMode: %d, typeCode: %d (0: Normal, 1: Mark)", editMode,
+             typeCode);
+    if (g_generator) ReleaseGenerator();
+    if (typeCode == 1) {
+        g_generator = new SupportMeshsMark(editMode);
+    } else if (typeCode == 0 &&
+               (editMode == 1 || editMode == 2 || editMode == 7 || editMode == 8)) {
+        g_generator =
+            new SupportMeshsCylinder(editMode, innerSupport, newBaseZScale, enableEasyReleaseTab,
+                                     baseType, haveBrim, plateWidth, plateDepth);
+    } else if (typeCode == 0 && editMode == 3) {
+        g_generator = new SupportMeshsCone();
+    } else if (typeCode == 0 && editMode == 4) {
+        g_generator = new SupportMeshsTree();
+    } else {
+        return kSupportInvalidArgument;
+    }
+    DebugLog("SUP_Create[OUT]");
+    return kSupportOk;
+}
+
+int SUP_SetModelAndTrans(const std::uint8_t* model, const float* transform) {
+    SupportMeshsBase* g = g_generator;
+    if (!g) return kSupportNoGenerator;
+    // A missing image or transform leaves the model as it was.
+    if (!model || !transform) return kSupportInvalidArgument;
+    const std::size_t size = StlImageLength(model);
+    if (g->editMode == 1 || g->editMode == 7)
+        TransformStlImage(model, size, transform, g->modelImage);
+    StlImageToTopoModel(model, size, g->model);
+    g->trans = Matrix4::FromArray(transform);
+    LogMatrixRows(transform, "SetModelTransMatrix()===> trans: ");
+    return kSupportOk;
+}
+
+int SUP_AddSupportPointAuto(const char16_t* density, double radius, const int* thresholds,
+                            const char16_t* workDirectory, const char16_t* slicerLibraryPath,
+                            const char16_t* thirdPath, SupportProgressCallback progress) {
+    DebugLog("SUP_AddSupportPointAuto[IN]");
+    DebugLog("SUP_AddSupportPointAuto===> radius_contactSize: %f", radius);
+    if (thresholds)
+        DebugLog("SUP_AddSupportPointAuto===> threshholds: %d %d %d %d", thresholds[0],
+                 thresholds[1], thresholds[2], thresholds[3]);
+    SupportMeshsBase* g = g_generator;
+    if (!g) return kSupportNoGenerator;
+    if (g->modelImage.empty() || !thresholds) return kSupportInvalidArgument;
+    auto list = std::make_unique<SupportPointsList>();
+    list->progress = g->progress;
+    const std::vector<int> limits(thresholds, thresholds + 4);
+    const std::vector<SupportPoint> found = list->GenerateAuto(
+        jov::WideString(density), radius, limits, g->modelImage, jov::WideString(workDirectory),
+        jov::WideString(slicerLibraryPath), jov::WideString(thirdPath), progress);
+    for (const SupportPoint& p : found)
+        g->Symbols.push_back(std::make_shared<SupportPoint>(p.position, p.direction, p.radius));
+    DebugLog("SUP_AddSupportPointAuto[OUT]");
+    return kSupportOk;
+}
+
+int SUP_AddSupportPointManual(const double* position, const double* direction, double radius) {
+    SupportMeshsBase* g = g_generator;
+    if (!g) return kSupportNoGenerator;
+    if (!position || !direction) return kSupportInvalidArgument;
+    g->Symbols.push_back(std::make_shared<SupportPoint>(Vec(position), Vec(direction), radius));
+    return kSupportOk;
+}
+
+int SUP_AddSupportSymbolCone(double a, std::uint8_t flag, const double* position,
+                             const double* direction, double b, double c) {
+    SupportMeshsBase* g = g_generator;
+    if (!g) return kSupportNoGenerator;
+    if (!position || !direction) return kSupportInvalidArgument;
+    auto cone =
+        std::make_shared<SupportSymbolCone>(a, flag != 0, Vec(position), Vec(direction), b, c);
+    if (PointMode(g->editMode)) {
+        if (auto* cylinder = dynamic_cast<SupportMeshsCylinder*>(g)) {
+            cylinder->symbols.push_back(cone);
+            return kSupportOk;
+        }
+        // The mark generator shows cone symbols among its other symbols.
+        g->Symbols.push_back(cone);
+        return kSupportOk;
+    }
+    if (g->editMode == 3) {
+        g->Symbols.push_back(cone);
+        return kSupportOk;
+    }
+    return kSupportNotApplicable;
+}
+
+int SUP_AddSupportPointTree(const double* position, const double* direction, double radius) {
+    SupportMeshsBase* g = g_generator;
+    if (!g) return kSupportNoGenerator;
+    if (!position || !direction) return kSupportInvalidArgument;
+    g->Symbols.push_back(std::make_shared<SupportPointTree>(Vec(position), Vec(direction), radius));
+    return kSupportOk;
+}
+
+int SUP_AddSupportSymbolTree(double a, const double* first, std::uint8_t flag, const double* second,
+                             const double* third, const double* fourth, const double* fifth,
+                             double b, double c, double length, int type) {
+    SupportMeshsBase* g = g_generator;
+    if (!g) return kSupportNoGenerator;
+    if (!first || !second || !third || !fourth || !fifth) return kSupportInvalidArgument;
+    g->Symbols.push_back(std::make_shared<SupportSymbolTree>(a, Vec(first), flag != 0, Vec(second),
+                                                             Vec(third), Vec(fourth), Vec(fifth), b,
+                                                             c, length, type));
+    return kSupportOk;
+}
+
+int SUP_GenSupportDataWOMesh(unsigned* count) {
+    DebugLog("SUP_GenSupportDataWOMesh[IN]");
+    SupportMeshsBase* g = g_generator;
+    if (!g) return kSupportNoGenerator;
+    g->Generate();
+    const unsigned n = static_cast<unsigned>(g->_items2.size());
+    if (count) *count = n;
+    DebugLog("SUP_GenSupportDataWOMesh===> countSupportData: %d", static_cast<int>(n));
+    DebugLog("SUP_GenSupportDataWOMesh[OUT]");
+    return kSupportOk;
+}
+
+const std::uint8_t* SUP_GenSupportDataMesh(int index, int* size, float* transform) {
+    SupportMeshsBase* g = g_generator;
+    if (!g || g->_items2.empty()) return nullptr;
+    if (!ValidIndex(index, g->_items2.size())) return nullptr;
+    // The cache follows the record list, also when records were added after
+    // the first request.
+    if (g->meshCache.size() < g->_items2.size()) g->meshCache.resize(g->_items2.size());
+    const SupportDataPtr& record = g->_items2[static_cast<std::size_t>(index)];
+    g->GenMesh(record);
+    std::vector<std::uint8_t>& image = g->meshCache[static_cast<std::size_t>(index)];
+    if (image.empty()) {
+        image.assign(record->mesh.ImageSize(), 0);
+        record->mesh.ToStlImage(image.data());
+    }
+    if (size) *size = static_cast<int>(image.size());
+    if (transform) record->transMatrix.CopyTo(transform);
+    return image.data();
+}
+
+int SUP_GetSupportDataWOMesh(int index, float* position, float* scale, float* rotation, int* type,
+                             double* direction, float* orientation, float* baseMatrix,
+                             float* workMatrix, double* box, double* value1, double* value2,
+                             double* value3, double* value4, float* finalTransform) {
+    SupportMeshsBase* g = g_generator;
+    if (!g) return kSupportNoGenerator;
+    if (!ValidIndex(index, g->_items2.size())) return kSupportNothingStored;
+    const SupportData& r = *g->_items2[static_cast<std::size_t>(index)];
+    if (position) {
+        position[0] = r.position.x;
+        position[1] = r.position.y;
+        position[2] = r.position.z;
+    }
+    if (scale) {
+        scale[0] = r.scale.x;
+        scale[1] = r.scale.y;
+        scale[2] = r.scale.z;
+    }
+    if (rotation) {
+        rotation[0] = r.rotation.x;
+        rotation[1] = r.rotation.y;
+        rotation[2] = r.rotation.z;
+    }
+    if (type) *type = r.type;
+    if (direction) {
+        direction[0] = r.direction.x;
+        direction[1] = r.direction.y;
+        direction[2] = r.direction.z;
+    }
+    if (orientation) r.orientMatrix.CopyTo(orientation);
+    if (baseMatrix) r.rotMatrix.CopyTo(baseMatrix);
+    if (workMatrix) r.workMatrix.CopyTo(workMatrix);
+    if (box) {
+        const RHVector3& lo = r.boundingBox.minPoint;
+        const RHVector3& hi = r.boundingBox.maxPoint;
+        const double values[6] = {lo.x, lo.y, lo.z, hi.x, hi.y, hi.z};
+        for (int i = 0; i < 6; ++i) box[i] = values[i];
+    }
+    double* out[4] = {value1, value2, value3, value4};
+    for (int i = 0; i < 4; ++i)
+        if (out[i]) *out[i] = r.values[i];
+    if (finalTransform) r.transMatrix.CopyTo(finalTransform);
+    return kSupportOk;
+}
+
+int SUP_GetSupportPoint(int index, double* position, double* direction, double* radius) {
+    SupportMeshsBase* g = g_generator;
+    if (!g) return kSupportNoGenerator;
+    if (g->Symbols.empty()) return kSupportNothingStored;
+    if (!PointMode(g->editMode)) return kSupportNotApplicable;
+    if (!ValidIndex(index, g->Symbols.size())) return kSupportNothingStored;
+    const SupportSymbol* s = g->Symbols[static_cast<std::size_t>(index)].get();
+    if (!s || (s->kind != 1 && s->kind != 5)) return kSupportNotApplicable;  // cone or tree symbol
+    const double r = s->GetRadius();
+    const RHVector3 pos = s->GetPosition(), dir = s->GetDirection();
+    if (position) {
+        position[0] = pos.x;
+        position[1] = pos.y;
+        position[2] = pos.z;
+    }
+    if (direction) {
+        direction[0] = dir.x;
+        direction[1] = dir.y;
+        direction[2] = dir.z;
+    }
+    if (radius) *radius = r;
+    return kSupportOk;
+}
+
+int SUP_GetTopoModelProperties(int index, char* first, char* second, char* third) {
+    SupportMeshsBase* g = g_generator;
+    if (!g) return kSupportNoGenerator;
+    if (!ValidIndex(index, g->_items2.size())) return kSupportNothingStored;
+    const auto& p = g->_items2[static_cast<std::size_t>(index)]->mesh.properties;
+    if (first) *first = static_cast<char>(p[0]);
+    if (second) *second = static_cast<char>(p[1]);
+    if (third) *third = static_cast<char>(p[2]);
+    return kSupportOk;
+}
+
+int SUP_GetSupportPointsCount() {
+    SupportMeshsBase* g = g_generator;
+    if (!g) return kSupportNoGenerator;
+    return static_cast<int>(g->Symbols.size());
+}
+
+}  // namespace JovSupport

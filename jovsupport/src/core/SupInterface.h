@@ -1,0 +1,51 @@
+#pragma once
+// The library's one process-wide generator and the operations on it that the
+// exported interface forwards to. Callers serialise their calls.
+#include <cstdint>
+
+#include "core/SupportMeshsBase.h"
+
+namespace JovSupport {
+
+/// Results of the interface.
+enum SupportResult : int {
+    kSupportOk = 0,
+    kSupportNoGenerator = -1,
+    kSupportInvalidArgument = -2,
+    kSupportNoGeneratorAfterCreate = -4,
+    kSupportNotApplicable = -6,
+    kSupportNothingStored = -9,
+};
+
+/// The current generator, or null.
+SupportMeshsBase* CurrentGenerator();
+/// Deletes the current generator (logging the release) and clears it.
+void ReleaseGenerator();
+
+int SUP_Create(int editMode, int typeCode, std::uint8_t innerSupport, float newBaseZScale,
+               std::uint8_t enableEasyReleaseTab, int baseType, int haveBrim, float plateWidth,
+               float plateDepth);
+int SUP_SetModelAndTrans(const std::uint8_t* model, const float* transform);
+int SUP_AddSupportPointAuto(const char16_t* density, double radius, const int* thresholds,
+                            const char16_t* workDirectory, const char16_t* slicerLibraryPath,
+                            const char16_t* thirdPath, SupportProgressCallback progress);
+int SUP_AddSupportPointManual(const double* position, const double* direction, double radius);
+int SUP_AddSupportSymbolCone(double a, std::uint8_t flag, const double* position,
+                             const double* direction, double b, double c);
+int SUP_AddSupportPointTree(const double* position, const double* direction, double radius);
+int SUP_AddSupportSymbolTree(double a, const double* first, std::uint8_t flag, const double* second,
+                             const double* third, const double* fourth, const double* fifth,
+                             double b, double c, double length, int type);
+int SUP_GenSupportDataWOMesh(unsigned* count);
+/// The record's image, owned by the generator; null without records or for a
+/// bad index.
+const std::uint8_t* SUP_GenSupportDataMesh(int index, int* size, float* transform);
+int SUP_GetSupportDataWOMesh(int index, float* position, float* scale, float* rotation, int* type,
+                             double* direction, float* orientation, float* baseMatrix,
+                             float* workMatrix, double* box, double* value1, double* value2,
+                             double* value3, double* value4, float* finalTransform);
+int SUP_GetSupportPoint(int index, double* position, double* direction, double* radius);
+int SUP_GetTopoModelProperties(int index, char* first, char* second, char* third);
+int SUP_GetSupportPointsCount();
+
+}  // namespace JovSupport

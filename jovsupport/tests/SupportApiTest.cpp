@@ -1,0 +1,357 @@
+// The exported interface through dlopen and the public header only.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "jovsupport/JovSupport.h"
+#include "testing/MeshFixtures.h"
+
+namespace {
+
+struct Api {
+    void* handle = nullptr;
+    decltype(&SP3_Create) create = nullptr;
+    decltype(&SP3_SetModelAndTrans) setModel = nullptr;
+    decltype(&SP3_AddSupportPointAuto) addAuto = nullptr;
+    decltype(&SP3_AddSupportPointManual) addManual = nullptr;
+    decltype(&SP3_AddSupportSymbolCone) addCone = nullptr;
+    decltype(&SP3_AddSupportPointTree) addTreePoint = nullptr;
+    decltype(&SP3_AddSupportSymbolTree) addTree = nullptr;
+    decltype(&SP3_GenSupportDataWOMesh) generate = nullptr;
+    decltype(&SP3_AddSupportDataWOMesh) restore = nullptr;
+    decltype(&SP3_GetSupportDataWOMesh) getData = nullptr;
+    decltype(&SP3_GenSupportDataMesh) mesh = nullptr;
+    decltype(&SP3_GetSupportPointsCount) pointCount = nullptr;
+    decltype(&SUP_GetSupportPointsCount) pointCountAlias = nullptr;
+    decltype(&SP3_GetSupportPoint) getPoint = nullptr;
+    decltype(&SP3_Release) release = nullptr;
+    decltype(&SP3_GenBasicMesh) basicMesh = nullptr;
+};
+
+std::filesystem::path ExecutableFolder() {
+    return std::filesystem::read_symlink("/proc/self/exe").parent_path();
+}
+
+const Api& Library() {
+    static Api api = [] {
+        Api a;
+        const std::string path = (ExecutableFolder() / "libjovsupport.so").string();
+        a.handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!a.handle) return a;
+        const auto sym = [&](auto& fn, const char* name) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(a.handle, name));
+        };
+        sym(a.create, "SP3_Create");
+        sym(a.setModel, "SP3_SetModelAndTrans");
+        sym(a.addAuto, "SP3_AddSupportPointAuto");
+        sym(a.addManual, "SP3_AddSupportPointManual");
+        sym(a.addCone, "SP3_AddSupportSymbolCone");
+        sym(a.addTreePoint, "SP3_AddSupportPointTree");
+        sym(a.addTree, "SP3_AddSupportSymbolTree");
+        sym(a.generate, "SP3_GenSupportDataWOMesh");
+        sym(a.restore, "SP3_AddSupportDataWOMesh");
+        sym(a.getData, "SP3_GetSupportDataWOMesh");
+        sym(a.mesh, "SP3_GenSupportDataMesh");
+        sym(a.pointCount, "SP3_GetSupportPointsCount");
+        sym(a.pointCountAlias, "SUP_GetSupportPointsCount");
+        sym(a.getPoint, "SP3_GetSupportPoint");
+        sym(a.release, "SP3_Release");
+        sym(a.basicMesh, "SP3_GenBasicMesh");
+        return a;
+    }();
+    return api;
+}
+
+// Every report of the stored callback, and a cancel request at one value.
+std::vector<float> g_reports;
+float g_cancelAt = -1.0f;
+void Record(float percent, char* cancel) {
+    g_reports.push_back(percent);
+    if (g_cancelAt >= 0.0f && percent >= g_cancelAt) *cancel = 1;
+}
+
+std::vector<unsigned char> ImageOf(const jov::testing::Soup& soup) {
+    const std::uint32_t n = static_cast<std::uint32_t>(soup.TriangleCount());
+    std::vector<unsigned char> out(84 + 50 * static_cast<std::size_t>(n), 0);
+    std::memcpy(out.data() + 80, &n, 4);
+    for (std::uint32_t i = 0; i < n; ++i)
+        std::memcpy(out.data() + 84 + 50 * static_cast<std::size_t>(i) + 12,
+                    soup.corners.data() + 9 * i, 36);
+    return out;
+}
+
+std::uint32_t FacetCount(const unsigned char* image) {
+    std::uint32_t n;
+    std::memcpy(&n, image + 80, 4);
+    return n;
+}
+
+const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+// The library's debug lines, written to standard error while it runs.
+class StderrCapture {
+  public:
+    StderrCapture() {
+        setenv("JOV_DEBUG_OUTPUT", "1", 1);
+        std::fflush(stderr);
+        saved_ = dup(2);
+        file_ = std::tmpfile();
+        dup2(fileno(file_), 2);
+    }
+    std::string Text() {
+        std::fflush(stderr);
+        dup2(saved_, 2);
+        close(saved_);
+        unsetenv("JOV_DEBUG_OUTPUT");
+        std::rewind(file_);
+        std::string text;
+        char buf[4096];
+        std::size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, file_)) > 0) text.append(buf, n);
+        std::fclose(file_);
+        return text;
+    }
+
+  private:
+    int saved_ = -1;
+    std::FILE* file_ = nullptr;
+};
+
+class SupportApi : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_NE(Library().handle, nullptr) << dlerror();
+        api = Library();
+        ASSERT_TRUE(api.create && api.setModel && api.addAuto && api.addManual && api.addCone &&
+                    api.addTreePoint && api.addTree && api.generate && api.restore && api.getData &&
+                    api.mesh && api.pointCount && api.pointCountAlias && api.getPoint &&
+                    api.release && api.basicMesh);
+        g_reports.clear();
+        g_cancelAt = -1.0f;
+    }
+    void TearDown() override { api.release(); }
+
+    int CreateCylinder(float baseScale = 0.0f) {
+        return api.create(1, 0, 0, baseScale, 0, 0, 0, 200.0f, 120.0f, Record);
+    }
+
+    Api api;
+};
+
+TEST_F(SupportApi, BasicMeshesNeedNoGenerator) {
+    struct Case {
+        int kind, size;
+        std::uint32_t facets;
+    };
+    const Case cases[] = {{15, 2484, 48}, {16, 1284, 24}, {18, 3034, 59}, {17, 0, 0}, {0, 0, 0}};
+    for (const Case& c : cases) {
+        int size = -1;
+        const unsigned char* image = api.basicMesh(c.kind, &size);
+        EXPECT_EQ(size, c.size) << c.kind;
+        if (c.size == 0) {
+            EXPECT_EQ(image, nullptr);
+        } else {
+            ASSERT_NE(image, nullptr);
+            EXPECT_EQ(FacetCount(image), c.facets);
+        }
+    }
+}
+
+TEST_F(SupportApi, CodesWithoutAGenerator) {
+    const double p[3] = {1, 2, 3}, d[3] = {0, 0, -1};
+    const int thresholds[4] = {1, 2, 3, 4};
+    unsigned count = 7;
+    int type = 0, size = 0;
+    float m[16];
+    double v = 0;
+    EXPECT_EQ(api.pointCount(), -1);
+    EXPECT_EQ(api.pointCountAlias(), -1);
+    EXPECT_EQ(api.setModel(nullptr, kIdentity), -4);
+    EXPECT_EQ(api.addAuto(u"LOW", 0.4, thresholds, u"/tmp", u"/nonexistent.so", u"", nullptr), -1);
+    EXPECT_EQ(api.addManual(p, d, 0.4), -1);
+    EXPECT_EQ(api.addCone(1, p, 2, 3), -1);
+    EXPECT_EQ(api.addTreePoint(p), -1);
+    EXPECT_EQ(api.addTree(1, p, d, 2, 3, 3), -1);
+    EXPECT_EQ(api.generate(&count), -1);
+    EXPECT_EQ(count, 7u);
+    EXPECT_EQ(api.restore(0, 6, 0.5, 1, 1, 0, kIdentity), -1);
+    EXPECT_EQ(api.getData(0, &type, &v, &v, &v, &v, m), -1);
+    EXPECT_EQ(api.mesh(0, &size, m), nullptr);
+    EXPECT_EQ(api.getPoint(0, nullptr, nullptr, nullptr), -1);
+    EXPECT_TRUE(g_reports.empty());
+
+    StderrCapture capture;
+    EXPECT_EQ(api.release(), 0);
+    EXPECT_EQ(capture.Text(), "[QMT]SUP_Release[IN]\n[QMT]SUP_Release[OUT]\n");
+    EXPECT_TRUE(g_reports.empty());
+}
+
+TEST_F(SupportApi, CreateAcceptsOnlyKnownKinds) {
+    EXPECT_EQ(CreateCylinder(), 0);
+    EXPECT_EQ(api.create(1, 2, 0, 0, 0, 0, 0, 200, 120, Record), -4);
+    EXPECT_EQ(api.pointCount(), -1);  // the earlier generator is gone too
+    EXPECT_EQ(api.create(5, 0, 0, 0, 0, 0, 0, 200, 120, Record), -4);
+    for (int mode : {1, 2, 3, 4, 7, 8})
+        EXPECT_EQ(api.create(mode, 0, 0, 0, 0, 0, 0, 200, 120, nullptr), 0) << mode;
+    EXPECT_EQ(api.create(9, 1, 0, 0, 0, 0, 0, 200, 120, nullptr), 0);  // marks take any mode
+}
+
+TEST_F(SupportApi, ProgressSequence) {
+    ASSERT_EQ(CreateCylinder(), 0);
+    const auto image = ImageOf(jov::testing::Box(0, 0, 0, 10, 10, 10));
+    ASSERT_EQ(api.setModel(image.data(), kIdentity), 0);
+    for (int i = 0; i < 4; ++i) ASSERT_EQ(api.restore(0, 6, 0.5, 1 + i, 0.5, 0, kIdentity), 0);
+    int size = 0;
+    float m[16];
+    ASSERT_NE(api.mesh(2, &size, m), nullptr);
+    ASSERT_NE(api.mesh(0, &size, m), nullptr);
+    api.release();
+    const std::vector<float> expected = {0.0f, 5.0f, 97.5f, 95.0f, 100.0f};
+    EXPECT_EQ(g_reports, expected);
+    // A null callback reports to the generator's own, which does nothing.
+    g_reports.clear();
+    EXPECT_EQ(api.create(1, 0, 0, 0, 0, 0, 0, 200, 120, nullptr), 0);
+    EXPECT_TRUE(g_reports.empty());
+}
+
+TEST_F(SupportApi, RestoreAndReadOut) {
+    ASSERT_EQ(CreateCylinder(), 0);
+    const float transform[16] = {0, 1, 0, 5, -1, 0, 0, 6, 0, 0, 1, 7, 0, 0, 0, 1};
+    ASSERT_EQ(api.restore(99, 6, 0.25, 3.0, 0.5, 0.125, transform), 0);
+    ASSERT_EQ(api.restore(0, 15, 0.5, 0, 0, 0, kIdentity), 0);
+    ASSERT_EQ(api.restore(0, 17, 0.5, 0, 0, 0, kIdentity), 0);
+    int type = 0;
+    double v[4] = {};
+    float m[16] = {};
+    ASSERT_EQ(api.getData(0, &type, &v[0], &v[1], &v[2], &v[3], m), 0);
+    EXPECT_EQ(type, 6);
+    EXPECT_EQ(v[0], 0.25);
+    EXPECT_EQ(v[1], 3.0);
+    EXPECT_EQ(v[2], 0.5);
+    EXPECT_EQ(v[3], 0.125);
+    EXPECT_EQ(std::memcmp(m, transform, sizeof m), 0);
+
+    int size = 0;
+    float out[16] = {};
+    const unsigned char* cylinder = api.mesh(0, &size, out);
+    ASSERT_NE(cylinder, nullptr);
+    EXPECT_EQ(FacetCount(cylinder), 48u);
+    EXPECT_EQ(size, 84 + 50 * 48);
+    EXPECT_EQ(std::memcmp(out, transform, sizeof out), 0);
+    const unsigned char* again = api.mesh(0, &size, out);
+    EXPECT_EQ(again, cylinder);  // cached, owned by the generator
+    const unsigned char* cell = api.mesh(1, &size, out);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(FacetCount(cell), 48u);
+    // A base anchor has no mesh: an image with no facet.
+    const unsigned char* anchor = api.mesh(2, &size, out);
+    ASSERT_NE(anchor, nullptr);
+    EXPECT_EQ(size, 84);
+    EXPECT_EQ(FacetCount(anchor), 0u);
+}
+
+TEST_F(SupportApi, BadIndexesGiveTheirCodes) {
+    ASSERT_EQ(CreateCylinder(), 0);
+    int type = 0, size = 0;
+    double v = 0, pos[3], dir[3], radius;
+    float m[16];
+    EXPECT_EQ(api.getData(0, &type, &v, &v, &v, &v, m), -9);
+    EXPECT_EQ(api.mesh(0, &size, m), nullptr);
+    EXPECT_EQ(api.getPoint(0, pos, dir, &radius), -9);
+    ASSERT_EQ(api.restore(0, 6, 0.5, 1, 1, 0, kIdentity), 0);
+    for (int index : {-1, 1, 1000000}) {
+        EXPECT_EQ(api.getData(index, &type, &v, &v, &v, &v, m), -9) << index;
+        EXPECT_EQ(api.mesh(index, &size, m), nullptr) << index;
+    }
+    const double p[3] = {1, 2, 3}, d[3] = {0, 0, -1};
+    ASSERT_EQ(api.addManual(p, d, 0.4), 0);
+    EXPECT_EQ(api.getPoint(1, pos, dir, &radius), -9);
+    EXPECT_EQ(api.getPoint(-1, pos, dir, &radius), -9);
+    ASSERT_EQ(api.getPoint(0, pos, dir, &radius), 0);
+    EXPECT_EQ(pos[2], 3.0);
+    EXPECT_EQ(dir[2], -1.0);
+    EXPECT_EQ(radius, 0.4);
+    // Points are read only from point generators.
+    ASSERT_EQ(api.create(3, 0, 0, 0, 0, 0, 0, 200, 120, nullptr), 0);
+    ASSERT_EQ(api.addManual(p, d, 0.4), 0);
+    EXPECT_EQ(api.getPoint(0, pos, dir, &radius), -6);
+    EXPECT_EQ(api.setModel(nullptr, kIdentity), -2);
+}
+
+TEST_F(SupportApi, SymbolsByKind) {
+    ASSERT_EQ(CreateCylinder(), 0);
+    const double p1[3] = {1, 2, 3}, p2[3] = {1, 2, 3}, d[3] = {0, 0, -1};
+    EXPECT_EQ(api.addTree(1, p1, p2, 2, 3, 5), -2);
+    EXPECT_EQ(api.pointCount(), 0);
+    EXPECT_EQ(api.addTree(1, p1, p2, 2, 3, 4), 0);
+    EXPECT_EQ(api.addTreePoint(p1), 0);
+    EXPECT_EQ(api.addCone(1, p1, 2, 3), 0);  // kept by the cylinder generator apart
+    EXPECT_EQ(api.addManual(p1, d, 0.5), 0);
+    EXPECT_EQ(api.pointCount(), 3);
+    double pos[3], dir[3], radius = 0;
+    EXPECT_EQ(api.getPoint(0, pos, dir, &radius), -6);  // a tree symbol is no point
+    ASSERT_EQ(api.getPoint(1, pos, dir, &radius), 0);   // a tree point hides its radius
+    EXPECT_EQ(radius, -1.0);
+    ASSERT_EQ(api.create(8, 0, 0, 0, 0, 0, 0, 200, 120, nullptr), 0);
+    EXPECT_EQ(api.addCone(1, p1, 2, 3), -6);
+}
+
+TEST_F(SupportApi, MarksOfEverySymbol) {
+    ASSERT_EQ(api.create(1, 1, 0, 0, 0, 0, 0, 200, 120, nullptr), 0);
+    const double p[3] = {1, 2, 3}, q[3] = {1, 2, 8}, d[3] = {0, 0, -1};
+    ASSERT_EQ(api.addManual(p, d, 0.4), 0);
+    ASSERT_EQ(api.addTreePoint(p), 0);
+    ASSERT_EQ(api.addTree(0, p, q, 0, 0, 3), 0);
+    ASSERT_EQ(api.addCone(0, p, 1, 2), 0);
+    unsigned count = 0;
+    ASSERT_EQ(api.generate(&count), 0);
+    ASSERT_EQ(count, 4u);
+    const int kinds[4] = {2, 10, 11, 8};
+    for (int i = 0; i < 4; ++i) {
+        int type = 0, size = 0;
+        double v[4];
+        float m[16];
+        ASSERT_EQ(api.getData(i, &type, &v[0], &v[1], &v[2], &v[3], m), 0);
+        EXPECT_EQ(type, kinds[i]);
+        EXPECT_EQ(m[3], 1.0f);  // placed at the symbol
+        const unsigned char* image = api.mesh(i, &size, m);
+        ASSERT_NE(image, nullptr);
+        EXPECT_GT(FacetCount(image), 0u);
+    }
+}
+
+TEST_F(SupportApi, BaseRunAndCancel) {
+    const auto image = ImageOf(jov::testing::Box(0, 0, 0, 10, 10, 10));
+    for (bool cancel : {false, true}) {
+        ASSERT_EQ(CreateCylinder(1.2f), 0);
+        ASSERT_EQ(api.setModel(image.data(), kIdentity), 0);
+        g_reports.clear();
+        g_cancelAt = cancel ? 90.0f : -1.0f;
+        unsigned count = 0;
+        ASSERT_EQ(api.generate(&count), 0);
+        int tabs = 0, cells = 0;
+        for (unsigned i = 0; i < count; ++i) {
+            int type = 0;
+            double v;
+            float m[16];
+            ASSERT_EQ(api.getData(static_cast<int>(i), &type, &v, &v, &v, &v, m), 0);
+            tabs += type == 18;
+            cells += type == 15;
+        }
+        EXPECT_GT(cells, 0);
+        EXPECT_EQ(tabs, cancel ? 0 : 4);
+        for (float p : g_reports) EXPECT_FALSE(std::isnan(p));
+    }
+}
+
+}  // namespace
