@@ -1,5 +1,14 @@
-#include <cstdio>
+#include <QApplication>
+#include <QDebug>
+#include <QSslSocket>
 
+#include <cstdio>
+#include <cstdlib>
+
+#include "Common/JovConfigWrapper.h"
+#include "Common/LogMessageHandler.h"
+#include "Common/SingleInstanceGuard.h"
+#include "Common/StartupObjects.h"
 #include "platform/Export.h"
 #include "platform/HostVersion.h"
 
@@ -10,7 +19,43 @@ JOV_API const JovHostVersionInfo* jov_host_version_info() {
     return &info;
 }
 
-int main() {
-    std::printf("pelvane %s\n", jov_host_version_info()->assemblyVersion);
-    return 0;
+namespace {
+
+// Built before main: without the configuration and resin libraries the
+// program cannot start, so their load failure ends it here, with the
+// message on standard error.
+struct StartupObjects {
+    StartupObjects() {
+        try {
+            BuildStartupObjects();
+        } catch (const char* message) {
+            std::fprintf(stderr, "%s\n", message);
+            std::_Exit(EXIT_FAILURE);
+        }
+    }
+};
+const StartupObjects startupObjects;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    qSetMessagePattern(QStringLiteral(
+        "%{time yyyyMMdd h:mm:ss.zzz} [%{type}]\t%{function}\t %{message}, %{threadid}"));
+    qInstallMessageHandler(LogMessageHandler);
+
+    SingleInstanceGuard guard(
+        SingleInstanceGuard::KeyOf(JovConfigWrapper::Instance().GetSupportedPrinterGroup()));
+    switch (guard.Acquire()) {
+        case SingleInstanceGuard::Result::OtherInstanceRuns:
+            qInfo().noquote() << "App existed.";
+            return 0;
+        case SingleInstanceGuard::Result::Failed:
+            return 0;
+        case SingleInstanceGuard::Result::Acquired:
+            break;
+    }
+
+    qInfo().noquote() << QStringLiteral("SSL support:%1").arg(QSslSocket::supportsSsl() ? 1 : 0);
+    return app.exec();
 }

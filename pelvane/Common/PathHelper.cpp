@@ -9,8 +9,6 @@
 
 namespace {
 
-const QString kVersionFolder = QStringLiteral("12.01.15.1");
-
 QString Ensured(const QString& path) {
     if (!QDir(path).exists()) {
         QDir().mkpath(path);
@@ -63,7 +61,7 @@ QString TempFolderPathOf(int edition) {
     QString path = QString::fromStdString(jov::platform::CommonDataRoot().string());
     path = PathCombine(path, QString::fromUtf8(jov::platform::kCompanyFolder));
     path = PathCombine(path, EditionTitleOf(edition));
-    path = PathCombine(path, kVersionFolder);
+    path = PathCombine(path, QStringLiteral("12.01.15.1"));
     path = PathCombine(path, QStringLiteral("Temp"));
     return Ensured(path);
 }

@@ -21,7 +21,7 @@ void PrinterSetting::LoadSetting() {
     const QString x = config.getSettingsRegistry(keyX, QStringLiteral("1"));
     const QString y = config.getSettingsRegistry(keyY, QStringLiteral("1"));
     if (x == QLatin1String("0") || y == QLatin1String("0")) {
-        qWarning() << QStringLiteral("PrinterSetting-> ScaleX: %1, ScaleY: %2").arg(x, y);
+        qWarning().noquote() << QStringLiteral("PrinterSetting-> ScaleX: %1, ScaleY: %2").arg(x, y);
     }
     scale_ = QSizeF(x.toDouble(), y.toDouble());
 }

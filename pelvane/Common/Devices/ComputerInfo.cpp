@@ -10,6 +10,6 @@ std::uint64_t ComputerInfoWin::GetTotalPhysicalMemory() {
 
 std::uint64_t ComputerInfoWin::GetAvailablePhysicalMemory() {
     const std::uint64_t available = jov::platform::AvailablePhysicalMemoryBytes() >> 20;
-    qInfo() << QStringLiteral("%1(mb)").arg(available);
+    qInfo().noquote() << QStringLiteral("%1(mb)").arg(available);
     return available;
 }

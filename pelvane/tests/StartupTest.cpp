@@ -1,0 +1,153 @@
+// The start-up objects and the program's process shell, the latter run as
+// the real pelvane program in a scratch environment of its own.
+#include "Common/StartupObjects.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QThread>
+
+#include <csignal>
+
+#include <gtest/gtest.h>
+
+#include "Common/PathHelper.h"
+#include "Common/SingleInstanceGuard.h"
+#include "testing/TempFolder.h"
+
+namespace {
+
+QString ProgramPath() {
+    return PathCombine(GetApplicationDirPath(), QStringLiteral("pelvane"));
+}
+
+// A scratch environment: its own runtime, data and settings folders.
+class ProgramRun {
+  public:
+    ProgramRun() {
+        environment_ = QProcessEnvironment::systemEnvironment();
+        environment_.insert(QStringLiteral("XDG_RUNTIME_DIR"), Folder("runtime"));
+        environment_.insert(QStringLiteral("JOV_DATA_DIR"), Folder("data"));
+        environment_.insert(QStringLiteral("JOV_REGISTRY_DIR"), Folder("registry"));
+        environment_.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    }
+
+    QString Folder(const char* name) const {
+        const QString path = QString::fromStdString(scratch_.File(name));
+        QDir().mkpath(path);
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                        QFileDevice::ExeOwner);
+        return path;
+    }
+
+    void Start(QProcess& process, const QString& program = ProgramPath()) const {
+        process.setProcessEnvironment(environment_);
+        process.start(program, QStringList());
+        ASSERT_TRUE(process.waitForStarted(10000));
+    }
+
+    QString LogText() const {
+        const QString path = Folder("data") +
+                             QStringLiteral("/Quorvix Inc/Pelvane Zerin/12.01.15.1/Temp/Log/log_") +
+                             QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) +
+                             QStringLiteral(".txt");
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    // The first instance has its guard once it logged its start.
+    bool WaitUntilRunning(QProcess& process) const {
+        for (int i = 0; i < 300; ++i) {
+            if (LogText().contains(QStringLiteral("SSL support:"))) {
+                return true;
+            }
+            if (process.state() != QProcess::Running) {
+                return false;
+            }
+            QThread::msleep(50);
+        }
+        return false;
+    }
+
+  private:
+    jov::testing::TempFolder scratch_{"pelvane-run"};
+    QProcessEnvironment environment_;
+};
+
+}  // namespace
+
+TEST(StartupObjects, AreBuiltInOrderAndCreateTheDataFolders) {
+    const QStringList steps = BuildStartupObjects();
+    EXPECT_EQ(steps, (QStringList{QStringLiteral("RecentFiles"), QStringLiteral("Profiles"),
+                                  QStringLiteral("Thumbnail"), QStringLiteral("Professional"),
+                                  QStringLiteral("Resources")}));
+    EXPECT_TRUE(QDir(GetTempFolderPath()).exists());
+    EXPECT_TRUE(QDir(GetProfilesFolderPath()).exists());
+    EXPECT_EQ(PreviewImagePath(), GetTempFolderPath() + QStringLiteral("/Thumbnail.png"));
+    EXPECT_TRUE(QFile::exists(QStringLiteral(":/splash/jov-icon.png")));
+}
+
+TEST(SingleInstanceGuard, KeysByEdition) {
+    EXPECT_EQ(SingleInstanceGuard::KeyOf(1), QStringLiteral("Ravik_OVIX"));
+    EXPECT_EQ(SingleInstanceGuard::KeyOf(0), QStringLiteral("Pelvane_Zerin"));
+    EXPECT_EQ(SingleInstanceGuard::KeyOf(2), QStringLiteral("Pelvane_Zerin"));
+}
+
+TEST(SingleInstanceGuard, ASecondGuardOfTheSameKeyIsRefusedUntilTheFirstEnds) {
+    const QString key = QStringLiteral("ShellTest_%1").arg(QCoreApplication::applicationPid());
+    auto first = std::make_unique<SingleInstanceGuard>(key);
+    EXPECT_EQ(first->Acquire(), SingleInstanceGuard::Result::Acquired);
+    SingleInstanceGuard second(key);
+    EXPECT_EQ(second.Acquire(), SingleInstanceGuard::Result::OtherInstanceRuns);
+    first.reset();
+    EXPECT_EQ(second.Acquire(), SingleInstanceGuard::Result::Acquired);
+}
+
+TEST(Program, ASecondInstanceLogsAppExistedAndEndsWithZero) {
+    ProgramRun run;
+    QProcess first;
+    run.Start(first);
+    ASSERT_TRUE(run.WaitUntilRunning(first)) << first.readAllStandardError().toStdString();
+
+    QProcess second;
+    run.Start(second);
+    ASSERT_TRUE(second.waitForFinished(30000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(run.LogText().contains(QStringLiteral("[Info]\tint main(int, char**)(")));
+    EXPECT_TRUE(run.LogText().contains(QStringLiteral(") App existed.\r\n")));
+    EXPECT_EQ(first.state(), QProcess::Running);
+    first.kill();
+    first.waitForFinished();
+}
+
+TEST(Program, StartsAgainAfterTheFirstInstanceWasKilled) {
+    ProgramRun run;
+    QProcess first;
+    run.Start(first);
+    ASSERT_TRUE(run.WaitUntilRunning(first));
+    ::kill(static_cast<pid_t>(first.processId()), SIGKILL);
+    ASSERT_TRUE(first.waitForFinished(10000));
+
+    QProcess again;
+    run.Start(again);
+    EXPECT_FALSE(again.waitForFinished(3000)) << "the killed instance's lock blocked the start";
+    EXPECT_FALSE(run.LogText().contains(QStringLiteral("App existed.")));
+    again.kill();
+    again.waitForFinished();
+}
+
+TEST(Program, ALibraryMissingBeforeMainEndsItWithTheMessage) {
+    ProgramRun run;
+    const QString lonely = run.Folder("lonely") + QStringLiteral("/pelvane");
+    ASSERT_TRUE(QFile::copy(ProgramPath(), lonely));
+    QProcess process;
+    run.Start(process, lonely);
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_NE(process.exitCode(), 0);
+    EXPECT_TRUE(process.readAllStandardError().contains("jovconfig.dll: Failed to load library."));
+}
