@@ -161,3 +161,34 @@ TEST(LayerGenerators, Arvo150KeepsRowsPerLayerAndBoundsTheIndex) {
     EXPECT_TRUE(std::isfinite(t));
     EXPECT_GT(t, 112.5 + 9 * 0.7142857142857143 + 50);
 }
+
+TEST(LayerGenerators, Zerin10AEstimateCases) {
+    struct Case {
+        double s;
+        int firstLayerP1;
+        double rowTimeSum, expected;
+    };
+    // One layer, nothing written: the constants, the STL value and the first-layer terms.
+    for (const Case& c : {Case{0, 40, 0, 167}, Case{5, 40, 0, 164}, Case{4.99, 40, 0, 167},
+                          Case{0, 40, -1000, 0}, Case{0, -1, 0, 3}}) {
+        RecordingContainer container;
+        ResinSelection r = Row(17);
+        LaserSettingZ10A l(&r);
+        l.FirstLayerP1 = c.firstLayerP1;
+        l.RowTimeSum = c.rowTimeSum;
+        GenerateLayerZ10A g(container, &l, 1);
+        g.stlValue3 = c.s;
+        EXPECT_EQ(c.expected, g.GetPrintTime()) << c.s << " " << c.firstLayerP1;
+    }
+}
+
+TEST(LayerGenerators, Arvo150EstimateOfOneEmptyLayer) {
+    RecordingContainer container;
+    ResinSelection r = Row(37);
+    LaserSettingArvo150vR l(&r);
+    l.SpeedA1 = l.SpeedA2 = l.SpeedB1 = l.SpeedB2 = 100;
+    GenerateLayerArvo150vR g(container, &l, 1);
+    // head 0, travel 0, tail GapTime(100), A = 90000 / 100.
+    EXPECT_NEAR(112.5 + 100 / 70.0 + 900 + 50, g.GetPrintTime(), 1e-9);
+    EXPECT_EQ(0.0, l.TravelTime);
+}
