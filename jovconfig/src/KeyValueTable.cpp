@@ -1,6 +1,6 @@
 #include "KeyValueTable.h"
 
-#include "Text.h"
+#include "platform/Numbers.h"
 
 namespace JovConfig {
 
@@ -21,7 +21,7 @@ bool KeyValueTable::GetBool(const std::u16string& key, bool defaultValue) const 
 int KeyValueTable::GetInteger(const std::u16string& key, int defaultValue) const {
     auto value = Find(key);
     if (!value) return defaultValue;
-    return text::ParseLeadingInt(std::u16string_view(*value)).value_or(defaultValue);
+    return jov::platform::ParseLeadingInt(std::u16string_view(*value)).value_or(defaultValue);
 }
 
 std::u16string KeyValueTable::GetString(const std::u16string& key,

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "Text.h"
+#include "platform/Numbers.h"
 
 namespace JovConfig {
 namespace {
@@ -83,7 +83,7 @@ std::string_view PrinterModels::ToPrinterName(int printerType) {
 }
 
 int PrinterModels::ToPrinterStatus(std::string_view statusNumber) {
-    long long number = text::ParseAtoi(statusNumber);
+    long long number = jov::platform::ParseSaturatedInt(statusNumber);
     for (const auto& entry : kStatusClasses) {
         if (entry.number == number) return entry.statusClass;
     }

@@ -1,6 +1,10 @@
 #include "SettingsTable.h"
 
+#include <cstdint>
+#include <string>
+
 #include "Text.h"
+#include "platform/Numbers.h"
 
 namespace JovConfig {
 
@@ -64,11 +68,11 @@ std::u16string SettingsTable::Format(const Field& field) {
         case Kind::Text:
             return field.text;
         case Kind::Int:
-            return text::Widen(text::FormatInt(field.number));
+            return text::Widen(std::to_string(field.number));
         case Kind::Unsigned:
-            return text::Widen(text::FormatUnsigned(field.number));
+            return text::Widen(std::to_string(static_cast<std::uint32_t>(field.number)));
         case Kind::Real:
-            return text::Widen(text::FormatFixed6(field.real));
+            return text::Widen(jov::platform::FormatFixed6(field.real));
         case Kind::Bool:
             return field.flag ? u"True" : u"False";
     }
@@ -91,13 +95,13 @@ SettingsTable::SetResult SettingsTable::Write(std::u16string_view key, std::u16s
             break;
         case Kind::Int:
         case Kind::Unsigned: {
-            auto v = text::ParseLeadingInt(value);
+            auto v = jov::platform::ParseLeadingInt(value);
             if (!v) return SetResult::Unconvertible;
             f->number = *v;
             break;
         }
         case Kind::Real: {
-            auto v = text::ParseLeadingDouble(value);
+            auto v = jov::platform::ParseLeadingDouble(value);
             if (!v) return SetResult::Unconvertible;
             f->real = *v;
             break;

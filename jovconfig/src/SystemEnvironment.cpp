@@ -2,6 +2,7 @@
 
 #include "PrinterModels.h"
 #include "Text.h"
+#include "platform/Numbers.h"
 #include "platform/Paths.h"
 #include "platform/SystemProbe.h"
 #include "platform/WideChar.h"
@@ -93,7 +94,7 @@ std::vector<std::string> SystemEnvironment::SplitVersion(std::string_view versio
 int SystemEnvironment::GroupFromVersion(std::string_view version) {
     auto parts = SplitVersion(version);
     if (parts.size() < 2) return 2;
-    auto second = text::ParseLeadingInt(std::string_view(parts[1]));
+    auto second = jov::platform::ParseLeadingInt(std::string_view(parts[1]));
     if (!second) return 2;
     if (*second == 1) return 0;
     if (*second == 2) return 1;

@@ -2,6 +2,7 @@
 
 #include "CatalogueNames.h"
 #include "TextFields.h"
+#include "platform/Numbers.h"
 
 namespace JovResin {
 
@@ -34,7 +35,7 @@ std::string PowerTableBase::MakeKey(int materialCode, int resin, double layerHei
     key += '-';
     key += ResinKeyNames().Name(resin);
     key += '-';
-    key += FormatFixed6(layerHeightMm);
+    key += jov::platform::FormatFixed6(layerHeightMm);
     key += '-';
     key += QualityNames().Name(quality);
     key += '-';

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "TextFields.h"
+#include "platform/Numbers.h"
 
 namespace JovResin {
 namespace {
@@ -84,13 +85,13 @@ bool ResinParameterParser::ReadJudgeLevelTable(const std::vector<std::string>& l
     if (marker < 0) return false;
     std::size_t next = static_cast<std::size_t>(marker) + 1;
     if (next >= lines.size()) return false;
-    const std::optional<int> blocks = ParseLeadingInt(lines[next++]);
+    const std::optional<int> blocks = jov::platform::ParseLeadingInt(lines[next++]);
     if (!blocks) return false;
     for (int block = 0; block < *blocks; ++block) {
         if (next >= lines.size()) return false;
         const std::vector<std::string> header = SplitAndTrim(lines[next++], ",");
         if (header.size() < 5) return false;
-        const std::optional<int> rows = ParseLeadingInt(header[0]);
+        const std::optional<int> rows = jov::platform::ParseLeadingInt(header[0]);
         if (!rows) return false;
         std::vector<int> columns[4];
         for (int row = 0; row < *rows; ++row) {
@@ -98,7 +99,7 @@ bool ResinParameterParser::ReadJudgeLevelTable(const std::vector<std::string>& l
             const std::vector<std::string> fields = SplitAndTrim(lines[next++], ",");
             if (fields.size() != 4) return false;
             for (std::size_t j = 0; j < 4; ++j) {
-                const std::optional<int> value = ParseLeadingInt(fields[j]);
+                const std::optional<int> value = jov::platform::ParseLeadingInt(fields[j]);
                 if (!value) return false;
                 columns[j].push_back(*value);
             }
@@ -116,13 +117,13 @@ bool ResinParameterParser::ReadPowerTable(const std::vector<std::string>& lines)
     if (marker < 0) return false;
     std::size_t next = static_cast<std::size_t>(marker) + 1;
     if (next >= lines.size()) return false;
-    const std::optional<int> rows = ParseLeadingInt(lines[next++]);
+    const std::optional<int> rows = jov::platform::ParseLeadingInt(lines[next++]);
     if (!rows) return false;
     for (int row = 0; row < *rows; ++row) {
         if (next >= lines.size()) return false;
         const std::vector<std::string> fields = SplitAndTrim(lines[next++], ",");
         if (fields.size() < 6) return false;
-        const std::optional<int> count = ParseLeadingInt(fields[5]);
+        const std::optional<int> count = jov::platform::ParseLeadingInt(fields[5]);
         if (!count) return false;
         // 64-bit so that a count near INT_MAX cannot overflow.
         if (static_cast<long long>(fields.size()) != static_cast<long long>(*count) + 6) {
@@ -145,7 +146,7 @@ bool ResinParameterParser::ReadPowerTable(const std::vector<std::string>& lines)
 bool ResinParameterParser::IsPowerTableAllInteger(const std::vector<std::string>& fields,
                                                   int first) {
     for (std::size_t i = first < 0 ? 0 : static_cast<std::size_t>(first); i < fields.size(); ++i) {
-        if (!ParseLeadingInt(fields[i])) return false;
+        if (!jov::platform::ParseLeadingInt(fields[i])) return false;
     }
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "CatalogueNames.h"
 #include "TextFields.h"
+#include "platform/Numbers.h"
 
 namespace JovResin {
 
@@ -19,7 +20,8 @@ std::vector<int> ResinSettingsByMaterialBase::GetQualities(int materialCode,
 }
 
 std::string ResinSettingsByMaterialBase::MakeQualityKey(int materialCode, double layerHeightMm) {
-    return MaterialCodeNames().Name(materialCode) + "-" + FormatFixed6(layerHeightMm);
+    return MaterialCodeNames().Name(materialCode) + "-" +
+           jov::platform::FormatFixed6(layerHeightMm);
 }
 
 }  // namespace JovResin

@@ -8,6 +8,7 @@
 #include "ILayerHeightRestriction.h"
 #include "TextFields.h"
 #include "jovresinsettings/ResinParameterParser.h"
+#include "platform/Numbers.h"
 
 namespace JovResin {
 
@@ -264,13 +265,13 @@ int ResinSettingsFacade::ApplyParameterFile(const std::string& path) {
         const std::optional<int> materialCode = MaterialCodeNames().Find(parts[0]);
         const std::optional<int> resin = ResinKeyNames().Find(parts[1]);
         const std::optional<int> quality = QualityNames().Find(parts[3]);
-        const std::optional<double> height = ParseLeadingDouble(parts[2]);
-        const std::optional<int> variant = ParseLeadingInt(parts[4]);
+        const std::optional<double> height = jov::platform::ParseLeadingDouble(parts[2]);
+        const std::optional<int> variant = jov::platform::ParseLeadingInt(parts[4]);
         if (!materialCode || !resin || !quality || !height || !variant) continue;
         std::vector<int> values;
         bool valid = true;
         for (const std::string& field : SplitFields(valueText, ",")) {
-            const std::optional<int> value = ParseLeadingInt(field);
+            const std::optional<int> value = jov::platform::ParseLeadingInt(field);
             if (!value) {
                 valid = false;
                 break;
