@@ -1,16 +1,26 @@
 // Orientation and positioning of a small soup taken from the input: the
 // first byte picks the platform and the number of genetic generations, the
 // rest are the floats of the soup.
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "orientkit/Orientkit.h"
 
 namespace {
+
+// The library unloads the hull library after each call; libFuzzer's coverage
+// counters of an unloaded library would vanish under it, so it stays loaded.
+const bool kHullKept = [] {
+    const auto folder = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+    return dlopen((folder / "libhullwrap.so").c_str(), RTLD_NOW | RTLD_NODELETE) != nullptr;
+}();
 
 void ExpectMatrix(const float* m) {
     if (!m) std::abort();
@@ -22,7 +32,7 @@ void ExpectMatrix(const float* m) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size < 1) return 0;
+    if (size < 1 || !kHullKept) return 0;
     const unsigned choice = data[0];
     const std::size_t floats = std::min<std::size_t>((size - 1) / sizeof(float), 9 * 64);
     std::vector<float> soup(floats);
