@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <map>
 #include <queue>
 
+#include "RouteGridFixture.h"
 #include "SupportTestSupport.h"
 #include "core/SupportMeshsCylinder.h"
 #include "testing/MeshFixtures.h"
@@ -259,11 +261,16 @@ TEST(SupportConstruction, RadiusAboveTheLimitIsReducedOnce) {
     Job job = MakeJob(kFloatingSlab, {0, 0, 0, 0});
     AddPoint(job, 10.0, 10.0, 10.0, 0.7);
     AddPoint(job, 6.0, 6.0, 10.0, 0.65);
-    job.gen->Generate2();
-    auto points = Points(job);
-    ASSERT_EQ(points.size(), 2u);
-    EXPECT_DOUBLE_EQ(points[0]->radius, 0.7 / 5.0);
-    EXPECT_DOUBLE_EQ(points[1]->radius, 0.65);
+    AddPoint(job, 14.0, 14.0, 10.0, 5.0);
+    for (int run = 0; run < 2; ++run) {
+        job.gen->_items2.clear();
+        job.gen->Generate2();
+        auto points = Points(job);
+        ASSERT_EQ(points.size(), 3u);
+        EXPECT_DOUBLE_EQ(points[0]->radius, 0.7 / 5.0);
+        EXPECT_DOUBLE_EQ(points[1]->radius, 0.65);
+        EXPECT_DOUBLE_EQ(points[2]->radius, 1.0) << "run " << run;
+    }
 }
 
 TEST(SupportConstruction, SecondRunBuildsTheSameRecords) {
@@ -278,6 +285,218 @@ TEST(SupportConstruction, SecondRunBuildsTheSameRecords) {
     for (std::size_t i = 0; i < first.size(); ++i) {
         EXPECT_EQ(job.gen->_items2[i]->type, first[i].first);
         EXPECT_EQ(job.gen->_items2[i]->transMatrix, first[i].second);
+    }
+}
+
+/// The generator's grid as Generate2 sets it up before the construction.
+void PrepareGrid(Job& job) {
+    SupportMeshsCylinder& gen = *job.gen;
+    gen.modelBox.Reset();
+    for (const TopoVertex& v : gen.model.vertices) gen.modelBox.Add(gen.trans.Apply(v.position));
+    gen.BuildCubeSpace();
+    gen.CentreCubes();
+    gen.ReserveConeSymbols();
+    gen.MarkReachableCubes();
+}
+
+SupportPoint PointAt(double x, double y, double z, double radius = 0.4) {
+    return SupportPoint(RHVector3(x, y, z), RHVector3(0.0, 0.0, -1.0), radius);
+}
+
+TEST(SupportConstruction, ConeFootprintRadiusFollowsTheConeSize) {
+    struct Case {
+        double b, distance;
+        bool inside;
+    };
+    const Case cases[] = {{3.0, 1.9, true}, {3.0, 2.0, false}, {1.0, 0.9, true},
+                          {0.0, 0.9, true}, {0.0, 1.0, false}, {-1.0, 0.0, false},
+                          {5.0, 2.9, true}, {NAN, 0.0, false}};
+    for (const Case& c : cases) {
+        std::vector<SupportSymbolPtr> cones = {std::make_shared<SupportSymbolCone>(
+            0.0, false, RHVector3(0, 0, 50), RHVector3(0, 0, -1), 1.0, c.b)};
+        EXPECT_EQ(isInConeFootprint(PointAt(0.0, c.distance, 3.0), cones), c.inside)
+            << c.b << " " << c.distance;
+    }
+}
+
+TEST(SupportConstruction, LowPointsDependOnHeightAndPlateSize) {
+    struct Case {
+        float width, depth;
+        double z;
+        bool low;
+    };
+    const Case cases[] = {{100, 100, 1.004, false}, {100, 100, 1.006, true},
+                          {100, 100, 5.004, true},  {100, 100, 5.006, false},
+                          {130, 130, 6.5, true},    {130, 129, 6.5, false}};
+    for (const Case& c : cases) {
+        Job job = MakeJob({{{0, 0, 8}, {10, 10, 10}}}, {});
+        job.gen->plateWidth = c.width;
+        job.gen->plateDepth = c.depth;
+        PrepareGrid(job);
+        SupportConstruction construction(*job.gen);
+        SupportPoint p = PointAt(5.0, 5.0, c.z);
+        EXPECT_EQ(construction.genLowSupport(p, 0), c.low) << c.width << " " << c.z;
+        EXPECT_EQ(job.gen->_items2.size(), c.low ? 1u : 0u);
+    }
+}
+
+TEST(SupportConstruction, PlateColumnsGetATailOnlyAboveTwo) {
+    struct Case {
+        double z, radius;
+        std::size_t tails;
+    };
+    for (const Case& c : {Case{1.5, 0.4, 0}, Case{3.0, 0.4, 1}, Case{3.0, 0.2, 1}}) {
+        Job job = MakeJob({{{0, 0, 8}, {10, 10, 10}}}, {});
+        PrepareGrid(job);
+        SupportConstruction construction(*job.gen);
+        construction.genPlateColumn(RHVector3(5.0, 5.0, c.z), c.radius, job.gen->cubeSpaceforNewsup,
+                                    2.0f);
+        ASSERT_EQ(job.gen->_items2.size(), 1u);
+        const SupportData& post = *job.gen->_items2[0];
+        EXPECT_EQ(post.type, 4);
+        EXPECT_DOUBLE_EQ(post.Length(), c.z);
+        EXPECT_DOUBLE_EQ(post.BottomRadius(), std::max(0.35, c.radius));
+        EXPECT_NEAR(post.position.z, 0.0, 1e-6);
+        ASSERT_EQ(construction.route.HaveTopGenTailList.size(), c.tails);
+        if (c.tails) {
+            EXPECT_NEAR(construction.route.HaveTopGenTailList[0].point.z, 1.0, 1e-6);
+            EXPECT_EQ(construction.route.HaveTopGenTailList[0].radius, 0.0);
+        }
+    }
+}
+
+TEST(SupportConstruction, BodyKindAndFootFollowTheRun) {
+    struct Case {
+        bool reachable;
+        int pathBottom;
+        int type;
+        bool overhang;
+    };
+    const Case cases[] = {
+        {true, 0, 4, false}, {true, 2, 5, true}, {false, 0, 4, false}, {false, 2, 5, true}};
+    for (const Case& c : cases) {
+        Job job = MakeJob({}, {0, 1, 0, 0});
+        job.gen->cubeSpaceforNewsup = test::MakeRouteGrid(5, 5, 8);
+        CubeMatrix& grid = job.gen->cubeSpaceforNewsup;
+        for (int z = 5; z >= c.pathBottom; --z) grid.At(2, 2, z).onPath = true;
+        if (c.reachable) test::MakeReachable(grid, 2, 2, 5);
+        SupportConstruction construction(*job.gen);
+        SupportPoint p = PointAt(5.0, 5.0, 12.0);
+        p.routeCube[0] = p.routeCube[1] = 2;
+        p.routeCube[2] = 5;
+        std::vector<OverhangPair> overhangs;
+        std::vector<std::pair<RHVector3, RHVector3>> pairs;
+        BodyRun run;
+        EXPECT_EQ(construction.genBody(run, p, grid, overhangs, pairs, 1), c.overhang);
+        ASSERT_EQ(job.gen->_items2.size(), 1u);
+        const SupportData& body = *job.gen->_items2[0];
+        EXPECT_EQ(body.type, c.type);
+        const double a = 11.0 - (2.0 * c.pathBottom + 1.0);
+        EXPECT_DOUBLE_EQ(body.Length(), a);
+        EXPECT_DOUBLE_EQ(body.BottomRadius(), c.reachable ? 0.66 + 0.5 * a / 11.0 : 0.66);
+        EXPECT_EQ(overhangs.size(), c.overhang ? 1u : 0u);
+        EXPECT_EQ(construction.route.HaveTopGenTailList.size(), c.pathBottom == 0 ? 1u : 0u);
+        // The same run again builds nothing.
+        EXPECT_FALSE(construction.genBody(run, p, grid, overhangs, pairs, 1));
+        EXPECT_EQ(job.gen->_items2.size(), 1u);
+    }
+}
+
+TEST(SupportConstruction, LandingIsStraightBelowAndNeverUnderPointThree) {
+    struct Case {
+        float floor;
+        double landingZ;
+    };
+    for (const Case& c : {Case{2.0f, 2.0}, Case{0.2f, 0.3}}) {
+        Job job = MakeJob({{{0, 0, 0}, {12, 12, c.floor}}}, {});
+        PrepareGrid(job);
+        SupportConstruction construction(*job.gen);
+        const RHVector3 seed(7.0, 7.0, 5.0);  // cube (4, 4, 2) of the grid from (-2, -2)
+        construction.findLandingForCell(4, 4, 2, seed);
+        ASSERT_EQ(construction.LandingList.size(), 1u);
+        const LandingPoint& l = construction.LandingList[0];
+        EXPECT_NEAR(l.point.x, 7.0, 1e-6);
+        EXPECT_NEAR(l.point.y, 7.0, 1e-6);
+        EXPECT_NEAR(l.point.z, c.landingZ, 1e-5);
+        const SupTailStartEnd leg = construction.genLandingLeg(seed, 0.3, construction.LandingList);
+        EXPECT_EQ(leg.record->type, 5);
+        EXPECT_NEAR(leg.record->Length(), 5.0 - c.landingZ, 1e-5);
+        EXPECT_EQ(leg.record->orientMatrix, Matrix4());  // straight down
+    }
+}
+
+TEST(SupportConstruction, NeighbourColumnsAreReservedBesideTheSeed) {
+    struct Case {
+        int y, z;
+        bool longColumn;
+        std::vector<std::array<int, 3>> marked, unmarked;
+    };
+    const Case cases[] = {
+        {3, 1, false, {}, {{4, 2, 0}, {2, 4, 0}}},
+        {3, 4, false, {{4, 2, 2}, {4, 2, 0}, {2, 4, 2}}, {{4, 2, 3}, {4, 4, 2}}},
+        {3, 4, true, {{4, 2, 3}, {2, 4, 3}}, {{4, 2, 4}}},
+        {1, 4, false, {{2, 2, 2}}, {{4, 0, 2}}},  // row y = 0 is never reserved
+    };
+    for (const Case& c : cases) {
+        Job job = MakeJob({}, {});
+        job.gen->cubeSpaceforNewsup = test::MakeRouteGrid(7, 7, 8);
+        CubeMatrix& grid = job.gen->cubeSpaceforNewsup;
+        SupportConstruction construction(*job.gen);
+        construction.reserveNeighbourColumns(RHVector3(), 3, c.y, c.z, c.longColumn, grid, 0.4);
+        for (const auto& m : c.marked) {
+            EXPECT_TRUE(grid.At(m[0], m[1], m[2]).columnReserved) << m[0] << m[1] << m[2];
+            EXPECT_TRUE(grid.At(m[0], m[1], m[2]).onPath);
+        }
+        for (const auto& m : c.unmarked)
+            EXPECT_FALSE(grid.At(m[0], m[1], m[2]).columnReserved) << m[0] << m[1] << m[2];
+    }
+}
+
+TEST(SupportConstruction, HeadNeedsAStartAboveLayerOne) {
+    Job job = MakeJob(kFloatingSlab, {1, 0, 0, 0});
+    PrepareGrid(job);
+    SupportConstruction construction(*job.gen);
+    const CubeMatrix& grid = job.gen->cubeSpaceforNewsup;
+    const BodyStart low =
+        construction.genNeedleHead(0.4, RHVector3(10, 10, 3.5), RHVector3(0, 0, -1), grid);
+    EXPECT_EQ(low.firstStep, RHVector3());
+    EXPECT_TRUE(job.gen->_items2.empty());
+    // Outside the grid: no step, nothing appended.
+    const BodyStart outside =
+        construction.genNeedleHead(0.4, RHVector3(500, 10, 9), RHVector3(0, 0, -1), grid);
+    EXPECT_EQ(outside.firstStep, RHVector3());
+    EXPECT_TRUE(job.gen->_items2.empty());
+
+    const BodyStart b = construction.genNeedleHead(0.4, RHVector3(10, 10, 10), RHVector3(), grid);
+    ASSERT_NE(b.firstStep, RHVector3());
+    ASSERT_EQ(job.gen->_items2.size(), 2u);
+    const SupportData& head = *job.gen->_items2[0];
+    EXPECT_EQ(head.direction, RHVector3());
+    EXPECT_EQ(head.orientMatrix, Matrix4());
+    EXPECT_EQ(head.position.z, static_cast<float>(10.0 - static_cast<double>(0.3f)));
+    const SupportData& needle = *job.gen->_items2[1];
+    EXPECT_DOUBLE_EQ(needle.BottomRadius(), 0.67);
+    EXPECT_FLOAT_EQ(needle.position.z, static_cast<float>(b.firstStep.z));
+}
+
+TEST(SupportConstruction, InnerRodAcceptsAHitAtFourWhileTheTestNeedsLess) {
+    for (double radius : {0.15, 0.4}) {
+        Job job = MakeJob({{{0, 0, 0}, {12, 12, 2}}}, {1, 0, 0, 0});
+        PrepareGrid(job);
+        SupportConstruction construction(*job.gen);
+        SupportPoint p = PointAt(6.0, 6.0, 6.0, radius);
+        bool inner = true;
+        EXPECT_FALSE(construction.isInnerSupportPoint(p, job.gen->cubeSpaceforNewsup, inner));
+        EXPECT_FALSE(inner);
+        SupportData rod;
+        ASSERT_TRUE(construction.genInnerSupport(p.position, p, rod));
+        EXPECT_EQ(rod.type, 6);
+        EXPECT_DOUBLE_EQ(rod.Length(), 4.0);
+        EXPECT_DOUBLE_EQ(rod.TopRadius(), radius > 0.15 ? 0.225 : 0.165);
+        job.gen->innerSupport = 0;
+        SupportData off;
+        EXPECT_FALSE(construction.genInnerSupport(p.position, p, off));
+        EXPECT_EQ(off.type, 0);
     }
 }
 

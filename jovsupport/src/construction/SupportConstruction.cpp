@@ -154,7 +154,11 @@ void SupportConstruction::genSupFromList(std::vector<SupportSymbolPtr>& coneSymb
     for (std::size_t i = symbols.size(); i-- > 0;) {
         SupportPoint* p = AsPoint(symbols[i]);
         if (!p) continue;
-        if (p->GetRadius() > 0.65) p->radius = p->radius / 5.0;
+        // Reduced once per point: a later run on the same generator keeps it.
+        if (!p->radiusReduced && p->GetRadius() > 0.65) {
+            p->radius = p->radius / 5.0;
+            p->radiusReduced = true;
+        }
         if (isInConeFootprint(*p, coneSymbols)) {
             symbols.erase(symbols.begin() + static_cast<std::ptrdiff_t>(i));
             continue;
