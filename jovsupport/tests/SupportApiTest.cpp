@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "jovsupport/JovSupport.h"
+#include "platform/WideChar.h"
 #include "testing/MeshFixtures.h"
 
 namespace {
@@ -351,6 +354,198 @@ TEST_F(SupportApi, BaseRunAndCancel) {
         EXPECT_GT(cells, 0);
         EXPECT_EQ(tabs, cancel ? 0 : 4);
         for (float p : g_reports) EXPECT_FALSE(std::isnan(p));
+    }
+}
+
+// ---- Whole jobs: automatic points through our slicer, then cylinder supports.
+
+// A 4 x 4 mm stem 5 mm tall under a 20 x 4 x 1 mm slab whose arms overhang.
+jov::testing::Soup TShape() {
+    jov::testing::Soup t = jov::testing::Box(8, 0, 0, 12, 4, 5);
+    t.Append(jov::testing::Box(0, 0, 5, 20, 4, 6));
+    return t;
+}
+
+// A 12 x 12 mm frame around a 4 x 4 mm hole, lifted 3 mm above the plate.
+jov::testing::Soup FloatingFrame() {
+    jov::testing::Soup f = jov::testing::Box(0, 0, 3, 12, 4, 5);
+    f.Append(jov::testing::Box(0, 8, 3, 12, 12, 5));
+    f.Append(jov::testing::Box(0, 4, 3, 4, 8, 5));
+    f.Append(jov::testing::Box(8, 4, 3, 12, 8, 5));
+    return f;
+}
+
+struct Point {
+    double p[3], d[3], r;
+};
+
+class SupportJob : public SupportApi {
+  protected:
+    std::vector<Point> AutoPoints(const jov::testing::Soup& model) {
+        const auto image = ImageOf(model);
+        EXPECT_EQ(api.setModel(image.data(), kIdentity), 0);
+        const int thresholds[4] = {40000, 50000, 30000, 25000};
+        const std::u16string work = jov::Utf8ToUtf16(folder_.string());
+        const std::u16string slicer =
+            jov::Utf8ToUtf16((ExecutableFolder() / "liblayerslicer.so").string());
+        EXPECT_EQ(api.addAuto(u"MED", 0.3, thresholds, work.c_str(), slicer.c_str(), u"", nullptr),
+                  0);
+        return Points();
+    }
+    std::vector<Point> Points() {
+        std::vector<Point> points(static_cast<std::size_t>(std::max(0, api.pointCount())));
+        for (std::size_t i = 0; i < points.size(); ++i)
+            EXPECT_EQ(api.getPoint(static_cast<int>(i), points[i].p, points[i].d, &points[i].r), 0);
+        return points;
+    }
+    void SetUp() override {
+        SupportApi::SetUp();
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("jovsupport-api-" + std::to_string(getpid()) + "-" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(folder_);
+    }
+    void TearDown() override {
+        SupportApi::TearDown();
+        std::error_code ec;
+        std::filesystem::remove_all(folder_, ec);
+    }
+    std::filesystem::path folder_;
+};
+
+// World positions of every record's mesh vertices, read from the images.
+std::vector<std::vector<std::array<float, 3>>> RecordMeshes(const Api& api, unsigned count) {
+    std::vector<std::vector<std::array<float, 3>>> meshes;
+    for (unsigned i = 0; i < count; ++i) {
+        int size = 0;
+        float m[16];
+        const unsigned char* image = api.mesh(static_cast<int>(i), &size, m);
+        EXPECT_NE(image, nullptr);
+        std::vector<std::array<float, 3>> corners;
+        for (std::uint32_t f = 0; image && f < FacetCount(image); ++f) {
+            for (int k = 0; k < 3; ++k) {
+                float c[3];
+                std::memcpy(c, image + 84 + 50 * f + 12 + 12 * k, 12);
+                corners.push_back({m[0] * c[0] + m[1] * c[1] + m[2] * c[2] + m[3],
+                                   m[4] * c[0] + m[5] * c[1] + m[6] * c[2] + m[7],
+                                   m[8] * c[0] + m[9] * c[1] + m[10] * c[2] + m[11]});
+            }
+        }
+        meshes.push_back(std::move(corners));
+    }
+    return meshes;
+}
+
+TEST_F(SupportJob, AutomaticPointsAreDeterministicAndLeaveNoFiles) {
+    std::vector<Point> first;
+    for (int run = 0; run < 2; ++run) {
+        ASSERT_EQ(CreateCylinder(), 0);
+        const std::vector<Point> points = AutoPoints(TShape());
+        ASSERT_FALSE(points.empty());
+        EXPECT_TRUE(std::filesystem::is_empty(folder_));
+        if (run == 0) {
+            first = points;
+            continue;
+        }
+        ASSERT_EQ(points.size(), first.size());
+        for (std::size_t i = 0; i < points.size(); ++i)
+            for (int k = 0; k < 3; ++k) EXPECT_EQ(points[i].p[k], first[i].p[k]);
+    }
+    // A mode without a transformed model copy refuses the run.
+    ASSERT_EQ(api.create(2, 0, 0, 0, 0, 0, 0, 200, 120, nullptr), 0);
+    const auto image = ImageOf(TShape());
+    ASSERT_EQ(api.setModel(image.data(), kIdentity), 0);
+    const int thresholds[4] = {40000, 50000, 30000, 25000};
+    EXPECT_EQ(api.addAuto(u"MED", 0.3, thresholds, u"/tmp", u"/nonexistent.so", u"", nullptr), -2);
+    // A slicer outside the application folder is not loaded: no point.
+    ASSERT_EQ(CreateCylinder(), 0);
+    ASSERT_EQ(api.setModel(image.data(), kIdentity), 0);
+    const std::u16string work = jov::Utf8ToUtf16(folder_.string());
+    EXPECT_EQ(api.addAuto(u"MED", 0.3, thresholds, work.c_str(), u"/usr/lib/liblayerslicer.so", u"",
+                          nullptr),
+              0);
+    EXPECT_EQ(api.pointCount(), 0);
+    EXPECT_TRUE(std::filesystem::is_empty(folder_));
+}
+
+TEST_F(SupportJob, SupportsStandOnThePlateOrModelAndReachTheirPoints) {
+    const std::pair<const char*, jov::testing::Soup> models[] = {
+        {"floating slab", jov::testing::Box(2, 2, 3, 12, 10, 4)},
+        {"T shape", TShape()},
+        {"frame with a hole", FloatingFrame()},
+    };
+    for (const auto& [name, model] : models) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(CreateCylinder(), 0);
+        ASSERT_FALSE(AutoPoints(model).empty());
+        unsigned count = 0;
+        ASSERT_EQ(api.generate(&count), 0);
+        ASSERT_GT(count, 0u);
+        const std::vector<Point> points = Points();  // the supported ones
+        ASSERT_FALSE(points.empty());
+        const auto meshes = RecordMeshes(api, count);
+        float lowest = 1e9f;
+        for (const auto& mesh : meshes)
+            for (const auto& c : mesh) lowest = std::min(lowest, c[2]);
+        EXPECT_GE(lowest, -1e-3f);  // nothing below the plate
+        EXPECT_LE(lowest, 1e-3f);   // and something on it
+        for (const Point& p : points) {
+            double nearest = 1e9;
+            for (const auto& mesh : meshes)
+                for (const auto& c : mesh)
+                    nearest =
+                        std::min(nearest, std::hypot(c[0] - p.p[0], c[1] - p.p[1], c[2] - p.p[2]));
+            EXPECT_LT(nearest, 0.5) << p.p[0] << " " << p.p[1] << " " << p.p[2];
+        }
+        api.release();
+    }
+}
+
+TEST_F(SupportJob, BoxOnThePlateNeedsNoSupport) {
+    ASSERT_EQ(CreateCylinder(), 0);
+    EXPECT_TRUE(AutoPoints(jov::testing::Box(0, 0, 0, 10, 10, 10)).empty());
+    unsigned count = 7;
+    ASSERT_EQ(api.generate(&count), 0);
+    EXPECT_EQ(count, 0u);
+    int size = 0;
+    float m[16];
+    EXPECT_EQ(api.mesh(0, &size, m), nullptr);
+}
+
+TEST_F(SupportJob, CancelEndsTheConstructionAndARepeatedRunStartsAfresh) {
+    const auto image = ImageOf(jov::testing::Box(2, 2, 10, 14, 12, 11));
+    unsigned full = 0;
+    for (int pass = 0; pass < 3; ++pass) {
+        ASSERT_EQ(CreateCylinder(), 0);
+        ASSERT_EQ(api.setModel(image.data(), kIdentity), 0);
+        const double d[3] = {0, 0, -1};
+        for (double x : {4.0, 7.0, 10.0})
+            for (double y : {4.0, 8.0}) {
+                const double p[3] = {x, y, 10.0};
+                ASSERT_EQ(api.addManual(p, d, 0.4), 0);
+            }
+        g_reports.clear();
+        g_cancelAt = pass == 1 ? 50.0f : -1.0f;
+        unsigned count = 0;
+        ASSERT_EQ(api.generate(&count), 0);
+        for (float p : g_reports) {
+            EXPECT_FALSE(std::isnan(p));
+            EXPECT_GE(p, 50.0f);
+            EXPECT_LE(p, 90.0f);
+        }
+        if (pass == 0) {
+            full = count;
+            ASSERT_GT(full, 0u);
+            // Asking again gives the same records, not twice as many.
+            unsigned again = 0;
+            ASSERT_EQ(api.generate(&again), 0);
+            EXPECT_EQ(again, full);
+        } else if (pass == 1) {
+            EXPECT_LT(count, full);
+            EXPECT_EQ(g_reports.size(), 1u);
+        } else {
+            EXPECT_EQ(count, full);
+        }
     }
 }
 

@@ -158,6 +158,8 @@ int SUP_GenSupportDataWOMesh(unsigned* count) {
     DebugLog("SUP_GenSupportDataWOMesh[IN]");
     SupportMeshsBase* g = g_generator;
     if (!g) return kSupportNoGenerator;
+    // Images cached for the records of an earlier run would be stale.
+    g->meshCache.clear();
     g->Generate();
     const unsigned n = static_cast<unsigned>(g->_items2.size());
     if (count) *count = n;

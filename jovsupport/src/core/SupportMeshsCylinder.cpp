@@ -55,6 +55,8 @@ void SupportMeshsCylinder::Generate2() {
     DebugLog("JovSupport::SupportMeshsCylinder::Generate2===> symbols.size: %d (Cone number)",
              static_cast<int>(symbols.size()));
 
+    // A run replaces the records of an earlier run instead of adding to them.
+    _items2.clear();
     modelBox.Reset();
     for (const TopoVertex& v : model.vertices) modelBox.Add(trans.Apply(v.position));
     model.boundingBox.SetCorners(modelBox.minPoint, modelBox.maxPoint);

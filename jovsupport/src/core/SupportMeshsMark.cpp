@@ -31,6 +31,7 @@ SupportMeshsMark::SupportMeshsMark(int mode) {
 
 void SupportMeshsMark::Generate() {
     status = 1;
+    _items2.clear();
     for (const SupportSymbolPtr& s : Symbols) {
         if (!s) continue;
         switch (s->kind) {
