@@ -52,8 +52,8 @@ TEST_F(LogMessageHandlerTest, LevelTexts) {
                                                        {QtFatalMsg, "[Fatal]"},
                                                        {QtInfoMsg, "[Info]"}};
     for (const auto& [type, level] : cases) {
-        EXPECT_TRUE(FormatLogLine(type, context, QStringLiteral("m"), now_)
-                        .contains(QLatin1String(level)));
+        EXPECT_TRUE(
+            FormatLogLine(type, context, QStringLiteral("m"), now_).contains(QLatin1String(level)));
     }
 }
 
@@ -64,7 +64,8 @@ TEST_F(LogMessageHandlerTest, ANewFileBeginsWhenTheDateChanges) {
     now_ = QDateTime(QDate(2027, 1, 1), QTime(0, 0, 0));
     LogMessageHandler(QtDebugMsg, context, QStringLiteral("first"));
     EXPECT_EQ(Read("20261231"), QStringLiteral("20261231 23:59:59  [Debug]\tvoid f()(7) last\r\n"));
-    EXPECT_EQ(Read("20270101"), QStringLiteral("20270101 00:00:00  [Debug]\tvoid f()(7) first\r\n"));
+    EXPECT_EQ(Read("20270101"),
+              QStringLiteral("20270101 00:00:00  [Debug]\tvoid f()(7) first\r\n"));
 }
 
 TEST_F(LogMessageHandlerTest, ManyThreadsWriteWholeLines) {
@@ -75,7 +76,8 @@ TEST_F(LogMessageHandlerTest, ManyThreadsWriteWholeLines) {
         threads.emplace_back([t] {
             const QMessageLogContext context("f.cpp", t, "worker", "default");
             for (int i = 0; i < kLines; ++i) {
-                LogMessageHandler(QtInfoMsg, context, QStringLiteral("thread %1 line %2").arg(t).arg(i));
+                LogMessageHandler(QtInfoMsg, context,
+                                  QStringLiteral("thread %1 line %2").arg(t).arg(i));
             }
         });
     }
@@ -85,7 +87,8 @@ TEST_F(LogMessageHandlerTest, ManyThreadsWriteWholeLines) {
     const QStringList lines = Read("20260309").split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), kThreads * kLines);
     for (const QString& line : lines) {
-        ASSERT_TRUE(line.startsWith(QStringLiteral("20260309 07:05:03  [Info]\tworker("))) << line.toStdString();
+        ASSERT_TRUE(line.startsWith(QStringLiteral("20260309 07:05:03  [Info]\tworker(")))
+            << line.toStdString();
     }
 }
 

@@ -38,8 +38,8 @@ class ProgramRun {
     QString Folder(const char* name) const {
         const QString path = QString::fromStdString(scratch_.File(name));
         QDir().mkpath(path);
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                        QFileDevice::ExeOwner);
+        QFile::setPermissions(
+            path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         return path;
     }
 
@@ -50,10 +50,9 @@ class ProgramRun {
     }
 
     QString LogText() const {
-        const QString path = Folder("data") +
-                             QStringLiteral("/Quorvix Inc/Pelvane Zerin/12.01.15.1/Temp/Log/log_") +
-                             QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) +
-                             QStringLiteral(".txt");
+        const QString path =
+            Folder("data") + QStringLiteral("/Quorvix Inc/Pelvane Zerin/12.01.15.1/Temp/Log/log_") +
+            QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".txt");
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
