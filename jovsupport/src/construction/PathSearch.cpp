@@ -117,6 +117,7 @@ PathNode searchSupPath(RouteLists& lists, int x0, int y0, int z0, CubeMatrix& gr
     PathNode result;
     RHVector3 direction;
     lists.pathNodes.clear();
+    if (!InGrid(grid, x0, y0, z0)) return result;
     if (merging) {
         for (int k = 1; k <= 4; ++k) {
             for (const auto& [ox, oy] : RingOffsets(k)) {
