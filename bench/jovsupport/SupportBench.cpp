@@ -1,0 +1,144 @@
+// Cylinder supports for 2,000 points under a 100 mm sphere of about 200 k
+// triangles lifted 5 mm off the plate, and the automatic point run on the
+// same model through our slicer. Counters: records, points, layers, ms per
+// layer and the peak resident memory of the process.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "autopoints/SupportPointsList.h"
+#include "core/SupportMeshsCylinder.h"
+#include "platform/DebugOutput.h"
+#include "platform/DynamicLibrary.h"
+#include "platform/Paths.h"
+#include "platform/WideChar.h"
+#include "testing/MeshFixtures.h"
+#include "testing/TempFolder.h"
+
+namespace {
+
+using namespace JovSupport;
+
+constexpr float kRadius = 50.0f;
+constexpr float kCentreX = 100.0f, kCentreY = 60.0f, kCentreZ = 55.0f;
+
+const std::vector<std::uint8_t>& ModelImage() {
+    static const std::vector<std::uint8_t> image = [] {
+        jov::testing::Soup soup = jov::testing::SphereWithTriangles(kRadius, 200000);
+        soup.Transform(0, 0, 0, kCentreX, kCentreY, kCentreZ);
+        const std::uint32_t n = static_cast<std::uint32_t>(soup.TriangleCount());
+        std::vector<std::uint8_t> out(84 + 50 * static_cast<std::size_t>(n), 0);
+        std::memcpy(out.data() + 80, &n, 4);
+        for (std::uint32_t i = 0; i < n; ++i)
+            std::memcpy(out.data() + 84 + 50 * static_cast<std::size_t>(i) + 12,
+                        soup.corners.data() + 9 * i, 36);
+        return out;
+    }();
+    return image;
+}
+
+// Points on the downward-facing part of the sphere, spread by a golden spiral.
+std::vector<SupportSymbolPtr> Points(int count) {
+    std::vector<SupportSymbolPtr> points;
+    const double golden = M_PI * (3.0 - std::sqrt(5.0));
+    for (int i = 0; i < count; ++i) {
+        const double t = (i + 0.5) / count;
+        const double polar = M_PI * (0.62 + 0.36 * t);  // 112 to 176 degrees from the top
+        const double azimuth = golden * i;
+        const double r = (kRadius - 0.01) * std::sin(polar);
+        const RHVector3 p(kCentreX + r * std::cos(azimuth), kCentreY + r * std::sin(azimuth),
+                          kCentreZ + (kRadius - 0.01) * std::cos(polar));
+        points.push_back(std::make_shared<SupportPoint>(p, RHVector3(0, 0, -1), 0.4));
+    }
+    return points;
+}
+
+double PeakMegabytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+void BM_CylinderSupports(benchmark::State& state) {
+    const auto& image = ModelImage();
+    const int points = static_cast<int>(state.range(0));
+    std::size_t records = 0, triangles = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto generator =
+            std::make_unique<SupportMeshsCylinder>(1, 0, 0.0f, 0, 0, 0, 200.0f, 120.0f);
+        StlImageToTopoModel(image.data(), image.size(), generator->model);
+        generator->Symbols = Points(points);
+        state.ResumeTiming();
+        generator->Generate2();
+        triangles = 0;
+        for (const SupportDataPtr& r : generator->_items2) {
+            generator->GenMesh(r);
+            triangles += r->mesh.triangles.size();
+        }
+        records = generator->_items2.size();
+        state.PauseTiming();
+        generator.reset();
+        state.ResumeTiming();
+    }
+    state.counters["records"] = static_cast<double>(records);
+    state.counters["support_triangles"] = static_cast<double>(triangles);
+    state.counters["model_triangles"] =
+        static_cast<double>(jov::testing::SphereWithTriangles(kRadius, 200000).TriangleCount());
+    state.counters["peak_MB"] = PeakMegabytes();
+}
+BENCHMARK(BM_CylinderSupports)
+    ->Arg(2000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+
+void BM_AutomaticPoints(benchmark::State& state) {
+    const auto& image = ModelImage();
+    const std::u16string slicer =
+        jov::Utf8ToUtf16((jov::platform::ApplicationFolder() /
+                          jov::platform::DynamicLibrary::FileName("layerslicer"))
+                             .string());
+    jov::testing::TempFolder folder("supbench");
+    std::size_t points = 0;
+    // The run logs its slicing and search times; keep the last of each.
+    long sliceMs = 0, searchMs = 0;
+    jov::platform::SetDebugCapture([&](const std::string& line) {
+        long ms = 0;
+        if (std::sscanf(line.c_str(),
+                        "[QMT]JovSupport::SupportPointsList::GenerateAuto===> Slice Time: %ld",
+                        &ms) == 1)
+            sliceMs = ms;
+        const std::size_t at = line.find("FindNecessarySupportPointsNew time: ");
+        if (at != std::string::npos) searchMs = std::atol(line.c_str() + at + 36);
+    });
+    double totalMs = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        SupportPointsList list;
+        const auto found = list.GenerateAuto(u"MED", 0.3, {40000, 50000, 30000, 25000}, image,
+                                             jov::Utf8ToUtf16(folder.Path()), slicer, u"", nullptr);
+        points = found.size();
+        totalMs =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
+    }
+    jov::platform::SetDebugCapture({});
+    const double layers = std::ceil((kCentreZ + kRadius) / 0.1);
+    state.counters["points"] = static_cast<double>(points);
+    state.counters["layers"] = layers;
+    state.counters["ms_per_layer"] = totalMs / layers;
+    state.counters["slice_ms"] = static_cast<double>(sliceMs);
+    state.counters["search_ms"] = static_cast<double>(searchMs);
+    state.counters["peak_MB"] = PeakMegabytes();
+}
+BENCHMARK(BM_AutomaticPoints)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+}  // namespace
