@@ -4,6 +4,8 @@
 // layer images, one thread.
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <fstream>
 #include <string>
 
@@ -54,6 +56,14 @@ double PeakMemoryMiB() {
     return 0;
 }
 
+// CPU seconds of every thread of the process so far.
+double ProcessCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 std::u16string Wide(const std::string& s) {
     return std::u16string(s.begin(), s.end());
 }
@@ -67,6 +77,7 @@ void BuildJob(benchmark::State& state, const Model& m) {
     jov::testing::TempFolder dir("jovformatting-bench");
     const std::string path = dir.File("job.vxn");
     ResetPeakMemory();
+    const double cpuBefore = ProcessCpuSeconds();
     for (auto _ : state) {
         API_Initial(m.name, kLayers, 0, false, 0, 0, 0);
         API_SetFile(Wide(path).c_str());
@@ -82,6 +93,10 @@ void BuildJob(benchmark::State& state, const Model& m) {
     }
     state.counters["layers_per_s"] =
         benchmark::Counter(double(kLayers) * state.iterations(), benchmark::Counter::kIsRate);
+    // CPU time per layer over all threads: what the layers cost whatever the
+    // machine's load; wall time at n threads approaches it divided by n.
+    state.counters["cpu_ms_per_layer"] =
+        (ProcessCpuSeconds() - cpuBefore) * 1000 / (double(kLayers) * state.iterations());
     state.counters["peak_MiB"] = PeakMemoryMiB();
     state.counters["images_MiB"] = double(kImages) * double(images[0].size()) / (1 << 20);
 }
@@ -103,6 +118,7 @@ void JbigFloor(benchmark::State& state, const Model& m) {
             raster, info.firstRow, info.lastRow, size, header);
         encoded.emplace_back(image, image + size);
     }
+    const double cpuBefore = ProcessCpuSeconds();
     for (auto _ : state) {
         for (int i = 0; i < kLayers; ++i) {
             unsigned size = 0;
@@ -113,6 +129,8 @@ void JbigFloor(benchmark::State& state, const Model& m) {
     }
     state.counters["layers_per_s"] =
         benchmark::Counter(double(kLayers) * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["cpu_ms_per_layer"] =
+        (ProcessCpuSeconds() - cpuBefore) * 1000 / (double(kLayers) * state.iterations());
 }
 
 void BM_JobArvo120vR(benchmark::State& state) {
