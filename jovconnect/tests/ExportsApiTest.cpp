@@ -3,11 +3,15 @@
 // firmware and the injected faults.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 #include "ConnectingFramework.h"
 #include "jovconnect/JovConnect.h"
@@ -409,7 +413,14 @@ TEST_F(Api, JobSendingStopsCleanly) {
     job.arguments.resinId = "R1";
     job.badLayer = 2;
     EXPECT_EQ(API_SendPrintFile(wide.c_str(), nullptr), 4);
-    EXPECT_FALSE(g_errors.empty());
+    job.badLayer = -1;
+
+    // The connection drops at a credit query: a transfer error, reported.
+    ASSERT_EQ(API_ChooseDevice(1, 0), 0);
+    g_errors.clear();
+    simulator->InjectFault(117, Fault::Drop);
+    EXPECT_EQ(API_SendPrintFile(wide.c_str(), nullptr), 20);
+    EXPECT_EQ(g_errors.back(), (std::pair<int, int>{117, 1}));
 }
 
 TEST_F(Api, FirmwareTransfers) {
@@ -484,6 +495,41 @@ TEST_F(Api, SendsAJobReadThroughTheContainer) {
     const std::size_t before = simulator->Requests().size();
     EXPECT_EQ(API_SendPrintFile(jov::Utf8ToUtf16(bad).c_str(), nullptr), 4);
     EXPECT_EQ(simulator->Requests().size(), before);
+}
+
+TEST_F(Api, FindsAndTalksToAUsbPrinterNode) {
+    Start();
+    // A pseudo-terminal stands in for the printer-class node.
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master) | ::unlockpt(master), 0);
+    const std::string node = ::ptsname(master);
+    const int slave = ::open(node.c_str(), O_RDWR | O_NOCTTY);
+    termios raw{};
+    ::tcgetattr(slave, &raw);
+    ::cfmakeraw(&raw);
+    ::tcsetattr(slave, TCSANOW, &raw);
+    ASSERT_EQ(::symlink(node.c_str(), folder.File("lp0").c_str()), 0);
+    folder.Write("lpx", "");
+    folder.Write("other", "");
+
+    int count = 0;
+    ASSERT_EQ(API_SearchUSBDevice(&count), 0);
+    EXPECT_EQ(count, 1);
+    std::thread printer([master] {
+        char request[64] = {};
+        if (::read(master, request, sizeof request - 1) <= 0) return;
+        const char reply[] = "F197 OK Usb Printer\n";
+        (void)!::write(master, reply, sizeof reply);  // with its NUL
+    });
+    ASSERT_EQ(API_ChooseDevice(0, 0), 0);
+    char name[128] = {};
+    EXPECT_EQ(API_GetNickName(name), 0);
+    EXPECT_STREQ(name, "Usb Printer");
+    printer.join();
+    EXPECT_EQ(API_ChooseDevice(0, 1), 3);
+    ::close(slave);
+    ::close(master);
 }
 
 struct FaultCase {
