@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "autopoints/ContourProximity.h"
 #include "autopoints/PathBounds.h"
 #include "autopoints/SupportPointsList.h"
 
@@ -50,15 +51,9 @@ ClipperLib::Path SupportPointsList::CoverageHexagon(const ClipperLib::IntPoint& 
 
 std::vector<int> SupportPointsList::HexagonsTouching(int j) const {
     std::vector<int> touching;
-    const ClipperLib::Path& outer = curOuters[j];
-    const PathBounds bounds(outer);
-    for (std::size_t i = 0; i < prevHexagons.size(); ++i) {
-        if (!bounds.Meets(PathBounds(prevHexagons[i]))) continue;
-        if (!IntersectPathTree(outer, prevHexagons[i], ClipperLib::pftPositive,
-                               ClipperLib::pftPositive)
-                 .outers.empty())
-            touching.push_back(static_cast<int>(i));
-    }
+    const ContourProximity outer(curOuters[j]);
+    for (std::size_t i = 0; i < prevHexagons.size(); ++i)
+        if (outer.Meets(prevHexagons[i])) touching.push_back(static_cast<int>(i));
     return touching;
 }
 
@@ -136,7 +131,9 @@ void SupportPointsList::PlaceOverhangPoint(const ClipperLib::IntPoint& c, const 
     const ClipperLib::Path hexagon = CoverageHexagon(c, d, small);
     prevPoints.push_back(c);
     prevHexagons.push_back(hexagon);
-    hexagons = HexagonsTouching(j);
+    // Only the new hexagon can change the touching list of this region.
+    if (ContourProximity(curOuters[j]).Meets(hexagon))
+        hexagons.push_back(static_cast<int>(prevHexagons.size() - 1));
     const SplitPaths rest =
         ClipPathTree(RegionPaths(part, holes), {hexagon}, ClipperLib::ctDifference,
                      ClipperLib::pftPositive, ClipperLib::pftPositive);
