@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QDebug>
+#include <QSplashScreen>
 #include <QSslSocket>
 
 #include <cstdio>
@@ -9,6 +10,10 @@
 #include "Common/LogMessageHandler.h"
 #include "Common/SingleInstanceGuard.h"
 #include "Common/StartupObjects.h"
+#include "View/PrivacyConsent.h"
+#include "View/SplashScreen.h"
+#include "View/StartupUpdateCheck.h"
+#include "View/main_jov.h"
 #include "platform/Export.h"
 #include "platform/HostVersion.h"
 
@@ -55,6 +60,22 @@ int main(int argc, char** argv) {
         case SingleInstanceGuard::Result::Acquired:
             break;
     }
+
+    AskPrivacyConsentWhenMissing();
+
+    QRect availableGeometry;
+    QSplashScreen* splash = ShowSplashScreen(&availableGeometry);
+    main_jov window;
+    if (RunStartupUpdateCheck(splash)) {
+        delete splash;
+        return 0;  // the installer runs; the window was never shown
+    }
+    splash->finish(&window);
+    window.show();
+    if (NeedsMaximise(availableGeometry, window.geometry())) {
+        window.setWindowState(Qt::WindowMaximized);
+    }
+    delete splash;
 
     qInfo().noquote() << QStringLiteral("SSL support:%1").arg(QSslSocket::supportsSsl() ? 1 : 0);
     return app.exec();

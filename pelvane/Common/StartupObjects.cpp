@@ -2,6 +2,7 @@
 
 #include "Common/JovResinSettingsWrapper.h"
 #include "Common/PathHelper.h"
+#include "JovFile/AutoRotateWrapper.h"
 #include "Setting/RecentFiles.h"
 #include "resources/Resources.h"
 
@@ -22,6 +23,8 @@ QStringList BuildStartupObjects() {
     QStringList steps;
     RecentFiles::Instance();
     steps << QStringLiteral("RecentFiles");
+    AutoRotateWrapper::Instance();
+    steps << QStringLiteral("AutoRotateWrapper");
     static const QString profilesFolder = GetProfilesFolderPath();
     steps << QStringLiteral("Profiles");
     PreviewImage() = PathCombine(GetTempFolderPath(), QStringLiteral("Thumbnail.png"));

@@ -12,6 +12,8 @@
 
 #include <csignal>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "Common/PathHelper.h"
@@ -57,10 +59,13 @@ class ProgramRun {
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
 
-    // The first instance has its guard once it logged its start.
+    // The first instance holds its guard once the lock file exists (it may
+    // then wait in the privacy dialog of a first start).
     bool WaitUntilRunning(QProcess& process) const {
-        for (int i = 0; i < 300; ++i) {
-            if (LogText().contains(QStringLiteral("SSL support:"))) {
+        const QString lock =
+            Folder("runtime") + QStringLiteral("/pelvane-%1/Pelvane_Zerin.lock").arg(getuid());
+        for (int i = 0; i < 600; ++i) {
+            if (QFile::exists(lock)) {
                 return true;
             }
             if (process.state() != QProcess::Running) {
@@ -80,9 +85,10 @@ class ProgramRun {
 
 TEST(StartupObjects, AreBuiltInOrderAndCreateTheDataFolders) {
     const QStringList steps = BuildStartupObjects();
-    EXPECT_EQ(steps, (QStringList{QStringLiteral("RecentFiles"), QStringLiteral("Profiles"),
-                                  QStringLiteral("Thumbnail"), QStringLiteral("Professional"),
-                                  QStringLiteral("Resources")}));
+    EXPECT_EQ(steps,
+              (QStringList{QStringLiteral("RecentFiles"), QStringLiteral("AutoRotateWrapper"),
+                           QStringLiteral("Profiles"), QStringLiteral("Thumbnail"),
+                           QStringLiteral("Professional"), QStringLiteral("Resources")}));
     EXPECT_TRUE(QDir(GetTempFolderPath()).exists());
     EXPECT_TRUE(QDir(GetProfilesFolderPath()).exists());
     EXPECT_EQ(PreviewImagePath(), GetTempFolderPath() + QStringLiteral("/Thumbnail.png"));
