@@ -32,11 +32,11 @@
 //        and the payload
 //     8  u64 payload length
 //    16  payload
-//   Chunk order: "HEAD" once, "PTAB" once per power table (at least one may
-//   be absent), "PREV" at most once, "MODL" at most once, "LAYR" once per
-//   layer in ascending layer index, "END " last. A reader skips chunk types
-//   it does not know (after checking their CRC); fields appended to a known
-//   payload by a higher minor version are ignored.
+//   Chunk order: "HEAD" once, "PTAB" once per power table in the order they
+//   were set (none when no table was set), "PREV" at most once, "MODL" at
+//   most once, "LAYR" once per layer in ascending layer index, "END " last. A reader skips chunk
+//   types it does not know (after checking their CRC); fields appended to a known payload by a
+//   higher minor version are ignored.
 //
 //   HEAD: text toolVersion, text text2, text infoText, text versionText,
 //     i32 headerFlag, i32 layerCount, i32 jobValue5, i32 jobValue6,
@@ -56,6 +56,9 @@
 //     list of u8, list of u16, list of f32, list of u8 compressed data.
 //   END : u32 layer count (must equal the LAYR chunks and HEAD.layerCount).
 //
+// While a job is written its layers are kept in memory (compressed, as
+// given) until GenerateFile, which writes them in index order whatever the
+// order they arrived in.
 // GenerateFile writes the file to a temporary file beside the target
 // (created exclusively), flushes it and renames it over the target only when
 // complete, so a failure never leaves a half-written job at the target.
