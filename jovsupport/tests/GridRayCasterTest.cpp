@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "SupportTestSupport.h"
 #include "core/SupportMeshsCylinder.h"
 #include "testing/MeshFixtures.h"
@@ -77,6 +79,38 @@ TEST_F(GridRayCasterTest, AroundCastReturnsTheFirstCubeWithHitsAndSkipsCubesOuts
     RHVector3 e(0.0, 0.0, -1.0);
     EXPECT_FALSE(rays.rayCastAround(RHVector3(5, 5, 5), e, 0.0, grid.nx + 3, 2, 2, hits));
     EXPECT_FALSE(rays.rayCastAround(RHVector3(5, 5, 5), e, 0.0, 2, 2, grid.nz + 5, hits));
+}
+
+TEST(GridRayCaster, VerticalGridCastsMatchATestOfEveryTriangle) {
+    // A T shape: the arm's underside and the plate-standing stem.
+    jov::testing::Soup soup = jov::testing::Box(8, 8, 0, 12, 12, 10);
+    soup.Append(jov::testing::Box(0, 8, 10, 20, 12, 12));
+    const auto gen = GridOf(soup);
+    const GridRayCaster rays(gen->cubeSpaceforNewsup, gen->model, gen->trans);
+    const int triangles = static_cast<int>(gen->model.triangles.size());
+    // Origins inside cubes, on cube face planes (x and y multiples of 2 from
+    // the grid's corner at -2) and on the model's own edges.
+    for (double x : {-1.0, 0.0, 1.0, 2.0, 4.0, 7.5, 8.0, 10.0, 12.0, 19.0, 20.0}) {
+        for (double y : {6.0, 8.0, 9.0, 10.0, 12.0, 13.0}) {
+            for (double dz : {-1.0, 1.0}) {
+                const RHVector3 origin(x, y, dz < 0 ? 20.0 : -1.0);
+                double best = std::numeric_limits<double>::infinity();
+                for (int i = 0; i < triangles; ++i) {
+                    const TopoTriangle& t = rays.WorldTriangle(i);
+                    double d = 0, u = 0, v = 0;
+                    if (RayHitsTriangle(t, origin, RHVector3(0, 0, dz), d, u, v) && d > 0 &&
+                        d < best)
+                        best = d;
+                }
+                RHVector3 dir(0, 0, dz), hit, normal;
+                const bool found = rays.rayCastGrid(origin, dir, 0.0, hit, normal);
+                EXPECT_EQ(found, best < std::numeric_limits<double>::infinity()) << x << " " << y;
+                if (found) {
+                    EXPECT_NEAR(dir.Length(), best, 1e-6) << x << " " << y;
+                }
+            }
+        }
+    }
 }
 
 TEST(GridRayCaster, SlabTestPassesOnAFacePlaneWithAParallelRay) {

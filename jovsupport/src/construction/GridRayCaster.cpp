@@ -91,10 +91,20 @@ bool GridRayCaster::rayCastGrid(const RHVector3& o, RHVector3& d, double filter,
     std::vector<RayHit> hits;
     RHVector3 unit = d;
     unit.Normalize();
+    // A vertical ray can pass the slab test (or the inside test) only of
+    // cubes whose x and y ranges hold the origin, or, through the NaN of a
+    // parallel face, whose x face plane holds it; the others are skipped.
+    const bool vertical = unit.x == 0.0 && unit.y == 0.0 && unit.z != 0.0;
     for (int index : occupied_) {
+        const Cube& cube = grid_.cubes[static_cast<std::size_t>(index)];
+        if (vertical) {
+            const double x0 = cube.corner.x, x1 = cube.corner.x + cube.size;
+            const double y0 = cube.corner.y, y1 = cube.corner.y + cube.size;
+            const bool onXFace = o.x == x0 || o.x == x1;
+            if (!onXFace && !(x0 <= o.x && o.x <= x1 && y0 <= o.y && o.y <= y1)) continue;
+        }
         RHVector3 copy = d;
-        const CellResult r =
-            rayCastCell(grid_.cubes[static_cast<std::size_t>(index)], o, copy, filter, false);
+        const CellResult r = rayCastCell(cube, o, copy, filter, false);
         if (r.hit) hits.push_back({r.distance, r.normal});
     }
     if (hits.empty()) return false;
