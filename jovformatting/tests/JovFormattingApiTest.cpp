@@ -192,6 +192,25 @@ TEST(JovFormattingApi, ACancelledJobLeavesTheTargetAlone) {
     EXPECT_EQ("previous job", text);
 }
 
+TEST(JovFormattingApi, PreviewFileBytesGoIntoTheJobUnchecked) {
+    jov::testing::TempFolder dir("jovformatting");
+    const std::string preview = dir.Write("preview.png", "not a PNG at all");
+    const std::string path = dir.File("job.vxn");
+    ASSERT_EQ(0, API_Initial("Arvo120 vR", 1, 0, false, 0, 0, 0));
+    API_SetFile(Wide(path).c_str());
+    EXPECT_EQ(2, API_SetPreviewImageFile(Wide(dir.File("missing.png")).c_str()));
+    EXPECT_EQ(0, API_SetPreviewImageFile(Wide(preview).c_str()));
+    const std::vector<unsigned char> pixels = JovFormatting::test::DiscLayer(1920, 1080, 40);
+    ASSERT_EQ(0, API_GenerateLayerData(0, pixels.data(), int(pixels.size()), nullptr));
+    ASSERT_EQ(0, API_GeneratePrintFile());
+    API_Close();
+    ASSERT_EQ(0, LoadHeader(Wide(path)));
+    std::vector<unsigned char> bytes;
+    ReadPreImg(bytes);
+    EXPECT_EQ("not a PNG at all", std::string(bytes.begin(), bytes.end()));
+    Close();
+}
+
 TEST(JovFormattingApi, InstancesAreIndependentOfTheGlobalJob) {
     JovFormatting::IFormattingFramework* f = CreateFormattingInstance();
     ASSERT_NE(nullptr, f);
