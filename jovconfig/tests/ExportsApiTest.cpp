@@ -12,6 +12,7 @@
 #include "jovconfig/JovConfig.h"
 #include "platform/HostVersion.h"
 #include "testing/LocalHttpServer.h"
+#include "testing/TempFolder.h"
 
 // The host program's version values, as the program publishes them.
 extern "C" __attribute__((visibility("default"))) const JovHostVersionInfo*
@@ -24,13 +25,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// One folder for the whole process: the library keeps its data folder once.
+// One folder for the whole process (the library keeps its data folder once),
+// removed when the process ends.
 const fs::path& TestRoot() {
+    static const jov::testing::TempFolder folder("jovconfig-api");
     static const fs::path root = [] {
-        std::string pattern = (fs::temp_directory_path() / "jovconfig-api-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) std::abort();
-        setenv("JOV_DATA_DIR", (fs::path(pattern) / "data").c_str(), 1);
-        return fs::path(pattern);
+        setenv("JOV_DATA_DIR", (fs::path(folder.Path()) / "data").c_str(), 1);
+        return fs::path(folder.Path());
     }();
     return root;
 }
