@@ -16,32 +16,33 @@ struct RequestCase {
     std::string line;  // without CR LF; "" for the empty request
 };
 
-std::unique_ptr<CommandBase> Build(int number, const Texts& parameters) {
-    if (auto c = CreateCommand(nullptr, number, parameters)) return c;
+std::unique_ptr<CommandBase> Build(int number, const Texts& parameters,
+                                   IConnect* connection = nullptr) {
+    if (auto c = CreateCommand(connection, number, parameters)) return c;
     // The classes the factory leaves to their users.
     switch (number) {
         case 140:
-            return std::make_unique<F140Cmd>(nullptr, parameters);
+            return std::make_unique<F140Cmd>(connection, parameters);
         case 141:
-            return std::make_unique<F141Cmd>(nullptr, parameters);
+            return std::make_unique<F141Cmd>(connection, parameters);
         case 353:
-            return std::make_unique<F353Cmd>(nullptr, parameters);
+            return std::make_unique<F353Cmd>(connection, parameters);
         case 355:
-            return std::make_unique<F355Cmd>(nullptr, parameters);
+            return std::make_unique<F355Cmd>(connection, parameters);
         case 356:
-            return std::make_unique<F356Cmd>(nullptr, parameters);
+            return std::make_unique<F356Cmd>(connection, parameters);
         case 367:
-            return std::make_unique<F367Cmd>(nullptr, parameters);
+            return std::make_unique<F367Cmd>(connection, parameters);
         case 369:
-            return std::make_unique<F369Cmd>(nullptr, parameters);
+            return std::make_unique<F369Cmd>(connection, parameters);
         case 370:
-            return std::make_unique<F370Cmd>(nullptr, parameters);
+            return std::make_unique<F370Cmd>(connection, parameters);
         case 500:
-            return std::make_unique<F500Cmd>(nullptr, parameters);
+            return std::make_unique<F500Cmd>(connection, parameters);
         case 501:
-            return std::make_unique<F501Cmd>(nullptr, parameters);
+            return std::make_unique<F501Cmd>(connection, parameters);
         case 508:
-            return std::make_unique<F508Cmd>(nullptr, parameters);
+            return std::make_unique<F508Cmd>(connection, parameters);
     }
     return nullptr;
 }
@@ -144,6 +145,11 @@ std::unique_ptr<Run> Exchange(int number, std::deque<std::string> replies, Texts
             case 369:
                 run->command = std::make_unique<F369Cmd>(&run->connection, parameters);
                 break;
+            default:
+                // The other user-built classes: rebuilt over the connection.
+                if (auto built = Build(number, parameters, &run->connection)) {
+                    run->command = std::move(built);
+                }
         }
     }
     Run* r = run.get();
@@ -321,7 +327,74 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{369, "F369 X1 Y2 Z3 OK", {"1", "2", "3"}, {}},
         ReplyCase{369, "F369 OK X1 Y2 Z3", {"K", "1", "2"}, {}},
         ReplyCase{110, "F110 OK V:1", {":1"}, {{"V", ":1"}}},
-        ReplyCase{708, "F708 OK V123\r", {"123\r"}, {}}, ReplyCase{140, "F140 OK S1", {"1"}, {}}));
+        ReplyCase{708, "F708 OK V123\r", {"123\r"}, {}}, ReplyCase{140, "F140 OK S1", {"1"}, {}},
+        // One reply for each remaining class.
+        ReplyCase{310, "F310 OK V2.1 L7", {}, {{"V", "2.1"}, {"L", "7"}}},
+        ReplyCase{327,
+                  "F327 OK S:1 C:2 P:3 L:4 T:5 W:6 Y:7 C1:8 Z2:9",
+                  {},
+                  {{"S", "1"},
+                   {"C", "2"},
+                   {"P", "3"},
+                   {"L", "4"},
+                   {"T", "5"},
+                   {"W", "6"},
+                   {"Y", "7"},
+                   {"C1", "8"},
+                   {"Z2", "9"}}},
+        ReplyCase{335, "F335 OK S1", {}, {{"S", "1"}}},
+        ReplyCase{366, "F366 OK M00:11", {}, {{"M", "00:11"}}},
+        ReplyCase{503, "F503 OK S65536", {}, {{"S", "65536"}}},
+        ReplyCase{504, "F504 OK V9.0", {}, {{"V", "9.0"}}, {"0"}},
+        ReplyCase{515, "F515 OK R1", {}, {{"R", "1"}}},
+        ReplyCase{550, "F550 OK MAA:BB", {}, {{"M", "AA:BB"}}},
+        ReplyCase{839,
+                  "F839 A1 OK B2 E3 G4 T5",
+                  {},
+                  {{"A", "1"}, {"B", "2"}, {"E", "3"}, {"G", "4"}, {"T", "5"}}},
+        ReplyCase{157, "F157 OK M3 T9", {"3", "9"}, {{"M", "3"}, {"T", "9"}}},
+        ReplyCase{169,
+                  "F169 OK W1 X2 Y3 Z4 K5",
+                  {"1", "2", "3", "4", "5"},
+                  {{"W", "1"}, {"X", "2"}, {"Y", "3"}, {"Z", "4"}, {"K", "5"}}},
+        ReplyCase{170, "F170 OK X12", {"12"}, {{"X", "12"}}},
+        ReplyCase{174,
+                  "F174 OK X1 Y2 Z3 L4 Rab",
+                  {"1", "2", "3", "4", "ab"},
+                  {{"X", "1"}, {"Y", "2"}, {"Z", "3"}, {"L", "4"}, {"R", "ab"}}},
+        ReplyCase{175,
+                  "F175 OK P1 T2 K3 Q4",
+                  {"1", "2", "3", "4"},
+                  {{"P", "1"}, {"T", "2"}, {"K", "3"}, {"Q", "4"}}},
+        ReplyCase{176,
+                  "F176 OK E1.5 R2 H3 A0.5",
+                  {"1.5", "2", "3", "0.5"},
+                  {{"E", "1.5"}, {"R", "2"}, {"H", "3"}, {"A", "0.5"}}},
+        ReplyCase{103, "F103 OK S2", {"2"}, {}, k11},
+        ReplyCase{104, "F104 OK S1", {"1"}, {}, {"2"}},
+        ReplyCase{122, "F122 OK A1 B2", {"1", "2"}, {}}, ReplyCase{155, "F155 OK Q7", {"7"}, {}},
+        ReplyCase{189, "F189 OK S90", {"90"}, {}}, ReplyCase{198, "F198 OK Z", {""}, {}},
+        ReplyCase{353, "F353 OK", {}, {}}, ReplyCase{355, "F355 OK S1", {"1"}, {}, {"a", "b"}},
+        ReplyCase{367, "F367 OK S1", {"1"}, {}, {"n"}},
+        ReplyCase{500, "F500 OK S1", {"1"}, {}, Plus(k11, "n")},
+        ReplyCase{501, "F501 OK S1", {"1"}, {}, {"1", "n"}},
+        // Status-only classes keep no values.
+        ReplyCase{106, "F106 OK", {}, {}, {"1", "c"}}, ReplyCase{112, "F112 OK", {}, {}},
+        ReplyCase{171, "F171 OK", {}, {}, {"3"}}, ReplyCase{196, "F196 OK", {}, {}, {"n"}},
+        ReplyCase{370, "F370 OK", {}, {}, {"1", "2", "3"}},
+        ReplyCase{508, "F508 OK", {}, {}, {"1", "d", "n"}}, ReplyCase{507, "F507 OK", {}, {}}));
+
+// Every class that keeps the default request line.
+TEST(RequestLine, DefaultLineOfEveryOtherClass) {
+    for (int number : {101, 102, 105, 107, 110, 112, 117, 120, 121, 122, 140, 141, 155, 156,
+                       157, 170, 174, 175, 176, 177, 188, 189, 190, 192, 194, 197, 198, 301,
+                       310, 327, 335, 353, 356, 366, 369, 503, 507, 515, 708, 807, 839}) {
+        const std::string head = "F" + std::to_string(number);
+        EXPECT_EQ(Build(number, {})->BuildRequest(), head + "\r\n") << number;
+        EXPECT_EQ(Build(number, {"7"})->BuildRequest(), head + " S7\r\n") << number;
+        EXPECT_EQ(Build(number, {"7", "8"})->BuildRequest(), head + "\r\n") << number;
+    }
+}
 
 TEST(CommandReply, LineFeedInsideATokenDropsItsLastCharacter) {
     EXPECT_EQ(SubstrWithoutNewline("V1.2", 1, 0), "1.2");

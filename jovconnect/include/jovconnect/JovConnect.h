@@ -39,6 +39,8 @@
 
 #ifdef __cplusplus
 extern "C" {
+#else
+#include <stdbool.h>
 #endif
 
 JOV_EXPORT int API_Initial();
