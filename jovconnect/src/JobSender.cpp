@@ -27,6 +27,12 @@ constexpr int kPanelSize = 21504;
 
 enum class Family { ZUF, Android, Vemmo };
 
+/// The command that asks the send credit of the model.
+int CreditCommand(const std::string& modelId) {
+    return modelId == kModelIdAV120 || modelId == kModelIdAV150 || modelId == kModelIdVemmo ? 503
+                                                                                            : 117;
+}
+
 Family FamilyOf(const std::string& machineId) {
     if (machineId == kModelIdVemmo) return Family::Vemmo;
     if (machineId == kModelIdAV120 || machineId == kModelIdAV150) return Family::Android;
@@ -260,7 +266,10 @@ class JobSender {
             if (credit == 0) {
                 // A full buffer drains while the printer works: ask again a
                 // bounded number of times.
-                if (++zeroCredits > settings.zeroCreditRetries) return kTransferFailed;
+                if (++zeroCredits > settings.zeroCreditRetries) {
+                    if (report_) report_(CreditCommand(modelId), kTransferFailed);
+                    return kTransferFailed;
+                }
                 connection_.Pause(std::chrono::milliseconds(settings.zeroCreditPauseMs));
                 continue;
             }

@@ -404,6 +404,7 @@ TEST_F(Api, JobSendingStopsCleanly) {
     EXPECT_EQ(API_SendPrintFile(wide.c_str(), nullptr), 20);
     const auto sleeps = clock.Sleeps();
     EXPECT_EQ(std::count(sleeps.begin(), sleeps.end(), 100), 50);
+    EXPECT_EQ(g_errors.back(), (std::pair<int, int>{117, 20}));
     simulator->SetCredits({100000});
 
     // A file the reader cannot open, and a text that cannot travel in a field.
