@@ -500,6 +500,31 @@ TEST(SupportConstruction, InnerRodAcceptsAHitAtFourWhileTheTestNeedsLess) {
     }
 }
 
+TEST(SupportConstruction, BodyEndingInMidAirIsUndoneWithItsPoint) {
+    for (bool blocked : {true, false}) {
+        Job job = MakeJob({}, {});
+        job.gen->cubeSpaceforNewsup = test::MakeRouteGrid(5, 5, 8);
+        CubeMatrix& grid = job.gen->cubeSpaceforNewsup;
+        grid.At(2, 2, 5).plateReachable = true;
+        if (blocked) test::Block(grid, 2, 2, 2);  // the body stops above it
+        AddPoint(job, 5.0, 5.0, 13.0);            // head in cube (2, 2, 6)
+        SupportConstruction construction(*job.gen);
+        construction.genSupFromList(job.gen->symbols);
+        EXPECT_EQ(job.gen->status, 2);
+        if (blocked) {
+            EXPECT_TRUE(job.gen->_items2.empty());
+            EXPECT_TRUE(job.gen->Symbols.empty());
+        } else {
+            // Head and needle, the lowered body top (cylinder and joint
+            // sphere), the body down to the plate and its tail.
+            const auto kinds = Kinds(job);
+            EXPECT_EQ(kinds, (std::map<int, int>{{2, 1}, {4, 1}, {5, 2}, {6, 2}}));
+            EXPECT_EQ(job.gen->Symbols.size(), 1u);
+            ExpectGroundedSupports(job);
+        }
+    }
+}
+
 std::vector<float> g_progress;
 int g_cancelAt = -1;
 void Record(float percent, char* cancel) {
