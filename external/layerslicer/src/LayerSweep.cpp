@@ -217,8 +217,10 @@ class Sweeper {
         const Vertex& a = vertices_[below];
         const Vertex& b = vertices_[above];
         const double t = (h - a.z) / (b.z - a.z);
-        const double x = (a.x + (b.x - a.x) * t) - minX + 0.0;
-        const double y = (a.y + (b.y - a.y) * t) - minY + 0.0;
+        // Rounded to 1e-6 mm, far below the search's 1e-4 mm units, so the
+        // texts stay short; points that round alike are one point.
+        const double x = std::round(((a.x + (b.x - a.x) * t) - minX) * 1e6) / 1e6 + 0.0;
+        const double y = std::round(((a.y + (b.y - a.y) * t) - minY) * 1e6) / 1e6 + 0.0;
         auto [it, added] = points_.try_emplace({x, y}, static_cast<int>(layer.xs.size()));
         if (added) {
             layer.xs.push_back(x);

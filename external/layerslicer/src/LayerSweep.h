@@ -18,7 +18,7 @@ struct SliceContour {
 /// The cut points and contours of one layer. Each cut point exists once, so
 /// contours that share a point share its index (and its text when written).
 struct SliceLayer {
-    std::vector<double> xs;  ///< offsets from the model's minimum x, mm
+    std::vector<double> xs;  ///< offsets from the model's minimum x, mm, rounded to 1e-6
     std::vector<double> ys;  ///< offsets from the model's minimum y, mm
     std::vector<SliceContour> contours;
 };

@@ -1,6 +1,7 @@
 #include "SvgLayerWriter.h"
 
 #include <charconv>
+#include <filesystem>
 #include <fstream>
 #include <system_error>
 
@@ -12,7 +13,8 @@ constexpr const char* kHead =
     "<svg xmlns=\"http://www.w3.org/2000/svg\">\n";
 constexpr const char* kTail = "</svg>\n";
 
-void AppendNumber(std::string& out, double value) {
+template <typename T>
+void AppendNumber(std::string& out, T value) {
     char buffer[40];
     const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
     out.append(buffer, ec == std::errc() ? end : buffer);
@@ -24,6 +26,7 @@ class PointTexts {
   public:
     explicit PointTexts(const SliceLayer& layer) {
         offsets_.reserve(layer.xs.size() + 1);
+        text_.reserve(layer.xs.size() * 20);
         for (std::size_t i = 0; i < layer.xs.size(); ++i) {
             offsets_.push_back(text_.size());
             AppendNumber(text_, layer.xs[i]);
@@ -41,12 +44,51 @@ class PointTexts {
     std::vector<std::size_t> offsets_;
 };
 
-bool WriteFile(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    return !out.fail();
+void LayerPolygons(std::string& out, const SliceLayer& layer, const PointTexts& texts) {
+    out += "<g>\n";
+    for (const SliceContour& c : layer.contours) {
+        out += c.solid ? "<polygon style=\"fill: white\" points=\""
+                       : "<polygon style=\"fill: black\" points=\"";
+        for (std::size_t i = 0; i < c.points.size(); ++i) {
+            if (i) out.push_back(' ');
+            texts.Append(out, c.points[i]);
+        }
+        out += "\"/>\n";
+    }
+    out += "</g>\n";
+}
+
+void LayerSegments(std::string& out, const SliceLayer& layer, const PointTexts& texts) {
+    out += "<g>\n";
+    for (const SliceContour& c : layer.contours) {
+        const std::size_t n = c.points.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            out += "<segment points=\"";
+            texts.Append(out, c.points[i]);
+            out.push_back(' ');
+            texts.Append(out, c.points[(i + 1) % n]);
+            out.push_back(' ');
+            AppendNumber(out, c.facets[i]);
+            out += "\"/>\n";
+        }
+    }
+    out += "</g>\n";
+}
+
+template <typename LayerText>
+void WriteLayers(std::ostream& out, const SliceResult& slices, LayerText layerText) {
+    out << kHead;
+    std::string chunk;
+    for (const SliceLayer& layer : slices.layers) {
+        chunk.clear();
+        if (layer.contours.empty()) {
+            chunk = "<g/>\n";
+        } else {
+            layerText(chunk, layer, PointTexts(layer));
+        }
+        out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+    }
+    out << kTail;
 }
 
 }  // namespace
@@ -61,79 +103,44 @@ std::vector<std::string> LayerFileNames(const std::string& stem) {
     return {stem + "_polygons.svg", stem + "_mesh.svg", stem + "_segments.svg"};
 }
 
-std::string PolygonsSvg(const SliceResult& slices) {
-    std::string out = kHead;
-    for (const SliceLayer& layer : slices.layers) {
-        if (layer.contours.empty()) {
-            out += "<g/>\n";
-            continue;
-        }
-        const PointTexts texts(layer);
-        out += "<g>\n";
-        for (const SliceContour& c : layer.contours) {
-            out += c.solid ? "<polygon style=\"fill: white\" points=\""
-                           : "<polygon style=\"fill: black\" points=\"";
-            for (std::size_t i = 0; i < c.points.size(); ++i) {
-                if (i) out.push_back(' ');
-                texts.Append(out, c.points[i]);
-            }
-            out += "\"/>\n";
-        }
-        out += "</g>\n";
-    }
-    out += kTail;
-    return out;
+void WritePolygonsSvg(std::ostream& out, const SliceResult& slices) {
+    WriteLayers(out, slices, LayerPolygons);
 }
 
-std::string MeshSvg(const std::vector<Facet>& facets) {
-    std::string out = kHead;
-    out.reserve(out.size() + facets.size() * 200);
-    for (const Facet& f : facets) {
-        out += "<g><polygon points=\"";
+void WriteSegmentsSvg(std::ostream& out, const SliceResult& slices) {
+    WriteLayers(out, slices, LayerSegments);
+}
+
+void WriteMeshSvg(std::ostream& out, const std::vector<Facet>& facets) {
+    out << kHead;
+    std::string chunk;
+    for (std::size_t i = 0; i < facets.size(); ++i) {
+        chunk += "<g><polygon points=\"";
         for (int k = 0; k < 9; ++k) {
-            if (k) out.push_back(' ');
-            // The float's exact value, so a reader gets the corner bit for bit.
-            AppendNumber(out, static_cast<double>(f[k]));
+            if (k) chunk.push_back(' ');
+            AppendNumber(chunk, facets[i][k]);  // shortest text of the float
         }
-        out += "\"/></g>\n";
+        chunk += "\"/></g>\n";
+        if (chunk.size() > (1u << 16) || i + 1 == facets.size()) {
+            out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+            chunk.clear();
+        }
     }
-    out += kTail;
-    return out;
-}
-
-std::string SegmentsSvg(const SliceResult& slices) {
-    std::string out = kHead;
-    for (const SliceLayer& layer : slices.layers) {
-        if (layer.contours.empty()) {
-            out += "<g/>\n";
-            continue;
-        }
-        const PointTexts texts(layer);
-        out += "<g>\n";
-        for (const SliceContour& c : layer.contours) {
-            const std::size_t n = c.points.size();
-            for (std::size_t i = 0; i < n; ++i) {
-                out += "<segment points=\"";
-                texts.Append(out, c.points[i]);
-                out.push_back(' ');
-                texts.Append(out, c.points[(i + 1) % n]);
-                out.push_back(' ');
-                out += std::to_string(c.facets[i]);
-                out += "\"/>\n";
-            }
-        }
-        out += "</g>\n";
-    }
-    out += kTail;
-    return out;
+    out << kTail;
 }
 
 bool WriteLayerFiles(const std::string& stem, const std::vector<Facet>& facets,
                      const SliceResult& slices, std::string& error) {
     const std::vector<std::string> names = LayerFileNames(stem);
-    const std::string texts[3] = {PolygonsSvg(slices), MeshSvg(facets), SegmentsSvg(slices)};
     for (int i = 0; i < 3; ++i) {
-        if (!WriteFile(names[i], texts[i])) {
+        std::ofstream out(names[i], std::ios::binary | std::ios::trunc);
+        if (out) {
+            if (i == 0) WritePolygonsSvg(out, slices);
+            if (i == 1) WriteMeshSvg(out, facets);
+            if (i == 2) WriteSegmentsSvg(out, slices);
+            out.close();
+        }
+        if (!out) {
             error = "cannot write " + names[i];
             std::error_code ec;
             for (const std::string& name : names) std::filesystem::remove(name, ec);

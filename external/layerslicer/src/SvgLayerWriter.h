@@ -1,5 +1,6 @@
 #pragma once
 // Writes the three SVG layer files (format in layerslicer/LayerSlicer.h).
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -11,10 +12,10 @@ namespace layerslicer {
 /// The file names for a stem: stem + "_polygons.svg", "_mesh.svg", "_segments.svg".
 std::vector<std::string> LayerFileNames(const std::string& stem);
 
-/// The texts of the three files, in the order of LayerFileNames.
-std::string PolygonsSvg(const SliceResult& slices);
-std::string MeshSvg(const std::vector<Facet>& facets);
-std::string SegmentsSvg(const SliceResult& slices);
+/// The three files' texts, written layer by layer (or facet by facet).
+void WritePolygonsSvg(std::ostream& out, const SliceResult& slices);
+void WriteMeshSvg(std::ostream& out, const std::vector<Facet>& facets);
+void WriteSegmentsSvg(std::ostream& out, const SliceResult& slices);
 
 /// Writes all three files; on failure removes any of them that was written
 /// and returns false with a message.

@@ -86,7 +86,7 @@ TEST_F(LayerSlicerApi, WritesThreeFilesWhosePolygonEdgesAllAppearAsSegments) {
     const std::vector<std::string> corners =
         Split(mesh.child("svg").child("g").child("polygon").attribute("points").value());
     ASSERT_EQ(corners.size(), 9u);
-    EXPECT_EQ(std::stod(corners[0]), static_cast<double>(torus.corners[0]));
+    EXPECT_EQ(std::stof(corners[0]), torus.corners[0]);
 
     auto s = segmentLayers.begin();
     int layer = 0, holes = 0;

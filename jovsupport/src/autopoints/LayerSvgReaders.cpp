@@ -14,12 +14,6 @@ bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-const char* SkipBlanks(const std::string& piece) {
-    const char* p = piece.c_str();
-    while (*p && IsBlank(*p)) ++p;
-    return p;
-}
-
 bool Named(const pugi::xml_node& node, const char* name) {
     return node.type() == pugi::node_element && std::strcmp(node.name(), name) == 0;
 }
@@ -45,10 +39,11 @@ bool Load(pugi::xml_document& doc, pugi::xml_node& root, const std::u16string& p
 
 }  // namespace
 
-bool ReadNumber(const std::string& piece, double& value) {
-    const char* p = SkipBlanks(piece);
-    const char* end = piece.c_str() + piece.size();
-    if (*p == '+') ++p;
+bool ReadNumber(std::string_view piece, double& value) {
+    const char* p = piece.data();
+    const char* end = p + piece.size();
+    while (p < end && IsBlank(*p)) ++p;
+    if (p < end && *p == '+') ++p;
     double v = 0;
     const auto [stop, ec] = std::from_chars(p, end, v, std::chars_format::general);
     if (ec != std::errc() || stop == p || !std::isfinite(v)) return false;
@@ -56,10 +51,11 @@ bool ReadNumber(const std::string& piece, double& value) {
     return true;
 }
 
-bool ReadInteger(const std::string& piece, int& value) {
-    const char* p = SkipBlanks(piece);
-    const char* end = piece.c_str() + piece.size();
-    if (*p == '+') ++p;
+bool ReadInteger(std::string_view piece, int& value) {
+    const char* p = piece.data();
+    const char* end = p + piece.size();
+    while (p < end && IsBlank(*p)) ++p;
+    if (p < end && *p == '+') ++p;
     int v = 0;
     const auto [stop, ec] = std::from_chars(p, end, v, 10);
     if (ec != std::errc() || stop == p) return false;
@@ -67,39 +63,72 @@ bool ReadInteger(const std::string& piece, int& value) {
     return true;
 }
 
-bool ParsePolygonPoints(const std::string& text, std::vector<Point2d>& points) {
+namespace {
+
+// The pieces SplitString would give, one at a time, as views into the text.
+class Pieces {
+  public:
+    Pieces(std::string_view text, char separator) : rest_(text), separator_(separator) {}
+    bool Next(std::string_view& piece) {
+        while (!rest_.empty()) {
+            const std::size_t at = rest_.find(separator_);
+            piece = rest_.substr(0, at);
+            rest_ = at == std::string_view::npos ? std::string_view() : rest_.substr(at + 1);
+            if (!piece.empty()) return true;
+        }
+        return false;
+    }
+
+  private:
+    std::string_view rest_;
+    char separator_;
+};
+
+bool ReadPair(std::string_view token, double& x, double& y) {
+    Pieces pieces(token, ',');
+    std::string_view a, b;
+    return pieces.Next(a) && pieces.Next(b) && ReadNumber(a, x) && ReadNumber(b, y);
+}
+
+}  // namespace
+
+bool ParsePolygonPoints(std::string_view text, std::vector<Point2d>& points) {
     points.clear();
-    for (const std::string& token : SplitString(text, " ")) {
-        const std::vector<std::string> xy = SplitString(token, ",");
+    Pieces tokens(text, ' ');
+    for (std::string_view token; tokens.Next(token);) {
         Point2d p;
-        if (xy.size() < 2 || !ReadNumber(xy[0], p.x) || !ReadNumber(xy[1], p.y)) return false;
+        if (!ReadPair(token, p.x, p.y)) return false;
         points.push_back(p);
     }
     return true;
 }
 
-bool ParseFacetPoints(const std::string& text, std::vector<Point3d>& corners) {
+bool ParseFacetPoints(std::string_view text, std::vector<Point3d>& corners) {
     corners.clear();
-    const std::vector<std::string> tokens = SplitString(text, " ");
-    for (std::size_t i = 0; i + 3 <= tokens.size(); i += 3) {
+    Pieces tokens(text, ' ');
+    std::string_view group[3];
+    int filled = 0;
+    for (std::string_view token; tokens.Next(token);) {
+        group[filled++] = token;
+        if (filled < 3) continue;
+        filled = 0;
         double v[3];
         for (int k = 0; k < 3; ++k) {
-            const std::vector<std::string> pieces = SplitString(tokens[i + k], ",");
-            if (pieces.empty() || !ReadNumber(pieces[0], v[k])) return false;
+            Pieces pieces(group[k], ',');
+            std::string_view first;
+            if (!pieces.Next(first) || !ReadNumber(first, v[k])) return false;
         }
         corners.push_back({v[0], v[1], v[2]});
     }
-    return true;
+    return true;  // an incomplete last group is dropped
 }
 
-bool ParseSegmentPoints(const std::string& text, SliceSegment& segment) {
-    const std::vector<std::string> tokens = SplitString(text, " ");
-    if (tokens.size() < 3) return false;
-    const std::vector<std::string> a = SplitString(tokens[0], ",");
-    const std::vector<std::string> b = SplitString(tokens[1], ",");
+bool ParseSegmentPoints(std::string_view text, SliceSegment& segment) {
+    Pieces tokens(text, ' ');
+    std::string_view a, b, f;
     SliceSegment s;
-    if (a.size() < 2 || b.size() < 2 || !ReadNumber(a[0], s.x1) || !ReadNumber(a[1], s.y1) ||
-        !ReadNumber(b[0], s.x2) || !ReadNumber(b[1], s.y2) || !ReadInteger(tokens[2], s.facet))
+    if (!tokens.Next(a) || !tokens.Next(b) || !tokens.Next(f) || !ReadPair(a, s.x1, s.y1) ||
+        !ReadPair(b, s.x2, s.y2) || !ReadInteger(f, s.facet))
         return false;
     segment = s;
     return true;

@@ -4,12 +4,15 @@
 // Shared rules: the root is the first top-level element named exactly "svg";
 // every direct "g" child of it is one layer (or facet), usable or not; items
 // are the direct children of a "g" with the file's item name. Coordinate
-// texts are split with SplitString and each number is read in the C locale
+// texts are split as SplitString splits them (runs of separators give no
+// empty piece), without copying, and each number is read in the C locale
 // from the start of its piece (leading blanks skipped, trailing text
 // ignored). A piece that holds no finite number in range, a vertex without
 // its y, a segment with fewer than three tokens: the item is skipped, so no
 // reader ever reads past what it has.
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <pugixml.hpp>
 
@@ -29,16 +32,16 @@ void ParseMeshSvg(SliceMesh& record, const pugi::xml_node& root);
 void ParseSegmentsSvg(SegmentLayers& record, const pugi::xml_node& root);
 
 /// "x,y x,y ...": false when a vertex lacks a number.
-bool ParsePolygonPoints(const std::string& text, std::vector<Point2d>& points);
+bool ParsePolygonPoints(std::string_view text, std::vector<Point2d>& points);
 /// "x y z x y z x y z" (the first ","-piece of each token); an incomplete
 /// last group is dropped; false when a piece holds no number.
-bool ParseFacetPoints(const std::string& text, std::vector<Point3d>& corners);
+bool ParseFacetPoints(std::string_view text, std::vector<Point3d>& corners);
 /// "x1,y1 x2,y2 facet"; further tokens ignored; false when incomplete.
-bool ParseSegmentPoints(const std::string& text, SliceSegment& segment);
+bool ParseSegmentPoints(std::string_view text, SliceSegment& segment);
 
 /// A finite double from the start of a piece, strtod-style but in the C locale.
-bool ReadNumber(const std::string& piece, double& value);
+bool ReadNumber(std::string_view piece, double& value);
 /// A base-10 int from the start of a piece, strtol-style.
-bool ReadInteger(const std::string& piece, int& value);
+bool ReadInteger(std::string_view piece, int& value);
 
 }  // namespace JovSupport

@@ -1,6 +1,8 @@
 #include "autopoints/SliceRecords.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace JovSupport {
@@ -17,6 +19,19 @@ bool ToClipper(double value, ClipperLib::cInt& out) {
 }
 
 }  // namespace
+
+std::size_t EdgeKeyHash::operator()(const EdgeKey& k) const {
+    // Finds candidates only; the key's exact values decide equality.
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    for (double v : k) {
+        std::uint64_t bits;
+        const double folded = v + 0.0;  // -0 and 0 are one key
+        std::memcpy(&bits, &folded, sizeof bits);
+        h = (h ^ bits) * 0x100000001b3ull;
+        h ^= h >> 29;
+    }
+    return static_cast<std::size_t>(h);
+}
 
 void PolygonLayers::BuildPaths(double minX, double minY) {
     for (const PolygonLayer& layer : layers) {
@@ -76,7 +91,8 @@ void SegmentLayers::BuildEdgeFacets(std::vector<Point3d> normals) {
         return f >= 0 && static_cast<std::size_t>(f) < normals.size();
     };
     for (const std::vector<SliceSegment>& layer : layers) {
-        std::map<EdgeKey, int> map;
+        EdgeFacetMap map;
+        map.reserve(layer.size() * 2);
         for (const SliceSegment& s : layer) {
             if (s.x1 == s.x2 && s.y1 == s.y2) continue;
             if (!valid(s.facet)) continue;

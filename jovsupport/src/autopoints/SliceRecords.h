@@ -4,6 +4,7 @@
 #include <array>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <polyclipping/clipper.hpp>
@@ -60,13 +61,20 @@ struct SliceSegment {
     int facet = 0;                                  ///< index into SliceMesh::facets
 };
 
-/// An edge given by its two end points (x1, y1, x2, y2), compared lexicographically.
+/// An edge given by its two end points (x1, y1, x2, y2), compared exactly.
 using EdgeKey = std::array<double, 4>;
+
+struct EdgeKeyHash {
+    std::size_t operator()(const EdgeKey& k) const;
+};
+
+/// Both directions of every cut edge of a layer to a facet index.
+using EdgeFacetMap = std::unordered_map<EdgeKey, int, EdgeKeyHash>;
 
 class SegmentLayers {
   public:
     std::vector<std::vector<SliceSegment>> layers;
-    std::vector<std::map<EdgeKey, int>> edgeFacets;  ///< per layer, both directions of every edge
+    std::vector<EdgeFacetMap> edgeFacets;  ///< per layer
 
     /// Maps every cut edge of a layer, in both directions, to the facet with
     /// the lowest normal z among those whose segments run along it (the first

@@ -26,7 +26,8 @@
 //                         vertices.
 //
 // Numbers are written in the C locale, as the shortest text that reads back
-// to the same double. A corner counts as above the cutting plane when its z
+// to the same value: cut points rounded to 1e-6 mm as doubles, mesh corners
+// as the STL's floats. A corner counts as above the cutting plane when its z
 // is at or above it, so a cut point lies strictly inside an edge or on its
 // upper end; each cut point is computed once per welded edge, and an edge
 // shared by two facets gives both the same point.
