@@ -75,6 +75,10 @@ ConnectSettings ConnectSettings::FromEnvironment() {
 ConnectingFramework::ConnectingFramework(ConnectSettings settings, Clock& clock)
     : settings_(std::move(settings)), clock_(clock) {}
 
+ConnectingFramework::~ConnectingFramework() {
+    StopStatusThreads();
+}
+
 ConnectingFramework* ConnectingFramework::Instance() {
     std::lock_guard lock(HolderMutex());
     return Holder().get();
@@ -417,6 +421,42 @@ int ConnectingFramework::ExecuteCommand(int number, const Texts& parameters) {
     std::lock_guard lock(mutex_);
     if (!connection_) return kNoDevice;
     return RunCommand(connection_.get(), number, parameters, nullptr, nullptr);
+}
+
+// Status polling.
+
+PrintingInfo ConnectingFramework::ReadPrintingInfo() {
+    PrintingInfo info;
+    std::lock_guard lock(mutex_);
+    if (!connection_) {
+        info.result = kNoDevice;
+        return info;
+    }
+    ValueMap map;
+    info.result = RunCommand(connection_.get(), 101, {}, nullptr, &map);
+    if (info.result != 0) return info;
+    info.serial = Get(map, "S");
+    info.result = RunCommand(connection_.get(), 107, {}, nullptr, &map);
+    if (info.result != 0) return info;
+    info.totalLayers = TextToInt(Get(map, "L"));
+    info.totalTime = TextToInt(Get(map, "T"));
+    return info;
+}
+
+int ConnectingFramework::StartStatusThread(StatusThread::Callback callback,
+                                           std::chrono::milliseconds period) {
+    std::lock_guard lock(threadsMutex_);
+    statusThreads_.push_back(std::make_unique<StatusThread>(*this, std::move(callback), period));
+    return static_cast<int>(statusThreads_.size());
+}
+
+void ConnectingFramework::StopStatusThreads() {
+    std::vector<std::unique_ptr<StatusThread>> threads;
+    {
+        std::lock_guard lock(threadsMutex_);
+        threads.swap(statusThreads_);
+    }
+    threads.clear();
 }
 
 // Callbacks.

@@ -15,6 +15,7 @@
 #include "CommandProcedures.h"
 #include "Connection.h"
 #include "JobFile.h"
+#include "StatusThread.h"
 
 namespace Jov::Connect {
 
@@ -56,6 +57,7 @@ class ConnectingFramework {
   public:
     explicit ConnectingFramework(ConnectSettings settings = ConnectSettings::FromEnvironment(),
                                  Clock& clock = SystemClock::Instance());
+    ~ConnectingFramework();
 
     /// The process-wide object, created by Create (API_Initial).
     static ConnectingFramework* Instance();
@@ -102,6 +104,15 @@ class ConnectingFramework {
     int WithProcedures(Operation&& operation, bool forwardReports = false);
     int ExecuteCommand(int number, const Texts& parameters);
 
+    // Status polling.
+    /// One reading of the identity and the running job's totals.
+    PrintingInfo ReadPrintingInfo();
+    /// Starts one more status thread that calls the callback after every
+    /// reading, one period apart; returns its number.
+    int StartStatusThread(StatusThread::Callback callback, std::chrono::milliseconds period);
+    /// Stops and joins every status thread.
+    void StopStatusThreads();
+
     // Job sending and firmware.
     int SendPrintFile(const std::string& path, ProgressCallback progress);
     int SendFirmware(const char* data, int length, int kind);
@@ -135,6 +146,8 @@ class ConnectingFramework {
     std::atomic<StartCallback> start_{nullptr};
     std::atomic<UpdateCallback> update_{nullptr};
     std::atomic<ErrorCodeCallback> errorCode_{nullptr};
+    std::mutex threadsMutex_;
+    std::vector<std::unique_ptr<StatusThread>> statusThreads_;
 };
 
 template <typename Operation>

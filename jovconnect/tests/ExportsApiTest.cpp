@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -531,6 +532,38 @@ TEST_F(Api, FindsAndTalksToAUsbPrinterNode) {
     EXPECT_EQ(API_ChooseDevice(0, 1), 3);
     ::close(slave);
     ::close(master);
+}
+
+TEST_F(Api, StatusThreadPollsIdentityAndTotals) {
+    PrinterSimulator::Options options;
+    options.serial = "SN7";
+    Start(options);
+    Connect();
+    std::mutex mutex;
+    std::condition_variable seen;
+    std::vector<PrintingInfo> readings;
+    ConnectingFramework* framework = ConnectingFramework::Instance();
+    framework->StartStatusThread(
+        [&](const PrintingInfo& info) {
+            std::lock_guard lock(mutex);
+            readings.push_back(info);
+            seen.notify_all();
+        },
+        std::chrono::milliseconds(1));
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(
+            seen.wait_for(lock, std::chrono::seconds(10), [&] { return readings.size() >= 2; }));
+    }
+    // Exported calls interleave with the polling.
+    int status = -1;
+    EXPECT_EQ(API_GetPrinterStatus(&status), 0);
+    framework->StopStatusThreads();
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(readings[0].result, 0);
+    EXPECT_EQ(readings[0].serial, "SN7");
+    EXPECT_EQ(readings[0].totalLayers, 1000);
+    EXPECT_EQ(readings[0].totalTime, 3600);
 }
 
 struct FaultCase {
