@@ -3,15 +3,18 @@
 #include "platform/Numbers.h"
 
 namespace JovResin {
+namespace {
+
+bool IsWhitespace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+}  // namespace
 
 std::string FormatJudgeLevelHeight(double value) {
     std::string text = jov::platform::FormatFixed6(value);
     while (!text.empty() && text.back() == '0') text.pop_back();
     return text;
-}
-
-bool IsWhitespace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
 std::string RemoveWhitespace(std::string_view text) {

@@ -11,10 +11,7 @@ namespace JovResin {
 /// (0.1 gives "0.1", 1.0 gives "1.").
 std::string FormatJudgeLevelHeight(double value);
 
-/// True for the C locale's white-space characters.
-bool IsWhitespace(char c);
-
-/// The text with every white-space character removed.
+/// The text with every white-space character of the C locale removed.
 std::string RemoveWhitespace(std::string_view text);
 
 /// Splits at each separator: the text before a separator is a field; the text
