@@ -525,6 +525,33 @@ TEST(SupportConstruction, BodyEndingInMidAirIsUndoneWithItsPoint) {
     }
 }
 
+TEST(SupportConstruction, DenseOverhangOfASphereIsCarriedToThePlate) {
+    int cylindersWithoutMerging = 0;
+    for (std::uint8_t tabs : {0, 1}) {
+        Job job;
+        job.gen = std::make_unique<SupportMeshsCylinder>(1, 1, 0.0f, tabs, 0, 0, 200.0f, 200.0f);
+        Soup sphere = jov::testing::SphereWithTriangles(20.0f, 20000);
+        sphere.Transform(0, 0, 0, 30, 30, 25);
+        const auto image = test::ImageOf(sphere);
+        StlImageToTopoModel(image.data(), image.size(), job.gen->model);
+        // 300 points spread over the lower half, 5 to 25 above the plate.
+        for (int i = 0; i < 300; ++i) {
+            const double around = 2 * M_PI * i / 61.8, down = M_PI * (0.55 + 0.4 * (i % 97) / 97.0);
+            AddPoint(job, 30 + 20 * std::sin(down) * std::cos(around),
+                     30 + 20 * std::sin(down) * std::sin(around), 25 + 20 * std::cos(down));
+        }
+        job.gen->Generate2();
+        EXPECT_EQ(Points(job).size(), 300u);
+        // Merging adds sub-body and branch cylinders to the tails.
+        const int cylinders = Kinds(job)[6];
+        if (tabs)
+            EXPECT_GT(cylinders, cylindersWithoutMerging);
+        else
+            cylindersWithoutMerging = cylinders;
+        ExpectGroundedSupports(job);
+    }
+}
+
 std::vector<float> g_progress;
 int g_cancelAt = -1;
 void Record(float percent, char* cancel) {
