@@ -54,11 +54,41 @@ bool SendAll(int fd, const char* data, std::size_t size) {
     return true;
 }
 
+/// Received bytes not yet taken; taking from the front moves nothing.
+class InBuffer {
+  public:
+    bool empty() const { return size() == 0; }
+    std::size_t size() const { return bytes_.size() - offset_; }
+    const char* data() const { return bytes_.data() + offset_; }
+    char operator[](std::size_t i) const { return bytes_[offset_ + i]; }
+    void append(const char* data, std::size_t n) { bytes_.append(data, n); }
+    std::size_t find(char c) const {
+        const std::size_t at = bytes_.find(c, offset_);
+        return at == std::string::npos ? at : at - offset_;
+    }
+    std::string substr(std::size_t, std::size_t n) const { return bytes_.substr(offset_, n); }
+    /// Takes n bytes from the front (pos is always 0).
+    void erase(std::size_t, std::size_t n) {
+        offset_ += n;
+        if (offset_ == bytes_.size()) {
+            bytes_.clear();
+            offset_ = 0;
+        } else if (offset_ > (1u << 20)) {
+            bytes_.erase(0, offset_);
+            offset_ = 0;
+        }
+    }
+
+  private:
+    std::string bytes_;
+    std::size_t offset_ = 0;
+};
+
 }  // namespace
 
 struct PrinterSimulator::Client {
     int fd = -1;
-    std::string buffer;
+    InBuffer buffer;
     int job = -1;  // index into jobs_ of the job being received
     // Frame parser of the job stream.
     unsigned char header[4] = {};
@@ -246,7 +276,8 @@ bool PrinterSimulator::TakeRaw(Client& client, std::uint64_t count,
         if (client.buffer.empty() && !client.Fill()) return false;
         const std::size_t n =
             static_cast<std::size_t>(std::min<std::uint64_t>(count, client.buffer.size()));
-        out.insert(out.end(), client.buffer.begin(), client.buffer.begin() + n);
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(client.buffer.data());
+        out.insert(out.end(), bytes, bytes + n);
         client.buffer.erase(0, n);
         count -= n;
     }
@@ -284,8 +315,8 @@ bool PrinterSimulator::TakeJobBlock(Client& client, std::uint64_t credit) {
         } else {
             const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(
                 {client.frameRemaining, client.buffer.size(), credit - taken}));
-            client.frame.insert(client.frame.end(), client.buffer.begin(),
-                                client.buffer.begin() + n);
+            const auto* bytes = reinterpret_cast<const std::uint8_t*>(client.buffer.data());
+            client.frame.insert(client.frame.end(), bytes, bytes + n);
             client.buffer.erase(0, n);
             client.frameRemaining -= n;
             taken += n;
