@@ -201,7 +201,9 @@ int API_GetResinInfo2(int* s, int* rr, char* c, int* v, char* q) {
 int API_GetTotalLayerAndTime(int* layers, int* time) {
     return Procedures(
         [&](CommandProcedures& p) {
-            int l = 0, t = 0;
+            // Outputs keep their values unless the printer answered.
+            int l = layers ? *layers : 0;
+            int t = time ? *time : 0;
             p.GetTotalLayerAndTime(l, t);
             if (layers) *layers = l;
             if (time) *time = t;

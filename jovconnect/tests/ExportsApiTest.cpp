@@ -228,6 +228,11 @@ TEST_F(Api, StatusQueries) {
     int layers = 0;
     EXPECT_EQ(API_GetTotalLayerAndTime(&layers, &time), 0);
     EXPECT_EQ(layers, 1000);
+    simulator->InjectFault(107, Fault::NotOk);
+    layers = 5;
+    EXPECT_EQ(API_GetTotalLayerAndTime(&layers, &time), 29);
+    EXPECT_EQ(layers, 5);
+    EXPECT_EQ(g_errors.back(), (std::pair<int, int>{107, 29}));
 }
 
 TEST_F(Api, WifiListJoinAndState) {
