@@ -2,6 +2,7 @@
 // images: points, progress, cancel and the temporary files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -151,17 +152,31 @@ TEST_F(AutomaticRun, BoxOnThePlateNeedsNoPoint) {
     EXPECT_TRUE(WorkFolderEmpty());
 }
 
-TEST_F(AutomaticRun, BoxWithAHoleGetsNoPointInTheHole) {
+TEST_F(AutomaticRun, RingsAndFramesGetNoPointInTheirHole) {
     // A torus lifted to 2 mm: a ring with a hole in every layer.
     jov::testing::Soup ring = jov::testing::Torus(8, 2, 48, 24);
     ring.Transform(0, 0, 0, 20, 20, 4);
-    const auto points = Run(ring);
-    ASSERT_FALSE(points.empty());
-    for (const SupportPoint& p : points) {
+    const auto ringPoints = Run(ring);
+    ASSERT_FALSE(ringPoints.empty());
+    for (const SupportPoint& p : ringPoints) {
         const double r = std::hypot(p.position.x - 20, p.position.y - 20);
         EXPECT_GT(r, 5.5) << p.position.x << " " << p.position.y;
         EXPECT_LT(r, 10.5);
     }
+    // A floating 20 x 20 frame with an 8 x 8 hole, made of four touching
+    // boxes: their contours merge into one region with a hole.
+    jov::testing::Soup frame = jov::testing::Box(0, 0, 2, 6, 20, 3);
+    frame.Append(jov::testing::Box(14, 0, 2, 20, 20, 3));
+    frame.Append(jov::testing::Box(6, 0, 2, 14, 6, 3));
+    frame.Append(jov::testing::Box(6, 14, 2, 14, 20, 3));
+    const auto framePoints = Run(frame);
+    ASSERT_GT(framePoints.size(), 8u);
+    for (const SupportPoint& p : framePoints) {
+        const bool inHole =
+            p.position.x > 6 && p.position.x < 14 && p.position.y > 6 && p.position.y < 14;
+        EXPECT_FALSE(inHole) << p.position.x << " " << p.position.y;
+    }
+    EXPECT_TRUE(WorkFolderEmpty());
 }
 
 TEST_F(AutomaticRun, SameModelSamePointsWhateverTheDensityText) {
@@ -206,6 +221,57 @@ TEST_F(AutomaticRun, CancelAfterSlicingEndsTheRunAndRemovesItsFiles) {
         EXPECT_EQ(log_.perCall.size() == 1, c.cancels);
         EXPECT_TRUE(WorkFolderEmpty());
     }
+}
+
+const std::string* g_workFolder = nullptr;
+std::vector<std::string> g_seen;
+
+void LookIntoWorkFolder(float percent, char*) {
+    if (percent != 50.0f) return;
+    namespace fs = std::filesystem;
+    for (const fs::directory_entry& e : fs::directory_iterator(*g_workFolder)) {
+        g_seen.push_back(e.path().filename().string());
+        g_seen.push_back(e.is_directory() &&
+                                 (e.status().permissions() & fs::perms::all) == fs::perms::owner_all
+                             ? "private folder"
+                             : "other");
+        for (const fs::directory_entry& f : fs::directory_iterator(e.path()))
+            g_seen.push_back(f.path().filename().string());
+    }
+}
+
+TEST_F(AutomaticRun, FilesLiveInAPrivateFolderOfTheirOwnWhileTheRunLasts) {
+    g_workFolder = &folder_.Path();
+    g_seen.clear();
+    Run(TShape(), u"MED", SlicerPath(), &LookIntoWorkFolder);
+    ASSERT_EQ(g_seen.size(), 6u);
+    EXPECT_EQ(g_seen[0].rfind("pictureCpp-", 0), 0u);
+    EXPECT_EQ(g_seen[0].size(), 17u);
+    EXPECT_EQ(g_seen[1], "private folder");
+    std::vector<std::string> files(g_seen.begin() + 2, g_seen.end());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files,
+              (std::vector<std::string>{"pictureCpp.stl", "pictureCpp_mesh.svg",
+                                        "pictureCpp_polygons.svg", "pictureCpp_segments.svg"}));
+    EXPECT_TRUE(WorkFolderEmpty());
+}
+
+TEST_F(AutomaticRun, StaleLayerFilesAreNeverReadForANewModel) {
+    // Layer files of an earlier model beside an STL that the slicer refuses.
+    const std::string stale =
+        "<svg><g><polygon style=\"fill: white\" points=\"0,0 9,0 9,9\"/></g></svg>";
+    folder_.Write("m_polygons.svg", stale);
+    folder_.Write("m_mesh.svg", "<svg><g><polygon points=\"0 0 1 1 0 1 0 1 1\"/></g></svg>");
+    folder_.Write("m_segments.svg", "<svg><g><segment points=\"0,0 9,0 0\"/></g></svg>");
+    std::string truncated(90, '\0');
+    truncated[80] = 5;  // five facets announced, none there
+    const std::string stl = folder_.Write("m.stl", truncated);
+    SupportPointsList list;
+    EXPECT_TRUE(list.GetSliceInfo(jov::Utf8ToUtf16(stl), SlicerPath(), {0, 0}));
+    EXPECT_TRUE(list.polygonLayers.layers.empty());
+    EXPECT_TRUE(list.sliceMesh.facets.empty());
+    EXPECT_TRUE(list.segmentLayers.layers.empty());
+    EXPECT_FALSE(std::filesystem::exists(folder_.File("m_polygons.svg")));
 }
 
 TEST_F(AutomaticRun, NullPerCallProgressStillReportsToTheGenerator) {
