@@ -117,12 +117,12 @@ JovConnectWrapper::~JovConnectWrapper() {
 
 JovConnectWrapper& JovConnectWrapper::Instance() {
     static JovConnectWrapper binding;
-    if (!binding.IsLoaded() || binding.executor_ == nullptr) {
-        binding.Load(binding.DefaultPath());
-    }
+    binding.Load(binding.DefaultPath());
     return binding;
 }
 
+// Loads, creates the executor and initialises once; every later call only
+// takes the lock and returns.
 void JovConnectWrapper::Load(const QString& absolutePath) {
     std::lock_guard<std::mutex> lock(setupMutex_);
     if (executor_ != nullptr) {
