@@ -108,6 +108,28 @@ TEST(SupportMeshsCylinder, GridMarksModelAndPlateReachableCubes) {
     EXPECT_FALSE(grid.At(2, 2, 1).footBlocked);
 }
 
+TEST(SupportMeshsCylinder, RunLogsWithoutABaseWhenNoneIsWanted) {
+    auto g = Generator(0.0f);
+    SetModel(*g, jov::testing::Box(4, 4, 6, 10, 10, 8));
+    const float shift[16] = {1, 0, 0, 1, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    g->trans = Matrix4::FromArray(shift);
+    test::LogCapture log;
+    g->Generate2();
+    EXPECT_EQ(log.lines.front(), "[QMT]JovSupport::SupportMeshsCylinder::Generate2[IN]\n");
+    EXPECT_TRUE(log.Contains("Generate2===> Symbols.size: 0 (Manual touch points)"));
+    EXPECT_TRUE(log.Contains("Generate2===> symbols.size: 0 (Cone number)"));
+    EXPECT_TRUE(log.Contains(
+        "Generate2===> Cubedata2.Model.boundingBox: minPoint: (5.000000 4.000000 6.000000) "
+        "maxPoint: (11.000000 10.000000 8.000000)"));
+    EXPECT_TRUE(log.Contains(
+        "Generate2===> CubeMatrix cubeSpaceforNewsup: MinPoint: (3.000000 2.000000 0.000000)"));
+    EXPECT_TRUE(log.Contains("Generate2===> Generate2() time: "));
+    EXPECT_EQ(log.lines.back(), "[QMT]JovSupport::SupportMeshsCylinder::Generate2[OUT]\n");
+    EXPECT_FALSE(log.Contains("GenerateBed"));
+    // The model keeps its own vertices; only its box is the transformed one.
+    EXPECT_EQ(g->model.vertices[0].position.x, 4.0);
+}
+
 TEST(SupportMeshsCylinder, ConeSymbolsReserveRings) {
     struct Case {
         double radius;

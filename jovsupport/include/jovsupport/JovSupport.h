@@ -39,8 +39,9 @@ typedef void (*SupportProgressCallback)(float percent, char* cancel);
 JOV_API int SP3_Create(int editMode, int typeCode, unsigned char innerSupport, float newBaseZScale,
                        unsigned char enableEasyReleaseTab, int baseType, int haveBrim,
                        float plateWidth, float plateDepth, SupportProgressCallback progress);
-/// The model as an STL image and its transform. 0, -4 without a generator,
-/// -2 for a null image or transform (the model stays as it was).
+/// The model as an STL image (read as 84 + 50 n bytes, n its facet count)
+/// and its transform. 0, -4 without a generator, -2 for a null image or
+/// transform (the model stays as it was).
 JOV_API int SP3_SetModelAndTrans(const unsigned char* model, const float* transform);
 /// Finds support points on the transformed model with layerslicer, loaded
 /// from slicerLibraryPath (absolute, in the application folder). Temporary

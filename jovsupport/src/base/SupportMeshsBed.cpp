@@ -1,11 +1,11 @@
 #include "base/SupportMeshsBed.h"
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <string>
 
 #include "core/DebugLog.h"
+#include "core/Stopwatch.h"
 #include "core/SupportMeshsCylinder.h"
 
 namespace JovSupport {
@@ -34,13 +34,6 @@ int AxisCells(double extent, double pitch) {
     const double n = std::floor(extent / pitch) + 1.0;
     if (!(n >= 1.0)) return 1;
     return n > kMaxCellsPerAxis ? kMaxCellsPerAxis : static_cast<int>(n);
-}
-
-long MillisecondsSince(std::chrono::steady_clock::time_point start) {
-    return static_cast<long>(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                 std::chrono::steady_clock::now() - start)
-                                 .count() /
-                             1000000);
 }
 
 }  // namespace
@@ -140,14 +133,15 @@ void SupportMeshsBed::GenerateBed(SupportMeshsCylinder& cylinder) {
              static_cast<double>(bed.newBaseZScale));
     DebugLog("JovSupport::SupportMeshsBed::GenerateBed===> enableEasyReleaseTab: %s",
              bed.enableEasyReleaseTab ? "true" : "false");
-    const auto start = std::chrono::steady_clock::now();
+    Stopwatch watch;
+    watch.Start();
     bed.inputRecords = cylinder._items2;
     bed.bedBox.SetCorners(cylinder.modelBox.minPoint, cylinder.modelBox.maxPoint);
     bed.BuildBed();
     DebugLog("JovSupport::SupportMeshsBed::GenerateBed===> Total SupportData (_items2.size()): %d",
              static_cast<int>(bed._items2.size()));
     DebugLog("JovSupport::SupportMeshsBed::GenerateBed===> GenerateBed() time: %ld (ms)",
-             MillisecondsSince(start));
+             static_cast<long>(watch.Stop()));
     DebugLog("JovSupport::SupportMeshsBed::GenerateBed[OUT]");
     cylinder.removeBaseAnchors();
     cylinder._items2.insert(cylinder._items2.end(), bed._items2.begin(), bed._items2.end());

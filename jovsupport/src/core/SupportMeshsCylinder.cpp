@@ -1,22 +1,15 @@
 #include "core/SupportMeshsCylinder.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 
 #include "base/SupportMeshsBed.h"
 #include "core/DebugLog.h"
+#include "core/Stopwatch.h"
 
 namespace JovSupport {
 
 namespace {
-
-long MillisecondsSince(std::chrono::steady_clock::time_point start) {
-    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                        std::chrono::steady_clock::now() - start)
-                        .count();
-    return static_cast<long>(ns / 1000000);
-}
 
 // floor() of a grid coordinate as an int; out of range gives -1 (outside).
 int FloorIndex(double v) {
@@ -47,7 +40,8 @@ SupportMeshsCylinder::~SupportMeshsCylinder() {
 }
 
 void SupportMeshsCylinder::Generate2() {
-    const auto start = std::chrono::steady_clock::now();
+    Stopwatch watch;
+    watch.Start();
     DebugLog("JovSupport::SupportMeshsCylinder::Generate2[IN]");
     DebugLog(
         "JovSupport::SupportMeshsCylinder::Generate2===> Symbols.size: %d (Manual touch points)",
@@ -78,7 +72,7 @@ void SupportMeshsCylinder::Generate2() {
     if (newBaseZScale > 0.0f) SupportMeshsBed::GenerateBed(*this);
 
     DebugLog("JovSupport::SupportMeshsCylinder::Generate2===> Generate2() time: %ld (ms)",
-             MillisecondsSince(start));
+             static_cast<long>(watch.Stop()));
     DebugLog("JovSupport::SupportMeshsCylinder::Generate2[OUT]");
 }
 
