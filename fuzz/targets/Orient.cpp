@@ -1,5 +1,6 @@
 // Orientation and positioning of a small soup taken from the input: the
-// first byte picks the platform and the number of genetic generations, the
+// first byte picks the platform, the number of genetic generations and
+// whether the soup is also positioned (which orients it in full, twice); the
 // rest are the floats of the soup.
 #include <dlfcn.h>
 
@@ -56,6 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int i = 0; i < 4; ++i) results[i] = Orientation(i);
     Free();
     for (const float* m : results) ExpectMatrix(m);
+    if (!(choice & 0x20)) return 0;
 
     const float* meshes[2] = {soup.data(), soup.data()};
     const int counts[2] = {floatCount, floatCount / 2};
