@@ -419,3 +419,44 @@ TEST(CommandFactory, BuildsTheCatalogueOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+// Short, cut and malformed replies: every rule takes what is there.
+TEST(CommandReply, EveryClassSurvivesMalformedReplies) {
+    std::vector<int> numbers = FactoryNumbers();
+    for (int n : {140, 141, 353, 355, 356, 367, 369, 370, 500, 501, 508}) numbers.push_back(n);
+    for (int number : numbers) {
+        const std::string f = "F" + std::to_string(number);
+        const std::vector<std::string> replies = {
+            "",
+            "F",
+            f,
+            f + " OK",
+            f + " OK <",
+            f + " OK >",
+            f + " OK =",
+            f + " OK :",
+            f + " OK S",
+            f + " OK S:",
+            f + " NO M",
+            f + " OK \n",
+            f + " \n\n",
+            f + " OK " + std::string(5000, 'S'),
+            f + " OK S1 L2 T3 R4 C5 E6 V7 P8 Q9 < > SSID=< IP= START FINISH =1",
+            f + " OK SSID=<a\nb> C:\n x\n",
+            std::string("F\0 OK", 5),
+            "F-1 OK",
+            "F+0x1 OK"};
+        for (const std::string& reply : replies) {
+            ScriptedConnection connection({reply, reply, reply, reply});
+            auto command = Build(number, {"1", "2", "3"}, &connection);
+            ASSERT_NE(command, nullptr);
+            command->replyCallback = [](int, int, bool, Texts) {};
+            const int result = command->Execute();
+            EXPECT_TRUE(result == 0 || result == -1 || result == -2) << number << " " << reply;
+        }
+    }
+}
+
+}  // namespace
