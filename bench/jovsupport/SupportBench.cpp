@@ -70,6 +70,7 @@ void BM_CylinderSupports(benchmark::State& state) {
     const auto& image = ModelImage();
     const int points = static_cast<int>(state.range(0));
     std::size_t records = 0, triangles = 0;
+    double generateMs = 0, meshMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto generator =
@@ -77,17 +78,24 @@ void BM_CylinderSupports(benchmark::State& state) {
         StlImageToTopoModel(image.data(), image.size(), generator->model);
         generator->Symbols = Points(points);
         state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
         generator->Generate2();
+        const auto generated = std::chrono::steady_clock::now();
         triangles = 0;
         for (const SupportDataPtr& r : generator->_items2) {
             generator->GenMesh(r);
             triangles += r->mesh.triangles.size();
         }
+        const auto meshed = std::chrono::steady_clock::now();
+        generateMs = std::chrono::duration<double, std::milli>(generated - start).count();
+        meshMs = std::chrono::duration<double, std::milli>(meshed - generated).count();
         records = generator->_items2.size();
         state.PauseTiming();
         generator.reset();
         state.ResumeTiming();
     }
+    state.counters["generate_ms"] = generateMs;
+    state.counters["mesh_ms"] = meshMs;
     state.counters["records"] = static_cast<double>(records);
     state.counters["support_triangles"] = static_cast<double>(triangles);
     state.counters["model_triangles"] =
