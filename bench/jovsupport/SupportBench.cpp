@@ -87,15 +87,16 @@ void BM_CylinderSupports(benchmark::State& state) {
             triangles += r->mesh.triangles.size();
         }
         const auto meshed = std::chrono::steady_clock::now();
-        generateMs = std::chrono::duration<double, std::milli>(generated - start).count();
-        meshMs = std::chrono::duration<double, std::milli>(meshed - generated).count();
+        generateMs += std::chrono::duration<double, std::milli>(generated - start).count();
+        meshMs += std::chrono::duration<double, std::milli>(meshed - generated).count();
         records = generator->_items2.size();
         state.PauseTiming();
         generator.reset();
         state.ResumeTiming();
     }
-    state.counters["generate_ms"] = generateMs;
-    state.counters["mesh_ms"] = meshMs;
+    // Means over the iterations.
+    state.counters["generate_ms"] = generateMs / static_cast<double>(state.iterations());
+    state.counters["mesh_ms"] = meshMs / static_cast<double>(state.iterations());
     state.counters["records"] = static_cast<double>(records);
     state.counters["support_triangles"] = static_cast<double>(triangles);
     state.counters["model_triangles"] =
