@@ -132,6 +132,9 @@ main_jov::main_jov(QWidget* parent) : QMainWindow(parent, Qt::WindowFlags()) {
 }
 
 main_jov::~main_jov() {
+    // Children die with the window; their destroyed() handlers must not run
+    // on a half-destroyed window.
+    for (QObject* child : findChildren<QObject*>()) disconnect(child, nullptr, this, nullptr);
     if (advertisement_) {
         removeEventFilter(advertisement_);
         advertisement_->deleteLater();
@@ -385,8 +388,9 @@ void main_jov::OnAskMessage(QString subtitle, QString message, bool& answer) {
     box->setAttribute(Qt::WA_DeleteOnClose);
     connect(box, &QObject::destroyed, this, &main_jov::OnPopupFormClose);
     // The wait ends with a button, and also when the box is closed another way
-    // (Escape, the window system) or destroyed; the answer then stays false.
+    // (Escape, the window system) or destroyed; the answer is then false.
     auto ended = std::make_shared<bool>(false);
+    answer = false;
     connect(box, &AskMessageBox::signalYesOrNo, this, [&answer, ended](bool yes) {
         answer = yes;
         *ended = true;

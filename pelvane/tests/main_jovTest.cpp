@@ -1,0 +1,301 @@
+#include "View/main_jov.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTest>
+#include <QUndoCommand>
+
+#include "Controller/Printer/PrinterControlRefactoring.h"
+#include "Controller/UndoRedo/ProjectChangeTracker.h"
+#include "Controller/UndoRedo/UndoManager.h"
+#include "MainWindowFixture.h"
+#include "Setting/RecentFiles.h"
+#include "View/AskMessageBox.h"
+#include "View/OnboardingProcess.h"
+#include "View/PrinterSetting/PrinterConnectionForm.h"
+#include "View/PrinterSetting/PrinterConnectionPresenter.h"
+#include "View/ToolBar/ToolBar.h"
+#include "View/ToolBar/ViewTool.h"
+#include "View/um_busywindow.h"
+
+namespace {
+using pelvane_test::ClickButton;
+using pelvane_test::MainWindowFixture;
+using pelvane_test::ScratchEnvironment;
+using pelvane_test::Settle;
+using pelvane_test::WhenShown;
+
+class MainWindow : public MainWindowFixture {
+  protected:
+    /// A visible model and a change on the main undo stack.
+    void MakeUnsavedScene() {
+        view->AddModel(Box(5), false);
+        UndoManager::Instance()->MainStack()->push(new QUndoCommand("change"));
+        ASSERT_TRUE(ProjectChangeTracker::Instance()->IsChanged());
+    }
+    std::shared_ptr<bool> Answer(const char* button) {
+        return WhenShown<AskMessageBox>([button](AskMessageBox* box) { ClickButton(box, button); });
+    }
+};
+
+TEST(MainWindowStart, OpensTheWizardOverTheDimmedWindowAndClosingItReleasesIt) {
+    ScratchEnvironment env;
+    main_jov window;
+    window.show();
+    EXPECT_EQ(window.windowTitle(), "Pelvane Zerin Zezo");
+    EXPECT_EQ(window.minimumSize(), QSize(1366, 700));
+    EXPECT_EQ(window.findChild<QTabWidget*>("sideBar_tabControl")->count(),
+              1);  // the floor tab is removed
+    EXPECT_EQ(window.findChild<QComboBox*>("cb_Floor")->count(), 1);
+    ASSERT_NE(window.Onboarding(), nullptr);
+    EXPECT_TRUE(window.IsOnboardingOpen());
+    EXPECT_TRUE(window.BusyWindow()->IsShown());
+    EXPECT_EQ(qobject_cast<OnboardingProcess*>(window.Onboarding())->Printer().type, PRINTER_NONE);
+    pelvane_test::SaveScreenshot(&window, "main_jov_start");
+
+    // A printer-type change while the wizard is open opens no second wizard.
+    QWidget* first = window.Onboarding();
+    SearchingResult printer;
+    printer.type = PRINTER_ARVO150;
+    window.GetView3DControl()->GetPrinterControl()->SetPrinter(printer);
+    EXPECT_EQ(window.Onboarding(), first);
+
+    window.Onboarding()->close();
+    Settle();
+    EXPECT_FALSE(window.IsOnboardingOpen());
+    EXPECT_FALSE(window.BusyWindow()->IsShown());
+    EXPECT_FALSE(window.AreWidgetsDisabled());
+    // Empty scene: only the open step.
+    EXPECT_EQ(window.GetToolBar()->StepsEnabled(), 0b00001u);
+
+    // After the wizard, a type change opens the wizard for the new printer.
+    printer.type = PRINTER_ARVO120;
+    window.GetView3DControl()->GetPrinterControl()->SetPrinter(printer);
+    ASSERT_NE(window.Onboarding(), nullptr);
+    EXPECT_EQ(qobject_cast<OnboardingProcess*>(window.Onboarding())->Printer().type,
+              PRINTER_ARVO120);
+}
+
+TEST_F(MainWindow, StepButtonsFollowModelsSelectionAndPrintReadiness) {
+    EXPECT_EQ(window->GetToolBar()->StepsEnabled(), 0b00001u);
+    emit view->signalPrintButtonEnableChanged(true);
+    EXPECT_EQ(window->GetToolBar()->StepsEnabled(), 0b10001u);
+    emit view->signalPrintButtonEnableChanged(false);
+    view->AddModel(Box(5), false);
+    EXPECT_EQ(window->GetToolBar()->StepsEnabled(), 0b01011u);
+    view->SetModelSelected(0, true);
+    EXPECT_EQ(window->GetToolBar()->StepsEnabled(), 0b01111u);
+    window->GetToolBar()->ShowPage(ToolBar::SUPPORT);
+    EXPECT_EQ(window->GetToolBar()->StepsEnabled(), 0b01110u);
+    EXPECT_TRUE(window->GetViewTool()->AreLayerControlsVisible());
+}
+
+TEST_F(MainWindow, LayerRangeCountsWholeLayersAndAnnouncesOnlyChanges) {
+    QSignalSpy spy(window.get(), &main_jov::signalMaxLayerChanged);
+    emit view->signalResinLayerHeightChanged(0.0);
+    EXPECT_EQ(window->GetViewTool()->GetLayerMaximum(), 0);
+    EXPECT_EQ(spy.count(), 0);
+
+    view->AddModel(Box(10.0f), false);
+    emit view->signalResinLayerHeightChanged(0.1);
+    EXPECT_EQ(window->GetViewTool()->GetLayerMinimum(), 0);
+    EXPECT_EQ(window->GetViewTool()->GetLayerMaximum(), 100);
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.at(0).at(0).toInt(), 100);
+    emit view->signalResinLayerHeightChanged(0.1);
+    EXPECT_EQ(spy.count(), 1);
+
+    view->ResetWorkspace(64, 40, 120);
+    view->AddModel(Box(0.3f), false);
+    emit view->signalResinLayerHeightChanged(0.1);
+    EXPECT_EQ(window->GetViewTool()->GetLayerMaximum(), 3);
+}
+
+TEST_F(MainWindow, ImportsEnterTheRecentFilesExceptPrintJobsAndFloors) {
+    RecentFiles::Instance()->Clear();
+    emit view->signalImportComplete(FORMAT_PRINT_JOB, "/tmp/job.vxn");
+    emit view->signalImportComplete(FORMAT_FLOOR, "/tmp/floor.floor");
+    EXPECT_TRUE(RecentFiles::Instance()->Files().isEmpty());
+    emit view->signalImportComplete(FORMAT_STL, "/tmp/part.stl");
+    emit view->signalImportComplete(FORMAT_3MF, "/tmp/plate.3mf");
+    EXPECT_EQ(RecentFiles::Instance()->Files(),
+              (QVector<QString>{"/tmp/plate.3mf", "/tmp/part.stl"}));
+}
+
+TEST_F(MainWindow, ClosesAtOnceWithoutUnsavedChanges) {
+    view->AddModel(Box(5), false);
+    EXPECT_FALSE(ProjectChangeTracker::Instance()->IsChanged());
+    EXPECT_TRUE(window->close());
+}
+
+TEST_F(MainWindow, CloseQuestionNoClosesAndCancelKeeps) {
+    MakeUnsavedScene();
+    auto asked = Answer("btn_Cancel");
+    EXPECT_FALSE(window->close());
+    EXPECT_TRUE(*asked);
+    asked = Answer("btn_No");
+    EXPECT_TRUE(window->close());
+    EXPECT_TRUE(*asked);
+}
+
+TEST_F(MainWindow, CloseQuestionYesWaitsForTheSave) {
+    MakeUnsavedScene();
+    // Yes, then the save dialog is cancelled: the window stays.
+    auto asked = Answer("btn_Yes");
+    auto dialog = AnswerSaveDialog(QString());
+    EXPECT_FALSE(window->close());
+    EXPECT_TRUE(*asked && *dialog);
+    EXPECT_TRUE(exports.isEmpty());
+
+    // Yes, and the save fails (its window closes unfinished): the window stays.
+    view->SetExportHandler([this](const QString& path, bool) {
+        exports << path;
+        QTimer::singleShot(20, window.get(),
+                           [this] { window->CurrentProgressBar()->CloseProgress(); });
+    });
+    asked = Answer("btn_Yes");
+    dialog = AnswerSaveDialog(env.File("scene.stl"));
+    EXPECT_FALSE(window->close());
+    EXPECT_EQ(exports, QStringList{env.File("scene.stl")});
+    Settle();
+
+    // Yes, and the save completes: the window closes.
+    view->SetExportHandler([this](const QString& path, bool) {
+        exports << path;
+        QTimer::singleShot(20, view, [this] { emit view->signalProgressPercentage(100); });
+    });
+    asked = Answer("btn_Yes");
+    dialog = AnswerSaveDialog(env.File("scene2.stl"));
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(exports.size(), 2);
+}
+
+TEST_F(MainWindow, QuestionOfTheViewIsAnsweredAndEscapeEndsIt) {
+    struct Case {
+        std::function<void(AskMessageBox*)> act;
+        bool answer;
+    };
+    const Case cases[] = {
+        {[](AskMessageBox* box) { ClickButton(box, "btn_Yes"); }, true},
+        {[](AskMessageBox* box) { ClickButton(box, "btn_No"); }, false},
+        {[](AskMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); }, false},
+        {[](AskMessageBox* box) { delete box; }, false},
+    };
+    for (const Case& c : cases) {
+        bool answer = !c.answer;
+        auto shown = WhenShown<AskMessageBox>([&c, this](AskMessageBox* box) {
+            EXPECT_TRUE(window->BusyWindow()->IsShown());
+            c.act(box);
+        });
+        emit view->signalAskMessage("Subtitle", "Question?", answer);
+        EXPECT_TRUE(*shown);
+        EXPECT_EQ(answer, c.answer);
+        Settle();
+        EXPECT_FALSE(window->BusyWindow()->IsShown());
+    }
+}
+
+TEST_F(MainWindow, ErrorCodeHidesTheProgressWindowAndClosesItAfterTheBox) {
+    window->ShowProgressBar(IMPORT, "T", "M", 0, 100, true, true);
+    QPointer<um_progressbar> progress = window->CurrentProgressBar();
+    ASSERT_TRUE(progress);
+    QString subtitle, message;
+    bool hiddenMeanwhile = false;
+    auto shown = WhenShown<AskMessageBox>([&](AskMessageBox* box) {
+        subtitle = box->findChild<QLabel*>("lb_Header")->text();
+        message = box->findChild<QLabel*>("lb_Message")->text();
+        hiddenMeanwhile = progress && !progress->isVisible();
+        ClickButton(box, "btn_Yes");
+    });
+    emit view->signalErrorCode(0x4200);
+    EXPECT_TRUE(*shown);
+    EXPECT_EQ(subtitle, "W_UPGRADE_ERROR");
+    EXPECT_EQ(message, "4200\nM_ONLINE_SERVICE_UNAVAILABLE");
+    EXPECT_TRUE(hiddenMeanwhile);
+    Settle();
+    EXPECT_TRUE(progress.isNull());
+    EXPECT_FALSE(window->BusyWindow()->IsShown());
+}
+
+TEST_F(MainWindow, PrinterFrameOpensTheConnectionDialogOnlyStrictlyInside) {
+    const QRect hit = window->PrinterFrameHitRect();
+    struct Case {
+        QPoint point;
+        bool opens;
+    };
+    const Case cases[] = {{hit.topLeft(), false},
+                          {hit.topLeft() + QPoint(1, 0), false},
+                          {hit.topLeft() + QPoint(0, 1), false},
+                          {hit.topLeft() + QPoint(1, 1), true},
+                          {hit.center(), true}};
+    for (const Case& c : cases) {
+        QTest::mousePress(window.get(), Qt::LeftButton, Qt::NoModifier, c.point);
+        EXPECT_EQ(window->BusyWindow()->IsShown(), c.opens) << c.point.x() << "," << c.point.y();
+        if (window->GetConnectionPresenter() && window->GetConnectionPresenter()->Form()) {
+            window->GetConnectionPresenter()->Form()->close();
+            Settle();
+        }
+        EXPECT_FALSE(window->BusyWindow()->IsShown());
+    }
+    // Not with the support page open, the side bar hidden or the overlay shown.
+    view->AddModel(Box(5), true);
+    window->GetToolBar()->ShowPage(ToolBar::SUPPORT);
+    ASSERT_EQ(window->GetToolBar()->GetPageStep(), ToolBar::SUPPORT);
+    QTest::mousePress(window.get(), Qt::LeftButton, Qt::NoModifier, hit.center());
+    EXPECT_FALSE(window->BusyWindow()->IsShown());
+    window->GetToolBar()->SetStepsEnabled(0);  // closes the page
+    window->SetSideBarHidden(true);
+    QTest::mousePress(window.get(), Qt::LeftButton, Qt::NoModifier, hit.center());
+    EXPECT_FALSE(window->BusyWindow()->IsShown());
+    window->SetSideBarHidden(false);
+    window->SetBusy(true);
+    PrinterConnectionPresenter* before = window->GetConnectionPresenter();
+    QTest::mousePress(window.get(), Qt::LeftButton, Qt::NoModifier, hit.center());
+    EXPECT_EQ(window->GetConnectionPresenter(), before);
+}
+
+TEST_F(MainWindow, PrinterTypeChangeAsksOnlyWithModelsOfAnotherType) {
+    bool allow = false;
+    window->OnPrinterTypeChangeRequest(PRINTER_NONE, allow);  // the current type
+    EXPECT_TRUE(allow);
+    allow = true;
+    window->OnPrinterTypeChangeRequest(PRINTER_ARVO150, allow);  // no model: no question
+    EXPECT_TRUE(allow);
+
+    view->AddModel(Box(5), false);
+    auto asked = Answer("btn_Cancel");
+    window->OnPrinterTypeChangeRequest(PRINTER_ARVO150, allow);
+    EXPECT_TRUE(*asked);
+    EXPECT_FALSE(allow);
+    asked = Answer("btn_No");
+    window->OnPrinterTypeChangeRequest(PRINTER_ARVO150, allow);
+    EXPECT_TRUE(allow);
+    asked = Answer("btn_Yes");
+    auto dialog = AnswerSaveDialog(QString());
+    window->OnPrinterTypeChangeRequest(PRINTER_ARVO150, allow);
+    EXPECT_FALSE(allow);  // no file chosen
+}
+
+TEST_F(MainWindow, CheckForUpdateWithoutServiceReportsServiceUnavailable) {
+    QString subtitle;
+    auto shown = WhenShown<AskMessageBox>([&](AskMessageBox* box) {
+        subtitle = box->findChild<QLabel*>("lb_Header")->text();
+        ClickButton(box, "btn_Yes");
+    });
+    window->OnCheckSoftwareUpdate();
+    EXPECT_TRUE(*shown);
+    EXPECT_EQ(subtitle, "W_UPGRADE_ERROR");
+}
+
+TEST_F(MainWindow, FloorEntriesFollowTheViewsFloorSignals) {
+    emit view->signalAddFloor();
+    emit view->signalAddFloor();
+    EXPECT_EQ(window->FloorCount(), 2);
+    EXPECT_EQ(window->findChild<QComboBox*>("cb_Floor")->itemText(2), "2");
+    emit view->signalDeleteFloor();
+    EXPECT_EQ(window->FloorCount(), 1);
+    EXPECT_EQ(window->findChild<QComboBox*>("cb_Floor")->count(), 2);
+}
+}  // namespace
