@@ -145,6 +145,22 @@ TEST_F(AutomaticRun, OverhangBeyondSupportedMaterialGetsPointsOnTheMesh) {
     EXPECT_GE(onMesh, 2);
 }
 
+TEST_F(AutomaticRun, HexagonsThatCoverNothingStillLetTheSearchEnd) {
+    // Points of small regions get hexagons of radius 30000; overhang points
+    // under the flat underside get 15000 - 15000 = 0, a hexagon that covers
+    // nothing, so the part they were placed for would come back unchanged.
+    jov::testing::Soup step = jov::testing::Box(5, 0, 2, 15, 10, 3);
+    step.Append(jov::testing::Box(0, 0, 3, 20, 10, 4));
+    SupportPointsList list;
+    const auto points = list.GenerateAuto(u"MED", 0.3, {15000, 50000, 30000, -15000}, Image(step),
+                                          WorkFolder(), SlicerPath(), u"", nullptr);
+    int overhang = 0;
+    for (const SupportPoint& p : points) overhang += p.position.z == 3.0;
+    EXPECT_GE(overhang, 1);
+    EXPECT_LT(points.size(), 100u);
+    EXPECT_TRUE(WorkFolderEmpty());
+}
+
 TEST_F(AutomaticRun, BoxOnThePlateNeedsNoPoint) {
     const auto points = Run(jov::testing::Box(0, 0, 0, 10, 10, 4));
     EXPECT_TRUE(points.empty());

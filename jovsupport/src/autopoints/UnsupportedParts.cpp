@@ -138,7 +138,7 @@ void SupportPointsList::PlaceOverhangPoint(const ClipperLib::IntPoint& c, const 
         ClipPathTree(RegionPaths(part, holes), {hexagon}, ClipperLib::ctDifference,
                      ClipperLib::pftPositive, ClipperLib::pftPositive);
     if (rest.outers.empty()) return;
-    // A hexagon that covers nothing of the part (radius 0 or less) would
+    // A hexagon that covers nothing of the part (radius 0) would
     // queue the same part again and again.
     if (!(TotalArea(rest.outers) + TotalArea(rest.holes) <
           ClipperLib::Area(part) + TotalArea(holes)))
