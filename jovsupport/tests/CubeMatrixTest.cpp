@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "SupportTestSupport.h"
 
 namespace JovSupport {
@@ -29,6 +31,13 @@ TEST(CubeMatrix, CountsAndLayout) {
     const CubeMatrix bad({0, 0, 0}, {1, 1, 1}, 0.0);
     EXPECT_TRUE(bad.cubes.empty());
     EXPECT_EQ(bad.state, 0);
+    test::LogCapture log;
+    const CubeMatrix huge({0, 0, 0}, {1.0e4, 1.0e4, 1.0e4}, 2.0);  // 10 m: refused, not allocated
+    EXPECT_TRUE(huge.cubes.empty());
+    EXPECT_EQ(huge.nx, 0);
+    EXPECT_TRUE(log.Contains("CubeMatrix[ERROR]"));
+    const CubeMatrix nan({0, 0, 0}, {std::nan(""), 1, 1}, 2.0);
+    EXPECT_TRUE(nan.cubes.empty());
 }
 
 TEST(CubeMatrix, TrianglesOnACubeFaceBelongToTheUpperCube) {

@@ -156,6 +156,14 @@ TEST(SupportMeshsCylinder, ConeSymbolsReserveRings) {
     }
 }
 
+TEST(SupportMeshsCylinder, ModelTooLargeForAGridBuildsNothingAndKeepsRunning) {
+    auto g = Generator();
+    SetModel(*g, jov::testing::Box(0, 0, 10, 20000, 20000, 20000));
+    g->Symbols.push_back(std::make_shared<SupportPoint>(RHVector3(5, 5, 10), RHVector3(0, 0, -1), 0.4));
+    g->Generate2();
+    EXPECT_TRUE(g->cubeSpaceforNewsup.cubes.empty());
+}
+
 TEST(SupportMeshsCylinder, EmptyModelGivesTheSmallestGrid) {
     auto g = Generator();
     g->Generate2();

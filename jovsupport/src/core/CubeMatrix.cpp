@@ -4,9 +4,15 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/DebugLog.h"
+
 namespace JovSupport {
 
 namespace {
+
+// Far beyond any build volume at a 2 mm edge (about 1.4 GB of cubes); a
+// larger request is refused instead of exhausting memory.
+constexpr double kMaxCubes = 1.0e7;
 
 // Cube count along one axis; 0 when the extent cannot make a grid.
 int AxisCount(double lo, double hi, double size) {
@@ -41,7 +47,11 @@ CubeMatrix::CubeMatrix(const RHVector3& minP, const RHVector3& maxP, double size
     const int cy = AxisCount(minP.y, maxP.y, size);
     const int cz = AxisCount(minP.z, maxP.z, size);
     const double total = static_cast<double>(cx) * cy * cz;
-    if (cx == 0 || cy == 0 || cz == 0 || total > 2.0e8) return;
+    if (cx == 0 || cy == 0 || cz == 0 || total > kMaxCubes) {
+        DebugLog("JovSupport::CubeMatrix::CubeMatrix[ERROR] ===> no grid for %s to %s",
+                 minP.ToString().c_str(), maxP.ToString().c_str());
+        return;
+    }
     nx = cx;
     ny = cy;
     nz = cz;

@@ -40,7 +40,8 @@ class CubeMatrix {
     CubeMatrix() = default;
     /// Counts trunc((max - min) / size) + 1 per axis; corners by repeated
     /// addition. A non-positive or non-finite size, or a negative or
-    /// non-finite extent, gives an empty grid.
+    /// non-finite extent, or more than ten million cubes, gives an empty
+    /// grid (logged).
     CubeMatrix(const RHVector3& minP, const RHVector3& maxP, double size);
 
     bool Contains(int ix, int iy, int iz) const {
