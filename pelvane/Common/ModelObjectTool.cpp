@@ -29,8 +29,8 @@ BoundingBox ModelObjectToolSIMD::GetBoundingBox(const QMatrix4x4& transform,
         SIMDWrapper::Instance().GetBoundingBoxSSE(transform, Floats(vertices), vertexCount);
     if (bounds) {
         const SIMDWrapper::Box& b = *bounds;
-        box.Grow(QVector3D(b[1], b[3], b[5]));
-        box.Grow(QVector3D(b[0], b[2], b[4]));
+        box.Expand(QVector3D(b[1], b[3], b[5]));
+        box.Expand(QVector3D(b[0], b[2], b[4]));
     }
     return box;
 }

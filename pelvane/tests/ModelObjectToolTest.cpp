@@ -9,8 +9,8 @@ TEST(ModelObjectTool, SimdToolGivesTheRoundedBoxMaximumFirst) {
     ModelObjectToolBase* tool = ModelObjectToolProvider::Instance().GetTool();
     const QVector3D corners[3] = {{0, 0, 0}, {1.0004f, 2, 3}, {-1, -2.2226f, 0.5f}};
     const BoundingBox box = tool->GetBoundingBox(QMatrix4x4(), corners, 3);
-    EXPECT_EQ(box.maximum, QVector3D(1.0f, 2.0f, 3.0f));
-    EXPECT_EQ(box.minimum, QVector3D(-1.0f, -2.223f, 0.0f));
+    EXPECT_EQ(box.GetMax(), QVector3D(1.0f, 2.0f, 3.0f));
+    EXPECT_EQ(box.GetMin(), QVector3D(-1.0f, -2.223f, 0.0f));
     EXPECT_EQ(ModelObjectToolProvider::Instance().Kind(), 1);
 }
 
@@ -22,7 +22,7 @@ TEST(ModelObjectTool, BoxesFromManyThreadsDoNotMix) {
         threads.emplace_back([&, t] {
             const QVector3D corner(static_cast<float>(t), 0, 0);
             for (int i = 0; i < 500; ++i) {
-                if (tool->GetBoundingBox(QMatrix4x4(), &corner, 1).maximum.x() != t) {
+                if (tool->GetBoundingBox(QMatrix4x4(), &corner, 1).GetMax().x() != t) {
                     ++wrong[t];
                 }
             }

@@ -1,7 +1,7 @@
 #pragma once
 // An axis-aligned box, maximum corner first. The empty box has the maximum
 // corner at -9999999 and the minimum corner at +9999999 on every axis, so
-// the first point grown into it becomes both corners. An empty box is
+// the first point expanded into it becomes both corners. An empty box is
 // neutral: merging it or moving it never widens anything.
 #include <QRectF>
 #include <QVector3D>
@@ -9,53 +9,52 @@
 
 #include <algorithm>
 
-struct BoundingBox {
-    static constexpr float kEmptyBound = 9999999.0f;
-
-    QVector3D maximum{-kEmptyBound, -kEmptyBound, -kEmptyBound};
-    QVector3D minimum{kEmptyBound, kEmptyBound, kEmptyBound};
-
+class BoundingBox {
+  public:
     BoundingBox() = default;
-    BoundingBox(const QVector3D& max, const QVector3D& min) : maximum(max), minimum(min) {}
+    BoundingBox(const QVector3D& maximum, const QVector3D& minimum)
+        : max_(maximum), min_(minimum) {}
 
+    const QVector3D& GetMax() const { return max_; }
+    const QVector3D& GetMin() const { return min_; }
     bool IsEmpty() const {
-        return minimum.x() > maximum.x() || minimum.y() > maximum.y() || minimum.z() > maximum.z();
+        return min_.x() > max_.x() || min_.y() > max_.y() || min_.z() > max_.z();
     }
-    QVector3D GetMax() const { return maximum; }
-    QVector3D GetMin() const { return minimum; }
-
     void Expand(const QVector3D& point) {
-        maximum = QVector3D(std::max(maximum.x(), point.x()), std::max(maximum.y(), point.y()),
-                            std::max(maximum.z(), point.z()));
-        minimum = QVector3D(std::min(minimum.x(), point.x()), std::min(minimum.y(), point.y()),
-                            std::min(minimum.z(), point.z()));
+        max_ = QVector3D(std::max(max_.x(), point.x()), std::max(max_.y(), point.y()),
+                         std::max(max_.z(), point.z()));
+        min_ = QVector3D(std::min(min_.x(), point.x()), std::min(min_.y(), point.y()),
+                         std::min(min_.z(), point.z()));
     }
-    void Grow(const QVector3D& point) { Expand(point); }
     /// Expands by (x/w, y/w, z/w).
     void ExpandHomogeneous(const QVector4D& point) { Expand(point.toVector3DAffine()); }
     /// An empty box leaves this one as it is.
     void Merge(const BoundingBox& other) {
         if (other.IsEmpty()) return;
-        Expand(other.maximum);
-        Expand(other.minimum);
+        Expand(other.max_);
+        Expand(other.min_);
     }
     /// The box moved by offset; the empty box stays empty.
     BoundingBox Translated(const QVector3D& offset) const {
         if (IsEmpty()) return *this;
-        return BoundingBox(maximum + offset, minimum + offset);
+        return BoundingBox(max_ + offset, min_ + offset);
     }
 
-    QVector3D GetHalfSize() const { return (maximum - minimum) * 0.5f; }
-    QVector3D GetCenter() const { return minimum + GetHalfSize(); }
-    float SizeX() const { return maximum.x() - minimum.x(); }
-    float SizeY() const { return maximum.y() - minimum.y(); }
-    float SizeZ() const { return maximum.z() - minimum.z(); }
+    QVector3D GetHalfSize() const { return (max_ - min_) * 0.5f; }
+    QVector3D GetCenter() const { return min_ + GetHalfSize(); }
+    float SizeX() const { return max_.x() - min_.x(); }
+    float SizeY() const { return max_.y() - min_.y(); }
+    float SizeZ() const { return max_.z() - min_.z(); }
     /// The footprint on the platform plane.
-    QRectF ToRectF() const { return QRectF(minimum.x(), minimum.y(), SizeX(), SizeY()); }
-    QVector4D GetMaxVector4() const { return QVector4D(maximum, 1.0f); }
-    QVector4D GetMinVector4() const { return QVector4D(minimum, 1.0f); }
+    QRectF ToRectF() const { return QRectF(min_.x(), min_.y(), SizeX(), SizeY()); }
+    QVector4D GetMaxVector4() const { return QVector4D(max_, 1.0f); }
+    QVector4D GetMinVector4() const { return QVector4D(min_, 1.0f); }
 
     bool operator==(const BoundingBox& other) const {
-        return maximum == other.maximum && minimum == other.minimum;
+        return max_ == other.max_ && min_ == other.min_;
     }
+
+  private:
+    QVector3D max_{-9999999.0f, -9999999.0f, -9999999.0f};
+    QVector3D min_{9999999.0f, 9999999.0f, 9999999.0f};
 };
