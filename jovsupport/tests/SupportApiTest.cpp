@@ -314,23 +314,37 @@ TEST_F(SupportApi, MarksOfEverySymbol) {
     const double p[3] = {1, 2, 3}, q[3] = {1, 2, 8}, d[3] = {0, 0, -1};
     ASSERT_EQ(api.addManual(p, d, 0.4), 0);
     ASSERT_EQ(api.addTreePoint(p), 0);
-    ASSERT_EQ(api.addTree(0, p, q, 0, 0, 3), 0);
+    ASSERT_EQ(api.addTree(0, p, q, 0, 0, 3), 0);  // stands at p2, length 5
     ASSERT_EQ(api.addCone(0, p, 1, 2), 0);
+    ASSERT_EQ(api.addTree(0, q, q, 0, 0, 4), 0);  // p1 = p2: stands at p1, length 0
     unsigned count = 0;
     ASSERT_EQ(api.generate(&count), 0);
-    ASSERT_EQ(count, 4u);
-    const int kinds[4] = {2, 10, 11, 8};
-    for (int i = 0; i < 4; ++i) {
+    ASSERT_EQ(count, 5u);
+    struct Expected {
+        int type;
+        double length, top;
+        float z;
+    };
+    const Expected expected[5] = {
+        {2, 0, 0.4, 3}, {10, 0, 0.5, 3}, {11, 5, 0.5, 8}, {8, 0, 0.5, 3}, {13, 0, 0.2, 8}};
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
         int type = 0, size = 0;
         double v[4];
         float m[16];
         ASSERT_EQ(api.getData(i, &type, &v[0], &v[1], &v[2], &v[3], m), 0);
-        EXPECT_EQ(type, kinds[i]);
+        EXPECT_EQ(type, expected[i].type);
+        EXPECT_EQ(v[1], expected[i].length);
+        EXPECT_EQ(v[2], expected[i].top);
         EXPECT_EQ(m[3], 1.0f);  // placed at the symbol
+        EXPECT_EQ(m[11], expected[i].z);
         const unsigned char* image = api.mesh(i, &size, m);
         ASSERT_NE(image, nullptr);
         EXPECT_GT(FacetCount(image), 0u);
     }
+    // A second run shows the same marks, not twice as many.
+    ASSERT_EQ(api.generate(&count), 0);
+    EXPECT_EQ(count, 5u);
 }
 
 TEST_F(SupportApi, BaseRunAndCancel) {
