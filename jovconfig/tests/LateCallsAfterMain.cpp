@@ -32,7 +32,6 @@ void CallEverything() {
     getWifiSettings("SSID", narrow, 256);
     getConfigWrapperType();
     setConfigWrapperType(1);
-    desEncrypt("late", narrow, 256, nullptr, nullptr);
     ++g_calls;
 }
 

@@ -81,8 +81,6 @@ TEST(NanModelOrient, ADamagedStlIsImportedOrientedAndPositioned) {
     ASSERT_NE(placed, nullptr);
     for (int i = 0; i < 2; ++i)
         for (int k = 0; k < 16; ++k) EXPECT_TRUE(std::isfinite(placed[i][k])) << i << " " << k;
-    dlclose(orient);
-    dlclose(mesh);
 }
 
 }  // namespace
