@@ -76,6 +76,8 @@ class ByteReader {
         return v;
     }
     bool Failed() const { return failed_; }
+    /// True when every byte of the span was read.
+    bool AtEnd() const { return pos_ >= size_; }
 
   private:
     bool Has(uint64_t n) {

@@ -164,4 +164,22 @@ int JobContainer::ReadLayer(int layerIndex, LayerRecord& layer) const {
     return ReadLayerChunk(opened_, layerIndex, layer);
 }
 
+int JobContainer::HeaderPart(int part, std::vector<unsigned char>& bytes) const {
+    bytes.clear();
+    if (part < 101 || part > 103) return 1;
+    if (state_ != State::Loaded) return 2;
+    switch (part) {
+        case 101:
+            bytes = EncodeHeaderPart101(opened_.content);
+            return 0;
+        case 102:
+            bytes = EncodeHeaderPart102(opened_.content);
+            return 0;
+        default:
+            if (opened_.headerOnly) return 2;
+            bytes = EncodeHeaderPart103(opened_.layerParameters, opened_.layerDataSizes);
+            return 0;
+    }
+}
+
 }  // namespace jovfile

@@ -57,6 +57,9 @@ class JobContainer {
     const JobContent* Content() const;
     int LayerCount() const;
     int ReadLayer(int layerIndex, LayerRecord& layer) const;
+    /// Header part 101, 102 or 103 of a loaded job: 0; 1 another part;
+    /// 2 no job loaded (103: not loaded in full).
+    int HeaderPart(int part, std::vector<unsigned char>& bytes) const;
 
   private:
     ContainerLock lock_;

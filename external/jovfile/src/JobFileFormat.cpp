@@ -154,6 +154,7 @@ std::vector<unsigned char> EncodeHeader(const JobHeader& h) {
     w.F64(h.resinAmount);
     w.U32(h.compressedTotal);
     w.Text(h.machineId);
+    w.Text(h.materialId);
     return std::move(w.Bytes());
 }
 
@@ -184,6 +185,9 @@ bool DecodeHeader(const std::vector<unsigned char>& payload, JobHeader& h) {
     h.resinAmount = r.F64();
     h.compressedTotal = r.U32();
     h.machineId = r.Text();
+    // Format 1.0 ends here; later fields stay empty for its files.
+    h.materialId.clear();
+    if (!r.AtEnd()) h.materialId = r.Text();
     return !r.Failed() && h.layerCount >= 0;
 }
 
@@ -241,6 +245,42 @@ bool DecodeLayer(const std::vector<unsigned char>& payload, LayerRecord& l) {
     l.floats = r.List<float>();
     l.data = r.List<unsigned char>();
     return !r.Failed();
+}
+
+std::vector<unsigned char> EncodeHeaderPart101(const JobContent& c) {
+    return EncodeHeader(c.header);
+}
+
+std::vector<unsigned char> EncodeHeaderPart102(const JobContent& c) {
+    ByteWriter w;
+    w.U32(static_cast<uint32_t>(c.powerTables.size()));
+    for (const PowerTable& t : c.powerTables) {
+        const std::vector<unsigned char> payload = EncodePowerTable(t);
+        w.U32(static_cast<uint32_t>(payload.size()));
+        w.Raw(payload.data(), payload.size());
+    }
+    return std::move(w.Bytes());
+}
+
+std::vector<unsigned char> EncodeHeaderPart103(const std::vector<LayerRecord>& layers,
+                                               const std::vector<uint64_t>& dataSizes) {
+    ByteWriter w;
+    w.U32(static_cast<uint32_t>(layers.size()));
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+        const LayerRecord& l = layers[i];
+        w.I32(l.layerIndex);
+        w.I32(l.firstRow);
+        w.I32(l.lastRow);
+        w.I32(l.value5);
+        w.I32(l.value6);
+        w.I32(l.resinAmount);
+        w.U32(l.powerTableIndex);
+        w.List(l.bytes);
+        w.List(l.shorts);
+        w.List(l.floats);
+        w.U64(i < dataSizes.size() ? dataSizes[i] : 0);
+    }
+    return std::move(w.Bytes());
 }
 
 int WriteJobFile(const std::string& path, const JobContent& content,
@@ -336,6 +376,10 @@ int OpenJobFile(const std::string& path, bool headerOnly, OpenedJob& job) {
             haveHead = true;
             seen.assign(static_cast<std::size_t>(c.header.layerCount), false);
             opened.layers.assign(seen.size(), LayerLocation{});
+            if (!headerOnly) {
+                opened.layerParameters.assign(seen.size(), LayerRecord{});
+                opened.layerDataSizes.assign(seen.size(), 0);
+            }
         } else if (!haveHead) {
             return fail(5);  // the header comes first
         } else if (type == kPtab) {
@@ -360,8 +404,12 @@ int OpenJobFile(const std::string& path, bool headerOnly, OpenedJob& job) {
             if (l.powerTableIndex != kNoPowerTable && l.powerTableIndex >= c.powerTables.size()) {
                 return fail(5);
             }
-            seen[static_cast<std::size_t>(l.layerIndex)] = true;
-            opened.layers[static_cast<std::size_t>(l.layerIndex)] = {offset, length};
+            const auto index = static_cast<std::size_t>(l.layerIndex);
+            seen[index] = true;
+            opened.layers[index] = {offset, length};
+            opened.layerDataSizes[index] = l.data.size();
+            l.data = {};
+            opened.layerParameters[index] = std::move(l);
         } else if (type == kEnd) {
             ByteReader er(payload.data(), payload.size());
             endCount = er.U32();

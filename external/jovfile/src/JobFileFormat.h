@@ -10,7 +10,7 @@
 namespace jovfile {
 
 constexpr uint16_t kFormatMajor = 1;
-constexpr uint16_t kFormatMinor = 0;
+constexpr uint16_t kFormatMinor = 1;
 constexpr std::size_t kFileHeaderSize = 32;
 constexpr std::size_t kChunkHeaderSize = 16;
 
@@ -43,6 +43,10 @@ struct OpenedJob {
     bool headerOnly = false;
     JobContent content;
     std::vector<LayerLocation> layers;  // by layer index; full loads only
+    /// The layers' records without their compressed data, by layer index,
+    /// with the data's byte count; full loads only.
+    std::vector<LayerRecord> layerParameters;
+    std::vector<uint64_t> layerDataSizes;
 };
 
 /// Opens and checks a job file; the result codes of JovFile.h's Load. On
@@ -61,5 +65,12 @@ std::vector<unsigned char> EncodePowerTable(const PowerTable& t);
 bool DecodePowerTable(const std::vector<unsigned char>& payload, PowerTable& t);
 std::vector<unsigned char> EncodeLayer(const LayerRecord& l);
 bool DecodeLayer(const std::vector<unsigned char>& payload, LayerRecord& l);
+
+/// The header parts sent ahead of the layers (layouts in JovFile.h):
+/// 101 the job header, 102 the power tables, 103 the layer parameters.
+std::vector<unsigned char> EncodeHeaderPart101(const JobContent& c);
+std::vector<unsigned char> EncodeHeaderPart102(const JobContent& c);
+std::vector<unsigned char> EncodeHeaderPart103(const std::vector<LayerRecord>& layers,
+                                               const std::vector<uint64_t>& dataSizes);
 
 }  // namespace jovfile

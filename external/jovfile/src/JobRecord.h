@@ -23,6 +23,8 @@ struct JobHeader {
     double printTimeSeconds = 0.0, resinAmount = 0.0;
     uint32_t compressedTotal = 0;
     std::string machineId;
+    // Appended in format 1.1.
+    std::string materialId;
 };
 
 struct PowerTable {

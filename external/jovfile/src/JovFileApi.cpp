@@ -178,6 +178,17 @@ JOV_API int SetProjectKey(const std::string& projectId, const std::string& proje
         1);
 }
 
+JOV_API int SetMaterialID(std::string materialId) {
+    return Guarded(
+        [&] {
+            jovfile::JobHeader* h = JobContainer::Instance().WritableHeader();
+            if (!h) return 2;
+            h->materialId = std::move(materialId);
+            return 0;
+        },
+        JOVFILE_WRITE_IO_ERROR);
+}
+
 namespace {
 
 int StoreLayer(int layerIndex, unsigned int compressedSize, int firstRow, int lastRow, int value5,
@@ -357,6 +368,44 @@ JOV_API int ReadPreImg(std::vector<unsigned char>& bytes) {
             return 0;
         },
         2);
+}
+
+JOV_API std::string GetMaterialID() {
+    return Guarded(
+        [] {
+            const jovfile::JobContent* c = Content();
+            return c ? c->header.materialId : std::string();
+        },
+        std::string());
+}
+
+JOV_API std::string GetProjectID() {
+    return Guarded(
+        [] {
+            const jovfile::JobContent* c = Content();
+            return c ? c->header.projectId : std::string();
+        },
+        std::string());
+}
+
+namespace {
+
+int ReadHeaderPart(int part, std::vector<unsigned char>& bytes) {
+    return Guarded([&] { return JobContainer::Instance().HeaderPart(part, bytes); }, 2);
+}
+
+}  // namespace
+
+JOV_API int ReadL101(std::vector<unsigned char>& bytes) {
+    return ReadHeaderPart(101, bytes);
+}
+
+JOV_API int ReadL102(std::vector<unsigned char>& bytes) {
+    return ReadHeaderPart(102, bytes);
+}
+
+JOV_API int ReadL103(std::vector<unsigned char>& bytes) {
+    return ReadHeaderPart(103, bytes);
 }
 
 JOV_API int GetLayerCount() {

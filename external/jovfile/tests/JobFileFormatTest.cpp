@@ -48,10 +48,23 @@ TEST(JobFileFormat, EveryShortPayloadIsRefused) {
         LayerRecord out;
         EXPECT_FALSE(DecodeLayer({layer.begin(), layer.begin() + long(n)}, out)) << n;
     }
-    for (std::size_t n = 0; n < header.size(); ++n) {
+    // A header that ends where format 1.0 ended is whole; any other cut is not.
+    JobHeader withMaterial;
+    withMaterial.materialId = "SPLINT";
+    const std::vector<unsigned char> header11 = EncodeHeader(withMaterial);
+    const std::size_t end10 = header.size() - 4;
+    for (std::size_t n = 0; n < header11.size(); ++n) {
         JobHeader out;
-        EXPECT_FALSE(DecodeHeader({header.begin(), header.begin() + long(n)}, out)) << n;
+        out.materialId = "stale";
+        EXPECT_EQ(n == end10, DecodeHeader({header11.begin(), header11.begin() + long(n)}, out))
+            << n;
+        if (n == end10) {
+            EXPECT_EQ("", out.materialId);
+        }
     }
+    JobHeader out;
+    ASSERT_TRUE(DecodeHeader(header11, out));
+    EXPECT_EQ("SPLINT", out.materialId);
 }
 
 TEST(JobFileFormat, HugeCountsFailWithoutAllocating) {

@@ -301,4 +301,103 @@ TEST(JovFile, ProjectKeyIsKeptOnlyAsItsDigest) {
     EXPECT_EQ(std::string::npos, bytes.find("secret-key-value"));
 }
 
+// Little-endian reads of the header parts.
+struct PartReader {
+    const std::vector<unsigned char>& b;
+    std::size_t pos = 0;
+    uint32_t U32() {
+        uint32_t v = 0;
+        EXPECT_LE(pos + 4, b.size());
+        if (pos + 4 <= b.size()) std::memcpy(&v, b.data() + pos, 4);
+        pos += 4;
+        return v;
+    }
+    uint64_t U64() { return U32() | uint64_t(U32()) << 32; }
+    std::string Text() {
+        const uint32_t n = U32();
+        if (pos + n > b.size()) return ADD_FAILURE() << "text past the end", std::string();
+        std::string s(b.begin() + long(pos), b.begin() + long(pos + n));
+        pos += n;
+        return s;
+    }
+};
+
+TEST(JovFile, MaterialAndProjectIdsAndTheHeaderPartsComeBackFromTheFile) {
+    jov::testing::TempFolder dir("jovfile");
+    BuildJob("Arvo120 vR", 3, {{2, LayerBytes(2)}, {0, LayerBytes(0)}, {1, {}}}, 1);
+    EXPECT_EQ(0, SetMaterialID("SPLINT"));
+    EXPECT_EQ(0, SetProjectKey("project-7", "key"));
+    const std::string path = dir.File("job.vxn");
+    SetFile(Wide(path));
+    ASSERT_EQ(0, GenerateFile(60.0, 2.0, 33));
+    Close();
+    std::vector<unsigned char> part;
+    EXPECT_EQ(2, ReadL101(part)) << "no job loaded";
+
+    ASSERT_EQ(0, Load(Wide(path)));
+    EXPECT_EQ("SPLINT", GetMaterialID());
+    EXPECT_EQ("project-7", GetProjectID());
+
+    // 101: the job header, texts first.
+    ASSERT_EQ(0, ReadL101(part));
+    PartReader h{part};
+    EXPECT_EQ("1.6.3.1", h.Text());
+    EXPECT_EQ("NA", h.Text());
+
+    // 102: both power tables, each behind its length.
+    ASSERT_EQ(0, ReadL102(part));
+    PartReader t{part};
+    ASSERT_EQ(2u, t.U32());
+    const uint32_t first = t.U32();
+    EXPECT_EQ("L_CLEAR A1", t.Text());
+    EXPECT_EQ("13", t.Text());
+    t.pos = 8 + first;
+    t.U32();
+    t.Text();
+    EXPECT_EQ("14", t.Text());
+
+    // 103: the layers' parameters in index order, with their data sizes.
+    ASSERT_EQ(0, ReadL103(part));
+    PartReader l{part};
+    ASSERT_EQ(3u, l.U32());
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(uint32_t(i), l.U32());        // index
+        EXPECT_EQ(uint32_t(i), l.U32());        // first row
+        EXPECT_EQ(uint32_t(i + 9), l.U32());    // last row
+        l.U32();                                // value5
+        l.U32();                                // value6
+        EXPECT_EQ(uint32_t(100 + i), l.U32());  // resin amount
+        EXPECT_EQ(i == 1 ? 1u : 0u, l.U32());   // power table
+        EXPECT_EQ(3u, l.U32());                 // u8 list
+        l.pos += 3;
+        EXPECT_EQ(2u, l.U32());  // u16 list
+        l.pos += 4;
+        EXPECT_EQ(2u, l.U32());  // f32 list
+        l.pos += 8;
+        EXPECT_EQ(i == 1 ? 0u : LayerBytes(i).size(), l.U64());
+    }
+    EXPECT_EQ(part.size(), l.pos);
+
+    // A header load gives 101 and 102 but not the layers' part.
+    ASSERT_EQ(0, LoadHeader(Wide(path)));
+    EXPECT_EQ("SPLINT", GetMaterialID());
+    EXPECT_EQ(0, ReadL102(part));
+    EXPECT_EQ(2, ReadL103(part));
+    EXPECT_TRUE(part.empty());
+    Close();
+    EXPECT_EQ("", GetProjectID());
+}
+
+TEST(JovFile, ReadsAFormatOneZeroFileWithoutTheAppendedFields) {
+    const std::string path = std::string(JOVFILE_TEST_DATA) + "/three-layers.vxn";
+    ASSERT_EQ(0, Load(Wide(path)));
+    EXPECT_EQ(3, GetLayerCount());
+    EXPECT_EQ("", GetMaterialID());
+    std::vector<unsigned char> part;
+    EXPECT_EQ(0, ReadL103(part));
+    EXPECT_EQ(3u, part.empty() ? 0u : part[0]);
+    Close();
+}
+
 }  // namespace

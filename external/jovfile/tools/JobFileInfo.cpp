@@ -50,6 +50,8 @@ int main(int argc, char** argv) {
         return loaded;
     }
     std::printf("machine id: %s\n", GetMachineID().c_str());
+    std::printf("material id: \"%s\", project id: \"%s\"\n", GetMaterialID().c_str(),
+                GetProjectID().c_str());
 
     int n, seconds, quality, modelValue, total;
     float resin, height;

@@ -14,14 +14,14 @@
 // Texts are standard strings passed by value (UTF-8); paths are UTF-16
 // strings (the Linux form of the wide strings) opened through their UTF-8 form.
 //
-// ---- File format, version 1.0 ---------------------------------------------
+// ---- File format, version 1.1 ---------------------------------------------
 // All numbers little-endian. Texts: u32 byte length, then the bytes (no NUL).
 // Lists: u32 element count, then the elements.
 //
 //   File header, 32 bytes:
 //     0  8   magic "JOVJOB\r\n"
 //     8  u16 format major version (1; a reader refuses a higher major)
-//    10  u16 format minor version (0; higher minors only append fields)
+//    10  u16 format minor version (1; higher minors only append fields)
 //    12  u32 flags (0)
 //    16  u64 total file size in bytes
 //    24  u32 chunk count
@@ -45,7 +45,8 @@
 //     12 x text module versions, text hardwareId, text projectId,
 //     text projectKeyDigest (SHA-256 of the project key, lower-case hex; the
 //     key itself is never stored), f64 printTimeSeconds, f64 resinAmount,
-//     u32 compressedTotal, text machineId.
+//     u32 compressedTotal, text machineId,
+//     since 1.1: text materialId (SetMaterialID; empty for 1.0 files).
 //   PTAB: text tableName, text powerValue, 5 x i32 power values,
 //     f32 layerHeight, text qualityWord, u16 qualityFlag, u8 arvoFlag.
 //   PREV: the preview bytes (PNG as given).
@@ -64,6 +65,17 @@
 // complete, so a failure never leaves a half-written job at the target.
 // A reader checks every count and length against the file size and every
 // CRC before it uses a chunk.
+//
+// ---- Header parts ------------------------------------------------------------
+// What a printer with an Android panel receives ahead of the layers, built
+// from a loaded job in the current layout (whatever the file's minor):
+//   101 the job header: the HEAD payload above.
+//   102 the power tables: u32 count, then per table u32 length and the PTAB
+//       payload.
+//   103 the layer parameters: u32 count, then per layer in index order
+//       i32 layerIndex, i32 firstRow, i32 lastRow, i32 value5, i32 value6,
+//       i32 resinAmount, u32 powerTableIndex, list of u8, list of u16,
+//       list of f32, u64 byte count of the layer's compressed data.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -141,6 +153,9 @@ JOV_API int SetHWID(std::string hardwareId);
 /// 0 accepted; 1 when either text is empty or no job was created. Only the
 /// SHA-256 digest of the key is kept.
 JOV_API int SetProjectKey(const std::string& projectId, const std::string& projectKey);
+/// The material identifier of the job (the material code of its resin);
+/// 0, or 2 when no job was created.
+JOV_API int SetMaterialID(std::string materialId);
 /// Stores one layer (any order). data holds compressedSize bytes (null only
 /// when compressedSize is 0). 0 stored; 1 bad index or data; 2 no job;
 /// 3 index already written. The callback, when set, gets 100 once stored.
@@ -201,6 +216,15 @@ JOV_API void GetPrintInfo3(int& layerCount, std::string& resin, std::string& mod
 JOV_API int ReadSTL(std::vector<unsigned char>& bytes);
 /// Replaces bytes with the preview image bytes; 0, or 2 without a loaded job.
 JOV_API int ReadPreImg(std::vector<unsigned char>& bytes);
+/// The material identifier (SetMaterialID) and the project id
+/// (SetProjectKey) of the job; empty when none was set or with no job.
+JOV_API std::string GetMaterialID();
+JOV_API std::string GetProjectID();
+/// Replace bytes with header part 101, 102 or 103 of the loaded job (layouts
+/// above): 0, or 2 without a loaded job; part 103 needs a job opened with Load.
+JOV_API int ReadL101(std::vector<unsigned char>& bytes);
+JOV_API int ReadL102(std::vector<unsigned char>& bytes);
+JOV_API int ReadL103(std::vector<unsigned char>& bytes);
 /// Number of layers of the open job; 0 without one.
 JOV_API int GetLayerCount();
 /// One layer of a job opened with Load, read from the file and checked
