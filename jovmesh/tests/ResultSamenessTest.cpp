@@ -1,0 +1,174 @@
+// Fingerprints of what import and repair hand back, recorded from the
+// reference implementation. A faster form must reproduce them bit for bit:
+// same triangles in the same order, for every thread count.
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <utility>
+
+#include "MeshModel.h"
+#include "ResultArrays.h"
+#include "io/MeshImport.h"
+#include "testing/MeshFixtures.h"
+#include "testing/TempFolder.h"
+
+namespace jovmesh {
+namespace {
+
+using jov::testing::Soup;
+using jov::testing::TempFolder;
+
+struct Fingerprint {
+    std::uint64_t hash = 1469598103934665603ull;
+    void Add(const void* data, std::size_t bytes) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < bytes; ++i) hash = (hash ^ p[i]) * 1099511628211ull;
+    }
+};
+
+/// Hash of every array the exports hand out for the mesh.
+std::uint64_t ExportedHash(const MeshModel& mesh) {
+    ResultArrays& r = ResultArrays::Instance();
+    unsigned count = 0;
+    float* soup = nullptr;
+    r.ExportResult(mesh, &count, &soup);
+    Fingerprint f;
+    f.Add(&count, sizeof count);
+    f.Add(soup, 36u * count);
+    f.Add(r.colorArray(), 36u * count);
+    f.Add(r.uvArray(), 24u * count);
+    f.Add(r.materialArray(), 4u * count);
+    r.FreeAll();
+    return f.hash;
+}
+
+std::uint64_t ImportedHash(const std::string& path) {
+    io::ImportedSoup soup;
+    MeshModel mesh;
+    if (io::ReadStlFile(path, &soup, nullptr))
+        mesh.buildFromSoup(soup.TriangleCount(), soup.corners.data(), nullptr, nullptr, nullptr);
+    return ExportedHash(mesh);
+}
+
+void WriteBinaryStl(const std::string& path, const Soup& s) {
+    std::ofstream out(path, std::ios::binary);
+    char header[80] = {};
+    out.write(header, 80);
+    const auto n = static_cast<std::uint32_t>(s.TriangleCount());
+    out.write(reinterpret_cast<const char*>(&n), 4);
+    char record[50] = {};
+    for (std::size_t t = 0; t < s.TriangleCount(); ++t) {
+        std::memcpy(record + 12, &s.corners[9 * t], 36);
+        out.write(record, 50);
+    }
+}
+
+void WriteAsciiStl(const std::string& path, const Soup& s) {
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fprintf(f, "solid sameness\n");
+    for (std::size_t t = 0; t < s.TriangleCount(); ++t) {
+        const float* c = &s.corners[9 * t];
+        std::fprintf(f, " facet normal 0 0 0\n  outer loop\n");
+        for (int k = 0; k < 3; ++k)
+            std::fprintf(f, "   vertex %.7g %.7g %.7g\n", c[3 * k], c[3 * k + 1], c[3 * k + 2]);
+        std::fprintf(f, "  endloop\n endfacet\n");
+    }
+    std::fprintf(f, "endsolid sameness\n");
+    std::fclose(f);
+}
+
+/// The repair pipeline of the exported repair call.
+std::uint64_t RepairedHash(const Soup& soup, int threads) {
+    const int before = omp_get_max_threads();
+    omp_set_num_threads(threads);
+    MeshModel mesh;
+    mesh.buildFromSoup(soup.TriangleCount(), soup.corners.data(), nullptr, nullptr, nullptr);
+    mesh.splitShells();
+    mesh.removeDuplicateFacets();
+    mesh.orientShells();
+    mesh.fillHoles();
+    mesh.rebuild();
+    omp_set_num_threads(before);
+    return ExportedHash(mesh);
+}
+
+/// The benchmark's sphere: 1 M triangles, every 997th one flipped.
+Soup DamagedSphere() {
+    Soup soup = jov::testing::Sphere(50, 1000, 501);
+    for (std::size_t t = 0; t < soup.TriangleCount(); t += 997)
+        std::swap_ranges(&soup.corners[9 * t], &soup.corners[9 * t + 3], &soup.corners[9 * t + 3]);
+    return soup;
+}
+
+TEST(ResultSameness, AsciiTextsOfEveryShape) {
+    TempFolder folder;
+    struct Case {
+        const char* name;
+        const char* text;
+        std::uint64_t hash;
+    };
+    const Case cases[] = {
+        {"plain",
+         "solid a\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\n"
+         "endloop\nendfacet\nendsolid a\n",
+         0xdcc995d7a7d1bbd7ull},
+        {"crlf-tabs",
+         "solid a\r\n\tfacet normal 0 0 1\r\n\t\touter loop\r\n\tvertex\t1e0 -2.5E-1 +3\r\n"
+         "vertex .5 0. 7\r\n vertex 1e39 -1e39 1e-50\r\nendloop\r\nendfacet\r\n",
+         0xf51dd98c53918121ull},
+        {"words-holding-keys",
+         "solid x\nmyfacetword\nxvertexy 1 2 3\nvertex 4 5 6\nvertex 7 8 9\nendfacetz\n"
+         "vertex 1 1 1\nfacet\nvertex 0 0 0 vertex 0 0 1 vertex 0 1 0\nendfacet\n",
+         0x622d81d775e40f94ull},
+        {"truncated", "solid t\nfacet\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\nvertex 5 5",
+         0xdcc995d7a7d1bbd7ull},
+        {"bad-number",
+         "solid b\nfacet\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\nfacet\nvertex 2 x 0\n"
+         "vertex 3 3 3\nvertex 4 0 4\nvertex 5 5 0\nendfacet\n",
+         0xdcc995d7a7d1bbd7ull},
+        {"nan-inf",
+         "solid n\nfacet\nvertex nan 0 0\nvertex inf 1 0\nvertex 0 1 0\nfacet\nvertex 1 2 3\n"
+         "vertex 1.5 2 3\nvertex 1 2.5 3\nendfacet\n",
+         0x315446a086a23133ull},
+    };
+    for (const Case& c : cases) {
+        const std::string path = folder.Write(std::string(c.name) + ".stl", c.text);
+        EXPECT_EQ(ImportedHash(path), c.hash) << c.name;
+    }
+}
+
+TEST(ResultSameness, MillionTriangleImports) {
+    TempFolder folder;
+    const Soup sphere = jov::testing::Sphere(50, 1000, 501);
+    const std::string binary = folder.File("sphere-binary.stl");
+    const std::string ascii = folder.File("sphere-ascii.stl");
+    WriteBinaryStl(binary, sphere);
+    WriteAsciiStl(ascii, sphere);
+    EXPECT_EQ(ImportedHash(binary), 0x172942e4a98a3e86ull);
+    EXPECT_EQ(ImportedHash(ascii), 0xd05335f46edfbaedull);
+}
+
+TEST(ResultSameness, RepairWithOneAndEightThreads) {
+    const Soup damaged = DamagedSphere();
+    // A soup with holes, duplicates and loose pieces, small enough to fill.
+    Soup pieces = jov::testing::Torus(20, 5, 120, 60);
+    for (std::size_t t = 0; t < pieces.TriangleCount(); t += 53)
+        std::swap_ranges(&pieces.corners[9 * t], &pieces.corners[9 * t + 3],
+                         &pieces.corners[9 * t + 3]);
+    const Soup box = jov::testing::SubdividedBox(10, 10, 10, 20);
+    pieces.corners.insert(pieces.corners.end(), box.corners.begin(), box.corners.begin() + 9 * 700);
+    pieces.corners.insert(pieces.corners.end(), box.corners.begin(), box.corners.begin() + 9 * 40);
+    for (int threads : {1, 8}) {
+        EXPECT_EQ(RepairedHash(damaged, threads), 0x172942e4a98a3e86ull) << threads;
+        EXPECT_EQ(RepairedHash(pieces, threads), 0x9eb3f913707a04c2ull) << threads;
+    }
+}
+
+}  // namespace
+}  // namespace jovmesh
