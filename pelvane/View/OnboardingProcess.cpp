@@ -41,3 +41,11 @@ void OnboardingProcess::SetPrinter(const SearchingResult& printer) {
     printerLabel_->setText(name.isEmpty() ? Translation::Instance()->GetText("L_UNCONNECTED")
                                           : name);
 }
+
+void OnboardingProcess::showEvent(QShowEvent* event) {
+    if (QWidget* window = parentWidget()) {
+        adjustSize();
+        move(window->geometry().center() - rect().center());
+    }
+    QWidget::showEvent(event);
+}

@@ -16,6 +16,10 @@ class OnboardingProcess : public QWidget {
     void SetPrinter(const SearchingResult& printer);
     SearchingResult Printer() const { return printer_; }
 
+  protected:
+    /// Centres the wizard on the main window.
+    void showEvent(QShowEvent* event) override;
+
   private:
     QLabel* printerLabel_;
     SearchingResult printer_;
