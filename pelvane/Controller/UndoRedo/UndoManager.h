@@ -1,19 +1,37 @@
 #pragma once
-// The two undo stacks of the scene: the main stack and the stack of support
-// editing. Main thread only.
+// The two undo stacks of the scene: the main stack (scene edits and
+// committed support generations, 100 steps) and the support stack (single
+// support edits, 10000 steps). Pushing "Generate" onto the main stack
+// empties the support stack. Main thread only.
 #include <QUndoStack>
 
 class UndoManager {
   public:
+    static constexpr int kMainLimit = 100;
+    static constexpr int kSupportLimit = 10000;
+    static constexpr const char* kGenerateText = "Generate";
+
     static UndoManager* Instance();
 
     QUndoStack* MainStack() { return &main_; }
     QUndoStack* SupportStack() { return &support_; }
+
+    /// Pushes command onto the support stack (supportStack true) or the main
+    /// stack, which takes ownership and runs its redo.
+    void AddCommand(QUndoCommand* command, bool supportStack);
+    void Clear(bool supportStack);
+    void Undo(bool supportStack);
+    void Redo(bool supportStack);
     bool CanUndo(bool supportStack) const;
     bool CanRedo(bool supportStack) const;
+    int MainStackIndex() const { return main_.index(); }
+    int SupportStackIndex() const { return support_.index(); }
 
   private:
-    UndoManager() = default;
+    UndoManager();
+    QUndoStack& Stack(bool supportStack) { return supportStack ? support_ : main_; }
+    void LogCounts(const QString& prefix) const;
+
     QUndoStack main_;
     QUndoStack support_;
 };

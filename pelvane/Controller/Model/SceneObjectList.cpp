@@ -1,0 +1,54 @@
+#include "Controller/Model/SceneObjectList.h"
+
+#include "Controller/Model/ObjectBase.h"
+
+void SceneObjectList::Insert(int index, ObjectBase* object) {
+    objects_.insert(qBound(0, index, objects_.size()), object);
+}
+
+ObjectBase* SceneObjectList::FindById(const QString& id) const {
+    for (ObjectBase* object : objects_) {
+        if (object->GetId() == id) return object;
+    }
+    return nullptr;
+}
+
+void SceneObjectList::RemoveById(const QString& id) {
+    for (int i = 0; i < objects_.size(); ++i) {
+        if (objects_[i]->GetId() == id) {
+            objects_.removeAt(i);
+            return;
+        }
+    }
+}
+
+void SceneObjectList::SwapToEnd(const QString& id) {
+    for (int i = 0; i < objects_.size(); ++i) {
+        if (objects_[i]->GetId() == id) {
+            objects_.swapItemsAt(i, objects_.size() - 1);
+            return;
+        }
+    }
+}
+
+QList<ObjectBase*> SceneObjectList::ModelsAndFloors() const {
+    QList<ObjectBase*> result;
+    for (ObjectBase* object : objects_) {
+        if (object->GetType() == OBJECTTYPE::MODEL || object->GetType() == OBJECTTYPE::FLOOR) {
+            result.append(object);
+        }
+    }
+    return result;
+}
+
+void SceneObjectList::Draw(bool all) {
+    for (ObjectBase* object : objects_) {
+        const OBJECTTYPE type = object->GetType();
+        if (drawEnabled_) {
+            if (all || type == OBJECTTYPE::MODEL) object->Draw();
+        } else if (type != OBJECTTYPE::MODEL && type != OBJECTTYPE::GUMBALL &&
+                   type != OBJECTTYPE::SUPPORT) {
+            object->Draw();
+        }
+    }
+}

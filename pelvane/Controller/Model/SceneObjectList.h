@@ -1,0 +1,33 @@
+#pragma once
+// The scene's objects in drawing order; the list does not own them. With
+// drawing switched off, models, the gumball and supports are left out.
+#include <QList>
+#include <QString>
+
+class ObjectBase;
+
+class SceneObjectList {
+  public:
+    void Append(ObjectBase* object) { objects_.append(object); }
+    /// index is clamped to the list.
+    void Insert(int index, ObjectBase* object);
+    ObjectBase* FindById(const QString& id) const;
+    bool ContainsId(const QString& id) const { return FindById(id) != nullptr; }
+    void RemoveById(const QString& id);
+    /// Exchanges the object of id with the last element.
+    void SwapToEnd(const QString& id);
+    QList<ObjectBase*> Objects() const { return objects_; }
+    /// Objects of type model or floor, in list order.
+    QList<ObjectBase*> ModelsAndFloors() const;
+    int Size() const { return objects_.size(); }
+    void Clear() { objects_.clear(); }
+
+    /// all false: models only (the thumbnail pass).
+    void Draw(bool all);
+    void SetDrawEnabled(bool enabled) { drawEnabled_ = enabled; }
+    bool IsDrawEnabled() const { return drawEnabled_; }
+
+  private:
+    QList<ObjectBase*> objects_;
+    bool drawEnabled_ = true;
+};

@@ -1,0 +1,137 @@
+#include "Engine/Model/MeshData.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QPointer>
+
+#include <gtest/gtest.h>
+
+#include "Controller/Model/DrawImplementor.h"
+#include "Controller/Model/ModelObject.h"
+#include "Controller/Support/SupportData.h"
+#include "Engine/Model/MeshBuilder.h"
+#include "Engine/Model/MeshUploader.h"
+#include "Engine/Model/ModelData.h"
+
+namespace {
+struct UploaderScope {
+    NullMeshUploader uploader;
+    UploaderScope() { MeshUploader::SetCurrent(&uploader); }
+    ~UploaderScope() {
+        ClearRegistries();
+        MeshUploader::SetCurrent(nullptr);
+    }
+};
+void FlushDeletes() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+}  // namespace
+
+TEST(MeshBuilder, BuildsCornersNormalsAndIndices) {
+    struct Case {
+        const char* name;
+        QVector<float> soup;
+        int vertices;
+        QVector3D normal;
+    };
+    const Case cases[] = {
+        {"counter-clockwise", {0, 0, 0, 1, 0, 0, 0, 1, 0}, 3, {0, 0, 1}},
+        {"clockwise", {0, 0, 0, 0, 1, 0, 1, 0, 0}, 3, {0, 0, -1}},
+        {"degenerate", {0, 0, 0, 1, 1, 1, 2, 2, 2}, 3, {0, 0, 0}},
+        {"shared corners", {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0}, 6, {0, 0, 1}},
+    };
+    UploaderScope scope;
+    for (const Case& c : cases) {
+        MeshData mesh(QStringLiteral("/models/part.stl"));
+        MeshBuilder().Build(c.soup, &mesh);
+        EXPECT_EQ(mesh.RefCount(), 1) << c.name;
+        ASSERT_EQ(mesh.VertexCount(), c.vertices) << c.name;
+        EXPECT_EQ(mesh.Normals()->first(), c.normal) << c.name;
+        for (int i = 0; i < c.vertices; ++i) EXPECT_EQ(mesh.Indices()->at(i), uint32_t(i));
+        EXPECT_NE(mesh.IndexBuffer(), 0u) << c.name;
+        EXPECT_EQ(mesh.TriangleCount(), c.vertices / 3) << c.name;
+    }
+    EXPECT_EQ(scope.uploader.LiveBuffers(), 0) << "every buffer is freed with its mesh";
+}
+
+TEST(MeshBuilder, ASoupNotOfWholeTrianglesLeavesTheMeshEmpty) {
+    UploaderScope scope;
+    for (int floats : {1, 8, 10, 17}) {
+        MeshData mesh(QStringLiteral("bad"));
+        MeshBuilder().Build(QVector<float>(floats, 1.0f), &mesh);
+        EXPECT_EQ(mesh.RefCount(), 0) << floats;
+        EXPECT_EQ(mesh.Vertices(), nullptr) << floats;
+        EXPECT_EQ(mesh.IndexBuffer(), 0u) << floats;
+        EXPECT_EQ(mesh.TriangleCount(), 0) << floats;
+    }
+    MeshData empty(QStringLiteral("none"));
+    MeshBuilder().Build({}, &empty);
+    EXPECT_EQ(empty.TriangleCount(), 0);
+}
+
+TEST(MeshData, HasAFreshBracedUuidAndItsName) {
+    MeshData a(QStringLiteral("Support")), b(QStringLiteral("Support"));
+    EXPECT_EQ(a.Name(), QStringLiteral("Support"));
+    EXPECT_EQ(a.Uuid().size(), 38);
+    EXPECT_NE(a.Uuid(), b.Uuid());
+}
+
+// A model, its copy and a third holder share one mesh; the buffers live
+// until the last holder lets go.
+TEST(ModelData, SharedMeshesAreFreedWithTheirLastHolder) {
+    UploaderScope scope;
+    auto* mesh = new MeshData(QStringLiteral("/models/a.stl"));
+    MeshBuilder().Build({0, 0, 0, 1, 0, 0, 0, 1, 0}, mesh);
+    auto* model = new ModelObject(new ModelDrawImplementor);
+    auto* copy = new ModelObject(*model);
+    auto* preview = new ModelObject(*model);
+    QPointer<ModelObject> watchCopy(copy);
+    ASSERT_TRUE(ObjectIdList::Add(ModelDataRegistry(), model->GetId(), new ModelData(model, mesh)));
+    ASSERT_TRUE(
+        ObjectIdList::Add(ModelDataRegistry(), copy->GetId(), new ModelData(copy, mesh->AddRef())));
+    ASSERT_TRUE(ObjectIdList::Add(ModelDataRegistry(), preview->GetId(),
+                                  new ModelData(preview, mesh->AddRef())));
+    EXPECT_EQ(mesh->RefCount(), 3);
+    EXPECT_TRUE(RemoveFromRegistries(copy->GetId()));
+    FlushDeletes();
+    EXPECT_TRUE(watchCopy.isNull()) << "the object goes later with its data";
+    EXPECT_EQ(mesh->RefCount(), 2);
+    EXPECT_EQ(scope.uploader.LiveBuffers(), 3);
+    ClearRegistries();
+    FlushDeletes();
+    EXPECT_TRUE(ModelDataRegistry().isEmpty());
+    EXPECT_EQ(scope.uploader.LiveBuffers(), 0);
+}
+
+TEST(ModelData, RegistriesRefuseAPresentIdAndKeepTheFirst) {
+    UploaderScope scope;
+    auto* model = new ModelObject(new ModelDrawImplementor);
+    auto* first = new ModelData(model, nullptr);
+    ASSERT_TRUE(ObjectIdList::Add(ModelDataRegistry(), model->GetId(), first));
+    ModelData second(nullptr, nullptr);
+    EXPECT_FALSE(ObjectIdList::Add(ModelDataRegistry(), model->GetId(), &second));
+    EXPECT_EQ(ModelDataRegistry().size(), 1);
+    EXPECT_EQ(ObjectIdList::Find(ModelDataRegistry(), model->GetId()), first);
+    // Ids differing in letter case or by a character are distinct entries.
+    const QString other = model->GetId().toUpper();
+    EXPECT_EQ(ObjectIdList::Find(ModelDataRegistry(), other), nullptr);
+    EXPECT_FALSE(RemoveFromRegistries(QStringLiteral("{unknown}")));
+    EXPECT_EQ(ModelDataRegistry().size(), 1);
+    FlushDeletes();
+}
+
+TEST(ModelData, ResetDeletesEveryModelAndSupportData) {
+    UploaderScope scope;
+    QList<QPointer<ModelObject>> models;
+    for (int i = 0; i < 3; ++i) {
+        auto* model = new ModelObject(new ModelDrawImplementor);
+        models.append(model);
+        ObjectIdList::Add(ModelDataRegistry(), model->GetId(), new ModelData(model, nullptr));
+        ObjectIdList::Add(SupportDataRegistry(), model->GetId(), new SupportData(model->GetId()));
+    }
+    ClearRegistries();
+    FlushDeletes();
+    EXPECT_TRUE(ModelDataRegistry().isEmpty());
+    EXPECT_TRUE(SupportDataRegistry().isEmpty());
+    for (const auto& model : models) EXPECT_TRUE(model.isNull());
+}
