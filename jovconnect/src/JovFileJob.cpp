@@ -36,9 +36,8 @@ class JovFileJob final : public IJobFile {
     }
 
     std::string GetMachineId() override { return ::GetMachineID(); }
-    // The container keeps no material or project identifier for the senders.
-    std::string GetMaterialID() override { return {}; }
-    std::string GetProjectID() override { return {}; }
+    std::string GetMaterialID() override { return ::GetMaterialID(); }
+    std::string GetProjectID() override { return ::GetProjectID(); }
     int GetLayerCount() override { return ::GetLayerCount(); }
 
     bool ReadLayer(int index, Bytes& bytes) override {
@@ -52,8 +51,18 @@ class JovFileJob final : public IJobFile {
 
     bool ReadPreImg(Bytes& bytes) override { return ::ReadPreImg(bytes) == 0; }
 
-    // The container holds no separate header parts yet.
-    bool ReadHeaderPart(int, Bytes&) override { return false; }
+    bool ReadHeaderPart(int part, Bytes& bytes) override {
+        switch (part) {
+            case 101:
+                return ::ReadL101(bytes) == 0;
+            case 102:
+                return ::ReadL102(bytes) == 0;
+            case 103:
+                return ::ReadL103(bytes) == 0;
+            default:
+                return false;
+        }
+    }
 
   private:
     bool locked_ = false;

@@ -504,6 +504,115 @@ TEST_F(Api, SendsAJobReadThroughTheContainer) {
     EXPECT_EQ(simulator->Requests().size(), before);
 }
 
+/// Writes a job for `model` through the container: a preview, two power
+/// tables, `count` layers with their parameters, given out of order.
+std::vector<Bytes> WriteContainerJob(const std::string& path, const std::string& model, int count,
+                                     const Bytes& preview) {
+    std::vector<Bytes> layers;
+    EXPECT_EQ(Create("1.6.3.1", "NA", "NA", "0.2.0.5", 1, count, 0, 0, 2, 1, model, 0, 0.05f, 1,
+                     "600", 24),
+              0);
+    EXPECT_EQ(SetFile(jov::Utf8ToUtf16(path)), 0);
+    EXPECT_EQ(SetPreImg(preview.data(), static_cast<unsigned>(preview.size())), 0);
+    EXPECT_EQ(SetPowerTable("L_BLUE C1", "21", 1, 2, 3, 4, 5, 0.1f, "600", 0, true), 0);
+    for (int i = 0; i < count; ++i)
+        layers.push_back(
+            Bytes(static_cast<std::size_t>(150 + 29 * i), static_cast<std::uint8_t>(i)));
+    for (int i = count - 1; i >= 0; --i) {
+        if (i == 1) {
+            EXPECT_EQ(SetPowerTable("L_BLUE C1", "22", 6, 7, 8, 9, 10, 0.05f, "600", 0, true), 0);
+        }
+        const Bytes& l = layers[static_cast<std::size_t>(i)];
+        EXPECT_EQ(WriteLayer2(i, static_cast<unsigned>(l.size()), i, i + 40, 3, 4, 90 + i, l.data(),
+                              {7, 8}, {500, 600}, {1.5f}, nullptr),
+                  0);
+    }
+    return layers;
+}
+
+TEST_F(Api, SendsAnAndroidFamilyJobReadThroughTheContainer) {
+    PrinterSimulator::Options options;
+    options.credits = {600};
+    Start(options);
+    Connect();
+    SetJobFileFactory({});
+    const std::string path = folder.File("android job.vxn");
+    const Bytes preview(777, 0x89);
+    const std::vector<Bytes> layers = WriteContainerJob(path, "Arvo120 vR", 6, preview);
+    ASSERT_EQ(SetMaterialID("C1"), 0);
+    ASSERT_EQ(GenerateFile(61.7, 2.5, 1234), 0);
+    ASSERT_EQ(Close(), 0);
+
+    ASSERT_EQ(API_SendPrintFile(jov::Utf8ToUtf16(path).c_str(), nullptr), 0);
+    ASSERT_TRUE(simulator->WaitForJobEnd());
+    const auto jobs = simulator->Jobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_TRUE(jobs[0].complete);
+    EXPECT_EQ(jobs[0].error, "");
+    EXPECT_EQ(jobs[0].preview, preview);
+
+    // The three header parts lead, exactly as the container gives them.
+    ASSERT_EQ(Load(jov::Utf8ToUtf16(path)), 0);
+    Bytes parts[3];
+    ASSERT_EQ(ReadL101(parts[0]), 0);
+    ASSERT_EQ(ReadL102(parts[1]), 0);
+    ASSERT_EQ(ReadL103(parts[2]), 0);
+    Close();
+    ASSERT_EQ(jobs[0].frames.size(), 3u + layers.size());
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(parts[i].empty()) << 101 + i;
+        EXPECT_EQ(jobs[0].frames[static_cast<std::size_t>(i)], parts[i]) << 101 + i;
+    }
+    EXPECT_EQ(jobs[0].frames[1][0], 2u) << "both power tables";
+    EXPECT_EQ(jobs[0].frames[2][0], 6u) << "every layer's parameters";
+    EXPECT_EQ(std::vector<Bytes>(jobs[0].frames.begin() + 3, jobs[0].frames.end()), layers);
+
+    // S of F500 adds the header parts' sizes to the job's second argument (61).
+    const std::size_t headerBytes = parts[0].size() + parts[1].size() + parts[2].size();
+    ASSERT_EQ(jobs[0].announcements.size(), 3u);
+    EXPECT_EQ(jobs[0].announcements[1], "F501 S777 Nandroid job>");
+    EXPECT_EQ(jobs[0].announcements[2],
+              "F500 S" + std::to_string(61 + headerBytes) +
+                  " L6 T24 R2.500000 V0.050000 C E21 H0 Y0.2.0.5 U0.2.0.5 P1234 Nandroid job>")
+        << jobs[0].announcements[2];
+}
+
+TEST_F(Api, SendsAVemmoFamilyJobWithItsMaterialAndProjectIds) {
+    Start();
+    Connect();
+    SetJobFileFactory({});
+    const std::string path = folder.File("tarsa.vxn");
+    const std::vector<Bytes> layers = WriteContainerJob(path, "Vemmo Tarsa XS", 4, Bytes(10, 1));
+    ASSERT_EQ(SetMaterialID("SPLINT"), 0);
+    ASSERT_EQ(SetProjectKey("project-7", "the key"), 0);
+    ASSERT_EQ(GenerateFile(30.0, 1.0, 0), 0);
+    ASSERT_EQ(Close(), 0);
+
+    ASSERT_EQ(API_SendPrintFile(jov::Utf8ToUtf16(path).c_str(), nullptr), 0);
+    ASSERT_TRUE(simulator->WaitForJobEnd());
+    const auto jobs = simulator->Jobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_TRUE(jobs[0].complete);
+    EXPECT_EQ(jobs[0].frames, layers) << "no header parts for this family";
+    ASSERT_EQ(jobs[0].announcements.size(), 4u);
+    EXPECT_EQ(jobs[0].announcements[1], "F367 =tarsa");
+    EXPECT_EQ(jobs[0].announcements[2], "F355 MSPLINT =project-7");
+
+    // A material id that would break the request's fields is refused unsent.
+    ASSERT_EQ(Create("1.6.3.1", "NA", "NA", "0.2.0.5", 1, 1, 0, 0, 0, 1, "Vemmo Tarsa XS", 0, 0.05f,
+                     1, "600", 0),
+              0);
+    ASSERT_EQ(SetFile(jov::Utf8ToUtf16(path)), 0);
+    ASSERT_EQ(SetMaterialID("SPLINT =x"), 0);
+    const Bytes one(5, 5);
+    ASSERT_EQ(WriteLayer(0, 5, 0, 1, 0, 0, 0, one.data(), {}, {}, nullptr), 0);
+    ASSERT_EQ(GenerateFile(1.0, 1.0, 5), 0);
+    ASSERT_EQ(Close(), 0);
+    const std::size_t before = simulator->Requests().size();
+    EXPECT_EQ(API_SendPrintFile(jov::Utf8ToUtf16(path).c_str(), nullptr), 30);
+    EXPECT_EQ(simulator->Requests().size(), before);
+}
+
 TEST_F(Api, FindsAndTalksToAUsbPrinterNode) {
     Start();
     // A pseudo-terminal stands in for the printer-class node.
