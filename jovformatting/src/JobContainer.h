@@ -30,6 +30,8 @@ class IJobContainer {
     virtual int SetModulesVersion(const std::vector<std::string>& versions) = 0;
     virtual int SetHWID(const std::string& hardwareId) = 0;
     virtual int SetProjectKey(const std::string& id, const std::string& key) = 0;
+    /// The job's material identifier: the material code of its resin.
+    virtual int SetMaterialID(const std::string& materialId) = 0;
     /// floats is null for WriteLayer, set for WriteLayer2.
     virtual int WriteLayer(int layerIndex, unsigned compressedSize, int firstRow, int lastRow,
                            int value5, int value6, int resinAmount, const unsigned char* data,

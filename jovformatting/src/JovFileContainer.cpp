@@ -38,6 +38,9 @@ class JovFileContainer : public IJobContainer {
     int SetProjectKey(const std::string& id, const std::string& key) override {
         return ::SetProjectKey(id, key);
     }
+    int SetMaterialID(const std::string& materialId) override {
+        return ::SetMaterialID(materialId);
+    }
     int WriteLayer(int layerIndex, unsigned compressedSize, int firstRow, int lastRow, int value5,
                    int value6, int resinAmount, const unsigned char* data,
                    const std::vector<unsigned char>& bytes, const std::vector<uint16_t>& shorts,

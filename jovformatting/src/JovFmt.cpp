@@ -106,6 +106,8 @@ bool JovFmt::SendPowerTable(const std::string& tableName, bool arvoFlag) {
     container_.SetPowerTable(tableName, std::to_string(laser_->GetPowerValue()), power,
                              lastLayerHeight_, generator_->GetQualityWord(resin_.qualityIndex),
                              generator_->GetQualityFlag(resin_.qualityIndex), arvoFlag);
+    // The material code (or material type) the row was looked up by.
+    container_.SetMaterialID(resin_.tableName);
     return true;
 }
 

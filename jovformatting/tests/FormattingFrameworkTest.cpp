@@ -122,6 +122,7 @@ TEST(FormattingFramework, ResinArgumentsAreCheckedBeforeAnythingIsStored) {
     EXPECT_TRUE(t.arvoFlag);
     EXPECT_FLOAT_EQ(0.05f, t.layerHeight);
     EXPECT_EQ(5u, t.power.size());
+    EXPECT_EQ("A2", job.container.materialId) << "the material code goes with the table";
 }
 
 TEST(FormattingFramework, LowResolutionTableForTheFirstLayersOnly) {

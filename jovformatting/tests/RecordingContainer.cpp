@@ -82,6 +82,13 @@ int RecordingContainer::SetProjectKey(const std::string&, const std::string&) {
     return projectKeyResult;
 }
 
+int RecordingContainer::SetMaterialID(const std::string& id) {
+    std::lock_guard<std::mutex> lock(mutex);
+    calls.push_back("SetMaterialID");
+    materialId = id;
+    return 0;
+}
+
 int RecordingContainer::WriteLayer(int layerIndex, unsigned compressedSize, int firstRow,
                                    int lastRow, int value5, int value6, int resinAmount,
                                    const unsigned char* data,

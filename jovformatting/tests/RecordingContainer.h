@@ -47,6 +47,7 @@ class RecordingContainer : public IJobContainer {
     int SetModulesVersion(const std::vector<std::string>& versions) override;
     int SetHWID(const std::string& hardwareId) override;
     int SetProjectKey(const std::string& id, const std::string& key) override;
+    int SetMaterialID(const std::string& materialId) override;
     int WriteLayer(int layerIndex, unsigned compressedSize, int firstRow, int lastRow, int value5,
                    int value6, int resinAmount, const unsigned char* data,
                    const std::vector<unsigned char>& bytes, const std::vector<uint16_t>& shorts,
@@ -64,7 +65,7 @@ class RecordingContainer : public IJobContainer {
     std::vector<RecordedPowerTable> powerTables;
     std::vector<RecordedLayer> layers;
     std::vector<std::string> modules;
-    std::string fileVersion, hardwareId;
+    std::string fileVersion, hardwareId, materialId;
     std::vector<unsigned char> preview;
     double printTime = 0, resin = 0;
     unsigned compressedTotal = 0;
