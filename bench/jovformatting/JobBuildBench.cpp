@@ -146,23 +146,14 @@ void BM_JbigFloorArvo150vR(benchmark::State& state) {
     JbigFloor(state, kArvo150);
 }
 
+// One whole job per thread count.
+void JobThreadCounts(benchmark::internal::Benchmark* b) {
+    b->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+}
+
 }  // namespace
 
 BENCHMARK(BM_JbigFloorArvo120vR)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK(BM_JobArvo120vR)
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(4)
-    ->Arg(8)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->UseRealTime();
+BENCHMARK(BM_JobArvo120vR)->Apply(JobThreadCounts);
 BENCHMARK(BM_JbigFloorArvo150vR)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK(BM_JobArvo150vR)
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(4)
-    ->Arg(8)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->UseRealTime();
+BENCHMARK(BM_JobArvo150vR)->Apply(JobThreadCounts);

@@ -1,6 +1,7 @@
 #include "LaserSetting.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 
 namespace JovFormatting {
@@ -182,15 +183,33 @@ double LaserSettingArvo120vR::ScaledReturnDistance(const SecondListRecord& r) co
     return d;
 }
 
-// ---- Zerin 1.0A -------------------------------------------------------------------
+// ---- Zerin 1.0A and Arvo150 vR layout ------------------------------------------------
 
-LaserSettingZ10A::LaserSettingZ10A(ResinSelection* resin) : LaserSettingBase(resin) {
-    LoadPowerTable();
+template <std::size_t N>
+void LaserSettingStaged<N>::GetPowerValues(int& v1, int& v2, int& v3, int& v4, int& v5) {
+    v1 = InitialLayerCount;
+    v2 = Initial[1];
+    v3 = Regular[1];
+    v4 = Initial[3];
+    v5 = Regular[3];
 }
 
-bool LaserSettingZ10A::LoadPowerTable() {
+template <std::size_t N>
+unsigned LaserSettingStaged<N>::AddLayerResin(unsigned pixels) {
+    const unsigned r = LaserSettingBase::AddLayerResin(pixels);
+    ResinCount += r;
+    return r;
+}
+
+template <std::size_t N>
+void LaserSettingStaged<N>::AddParameterSum() {
+    ParameterSum += P[0] + P[8] + P[9] + P[10] + P[11] + P[12];
+}
+
+template <std::size_t N>
+bool LaserSettingStaged<N>::LoadSharedRow(std::size_t minimum) {
     const std::vector<int>& row = resin->powerRow;
-    if (resin->powerRowCount < 17 || row.size() < 17) return false;
+    if (resin->powerRowCount < static_cast<int>(minimum) || row.size() < minimum) return false;
     layerHeight = resin->layerHeight;
     PowerValue = row[1];
     InitialLayerCount = row[2];
@@ -201,6 +220,36 @@ bool LaserSettingZ10A::LoadPowerTable() {
     P[5] = row[10];
     Initial[6] = row[11];
     Regular[6] = row[12];
+    return true;
+}
+
+template <std::size_t N>
+void LaserSettingStaged<N>::LatchLayerP1(int layer) {
+    if (!FirstLayerLatched || layer == 0) {
+        FirstLayerP1 = P[1];
+        FirstLayerLatched = true;
+    }
+}
+
+template <std::size_t N>
+void LaserSettingStaged<N>::MarkRecordApplied(int p1) {
+    if (!FirstLayerLatched) {
+        FirstLayerP1 = p1;
+        FirstLayerLatched = true;
+    }
+    RecordApplied = true;
+}
+
+template class LaserSettingStaged<13>;
+template class LaserSettingStaged<17>;
+
+LaserSettingZ10A::LaserSettingZ10A(ResinSelection* resin) : LaserSettingStaged(resin) {
+    LoadPowerTable();
+}
+
+bool LaserSettingZ10A::LoadPowerTable() {
+    if (!LoadSharedRow(17)) return false;
+    const std::vector<int>& row = resin->powerRow;
     Initial[0] = Regular[0] = 0;
     Initial[7] = Regular[7] = row[15];
     Initial[2] = Regular[2] = row[16];
@@ -209,33 +258,16 @@ bool LaserSettingZ10A::LoadPowerTable() {
 
 void LaserSettingZ10A::SelectLayerParameters(int layer) {
     if (RecordApplied) return;
-    const std::array<int, 13>& kind = layer >= InitialLayerCount ? Regular : Initial;
+    const std::array<int, 13>& kind = ValuesFor(layer);
     for (int p : {0, 1, 2, 3, 6, 7}) P[p] = kind[p];
     for (int p = 8; p <= 12; ++p) P[p] = 0;
-    if (!FirstLayerLatched || layer == 0) {
-        FirstLayerP1 = P[1];
-        FirstLayerLatched = true;
-    }
+    LatchLayerP1(layer);
 }
 
 std::vector<int> LaserSettingZ10A::GetLayerParameters() {
     std::vector<int> out(P.begin(), P.end());
     out[4] = LayerHeightCode(layerHeight);
     return out;
-}
-
-void LaserSettingZ10A::GetPowerValues(int& v1, int& v2, int& v3, int& v4, int& v5) {
-    v1 = InitialLayerCount;
-    v2 = Initial[1];
-    v3 = Regular[1];
-    v4 = Initial[3];
-    v5 = Regular[3];
-}
-
-unsigned LaserSettingZ10A::AddLayerResin(unsigned pixels) {
-    const unsigned r = LaserSettingBase::AddLayerResin(pixels);
-    ResinCount += r;
-    return r;
 }
 
 double LaserSettingZ10A::GetResinConsumption() {
@@ -258,32 +290,16 @@ void LaserSettingZ10A::Apply(const LsuRecord& r) {
     P[12] = r[8];
     P[2] = r[9];
     P[7] = r[10];
-    if (!FirstLayerLatched) {
-        FirstLayerP1 = r[0];
-        FirstLayerLatched = true;
-    }
-    RecordApplied = true;
+    MarkRecordApplied(r[0]);
 }
 
-// ---- Arvo150 vR ---------------------------------------------------------------------
-
-LaserSettingArvo150vR::LaserSettingArvo150vR(ResinSelection* resin) : LaserSettingBase(resin) {
+LaserSettingArvo150vR::LaserSettingArvo150vR(ResinSelection* resin) : LaserSettingStaged(resin) {
     LoadPowerTable();
 }
 
 bool LaserSettingArvo150vR::LoadPowerTable() {
+    if (!LoadSharedRow(37)) return false;
     const std::vector<int>& row = resin->powerRow;
-    if (resin->powerRowCount < 37 || row.size() < 37) return false;
-    layerHeight = resin->layerHeight;
-    PowerValue = row[1];
-    InitialLayerCount = row[2];
-    Initial[1] = row[3];
-    Regular[1] = row[5];
-    Initial[3] = row[7];
-    Regular[3] = row[8];
-    P[5] = row[10];
-    Initial[6] = row[11];
-    Regular[6] = row[12];
     Initial[9] = Regular[9] = row[13];
     Initial[12] = Regular[12] = row[14];
     Initial[0] = row[15];
@@ -307,12 +323,9 @@ bool LaserSettingArvo150vR::LoadPowerTable() {
 
 void LaserSettingArvo150vR::SelectLayerParameters(int layer) {
     if (RecordApplied) return;
-    const std::array<int, 17>& kind = layer >= InitialLayerCount ? Regular : Initial;
+    const std::array<int, 17>& kind = ValuesFor(layer);
     for (int p : {0, 1, 2, 3, 6, 7, 8, 9, 10, 11, 12, 14, 15, 16}) P[p] = kind[p];
-    if (!FirstLayerLatched || layer == 0) {
-        FirstLayerP1 = P[1];
-        FirstLayerLatched = true;
-    }
+    LatchLayerP1(layer);
 }
 
 std::vector<int> LaserSettingArvo150vR::GetLayerParameters() {
@@ -320,20 +333,6 @@ std::vector<int> LaserSettingArvo150vR::GetLayerParameters() {
     out[4] = LayerHeightCode(layerHeight);
     out[13] = 0;
     return out;
-}
-
-void LaserSettingArvo150vR::GetPowerValues(int& v1, int& v2, int& v3, int& v4, int& v5) {
-    v1 = InitialLayerCount;
-    v2 = Initial[1];
-    v3 = Regular[1];
-    v4 = Initial[3];
-    v5 = Regular[3];
-}
-
-unsigned LaserSettingArvo150vR::AddLayerResin(unsigned pixels) {
-    const unsigned r = LaserSettingBase::AddLayerResin(pixels);
-    ResinCount += r;
-    return r;
 }
 
 double LaserSettingArvo150vR::GetResinConsumption() {
@@ -383,11 +382,7 @@ void LaserSettingArvo150vR::ApplyLayerRecord(unsigned layer) {
     SpeedsFromCode(r[14], SpeedB1, SpeedB2);
     TravelA = r[15] * 40;
     TravelB = r[16] * 40;
-    if (!FirstLayerLatched) {
-        FirstLayerP1 = r[0];
-        FirstLayerLatched = true;
-    }
-    RecordApplied = true;
+    MarkRecordApplied(r[0]);
 }
 
 }  // namespace JovFormatting

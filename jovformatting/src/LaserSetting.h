@@ -4,6 +4,7 @@
 // overrides, the resin count and the resin-consumption estimate.
 // Every per-layer operation runs under the layer generator's write lock.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -137,53 +138,79 @@ class LaserSettingArvo120vR : public LaserSettingZUF {
     double ScaledReturnDistance(const SecondListRecord& r) const override;
 };
 
-/// Zerin 1.0A.
-class LaserSettingZ10A : public LaserSettingBase {
+/// The layout of the Zerin 1.0A and the Arvo150 vR: initial and regular
+/// values indexed by parameter number, N current parameters and the P1 of
+/// the first layer.
+template <std::size_t N>
+class LaserSettingStaged : public LaserSettingBase {
+  public:
+    using LaserSettingBase::LaserSettingBase;
+
+    int GetPowerValue() override { return PowerValue; }
+    void GetPowerValues(int& v1, int& v2, int& v3, int& v4, int& v5) override;
+    unsigned AddLayerResin(unsigned pixels) override;
+    unsigned GetResinCount() override { return static_cast<uint32_t>(ResinCount); }
+
+    uint64_t ResinCount = 0;
+    int PowerValue = 0;
+    int InitialLayerCount = 0;
+    std::array<int, N> Initial{}, Regular{};
+    std::array<int, N> P{};
+    uint32_t ParameterSum = 0;
+    int FirstLayerP1 = 0;
+    bool RecordApplied = false;
+    bool FirstLayerLatched = false;
+
+    /// Adds P0 and P8 .. P12 of the current layer to ParameterSum.
+    void AddParameterSum();
+
+  protected:
+    /// Reads the power value, the initial layer count and the values of row
+    /// positions 3 .. 12; false when the row has fewer than minimum entries.
+    bool LoadSharedRow(std::size_t minimum);
+    /// The initial values before InitialLayerCount layers, the regular after.
+    const std::array<int, N>& ValuesFor(int layer) const {
+        return layer >= InitialLayerCount ? Regular : Initial;
+    }
+    /// Latches P1 on layer 0 or when nothing is latched yet.
+    void LatchLayerP1(int layer);
+    /// Latches p1 when nothing is latched yet and marks a record applied.
+    void MarkRecordApplied(int p1);
+};
+
+extern template class LaserSettingStaged<13>;
+extern template class LaserSettingStaged<17>;
+
+/// Zerin 1.0A; P4 is the layer-height code.
+class LaserSettingZ10A : public LaserSettingStaged<13> {
   public:
     explicit LaserSettingZ10A(ResinSelection* resin);
 
     bool LoadPowerTable() override;
     void SelectLayerParameters(int layer) override;
     std::vector<int> GetLayerParameters() override;
-    int GetPowerValue() override { return PowerValue; }
-    void GetPowerValues(int& v1, int& v2, int& v3, int& v4, int& v5) override;
-    unsigned AddLayerResin(unsigned pixels) override;
-    unsigned GetResinCount() override { return static_cast<uint32_t>(ResinCount); }
     double GetResinConsumption() override;
     void ApplyLayerRecord(unsigned layer) override;
     void AddPrintParameterLSU(const LsuRecord& r) override { Records.push_back(r); }
     void SetPrintParameterLSU(const LsuRecord& r) override { Apply(r); }
 
     double ElapsedMs = 0.0;
-    uint64_t ResinCount = 0;
-    int PowerValue = 0;
-    int InitialLayerCount = 0;
-    // Initial and regular values, indexed by parameter number.
-    std::array<int, 13> Initial{}, Regular{};
-    std::array<int, 13> P{};  // current P0 .. P12 (P4 is the layer-height code)
-    uint32_t ParameterSum = 0, P6Sum = 0, P7LowSum = 0;
+    uint32_t P6Sum = 0, P7LowSum = 0;
     double RowTimeSum = 0.0;
-    int FirstLayerP1 = 0;
-    bool RecordApplied = false;
-    bool FirstLayerLatched = false;
     std::vector<LsuRecord> Records;
 
   private:
     void Apply(const LsuRecord& r);
 };
 
-/// Arvo150 vR.
-class LaserSettingArvo150vR : public LaserSettingBase {
+/// Arvo150 vR; P4 is the layer-height code and P13 always 0.
+class LaserSettingArvo150vR : public LaserSettingStaged<17> {
   public:
     explicit LaserSettingArvo150vR(ResinSelection* resin);
 
     bool LoadPowerTable() override;
     void SelectLayerParameters(int layer) override;
     std::vector<int> GetLayerParameters() override;
-    int GetPowerValue() override { return PowerValue; }
-    void GetPowerValues(int& v1, int& v2, int& v3, int& v4, int& v5) override;
-    unsigned AddLayerResin(unsigned pixels) override;
-    unsigned GetResinCount() override { return static_cast<uint32_t>(ResinCount); }
     double GetResinConsumption() override;
     void ApplyLayerRecord(unsigned layer) override;
     void AddPrintParameterAV150vR(const Av150Values& v) override;
@@ -191,20 +218,11 @@ class LaserSettingArvo150vR : public LaserSettingBase {
     /// The speeds of the two hexadecimal digits of a record value.
     static void SpeedsFromCode(int value, int& first, int& second);
 
-    uint64_t ResinCount = 0;
     double ScanTimeSum = 0.0, TravelTime = 0.0;
     int SpeedA1 = 0, SpeedA2 = 0;
     int HeightFactor = 400;
     int TravelA = 0, TravelB = 0;
     int SpeedB1 = 0, SpeedB2 = 0;
-    bool RecordApplied = false;
-    bool FirstLayerLatched = false;
-    int PowerValue = 0;
-    int InitialLayerCount = 0;
-    std::array<int, 17> Initial{}, Regular{};
-    std::array<int, 17> P{};  // current P0 .. P16 (P4 code, P13 always 0)
-    uint32_t ParameterSum = 0;
-    int FirstLayerP1 = 0;
     // r1 .. r14, r16, r18, r19.
     std::vector<std::array<int, 17>> Records;
 };

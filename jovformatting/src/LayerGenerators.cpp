@@ -123,7 +123,7 @@ bool GenerateLayerZ10A::WriteLayerData(const LayerRowInfo& info, int layerIndex,
     const unsigned resin = l.AddLayerResin(static_cast<unsigned>(info.exposedPixels));
     l.ElapsedMs = (1.0 / l.P[1] + 0.0025) * info.contentRowCount + l.ElapsedMs;
     if (l.GetPowerValue() == 13 && resin >= 223200) l.ElapsedMs += resin / 223200.0 * 0.7 + 5;
-    l.ParameterSum += l.P[0] + l.P[8] + l.P[9] + l.P[10] + l.P[11] + l.P[12];
+    l.AddParameterSum();
     l.P6Sum += l.P[6];
     l.P7LowSum += l.P[7] & 15;
     l.RowTimeSum += 40.0 / l.P[1];
@@ -183,7 +183,7 @@ bool GenerateLayerArvo150vR::WriteLayerData(const LayerRowInfo& info, int layerI
 
 void GenerateLayerArvo150vR::AddScanTime(int contentRowCount, std::vector<int> rowGaps) {
     LaserSettingArvo150vR& l = *laserSetting;
-    l.ParameterSum += l.P[0] + l.P[8] + l.P[9] + l.P[10] + l.P[11] + l.P[12];
+    l.AddParameterSum();
     const double period =
         l.P[5] <= 0 ? double(l.P[1]) : 1000 / (double(256.0f / float(l.P[5])) * 1.2);
     const int passes = PassesForQuality(l.resin->qualityIndex);

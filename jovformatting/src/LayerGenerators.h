@@ -51,10 +51,23 @@ class GenerateLayerArvo120vR : public GenerateLayerZUF {
                          const std::vector<uint16_t>& shorts, ProgressCallback callback) override;
 };
 
-class GenerateLayerZ10A : public GenerateLayerBase {
+/// What the Zerin 1.0A and Arvo150 vR generators share: their laser
+/// setting, the job's layer count and the last layer written.
+template <class Laser>
+class GenerateLayerStaged : public GenerateLayerBase {
   public:
-    GenerateLayerZ10A(IJobContainer& container, LaserSettingZ10A* laser, int layerCount)
+    GenerateLayerStaged(IJobContainer& container, Laser* laser, int layerCount)
         : GenerateLayerBase(container), laserSetting(laser), layerCount(layerCount) {}
+
+    std::vector<int> lastParameters;
+    unsigned lastResin = 0;
+    Laser* laserSetting;
+    int layerCount;
+};
+
+class GenerateLayerZ10A : public GenerateLayerStaged<LaserSettingZ10A> {
+  public:
+    using GenerateLayerStaged::GenerateLayerStaged;
 
     std::string GetQualityWord(int quality) override;
     uint16_t GetQualityFlag(int) override { return 0; }
@@ -63,21 +76,15 @@ class GenerateLayerZ10A : public GenerateLayerBase {
                         unsigned size, ProgressCallback callback) override;
     unsigned char* CompressImage(const unsigned char* image, unsigned* size) override;
 
-    std::vector<int> lastParameters;
-    unsigned lastResin = 0;
-    LaserSettingZ10A* laserSetting;
-    int layerCount;
     uint32_t spannedRows = 0;
     uint32_t contentRows = 0;
     int greyBands = 0;
 };
 
-class GenerateLayerArvo150vR : public GenerateLayerBase {
+class GenerateLayerArvo150vR : public GenerateLayerStaged<LaserSettingArvo150vR> {
   public:
     GenerateLayerArvo150vR(IJobContainer& container, LaserSettingArvo150vR* laser, int layerCount)
-        : GenerateLayerBase(container),
-          laserSetting(laser),
-          layerCount(layerCount),
+        : GenerateLayerStaged(container, laser, layerCount),
           firstRows(std::size_t(layerCount > 0 ? layerCount : 0), 0),
           lastRows(std::size_t(layerCount > 0 ? layerCount : 0), 0) {}
 
@@ -88,10 +95,6 @@ class GenerateLayerArvo150vR : public GenerateLayerBase {
                         unsigned size, ProgressCallback callback) override;
     unsigned char* CompressImage(const unsigned char* image, unsigned* size) override;
 
-    std::vector<int> lastParameters;
-    unsigned lastResin = 0;
-    LaserSettingArvo150vR* laserSetting;
-    int layerCount;
     std::vector<int> firstRows, lastRows;
 
   private:

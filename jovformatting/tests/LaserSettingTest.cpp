@@ -111,6 +111,30 @@ TEST(LaserSettingZ10A, SetsRecordsAndFirstLayerLatch) {
     EXPECT_EQ(13u, l.GetLayerParameters().size());
 }
 
+// The Zerin 1.0A and the Arvo150 vR read their rows through one loader, each
+// with its own minimum length.
+TEST(LaserSetting, StagedModelsRejectARowOneShortAndKeepTheirValues) {
+    auto check = [](auto& l, ResinSelection& r, int minimum) {
+        EXPECT_EQ(101, l.PowerValue) << minimum;
+        int v[5];
+        l.GetPowerValues(v[0], v[1], v[2], v[3], v[4]);
+        EXPECT_EQ((std::vector<int>{102, 103, 105, 107, 108}), std::vector<int>(v, v + 5));
+        r = Selection(minimum - 1, 0, 0.1);
+        EXPECT_FALSE(l.LoadPowerTable()) << minimum;
+        EXPECT_EQ(101, l.PowerValue) << minimum;
+        EXPECT_DOUBLE_EQ(0.05, l.layerHeight) << minimum;
+        r = Selection(minimum, 0, 0.1);
+        EXPECT_TRUE(l.LoadPowerTable()) << minimum;
+        EXPECT_EQ(1, l.PowerValue) << minimum;
+    };
+    ResinSelection r10a = Selection(17, 100, 0.05);
+    LaserSettingZ10A z10a(&r10a);
+    check(z10a, r10a, 17);
+    ResinSelection r150 = Selection(37, 100, 0.05);
+    LaserSettingArvo150vR arvo150(&r150);
+    check(arvo150, r150, 37);
+}
+
 TEST(LaserSettingArvo150vR, SpeedCodesTravelsAndRecords) {
     struct Case {
         int value, first, second;
