@@ -1,6 +1,17 @@
 #include "ResultArrays.h"
 
 namespace jovmesh {
+namespace {
+
+/// float(byte / 255.0) for every colour byte.
+struct ByteColours {
+    float value[256];
+    ByteColours() {
+        for (int b = 0; b < 256; ++b) value[b] = float(b / 255.0);
+    }
+};
+
+}  // namespace
 
 ResultArrays& ResultArrays::Instance() {
     static ResultArrays arrays;
@@ -29,6 +40,7 @@ void ResultArrays::Allocate(std::size_t triangles) {
 }
 
 std::size_t ResultArrays::Fill(const MeshModel& mesh, std::size_t t) {
+    static const ByteColours colourOf;
     const bool hasUv = !mesh.uvs.empty();
     for (const MeshFacet& f : mesh.facets) {
         if (f.deleted) continue;
@@ -39,7 +51,7 @@ std::size_t ResultArrays::Fill(const MeshModel& mesh, std::size_t t) {
             vertexArray_[9 * t + 3 * k + 1] = v.y;
             vertexArray_[9 * t + 3 * k + 2] = v.z;
             for (int c = 0; c < 3; ++c)
-                colorArray_[9 * t + 3 * k + c] = float(f.rgb[3 * k + c] / 255.0);
+                colorArray_[9 * t + 3 * k + c] = colourOf.value[f.rgb[3 * k + c]];
             double u = 0, w = 0;
             if (hasUv && f.material >= 0 && f.uv[k] >= 0 &&
                 std::size_t(f.uv[k]) < mesh.uvs.size()) {
@@ -58,6 +70,28 @@ void ResultArrays::ExportResult(const MeshModel& mesh, unsigned* outTriCount, fl
     const std::size_t n = mesh.liveFacetCount();
     Allocate(n);
     Fill(mesh, 0);
+    if (outTriCount) *outTriCount = static_cast<unsigned>(n);
+    if (outSoup) *outSoup = vertexArray_;
+}
+
+void ResultArrays::ExportPositions(const MeshModel& mesh, unsigned* outTriCount, float** outSoup) {
+    const std::size_t n = mesh.liveFacetCount();
+    float* positions = new float[9 * n];
+    float* out = positions;
+    for (const MeshFacet& f : mesh.facets) {
+        if (f.deleted) continue;
+        for (int k = 0; k < 3; ++k, out += 3) {
+            const MeshVertex& v = mesh.vertices[f.v[k]];
+            out[0] = v.x;
+            out[1] = v.y;
+            out[2] = v.z;
+        }
+    }
+    // The side arrays end released, as after ExportResult and ReleaseSideArrays.
+    vertexArray_ = positions;
+    colorArray_ = nullptr;
+    uvArray_ = nullptr;
+    materialArray_ = nullptr;
     if (outTriCount) *outTriCount = static_cast<unsigned>(n);
     if (outSoup) *outSoup = vertexArray_;
 }

@@ -14,6 +14,9 @@ class ResultArrays {
     /// Writes the live facets into new arrays (stored over the references
     /// without releasing what they named) and hands out the positions.
     void ExportResult(const MeshModel& mesh, unsigned* outTriCount, float** outSoup);
+    /// As ExportResult followed by ReleaseSideArrays, without building the
+    /// side arrays at all.
+    void ExportPositions(const MeshModel& mesh, unsigned* outTriCount, float** outSoup);
     /// Writes all parts one after another, with the part sizes.
     void ExportParts(const MeshModel& mesh, unsigned* outPartCount, int** outPartTriCounts,
                      float** outSoup, float** outRgb, float** outUv, int** outMaterial);

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "MeshModel.h"
 #include "ResultArrays.h"
@@ -43,6 +44,17 @@ std::uint64_t ExportedHash(const MeshModel& mesh) {
     f.Add(r.colorArray(), 36u * count);
     f.Add(r.uvArray(), 24u * count);
     f.Add(r.materialArray(), 4u * count);
+    // The positions-only export hands out the same positions and no side arrays.
+    const std::vector<float> positions(soup, soup + 9u * count);
+    r.FreeAll();
+    unsigned positionCount = 0;
+    float* positionSoup = nullptr;
+    r.ExportPositions(mesh, &positionCount, &positionSoup);
+    EXPECT_EQ(positionCount, count);
+    EXPECT_EQ(std::memcmp(positionSoup, positions.data(), 36u * count), 0);
+    EXPECT_EQ(r.colorArray(), nullptr);
+    EXPECT_EQ(r.uvArray(), nullptr);
+    EXPECT_EQ(r.materialArray(), nullptr);
     r.FreeAll();
     return f.hash;
 }

@@ -21,8 +21,7 @@ ResultArrays& Results() {
 void FailWithEmptyResult(unsigned* outTriCount, float** outSoup) {
     if (outTriCount) *outTriCount = 0;
     try {
-        Results().ExportEmpty(outTriCount, outSoup);
-        Results().ReleaseSideArrays();
+        Results().ExportPositions(MeshModel(), outTriCount, outSoup);
     } catch (...) {
         if (outSoup) *outSoup = nullptr;
     }
@@ -68,8 +67,7 @@ JOVMESH_API void meshReduceFromData(float ratio, float** inSoup, unsigned* inTri
         Results().Progress(30);
         mesh.Reduce(ratio);
         Results().Progress(70);
-        Results().ExportResult(mesh, outTriCount, outSoup);
-        Results().ReleaseSideArrays();
+        Results().ExportPositions(mesh, outTriCount, outSoup);
     } catch (...) {
         FailWithEmptyResult(outTriCount, outSoup);
     }
@@ -91,8 +89,7 @@ JOVMESH_API void modelRepairFromData(float** inSoup, unsigned* inTriCount, float
         if (!HasMaterial(mesh)) mesh.fillHoles();
         mesh.rebuild();
         Results().Progress(70);
-        Results().ExportResult(mesh, outTriCount, outSoup);
-        Results().ReleaseSideArrays();
+        Results().ExportPositions(mesh, outTriCount, outSoup);
     } catch (...) {
         FailWithEmptyResult(outTriCount, outSoup);
     }
@@ -117,10 +114,9 @@ JOVMESH_API bool meshPreprocessorCtrlFromFile(const char* stlPath, int checkMode
         Results().Progress(50);
         if (ratio >= 0) mesh.Reduce(ratio);
         Results().Progress(80);
-        Results().ExportResult(mesh, outTriCount, outSoup);
+        Results().ExportPositions(mesh, outTriCount, outSoup);
         exported = true;
         Results().Progress(85);
-        Results().ReleaseSideArrays();
         if (checkMode >= -1) defect = mesh.checkMesh(checkMode == -1 ? 0 : checkMode);
     } catch (...) {
         // A check that runs out of memory ends the call empty; the positions
@@ -162,8 +158,7 @@ JOVMESH_API void importFileStep(const char* path, float** outSoup, unsigned* out
             jovmesh::io::ImportMeshFile(path, &soup, nullptr);
             BuildFromImport(mesh, soup);
         }
-        Results().ExportResult(mesh, outTriCount, outSoup);
-        Results().ReleaseSideArrays();
+        Results().ExportPositions(mesh, outTriCount, outSoup);
     } catch (...) {
         FailWithEmptyResult(outTriCount, outSoup);
     }

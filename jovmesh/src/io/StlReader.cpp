@@ -1,11 +1,15 @@
 #include "StlReader.h"
 
+#include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "TextNumbers.h"
 
@@ -20,54 +24,68 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 constexpr std::uint64_t kHeaderBytes = 84;
 constexpr std::uint64_t kFacetBytes = 50;
 
-/// White-space separated words of a file, read through one buffer.
+/// White-space separated words of a file, read through one buffer. A word
+/// is handed out as a view into the buffer; one that crosses the end of the
+/// buffer is gathered in a string. The view lasts until the next call.
 class WordReader {
   public:
-    explicit WordReader(std::FILE* file) : file_(file) {}
+    explicit WordReader(std::FILE* file) : file_(file), buffer_(kBufferBytes) {}
     /// The next word, or false at the end of the file.
-    bool Next(std::string* word) {
-        word->clear();
-        int c;
-        while ((c = Get()) != EOF && IsSpace(c)) {
+    bool Next(std::string_view* word) {
+        for (;;) {
+            while (pos_ < end_ && IsSpace(buffer_[pos_])) ++pos_;
+            if (pos_ < end_) break;
+            if (!Refill()) return false;
         }
-        if (c == EOF) return false;
-        do {
-            word->push_back(static_cast<char>(c));
-        } while ((c = Get()) != EOF && !IsSpace(c));
+        const std::size_t start = pos_;
+        while (pos_ < end_ && !IsSpace(buffer_[pos_])) ++pos_;
+        if (pos_ < end_) {
+            *word = std::string_view(&buffer_[start], pos_ - start);
+            return true;
+        }
+        carry_.assign(&buffer_[start], pos_ - start);
+        while (Refill()) {
+            while (pos_ < end_ && !IsSpace(buffer_[pos_])) ++pos_;
+            carry_.append(&buffer_[0], pos_);
+            if (pos_ < end_) break;
+        }
+        *word = carry_;
         return true;
     }
 
   private:
-    static bool IsSpace(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-    int Get() {
-        if (pos_ == end_) {
-            end_ = std::fread(buffer_, 1, sizeof buffer_, file_);
-            pos_ = 0;
-            if (end_ == 0) return EOF;
-        }
-        return static_cast<unsigned char>(buffer_[pos_++]);
+    static constexpr std::size_t kBufferBytes = 1 << 18;
+    static bool IsSpace(char ch) {
+        const auto c = static_cast<unsigned char>(ch);
+        return c == ' ' || (c >= '\t' && c <= '\r');
+    }
+    bool Refill() {
+        end_ = std::fread(buffer_.data(), 1, buffer_.size(), file_);
+        pos_ = 0;
+        return end_ > 0;
     }
     std::FILE* file_;
-    char buffer_[1 << 16];
+    std::vector<char> buffer_;
+    std::string carry_;
     std::size_t pos_ = 0, end_ = 0;
 };
 
 void ReadAsciiStl(std::FILE* file, std::vector<float>* vertices) {
-    auto reader = std::make_unique<WordReader>(file);
-    std::string word;
+    WordReader reader(file);
+    std::string_view word;
     bool inside = false;
-    while (reader->Next(&word)) {
+    while (reader.Next(&word)) {
         if (!inside) {
-            if (word.find("facet") != std::string::npos) inside = true;
+            if (word.find("facet") != std::string_view::npos) inside = true;
             continue;
         }
-        if (word.find("endfacet") != std::string::npos) {
+        if (word.find("endfacet") != std::string_view::npos) {
             inside = false;
-        } else if (word.find("vertex") != std::string::npos) {
+        } else if (word.find("vertex") != std::string_view::npos) {
             float xyz[3];
             for (float& value : xyz) {
                 double number = 0;
-                if (!reader->Next(&word) || !ParseDoubleWord(word, &number)) return;
+                if (!reader.Next(&word) || !ParseDoubleWord(word, &number)) return;
                 value = NarrowToFloat(number);
             }
             vertices->insert(vertices->end(), xyz, xyz + 3);
@@ -85,20 +103,32 @@ bool ReadBinaryStl(std::FILE* file, std::uint64_t size, std::vector<float>* corn
     // A count beyond what the file holds means a damaged file: read nothing.
     if (count > (size - kHeaderBytes) / kFacetBytes) return false;
     corners->resize(count * 9);
-    unsigned char record[kFacetBytes];
-    for (std::uint64_t i = 0; i < count; ++i) {
-        if (std::fread(record, 1, kFacetBytes, file) != kFacetBytes) {
+    // Records are read in blocks and their 36 corner bytes copied out
+    // (little-endian floats; assembled byte by byte on other hosts).
+    constexpr std::uint64_t kBlockFacets = 8192;
+    std::vector<unsigned char> block(kBlockFacets * kFacetBytes);
+    float* out = corners->data();
+    for (std::uint64_t done = 0; done < count;) {
+        const std::uint64_t facets = std::min(kBlockFacets, count - done);
+        if (std::fread(block.data(), kFacetBytes, facets, file) != facets) {
             corners->clear();
             return false;
         }
-        for (int k = 0; k < 9; ++k) {
-            const unsigned char* p = record + 12 + 4 * k;
-            const std::uint32_t bits = std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) |
-                                       (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[3]) << 24);
-            float value;
-            std::memcpy(&value, &bits, 4);
-            (*corners)[i * 9 + k] = value;
+        for (std::uint64_t i = 0; i < facets; ++i, out += 9) {
+            const unsigned char* record = block.data() + i * kFacetBytes + 12;
+            if constexpr (std::endian::native == std::endian::little) {
+                std::memcpy(out, record, 36);
+            } else {
+                for (int k = 0; k < 9; ++k) {
+                    const unsigned char* p = record + 4 * k;
+                    const std::uint32_t bits = std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) |
+                                               (std::uint32_t(p[2]) << 16) |
+                                               (std::uint32_t(p[3]) << 24);
+                    std::memcpy(out + k, &bits, 4);
+                }
+            }
         }
+        done += facets;
     }
     return true;
 }
