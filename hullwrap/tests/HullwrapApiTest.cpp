@@ -51,7 +51,8 @@ TEST(HullwrapApi, ResultHolderCopiesItsArray) {
     CHullwrap b(a);
     CHullwrap c;
     c = a;
-    c = c;
+    const CHullwrap& same = c;
+    c = same;  // assignment to itself
     a.Getqhtable().push_back(4);
     EXPECT_EQ(b.Getqhtable().size(), 3u);
     EXPECT_EQ(c.Getqhtable(), (std::vector<double>{1, 2, 3}));

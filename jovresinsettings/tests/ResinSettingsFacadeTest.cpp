@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <ranges>
 
 #include "CatalogueIds.h"
 #include "CatalogueNames.h"
@@ -44,7 +43,8 @@ TEST(ResinSettingsFacade, AllHeightsAreTheUnrestrictedHeights) {
     facade.SetProfessional(true);
     for (int printer = 0; printer < 12; ++printer) {
         facade.SelectPrinter(printer);
-        for (int resin : facade.ResinPositions() | std::views::values) {
+        // A plain loop: clang 14 cannot check the range concepts of a map view.
+        for (const auto& [position, resin] : facade.ResinPositions()) {
             for (int code = 0; code < Code::kCount; ++code) {
                 EXPECT_EQ(facade.FilteredLayerHeights(resin, code, 1.0, 1.0),
                           CreateResinSettingsCollection(printer)->ListLayerHeights(resin, code));

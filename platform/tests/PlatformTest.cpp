@@ -44,10 +44,11 @@ class EnvScope {
 };
 
 TEST(WideChar, RoundTripsUtf8AndUtf16) {
-    const char* texts[] = {"", "abc",
-                           "Gr\xc3\xb6\xc3\x9f"
-                           "e",
-                           "\xe4\xb8\xad\xe6\x96\x87", "\xf0\x9f\x98\x80 emoji"};
+    // Two literals: a hex escape would take the "e" in.
+    const char* const grosse =
+        "Gr\xc3\xb6\xc3\x9f"
+        "e";
+    const char* texts[] = {"", "abc", grosse, "\xe4\xb8\xad\xe6\x96\x87", "\xf0\x9f\x98\x80 emoji"};
     for (const char* t : texts) {
         EXPECT_EQ(jov::Utf16ToUtf8(jov::Utf8ToUtf16(t)), t);
     }

@@ -92,5 +92,6 @@ class JOV_EXPORT ImageOper {
     void SetOnePixelGray0To255LastCol(const unsigned char* source, unsigned char* destination,
                                       int step, JovRectangle rect) const;
 
-    int stepBytes_;  // bytes per SIMD step: 16
+    // Bytes per SIMD step: 16. Kept for the class layout that callers rely on.
+    [[maybe_unused]] int stepBytes_;
 };
