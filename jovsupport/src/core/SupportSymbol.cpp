@@ -19,25 +19,21 @@ bool NearTest(const RHVector3& position, const RHVector3& q, double nearDistance
 }  // namespace
 
 SupportPoint::SupportPoint(const SupportPoint& o)
-    : SupportSymbol(o),
-      position(o.position),
-      direction(o.direction),
-      radius(o.radius),
+    : ContactSymbol(o),
       noModelTest(o.noModelTest),
       pointTag(o.pointTag),
       routeStep(o.routeStep),
       routeCube{o.routeCube[0], o.routeCube[1], o.routeCube[2]},
       spare(o.spare),
       radiusReduced(o.radiusReduced) {
+    nearHeight = 0.2;
+    nearDistance = 1.0;
     kind = 1;
 }
 
 SupportPoint& SupportPoint::operator=(const SupportPoint& o) {
     if (this == &o) return *this;
-    SupportSymbol::operator=(o);
-    position = o.position;
-    direction = o.direction;
-    radius = o.radius;
+    ContactSymbol::operator=(o);
     noModelTest = o.noModelTest;
     pointTag = o.pointTag;
     routeStep = o.routeStep;
@@ -50,35 +46,19 @@ SupportPoint& SupportPoint::operator=(const SupportPoint& o) {
     return *this;
 }
 
-bool SupportPoint::IsSame(const SupportSymbol& other) const {
+bool ContactSymbol::IsSame(const SupportSymbol& other) const {
     return position == other.GetPosition();
 }
 
-bool SupportPoint::IsNear(const SupportSymbol& other) const {
+bool ContactSymbol::IsNear(const SupportSymbol& other) const {
     return NearTest(position, other.GetPosition(), nearDistance, nearHeight);
 }
 
-bool SupportPoint::IsAt(const RHVector3& p) const {
+bool ContactSymbol::IsAt(const RHVector3& p) const {
     return Distance(position, p) < 0.01;
 }
 
-void SupportPoint::Move(double dx, double dy, double dz) {
-    position += RHVector3(dx, dy, dz);
-}
-
-bool SupportPointTree::IsSame(const SupportSymbol& other) const {
-    return position == other.GetPosition();
-}
-
-bool SupportPointTree::IsNear(const SupportSymbol& other) const {
-    return NearTest(position, other.GetPosition(), nearDistance, nearHeight);
-}
-
-bool SupportPointTree::IsAt(const RHVector3& p) const {
-    return Distance(position, p) < 0.01;
-}
-
-void SupportPointTree::Move(double dx, double dy, double dz) {
+void ContactSymbol::Move(double dx, double dy, double dz) {
     position += RHVector3(dx, dy, dz);
 }
 

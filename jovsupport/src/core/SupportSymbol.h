@@ -34,59 +34,59 @@ class SupportSymbol {
 
 using SupportSymbolPtr = std::shared_ptr<SupportSymbol>;
 
-/// A contact point on the model.
-class SupportPoint : public SupportSymbol {
+/// What a contact point and a tree point share: a position with its direction
+/// and radius, and the tolerances of the near test.
+class ContactSymbol : public SupportSymbol {
   public:
     RHVector3 position;
     RHVector3 direction;
     double radius = 0.0;
+    double nearHeight = 0.2;
+    double nearDistance = 1.0;
+
+    RHVector3 GetPosition() const override { return position; }
+    RHVector3 GetDirection() const override { return direction; }
+    bool IsSame(const SupportSymbol& other) const override;
+    bool IsNear(const SupportSymbol& other) const override;
+    bool IsAt(const RHVector3& p) const override;
+    void Move(double dx, double dy, double dz) override;
+
+  protected:
+    ContactSymbol() = default;
+    ContactSymbol(const RHVector3& p, const RHVector3& d, double r)
+        : position(p), direction(d), radius(r) {}
+    ContactSymbol(const ContactSymbol&) = default;
+    ContactSymbol& operator=(const ContactSymbol&) = default;
+};
+
+/// A contact point on the model.
+class SupportPoint : public ContactSymbol {
+  public:
     bool noModelTest = false;  ///< skip the model-distance cast of the inner-support test
     int pointTag = 0;
     RHVector3 routeStep;  ///< first route step below the head; set by the construction
     int routeCube[3] = {0, 0, 0};
     RHVector3 spare;
-    double nearHeight = 0.2;
-    double nearDistance = 1.0;
     /// The construction has divided radius by 5; a later run keeps it.
     bool radiusReduced = false;
 
     SupportPoint() { kind = 1; }
-    SupportPoint(const RHVector3& p, const RHVector3& d, double r)
-        : position(p), direction(d), radius(r) {
+    SupportPoint(const RHVector3& p, const RHVector3& d, double r) : ContactSymbol(p, d, r) {
         kind = 1;
     }
     /// Copies the point's data; the tolerances go back to 0.2 and 1.0.
     SupportPoint(const SupportPoint& o);
     SupportPoint& operator=(const SupportPoint& o);
 
-    RHVector3 GetPosition() const override { return position; }
-    RHVector3 GetDirection() const override { return direction; }
     double GetRadius() const override { return radius; }
-    bool IsSame(const SupportSymbol& other) const override;
-    bool IsNear(const SupportSymbol& other) const override;
-    bool IsAt(const RHVector3& p) const override;
-    void Move(double dx, double dy, double dz) override;
 };
 
 /// A contact point of tree supports; its radius is kept but not reported.
-class SupportPointTree : public SupportSymbol {
+class SupportPointTree : public ContactSymbol {
   public:
-    RHVector3 position;
-    RHVector3 direction;
-    double radius = 0.0;
-    double nearHeight = 0.2;
-    double nearDistance = 1.0;
-
-    SupportPointTree(const RHVector3& p, const RHVector3& d, double r)
-        : position(p), direction(d), radius(r) {
+    SupportPointTree(const RHVector3& p, const RHVector3& d, double r) : ContactSymbol(p, d, r) {
         kind = 5;
     }
-    RHVector3 GetPosition() const override { return position; }
-    RHVector3 GetDirection() const override { return direction; }
-    bool IsSame(const SupportSymbol& other) const override;
-    bool IsNear(const SupportSymbol& other) const override;
-    bool IsAt(const RHVector3& p) const override;
-    void Move(double dx, double dy, double dz) override;
 };
 
 /// A cone the user drew: position, direction and two shape values.
