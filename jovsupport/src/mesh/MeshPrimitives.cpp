@@ -31,6 +31,46 @@ RHVector3 RingPoint(double cx, double cy, double z, double phi, double rho) {
     return {cx + std::cos(phi) * rho, cy + std::sin(phi) * rho, z};
 }
 
+// A fan of n triangles around a centre to a horizontal ring at the centre's
+// height; facing up it runs (centre, previous, next), facing down (centre,
+// next, previous).
+void CapFan(TopoModel& mesh, int n, double step, const RHVector3& c, double r, bool up) {
+    double prev = 0.0;
+    for (int j = 1; j <= n; ++j) {
+        const double phi = prev + step;
+        const TopoVertex c0 = Corner(mesh, c);
+        if (up) {
+            const TopoVertex rp = Corner(mesh, RingPoint(c.x, c.y, c.z, prev, r));
+            const TopoVertex rj = Corner(mesh, RingPoint(c.x, c.y, c.z, phi, r));
+            Triangle(mesh, c0, rp, rj);
+        } else {
+            const TopoVertex rj = Corner(mesh, RingPoint(c.x, c.y, c.z, phi, r));
+            const TopoVertex rp = Corner(mesh, RingPoint(c.x, c.y, c.z, prev, r));
+            Triangle(mesh, c0, rj, rp);
+        }
+        prev = phi;
+    }
+}
+
+// The side between a top ring around t and a bottom ring around b, two
+// triangles per step; each triangle adds its own corners.
+void SideStrip(TopoModel& mesh, int n, double step, const RHVector3& t, double rT,
+               const RHVector3& b, double rB) {
+    double prev = 0.0;
+    for (int j = 1; j <= n; ++j) {
+        const double phi = prev + step;
+        const TopoVertex tp = Corner(mesh, RingPoint(t.x, t.y, t.z, prev, rT));
+        const TopoVertex bp = Corner(mesh, RingPoint(b.x, b.y, b.z, prev, rB));
+        const TopoVertex tj = Corner(mesh, RingPoint(t.x, t.y, t.z, phi, rT));
+        Triangle(mesh, tp, bp, tj);
+        const TopoVertex tj2 = Corner(mesh, RingPoint(t.x, t.y, t.z, phi, rT));
+        const TopoVertex bp2 = Corner(mesh, RingPoint(b.x, b.y, b.z, prev, rB));
+        const TopoVertex bj = Corner(mesh, RingPoint(b.x, b.y, b.z, phi, rB));
+        Triangle(mesh, tj2, bp2, bj);
+        prev = phi;
+    }
+}
+
 // Rings 1..lastRing of a whole sphere (ring 0 is the top pole), accumulated
 // from the pole; steps are emitted for the rings with i - 1 >= firstEmitted.
 void SphereRings(TopoModel& mesh, int stacks, int slices, const RHVector3& c, double r,
@@ -81,17 +121,7 @@ void AddFrustum(TopoModel& mesh, int n, const RHVector3& c, double rT, double rB
                 unsigned char cap) {
     if (n < 1) return;
     const double dPhi = kTwoPi / n;
-    if (cap == 1) {
-        double prev = 0.0;
-        for (int j = 1; j <= n; ++j) {
-            const double phi = prev + dPhi;
-            const TopoVertex c0 = Corner(mesh, RHVector3(c.x, c.y, 0.0));
-            const TopoVertex bj = Corner(mesh, RingPoint(c.x, c.y, 0.0, phi, rB));
-            const TopoVertex bp = Corner(mesh, RingPoint(c.x, c.y, 0.0, prev, rB));
-            Triangle(mesh, c0, bj, bp);
-            prev = phi;
-        }
-    }
+    if (cap == 1) CapFan(mesh, n, dPhi, RHVector3(c.x, c.y, 0.0), rB, false);
     double prev = 0.0;
     for (int j = 1; j <= n; ++j) {
         const double phi = prev + dPhi;
@@ -109,65 +139,18 @@ void AddMarkFrustum(TopoModel& mesh, int kind, const RHVector3& c, double rT, do
     const double step = 0.5235987755982988;
     const double bx = kind == 11 ? c.x : 0.0;
     const double by = kind == 11 ? c.y : 0.0;
-    double prev = 0.0;
-    for (int j = 1; j <= 12; ++j) {
-        const double phi = prev + step;
-        const TopoVertex c0 = Corner(mesh, RHVector3(bx, by, 0.0));
-        const TopoVertex bj = Corner(mesh, RingPoint(bx, by, 0.0, phi, rB));
-        const TopoVertex bp = Corner(mesh, RingPoint(bx, by, 0.0, prev, rB));
-        Triangle(mesh, c0, bj, bp);
-        prev = phi;
-    }
-    prev = 0.0;
-    for (int j = 1; j <= 12; ++j) {
-        const double phi = prev + step;
-        const TopoVertex tp = Corner(mesh, RingPoint(c.x, c.y, c.z, prev, rT));
-        const TopoVertex bp = Corner(mesh, RingPoint(bx, by, 0.0, prev, rB));
-        const TopoVertex tj = Corner(mesh, RingPoint(c.x, c.y, c.z, phi, rT));
-        Triangle(mesh, tp, bp, tj);
-        const TopoVertex tj2 = Corner(mesh, RingPoint(c.x, c.y, c.z, phi, rT));
-        const TopoVertex bp2 = Corner(mesh, RingPoint(bx, by, 0.0, prev, rB));
-        const TopoVertex bj = Corner(mesh, RingPoint(bx, by, 0.0, phi, rB));
-        Triangle(mesh, tj2, bp2, bj);
-        prev = phi;
-    }
+    const RHVector3 b(bx, by, 0.0);
+    CapFan(mesh, 12, step, b, rB, false);
+    SideStrip(mesh, 12, step, c, rT, b, rB);
 }
 
 void AddCylinder(int n, const RHVector3& p, const RHVector3& q, double rT, double rB,
                  TopoModel& mesh) {
     if (n < 1) return;
     const double dPhi = kTwoPi / n;
-    double prev = 0.0;
-    for (int j = 1; j <= n; ++j) {
-        const double phi = prev + dPhi;
-        const TopoVertex c0 = Corner(mesh, q);
-        const TopoVertex qp = Corner(mesh, RingPoint(q.x, q.y, q.z, prev, rT));
-        const TopoVertex qj = Corner(mesh, RingPoint(q.x, q.y, q.z, phi, rT));
-        Triangle(mesh, c0, qp, qj);
-        prev = phi;
-    }
-    prev = 0.0;
-    for (int j = 1; j <= n; ++j) {
-        const double phi = prev + dPhi;
-        const TopoVertex c0 = Corner(mesh, p);
-        const TopoVertex pj = Corner(mesh, RingPoint(p.x, p.y, p.z, phi, rB));
-        const TopoVertex pp = Corner(mesh, RingPoint(p.x, p.y, p.z, prev, rB));
-        Triangle(mesh, c0, pj, pp);
-        prev = phi;
-    }
-    prev = 0.0;
-    for (int j = 1; j <= n; ++j) {
-        const double phi = prev + dPhi;
-        const TopoVertex qp = Corner(mesh, RingPoint(q.x, q.y, q.z, prev, rT));
-        const TopoVertex pp = Corner(mesh, RingPoint(p.x, p.y, p.z, prev, rB));
-        const TopoVertex qj = Corner(mesh, RingPoint(q.x, q.y, q.z, phi, rT));
-        Triangle(mesh, qp, pp, qj);
-        const TopoVertex qj2 = Corner(mesh, RingPoint(q.x, q.y, q.z, phi, rT));
-        const TopoVertex pp2 = Corner(mesh, RingPoint(p.x, p.y, p.z, prev, rB));
-        const TopoVertex pj = Corner(mesh, RingPoint(p.x, p.y, p.z, phi, rB));
-        Triangle(mesh, qj2, pp2, pj);
-        prev = phi;
-    }
+    CapFan(mesh, n, dPhi, q, rT, true);
+    CapFan(mesh, n, dPhi, p, rB, false);
+    SideStrip(mesh, n, dPhi, q, rT, p, rB);
 }
 
 void AddBrim(TopoModel& mesh, double w, double d, const RHVector3& o, float plateWidth,
