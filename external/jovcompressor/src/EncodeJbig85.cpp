@@ -10,9 +10,7 @@ extern "C" {
 #include "jovcompressor/JovCompressor.h"
 
 JOV_API unsigned char* encode_jbig85(const unsigned char* image, unsigned int* size) {
-    if (size == nullptr) return nullptr;
-    *size = 0;
-    const auto header = jovcompressor::ParseLayerImageHeader(image);
+    const auto header = jovcompressor::EncoderInput(image, size);
     if (!header) return nullptr;
     jovcompressor::OutputBuffer out;
     jbg85_enc_state state;

@@ -38,4 +38,10 @@ std::optional<LayerImageHeader> ParseLayerImageHeader(const unsigned char* p) {
     return h;
 }
 
+std::optional<LayerImageHeader> EncoderInput(const unsigned char* image, unsigned int* size) {
+    if (size == nullptr) return std::nullopt;
+    *size = 0;
+    return ParseLayerImageHeader(image);
+}
+
 }  // namespace jovcompressor

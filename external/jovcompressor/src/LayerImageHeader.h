@@ -16,4 +16,8 @@ struct LayerImageHeader {
 /// deviation from the documented form or limits.
 std::optional<LayerImageHeader> ParseLayerImageHeader(const unsigned char* image);
 
+/// The header of an image handed to an encoder: sets *size to 0 first; empty
+/// when size is null or the header does not parse.
+std::optional<LayerImageHeader> EncoderInput(const unsigned char* image, unsigned int* size);
+
 }  // namespace jovcompressor
