@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "SupportTestSupport.h"
 #include "autopoints/SupportPointsList.h"
 #include "core/SupportMeshsCylinder.h"
 #include "platform/DebugOutput.h"
@@ -33,13 +34,7 @@ const std::vector<std::uint8_t>& ModelImage() {
     static const std::vector<std::uint8_t> image = [] {
         jov::testing::Soup soup = jov::testing::SphereWithTriangles(kRadius, 200000);
         soup.Transform(0, 0, 0, kCentreX, kCentreY, kCentreZ);
-        const std::uint32_t n = static_cast<std::uint32_t>(soup.TriangleCount());
-        std::vector<std::uint8_t> out(84 + 50 * static_cast<std::size_t>(n), 0);
-        std::memcpy(out.data() + 80, &n, 4);
-        for (std::uint32_t i = 0; i < n; ++i)
-            std::memcpy(out.data() + 84 + 50 * static_cast<std::size_t>(i) + 12,
-                        soup.corners.data() + 9 * i, 36);
-        return out;
+        return JovSupport::test::ImageOf(soup);
     }();
     return image;
 }
