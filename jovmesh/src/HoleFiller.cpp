@@ -136,22 +136,31 @@ void HoleFiller::BuildBoundaryMaps() {
         std::uint32_t order;
         std::uint8_t flag;
     };
-    std::vector<EdgeUse> uses;
-    uses.reserve(3 * mesh_.facets.size());
+    // Ordered by (low, high, order): placed by low vertex in order of use,
+    // then each vertex's few uses sorted.
+    std::vector<std::size_t> first(mesh_.vertices.size() + 1, 0);
+    for (const MeshFacet& f : mesh_.facets) {
+        if (f.deleted) continue;
+        for (int k = 0; k < 3; ++k) ++first[std::min(f.v[k], f.v[(k + 1) % 3]) + 1];
+    }
+    for (std::size_t u = 1; u < first.size(); ++u) first[u] += first[u - 1];
+    std::vector<EdgeUse> uses(first.back());
+    std::vector<std::size_t> next(first.begin(), first.end() - 1);
     std::uint32_t order = 0;
     for (const MeshFacet& f : mesh_.facets) {
         if (f.deleted) continue;
         for (int k = 0; k < 3; ++k) {
             const std::int32_t a = f.v[k], b = f.v[(k + 1) % 3];
-            if (a < b)
-                uses.push_back({a, b, order++, 0});
-            else
-                uses.push_back({b, a, order++, 1});
+            const EdgeUse use = a < b ? EdgeUse{a, b, order, 0} : EdgeUse{b, a, order, 1};
+            ++order;
+            uses[next[use.low]++] = use;
         }
     }
-    std::sort(uses.begin(), uses.end(), [](const EdgeUse& x, const EdgeUse& y) {
-        return std::tie(x.low, x.high, x.order) < std::tie(y.low, y.high, y.order);
-    });
+    for (std::size_t u = 0; u + 1 < first.size(); ++u)
+        std::sort(uses.begin() + first[u], uses.begin() + first[u + 1],
+                  [](const EdgeUse& x, const EdgeUse& y) {
+                      return std::tie(x.high, x.order) < std::tie(y.high, y.order);
+                  });
     for (std::size_t i = 0; i < uses.size();) {
         std::size_t j = i;
         while (j < uses.size() && uses[j].low == uses[i].low && uses[j].high == uses[i].high) ++j;
