@@ -1,0 +1,382 @@
+#include "Controller/Scene/SceneManager.h"
+
+#include <QFileInfo>
+#include <limits>
+
+#include "Common/Translation.h"
+#include "Controller/Model/DrawImplementor.h"
+#include "Controller/Model/ModelObject.h"
+#include "Controller/Scene/SceneAsker.h"
+#include "Controller/Scene/SceneSetting.h"
+#include "Controller/Support/SupportData.h"
+#include "Controller/UndoRedo/UndoManager.h"
+#include "Engine/Model/MeshBuilder.h"
+#include "Engine/Model/MeshData.h"
+#include "Engine/Model/ModelData.h"
+
+namespace {
+// Plate shapes, gumball and arrow: auxiliary objects of a fixed kind.
+class SceneShape : public SimpleObject {
+  public:
+    SceneShape(OBJECTTYPE type, bool visible) : SimpleObject(new DrawImplementor) {
+        SetType(type);
+        SetVisible(visible);
+    }
+};
+
+// A floor template block: its box comes from the floor control.
+class FloorBlock : public ModelObject {
+  public:
+    FloorBlock() : ModelObject(new ModelDrawImplementor) { SetType(OBJECTTYPE::FLOOR); }
+    void UpdateBoundingBox() override {}
+};
+
+QString Text(const char* key) {
+    return Translation::Instance()->GetText(QString::fromLatin1(key));
+}
+}  // namespace
+
+SceneManager::SceneManager(View3DControl* view)
+    : view_(view), heightLimit_(float(SceneSetting::Instance()->PlatformHeight())) {}
+
+SceneManager::~SceneManager() {
+    qDeleteAll(plateShapes_);
+}
+
+void SceneManager::EnsureSceneInitialized() {
+    if (initialized_) return;
+    initialized_ = InitScene();
+}
+
+bool SceneManager::InitScene() {
+    qDeleteAll(plateShapes_);
+    plateShapes_.clear();
+    // Plate box, cube, orientation marker, height-limit rectangle.
+    for (int i = 0; i < 4; ++i) {
+        auto* shape = new SceneShape(OBJECTTYPE::SIMPLE, true);
+        plateShapes_.append(shape);
+        objects_.Append(shape);
+    }
+    const SceneSetting* setting = SceneSetting::Instance();
+    gumball_ = std::make_unique<SceneShape>(OBJECTTYPE::GUMBALL, false);
+    gumball_->SetPosition(
+        QVector3D(float(setting->PlatformWidth() / 2), float(setting->PlatformDepth() / 2), 0.0f));
+    objects_.Append(gumball_.get());
+    arrow_ = std::make_unique<SceneShape>(OBJECTTYPE::ARROW, false);
+    objects_.Append(arrow_.get());
+    return true;
+}
+
+void SceneManager::ResetScene() {
+    UndoManager::Instance()->Clear(false);
+    objects_.Clear();
+    ClearRegistries();
+    qDeleteAll(plateShapes_);
+    plateShapes_.clear();
+    gumball_.reset();
+    arrow_.reset();
+    initialized_ = false;
+    floorFileMode_ = true;
+}
+
+void SceneManager::SwapGumballToEnd() {
+    if (gumball_) objects_.SwapToEnd(gumball_->GetId());
+}
+
+MeshData* SceneManager::AddMesh(const QVector<float>& triangles, const QString& path, QString& id,
+                                bool asFloor, int place) {
+    auto* mesh = new MeshData(path);
+    MeshBuilder().Build(triangles, mesh);
+    if (asFloor || QFileInfo(path).suffix().toLower() == QLatin1String("floor")) {
+        floorFileMode_ = false;
+        AddFloorBlock(mesh, id);
+    } else {
+        AddModelObject(mesh, id, place);
+    }
+    return mesh;
+}
+
+void SceneManager::AddModelObject(MeshData* mesh, QString& id, int place) {
+    auto* model = new ModelObject(new ModelDrawImplementor);
+    model->SetMeshData(mesh);
+    objects_.Insert(kModelInsertIndex, model);
+    SwapGumballToEnd();
+    auto* supports = new SupportData(model->GetId());
+    connect(supports, &SupportData::signalDeleteSupportObject, this,
+            &SceneManager::OnSupportObjectDelete);
+    connect(supports, &SupportData::signalSupportSelected, this, &SceneManager::OnSupportSelected);
+    ObjectIdList::Add(ModelDataRegistry(), model->GetId(), new ModelData(model, mesh));
+    ObjectIdList::Add(SupportDataRegistry(), model->GetId(), supports);
+    ConnectModelObject(model);
+    model->UpdateBoundingBox();
+    model->UpdateTotalBoundingBox();
+    model->ResetCenter();
+    model->SaveImportBoundingBox();
+    model->SetSelected(true);
+    id = model->GetId();
+    if (place == 1) {
+        // Without a free-space search the model goes to the platform centre.
+        const SceneSetting* setting = SceneSetting::Instance();
+        const QVector3D c = model->GetWorldCenter();
+        const BoundingBox box = model->GetBoundingBox();
+        const float z = box.IsEmpty() ? 0.0f : box.GetMin().z();
+        model->Translate(QVector3D(float(setting->PlatformWidth() / 2) - c.x(),
+                                   float(setting->PlatformDepth() / 2) - c.y(), -z));
+        emit signalUpdateInformation();
+    }
+    UpdateGumball();
+    CheckBoundary();
+}
+
+void SceneManager::AddFloorBlock(MeshData* mesh, QString& id) {
+    auto* block = new FloorBlock;
+    block->SetMeshData(mesh);
+    objects_.Append(block);
+    SwapGumballToEnd();
+    ObjectIdList::Add(ModelDataRegistry(), block->GetId(), new ModelData(block, mesh));
+    id = block->GetId();
+    block->SetVisible(false);
+}
+
+void SceneManager::ConnectModelObject(ModelObject* model) {
+    connect(model, &ModelObject::signalModelSelectedChanged, this,
+            &SceneManager::OnModelSelectedChanged);
+    connect(model, &ModelObject::signalModelVisible, this, &SceneManager::OnModelVisibleChanged);
+    connect(model, &ModelObject::signalModelOutOfBoundary, this,
+            &SceneManager::OnModelOutOfBoundary);
+    connect(model, &ObjectBase::signalDeleteObject, this, &SceneManager::OnObjectDelete);
+    connect(model, &ModelObject::signalModelUpdate, this, &SceneManager::OnMatrixUpdate);
+}
+
+void SceneManager::OnAddObject(ModelObject* object) {
+    if (!object) return;
+    connect(object, &ObjectBase::signalDeleteObject, this, &SceneManager::OnObjectDelete);
+    objects_.Insert(kModelInsertIndex, object);
+    SwapGumballToEnd();
+    if (!object->IsEditing()) emit signalUpdateInformation();
+}
+
+void SceneManager::OnObjectDelete(QString id) {
+    objects_.RemoveById(id);
+    RemoveFromRegistries(id);
+}
+
+void SceneManager::OnSupportObjectDelete(QString id) {
+    objects_.RemoveById(id);
+}
+
+void SceneManager::OnSupportSelected(QString) {
+    emit signalUpdateInformation();
+}
+
+void SceneManager::OnMatrixUpdate(QString) {}
+
+void SceneManager::OnModelOutOfBoundary(QString id, OBJECTTYPE type, bool outside) {
+    emit signalModelOutOfPlatform(id, type, outside);
+}
+
+QList<ModelObject*> SceneManager::GetSelectedObjects(bool modelsOnly) const {
+    QList<ModelObject*> selected;
+    for (ObjectBase* object : objects_.Objects()) {
+        const OBJECTTYPE type = object->GetType();
+        if (type != OBJECTTYPE::MODEL && (modelsOnly || type != OBJECTTYPE::PREVIEW)) continue;
+        auto* model = static_cast<ModelObject*>(object);
+        if (model->IsSelected() && model->IsVisible()) selected.append(model);
+    }
+    return selected;
+}
+
+QList<QString> SceneManager::GetSelectedIds() const {
+    QList<QString> ids;
+    for (const ModelObject* model : GetSelectedObjects(false)) ids.append(model->GetId());
+    return ids;
+}
+
+void SceneManager::ClearSelection() {
+    for (ObjectBase* object : objects_.ModelsAndFloors()) {
+        auto* model = static_cast<ModelObject*>(object);
+        if (model->IsSelected()) model->SetSelected(false);
+    }
+}
+
+int SceneManager::SelectedModelCount() const {
+    return GetSelectedObjects(true).size();
+}
+
+void SceneManager::UpdateGumball() {
+    if (gumballDragging_ || !gumball_) return;
+    QVector3D a, b;
+    if (GetSelectionBounds(a, b)) gumball_->SetPosition((a + b) * 0.5f);
+}
+
+void SceneManager::OnModelSelectedChanged(QString, OBJECTTYPE type, bool selected) {
+    const int count = SelectedModelCount();
+    if (gumball_) {
+        if (count == 0 && !selected) gumball_->SetVisible(false);
+        if (count > 0 && selected) gumball_->SetVisible(true);
+    }
+    emit signalModelSelectChanged(type);
+    UpdateGumball();
+}
+
+void SceneManager::OnModelVisibleChanged(QString, OBJECTTYPE type, bool) {
+    if (gumball_) gumball_->SetVisible(SelectedModelCount() > 0);
+    emit signalModelVisibleChanged(type);
+}
+
+QList<ModelObject*> SceneManager::GetModelObjects(bool visibleOnly) const {
+    QList<ModelObject*> models;
+    for (const ModelData* data : ObjectIdList::Objects(ModelDataRegistry())) {
+        ModelObject* model = data->GetModel();
+        if (model && (!visibleOnly || model->IsVisible())) models.append(model);
+    }
+    return models;
+}
+
+QList<ModelObject*> SceneManager::GetVisibleObjects() const {
+    QList<ModelObject*> visible;
+    for (ObjectBase* object : objects_.Objects()) {
+        const OBJECTTYPE type = object->GetType();
+        if ((type == OBJECTTYPE::MODEL || type == OBJECTTYPE::PREVIEW ||
+             type == OBJECTTYPE::FLOOR) &&
+            object->IsVisible()) {
+            visible.append(static_cast<ModelObject*>(object));
+        }
+    }
+    return visible;
+}
+
+bool SceneManager::IsInScene(const QString& id) const {
+    return ObjectIdList::Contains(ModelDataRegistry(), id) && objects_.ContainsId(id);
+}
+
+bool SceneManager::GetObjectsBounds(const QList<ModelObject*>& objects, QVector3D& minimum,
+                                    QVector3D& maximum) const {
+    if (objects.isEmpty()) return false;
+    const float big = std::numeric_limits<float>::max();
+    QVector3D lo(big, big, big), hi(-big, -big, -big);
+    for (const ModelObject* object : objects) {
+        const BoundingBox box = object->GetBoundingBox();
+        for (int axis = 0; axis < 3; ++axis) {
+            lo[axis] = std::min(lo[axis], box.GetMin()[axis]);
+            hi[axis] = std::max(hi[axis], box.GetMax()[axis]);
+        }
+    }
+    minimum = lo;
+    maximum = hi;
+    return true;
+}
+
+bool SceneManager::GetSelectionBounds(QVector3D& minimum, QVector3D& maximum) const {
+    return GetObjectsBounds(GetSelectedObjects(true), minimum, maximum);
+}
+
+BoundingBox SceneManager::GetModelsBoundingBox() const {
+    BoundingBox box;
+    QVector3D lo, hi;
+    if (GetObjectsBounds(GetModelObjects(true), lo, hi)) {
+        box.Expand(lo);
+        box.Expand(hi);
+    }
+    return box;
+}
+
+void SceneManager::CheckBoundary() {
+    const SceneSetting* setting = SceneSetting::Instance();
+    const QVector3D lo(0.0f, 0.0f, 0.0f);
+    const QVector3D hi(float(setting->PlatformWidth()), float(setting->PlatformDepth()),
+                       heightLimit_);
+    for (const QString& id : ObjectIdList::Ids(ModelDataRegistry())) {
+        ObjectBase* object = objects_.FindById(id);
+        if (!object || !object->IsVisible()) continue;
+        auto* model = static_cast<ModelObject*>(object);
+        const BoundingBox box = model->GetBoundingBox();
+        bool outside = false;
+        for (int axis = 0; axis < 3 && !box.IsEmpty(); ++axis) {
+            if (!(box.GetMin()[axis] + kBoundaryTolerance > lo[axis]) ||
+                !(box.GetMax()[axis] < hi[axis] + kBoundaryTolerance)) {
+                outside = true;
+            }
+        }
+        model->SetOutOfBoundary(outside);
+    }
+}
+
+int SceneManager::Ask(const QString& title, const QString& subtitle, const QString& message,
+                      const QString& yesText, const QString& noText) {
+    if (asker_) return asker_->Ask(title, subtitle, message, yesText, noText);
+    MessageBoxAsker box;
+    return box.Ask(title, subtitle, message, yesText, noText);
+}
+
+void SceneManager::ScaleSelection(const QVector3D& factors) {
+    for (ModelObject* model : GetSelectedObjects(true)) {
+        const BoundingBox box = model->GetBoundingBox();
+        const bool onBase = !box.IsEmpty() && std::abs(box.GetMin().z()) <= 0.001f;
+        model->SetScale(factors);
+        if (onBase) model->LandToBase();
+    }
+    UpdateGumball();
+    CheckBoundary();
+}
+
+void SceneManager::CheckImportedSize() {
+    const SceneSetting* setting = SceneSetting::Instance();
+    const double px = setting->PlatformWidth(), py = setting->PlatformDepth(),
+                 pz = setting->PlatformHeight();
+    for (ModelObject* model : GetSelectedObjects(true)) {
+        const BoundingBox box = model->GetBoundingBox();
+        if (box.IsEmpty()) continue;
+        const double sx = box.SizeX(), sy = box.SizeY(), sz = box.SizeZ();
+        if (sx > px || sy > py || sz > pz) {
+            const double f = std::min({py / sy, px / sx, pz / sz});
+            const QString percent = QString::number(f * 100.0, 'f', 1) + QLatin1Char('%');
+            if (Ask(Text("W_OBJ_IS_TOO_LARGE"), QString(), Text("M_OBJ_IS_TOO_LARGE") + percent,
+                    Text("B_YES"), Text("B_NO")) == SceneAsker::kYes) {
+                const QList<ModelObject*> others = GetSelectedObjects(true);
+                ClearSelectionExcept(model);
+                ScaleSelection(QVector3D(float(f), float(f), float(f)));
+                RestoreSelection(others);
+                model->SetUnitFactor(f);
+            }
+            emit signalUpdateInformation();
+        } else if (std::max({sx, sy, sz}) < kTooSmallMm) {
+            const QString a = QString::number(sx, 'f', 3), b = QString::number(sy, 'f', 3),
+                          c = QString::number(sz, 'f', 3);
+            const QString pattern = QStringLiteral(" %1 X %2 X %3 (%4)");
+            const QString message = Text("M_OBJ_ORI_SIZE") + pattern.arg(a, b, c, Text("L_MM")) +
+                                    QStringLiteral("\r\n") + Text("M_INCH_SIZE") +
+                                    pattern.arg(a, b, c, Text("L_INCH"));
+            if (Ask(Text("W_OBJ_IS_TOO_SMALL"), Text("M_OBJ_SCALE_YES_NO"), message,
+                    Text("B_IMPORT_INCH"), Text("B_NO")) == SceneAsker::kYes) {
+                const QList<ModelObject*> others = GetSelectedObjects(true);
+                ClearSelectionExcept(model);
+                ScaleSelection(QVector3D(25.4f, 25.4f, 25.4f));
+                RestoreSelection(others);
+                model->SetUnitFactor(25.4);
+            }
+            emit signalUpdateInformation();
+        }
+    }
+    UpdateGumball();
+    CheckBoundary();
+}
+
+void SceneManager::ClearSelectionExcept(ModelObject* keep) {
+    for (ModelObject* model : GetSelectedObjects(true)) {
+        if (model != keep) model->SetSelected(false);
+    }
+}
+
+void SceneManager::RestoreSelection(const QList<ModelObject*>& models) {
+    for (ModelObject* model : models) model->SetSelected(true);
+}
+
+void SceneManager::CheckPlatformEmpty() {
+    if (GetVisibleObjects().isEmpty()) emit signalPlatformEmpty();
+}
+
+void SceneManager::UpdateChecks() {
+    UpdateGumball();
+    CheckBoundary();
+}
