@@ -13,6 +13,7 @@
 #include "Common/JovConfigWrapper.h"
 #include "Common/PathHelper.h"
 #include "Common/Translation.h"
+#include "Common/WidgetHelper.h"
 #include "Controller/Printer/PrinterControlRefactoring.h"
 #include "Controller/UndoRedo/ProjectChangeTracker.h"
 #include "Controller/View3DControl.h"
@@ -128,6 +129,7 @@ main_jov::main_jov(QWidget* parent) : QMainWindow(parent, Qt::WindowFlags()) {
 
     busyWindow_->Show();
     OpenOnboarding(SearchingResult{});
+    *MainWindowPointer() = this;
     ComponentVersions::Instance().Initialize();
 }
 
@@ -135,6 +137,7 @@ main_jov::~main_jov() {
     // Children die with the window; their destroyed() handlers must not run
     // on a half-destroyed window.
     for (QObject* child : findChildren<QObject*>()) disconnect(child, nullptr, this, nullptr);
+    if (*MainWindowPointer() == this) *MainWindowPointer() = nullptr;
     if (advertisement_) {
         removeEventFilter(advertisement_);
         advertisement_->deleteLater();

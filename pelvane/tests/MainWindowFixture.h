@@ -3,7 +3,9 @@
 // closed, and a 3D view whose import and export requests are recorded.
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QPointer>
 #include <QStringList>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -53,17 +55,37 @@ class MainWindowFixture : public testing::Test {
         Settle();
     }
     ModelMesh Box(float top) { return ModelMesh{QVector3D(10, 10, top), QVector3D(0, 0, 0)}; }
-    /// Answers the next save dialog with path (empty: cancel) and filter.
+    /// Answers the next save dialog with path (empty: cancel) and filter. The
+    /// answer is repeated until that dialog has closed, since a file dialog
+    /// can refuse an accept while it is still reading its folder.
     std::shared_ptr<bool> AnswerSaveDialog(const QString& path, const QString& filter = QString()) {
-        return WhenShown<QFileDialog>([path, filter](QFileDialog* dialog) {
+        auto answered = std::make_shared<bool>(false);
+        auto target = std::make_shared<QPointer<QFileDialog>>();
+        auto* timer = new QTimer;
+        auto ticks = std::make_shared<int>(0);
+        timer->setInterval(20);
+        QObject::connect(timer, &QTimer::timeout, [=] {
+            if (++*ticks > 500 || (*answered && (target->isNull() || !(*target)->isVisible()))) {
+                timer->stop();
+                timer->deleteLater();
+                return;
+            }
+            QFileDialog* dialog = target->isNull() ? FindTopLevel<QFileDialog>() : target->data();
+            if (!dialog || !dialog->isVisible()) return;
+            *target = dialog;
+            *answered = true;
             if (path.isEmpty()) {
                 dialog->reject();
                 return;
             }
             if (!filter.isEmpty()) dialog->selectNameFilter(filter);
             dialog->selectFile(path);
-            static_cast<QDialog*>(dialog)->accept();
+            // done() takes the selection as it stands, without the checks of
+            // accept() that wait for the folder to be read.
+            static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
         });
+        timer->start();
+        return answered;
     }
 
     ScratchEnvironment env;

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QUndoCommand>
 
+#include "Common/WidgetHelper.h"
 #include "Controller/Printer/PrinterControlRefactoring.h"
 #include "Controller/UndoRedo/ProjectChangeTracker.h"
 #include "Controller/UndoRedo/UndoManager.h"
@@ -53,6 +54,7 @@ TEST(MainWindowStart, OpensTheWizardOverTheDimmedWindowAndClosingItReleasesIt) {
     EXPECT_TRUE(window.IsOnboardingOpen());
     EXPECT_TRUE(window.BusyWindow()->IsShown());
     EXPECT_EQ(qobject_cast<OnboardingProcess*>(window.Onboarding())->Printer().type, PRINTER_NONE);
+    EXPECT_EQ(*MainWindowPointer(), &window);
     pelvane_test::SaveScreenshot(&window, "main_jov_start");
 
     // A printer-type change while the wizard is open opens no second wizard.
