@@ -36,30 +36,10 @@ const std::filesystem::path& StlFile(bool ascii) {
     if (!path.empty()) return path;
     path = TempFile(ascii ? "ascii.stl" : "binary.stl");
     const jov::testing::Soup& s = Sphere();
-    if (ascii) {
-        std::FILE* f = std::fopen(path.c_str(), "w");
-        std::fprintf(f, "solid bench\n");
-        for (std::size_t t = 0; t < s.TriangleCount(); ++t) {
-            const float* c = &s.corners[9 * t];
-            std::fprintf(f, " facet normal 0 0 0\n  outer loop\n");
-            for (int k = 0; k < 3; ++k)
-                std::fprintf(f, "   vertex %.7g %.7g %.7g\n", c[3 * k], c[3 * k + 1], c[3 * k + 2]);
-            std::fprintf(f, "  endloop\n endfacet\n");
-        }
-        std::fprintf(f, "endsolid bench\n");
-        std::fclose(f);
-    } else {
-        std::ofstream out(path, std::ios::binary);
-        char header[80] = {};
-        out.write(header, 80);
-        const auto n = static_cast<std::uint32_t>(s.TriangleCount());
-        out.write(reinterpret_cast<const char*>(&n), 4);
-        char record[50] = {};
-        for (std::size_t t = 0; t < s.TriangleCount(); ++t) {
-            std::memcpy(record + 12, &s.corners[9 * t], 36);
-            out.write(record, 50);
-        }
-    }
+    if (ascii)
+        jov::testing::WriteAsciiStl(path.string(), s);
+    else
+        jov::testing::WriteBinaryStl(path.string(), s);
     return path;
 }
 

@@ -67,34 +67,6 @@ std::uint64_t ImportedHash(const std::string& path) {
     return ExportedHash(mesh);
 }
 
-void WriteBinaryStl(const std::string& path, const Soup& s) {
-    std::ofstream out(path, std::ios::binary);
-    char header[80] = {};
-    out.write(header, 80);
-    const auto n = static_cast<std::uint32_t>(s.TriangleCount());
-    out.write(reinterpret_cast<const char*>(&n), 4);
-    char record[50] = {};
-    for (std::size_t t = 0; t < s.TriangleCount(); ++t) {
-        std::memcpy(record + 12, &s.corners[9 * t], 36);
-        out.write(record, 50);
-    }
-}
-
-void WriteAsciiStl(const std::string& path, const Soup& s) {
-    std::FILE* f = std::fopen(path.c_str(), "w");
-    ASSERT_NE(f, nullptr);
-    std::fprintf(f, "solid sameness\n");
-    for (std::size_t t = 0; t < s.TriangleCount(); ++t) {
-        const float* c = &s.corners[9 * t];
-        std::fprintf(f, " facet normal 0 0 0\n  outer loop\n");
-        for (int k = 0; k < 3; ++k)
-            std::fprintf(f, "   vertex %.7g %.7g %.7g\n", c[3 * k], c[3 * k + 1], c[3 * k + 2]);
-        std::fprintf(f, "  endloop\n endfacet\n");
-    }
-    std::fprintf(f, "endsolid sameness\n");
-    std::fclose(f);
-}
-
 /// The repair pipeline of the exported repair call.
 std::uint64_t RepairedHash(const Soup& soup, int threads) {
     const int before = omp_get_max_threads();
@@ -160,8 +132,8 @@ TEST(ResultSameness, MillionTriangleImports) {
     const Soup sphere = jov::testing::Sphere(50, 1000, 501);
     const std::string binary = folder.File("sphere-binary.stl");
     const std::string ascii = folder.File("sphere-ascii.stl");
-    WriteBinaryStl(binary, sphere);
-    WriteAsciiStl(ascii, sphere);
+    ASSERT_TRUE(jov::testing::WriteBinaryStl(binary, sphere));
+    ASSERT_TRUE(jov::testing::WriteAsciiStl(ascii, sphere));
     EXPECT_EQ(ImportedHash(binary), 0x172942e4a98a3e86ull);
     EXPECT_EQ(ImportedHash(ascii), 0xd05335f46edfbaedull);
 }

@@ -1,6 +1,9 @@
 #include "testing/MeshFixtures.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 
 namespace jov::testing {
 namespace {
@@ -195,6 +198,38 @@ Soup Plate(const Soup& model, int rows, int cols, float pitch) {
         }
     }
     return s;
+}
+
+bool WriteBinaryStl(const std::string& path, const Soup& soup) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    char header[80] = {};
+    std::fwrite(header, 1, sizeof header, f);
+    const auto n = static_cast<std::uint32_t>(soup.TriangleCount());
+    std::fwrite(&n, 4, 1, f);
+    char record[50] = {};
+    for (std::size_t t = 0; t < soup.TriangleCount(); ++t) {
+        std::memcpy(record + 12, &soup.corners[9 * t], 36);
+        std::fwrite(record, 1, sizeof record, f);
+    }
+    const bool ok = !std::ferror(f);
+    return std::fclose(f) == 0 && ok;
+}
+
+bool WriteAsciiStl(const std::string& path, const Soup& soup) {
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    if (!f) return false;
+    std::fprintf(f, "solid fixture\n");
+    for (std::size_t t = 0; t < soup.TriangleCount(); ++t) {
+        const float* c = &soup.corners[9 * t];
+        std::fprintf(f, " facet normal 0 0 0\n  outer loop\n");
+        for (int k = 0; k < 3; ++k)
+            std::fprintf(f, "   vertex %.7g %.7g %.7g\n", c[3 * k], c[3 * k + 1], c[3 * k + 2]);
+        std::fprintf(f, "  endloop\n endfacet\n");
+    }
+    std::fprintf(f, "endsolid fixture\n");
+    const bool ok = !std::ferror(f);
+    return std::fclose(f) == 0 && ok;
 }
 
 }  // namespace jov::testing

@@ -2,6 +2,7 @@
 // Generated meshes for tests and benchmarks, as triangle soups: nine floats
 // per triangle (three corners), outward (counter-clockwise) winding.
 #include <cstddef>
+#include <string>
 #include <vector>
 
 namespace jov::testing {
@@ -31,5 +32,10 @@ Soup LShape(float a, float h);
 Soup Tetrahedron(float e);
 /// rows x cols copies of a mesh laid out on a plate with the given pitch.
 Soup Plate(const Soup& model, int rows, int cols, float pitch);
+
+/// Writes a soup as a binary STL file (zero header and normals); false on a failed write.
+bool WriteBinaryStl(const std::string& path, const Soup& soup);
+/// Writes a soup as an ASCII STL file, corners as "%.7g"; false on a failed write.
+bool WriteAsciiStl(const std::string& path, const Soup& soup);
 
 }  // namespace jov::testing
