@@ -11,6 +11,9 @@ class SceneSetting {
     void SetPlatformSize(double widthMm, double depthMm, double heightMm);
     /// Zoom delta of one menu zoom step (the view zooms by 1 - delta / 6000).
     int ZoomStep() const { return zoomStep_; }
+    /// The camera's distance from its target, stored by the camera.
+    void SetViewDistance(double distance) { viewDistance_ = distance; }
+    double ViewDistance() const { return viewDistance_; }
 
   private:
     SceneSetting() = default;
@@ -18,4 +21,5 @@ class SceneSetting {
     double platformDepthMm_ = 40.0;
     double platformHeightMm_ = 120.0;
     int zoomStep_ = 600;
+    double viewDistance_ = 125.0;
 };
