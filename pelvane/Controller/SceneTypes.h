@@ -18,6 +18,15 @@ enum class OBJECTTYPE : std::int32_t {
 };
 Q_DECLARE_METATYPE(OBJECTTYPE)
 
+/// The phase of a three-phase edit: PRESS snapshots, MOVING changes,
+/// RELEASE records one undo command.
+enum UiAction : std::int32_t {
+    PRESS = 0,
+    MOVING = 1,
+    RELEASE = 2,
+};
+Q_DECLARE_METATYPE(UiAction)
+
 /// The kind of a model file; chooses loader, saver and the follow-up of an import.
 enum FileFormat : int {
     FORMAT_STL = 0,
