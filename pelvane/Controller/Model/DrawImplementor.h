@@ -1,7 +1,8 @@
 #pragma once
 // What draws a scene object. The scene passes colours, flags and mesh
-// buffers to it; the OpenGL drawing itself belongs to the 3D view, so these
-// classes keep the state that drawing reads and draw nothing by themselves.
+// buffers to it; Draw issues fixed-function OpenGL when a context is current
+// (the 3D view's paint) and otherwise only records the call, so the scene
+// logic runs without a context. The shape drawers live in Engine/Draw.
 #include <QColor>
 #include <QMatrix4x4>
 #include <QVector3D>
@@ -28,7 +29,7 @@ class DrawImplementor {
     QMatrix4x4 LastMatrix() const { return lastMatrix_; }
 
   private:
-    QColor color_;
+    QColor color_{"silver"};
     QVector3D position_;
     QMatrix4x4 lastMatrix_;
     int drawCount_ = 0;
@@ -37,7 +38,11 @@ class DrawImplementor {
 /// The drawer of every mesh object: buffers, selection cube, clipping.
 class ModelDrawImplementor : public DrawImplementor {
   public:
-    DrawImplementor* Clone() const override { return new ModelDrawImplementor(*this); }
+    /// Shares the buffers; selected, editing, cut face and clip height start
+    /// at their defaults.
+    DrawImplementor* Clone() const override;
+    /// Selection cube, clipped mesh and, with cut face, the stencil cap.
+    void Draw(const QMatrix4x4& matrix) override;
 
     void SetBuffers(std::uint32_t vertex, std::uint32_t normal, std::uint32_t index, int count) {
         vertexBuffer_ = vertex;
@@ -62,6 +67,11 @@ class ModelDrawImplementor : public DrawImplementor {
     }
     bool CutFace() const { return cutFace_; }
     double ClipHeight() const { return clipHeight_; }
+    void SetCapColor(const QColor& color) { capColor_ = color; }
+    QColor CapColor() const { return capColor_; }
+    /// Colour of the selection cube.
+    void SetBoxColor(const QColor& color) { boxColor_ = color; }
+    QColor BoxColor() const { return boxColor_; }
 
   private:
     std::uint32_t vertexBuffer_ = 0;
@@ -74,4 +84,6 @@ class ModelDrawImplementor : public DrawImplementor {
     int clipMode_ = 0;
     double clipHeight_ = 0.0;
     BoundingBox totalBox_;
+    QColor capColor_{135, 206, 235};
+    QColor boxColor_{"yellow"};
 };
