@@ -6,6 +6,7 @@
 // and the GL resources come with the 3D view.
 #include <QList>
 #include <QObject>
+#include <QSize>
 #include <QString>
 #include <QVector3D>
 #include <QVector>
@@ -17,6 +18,7 @@
 #include "Engine/Model/BoundingBox.h"
 
 class MeshData;
+struct SceneDrawState;
 class ModelObject;
 class SceneAsker;
 class SimpleObject;
@@ -76,6 +78,29 @@ class SceneManager : public QObject {
     /// The asker of the size check (not owned); null restores the message box.
     void SetAsker(SceneAsker* asker) { asker_ = asker; }
 
+    // Drawing and the camera (SceneManagerDraw.cpp); each call with the
+    // view's OpenGL context current.
+    /// One frame into the view's framebuffer; with thumbnail also the
+    /// thumbnail pass into the offscreen framebuffer.
+    void Draw(bool thumbnail);
+    /// (Re)creates the thumbnail framebuffer for the view's shape.
+    void ResizeFramebuffer();
+    /// Saves the last thumbnail render as a square image; false without one.
+    bool SaveThumbnail(const QString& path);
+    /// Size of the last thumbnail render; empty before the first.
+    QSize ThumbnailRenderSize() const;
+    /// The layer clip of the slice preview: keeps what lies below z; 0 off.
+    void SetClipHeight(double z);
+    void BeginCameraDrag();
+    void OrbitCamera(double dx, double dy);
+    void PanCamera(double dx, double dy);
+    /// 0 default, 1 front, 2 back, 3 left, 4 right, 5 top, 6 bottom; fits.
+    void SetCameraView(int view);
+    void UpdateProjection();
+    void Zoom(double factor);
+    double GetZoom() const;
+    void FocusSelection();
+
     const SceneObjectList& Objects() const { return objects_; }
     SimpleObject* Gumball() const { return gumball_.get(); }
     SimpleObject* Arrow() const { return arrow_.get(); }
@@ -128,4 +153,7 @@ class SceneManager : public QObject {
     bool initialized_ = false;
     float heightLimit_;
     bool gumballDragging_ = false;
+    // Background, framebuffer and camera of the draw pass (SceneManagerDraw.cpp).
+    std::shared_ptr<SceneDrawState> drawState_;
+    SceneDrawState& DrawState();
 };
