@@ -1,0 +1,3 @@
+#include "IO/ExportBase.h"
+
+void ExportBase::Export(QString, bool) {}

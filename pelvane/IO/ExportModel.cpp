@@ -1,0 +1,34 @@
+#include "IO/ExportModel.h"
+
+ExportModel::ExportModel(const QVector<float>& exportArray, QObject* parent)
+    : ExportBase(parent), exportArray_(exportArray) {}
+
+ExportModel::ExportModel(ThreemfWriterMaker* maker, QObject* parent)
+    : ExportBase(parent), maker_(maker) {}
+
+ExportModel::~ExportModel() {
+    task_.reset();
+}
+
+void ExportModel::Export(QString path, bool report) {
+    path_ = path;
+    report_ = report;
+    task_.reset();
+    if (maker_)
+        task_ = std::make_unique<VerticesToFileTask>(path, maker_);
+    else
+        task_ = std::make_unique<VerticesToFileTask>(path, &exportArray_);
+    connect(task_.get(), &TransferTaskBase::signalSavePercentage, this,
+            &ExportModel::OnSavePercentage);
+    connect(task_.get(), &TransferTaskBase::signalFailed, this, &ExportModel::OnExportFailed);
+    task_->start(QThread::InheritPriority);
+}
+
+void ExportModel::Cancel() {
+    if (task_) task_->Cancel();
+}
+
+void ExportModel::OnSavePercentage(int percent) {
+    if (report_) emit signalSavePercentage(percent);
+    if (percent == 100) emit signalExportComplete();
+}

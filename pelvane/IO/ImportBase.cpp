@@ -1,0 +1,5 @@
+#include "IO/ImportBase.h"
+
+bool ImportBase::Import(QString, bool) {
+    return false;
+}

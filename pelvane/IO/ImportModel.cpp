@@ -1,0 +1,89 @@
+#include "IO/ImportModel.h"
+
+#include <QFileInfo>
+
+#include "JovFile/JovFile.h"
+
+#if __has_include("JovFile/VexasLoader.h")
+#include "JovFile/VexasLoader.h"
+#define PELVANE_HAS_VEXAS_LOADER 1
+#endif
+
+namespace {
+// The print-job header check of the print-job reader: "cannot be loaded".
+constexpr int kPrintJobUnloadable = 16384;
+
+bool IsLegacyProject(const QString& path) {
+#ifdef PELVANE_HAS_VEXAS_LOADER
+    return VexasLoader::IsLegacyProjectFile(path);
+#else
+    Q_UNUSED(path);
+    return false;
+#endif
+}
+}  // namespace
+
+ImportOutputChoice MakeImportOutput(QString path) {
+    ImportOutputChoice choice;
+    choice.format = FileFormatOfSuffix(path);
+    if (choice.format == FORMAT_PROJECT && IsLegacyProject(path))
+        choice.format = FORMAT_PROJECT_LEGACY;
+    switch (choice.format) {
+        case FORMAT_PRINT_JOB:
+            // Opening a print job as a model comes with the print-job reader;
+            // until then such a file is refused before any thread starts.
+            choice.errorCode = kPrintJobUnloadable;
+            break;
+        case FORMAT_PROJECT:
+        case FORMAT_FLOOR:
+        case FORMAT_3MF:
+            choice.output = new ImportOutputData3mfReader;
+            break;
+        default:
+            choice.output = new ImportOutputDataVertexList;
+            break;
+    }
+    return choice;
+}
+
+ImportModel::~ImportModel() {
+    task_.reset();
+}
+
+bool ImportModel::Import(QString path, bool report) {
+    if (!QFileInfo::exists(path)) return false;
+    report_ = report;
+    path_ = path;
+    const ImportOutputChoice choice = MakeImportOutput(path);
+    if (task_) task_->Cancel();
+    task_.reset();
+    output_.reset(choice.output);
+    format_ = choice.format;
+    if (!output_) {
+        emit signalImportFailed(choice.errorCode);
+        return false;
+    }
+    task_ = std::make_unique<FileToVerticesTask>(path, format_, output_.get());
+    connect(task_.get(), &TransferTaskBase::signalLoadPercentage, this,
+            &ImportModel::OnLoadPercentage);
+    connect(task_.get(), &TransferTaskBase::signalFailed, this, &ImportModel::OnImportFailed);
+    connect(task_.get(), &TransferTaskBase::signalLoadCancel, this, &ImportModel::OnLoadCancel);
+    task_->start(QThread::InheritPriority);
+    return true;
+}
+
+void ImportModel::Cancel() {
+    if (task_) task_->Cancel();
+}
+
+void ImportModel::OnLoadPercentage(int percent) {
+    if (report_) {
+        const bool project = format_ == FORMAT_PROJECT_LEGACY || format_ == FORMAT_PROJECT;
+        if (percent == 100 && project) {
+            emit signalImportComplete(format_, path_);
+            return;
+        }
+        emit signalLoadPercentage(percent);
+    }
+    if (percent == 100) emit signalImportComplete(format_, path_);
+}

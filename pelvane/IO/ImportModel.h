@@ -1,0 +1,65 @@
+#pragma once
+// The import of one model file on a load thread. The 3D view makes one per
+// opened file:
+//
+//   auto* import = new ImportModel;
+//   connect(import, &ImportBase::signalLoadPercentage, ...);    // 1..99, 100
+//   connect(import, &ImportBase::signalImportComplete, ...);    // output ready
+//   connect(import, &ImportBase::signalImportFailed, ...);      // error code
+//   connect(import, &ImportBase::signalImportCancel, ...);
+//   if (!import->Import(path, true)) ...;  // missing file or refused at once
+//
+// On signalImportComplete (main thread) the output object is complete and
+// stays with the ImportModel until its next Import or its destruction; hand
+// GetOutput(), the format and GetPath() to ImportCompleteHandler. Deleting
+// the ImportModel, or starting a new Import, cancels a running load and
+// waits for its thread first.
+#include <QString>
+
+#include <memory>
+
+#include "IO/FileToVerticesTask.h"
+#include "IO/ImportBase.h"
+
+/// What an import of a path needs: the error of a file refused before
+/// loading (0 when none), the FileFormat, and a new output object for it
+/// (owned by the caller; null after an error).
+struct ImportOutputChoice {
+    int errorCode = 0;
+    FileFormat format = FORMAT_STL;
+    ImportOutputDataBase* output = nullptr;
+};
+
+/// Chooses the format by the lower-cased suffix ("vxs" is the legacy project
+/// when its index parses) and makes the output object for it.
+ImportOutputChoice MakeImportOutput(QString path);
+
+class ImportModel : public ImportBase {
+    Q_OBJECT
+
+  public:
+    explicit ImportModel(QObject* parent = nullptr) : ImportBase(parent) {}
+    /// Deletes the task (cancel and wait) before the output object.
+    ~ImportModel() override;
+
+    /// False for a missing file (nothing is emitted) or a file refused
+    /// before loading (signalImportFailed). Otherwise cancels and deletes
+    /// the previous task, replaces the output and starts the load thread.
+    bool Import(QString path, bool report) override;
+    void Cancel() override;
+
+    FileFormat GetFileFormat() const { return format_; }
+    FileToVerticesTask* GetTask() const { return task_.get(); }
+
+  public slots:
+    /// With reporting on, re-emits progress (a project's 100 excepted); on
+    /// 100 emits signalImportComplete.
+    void OnLoadPercentage(int percent);
+    void OnImportFailed(int errorCode) { emit signalImportFailed(errorCode); }
+    void OnLoadCancel(int fileFormat) { emit signalImportCancel(fileFormat); }
+
+  private:
+    FileFormat format_ = FORMAT_STL;
+    bool report_ = true;
+    std::unique_ptr<FileToVerticesTask> task_;
+};

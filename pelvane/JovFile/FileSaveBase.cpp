@@ -1,0 +1,3 @@
+#include "JovFile/FileSaveBase.h"
+
+void FileSaveBase::SaveFile(QString) {}

@@ -1,0 +1,85 @@
+#include "JovFile/ObjLoader.h"
+
+#include <QFile>
+#include <QTextStream>
+
+#include "JovFile/ImportOutputData.h"
+#include "JovFile/JovFile.h"
+#include "JovFile/LoadResult.h"
+#include "platform/Numbers.h"
+
+namespace {
+
+float ParseFloat(const QString& text) {
+    const std::optional<double> value = jov::platform::ParseLeadingDouble(std::u16string_view(
+        reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size())));
+    return value ? float(*value) : 0.0f;
+}
+
+// The position index of one face corner ("7", "7/2", "7//3"), or -1 when it
+// is no index into the positions read so far.
+int CornerIndex(const QString& part, int positionCount) {
+    bool ok = false;
+    const int index = part.left(part.indexOf(QLatin1Char('/'))).toInt(&ok, 10);
+    if (!ok || index < 1 || index > positionCount) return -1;
+    return index - 1;
+}
+
+void AppendFace(const QStringList& parts, const QVector<float>& positions, QVector<float>* out) {
+    const int positionCount = positions.size() / 3;
+    QVector<int> corners;
+    corners.reserve(parts.size() - 1);
+    for (int k = 1; k < parts.size(); ++k) {
+        const int corner = CornerIndex(parts[k], positionCount);
+        if (corner < 0) return;  // the whole face is skipped
+        corners.append(corner);
+    }
+    for (int k = 2; k < corners.size(); ++k)
+        for (const int corner : {corners[0], corners[k - 1], corners[k]})
+            out->append(
+                {positions[3 * corner], positions[3 * corner + 1], positions[3 * corner + 2]});
+}
+
+}  // namespace
+
+int ObjLoader::LoadFile(QString path, ImportOutputDataBase* output) {
+    if (!QFile::exists(path)) return LoadResult::kSuccess;
+    auto* list = qobject_cast<ImportOutputDataVertexList*>(output);
+    if (!list) return LoadResult::kSuccess;
+    ParseFile(this, path, list->AppendArray());
+    return LoadResult::kSuccess;
+}
+
+void ObjLoader::ParseFile(FileLoadBase* loader, QString path, QVector<float>* out) {
+    const int total = CountTextLines(path);
+    QFile file(path);
+    int last = 0;
+    if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        QTextStream stream(&file);
+        QVector<float> positions;
+        int counter = 0;
+        QString line;
+        while (!loader->IsCancelled() && stream.readLineInto(&line)) {
+            // Runs of spaces or tabs part the fields like one space.
+            line = line.simplified().toLower();
+            ++counter;
+            if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) continue;
+            const QStringList parts = line.split(QLatin1Char(' '));
+            const QString& keyword = parts.first();
+            if (keyword == QLatin1String("v")) {
+                for (int k = 1; k <= 3; ++k)
+                    positions.append(k < parts.size() ? ParseFloat(parts[k]) : 0.0f);
+            } else if (keyword == QLatin1String("f")) {
+                AppendFace(parts, positions, out);
+            }
+            // 100 is the completion message: the loop never reports it.
+            const int percent = total > 0 ? qMin(99, int(qint64(counter) * 100 / total)) : 0;
+            if (percent != last) {
+                last = percent;
+                emit loader->signalLoadPercentage(percent);
+            }
+        }
+        file.close();
+    }
+    if (!loader->IsCancelled()) emit loader->signalLoadPercentage(100);
+}

@@ -1,0 +1,45 @@
+#pragma once
+// A save that never leaves a half-written target: the data goes to a new
+// temporary file in the target's folder, which replaces the target by one
+// rename only when Commit is called. A ReplacingFile that is destroyed, or
+// discarded, without a commit removes its temporary file and leaves the
+// target as it was.
+//
+// Writers that take a path of their own (lib3mf) write to TemporaryPath();
+// writers with a QIODevice open it with Open() and write to Device().
+#include <QFile>
+#include <QString>
+
+#include <memory>
+
+class ReplacingFile {
+  public:
+    /// Creates the folder of targetPath when missing (one level, as the STL
+    /// writer always did) and a unique temporary file beside the target.
+    explicit ReplacingFile(const QString& targetPath);
+    ~ReplacingFile();
+    ReplacingFile(const ReplacingFile&) = delete;
+    ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+    /// False when the temporary file could not be made (folder missing or
+    /// not writable); nothing can be saved then.
+    bool IsValid() const { return !temporaryPath_.isEmpty(); }
+    QString TargetPath() const { return targetPath_; }
+    QString TemporaryPath() const { return temporaryPath_; }
+
+    /// Opens the temporary file for writing, truncated.
+    bool Open();
+    QFile* Device() { return file_.get(); }
+
+    /// Flushes and closes the device when open, gives the file the target's
+    /// permissions (or the usual ones for a new file) and renames it over
+    /// the target. False when any step fails; the target is then unchanged.
+    bool Commit();
+    /// Removes the temporary file; the target stays as it was.
+    void Discard();
+
+  private:
+    QString targetPath_;
+    QString temporaryPath_;
+    std::unique_ptr<QFile> file_;
+};

@@ -1,0 +1,180 @@
+#include "JovFile/StlLoader.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QtEndian>
+
+#include <climits>
+#include <cstring>
+
+#include "Common/PhysicalMemoryChecker.h"
+#include "Controller/SceneTypes.h"
+#include "JovFile/ImportOutputData.h"
+#include "JovFile/LoadResult.h"
+#include "platform/Numbers.h"
+
+namespace {
+
+constexpr qint64 kHeaderBytes = 80;
+constexpr qint64 kImageStart = 84;
+constexpr qint64 kFacetBytes = 50;
+constexpr quint64 kCountLimit = quint64(1) << 31;
+// Facets read per block: about 3 MB of file data.
+constexpr int kBlockFacets = 65536;
+constexpr qint64 kAsciiBytesPerFacet = 193;
+
+// A QVector<float> holds at most this many elements in Qt 5 (its size and
+// allocation are int bytes).
+constexpr qint64 kMaxVectorFloats = (INT_MAX - 64) / qint64(sizeof(float));
+
+int Percent(qint64 done, qint64 total) {
+    return total > 0 ? int(done * 100 / total) : 100;
+}
+
+}  // namespace
+
+bool IsBinaryStlSize(quint64 size, quint32 count) {
+    return count < kCountLimit && size == quint64(kImageStart) + quint64(kFacetBytes) * count;
+}
+
+bool IsBinaryStlBuffer(const std::vector<char>& bytes) {
+    if (bytes.size() < std::size_t(kImageStart)) return false;
+    const quint32 count = qFromLittleEndian<quint32>(bytes.data() + kHeaderBytes);
+    return IsBinaryStlSize(bytes.size(), count);
+}
+
+int StlLoader::DetectType(QString path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return NOT_STL;
+    const qint64 size = file.size();
+    if (size < 15) return NOT_STL;
+
+    if (file.read(6).toLower() == "solid ") {
+        const QByteArray name = file.readLine();
+        const QByteArray endMarker = ("endsolid " + name).trimmed();
+        const QByteArray second = file.readLine().trimmed().toLower();
+        if (second.startsWith("facet ") || second.startsWith(endMarker)) return ASCII_STL;
+        if (!file.seek(0)) return NOT_STL;
+    }
+    if (size < kImageStart || !file.seek(kHeaderBytes)) return NOT_STL;
+    const QByteArray countBytes = file.read(4);
+    if (countBytes.size() < 4) return NOT_STL;
+    const quint32 count = qFromLittleEndian<quint32>(countBytes.constData());
+    return IsBinaryStlSize(quint64(size), count) ? BINARY_STL : NOT_STL;
+}
+
+int StlLoader::LoadFile(QString path, ImportOutputDataBase* output) {
+    const int type = DetectType(path);
+    if (type == NOT_STL) return LoadResult::kStlUnreadable;
+    auto* list = qobject_cast<ImportOutputDataVertexList*>(output);
+    if (!list) return LoadResult::kSuccess;
+    QVector<float>* array = list->AppendArray();
+
+    int result = LoadResult::kSuccess;
+    if (type == ASCII_STL) {
+        result = LoadAscii(this, path, array, memoryCheck_);
+    } else {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) return LoadResult::kStlUnreadable;
+        QDataStream stream(&file);
+        int last = 0;
+        result = LoadBinary(&stream, array, memoryCheck_, [this, &last](int percent) {
+            last = percent;
+            emit signalLoadPercentage(percent);
+            return !IsCancelled();
+        });
+        if (result == LoadResult::kSuccess && !IsCancelled() && last != 100)
+            emit signalLoadPercentage(100);
+    }
+    if (IsCancelled()) emit signalImportCancel(FORMAT_STL);
+    return result;
+}
+
+int StlLoader::LoadAscii(FileLoadBase* loader, QString path, QVector<float>* out,
+                         bool memoryCheck) {
+    const qint64 size = QFileInfo(path).size();
+    if (memoryCheck &&
+        !PhysicalMemoryChecker::IsMemorySufficient(
+            PhysicalMemoryChecker::TriangleBytes(quint64(size / kAsciiBytesPerFacet))))
+        return LoadResult::kOutOfMemory;
+
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+        qint64 consumed = 0;
+        int last = 0;
+        while (!loader->IsCancelled() && !file.atEnd()) {
+            const QByteArray line = file.readLine();
+            if (line.isEmpty()) break;
+            consumed += line.size();
+            if (!line.contains("vertex")) continue;
+            // Spaces, tabs and the carriage return of CR LF files all end a
+            // number; a piece that is no number reads as 0.
+            for (const QByteArray& piece : line.simplified().split(' ')) {
+                if (piece.isEmpty() || piece == "vertex") continue;
+                const std::optional<double> value = jov::platform::ParseLeadingDouble(
+                    std::string_view(piece.constData(), std::size_t(piece.size())));
+                out->append(value ? float(*value) : 0.0f);
+            }
+            // 100 is the completion message: the loop never reports it.
+            const int percent = qMin(99, Percent(consumed, size));
+            if (percent != last) {
+                last = percent;
+                emit loader->signalLoadPercentage(percent);
+            }
+        }
+        file.close();
+    }
+    // A vertex line with more or fewer than three numbers must not leave a
+    // partial triangle at the end.
+    out->resize(out->size() - out->size() % 9);
+    if (!loader->IsCancelled()) emit loader->signalLoadPercentage(100);
+    return LoadResult::kSuccess;
+}
+
+int StlLoader::LoadBinary(QDataStream* stream, QVector<float>* out, bool memoryCheck,
+                          const std::function<bool(int)>& progress) {
+    out->clear();
+    QIODevice* device = stream->device();
+    if (!device || !device->seek(kHeaderBytes)) return LoadResult::kStlUnreadable;
+    stream->setByteOrder(QDataStream::LittleEndian);
+    stream->setFloatingPointPrecision(QDataStream::SinglePrecision);
+    quint32 rawCount = 0;
+    *stream >> rawCount;
+    if (stream->status() != QDataStream::Ok || rawCount >= kCountLimit)
+        return LoadResult::kStlUnreadable;
+    const qint64 count = rawCount;
+    if (!device->isSequential() && device->size() < kImageStart + kFacetBytes * count)
+        return LoadResult::kStlUnreadable;
+
+    if (memoryCheck && !PhysicalMemoryChecker::IsMemorySufficient(
+                           PhysicalMemoryChecker::TriangleBytes(quint64(count))))
+        return LoadResult::kOutOfMemory;
+    if (count * 9 > kMaxVectorFloats) return LoadResult::kOutOfMemory;
+    out->resize(int(count * 9));
+
+    float* target = out->data();
+    QByteArray block;
+    int last = 0;
+    for (qint64 done = 0; done < count;) {
+        const int facets = int(qMin<qint64>(kBlockFacets, count - done));
+        block.resize(facets * int(kFacetBytes));
+        if (stream->readRawData(block.data(), block.size()) != block.size()) {
+            out->clear();
+            return LoadResult::kStlUnreadable;
+        }
+        const char* record = block.constData();
+        for (int k = 0; k < facets; ++k, record += kFacetBytes, target += 9, ++done) {
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+            std::memcpy(target, record + 12, 36);
+#else
+            for (int c = 0; c < 9; ++c) target[c] = qFromLittleEndian<float>(record + 12 + 4 * c);
+#endif
+            if (!progress) continue;
+            const int percent = Percent(done + 1, count);
+            if (percent == last) continue;
+            last = percent;
+            if (!progress(percent)) return LoadResult::kSuccess;
+        }
+    }
+    return LoadResult::kSuccess;
+}
