@@ -1,0 +1,42 @@
+#pragma once
+// Sends a print-job file to the current printer through the connection
+// library, on a one-thread worker queue made for each send. The finished
+// callback runs on that worker thread with the error (0, or the library's
+// result + 0x2FFF) and the origin of a cancellation.
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class JovConnectWrapper;
+class WorkerQueue;
+
+class PrinterDataSender {
+  public:
+    enum CancelFrom : int { NOT_CANCELLED = 0, CANCEL_FROM_VIEW = 1 };
+    using FinishedCallback = std::function<void(int error, CancelFrom origin)>;
+    /// Offset added to a non-zero result of the library's send.
+    static constexpr int kErrorBase = 0x2FFF;
+
+    /// binding: not owned; must outlive the sender.
+    explicit PrinterDataSender(JovConnectWrapper* binding);
+    /// Cancels a running send and waits for it.
+    ~PrinterDataSender();
+    PrinterDataSender(const PrinterDataSender&) = delete;
+    PrinterDataSender& operator=(const PrinterDataSender&) = delete;
+
+    void SetFinishedCallback(FinishedCallback callback) { finished_ = std::move(callback); }
+    /// Posts the send of path; progress gets the percentage sent, on the
+    /// worker thread. False when there is no binding.
+    bool SendFileAsync(const QString& path, std::function<void(float percent)> progress);
+    /// Stops the running send before its next block.
+    void Cancel(CancelFrom origin);
+    CancelFrom GetCancelFrom() const { return CancelFrom(cancelFrom_.load()); }
+
+  private:
+    JovConnectWrapper* binding_;
+    std::atomic<int> cancelFrom_{NOT_CANCELLED};
+    FinishedCallback finished_;
+    std::unique_ptr<WorkerQueue> queue_;
+};
