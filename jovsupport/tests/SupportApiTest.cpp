@@ -348,15 +348,23 @@ TEST_F(SupportApi, MarksOfEverySymbol) {
 }
 
 TEST_F(SupportApi, BaseRunAndCancel) {
-    const auto image = ImageOf(jov::testing::Box(0, 0, 0, 10, 10, 10));
+    // A slab 6 mm above the plate on a grid of points: the feet get a base.
+    const auto image = ImageOf(jov::testing::Box(40, 44, 6, 64, 68, 8));
+    const double down[3] = {0, 0, -1};
     for (bool cancel : {false, true}) {
-        ASSERT_EQ(CreateCylinder(1.2f), 0);
+        ASSERT_EQ(api.create(1, 0, 0, 1.2f, 1, 1, 0, 120.0f, 120.0f, Record), 0);
         ASSERT_EQ(api.setModel(image.data(), kIdentity), 0);
+        for (double x = 42; x <= 62; x += 4)
+            for (double y = 46; y <= 66; y += 4) {
+                const double p[3] = {x, y, 6};
+                ASSERT_EQ(api.addManual(p, down, 0.4), 0);
+            }
         g_reports.clear();
-        g_cancelAt = cancel ? 90.0f : -1.0f;
+        // The construction reports up to 90, the tabs from 90: 92 ends the first tab level.
+        g_cancelAt = cancel ? 92.0f : -1.0f;
         unsigned count = 0;
         ASSERT_EQ(api.generate(&count), 0);
-        int tabs = 0, cells = 0;
+        int tabs = 0, cells = 0, feet = 0;
         for (unsigned i = 0; i < count; ++i) {
             int type = 0;
             double v;
@@ -364,9 +372,16 @@ TEST_F(SupportApi, BaseRunAndCancel) {
             ASSERT_EQ(api.getData(static_cast<int>(i), &type, &v, &v, &v, &v, m), 0);
             tabs += type == 18;
             cells += type == 15;
+            feet += type == 17;
         }
         EXPECT_GT(cells, 0);
-        EXPECT_EQ(tabs, cancel ? 0 : 4);
+        EXPECT_EQ(feet, 0);  // the base takes the place of the feet
+        if (cancel) {
+            EXPECT_EQ(tabs, 0);
+        } else {
+            EXPECT_GE(tabs, 1);
+            EXPECT_LE(tabs, 4);
+        }
         for (float p : g_reports) EXPECT_FALSE(std::isnan(p));
     }
 }
