@@ -264,6 +264,19 @@ TEST(EasyReleaseTabs, DriverReportsLevelsAndTakesTheMedianBest) {
     EXPECT_EQ(f.bed.progressBase, 93);
 }
 
+TEST(EasyReleaseTabs, OnlyTheThreeHighestLevelsAreSearched) {
+    DriverFixture f;
+    TabPosResources low = f.bed.tabSites[0];
+    low.cell = f.bed.cells[8];
+    low.cellCount = 0;
+    low.angle = 270;
+    f.bed.tabSites.push_back(low);
+    f.bed.CreateEasyReleaseTabs();
+    EXPECT_EQ(g_reports, (std::vector<float>{90, 90, 92, 92, 93, 94, 100}));
+    ASSERT_EQ(Tabs(f.bed).size(), 1u);
+    EXPECT_NEAR(Tabs(f.bed)[0]->position.x, f.bed.cells[2].position.x - 4.0606872, 1e-5);
+}
+
 TEST(EasyReleaseTabs, CancelEndsTheClusterWithoutTabs) {
     DriverFixture f;
     g_cancelAfter = 0;  // at the first report

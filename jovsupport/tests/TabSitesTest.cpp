@@ -140,5 +140,19 @@ TEST(TabSites, FindTabSitesLooksAtMarkedCellsOnly) {
     EXPECT_EQ(f.bed.tabSites[0].cellCount, 3);
 }
 
+TEST(TabSites, SmallBaseUpTo150Cells) {
+    // The lower-edge site again, with filler cells far above it: 150 cells in
+    // all make a small base (key 6.5), 151 do not (key 6 comes first).
+    for (int total : {150, 151}) {
+        Fixture f({{4, 10}, {4, 8}, {4, 12}, {5, 9}, {5, 11}});
+        for (int i = 0; f.bed.cells.size() < static_cast<std::size_t>(total); ++i)
+            f.bed.cells.push_back(At(200 + 2 * (i / 20), 2 * (i % 20)));
+        f.bed.FindTabSites();
+        ASSERT_FALSE(f.bed.tabSites.empty());
+        EXPECT_TRUE(f.bed.tabSites[0].cell == f.bed.cells[0]);
+        EXPECT_EQ(f.bed.tabSites[0].directionKey, total == 150 ? 6.5 : 6.0) << total;
+    }
+}
+
 }  // namespace
 }  // namespace JovSupport
