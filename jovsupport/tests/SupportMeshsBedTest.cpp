@@ -305,6 +305,21 @@ TEST(SupportMeshsBed, LoneFootOnACellCentre) {
     EXPECT_TRUE(single.cells.empty());
 }
 
+TEST(SupportMeshsBed, OneColumnGridAndFarFeet) {
+    // A box of no width: one column, and odd rows without cells.
+    const auto owner = GridBed(0, 10);
+    SupportMeshsBed& bed = *owner;
+    ASSERT_EQ(bed.rows[1].centres.size(), 0u);
+    bed.supPoints = {{0.0f, 2.4f}};
+    bed.SelectBaseCells();
+    EXPECT_FALSE(bed.cells.empty());
+    for (const Cell& c : bed.cells) EXPECT_EQ(c.x, 0);
+    bed.cells.clear();
+    bed.supPoints = {{1e30f, -1e30f}};
+    bed.SelectBaseCells();
+    EXPECT_TRUE(bed.cells.empty());
+}
+
 TEST(SupportMeshsBed, LinkAlongYWithItsNotches) {
     const auto owner = GridBed(20, 20);
     SupportMeshsBed& bed = *owner;

@@ -20,6 +20,13 @@ std::int64_t Key(int row, int column) {
            static_cast<std::int64_t>(static_cast<std::uint32_t>(column));
 }
 
+// A grid index clamped to 0 .. count - 1 before it is converted.
+long long GridIndex(double v, std::size_t count) {
+    const double last = static_cast<double>(count) - 1.0;
+    return static_cast<long long>(std::isnan(v) ? 0.0
+                                                : std::clamp(v, 0.0, last < 0.0 ? 0.0 : last));
+}
+
 std::vector<Line> PointBox(const Vector2& q) {
     const float d = kPointBoxHalf;
     return {{{q.x + d, q.y + d}, {q.x - d, q.y - d}}, {{q.x + d, q.y + d}, {q.x - d, q.y + d}},
@@ -73,6 +80,7 @@ void SupportMeshsBed::SelectBaseCells() {
     std::vector<Cell> touched;
     const float px = ColumnPitch(), py = RowPitch();
     for (const std::vector<Line>& shape : shapes) {
+        if (rows.empty()) break;
         Extent2 ext = ExtentOf(shape.front());
         for (const Line& s : shape) {
             const Extent2 e = ExtentOf(s);
@@ -80,18 +88,14 @@ void SupportMeshsBed::SelectBaseCells() {
                    std::max(ext.maxX, e.maxX), std::max(ext.maxY, e.maxY)};
         }
         const double reachY = h / 2.0 + 1.0, reachX = w / 2.0 + px;
-        const long long r0 = std::max<long long>(
-            0, static_cast<long long>(std::floor((ext.minY - reachY - originY) / py)));
-        const long long r1 = std::min<long long>(
-            static_cast<long long>(rows.size()) - 1,
-            static_cast<long long>(std::ceil((ext.maxY + reachY - originY) / py)));
+        const long long r0 = GridIndex(std::floor((ext.minY - reachY - originY) / py), rows.size());
+        const long long r1 = GridIndex(std::ceil((ext.maxY + reachY - originY) / py), rows.size());
         for (long long ri = r0; ri <= r1; ++ri) {
             const BedCellPtsInfo& row = rows[static_cast<std::size_t>(ri)];
-            const long long n = static_cast<long long>(row.centres.size());
-            const long long j0 = std::max<long long>(
-                0, static_cast<long long>(std::floor((ext.minX - reachX - originX) / px)));
-            const long long j1 = std::min<long long>(
-                n - 1, static_cast<long long>(std::ceil((ext.maxX + reachX - originX) / px)));
+            const std::size_t n = row.centres.size();
+            if (n == 0) continue;  // an odd row of a one-column grid
+            const long long j0 = GridIndex(std::floor((ext.minX - reachX - originX) / px), n);
+            const long long j1 = GridIndex(std::ceil((ext.maxX + reachX - originX) / px), n);
             for (long long j = j0; j <= j1; ++j) {
                 const std::size_t k = static_cast<std::size_t>(j);
                 const std::int64_t key = Key(row.row, row.columns[k]);
