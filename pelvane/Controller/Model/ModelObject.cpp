@@ -1,6 +1,8 @@
 #include "Controller/Model/ModelObject.h"
 
 #include "Controller/Model/DrawImplementor.h"
+#include "Controller/Model/SupportObject.h"
+#include "Controller/Model/SymbolObject.h"
 #include "Controller/Support/SupportData.h"
 #include "Engine/Model/Behavior.h"
 #include "Engine/Model/MeshData.h"
@@ -81,15 +83,14 @@ void ModelObject::SetTotalBoundingBox(const BoundingBox& box) {
 void ModelObject::UpdateTotalBoundingBox() {
     BoundingBox box;
     if (const SupportData* supports = ObjectIdList::Find(SupportDataRegistry(), GetId())) {
-        for (int kind : {2, 3, 4}) {
-            for (const auto& list :
-                 {supports->GetSupportObjects(kind), supports->GetSymbolObjects(kind)}) {
-                for (const ModelObject* object : list) {
-                    if (object->IsVisible() && !object->GetMeshKey().isEmpty()) {
-                        box.Merge(object->GetLocalBoundingBox());
-                    }
-                }
+        auto merge = [&box](const ModelObject* object) {
+            if (object->IsVisible() && !object->GetMeshKey().isEmpty()) {
+                box.Merge(object->GetLocalBoundingBox());
             }
+        };
+        for (int kind : {2, 3, 4}) {
+            for (const ModelObject* object : supports->GetSupportObjects(kind)) merge(object);
+            for (const ModelObject* object : supports->GetSymbolObjects(kind)) merge(object);
         }
     }
     box.Merge(GetLocalBoundingBox());

@@ -1,30 +1,76 @@
 #pragma once
 // The supports and support symbols of one model, by support kind group
-// (2 AUTO/USER, 3 CONE, 4 TREE/TREEBRANCH), and the support meshes they
-// share. The scene reads these lists for the model's total box and its
-// information record; support editing fills them.
+// (point: AUTO and USER, cone: CONE, tree: TREE and TREEBRANCH), and the
+// support meshes they share, filed by mesh key. The scene reads these lists
+// for the model's total box and its information record; support editing
+// fills them. GUI thread only.
 #include <QList>
 #include <QMap>
 #include <QObject>
 #include <QString>
+#include <QVector3D>
 
+#include <cstddef>
+#include <cstdint>
+
+#include "Controller/SceneTypes.h"
+#include "Controller/Support/SupportMode.h"
 #include "Engine/Model/ObjectIdList.h"
 
 class MeshData;
 class ModelObject;
+class SupportObject;
+class SymbolObject;
+
+/// The 120-byte parameter record of one support element or symbol, as the
+/// support library reports it. The scene reads kind, contactSize and the
+/// transform (row-major, translation in elements 3, 7 and 11); the rest is
+/// carried unchanged.
+struct Support_VXS {
+    std::int32_t kind = 0;
+    double contactSize = 0.0;
+    double topRadius = 0.0;
+    double bottomRadius = 0.0;
+    double length = 0.0;
+    float transform[16] = {};
+    /// First reserved word: the module id stored in project files, then four
+    /// bytes that nothing fills.
+    std::int32_t moduleId = 0;
+    std::int32_t reserved0 = 0;
+    std::uint64_t reserved1 = 0;
+};
+static_assert(sizeof(Support_VXS) == 120);
+static_assert(offsetof(Support_VXS, contactSize) == 8);
+static_assert(offsetof(Support_VXS, length) == 32);
+static_assert(offsetof(Support_VXS, transform) == 40);
+static_assert(offsetof(Support_VXS, moduleId) == 104);
+static_assert(offsetof(Support_VXS, reserved1) == 112);
 
 class SupportData : public QObject {
     Q_OBJECT
   public:
     explicit SupportData(const QString& modelId);
-    /// Releases the support meshes it holds.
+    /// The support set of model (not owned; may be null).
+    explicit SupportData(ModelObject* model);
+    /// Deletes the objects it holds and releases the support meshes.
     ~SupportData() override;
 
     QString GetModelId() const { return modelId_; }
-    QList<ModelObject*> GetSupportObjects(int kind) const { return supports_.value(kind); }
-    QList<ModelObject*> GetSymbolObjects(int kind) const { return symbols_.value(kind); }
-    void AddSupportObject(int kind, ModelObject* object) { supports_[kind].append(object); }
-    void AddSymbolObject(int kind, ModelObject* object) { symbols_[kind].append(object); }
+    ModelObject* GetModel() const { return model_; }
+
+    /// Files object in the group of mode (nothing for a mode of no group or
+    /// an id that is present) and connects its deletion and selection.
+    void AddSupportObject(SupportObject* object, int mode, const QString& id);
+    /// The same for a symbol; only its deletion is connected.
+    void AddSymbolObject(SymbolObject* object, int mode, const QString& id);
+    /// The objects of the group of mode in adding order; empty for no group.
+    QList<SupportObject*> GetSupportObjects(int mode) const;
+    QList<SymbolObject*> GetSymbolObjects(int mode) const;
+    /// Point, then cone, then tree supports.
+    QList<SupportObject*> GetAllSupportObjects() const;
+    /// Looks id up in the point, cone and tree groups; a later group wins.
+    bool FindSupportObject(const QString& id, SupportObject*& object) const;
+    bool FindSymbolObject(const QString& id, SymbolObject*& object) const;
 
     /// Files mesh under key, taking over the caller's reference; false (the
     /// caller keeps it) when key is present.
@@ -32,14 +78,46 @@ class SupportData : public QObject {
     /// Shares the mesh of key with a new holder (one more reference); null
     /// when the key is unknown.
     MeshData* GetSupportMesh(const QString& key) const;
+    /// The mesh filed under key, without a reference; false when unknown.
+    bool FindSupportMesh(const QString& key, MeshData*& mesh) const;
+    /// Files mesh under its uuid unless present (taking over the caller's
+    /// reference; a present key releases it) and points the object of id at
+    /// it.
+    void AttachMesh(const QString& id, MeshData* mesh);
+
+    /// Trunk symbol id to the ids of its branch symbols.
+    QMap<QString, QList<QString>> GetTreeBranchMap() const;
+    bool LinkTreeBranch(const QString& trunkId, const QString& branchId);
+    bool SetTreeBranchPoint(const QString& symbolId, const QVector3D& point);
+    /// Clones the source's visible supports and its visible or user-hidden
+    /// symbols for newModelId, sharing their meshes.
+    void CopyFrom(const QString& newModelId, const SupportData* source);
+    bool IsTrunkSelected() const { return trunkSelected_; }
 
   signals:
     void signalDeleteSupportObject(QString id);
     void signalSupportSelected(QString id);
 
+  public slots:
+    /// Announces the removal, then frees the object's mesh and deletes it.
+    void OnObjectDelete(QString id);
+    void OnModelSelectedChanged(QString id, OBJECTTYPE type, bool selected);
+
   private:
+    IdObjectList<SupportObject>* SupportGroup(int mode);
+    IdObjectList<SymbolObject>* SymbolGroup(int mode);
+    const IdObjectList<SupportObject>* SupportGroup(int mode) const;
+    const IdObjectList<SymbolObject>* SymbolGroup(int mode) const;
+    void RemoveMesh(const QString& key);
+
     QString modelId_;
-    QMap<int, QList<ModelObject*>> supports_;
-    QMap<int, QList<ModelObject*>> symbols_;
+    ModelObject* model_ = nullptr;
+    bool trunkSelected_ = false;
     IdObjectList<MeshData> meshes_;
+    IdObjectList<SupportObject> pointSupports_;
+    IdObjectList<SupportObject> coneSupports_;
+    IdObjectList<SupportObject> treeSupports_;
+    IdObjectList<SymbolObject> pointSymbols_;
+    IdObjectList<SymbolObject> coneSymbols_;
+    IdObjectList<SymbolObject> treeSymbols_;
 };
