@@ -1,0 +1,166 @@
+#include "Controller/Scene/PlatformPlacer.h"
+
+#include <QtGlobal>
+
+#include <algorithm>
+
+#include "Common/FloatHelper.h"
+#include "Controller/Model/ModelObject.h"
+#include "Controller/Scene/SceneSetting.h"
+#include "Engine/Model/BoundingBox.h"
+#include "Engine/Model/ModelData.h"
+
+QRectF FootprintOf(const BoundingBox& box) {
+    if (box.IsEmpty()) return QRectF(0.0, 0.0, 0.0, 0.0);
+    return box.ToRectF();
+}
+
+bool FootprintsOverlap(const QRectF& a, const QRectF& b) {
+    const QRectF i = a.intersected(b);
+    return RoundToDecimals(float(i.width()), 3) > 0.001f &&
+           RoundToDecimals(float(i.height()), 3) > 0.001f;
+}
+
+namespace {
+bool SameRect(const QRectF& a, const QRectF& b) {
+    return qFuzzyCompare(a.x(), b.x()) && qFuzzyCompare(a.y(), b.y()) &&
+           qFuzzyCompare(a.width(), b.width()) && qFuzzyCompare(a.height(), b.height());
+}
+
+// Registered mesh objects that stand on the plate: visible, not floor blocks.
+template <typename Keep>
+QList<QRectF> Footprints(Keep keep) {
+    QList<QRectF> rects;
+    for (const ModelData* data : ObjectIdList::Objects(ModelDataRegistry())) {
+        const ModelObject* object = data ? data->GetModel() : nullptr;
+        if (!object || !object->IsVisible() || object->GetType() == OBJECTTYPE::FLOOR) continue;
+        if (!keep(object)) continue;
+        const BoundingBox box = object->GetBoundingBox();
+        if (box.IsEmpty()) continue;
+        rects.append(box.ToRectF());
+    }
+    return rects;
+}
+}  // namespace
+
+QList<QRectF> FreeSpaceFinder::CandidatesAround(const QRectF& r, const QSizeF& size) const {
+    const double w = size.width();
+    const double h = size.height();
+    const double g = gap_;
+    const QPointF c = r.center();
+    const QRectF all[8] = {
+        QRectF(r.right() + g, c.y() - h / 2, w, h),
+        QRectF(r.left() - g - w, c.y() - h / 2, w, h),
+        QRectF(c.x() - w / 2, r.top() - g - h, w, h),
+        QRectF(c.x() - w / 2, r.bottom() + g, w, h),
+        QRectF(r.right() + g, r.top() - g - h, w, h),
+        QRectF(r.right() + g, r.bottom() + g, w, h),
+        QRectF(r.left() - g - w, r.top() - g - h, w, h),
+        QRectF(r.left() - g - w, r.bottom() + g, w, h),
+    };
+    QList<QRectF> kept;
+    for (const QRectF& candidate : all) {
+        const QRectF inside = candidate.intersected(area_);
+        if (!inside.isNull() && SameRect(inside, candidate)) kept.append(candidate);
+    }
+    return kept;
+}
+
+bool FreeSpaceFinder::OverlapsAny(const QRectF& rect, const QRectF* skip) const {
+    for (const QRectF& obstacle : *obstacles_) {
+        if (skip && SameRect(obstacle, *skip)) continue;
+        if (FootprintsOverlap(rect, obstacle)) return true;
+    }
+    return false;
+}
+
+QPointF FreeSpaceFinder::FindBesideObstacles(const QRectF& footprint) const {
+    if (!obstacles_) return QPointF();
+    for (const QRectF& obstacle : *obstacles_) {
+        for (const QRectF& candidate : CandidatesAround(obstacle, footprint.size())) {
+            if (!OverlapsAny(candidate, &obstacle)) return candidate.center();
+        }
+    }
+    return QPointF();
+}
+
+QPointF FreeSpaceFinder::FindByScan(const QRectF& footprint) const {
+    if (!obstacles_) return QPointF();
+    const QRectF grown = footprint.adjusted(-gap_, -gap_, gap_, gap_);
+    const QSizeF s = grown.size();
+    for (const QRectF& obstacle : *obstacles_) {
+        const QRectF region = obstacle.adjusted(-s.width(), -s.height(), s.width(), s.height());
+        if (const auto corner = ScanArea(s, region)) {
+            return *corner + QPointF(grown.width() / 2, grown.height() / 2);
+        }
+    }
+    return QPointF();
+}
+
+std::optional<QPointF> FreeSpaceFinder::ScanArea(const QSizeF& s, const QRectF& region) const {
+    // The grown footprint is at least twice the gap wide; a step of at least
+    // 1 mm keeps a degenerate size from stalling the scan.
+    const double stepX = std::max(s.width() - 1.0, 1.0);
+    const double stepY = std::max(s.height() - 1.0, 1.0);
+    for (double x = region.left(); x < region.right(); x += stepX) {
+        if (x < area_.left() || x + s.width() - 1.0 >= area_.right()) continue;
+        for (double y = region.top(); y < region.bottom(); y += stepY) {
+            if (y < area_.top() || y + s.height() - 1.0 >= area_.bottom()) continue;
+            if (!OverlapsAny(QRectF(x, y, s.width(), s.height()), nullptr)) return QPointF(x, y);
+        }
+    }
+    return std::nullopt;
+}
+
+QRectF PlatformPlacer::PlatformRect() {
+    const PlatformRecord* platform = SceneSetting::Instance()->GetPlatform();
+    return QRectF(0.0, 0.0, float(platform->width), float(platform->depth));
+}
+
+QPointF PlatformPlacer::PlatformCenter() {
+    const QVector3D c = SceneSetting::Instance()->GetPlatform()->center;
+    return QPointF(c.x(), c.y());
+}
+
+QList<QRectF> PlatformPlacer::GetOccupiedRects() const {
+    return Footprints([](const ModelObject*) { return true; });
+}
+
+QPointF PlatformPlacer::FindFreePosition(const QList<QRectF>& occupied,
+                                         const QRectF& footprint) const {
+    if (occupied.isEmpty()) return PlatformCenter();
+    return FreeSpaceFinder(PlatformRect(), &occupied, gap_).FindBesideObstacles(footprint);
+}
+
+QList<QRectF> PlatformPlacer::GetObstaclesOnFloor(const QString& modelId, int floorIndex) const {
+    return Footprints([&](const ModelObject* object) {
+        return object->GetId() != modelId && object->GetFloorIndex() == floorIndex;
+    });
+}
+
+QList<QRectF> PlatformPlacer::GetOffPlatformObstacles(const QString& modelId) const {
+    QList<QRectF> rects{PlatformRect()};
+    rects += Footprints([&](const ModelObject* object) {
+        return object->GetId() != modelId && object->IsOutOfBoundary();
+    });
+    return rects;
+}
+
+QPointF PlatformPlacer::PlaceModel(const ModelObject* model) const {
+    if (!model) return QPointF();
+    const QList<QRectF> obstacles = GetObstaclesOnFloor(model->GetId(), model->GetFloorIndex());
+    QPointF point = PlatformCenter();
+    if (!obstacles.isEmpty()) {
+        point = FreeSpaceFinder(PlatformRect(), &obstacles, gap_)
+                    .FindBesideObstacles(FootprintOf(model->GetBoundingBox()));
+    }
+    if (point.isNull()) return PlaceOffPlatform(model);
+    return point;
+}
+
+QPointF PlatformPlacer::PlaceOffPlatform(const ModelObject* model) const {
+    if (!model) return QPointF();
+    const QList<QRectF> obstacles = GetOffPlatformObstacles(model->GetId());
+    return FreeSpaceFinder(QRectF(-1000.0, -1000.0, 2000.0, 2000.0), &obstacles, gap_)
+        .FindByScan(FootprintOf(model->GetModelBoundingBox()));
+}
