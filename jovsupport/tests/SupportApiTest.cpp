@@ -301,10 +301,12 @@ TEST_F(SupportApi, SymbolsByKind) {
     EXPECT_EQ(api.addCone(1, p1, 2, 3), 0);  // kept by the cylinder generator apart
     EXPECT_EQ(api.addManual(p1, d, 0.5), 0);
     EXPECT_EQ(api.pointCount(), 3);
-    double pos[3], dir[3], radius = 0;
+    double pos[3], dir[3], radius = 7;
     EXPECT_EQ(api.getPoint(0, pos, dir, &radius), -6);  // a tree symbol is no point
-    ASSERT_EQ(api.getPoint(1, pos, dir, &radius), 0);   // a tree point hides its radius
-    EXPECT_EQ(radius, -1.0);
+    EXPECT_EQ(api.getPoint(1, pos, dir, &radius), -6);  // nor is a tree point
+    EXPECT_EQ(radius, 7.0);                             // nothing written
+    ASSERT_EQ(api.getPoint(2, pos, dir, &radius), 0);
+    EXPECT_EQ(radius, 0.5);
     ASSERT_EQ(api.create(8, 0, 0, 0, 0, 0, 0, 200, 120, nullptr), 0);
     EXPECT_EQ(api.addCone(1, p1, 2, 3), -6);
 }
@@ -314,7 +316,7 @@ TEST_F(SupportApi, MarksOfEverySymbol) {
     const double p[3] = {1, 2, 3}, q[3] = {1, 2, 8}, d[3] = {0, 0, -1};
     ASSERT_EQ(api.addManual(p, d, 0.4), 0);
     ASSERT_EQ(api.addTreePoint(p), 0);
-    ASSERT_EQ(api.addTree(0, p, q, 0, 0, 3), 0);  // stands at p2, length 5
+    ASSERT_EQ(api.addTree(0, p, q, 0, 0, 3), 0);  // stands under p1, as high as p1
     ASSERT_EQ(api.addCone(0, p, 1, 2), 0);
     ASSERT_EQ(api.addTree(0, q, q, 0, 0, 4), 0);  // p1 = p2: stands at p1, length 0
     unsigned count = 0;
@@ -326,7 +328,7 @@ TEST_F(SupportApi, MarksOfEverySymbol) {
         float z;
     };
     const Expected expected[5] = {
-        {2, 0, 0.4, 3}, {10, 0, 0.5, 3}, {11, 5, 0.5, 8}, {8, 0, 0.5, 3}, {13, 0, 0.2, 8}};
+        {2, 0, 0.4, 3}, {10, 0, 0.5, 3}, {11, 3, 0.5, 0}, {8, 0, 0.5, 3}, {13, 0, 0.2, 8}};
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE(i);
         int type = 0, size = 0;
@@ -342,9 +344,17 @@ TEST_F(SupportApi, MarksOfEverySymbol) {
         ASSERT_NE(image, nullptr);
         EXPECT_GT(FacetCount(image), 0u);
     }
-    // A second run shows the same marks, not twice as many.
+    // Records accumulate: a second run appends the same marks again.
     ASSERT_EQ(api.generate(&count), 0);
-    EXPECT_EQ(count, 5u);
+    EXPECT_EQ(count, 10u);
+    for (int i = 0; i < 5; ++i) {
+        int first = 0, second = 0;
+        double v[4];
+        float m[16];
+        ASSERT_EQ(api.getData(i, &first, &v[0], &v[1], &v[2], &v[3], m), 0);
+        ASSERT_EQ(api.getData(i + 5, &second, &v[0], &v[1], &v[2], &v[3], m), 0);
+        EXPECT_EQ(first, second) << i;
+    }
 }
 
 TEST_F(SupportApi, BaseRunAndCancel) {

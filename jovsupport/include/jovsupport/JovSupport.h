@@ -52,6 +52,8 @@ JOV_API int SP3_AddSupportPointAuto(const jov_wchar* density, double radius, con
                                     const jov_wchar* thirdPath, SupportProgressCallback progress);
 JOV_API int SP3_AddSupportPointManual(const double* position, const double* direction,
                                       double radius);
+/// SUP_AddSupportSymbolCone with sinkRatio a, head radius b, foot radius c,
+/// no adjusted mark and a zero direction.
 JOV_API int SP3_AddSupportSymbolCone(double a, const double* position, double b, double c);
 JOV_API int SP3_AddSupportPointTree(const double* position);
 /// type 3 or 4; any other type gives -2 and adds nothing.
@@ -69,13 +71,74 @@ JOV_API int SP3_GetSupportDataWOMesh(int index, int* type, double* value1, doubl
 /// generator: valid until SP3_Release or the next SP3_Create. Null without a
 /// generator, without records or for a bad index.
 JOV_API const unsigned char* SP3_GenSupportDataMesh(int index, int* size, float* finalTransform);
-/// Entries of the symbol list, or -1 without a generator. Also exported as
-/// SUP_GetSupportPointsCount.
+/// Entries of the symbol list, or -1 without a generator. The same function
+/// as SUP_GetSupportPointsCount.
 JOV_API int SP3_GetSupportPointsCount(void);
-JOV_API int SUP_GetSupportPointsCount(void);
+/// As SUP_GetSupportPoint.
 JOV_API int SP3_GetSupportPoint(int index, double* position, double* direction, double* radius);
 /// Deletes the generator, if any. 0.
 JOV_API int SP3_Release(void);
 /// Built-in meshes of kinds 15, 16 and 18; constant data of the library.
 /// Other kinds: null and size 0. Needs no generator.
 JOV_API const unsigned char* SP3_GenBasicMesh(int kind, int* size);
+
+// The SUP_ family: the same generator operations without progress reports,
+// with every argument of the generator in the caller's hands. Results as
+// above; -4 does not occur.
+
+/// Replaces the generator: typeCode 0 with editMode 1, 2, 7, 8 (cylinder
+/// supports), 3 (cones) or 4 (trees); typeCode 1 with any editMode (marks).
+/// Only the low byte of enableEasyReleaseTab is kept. -2 for any other
+/// combination, which leaves no generator.
+JOV_API int SUP_Create(int editMode, int typeCode, unsigned char innerSupport, float newBaseZScale,
+                       int enableEasyReleaseTab, int baseType, int haveBrim, float plateWidth,
+                       float plateDepth);
+JOV_API int SUP_SetModelAndTrans(const unsigned char* model, const float* transform);
+JOV_API int SUP_AddSupportPointAuto(const jov_wchar* density, double radius, const int* thresholds,
+                                    const jov_wchar* workFolder, const jov_wchar* slicerLibraryPath,
+                                    const jov_wchar* thirdPath, SupportProgressCallback progress);
+JOV_API int SUP_AddSupportPointManual(const double* position, const double* direction,
+                                      double radius);
+/// A cone under the contact point position: its head centre lies sinkRatio
+/// head radii below it. Edit modes 1, 2 and 7 (cylinder or mark generator)
+/// and 3 (cone or mark generator) take it; any other gives -6 and keeps
+/// nothing.
+JOV_API int SUP_AddSupportSymbolCone(double sinkRatio, int adjusted, const double* position,
+                                     const double* direction, double headRadius, double footRadius);
+JOV_API int SUP_AddSupportPointTree(const double* position, const double* direction, double radius);
+/// A trunk (kind 3, standing under top) or a branch (kind 4, from head sunk
+/// along axis down to foot); any other kind gives -2 and adds nothing.
+JOV_API int SUP_AddSupportSymbolTree(double sinkRatio, const double* axis, int adjusted,
+                                     const double* foot, const double* direction,
+                                     const double* head, const double* top, double headRadius,
+                                     double footRadius, double length, int kind);
+/// Runs the generator; records accumulate over runs. count receives their
+/// number.
+JOV_API int SUP_GenSupportDataWOMesh(unsigned* count);
+/// Cones and trees: appends one record, with its mesh, for the first symbol;
+/// -9 without symbols and -6 when the first is of another class (nothing
+/// made). Other generators: nothing, 0.
+JOV_API int SUP_OnAdjustGenerate(void);
+/// Copies record index: position, scale, rotation (3 floats each), kind,
+/// direction (3 doubles), the two orientation matrices and the world matrix
+/// (16 floats each), the world box (6 doubles), the four values and the
+/// final transform. Null pointers are skipped. -9 for a bad index.
+JOV_API int SUP_GetSupportDataWOMesh(int index, float* position, float* scale, float* rotation,
+                                     int* type, double* direction, float* orientation,
+                                     float* secondOrientation, float* worldMatrix, double* worldBox,
+                                     double* value1, double* value2, double* value3, double* value4,
+                                     float* finalTransform);
+/// As SP3_GenSupportDataMesh: built once per record and kept; a record
+/// without triangles gives the 84-byte image with count 0.
+JOV_API const unsigned char* SUP_GenSupportDataMesh(int index, int* size, float* finalTransform);
+/// Position, direction and radius of contact point index, in edit modes 1, 2
+/// and 7; -9 with no entries or a bad index, -6 in another mode or for an
+/// entry that is no contact point (nothing written).
+JOV_API int SUP_GetSupportPoint(int index, double* position, double* direction, double* radius);
+JOV_API int SUP_GetSupportPointsCount(void);
+/// The three property bytes of record index's mesh: unused (0), the tilt
+/// flag and the adjusted flag.
+JOV_API int SUP_GetTopoModelProperties(int index, unsigned char* first, unsigned char* second,
+                                       unsigned char* third);
+/// Deletes the generator, if any. 0.
+JOV_API int SUP_Release(void);

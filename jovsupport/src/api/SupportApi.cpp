@@ -10,7 +10,16 @@
 #include "core/SupportMeshsBase.h"
 #include "templates/SupportTemplates.h"
 
-using namespace JovSupport;
+using JovSupport::CurrentGenerator;
+using JovSupport::kSupportInvalidArgument;
+using JovSupport::kSupportNoGenerator;
+using JovSupport::kSupportNoGeneratorAfterCreate;
+using JovSupport::kSupportNothingStored;
+using JovSupport::kSupportOk;
+using JovSupport::ReleaseGenerator;
+using JovSupport::SupportData;
+using JovSupport::SupportMeshsBase;
+using JovSupport::TemplateImage;
 
 namespace {
 
@@ -36,9 +45,9 @@ JOV_API int SP3_Create(int editMode, int typeCode, unsigned char innerSupport, f
                        unsigned char enableEasyReleaseTab, int baseType, int haveBrim,
                        float plateWidth, float plateDepth, SupportProgressCallback progress) {
     return Guarded([&] {
-        const int result =
-            SUP_Create(editMode, typeCode, innerSupport, newBaseZScale, enableEasyReleaseTab,
-                       baseType, haveBrim, plateWidth, plateDepth);
+        const int result = JovSupport::SUP_Create(editMode, typeCode, innerSupport, newBaseZScale,
+                                                  enableEasyReleaseTab, baseType, haveBrim,
+                                                  plateWidth, plateDepth);
         SupportMeshsBase* g = CurrentGenerator();
         if (!g) return static_cast<int>(kSupportNoGeneratorAfterCreate);
         if (progress) g->progress = progress;
@@ -49,7 +58,7 @@ JOV_API int SP3_Create(int editMode, int typeCode, unsigned char innerSupport, f
 
 JOV_API int SP3_SetModelAndTrans(const unsigned char* model, const float* transform) {
     return Guarded([&] {
-        const int result = SUP_SetModelAndTrans(model, transform);
+        const int result = JovSupport::SUP_SetModelAndTrans(model, transform);
         if (!CurrentGenerator()) return static_cast<int>(kSupportNoGeneratorAfterCreate);
         Report(5.0f);
         return result;
@@ -60,27 +69,28 @@ JOV_API int SP3_AddSupportPointAuto(const jov_wchar* density, double radius, con
                                     const jov_wchar* workFolder, const jov_wchar* slicerLibraryPath,
                                     const jov_wchar* thirdPath, SupportProgressCallback progress) {
     return Guarded([&] {
-        return SUP_AddSupportPointAuto(density, radius, thresholds, workFolder, slicerLibraryPath,
-                                       thirdPath, progress);
+        return JovSupport::SUP_AddSupportPointAuto(density, radius, thresholds, workFolder,
+                                                   slicerLibraryPath, thirdPath, progress);
     });
 }
 
 JOV_API int SP3_AddSupportPointManual(const double* position, const double* direction,
                                       double radius) {
-    return Guarded([&] { return SUP_AddSupportPointManual(position, direction, radius); });
+    return Guarded(
+        [&] { return JovSupport::SUP_AddSupportPointManual(position, direction, radius); });
 }
 
 JOV_API int SP3_AddSupportSymbolCone(double a, const double* position, double b, double c) {
     return Guarded([&] {
         const double direction[3] = {0.0, 0.0, 0.0};
-        return SUP_AddSupportSymbolCone(a, 0, position, direction, b, c);
+        return JovSupport::SUP_AddSupportSymbolCone(a, 0, position, direction, b, c);
     });
 }
 
 JOV_API int SP3_AddSupportPointTree(const double* position) {
     return Guarded([&] {
         const double direction[3] = {0.0, 0.0, 0.0};
-        return SUP_AddSupportPointTree(position, direction, 0.3);
+        return JovSupport::SUP_AddSupportPointTree(position, direction, 0.3);
     });
 }
 
@@ -93,7 +103,8 @@ JOV_API int SP3_AddSupportSymbolTree(double a, const double* p1, const double* p
         const double length = std::sqrt(dx * dx + dy * dy + dz * dz);
         if (type == 3) {
             const double up[3] = {0, 0, 1}, zero[3] = {0, 0, 0};
-            return SUP_AddSupportSymbolTree(a, up, 0, zero, zero, p2, p1, b, c, length, type);
+            return JovSupport::SUP_AddSupportSymbolTree(a, up, 0, zero, zero, p2, p1, b, c, length,
+                                                        type);
         }
         const double down[3] = {0, 0, -1};
         double unit[3] = {0, 0, 0};
@@ -105,12 +116,13 @@ JOV_API int SP3_AddSupportSymbolTree(double a, const double* p1, const double* p
             unit[2] = uz / ulen;
         }
         const double fifth[3] = {p1[0], p1[1], p1[2] + length};
-        return SUP_AddSupportSymbolTree(a, down, 0, p2, unit, p1, fifth, b, c, length, type);
+        return JovSupport::SUP_AddSupportSymbolTree(a, down, 0, p2, unit, p1, fifth, b, c, length,
+                                                    type);
     });
 }
 
 JOV_API int SP3_GenSupportDataWOMesh(unsigned* count) {
-    return Guarded([&] { return SUP_GenSupportDataWOMesh(count); });
+    return Guarded([&] { return JovSupport::SUP_GenSupportDataWOMesh(count); });
 }
 
 JOV_API int SP3_AddSupportDataWOMesh(int, int type, double value1, double value2, double value3,
@@ -149,7 +161,7 @@ JOV_API const unsigned char* SP3_GenSupportDataMesh(int index, int* size, float*
         // 95 and 100 (never a division by zero).
         if (g && index >= 0 && static_cast<std::size_t>(index) < n)
             Report(static_cast<float>(index * 5.0 / static_cast<double>(n) + 95.0));
-        return SUP_GenSupportDataMesh(index, size, finalTransform);
+        return JovSupport::SUP_GenSupportDataMesh(index, size, finalTransform);
     } catch (...) {
         return nullptr;
     }
@@ -159,12 +171,9 @@ JOV_API int SP3_GetSupportPointsCount(void) {
     return JovSupport::SUP_GetSupportPointsCount();
 }
 
-JOV_API int SUP_GetSupportPointsCount(void) {
-    return JovSupport::SUP_GetSupportPointsCount();
-}
-
 JOV_API int SP3_GetSupportPoint(int index, double* position, double* direction, double* radius) {
-    return Guarded([&] { return SUP_GetSupportPoint(index, position, direction, radius); });
+    return Guarded(
+        [&] { return JovSupport::SUP_GetSupportPoint(index, position, direction, radius); });
 }
 
 JOV_API int SP3_Release(void) {
@@ -185,4 +194,113 @@ JOV_API const unsigned char* SP3_GenBasicMesh(int kind, int* size) {
     const std::uint8_t* image = slot >= 0 ? TemplateImage(slot, bytes) : nullptr;
     if (size) *size = image ? static_cast<int>(bytes) : 0;
     return image;
+}
+
+// The SUP_ family: the generator operations without progress reports.
+
+JOV_API int SUP_Create(int editMode, int typeCode, unsigned char innerSupport, float newBaseZScale,
+                       int enableEasyReleaseTab, int baseType, int haveBrim, float plateWidth,
+                       float plateDepth) {
+    return Guarded([&] {
+        return JovSupport::SUP_Create(editMode, typeCode, innerSupport, newBaseZScale,
+                                      static_cast<std::uint8_t>(enableEasyReleaseTab & 0xff),
+                                      baseType, haveBrim, plateWidth, plateDepth);
+    });
+}
+
+JOV_API int SUP_SetModelAndTrans(const unsigned char* model, const float* transform) {
+    return Guarded([&] { return JovSupport::SUP_SetModelAndTrans(model, transform); });
+}
+
+JOV_API int SUP_AddSupportPointAuto(const jov_wchar* density, double radius, const int* thresholds,
+                                    const jov_wchar* workFolder, const jov_wchar* slicerLibraryPath,
+                                    const jov_wchar* thirdPath, SupportProgressCallback progress) {
+    return Guarded([&] {
+        return JovSupport::SUP_AddSupportPointAuto(density, radius, thresholds, workFolder,
+                                                   slicerLibraryPath, thirdPath, progress);
+    });
+}
+
+JOV_API int SUP_AddSupportPointManual(const double* position, const double* direction,
+                                      double radius) {
+    return Guarded(
+        [&] { return JovSupport::SUP_AddSupportPointManual(position, direction, radius); });
+}
+
+JOV_API int SUP_AddSupportSymbolCone(double sinkRatio, int adjusted, const double* position,
+                                     const double* direction, double headRadius,
+                                     double footRadius) {
+    return Guarded([&] {
+        return JovSupport::SUP_AddSupportSymbolCone(sinkRatio,
+                                                    static_cast<std::uint8_t>(adjusted & 0xff),
+                                                    position, direction, headRadius, footRadius);
+    });
+}
+
+JOV_API int SUP_AddSupportPointTree(const double* position, const double* direction,
+                                    double radius) {
+    return Guarded(
+        [&] { return JovSupport::SUP_AddSupportPointTree(position, direction, radius); });
+}
+
+JOV_API int SUP_AddSupportSymbolTree(double sinkRatio, const double* axis, int adjusted,
+                                     const double* foot, const double* direction,
+                                     const double* head, const double* top, double headRadius,
+                                     double footRadius, double length, int kind) {
+    return Guarded([&] {
+        return JovSupport::SUP_AddSupportSymbolTree(
+            sinkRatio, axis, static_cast<std::uint8_t>(adjusted & 0xff), foot, direction, head, top,
+            headRadius, footRadius, length, kind);
+    });
+}
+
+JOV_API int SUP_GenSupportDataWOMesh(unsigned* count) {
+    return Guarded([&] { return JovSupport::SUP_GenSupportDataWOMesh(count); });
+}
+
+JOV_API int SUP_OnAdjustGenerate(void) {
+    return Guarded([&] { return JovSupport::SUP_OnAdjustGenerate(); });
+}
+
+JOV_API int SUP_GetSupportDataWOMesh(int index, float* position, float* scale, float* rotation,
+                                     int* type, double* direction, float* orientation,
+                                     float* secondOrientation, float* worldMatrix, double* worldBox,
+                                     double* value1, double* value2, double* value3, double* value4,
+                                     float* finalTransform) {
+    return Guarded([&] {
+        return JovSupport::SUP_GetSupportDataWOMesh(
+            index, position, scale, rotation, type, direction, orientation, secondOrientation,
+            worldMatrix, worldBox, value1, value2, value3, value4, finalTransform);
+    });
+}
+
+JOV_API const unsigned char* SUP_GenSupportDataMesh(int index, int* size, float* finalTransform) {
+    try {
+        return JovSupport::SUP_GenSupportDataMesh(index, size, finalTransform);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+JOV_API int SUP_GetSupportPoint(int index, double* position, double* direction, double* radius) {
+    return Guarded(
+        [&] { return JovSupport::SUP_GetSupportPoint(index, position, direction, radius); });
+}
+
+JOV_API int SUP_GetSupportPointsCount(void) {
+    return JovSupport::SUP_GetSupportPointsCount();
+}
+
+JOV_API int SUP_GetTopoModelProperties(int index, unsigned char* first, unsigned char* second,
+                                       unsigned char* third) {
+    return Guarded(
+        [&] { return JovSupport::SUP_GetTopoModelProperties(index, first, second, third); });
+}
+
+JOV_API int SUP_Release(void) {
+    try {
+        return JovSupport::SUP_Release();
+    } catch (...) {
+        return 0;
+    }
 }

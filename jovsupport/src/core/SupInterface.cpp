@@ -6,8 +6,10 @@
 
 #include "autopoints/SupportPointsList.h"
 #include "core/DebugLog.h"
+#include "core/SupportMeshsCone.h"
 #include "core/SupportMeshsCylinder.h"
 #include "core/SupportMeshsMark.h"
+#include "core/SupportMeshsTree.h"
 #include "mesh/MeshPrimitives.h"
 #include "platform/WideChar.h"
 
@@ -29,6 +31,20 @@ bool PointMode(int editMode) {
     return editMode == 1 || editMode == 2 || editMode == 7;
 }
 
+// The list a new cone symbol goes to in this generator's edit mode, or null
+// when the mode takes no cones.
+std::vector<SupportSymbolPtr>* ConeList(SupportMeshsBase& g) {
+    if (auto* cylinder = dynamic_cast<SupportMeshsCylinder*>(&g))
+        return PointMode(g.editMode) ? &cylinder->symbols : nullptr;
+    // The cone generator, and the mark generator in a mode that takes cones,
+    // which shows them among its other symbols.
+    if (PointMode(g.editMode) || g.editMode == 3) {
+        if (dynamic_cast<SupportMeshsCone*>(&g) || dynamic_cast<SupportMeshsMark*>(&g))
+            return &g.Symbols;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 SupportMeshsBase* CurrentGenerator() {
@@ -37,8 +53,9 @@ SupportMeshsBase* CurrentGenerator() {
 
 void ReleaseGenerator() {
     DebugLog("SUP_Release[IN]");
-    delete g_generator;
+    SupportMeshsBase* old = g_generator;
     g_generator = nullptr;
+    delete old;
     DebugLog("SUP_Release[OUT]");
 }
 
@@ -116,22 +133,11 @@ int SUP_AddSupportSymbolCone(double a, std::uint8_t flag, const double* position
     SupportMeshsBase* g = g_generator;
     if (!g) return kSupportNoGenerator;
     if (!position || !direction) return kSupportInvalidArgument;
-    auto cone =
-        std::make_shared<SupportSymbolCone>(a, flag != 0, Vec(position), Vec(direction), b, c);
-    if (PointMode(g->editMode)) {
-        if (auto* cylinder = dynamic_cast<SupportMeshsCylinder*>(g)) {
-            cylinder->symbols.push_back(cone);
-            return kSupportOk;
-        }
-        // The mark generator shows cone symbols among its other symbols.
-        g->Symbols.push_back(cone);
-        return kSupportOk;
-    }
-    if (g->editMode == 3) {
-        g->Symbols.push_back(cone);
-        return kSupportOk;
-    }
-    return kSupportNotApplicable;
+    std::vector<SupportSymbolPtr>* list = ConeList(*g);
+    if (!list) return kSupportNotApplicable;
+    list->push_back(
+        std::make_shared<SupportSymbolCone>(a, flag != 0, Vec(position), Vec(direction), b, c));
+    return kSupportOk;
 }
 
 int SUP_AddSupportPointTree(const double* position, const double* direction, double radius) {
@@ -148,6 +154,8 @@ int SUP_AddSupportSymbolTree(double a, const double* first, std::uint8_t flag, c
     SupportMeshsBase* g = g_generator;
     if (!g) return kSupportNoGenerator;
     if (!first || !second || !third || !fourth || !fifth) return kSupportInvalidArgument;
+    // Only trunks and branches: the generators read a tree symbol by its kind.
+    if (type != 3 && type != 4) return kSupportInvalidArgument;
     g->Symbols.push_back(std::make_shared<SupportSymbolTree>(a, Vec(first), flag != 0, Vec(second),
                                                              Vec(third), Vec(fourth), Vec(fifth), b,
                                                              c, length, type));
@@ -158,8 +166,6 @@ int SUP_GenSupportDataWOMesh(unsigned* count) {
     DebugLog("SUP_GenSupportDataWOMesh[IN]");
     SupportMeshsBase* g = g_generator;
     if (!g) return kSupportNoGenerator;
-    // Images cached for the records of an earlier run would be stale.
-    g->meshCache.clear();
     g->Generate();
     const unsigned n = static_cast<unsigned>(g->_items2.size());
     if (count) *count = n;
@@ -172,15 +178,27 @@ const std::uint8_t* SUP_GenSupportDataMesh(int index, int* size, float* transfor
     SupportMeshsBase* g = g_generator;
     if (!g || g->_items2.empty()) return nullptr;
     if (!ValidIndex(index, g->_items2.size())) return nullptr;
-    // The cache follows the record list, also when records were added after
-    // the first request.
-    if (g->meshCache.size() < g->_items2.size()) g->meshCache.resize(g->_items2.size());
-    const SupportDataPtr& record = g->_items2[static_cast<std::size_t>(index)];
-    g->GenMesh(record);
-    std::vector<std::uint8_t>& image = g->meshCache[static_cast<std::size_t>(index)];
+    // One cache entry per record, also for records added after the first
+    // request.
+    if (g->meshImages.size() < g->_items2.size()) {
+        g->meshImages.resize(g->_items2.size());
+        g->meshImageRecords.resize(g->_items2.size(), nullptr);
+    }
+    const std::size_t i = static_cast<std::size_t>(index);
+    const SupportDataPtr& record = g->_items2[i];
+    std::vector<std::uint8_t>& image = g->meshImages[i];
+    if (!image.empty() && g->meshImageRecords[i] != record.get()) {
+        // The record at this index was replaced by a later run; the old image
+        // may still be in a caller's hands.
+        g->retiredImages.push_back(std::move(image));
+        image.clear();
+    }
     if (image.empty()) {
+        g->GenMesh(record);
+        // A mesh without triangles gives the 84-byte image with count 0.
         image.assign(record->mesh.ImageSize(), 0);
         record->mesh.ToStlImage(image.data());
+        g->meshImageRecords[i] = record.get();
     }
     if (size) *size = static_cast<int>(image.size());
     if (transform) record->transMatrix.CopyTo(transform);
@@ -238,8 +256,11 @@ int SUP_GetSupportPoint(int index, double* position, double* direction, double* 
     if (g->Symbols.empty()) return kSupportNothingStored;
     if (!PointMode(g->editMode)) return kSupportNotApplicable;
     if (!ValidIndex(index, g->Symbols.size())) return kSupportNothingStored;
-    const SupportSymbol* s = g->Symbols[static_cast<std::size_t>(index)].get();
-    if (!s || (s->kind != 1 && s->kind != 5)) return kSupportNotApplicable;  // cone or tree symbol
+    // Only a contact point has a point to give; a tree point or symbol among
+    // the entries is refused and nothing is written.
+    const auto* s =
+        dynamic_cast<const SupportPoint*>(g->Symbols[static_cast<std::size_t>(index)].get());
+    if (!s) return kSupportNotApplicable;
     const double r = s->GetRadius();
     const RHVector3 pos = s->GetPosition(), dir = s->GetDirection();
     if (position) {
@@ -256,14 +277,39 @@ int SUP_GetSupportPoint(int index, double* position, double* direction, double* 
     return kSupportOk;
 }
 
-int SUP_GetTopoModelProperties(int index, char* first, char* second, char* third) {
+int SUP_GetTopoModelProperties(int index, std::uint8_t* first, std::uint8_t* second,
+                               std::uint8_t* third) {
     SupportMeshsBase* g = g_generator;
     if (!g) return kSupportNoGenerator;
     if (!ValidIndex(index, g->_items2.size())) return kSupportNothingStored;
     const auto& p = g->_items2[static_cast<std::size_t>(index)]->mesh.properties;
-    if (first) *first = static_cast<char>(p[0]);
-    if (second) *second = static_cast<char>(p[1]);
-    if (third) *third = static_cast<char>(p[2]);
+    if (first) *first = p[0];
+    if (second) *second = p[1];
+    if (third) *third = p[2];
+    return kSupportOk;
+}
+
+int SUP_OnAdjustGenerate() {
+    DebugLog("SUP_OnAdjustGenerate[IN]");
+    SupportMeshsBase* g = g_generator;
+    if (!g) return kSupportNoGenerator;
+    // Cones and trees adjust their first symbol: without one, or with one of
+    // another class, nothing is made and the caller hears why.
+    const bool cone = dynamic_cast<SupportMeshsCone*>(g) != nullptr;
+    const bool tree = dynamic_cast<SupportMeshsTree*>(g) != nullptr;
+    if (cone || tree) {
+        if (g->Symbols.empty()) return kSupportNothingStored;
+        const SupportSymbol* first = g->Symbols.front().get();
+        if (cone && !dynamic_cast<const SupportSymbolCone*>(first)) return kSupportNotApplicable;
+        if (tree && !dynamic_cast<const SupportSymbolTree*>(first)) return kSupportNotApplicable;
+    }
+    g->OnAdjustGenerate();
+    DebugLog("SUP_OnAdjustGenerate[OUT]");
+    return kSupportOk;
+}
+
+int SUP_Release() {
+    ReleaseGenerator();
     return kSupportOk;
 }
 

@@ -45,7 +45,14 @@ int SUP_GetSupportDataWOMesh(int index, float* position, float* scale, float* ro
                              float* workMatrix, double* box, double* value1, double* value2,
                              double* value3, double* value4, float* finalTransform);
 int SUP_GetSupportPoint(int index, double* position, double* direction, double* radius);
-int SUP_GetTopoModelProperties(int index, char* first, char* second, char* third);
+/// The three property bytes of record index's mesh.
+int SUP_GetTopoModelProperties(int index, std::uint8_t* first, std::uint8_t* second,
+                               std::uint8_t* third);
+/// The generator's adjusting run. Cones and trees: -9 without symbols, -6
+/// when the first symbol is no cone (no tree symbol); nothing is made then.
+int SUP_OnAdjustGenerate();
+/// Deletes the generator, if any. 0.
+int SUP_Release();
 int SUP_GetSupportPointsCount();
 
 }  // namespace JovSupport

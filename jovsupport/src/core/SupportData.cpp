@@ -1,6 +1,7 @@
 #include "core/SupportData.h"
 
 #include <cmath>
+#include <limits>
 
 namespace JovSupport {
 
@@ -54,6 +55,10 @@ void SupportData::UpdateTransform() {
 double SupportData::OrientToDirection() {
     direction.Normalize();
     if (direction.x == 0.0 && direction.y == 0.0 && direction.z == -1.0) return 0.0;
+    // A zero direction has no angle; turning by one would fill the
+    // transforms with NaN, so the record keeps its orientation.
+    if (direction.x == 0.0 && direction.y == 0.0 && direction.z == 0.0)
+        return std::numeric_limits<double>::quiet_NaN();
     float ax = static_cast<float>(direction.y);
     float ay = static_cast<float>(-direction.x);
     // Straight up has no rotation axis; turning about a zero axis would mirror

@@ -13,7 +13,6 @@
 namespace JovSupport {
 
 class SupportSymbol;
-class SupportPoint;
 
 class SupportData {
   public:
@@ -30,7 +29,7 @@ class SupportData {
     Matrix4 workMatrix = Matrix4::Zero();
     BoundingBox boundingBox;
     const SupportSymbol* sourceSymbol = nullptr;  ///< not owned
-    const SupportPoint* sourcePoint = nullptr;    ///< not owned
+    const SupportSymbol* sourcePoint = nullptr;   ///< second reference, not owned
     std::string name = "Unknown";
     /// DepthAdjust, Length, TopRadius, BottomRadius.
     double values[4] = {0.5, 0.0, 0.0, 0.0};
@@ -50,7 +49,7 @@ class SupportData {
     void UpdateTransform();
 
     /// Turns the record so that (0, 0, -1) points along direction; returns the
-    /// angle in radians.
+    /// angle in radians. A zero direction turns nothing and gives NaN.
     double OrientToDirection();
 
     /// Grows boundingBox by the mesh's vertices under workMatrix.

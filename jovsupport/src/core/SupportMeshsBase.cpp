@@ -9,7 +9,9 @@ SupportMeshsBase::~SupportMeshsBase() {
     modelImage.clear();
     model.Clear();
     _items2.clear();
-    meshCache.clear();
+    meshImages.clear();
+    meshImageRecords.clear();
+    retiredImages.clear();
 }
 
 void SupportMeshsBase::ReportProgress(float percent, char* cancel) const {

@@ -46,7 +46,12 @@ class SupportMeshsBase {
     /// The interface's restore: only kind, values and final transform given.
     int AddSupportDataWOMesh(int type, const double values[4], const float* finalTransform);
 
-    std::vector<std::vector<std::uint8_t>> meshCache;
+    /// One image per record index, empty until asked for, with the record it
+    /// was made from. An image whose record was replaced is retired, not
+    /// freed: every image handed out stays valid until the generator goes.
+    std::vector<std::vector<std::uint8_t>> meshImages;
+    std::vector<const SupportData*> meshImageRecords;
+    std::vector<std::vector<std::uint8_t>> retiredImages;
     SupportProgressCallback progress = NoProgress;
     std::vector<SupportDataPtr> _items2;
     TopoModel model;

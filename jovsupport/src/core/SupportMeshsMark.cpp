@@ -6,19 +6,15 @@ namespace JovSupport {
 
 namespace {
 
-SupportDataPtr Mark(const SupportSymbol& s, int type, double length, double top, double bottom) {
+Vector3f ToFloat(const RHVector3& p) {
+    return {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)};
+}
+
+SupportDataPtr BallMark(int type, const RHVector3& position, double radius) {
     auto r = std::make_shared<SupportData>();
     r->type = type;
-    const RHVector3 p = s.GetPosition();
-    r->position =
-        Vector3f(static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z));
-    r->values[1] = length;
-    r->values[2] = top;
-    r->values[3] = bottom;
-    r->sourceSymbol = &s;
-    if (s.kind == 1) r->sourcePoint = static_cast<const SupportPoint*>(&s);
-    r->UpdateTransform();
-    if (type != 10) r->UpdateBoundingBox();
+    r->position = ToFloat(position);
+    r->values[2] = radius;
     return r;
 }
 
@@ -30,46 +26,86 @@ SupportMeshsMark::SupportMeshsMark(int mode) {
 }
 
 void SupportMeshsMark::Generate() {
-    status = 1;
-    _items2.clear();
+    if (Symbols.empty()) return;
     for (const SupportSymbolPtr& s : Symbols) {
         if (!s) continue;
-        switch (s->kind) {
-            case 1:
-                _items2.push_back(Mark(*s, 2, 0.0, s->GetRadius(), 0.0));
-                break;
-            case 2:
-                _items2.push_back(Mark(*s, 8, 0.0, 0.5, 0.0));
-                break;
-            case 5:
-                _items2.push_back(Mark(*s, 10, 0.0, 0.5, 0.0));
-                break;
-            case 3:
-            case 4: {
-                const auto* tree = static_cast<const SupportSymbolTree*>(s.get());
-                _items2.push_back(s->kind == 3 ? Mark(*s, 11, tree->length, 0.5, 0.5)
-                                               : Mark(*s, 13, tree->length, 0.2, 0.3));
-                break;
-            }
-            default:
-                break;
+        // Each kind is read through the class it belongs to; an entry whose
+        // class does not fit its kind makes no mark.
+        if (auto* treePoint = dynamic_cast<SupportPointTree*>(s.get())) {
+            // Kind 5, or kind 1 after an earlier run turned it: always the
+            // tree point's mark, so repeated runs make the same marks.
+            if (treePoint->kind != 5 && treePoint->kind != 1) continue;
+            treePoint->kind = 1;
+            AddTreePointMark(treePoint->position, treePoint->direction, *treePoint);
+        } else if (s->kind == 1) {
+            if (const auto* point = dynamic_cast<const SupportPoint*>(s.get()))
+                AddPointMark(point->radius, point->position, point->direction);
+        } else if (s->kind == 2) {
+            if (const auto* cone = dynamic_cast<const SupportSymbolCone*>(s.get()))
+                AddConeMark(cone->position);
+        } else if (s->kind == 3 || s->kind == 4) {
+            if (const auto* tree = dynamic_cast<const SupportSymbolTree*>(s.get()))
+                AddTreeMark(*tree);
         }
     }
-    status = 2;
+    char cancel = 0;
+    ReportProgress(95.0f, &cancel);
 }
 
 void SupportMeshsMark::GenMesh(const SupportDataPtr& record) {
     if (record) GenMarkMesh(*record);
 }
 
-void SupportMeshsCone::Generate() {
-    status = 1;
-    status = 2;
+void SupportMeshsMark::AddPointMark(double radius, const RHVector3& position,
+                                    const RHVector3& direction) {
+    SupportDataPtr r = BallMark(2, position, radius);
+    r->direction = direction;
+    r->UpdateTransform();
+    r->UpdateBoundingBox();
+    if (static_cast<double>(r->position.z) - radius < 0.0) return;
+    _items2.push_back(r);
 }
 
-void SupportMeshsTree::Generate() {
-    status = 1;
-    status = 2;
+void SupportMeshsMark::AddConeMark(const RHVector3& position) {
+    SupportDataPtr r = BallMark(8, position, 0.5);
+    r->UpdateTransform();
+    r->UpdateBoundingBox();
+    if (r->position.z - 0.08f < 0.0f) return;
+    _items2.push_back(r);
+}
+
+void SupportMeshsMark::AddTreeMark(const SupportSymbolTree& tree) {
+    auto r = std::make_shared<SupportData>();
+    if (tree.kind == 3) {
+        r->type = 11;
+        r->position =
+            Vector3f(static_cast<float>(tree.top.x), static_cast<float>(tree.top.y), 0.0f);
+        r->values[1] = tree.top.z;
+        r->values[2] = 0.5;
+        r->values[3] = 0.5;
+    } else {
+        r->type = 13;
+        r->position = ToFloat(tree.foot);
+        r->direction = tree.direction;
+        r->values[1] = tree.length;
+        r->values[2] = 0.2;
+        r->values[3] = 0.3;
+        r->mesh.properties[1] = OrientAndTilt(*r, kTiltLimit);
+    }
+    r->sourceSymbol = &tree;
+    r->UpdateTransform();
+    r->UpdateBoundingBox();
+    _items2.push_back(r);
+}
+
+void SupportMeshsMark::AddTreePointMark(const RHVector3& position, const RHVector3& direction,
+                                        const SupportSymbol& symbol) {
+    SupportDataPtr r = BallMark(10, position, 0.5);
+    r->direction = direction;
+    r->sourcePoint = &symbol;
+    if (r->position.z - 0.07f < 0.0f) return;
+    r->UpdateTransform();
+    _items2.push_back(r);
 }
 
 }  // namespace JovSupport

@@ -64,20 +64,45 @@ void ContactSymbol::Move(double dx, double dy, double dz) {
 
 bool SupportSymbolCone::IsSame(const SupportSymbol& other) const {
     return position == other.GetPosition() && direction == other.GetDirection() &&
-           paramA == other.GetParamA() && paramB == other.GetParamB();
+           other.GetParamB() == footRadius && other.GetParamA() == headRadius;
 }
 
+SupportSymbolTree::SupportSymbolTree(const SupportSymbolTree& o)
+    : SupportSymbol(o),
+      sinkRatio(o.sinkRatio),
+      axis(o.axis),
+      adjusted(0),
+      foot(o.foot),
+      direction(o.direction),
+      head(o.head),
+      top(o.top),
+      headRadius(o.headRadius),
+      footRadius(o.footRadius),
+      length(o.length) {}
+
 bool SupportSymbolTree::IsSame(const SupportSymbol& other) const {
-    return other.kind == kind && GetPointA() == other.GetPointA() &&
-           GetPointB() == other.GetPointB() && paramA == other.GetParamA() &&
-           paramB == other.GetParamB();
+    if (!(other.GetPointA() == head && other.GetPointB() == top &&
+          other.GetDirection() == direction && other.GetParamB() == footRadius &&
+          other.GetParamA() == headRadius))
+        return false;
+    if (other.kind != 3) return true;
+    const auto* tree = dynamic_cast<const SupportSymbolTree*>(&other);
+    return tree && tree->length == length;
 }
 
 void SupportSymbolTree::Move(double dx, double dy, double dz) {
     const RHVector3 d(dx, dy, dz);
-    // The contact and end points move; direction vectors stay.
-    vectors[3] += d;
-    vectors[4] += d;
+    head += d;
+    top += d;
+}
+
+SupportSymbolTree SupportSymbolTree::SinkCopy() const {
+    const double s = headRadius * sinkRatio / axis.Length();
+    const RHVector3 sunk = head + axis * s;
+    const double r = (foot - sunk).Length();
+    SupportSymbolTree t(sinkRatio, RHVector3(0.0, 0.0, 0.0), false, foot, foot - sunk, sunk,
+                        sunk + RHVector3(0.0, 0.0, r), headRadius, footRadius, r, 4);
+    return t;
 }
 
 }  // namespace JovSupport

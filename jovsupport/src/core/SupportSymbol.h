@@ -1,6 +1,7 @@
 #pragma once
 // Symbols say where supports are wanted: contact points (hand-placed or
 // automatic), tree points and the cone and tree symbols the user drew.
+#include <cstdint>
 #include <memory>
 
 #include "core/RHVector3.h"
@@ -89,56 +90,87 @@ class SupportPointTree : public ContactSymbol {
     }
 };
 
-/// A cone the user drew: position, direction and two shape values.
+/// A cone the user drew: the contact point on the model, the head radius and
+/// the foot radius on the plate.
 class SupportSymbolCone : public SupportSymbol {
   public:
-    double valueA = 0.0;
-    bool flag = false;
+    double sinkRatio = 0.0;     ///< head centre below the contact point, in head radii
+    std::uint8_t adjusted = 0;  ///< one-shot mark, consumed by the cone generator
     RHVector3 position;
-    RHVector3 direction;
-    double paramA = 0.0;  ///< first shape value
-    double paramB = 0.0;  ///< second shape value; the radius kept free around it
+    RHVector3 direction;  ///< stored and handed out only
+    double headRadius = 0.0;
+    double footRadius = 0.0;
 
-    SupportSymbolCone(double a, bool f, const RHVector3& p, const RHVector3& d, double b, double c)
-        : valueA(a), flag(f), position(p), direction(d), paramA(b), paramB(c) {
+    SupportSymbolCone(double sink, bool adjustedMark, const RHVector3& p, const RHVector3& d,
+                      double head, double foot)
+        : sinkRatio(sink),
+          adjusted(adjustedMark ? 1 : 0),
+          position(p),
+          direction(d),
+          headRadius(head),
+          footRadius(foot) {
         kind = 2;
     }
     RHVector3 GetPosition() const override { return position; }
     RHVector3 GetDirection() const override { return direction; }
-    double GetParamA() const override { return paramA; }
-    double GetParamB() const override { return paramB; }
+    double GetParamA() const override { return headRadius; }
+    double GetParamB() const override { return footRadius; }
     bool IsSame(const SupportSymbol& other) const override;
     bool IsNear(const SupportSymbol&) const override { return false; }
     bool IsAt(const RHVector3&) const override { return false; }
     void Move(double dx, double dy, double dz) override { position += RHVector3(dx, dy, dz); }
 };
 
-/// A tree support the user drew (kind 3 or 4).
+/// A tree support the user drew: a trunk (kind 3) standing on the plate under
+/// top, or a branch (kind 4) from head down to foot.
 class SupportSymbolTree : public SupportSymbol {
   public:
-    double valueA = 0.0;
-    RHVector3 vectors[5];
-    bool flag = false;
-    double paramA = 0.0;
-    double paramB = 0.0;
+    double sinkRatio = 0.0;  ///< how far a branch head is sunk, in head radii
+    RHVector3 axis;          ///< direction the head is sunk in; its length is divided out
+    std::uint8_t adjusted = 0;
+    RHVector3 foot;
+    RHVector3 direction;  ///< of a branch, from head to foot
+    RHVector3 head;
+    RHVector3 top;  ///< a trunk's top (its z the height); a branch's head raised by length
+    double headRadius = 0.0;
+    double footRadius = 0.0;
     double length = 0.0;
 
-    SupportSymbolTree(double a, const RHVector3& v1, bool f, const RHVector3& v2,
-                      const RHVector3& v3, const RHVector3& v4, const RHVector3& v5, double b,
-                      double c, double len, int type)
-        : valueA(a), vectors{v1, v2, v3, v4, v5}, flag(f), paramA(b), paramB(c), length(len) {
+    SupportSymbolTree(double sink, const RHVector3& axisVector, bool adjustedMark,
+                      const RHVector3& footPoint, const RHVector3& directionVector,
+                      const RHVector3& headPoint, const RHVector3& topPoint, double headR,
+                      double footR, double len, int type)
+        : sinkRatio(sink),
+          axis(axisVector),
+          adjusted(adjustedMark ? 1 : 0),
+          foot(footPoint),
+          direction(directionVector),
+          head(headPoint),
+          top(topPoint),
+          headRadius(headR),
+          footRadius(footR),
+          length(len) {
         kind = type;
     }
-    RHVector3 GetPosition() const override { return vectors[3]; }
-    RHVector3 GetDirection() const override { return vectors[0]; }
-    double GetParamA() const override { return paramA; }
-    double GetParamB() const override { return paramB; }
-    RHVector3 GetPointA() const override { return vectors[3]; }
-    RHVector3 GetPointB() const override { return vectors[4]; }
+    /// Copies every field but the adjusted mark.
+    SupportSymbolTree(const SupportSymbolTree& o);
+    SupportSymbolTree& operator=(const SupportSymbolTree&) = delete;
+
+    RHVector3 GetPosition() const override { return foot; }
+    RHVector3 GetDirection() const override { return direction; }
+    double GetParamA() const override { return headRadius; }
+    double GetParamB() const override { return footRadius; }
+    RHVector3 GetPointA() const override { return head; }
+    RHVector3 GetPointB() const override { return top; }
     bool IsSame(const SupportSymbol& other) const override;
     bool IsNear(const SupportSymbol&) const override { return false; }
     bool IsAt(const RHVector3&) const override { return false; }
+    /// Moves head and top; the foot stays.
     void Move(double dx, double dy, double dz) override;
+
+    /// The branch that a tree support becomes: its head sunk by
+    /// headRadius * sinkRatio along the axis, running from there to the foot.
+    SupportSymbolTree SinkCopy() const;
 };
 
 }  // namespace JovSupport

@@ -135,13 +135,18 @@ void AddFrustum(TopoModel& mesh, int n, const RHVector3& c, double rT, double rB
     }
 }
 
+void AddDiscAndSide(TopoModel& mesh, int n, const RHVector3& top, double rT,
+                    const RHVector3& bottom, double rB) {
+    if (n < 1) return;
+    const double step = kTwoPi / n;
+    CapFan(mesh, n, step, bottom, rB, false);
+    SideStrip(mesh, n, step, top, rT, bottom, rB);
+}
+
 void AddMarkFrustum(TopoModel& mesh, int kind, const RHVector3& c, double rT, double rB) {
-    const double step = 0.5235987755982988;
     const double bx = kind == 11 ? c.x : 0.0;
     const double by = kind == 11 ? c.y : 0.0;
-    const RHVector3 b(bx, by, 0.0);
-    CapFan(mesh, 12, step, b, rB, false);
-    SideStrip(mesh, 12, step, c, rT, b, rB);
+    AddDiscAndSide(mesh, 12, c, rT, RHVector3(bx, by, 0.0), rB);
 }
 
 void AddCylinder(int n, const RHVector3& p, const RHVector3& q, double rT, double rB,

@@ -18,6 +18,10 @@ void AddLowerHemisphere(TopoModel& mesh, int stacks, int slices, const RHVector3
 /// fan when cap is 1.
 void AddFrustum(TopoModel& mesh, int segments, const RHVector3& topCentre, double topRadius,
                 double bottomRadius, unsigned char cap);
+/// A bottom disc around bottomCentre (facing down), then the side up to a
+/// ring around topCentre; the triangle order of the support frustums.
+void AddDiscAndSide(TopoModel& mesh, int segments, const RHVector3& topCentre, double topRadius,
+                    const RHVector3& bottomCentre, double bottomRadius);
 /// Twelve-segment side down to z = 0 with a bottom cap; the foot is under the
 /// top centre for kind 11, around (0, 0) otherwise.
 void AddMarkFrustum(TopoModel& mesh, int kind, const RHVector3& topCentre, double topRadius,
