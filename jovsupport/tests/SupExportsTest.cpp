@@ -315,6 +315,59 @@ TEST_F(SupExports, ConeGenerationTwice) {
     EXPECT_EQ(again, 62484);
 }
 
+// A 12 x 10 x 1 mm slab floating 10 mm above the plate, as a binary STL
+// image with zero normals.
+std::vector<unsigned char> SlabImage() {
+    const float x0 = 2, y0 = 2, z0 = 10, x1 = 14, y1 = 12, z1 = 11;
+    const float c[8][3] = {{x0, y0, z0}, {x1, y0, z0}, {x1, y1, z0}, {x0, y1, z0},
+                           {x0, y0, z1}, {x1, y0, z1}, {x1, y1, z1}, {x0, y1, z1}};
+    const int faces[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
+                              {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
+    std::vector<unsigned char> image(84 + 50 * 12, 0);
+    const std::uint32_t n = 12;
+    std::memcpy(image.data() + 80, &n, 4);
+    for (int f = 0; f < 12; ++f)
+        for (int k = 0; k < 3; ++k)
+            std::memcpy(image.data() + 84 + 50 * f + 12 + 12 * k, c[faces[f][k]], 12);
+    return image;
+}
+
+TEST_F(SupExports, ImagesOutliveARunThatReplacesTheRecords) {
+    // The cylinder generator replaces its records on a repeated run; images
+    // handed out for the old records stay readable and unchanged.
+    ASSERT_EQ(Create(2, 0), 0);
+    const auto slab = SlabImage();
+    ASSERT_EQ(sup.setModel(slab.data(), kIdentity), 0);
+    for (double x : {4.0, 10.0}) {
+        const double p[3] = {x, 6.0, 10.0};
+        ASSERT_EQ(sup.addPoint(p, kDown, 0.4), 0);
+    }
+    unsigned count = 0;
+    ASSERT_EQ(sup.generate(&count), 0);
+    ASSERT_GT(count, 0u);
+    std::vector<const unsigned char*> first(count);
+    std::vector<std::vector<unsigned char>> copies(count);
+    float transform[16];
+    for (unsigned i = 0; i < count; ++i) {
+        int size = 0;
+        first[i] = sup.mesh(static_cast<int>(i), &size, transform);
+        ASSERT_NE(first[i], nullptr);
+        copies[i].assign(first[i], first[i] + size);
+    }
+    unsigned again = 0;
+    ASSERT_EQ(sup.generate(&again), 0);
+    ASSERT_EQ(again, count);
+    for (unsigned i = 0; i < count; ++i) {
+        SCOPED_TRACE(i);
+        int size = 0;
+        const unsigned char* now = sup.mesh(static_cast<int>(i), &size, transform);
+        ASSERT_NE(now, nullptr);
+        EXPECT_EQ(std::memcmp(first[i], copies[i].data(), copies[i].size()), 0);
+        ASSERT_EQ(static_cast<std::size_t>(size), copies[i].size());
+        EXPECT_EQ(std::memcmp(now, copies[i].data(), copies[i].size()), 0);  // same geometry
+    }
+}
+
 TEST_F(SupExports, TreeGeneration) {
     ASSERT_EQ(Create(4, 0), 0);
     const double trunkTop[3] = {5, 5, 20}, trunkBottom[3] = {5, 5, 0};
