@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
+#include <set>
 #include <utility>
 
 #include "SupportTestSupport.h"
@@ -205,6 +207,42 @@ TEST(SupportMeshsBed, CellRecordsAndMeshes) {
     for (const SupportDataPtr& r : OfKind(bed, 15)) {
         EXPECT_EQ(r->name.rfind("xCell [", 0), 0u);
         EXPECT_FLOAT_EQ(r->transMatrix.m[10], 1.0f);
+    }
+}
+
+// Random feet, clustered and on one base: every foot stands on a base cell,
+// cells are unique, and no cluster gets more than four tabs.
+TEST(SupportMeshsBed, EveryFootStandsOnTheBase) {
+    for (unsigned seed : {1u, 2u, 3u}) {
+        for (float plate : {120.0f, 160.0f}) {
+            std::mt19937 random(seed);
+            std::uniform_real_distribution<float> place(20.0f, 80.0f);
+            SupportMeshsBed bed(plate, plate, 1.0f, false);
+            SetBox(bed, 20, 20, 80, 80);
+            for (int i = 0; i < 150; ++i)
+                bed.inputRecords.push_back(Foot(place(random), place(random)));
+            const std::vector<SupportDataPtr> feet = bed.inputRecords;
+            bed.BuildBed();
+            const auto cells = OfKind(bed, 15);
+            std::set<std::string> names;
+            for (const SupportDataPtr& c : cells) names.insert(c->name);
+            if (bed.clusters.size() == 1) {
+                EXPECT_EQ(names.size(), cells.size());  // one cell per place
+            }
+            for (const SupportDataPtr& f : feet) {
+                const bool under =
+                    std::any_of(cells.begin(), cells.end(), [&](const SupportDataPtr& c) {
+                        return PointInPolygon(
+                                   {f->position.x, f->position.y},
+                                   CellOutline(c->position.x, c->position.y, 3.47f, 4.0f)) != 0;
+                    });
+                EXPECT_TRUE(under)
+                    << seed << " " << plate << ": " << f->position.x << "," << f->position.y;
+            }
+            EXPECT_LE(OfKind(bed, 18).size(), 4 * bed.clusters.size());
+            // A chain of k links per cluster of k feet (its seed twice); one base: 149.
+            EXPECT_EQ(OfKind(bed, 16).size(), plate > 149 ? 149u : 150u) << seed << " " << plate;
+        }
     }
 }
 
