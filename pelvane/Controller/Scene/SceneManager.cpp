@@ -1,13 +1,18 @@
 #include "Controller/Scene/SceneManager.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <limits>
 
 #include "Common/Translation.h"
 #include "Controller/Model/DrawImplementor.h"
+#include "Controller/Model/FloorObject.h"
 #include "Controller/Model/ModelObject.h"
+#include "Controller/Model/ObjectFactory.h"
+#include "Controller/Scene/FloorControl.h"
 #include "Controller/Scene/SceneAsker.h"
 #include "Controller/Scene/SceneSetting.h"
+#include "Controller/Support/SupportControl.h"
 #include "Controller/Support/SupportData.h"
 #include "Controller/UndoRedo/UndoManager.h"
 #include "Engine/Model/MeshBuilder.h"
@@ -24,22 +29,18 @@ class SceneShape : public SimpleObject {
     }
 };
 
-// A floor template block: its box comes from the floor control.
-class FloorBlock : public ModelObject {
-  public:
-    FloorBlock() : ModelObject(new ModelDrawImplementor) { SetType(OBJECTTYPE::FLOOR); }
-    void UpdateBoundingBox() override {}
-};
-
 QString Text(const char* key) {
     return Translation::Instance()->GetText(QString::fromLatin1(key));
 }
 }  // namespace
 
 SceneManager::SceneManager(View3DControl* view)
-    : view_(view), heightLimit_(float(SceneSetting::Instance()->PlatformHeight())) {}
+    : view_(view),
+      heightLimit_(float(SceneSetting::Instance()->PlatformHeight())),
+      supportControl_(new SupportControl(this)) {}
 
 SceneManager::~SceneManager() {
+    ReleaseSupportHide();
     qDeleteAll(plateShapes_);
 }
 
@@ -68,7 +69,12 @@ bool SceneManager::InitScene() {
 }
 
 void SceneManager::ResetScene() {
+    ReleaseSupportHide();
+    savedStates_.clear();
+    clipboardIds_.clear();
     UndoManager::Instance()->Clear(false);
+    UndoManager::Instance()->Clear(true);
+    if (floorControl_) floorControl_->Clear();
     objects_.Clear();
     ClearRegistries();
     qDeleteAll(plateShapes_);
@@ -129,13 +135,16 @@ void SceneManager::AddModelObject(MeshData* mesh, QString& id, int place) {
 }
 
 void SceneManager::AddFloorBlock(MeshData* mesh, QString& id) {
-    auto* block = new FloorBlock;
+    FloorObject* block = ObjectFactory::NewFloorObject();
     block->SetMeshData(mesh);
     objects_.Append(block);
     SwapGumballToEnd();
     ObjectIdList::Add(ModelDataRegistry(), block->GetId(), new ModelData(block, mesh));
+    connect(block, &ObjectBase::signalDeleteObject, this, &SceneManager::OnObjectDelete);
     id = block->GetId();
     block->SetVisible(false);
+    if (!floorControl_) floorControl_ = new FloorControl(this);
+    floorControl_->AddTemplate(block);
 }
 
 void SceneManager::ConnectModelObject(ModelObject* model) {
@@ -157,6 +166,11 @@ void SceneManager::OnAddObject(ModelObject* object) {
 }
 
 void SceneManager::OnObjectDelete(QString id) {
+    if (floorControl_) floorControl_->ForgetBlock(id);
+    if (supportHide_) supportHide_->Forget(id);
+    supportHidden_.erase(std::remove_if(supportHidden_.begin(), supportHidden_.end(),
+                                        [&](ModelObject* o) { return o->GetId() == id; }),
+                         supportHidden_.end());
     objects_.RemoveById(id);
     RemoveFromRegistries(id);
 }
@@ -168,8 +182,6 @@ void SceneManager::OnSupportObjectDelete(QString id) {
 void SceneManager::OnSupportSelected(QString) {
     emit signalUpdateInformation();
 }
-
-void SceneManager::OnMatrixUpdate(QString) {}
 
 void SceneManager::OnModelOutOfBoundary(QString id, OBJECTTYPE type, bool outside) {
     emit signalModelOutOfPlatform(id, type, outside);

@@ -2,9 +2,12 @@
 // Owns the 3D scene: the draw-ordered object list, the models, floor
 // templates and previews in the registries, the selection (kept in the
 // objects' states) and the gumball that follows it, the scene queries, the
-// boundary check and the size check of new imports. GUI thread only; drawing
+// boundary check and the size check of new imports; the editing operations
+// with their undo records (SceneManagerEditing.cpp), the floors and the
+// support-editing links (SceneManagerFloors.cpp). GUI thread only; drawing
 // and the GL resources come with the 3D view.
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QSize>
 #include <QString>
@@ -15,13 +18,18 @@
 
 #include "Controller/Model/SceneObjectList.h"
 #include "Controller/SceneTypes.h"
+#include "Controller/UndoRedo/SceneCommands.h"
 #include "Engine/Model/BoundingBox.h"
 
+class FloorControl;
+struct PickResult;
 class MeshData;
 struct SceneDrawState;
 class ModelObject;
 class SceneAsker;
 class SimpleObject;
+class SupportControl;
+class SupportData;
 class View3DControl;
 
 class SceneManager : public QObject {
@@ -72,6 +80,84 @@ class SceneManager : public QObject {
 
     /// Absolute scale factors of the selected models; not recorded for undo.
     void ScaleSelection(const QVector3D& factors);
+
+    // Editing. Move, Rotation and Scale are three-phase edits: PRESS
+    // snapshots the selected models, MOVING changes them, RELEASE records one
+    // undo command from the snapshots.
+    /// Largest distance in mm a model may be moved beyond the plate's sides.
+    static constexpr float kMoveMargin = 50.0f;
+    void SaveModelStates(const QList<ModelObject*>& models);
+    QMap<QString, ModelMatrixState> SavedStates() const { return savedStates_; }
+    /// MOVING: a displacement in mm, clamped in x and y at the move boundary.
+    void Move(double x, double y, double z, UiAction action);
+    /// MOVING: angle increments in degrees about the axes.
+    void Rotation(double x, double y, double z, UiAction action);
+    /// MOVING: absolute scale factors (1 = the imported size).
+    void Scale(double x, double y, double z, UiAction action);
+    /// Puts the first selected model on the platform; not recorded.
+    void LandToBase();
+    void ResetRotation();
+    void ResetScale();
+    /// Turns m so that the face the arrow points along lies on the platform.
+    void FaceToBase(ModelObject* m);
+    void FaceSelectionToBase();
+    /// The arrow is visible exactly when on, the gumball exactly when not.
+    void SetArrowMode(bool on);
+    /// The normal the face arrow was last pointed along; (0, 0, 0) before.
+    QVector3D ArrowDirection() const { return arrowDirection_; }
+    void PointArrowAlong(const QVector3D& position, const QVector3D& normal);
+    /// Packs the footprints of the visible models and previews onto the
+    /// middle of the plate; one undo record.
+    void AutoPosition();
+    void Copy();
+    void Paste();
+    QList<QString> ClipboardIds() const { return clipboardIds_; }
+    /// A copy of the model of id sharing its mesh, listed, placed on a free
+    /// spot; null when id is not a registered model.
+    ModelObject* DuplicateModel(const QString& id, bool withSupports);
+    void AddSupportObjects(SupportData* data);
+    void Delete();
+    void Undo();
+    void Redo();
+    void MoveSupports(const QString& modelId, const QVector3D& offset);
+    void RotateSupports(const QString& modelId, const QVector3D& anglesDeg);
+
+    // Mouse tools, in widget pixels (SceneManagerMouse.cpp). A press on a
+    // model selects it alone and starts a drag on the platform; a press on
+    // empty space deselects everything.
+    void MousePress(int x, int y);
+    void MouseDrag(int x, int y);
+    /// True when the view must be repainted.
+    bool MouseHover(int x, int y);
+    void MouseRelease(int x, int y);
+    /// The surface point under the mouse for the support modes.
+    bool Pick(int x, int y, QVector3D& point, QVector3D& normal, QString& hitId);
+    /// The box pass, then the triangle pass, into result.
+    bool PickModel(float x, float y, PickResult* result) const;
+    QString PickedId() const { return pickedId_; }
+
+    // Floors.
+    void AddFloor(int height);
+    void SetFloorHeight(int n, int height);
+    void MoveToFloor(int n);
+    void RemoveFloor(int n);
+    /// Height of floor n; 0 outside 1..count or without floors.
+    int GetFloorHeight(int n) const;
+    /// Top of floor n; 0 for n = 0 or without floors.
+    int GetFloorsHeight(int n) const;
+    void AssignFloors(const QList<ModelObject*>& models);
+    FloorControl* GetFloorControl() const { return floorControl_; }
+
+    // Support editing links.
+    void ChangeSupportMode(int mode);
+    bool GenerateSupports(int mode);
+    void CancelSupportGenerate(int mode);
+    void ClearSupports(int kind);
+    void ChangeContactArea(int value);
+    void SetSupportExportDone();
+    SupportControl* GetSupportControl() const { return supportControl_; }
+    /// The objects hidden while a support editing mode is on.
+    QList<ModelObject*> SupportHiddenObjects() const { return supportHidden_; }
 
     float HeightLimit() const { return heightLimit_; }
     void SetHeightLimit(float heightMm) { heightLimit_ = heightMm; }
@@ -130,6 +216,7 @@ class SceneManager : public QObject {
     void OnSupportObjectDelete(QString id);
     void OnSupportSelected(QString id);
     void OnAddObject(ModelObject* object);
+    void OnFloorVisibleChanged(QString id, OBJECTTYPE type, bool visible);
 
   private slots:
     void OnModelOutOfBoundary(QString id, OBJECTTYPE type, bool outside);
@@ -142,6 +229,10 @@ class SceneManager : public QObject {
     void RestoreSelection(const QList<ModelObject*>& models);
     int Ask(const QString& title, const QString& subtitle, const QString& message,
             const QString& yesText, const QString& noText);
+    /// Records the saved states as a command with text and empties them.
+    void ReleaseStep(const QString& text);
+    void AfterEdit();
+    void ReleaseSupportHide();
 
     View3DControl* view_;
     bool floorFileMode_ = true;
@@ -153,6 +244,16 @@ class SceneManager : public QObject {
     bool initialized_ = false;
     float heightLimit_;
     bool gumballDragging_ = false;
+    QMap<QString, ModelMatrixState> savedStates_;
+    QList<QString> clipboardIds_;
+    QString pickedId_;
+    QVector3D pressPoint_;
+    QVector3D pressOffset_;
+    QVector3D arrowDirection_;
+    SupportControl* supportControl_;
+    FloorControl* floorControl_ = nullptr;
+    QList<ModelObject*> supportHidden_;
+    std::unique_ptr<RemoveCommand> supportHide_;
     // Background, framebuffer and camera of the draw pass (SceneManagerDraw.cpp).
     std::shared_ptr<SceneDrawState> drawState_;
     SceneDrawState& DrawState();

@@ -1,10 +1,84 @@
 #include "Controller/UndoRedo/SceneCommands.h"
 
 #include "Controller/Model/ModelObject.h"
+#include "Controller/Model/SupportObject.h"
+#include "Controller/Model/SymbolObject.h"
+#include "Controller/Support/SupportData.h"
+#include "Controller/Support/SupportMode.h"
 #include "Engine/Model/Behavior.h"
+#include "Engine/Model/ModelData.h"
+
+namespace {
+// The recorded groups, in recording and restoring order: USER, TREE, CONE.
+constexpr int kRecordOrder[3] = {USER, TREE, CONE};
+// Visibility changes run over USER, CONE, TREE.
+constexpr int kVisibilityOrder[3] = {USER, CONE, TREE};
+
+using ObjectStates = QMap<QString, ObjectMatrixState>;
+
+SupportData* FindSupports(const QString& modelId) {
+    return ObjectIdList::Find(SupportDataRegistry(), modelId);
+}
+
+ObjectStates* SupportMap(ModelMatrixState& state, int group) {
+    return group == USER   ? &state.userSupports
+           : group == TREE ? &state.treeSupports
+                           : &state.coneSupports;
+}
+
+ObjectStates* SymbolMap(ModelMatrixState& state, int group) {
+    return group == USER   ? &state.userSymbols
+           : group == TREE ? &state.treeSymbols
+                           : &state.coneSymbols;
+}
+
+const ObjectStates& SupportMap(const ModelMatrixState& state, int group) {
+    return *SupportMap(const_cast<ModelMatrixState&>(state), group);
+}
+
+const ObjectStates& SymbolMap(const ModelMatrixState& state, int group) {
+    return *SymbolMap(const_cast<ModelMatrixState&>(state), group);
+}
+
+ObjectMatrixState StateOf(const ModelObject& object, bool flag) {
+    ObjectMatrixState state;
+    state.rotateScale = object.GetBehavior()->GetRotateScaleMatrix();
+    state.position = object.GetBehavior()->GetPosition();
+    state.flag = flag;
+    return state;
+}
+
+void RestoreObject(ModelObject& object, const ObjectMatrixState& state) {
+    object.GetBehavior()->SetPosition(state.position);
+    object.GetBehavior()->SetRotateScaleMatrix(state.rotateScale);
+}
+
+// Shows or hides every support of model's three groups, whatever it was.
+void SetAllSupportsVisible(const ModelObject& model, bool visible) {
+    SupportData* data = FindSupports(model.GetId());
+    if (!data) return;
+    for (int group : kVisibilityOrder) {
+        for (SupportObject* support : data->GetSupportObjects(group)) support->SetVisible(visible);
+    }
+}
+}  // namespace
 
 ModelMatrixState ModelMatrixState::Of(const ModelObject& model) {
     ModelMatrixState state;
+    if (SupportData* data = FindSupports(model.GetId())) {
+        for (int group : kRecordOrder) {
+            for (const SupportObject* support : data->GetSupportObjects(group)) {
+                SupportMap(state, group)
+                    ->insert(support->GetId(), StateOf(*support, support->IsVisible()));
+            }
+        }
+        for (int group : kRecordOrder) {
+            for (const SymbolObject* symbol : data->GetSymbolObjects(group)) {
+                SymbolMap(state, group)
+                    ->insert(symbol->GetId(), StateOf(*symbol, symbol->IsHidden()));
+            }
+        }
+    }
     state.rotateScale = model.GetBehavior()->GetRotateScaleMatrix();
     state.position = model.GetBehavior()->GetPosition();
     state.rotation = model.GetBehavior()->GetRotationMatrix();
@@ -13,6 +87,26 @@ ModelMatrixState ModelMatrixState::Of(const ModelObject& model) {
 }
 
 void ModelMatrixState::RestoreTo(ModelObject& model) const {
+    if (SupportData* data = FindSupports(model.GetId())) {
+        for (int group : kRecordOrder) {
+            const ObjectStates& states = SupportMap(*this, group);
+            for (SupportObject* support : data->GetSupportObjects(group)) {
+                const auto it = states.constFind(support->GetId());
+                if (it == states.constEnd()) continue;
+                RestoreObject(*support, *it);
+                support->SetVisible(it->flag);
+            }
+        }
+        for (int group : kRecordOrder) {
+            const ObjectStates& states = SymbolMap(*this, group);
+            for (SymbolObject* symbol : data->GetSymbolObjects(group)) {
+                const auto it = states.constFind(symbol->GetId());
+                if (it == states.constEnd()) continue;
+                RestoreObject(*symbol, *it);
+                symbol->SetHidden(it->flag);
+            }
+        }
+    }
     Behavior* behavior = model.GetBehavior();
     behavior->SetPosition(position);
     behavior->SetRotateScaleMatrix(rotateScale);
@@ -20,9 +114,76 @@ void ModelMatrixState::RestoreTo(ModelObject& model) const {
     model.UpdateTotalBoundingBox();
 }
 
+GenerateCommand::GenerateCommand(const QString& modelId,
+                                 const QList<SupportObject*>& supportsBefore,
+                                 const QList<SymbolObject*>& symbolsAfter,
+                                 const QList<SupportObject*>& supportsAfter,
+                                 const QList<SymbolObject*>& symbolsBefore)
+    : symbolsAfter_(symbolsAfter),
+      symbolsBefore_(symbolsBefore),
+      supportsBefore_(supportsBefore),
+      supportsAfter_(supportsAfter),
+      modelId_(modelId) {
+    setText(QStringLiteral("Generate"));
+}
+
+GenerateCommand::~GenerateCommand() {
+    const QList<SupportObject*> discarded = undone_ ? supportsAfter_ : supportsBefore_;
+    QList<SymbolObject*>& symbols = undone_ ? symbolsBefore_ : symbolsAfter_;
+    for (SupportObject* support : discarded) {
+        if (support->IsVisible() || support->IsHidden()) continue;
+        if (!undone_ && supportsAfter_.contains(support)) continue;
+        const QString id = support->GetMappingId();
+        support->Delete();
+        for (int i = 0; i < symbols.size();) {
+            SymbolObject* symbol = symbols[i];
+            if (symbol->HasMappingId(id)) symbol->RemoveMappingID(id);
+            if (symbol->MappingIdCount() == 0) {
+                symbol->Delete();
+                symbols.removeAt(i);
+            } else {
+                ++i;
+            }
+        }
+    }
+}
+
+void GenerateCommand::UpdateModelBox() const {
+    ModelData* data = ObjectIdList::Find(ModelDataRegistry(), modelId_);
+    if (data && data->GetModel()) data->GetModel()->UpdateTotalBoundingBox();
+}
+
+void GenerateCommand::redo() {
+    undone_ = false;
+    for (SupportObject* support : supportsBefore_) support->SetVisible(false);
+    for (SupportObject* support : supportsAfter_) support->SetVisible(true);
+    for (SymbolObject* symbol : symbolsAfter_) symbol->SetHidden(false);
+    for (SymbolObject* symbol : symbolsBefore_) symbol->SetHidden(true);
+    UpdateModelBox();
+}
+
+void GenerateCommand::undo() {
+    undone_ = true;
+    for (SupportObject* support : supportsAfter_) support->SetVisible(false);
+    for (SupportObject* support : supportsBefore_) support->SetVisible(true);
+    for (SymbolObject* symbol : symbolsBefore_) symbol->SetHidden(false);
+    for (SymbolObject* symbol : symbolsAfter_) symbol->SetHidden(true);
+    UpdateModelBox();
+}
+
+MatrixChangedCommand::MatrixChangedCommand(ModelObject* model, const ModelMatrixState& before)
+    : models_{model} {
+    before_.insert(model->GetId(), before);
+    RecordAfter();
+}
+
 MatrixChangedCommand::MatrixChangedCommand(const QList<ModelObject*>& models,
                                            const QMap<QString, ModelMatrixState>& before)
     : models_(models), before_(before) {
+    RecordAfter();
+}
+
+void MatrixChangedCommand::RecordAfter() {
     for (const ModelObject* model : models_) {
         after_.insert(model->GetId(), ModelMatrixState::Of(*model));
     }
@@ -35,8 +196,25 @@ void MatrixChangedCommand::Restore(const QMap<QString, ModelMatrixState>& states
 void MatrixChangedCommand::undo() {
     Restore(before_);
 }
+
 void MatrixChangedCommand::redo() {
     Restore(after_);
+}
+
+MultiCommand::~MultiCommand() {
+    qDeleteAll(children_);
+}
+
+void MultiCommand::AddCommand(QUndoCommand* command) {
+    if (command) children_.append(command);
+}
+
+void MultiCommand::undo() {
+    for (QUndoCommand* child : children_) child->undo();
+}
+
+void MultiCommand::redo() {
+    for (QUndoCommand* child : children_) child->redo();
 }
 
 VisibleCommand::VisibleCommand(const QList<ModelObject*>& models) : models_(models) {}
@@ -46,18 +224,39 @@ VisibleCommand::~VisibleCommand() {
     for (ModelObject* model : models_) model->Delete();
 }
 
+void VisibleCommand::Apply(bool visible) {
+    for (ModelObject* model : models_) {
+        if (model->IsVisible() != visible) model->SetVisible(visible);
+        SupportData* data = FindSupports(model->GetId());
+        if (!data) continue;
+        for (int group : kVisibilityOrder) {
+            for (SupportObject* support : data->GetSupportObjects(group)) {
+                if (visible && support->IsHidden()) {
+                    support->SetVisible(true);
+                    support->SetHidden(false);
+                } else if (!visible && support->IsVisible()) {
+                    support->SetHidden(true);
+                    support->SetVisible(false);
+                }
+            }
+        }
+    }
+}
+
 void VisibleCommand::undo() {
-    for (ModelObject* model : models_) model->SetVisible(false);
+    Apply(false);
     shown_ = false;
 }
 
 void VisibleCommand::redo() {
-    for (ModelObject* model : models_) model->SetVisible(true);
+    Apply(true);
     shown_ = true;
 }
 
 RemoveCommand::RemoveCommand(const QList<ModelObject*>& objects, QUndoCommand* parent)
-    : QUndoCommand(parent), objects_(objects) {}
+    : QUndoCommand(parent), objects_(objects) {
+    setText(QStringLiteral("REMOVE"));
+}
 
 RemoveCommand::~RemoveCommand() {
     if (!removed_) return;
@@ -66,12 +265,30 @@ RemoveCommand::~RemoveCommand() {
     }
 }
 
+void RemoveCommand::Apply(bool visible) {
+    for (ModelObject* object : objects_) {
+        object->SetVisible(visible);
+        SetAllSupportsVisible(*object, visible);
+    }
+}
+
 void RemoveCommand::undo() {
-    for (ModelObject* object : objects_) object->SetVisible(true);
+    Apply(true);
     removed_ = false;
 }
 
 void RemoveCommand::redo() {
-    for (ModelObject* object : objects_) object->SetVisible(false);
+    Apply(false);
     removed_ = true;
+}
+
+void RemoveCommand::Forget(const QString& id) {
+    for (int i = 0; i < objects_.size(); ++i) {
+        if (objects_[i]->GetId() == id) objects_.removeAt(i--);
+    }
+}
+
+void RemoveCommand::Disown() {
+    objects_.clear();
+    removed_ = false;
 }

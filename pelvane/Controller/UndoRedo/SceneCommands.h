@@ -10,33 +10,93 @@
 #include <QVector3D>
 
 class ModelObject;
+class SupportObject;
+class SymbolObject;
 
-/// One model's transform as recorded for undo.
+/// One support or symbol object inside a model's recorded state. The flag is
+/// the visibility of a support and the hidden flag of a symbol.
+struct ObjectMatrixState {
+    QMatrix4x4 rotateScale;
+    QVector3D position;
+    bool flag = false;
+};
+
+/// One model's transform and its supports' and symbols' states as recorded
+/// for undo. Base matrix, centre and scale vector are not recorded.
 struct ModelMatrixState {
     QMatrix4x4 rotateScale;
     QVector3D position;
     bool recorded = false;
     QMatrix4x4 rotation;
+    QMap<QString, ObjectMatrixState> userSupports;
+    QMap<QString, ObjectMatrixState> treeSupports;
+    QMap<QString, ObjectMatrixState> coneSupports;
+    QMap<QString, ObjectMatrixState> userSymbols;
+    QMap<QString, ObjectMatrixState> treeSymbols;
+    QMap<QString, ObjectMatrixState> coneSymbols;
 
+    /// The present state of model and of its supports and symbols.
     static ModelMatrixState Of(const ModelObject& model);
-    /// Position, rotate/scale and rotation back onto model.
+    /// Supports, symbols, then position, rotate/scale and rotation back onto
+    /// model; objects without an entry are left as they are.
     void RestoreTo(ModelObject& model) const;
 };
 
+/// One support generation of one model: which supports and symbols it
+/// replaced and made. Destroyed, it deletes the side that can no longer
+/// come back.
+class GenerateCommand : public QUndoCommand {
+  public:
+    GenerateCommand(const QString& modelId, const QList<SupportObject*>& supportsBefore,
+                    const QList<SymbolObject*>& symbolsAfter,
+                    const QList<SupportObject*>& supportsAfter,
+                    const QList<SymbolObject*>& symbolsBefore);
+    ~GenerateCommand() override;
+    void undo() override;
+    void redo() override;
+
+  private:
+    void UpdateModelBox() const;
+    QList<SymbolObject*> symbolsAfter_;
+    QList<SymbolObject*> symbolsBefore_;
+    QList<SupportObject*> supportsBefore_;
+    QList<SupportObject*> supportsAfter_;
+    QString modelId_;
+    bool undone_ = false;
+};
+
 /// The transform change of some models: before as given, after recorded at
-/// construction. A model without a state goes back to the identity.
+/// construction, so the caller changes the models first. A model without a
+/// state goes back to the identity at the origin.
 class MatrixChangedCommand : public QUndoCommand {
   public:
+    MatrixChangedCommand(ModelObject* model, const ModelMatrixState& before);
     MatrixChangedCommand(const QList<ModelObject*>& models,
                          const QMap<QString, ModelMatrixState>& before);
     void undo() override;
     void redo() override;
 
   private:
+    void RecordAfter();
     void Restore(const QMap<QString, ModelMatrixState>& states);
     QList<ModelObject*> models_;
     QMap<QString, ModelMatrixState> before_;
     QMap<QString, ModelMatrixState> after_;
+};
+
+/// A group of commands, owned; undo and redo both run the children in the
+/// order they were added.
+class MultiCommand : public QUndoCommand {
+  public:
+    MultiCommand() = default;
+    ~MultiCommand() override;
+    void AddCommand(QUndoCommand* command);
+    int Count() const { return children_.size(); }
+    void undo() override;
+    void redo() override;
+
+  private:
+    QList<QUndoCommand*> children_;
 };
 
 /// Models that came into the scene (an import or a paste); deleted with the
@@ -49,20 +109,28 @@ class VisibleCommand : public QUndoCommand {
     void redo() override;
 
   private:
+    void Apply(bool visible);
     QList<ModelObject*> models_;
     bool shown_ = false;
 };
 
 /// Models deleted by the user; deleted for good with the command when it is
-/// destroyed done.
+/// destroyed done. Also hides and shows objects around support editing
+/// without being pushed.
 class RemoveCommand : public QUndoCommand {
   public:
     explicit RemoveCommand(const QList<ModelObject*>& objects, QUndoCommand* parent = nullptr);
     ~RemoveCommand() override;
     void undo() override;
     void redo() override;
+    bool IsRemoved() const { return removed_; }
+    /// Drops the object of id (it is being deleted elsewhere).
+    void Forget(const QString& id);
+    /// Drops every object: destroyed, the command then deletes nothing.
+    void Disown();
 
   private:
+    void Apply(bool visible);
     bool removed_ = false;
     QList<ModelObject*> objects_;
 };

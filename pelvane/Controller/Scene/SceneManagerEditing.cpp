@@ -1,0 +1,383 @@
+// Editing operations of the scene manager: the three-phase transforms, land,
+// resets, face to base, copy and paste, delete, undo and redo, and the
+// supports that follow their model.
+#include <QDebug>
+#include <QtMath>
+
+#include <algorithm>
+#include <cmath>
+
+#include "Common/EnumText.h"
+#include "Common/FloatHelper.h"
+#include "Controller/Model/DrawImplementor.h"
+#include "Controller/Model/ModelObject.h"
+#include "Controller/Model/ObjectFactory.h"
+#include "Controller/Model/SceneFunctions.h"
+#include "Controller/Model/SupportObject.h"
+#include "Controller/Model/SymbolObject.h"
+#include "Controller/Scene/PlatformPlacer.h"
+#include "Controller/Scene/RectanglePacker.h"
+#include "Controller/Scene/SceneHelpers.h"
+#include "Controller/Scene/SceneManager.h"
+#include "Controller/Scene/SceneSetting.h"
+#include "Controller/Support/SupportControl.h"
+#include "Controller/Support/SupportData.h"
+#include "Controller/UndoRedo/UndoManager.h"
+#include "Engine/Model/Behavior.h"
+#include "Engine/Model/MeshData.h"
+#include "Engine/Model/ModelData.h"
+
+namespace {
+QString Number(double value) {
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+SupportData* FindSupports(const QString& modelId) {
+    return ObjectIdList::Find(SupportDataRegistry(), modelId);
+}
+
+constexpr int kSupportGroups[3] = {USER, CONE, TREE};
+}  // namespace
+
+void SceneManager::SaveModelStates(const QList<ModelObject*>& models) {
+    for (const ModelObject* model : models) {
+        savedStates_.insert(model->GetId(), ModelMatrixState::Of(*model));
+    }
+}
+
+void SceneManager::ReleaseStep(const QString& text) {
+    if (savedStates_.isEmpty()) return;
+    auto* command = new MatrixChangedCommand(GetSelectedObjects(true), savedStates_);
+    command->setText(text);
+    UndoManager::Instance()->AddCommand(command, false);
+    savedStates_.clear();
+    emit signalUpdateInformation();
+}
+
+void SceneManager::AfterEdit() {
+    UpdateGumball();
+    CheckBoundary();
+}
+
+void SceneManager::Move(double x, double y, double z, UiAction action) {
+    if (action == PRESS) {
+        SaveModelStates(GetSelectedObjects(true));
+    } else if (action == MOVING) {
+        const SceneSetting* setting = SceneSetting::Instance();
+        const MoveBoundary boundary(
+            QVector3D(float(setting->PlatformWidth()), float(setting->PlatformDepth()),
+                      float(setting->PlatformHeight())),
+            QVector3D(kMoveMargin, kMoveMargin, 0.0f));
+        for (ModelObject* model : GetSelectedObjects(true)) {
+            const BoundingBox box = model->GetBoundingBox();
+            const float dx = boundary.ClampDeltaX(float(x), box.GetMin().x(), box.GetMax().x());
+            const float dy = boundary.ClampDeltaY(float(y), box.GetMin().y(), box.GetMax().y());
+            const QVector3D offset(dx, dy, float(z));
+            model->Translate(offset);
+            if (IsNearlyEqual(0.0f, z)) {
+                MoveSupports(model->GetId(), offset);
+            } else {
+                supportControl_->HideSupports(model->GetId());
+            }
+        }
+    } else if (action == RELEASE) {
+        ReleaseStep(QStringLiteral("Move"));
+    }
+    AfterEdit();
+}
+
+void SceneManager::Rotation(double x, double y, double z, UiAction action) {
+    qInfo().noquote() << QStringLiteral("to angle (%1, %2, %3, %4)")
+                             .arg(Number(x), Number(y), Number(z), UiActionToString(action));
+    if (action == PRESS) {
+        SaveModelStates(GetSelectedObjects(true));
+    } else if (action == MOVING) {
+        const bool level = IsNearlyEqual(0.0f, x) && IsNearlyEqual(0.0f, y);
+        const QVector3D angles{float(x), float(y), float(z)};
+        for (ModelObject* model : GetSelectedObjects(true)) {
+            if (!level) supportControl_->HideSupports(model->GetId());
+            const BoundingBox box = model->GetBoundingBox();
+            const bool onBase = !box.IsEmpty() && IsNearlyEqual(box.GetMin().z(), 0.0f);
+            model->RotateByAngles(angles);
+            if (onBase) model->LandToBase();
+            if (level) RotateSupports(model->GetId(), angles);
+            model->UpdateTotalBoundingBox();
+        }
+    } else if (action == RELEASE) {
+        ReleaseStep(QStringLiteral("Rotate"));
+    }
+    AfterEdit();
+}
+
+void SceneManager::Scale(double x, double y, double z, UiAction action) {
+    qInfo().noquote() << QStringLiteral("to size (%1, %2, %3, %4)")
+                             .arg(Number(x), Number(y), Number(z), UiActionToString(action));
+    if (action == PRESS) {
+        SaveModelStates(GetSelectedObjects(true));
+    } else if (action == MOVING) {
+        // A zero or non-finite factor cannot be undone by a later scale.
+        const bool usable = std::isnormal(x) && std::isnormal(y) && std::isnormal(z);
+        for (ModelObject* model : usable ? GetSelectedObjects(true) : QList<ModelObject*>()) {
+            supportControl_->HideSupports(model->GetId());
+            const BoundingBox box = model->GetBoundingBox();
+            const bool onBase = !box.IsEmpty() && IsNearlyEqual(box.GetMin().z(), 0.0f, 0.001f);
+            model->SetScale(QVector3D(float(x), float(y), float(z)));
+            if (onBase) model->LandToBase();
+        }
+    } else if (action == RELEASE) {
+        ReleaseStep(QStringLiteral("Scale"));
+    }
+    AfterEdit();
+}
+
+void SceneManager::LandToBase() {
+    const QList<ModelObject*> selected = GetSelectedObjects(true);
+    if (selected.isEmpty()) return;
+    selected.first()->LandToBase();
+    AfterEdit();
+}
+
+void SceneManager::ResetRotation() {
+    const QList<ModelObject*> selected = GetSelectedObjects(true);
+    const bool rotated = std::any_of(selected.begin(), selected.end(), [](ModelObject* m) {
+        return !m->GetBehavior()->GetRotationMatrix().isIdentity();
+    });
+    if (!rotated) return;
+    SaveModelStates(selected);
+    for (ModelObject* model : selected) {
+        supportControl_->HideSupports(model->GetId());
+        model->GetBehavior()->ResetRotation();
+        model->UpdateTotalBoundingBox();
+        model->LandToBase();
+    }
+    ReleaseStep(QStringLiteral("Reset Rotate"));
+    AfterEdit();
+}
+
+void SceneManager::ResetScale() {
+    const QList<ModelObject*> selected = GetSelectedObjects(true);
+    const bool scaled = std::any_of(selected.begin(), selected.end(), [](ModelObject* m) {
+        const QMatrix4x4 matrix = m->GetMatrix();
+        return !qFuzzyCompare(matrix, RemoveScaleFromMatrix(matrix));
+    });
+    if (!scaled) return;
+    SaveModelStates(selected);
+    for (ModelObject* model : selected) {
+        supportControl_->HideSupports(model->GetId());
+        model->GetBehavior()->ResetScale();
+        model->UpdateTotalBoundingBox();
+        model->LandToBase();
+    }
+    ReleaseStep(QStringLiteral("Reset Scale"));
+    AfterEdit();
+}
+
+void SceneManager::FaceToBase(ModelObject* m) {
+    if (!m) return;
+    SaveModelStates(GetSelectedObjects(true));
+    supportControl_->HideSupports(m->GetId());
+    const QVector3D down(0.0f, 0.0f, -1.0f);
+    const QVector3D n = arrowDirection_;
+    if (n.isNull()) return;
+    QVector3D axis = QVector3D::crossProduct(down, n);
+    const double cosine =
+        std::clamp(double(QVector3D::dotProduct(down, n)) / double(n.length()), -1.0, 1.0);
+    const int angle = int(std::acos(cosine) * 180.0 / M_PI);
+    if (axis == QVector3D(0.0f, 0.0f, 0.0f)) {
+        if (angle == 180) axis = QVector3D(1.0f, 0.0f, 0.0f);
+        if (angle == 0) return;
+    }
+    QMatrix4x4 rotation;
+    rotation.rotate(float(-angle), axis);
+    m->GetBehavior()->ApplyRotation(rotation);
+    m->UpdateTotalBoundingBox();
+    m->LandToBase();
+    AfterEdit();
+    ReleaseStep(QStringLiteral("Facetobase"));
+}
+
+void SceneManager::FaceSelectionToBase() {
+    for (ModelObject* model : GetSelectedObjects(true)) FaceToBase(model);
+}
+
+void SceneManager::SetArrowMode(bool on) {
+    if (arrow_) arrow_->SetVisible(on);
+    if (gumball_) gumball_->SetVisible(!on);
+}
+
+void SceneManager::PointArrowAlong(const QVector3D& position, const QVector3D& normal) {
+    arrowDirection_ = normal;
+    if (arrow_) arrow_->SetPosition(position);
+}
+
+void SceneManager::AutoPosition() {
+    QList<ModelObject*> objects;
+    for (ModelObject* object : GetVisibleObjects()) {
+        if (object->GetType() != OBJECTTYPE::FLOOR) objects.append(object);
+    }
+    if (objects.size() < 2) return;
+    SaveModelStates(objects);
+    const SceneSetting* setting = SceneSetting::Instance();
+    const PlatformPlacer placer;
+    RectanglePacker packer;
+    packer.Init(1, 1);
+    for (ModelObject* object : objects) {
+        const BoundingBox box = object->GetBoundingBox();
+        PackedRect footprint;
+        footprint.width = std::max(int(box.SizeX()), 0) + 1;
+        footprint.height = std::max(int(box.SizeY()), 0) + 1;
+        footprint.name = object->GetId();
+        if (packer.InsertGrowing(footprint, int(setting->PlatformWidth()) - 1,
+                                 int(setting->PlatformDepth()) - 1)) {
+            continue;
+        }
+        // Too large for the plate: parked beside it on its own.
+        const QPointF spot = placer.PlaceOffPlatform(object);
+        const QVector3D centre = object->GetWorldCenter();
+        object->Translate(QVector3D(float(spot.x()) - centre.x(), float(spot.y()) - centre.y(),
+                                    -box.GetMin().z()));
+    }
+    auto find = [&](const QString& id) -> ModelObject* {
+        for (ModelObject* object : objects) {
+            if (object->GetId() == id) return object;
+        }
+        return nullptr;
+    };
+    BoundingBox group;
+    for (const PackedRect& r : packer.UsedRects()) {
+        group.Expand(QVector3D(float(r.x + r.width), float(r.y + r.height), 0.0f));
+        ModelObject* object = find(r.name);
+        if (!object) continue;
+        const QVector3D centre = object->GetWorldCenter();
+        object->Translate(QVector3D(float(r.x + r.width / 2) - centre.x(),
+                                    float(r.y + r.height / 2) - centre.y(), 0.0f));
+    }
+    if (!group.IsEmpty()) {
+        const QVector3D shift(float(setting->PlatformWidth()) * 0.5f - group.GetMax().x() * 0.5f,
+                              float(setting->PlatformDepth()) * 0.5f - group.GetMax().y() * 0.5f,
+                              0.0f);
+        for (const PackedRect& r : packer.UsedRects()) {
+            if (ModelObject* object = find(r.name)) object->Translate(shift);
+        }
+    }
+    UndoManager::Instance()->AddCommand(new MatrixChangedCommand(objects, savedStates_), false);
+    AfterEdit();
+}
+
+void SceneManager::Copy() {
+    clipboardIds_.clear();
+    for (const ModelObject* model : GetSelectedObjects(true)) clipboardIds_.append(model->GetId());
+}
+
+void SceneManager::Paste() {
+    if (clipboardIds_.isEmpty()) return;
+    QList<ModelObject*> copies;
+    for (const QString& id : clipboardIds_) {
+        if (!ObjectIdList::Contains(ModelDataRegistry(), id)) continue;
+        if (ModelObject* copy = DuplicateModel(id, true)) copies.append(copy);
+    }
+    AfterEdit();
+    if (copies.isEmpty()) return;
+    auto* command = new VisibleCommand(copies);
+    command->setText(QStringLiteral("Copy"));
+    UndoManager::Instance()->AddCommand(command, false);
+}
+
+ModelObject* SceneManager::DuplicateModel(const QString& id, bool withSupports) {
+    ModelData* data = ObjectIdList::Find(ModelDataRegistry(), id);
+    if (!data || !data->GetModel() || data->GetModel()->GetType() != OBJECTTYPE::MODEL) {
+        return nullptr;
+    }
+    ModelObject* m = ObjectFactory::CloneModelObject(data->GetModel());
+    if (!m) return nullptr;
+    ConnectModelObject(m);
+    objects_.Insert(kModelInsertIndex, m);
+    const SupportData* source = FindSupports(id);
+    SupportData* supports = withSupports && source ? ObjectFactory::CopySupportData(m, source)
+                                                   : ObjectFactory::CreateSupportData(m);
+    connect(supports, &SupportData::signalDeleteSupportObject, this,
+            &SceneManager::OnSupportObjectDelete);
+    connect(supports, &SupportData::signalSupportSelected, this, &SceneManager::OnSupportSelected);
+    if (withSupports) {
+        AddSupportObjects(supports);
+        m->UpdateTotalBoundingBox();
+    }
+    const QPointF spot = PlatformPlacer().PlaceModel(m);
+    const BoundingBox box = m->GetBoundingBox();
+    const QVector3D centre = box.GetMin() + box.GetHalfSize();
+    const QVector3D offset(spot.x() - centre.x(), spot.y() - centre.y(), 0.0f);
+    m->Translate(offset);
+    MoveSupports(m->GetId(), offset);
+    emit signalUpdateInformation();
+    SwapGumballToEnd();
+    return m;
+}
+
+void SceneManager::AddSupportObjects(SupportData* data) {
+    if (!data) return;
+    for (int group : {int(CONE), int(TREE), int(USER)}) {
+        for (SymbolObject* symbol : data->GetSymbolObjects(group)) {
+            objects_.Insert(kModelInsertIndex, symbol);
+        }
+    }
+    for (int group : {int(CONE), int(TREE), int(USER)}) {
+        for (SupportObject* support : data->GetSupportObjects(group)) {
+            objects_.Insert(kModelInsertIndex, support);
+        }
+    }
+}
+
+void SceneManager::Delete() {
+    if (supportControl_->GetMode() != NOTSUPPORT) return;
+    const QList<ModelObject*> selected = GetSelectedObjects(true);
+    if (!selected.isEmpty())
+        UndoManager::Instance()->AddCommand(new RemoveCommand(selected), false);
+    AfterEdit();
+    CheckPlatformEmpty();
+}
+
+void SceneManager::Undo() {
+    const SupportMode mode = supportControl_->GetMode();
+    UndoManager::Instance()->Undo(mode != NOTSUPPORT && mode != AUTO);
+    emit signalUpdateInformation();
+    AfterEdit();
+}
+
+void SceneManager::Redo() {
+    const SupportMode mode = supportControl_->GetMode();
+    UndoManager::Instance()->Redo(mode != NOTSUPPORT && mode != AUTO);
+    emit signalUpdateInformation();
+    AfterEdit();
+}
+
+void SceneManager::MoveSupports(const QString& modelId, const QVector3D& offset) {
+    SupportData* data = FindSupports(modelId);
+    if (!data) return;
+    for (int group : kSupportGroups) {
+        for (SupportObject* support : data->GetSupportObjects(group)) {
+            support->GetBehavior()->Translate(offset);
+            support->SyncRecordMatrix();
+        }
+    }
+    for (int group : kSupportGroups) {
+        for (SymbolObject* symbol : data->GetSymbolObjects(group)) {
+            symbol->GetBehavior()->Translate(offset);
+            symbol->SyncRecordMatrix();
+        }
+    }
+}
+
+void SceneManager::RotateSupports(const QString& modelId, const QVector3D& anglesDeg) {
+    SupportData* data = FindSupports(modelId);
+    if (!data) return;
+    for (int group : kSupportGroups) {
+        for (SupportObject* support : data->GetSupportObjects(group)) {
+            support->GetBehavior()->RotateByAngles(anglesDeg);
+        }
+    }
+    for (int group : kSupportGroups) {
+        for (SymbolObject* symbol : data->GetSymbolObjects(group)) {
+            symbol->GetBehavior()->RotateByAngles(anglesDeg);
+        }
+    }
+}

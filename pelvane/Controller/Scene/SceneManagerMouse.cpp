@@ -1,0 +1,99 @@
+// The mouse tools of the 3D view: selecting and dragging models on the
+// platform, the support modes' picks, and the face arrow under the mouse.
+#include "Controller/Model/ModelObject.h"
+#include "Controller/Scene/SceneManager.h"
+#include "Controller/Support/SupportControl.h"
+#include "Engine/Raycasting/PickObject.h"
+#include "Engine/Raycasting/PickResult.h"
+
+bool SceneManager::PickModel(float x, float y, PickResult* result) const {
+    return PickObjects(0, x, y, result) && PickObjects(1, x, y, result);
+}
+
+bool SceneManager::Pick(int x, int y, QVector3D& point, QVector3D& normal, QString& hitId) {
+    point = QVector3D();
+    normal = QVector3D();
+    hitId.clear();
+    const SupportMode mode = supportControl_->GetMode();
+    if (mode == CONTACTAREA) return false;
+    if (mode == TREE) {
+        point = PickPlatformPoint(float(x), float(y));
+        normal = QVector3D(0.0f, 0.0f, -1.0f);
+        return true;
+    }
+    PickResult result;
+    if (!PickModel(float(x), float(y), &result)) return false;
+    point = result.point;
+    normal = result.normal;
+    if (!result.ids.isEmpty()) hitId = result.ids.first();
+    return true;
+}
+
+void SceneManager::MousePress(int x, int y) {
+    const SupportMode mode = supportControl_->GetMode();
+    if (mode != NOTSUPPORT) {
+        const QList<QString> ids = GetSelectedIds();
+        QVector3D point, normal;
+        QString hitId;
+        if (!ids.isEmpty() && Pick(x, y, point, normal, hitId)) {
+            supportControl_->MousePress(ids.first(), point, normal, hitId);
+        }
+        return;
+    }
+    ClearSelection();
+    PickResult result;
+    pickedId_.clear();
+    if (PickModel(float(x), float(y), &result) && !result.ids.isEmpty()) {
+        if (auto* hit = static_cast<ModelObject*>(objects_.FindById(result.ids.first()))) {
+            hit->SetSelected(!hit->IsSelected());
+            pickedId_ = hit->GetId();
+        }
+    }
+    if (pickedId_.isEmpty()) return;
+    pressPoint_ = PickPlatformPoint(float(x), float(y));
+    QVector3D lo, hi;
+    if (GetSelectionBounds(lo, hi)) pressOffset_ = pressPoint_ - lo;
+    SaveModelStates(GetSelectedObjects(true));
+    AfterEdit();
+}
+
+void SceneManager::MouseDrag(int x, int y) {
+    const SupportMode mode = supportControl_->GetMode();
+    if (mode != NOTSUPPORT && mode != CONTACTAREA) {
+        const QList<QString> ids = GetSelectedIds();
+        if (!ids.isEmpty()) {
+            QVector3D point, normal;
+            QString hitId;
+            Pick(x, y, point, normal, hitId);
+            supportControl_->MouseMove(ids.first(), point, normal, hitId);
+        }
+        emit signalFreshUI();
+    }
+    if (pickedId_.isEmpty() || mode != NOTSUPPORT) return;
+    const QVector3D p = PickPlatformPoint(float(x), float(y));
+    QVector3D lo, hi;
+    if (!GetSelectionBounds(lo, hi)) return;
+    Move(p.x() - pressOffset_.x() - lo.x(), p.y() - pressOffset_.y() - lo.y(), 0.0, MOVING);
+}
+
+bool SceneManager::MouseHover(int x, int y) {
+    if (!arrow_ || !arrow_->IsVisible()) return false;
+    const QList<QString> ids = GetSelectedIds();
+    if (ids.isEmpty()) return false;
+    PickResult result;
+    if (!PickObject(0, float(x), float(y), &result, ids.first()) ||
+        !PickObject(1, float(x), float(y), &result, ids.first())) {
+        return false;
+    }
+    PointArrowAlong(result.point, result.normal);
+    return true;
+}
+
+void SceneManager::MouseRelease(int x, int y) {
+    if (pickedId_.isEmpty()) return;
+    if (supportControl_->GetMode() == NOTSUPPORT) {
+        const QVector3D p = PickPlatformPoint(float(x), float(y));
+        if (p != pressPoint_) Move(0.0, 0.0, 0.0, RELEASE);
+    }
+    pickedId_.clear();
+}
