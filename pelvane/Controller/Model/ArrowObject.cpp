@@ -15,11 +15,12 @@ ArrowObject::ArrowObject(DrawImplementor* implementor) : SimpleObject(implemento
 
 void ArrowObject::SetDirection(const QVector3D& position, const QVector3D& direction) {
     const QVector3D up(0.0f, 0.0f, 1.0f);
-    const double length = direction.length();
+    const float length = direction.length();
     QMatrix4x4 matrix;
-    if (length > 0.0) {
+    if (length > 0.0f) {
         QVector3D axis = QVector3D::crossProduct(up, direction);
-        const double cosine = std::clamp(QVector3D::dotProduct(up, direction) / length, -1.0, 1.0);
+        // In float: (1, 0, 1) then comes out at 45 degrees, not 44.999.
+        const float cosine = std::clamp(QVector3D::dotProduct(up, direction) / length, -1.0f, 1.0f);
         const int degrees = int(qRadiansToDegrees(std::acos(cosine)));
         // Straight down: the cross product vanishes; any horizontal axis turns
         // the arrow over without mirroring it.

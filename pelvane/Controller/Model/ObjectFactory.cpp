@@ -5,6 +5,8 @@
 #include "Controller/Model/ArrowObject.h"
 #include "Controller/Model/DrawImplementor.h"
 #include "Controller/Model/FloorObject.h"
+#include "Controller/Model/GumballDrawImplementor.h"
+#include "Controller/Model/GumballObject.h"
 #include "Controller/Model/SupportObject.h"
 #include "Controller/Model/SymbolObject.h"
 #include "Controller/Model/VexanObject.h"
@@ -119,6 +121,19 @@ void CreateArrowObject(ArrowObject*& object) {
 ArrowObject* NewArrowObject() {
     ArrowObject* object = nullptr;
     CreateArrowObject(object);
+    return object;
+}
+
+void CreateGumballObject(const QVector3D& position, double size, GumballObject*& object) {
+    auto* drawer = new GumballDrawImplementor;
+    drawer->SetPosition(position);
+    drawer->SetRadius(size);
+    object = new GumballObject(drawer);
+}
+
+GumballObject* NewGumballObject(const QVector3D& position, double size) {
+    GumballObject* object = nullptr;
+    CreateGumballObject(position, size, object);
     return object;
 }
 

@@ -15,6 +15,7 @@
 
 class ArrowObject;
 class FloorObject;
+class GumballObject;
 class MeshData;
 class ModelDrawImplementor;
 class ModelObject;
@@ -41,6 +42,10 @@ VexanObject* NewVexanObject(const MeshData* mesh);
 
 void CreateArrowObject(ArrowObject*& object);
 ArrowObject* NewArrowObject();
+/// Rings of radius size around position; the object's own position stays
+/// (0, 0, 0) until it is set.
+void CreateGumballObject(const QVector3D& position, double size, GumballObject*& object);
+GumballObject* NewGumballObject(const QVector3D& position, double size);
 /// The build plate less margin on every side, filled and gridded.
 void CreateBoxObject(const QSizeF& margin, const QVector3D& plateSize, const QColor& fill,
                      const QColor& grid, SimpleObject*& object);

@@ -1,0 +1,140 @@
+#include "Controller/Scene/RectanglePacker.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+PackedRect Rect(int w, int h, const char* name = "") {
+    PackedRect r;
+    r.width = w;
+    r.height = h;
+    r.name = QString::fromLatin1(name);
+    return r;
+}
+
+PackedRect At(int x, int y, int w, int h) {
+    PackedRect r = Rect(w, h);
+    r.x = x;
+    r.y = y;
+    return r;
+}
+}  // namespace
+
+TEST(RectanglePacker, TheFirstRectangleGrowsTheBinByDoublingUntilItFits) {
+    // 2x1, 1x2, 2x2, 4x2, 2x4, 4x4, 8x4, 4x8, 8x8, 16x8, 8x16, 16x16, then
+    // 32x16 holds 20 x 10.
+    RectanglePacker packer;
+    packer.Init(1, 1);
+    PackedRect r = Rect(20, 10, "{a}");
+    ASSERT_TRUE(packer.InsertGrowing(r, 63, 39));
+    EXPECT_EQ(r.x, 0);
+    EXPECT_EQ(r.y, 0);
+    EXPECT_EQ(packer.GetBin().width, 32);
+    EXPECT_EQ(packer.GetBin().height, 16);
+    ASSERT_EQ(packer.UsedRects().size(), 1);
+    EXPECT_EQ(packer.UsedRects()[0].name, "{a}");
+    // The corner above is tried before the corner to the right.
+    EXPECT_EQ(packer.Anchors(), (QVector<QPoint>{{0, 10}, {20, 0}}));
+
+    // Tall first: the height grows first once the bin is square.
+    packer.Init(1, 1);
+    PackedRect tall = Rect(10, 20);
+    ASSERT_TRUE(packer.InsertGrowing(tall, 63, 39));
+    EXPECT_EQ(packer.GetBin().width, 16);
+    EXPECT_EQ(packer.GetBin().height, 32);
+}
+
+TEST(RectanglePacker, AnAnchorGoesRightAfterTheFirstWithALargerSum) {
+    RectanglePacker packer;
+    packer.Init(64, 64);
+    PackedRect r = Rect(20, 10);
+    ASSERT_TRUE(packer.Insert(r));
+    packer.AddAnchor(QPoint(3, 1));
+    EXPECT_EQ(packer.Anchors(), (QVector<QPoint>{{0, 10}, {3, 1}, {20, 0}}));
+    packer.AddAnchor(QPoint(40, 40));
+    EXPECT_EQ(packer.Anchors().last(), QPoint(40, 40)) << "no larger sum: appended";
+}
+
+TEST(RectanglePacker, FitsInsideTheBinWithoutOverlapTouchingAllowed) {
+    RectanglePacker packer;
+    packer.Init(10, 10);
+    PackedRect first = Rect(5, 5);
+    ASSERT_TRUE(packer.Insert(first));
+    const struct {
+        PackedRect candidate;
+        bool fits;
+    } cases[] = {
+        {At(5, 0, 5, 5), true},    // touches the right edge of the first
+        {At(0, 5, 5, 5), true},    // touches its top
+        {At(4, 4, 2, 2), false},   // overlaps its corner
+        {At(6, 6, 5, 4), false},   // sticks out of the bin
+        {At(-1, 6, 2, 2), false},  // left of the bin
+        {At(2, 2, 0, 3), true},    // no width: overlaps nothing
+        {At(10, 10, 0, 0), true},  // empty, on the far corner
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(packer.Fits(c.candidate), c.fits)
+            << c.candidate.x << "," << c.candidate.y << " " << c.candidate.width << "x"
+            << c.candidate.height;
+    }
+}
+
+TEST(RectanglePacker, APlacedRectangleSlidesAlongTheLongerFreeRunTowardsTheOrigin) {
+    // A far anchor is added by hand, a 10 x 10 (or 1 x 1) block is placed
+    // at the origin, then a small rectangle goes to the far anchor first
+    // (it sorts before the block's corners) and slides.
+    const struct {
+        QPoint far;
+        int block;
+        int size;
+        QPoint expected;
+        const char* why;
+    } cases[] = {
+        {{30, 20}, 5, 4, {0, 20}, "free runs 31 along x, 21 along y: slides along x"},
+        {{20, 30}, 5, 4, {20, 0}, "free runs 21 along x, 31 along y: slides along y"},
+        {{20, 2}, 10, 4, {10, 2}, "stops at the edge of the block"},
+        {{3, 3}, 1, 2, {0, 3}, "equal runs: slides along x"},
+    };
+    for (const auto& c : cases) {
+        RectanglePacker packer;
+        packer.Init(64, 64);
+        packer.AddAnchor(c.far);
+        PackedRect block = Rect(c.block, c.block);
+        ASSERT_TRUE(packer.Insert(block));
+        ASSERT_EQ(QPoint(block.x, block.y), QPoint(0, 0));
+        ASSERT_EQ(packer.Anchors().first(), c.far);
+        PackedRect r = Rect(c.size, c.size);
+        ASSERT_TRUE(packer.Insert(r));
+        EXPECT_EQ(QPoint(r.x, r.y), c.expected) << c.why;
+        EXPECT_EQ(packer.UsedRects().last().x, c.expected.x());
+    }
+}
+
+TEST(RectanglePacker, ZeroWidthIsAcceptedAndTooLargeRestoresTheBin) {
+    RectanglePacker packer;
+    packer.Init(1, 1);
+    PackedRect none = Rect(0, 10);
+    EXPECT_TRUE(packer.InsertGrowing(none, 63, 39));
+    EXPECT_TRUE(packer.UsedRects().isEmpty());
+
+    PackedRect fits = Rect(10, 10);
+    ASSERT_TRUE(packer.InsertGrowing(fits, 63, 39));
+    const RectanglePacker::Bin before = packer.GetBin();
+    PackedRect huge = Rect(100, 100);
+    EXPECT_FALSE(packer.InsertGrowing(huge, 63, 39));
+    EXPECT_EQ(packer.GetBin().width, before.width);
+    EXPECT_EQ(packer.GetBin().height, before.height);
+    EXPECT_EQ(packer.UsedRects().size(), 1);
+
+    // The bin may end above the maximum: a power of two at or past it.
+    PackedRect wide = Rect(60, 30);
+    ASSERT_TRUE(packer.InsertGrowing(wide, 63, 39));
+    EXPECT_EQ(packer.GetBin().width, 64);
+    EXPECT_EQ(packer.GetBin().height, 64);
+    EXPECT_EQ(QPoint(wide.x, wide.y), QPoint(0, 10));
+
+    packer.Clear();
+    EXPECT_EQ(packer.GetBin().width, 0);
+    EXPECT_TRUE(packer.Anchors().isEmpty());
+    PackedRect after = Rect(3, 3);
+    EXPECT_FALSE(packer.InsertGrowing(after, 63, 39)) << "a cleared packer has no anchors";
+}
