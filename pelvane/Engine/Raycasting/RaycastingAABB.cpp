@@ -1,5 +1,6 @@
 #include "Engine/Raycasting/RaycastingAABB.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Controller/Model/ModelObject.h"
@@ -13,12 +14,15 @@ bool RaycastingAABB::HitBox(const Ray& ray, const BoundingBox& box, float* dista
     float tNear = -INFINITY;
     float tFar = INFINITY;
     for (int a = 0; a < 3; ++a) {
-        // A zero direction component gives infinities; fmin and fmax drop the
-        // NaN of an origin exactly on a slab of such an axis.
+        if (ray.direction[a] == 0.0f) {
+            // Parallel to this slab: inside it (faces included) or never.
+            if (ray.origin[a] < lo[a] || ray.origin[a] > hi[a]) return false;
+            continue;
+        }
         const float t1 = (lo[a] - ray.origin[a]) / ray.direction[a];
         const float t2 = (hi[a] - ray.origin[a]) / ray.direction[a];
-        tNear = std::fmax(tNear, std::fmin(t1, t2));
-        tFar = std::fmin(tFar, std::fmax(t1, t2));
+        tNear = std::max(tNear, std::min(t1, t2));
+        tFar = std::min(tFar, std::max(t1, t2));
     }
     if (tFar < 0.0f || tNear > tFar) return false;
     *distance = tNear < 0.0f ? tFar : tNear;
