@@ -299,6 +299,7 @@ TEST_F(SceneEditing, ArrangingPacksWholeMillimetreFootprintsOntoThePlateMiddle) 
     const QMatrix4x4 aBefore = a->GetMatrix(), bBefore = b->GetMatrix();
     scene->AutoPosition();
     ASSERT_EQ(MainCount(), 1);
+    EXPECT_TRUE(scene->SavedStates().isEmpty()) << "recorded states are cleared";
     // Two 11 x 21 rectangles side by side span 22 x 21 around the plate's
     // middle; each model's centre sits on its rectangle's centre.
     const SceneSetting* setting = SceneSetting::Instance();

@@ -261,6 +261,8 @@ void SceneManager::AutoPosition() {
         }
     }
     UndoManager::Instance()->AddCommand(new MatrixChangedCommand(objects, savedStates_), false);
+    // Recorded: a later release must not record these states again.
+    for (const ModelObject* object : objects) savedStates_.remove(object->GetId());
     AfterEdit();
 }
 

@@ -5,6 +5,7 @@
 #include "Controller/Support/SupportControl.h"
 #include "Engine/Raycasting/PickObject.h"
 #include "Engine/Raycasting/PickResult.h"
+#include "Engine/Raycasting/RaycastingSupport.h"
 
 bool SceneManager::PickModel(float x, float y, PickResult* result) const {
     return PickObjects(0, x, y, result) && PickObjects(1, x, y, result);
@@ -15,6 +16,18 @@ bool SceneManager::Pick(int x, int y, QVector3D& point, QVector3D& normal, QStri
     normal = QVector3D();
     hitId.clear();
     const SupportMode mode = supportControl_->GetMode();
+    const QList<QString> ids = GetSelectedIds();
+    if (!ids.isEmpty()) {
+        RaycastingSupport caster(mode, ids.first());
+        PickResult hit;
+        if (caster.Intersect(float(x), float(y), &hit) && !hit.ids.isEmpty()) {
+            point = hit.point;
+            normal = hit.normal;
+            hitId = hit.ids.first();
+            auto* object = static_cast<ModelObject*>(objects_.FindById(hitId));
+            if (object && !object->IsEditing()) return true;
+        }
+    }
     if (mode == CONTACTAREA) return false;
     if (mode == TREE) {
         point = PickPlatformPoint(float(x), float(y));
@@ -25,7 +38,6 @@ bool SceneManager::Pick(int x, int y, QVector3D& point, QVector3D& normal, QStri
     if (!PickModel(float(x), float(y), &result)) return false;
     point = result.point;
     normal = result.normal;
-    if (!result.ids.isEmpty()) hitId = result.ids.first();
     return true;
 }
 
