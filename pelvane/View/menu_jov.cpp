@@ -322,9 +322,12 @@ bool menu_jov::SaveAs() {
     for (const SaveFilter& filter : kSaveFilters)
         filters += (filters.isEmpty() ? "" : ";;") + tr(filter.qtFilter);
     QString chosenFilter;
+    const QString caption = translation_->GetText("B_SAVE_FILE_STL");
     QString file =
-        QFileDialog::getSaveFileName(window_, translation_->GetText("B_SAVE_FILE_STL"), defaultPath,
-                                     filters, &chosenFilter, QFileDialog::DontUseNativeDialog);
+        saveFileNameSource_
+            ? saveFileNameSource_(window_, caption, defaultPath, filters, &chosenFilter)
+            : QFileDialog::getSaveFileName(window_, caption, defaultPath, filters, &chosenFilter,
+                                           QFileDialog::DontUseNativeDialog);
     if (file.isEmpty()) return false;
     for (const SaveFilter& filter : kSaveFilters)
         if (chosenFilter == tr(filter.qtFilter))

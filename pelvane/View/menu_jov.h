@@ -10,6 +10,8 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
+
 namespace Ui {
 class main_jov;
 }
@@ -39,6 +41,14 @@ class menu_jov : public QMainWindow {
     void ShowOpenFileDialog();
     /// Asks for a file name and starts saving; false when no file was chosen.
     bool SaveAs();
+    /// Asks for a save file name: parent, caption, default path, filters,
+    /// the chosen filter (out). Empty when cancelled.
+    using SaveFileNameSource =
+        std::function<QString(QWidget*, const QString&, const QString&, const QString&, QString*)>;
+    /// Replaces the save dialog (tests); an empty source restores it.
+    void SetSaveFileNameSource(SaveFileNameSource source) {
+        saveFileNameSource_ = std::move(source);
+    }
     /// YES, NO (also without visible models) or CANCEL/0.
     int AskSaveBeforeOpen(const QString& suffix);
     void NewProject(bool force);
@@ -106,5 +116,6 @@ class menu_jov : public QMainWindow {
     menu_light_strength_tuning_presenter* tuningPresenter_ = nullptr;
     bool tuningError_ = false;
     QString lastSaveFolder_;
+    SaveFileNameSource saveFileNameSource_;
     QString pendingOpenPath_;
 };

@@ -2,17 +2,18 @@
 // A real main window on the offscreen platform, with the start-up wizard
 // closed, and a 3D view whose import and export requests are recorded.
 #include <QCoreApplication>
-#include <QFileDialog>
 #include <QPointer>
 #include <QStringList>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <memory>
 
+#include "Controller/UndoRedo/UndoManager.h"
 #include "Controller/View3DControl.h"
 #include "View/main_jov.h"
+#include "View/menu_jov.h"
 #include "View/um_busywindow.h"
 #include "View/um_progressbar.h"
 #include "WindowTestSupport.h"
@@ -31,11 +32,27 @@ inline void Settle() {
 class MainWindowFixture : public testing::Test {
   protected:
     void SetUp() override {
+        // The undo stacks are process-wide: start each test with both empty.
+        UndoManager::Instance()->Clear(false);
+        UndoManager::Instance()->Clear(true);
         window = std::make_unique<main_jov>();
         view = window->GetView3DControl();
         view->SetImportHandler([this](const QString& path) {
             imports << path;
             return true;
+        });
+        window->Menu()->SetSaveFileNameSource([this](QWidget*, const QString&, const QString&,
+                                                     const QString& filters, QString* chosen) {
+            if (saveAnswers_.empty()) {
+                ADD_FAILURE() << "save name asked without an answer";
+                return QString();
+            }
+            SaveAnswer answer = saveAnswers_.front();
+            saveAnswers_.pop_front();
+            *answer.asked = true;
+            if (chosen)
+                *chosen = answer.filter.isEmpty() ? filters.section(";;", 0, 0) : answer.filter;
+            return answer.path;
         });
         view->SetExportHandler([this](const QString& path, bool project) {
             exports << (project ? "project:" : "stl:") + path;
@@ -55,37 +72,13 @@ class MainWindowFixture : public testing::Test {
         Settle();
     }
     ModelMesh Box(float top) { return ModelMesh{QVector3D(10, 10, top), QVector3D(0, 0, 0)}; }
-    /// Answers the next save dialog with path (empty: cancel) and filter. The
-    /// answer is repeated until that dialog has closed, since a file dialog
-    /// can refuse an accept while it is still reading its folder.
+    /// Answers the next save-name question with path (empty: cancel) and
+    /// filter (empty: the first, as the dialog preselects it). Returns a
+    /// flag that tells whether the question was asked.
     std::shared_ptr<bool> AnswerSaveDialog(const QString& path, const QString& filter = QString()) {
-        auto answered = std::make_shared<bool>(false);
-        auto target = std::make_shared<QPointer<QFileDialog>>();
-        auto* timer = new QTimer;
-        auto ticks = std::make_shared<int>(0);
-        timer->setInterval(20);
-        QObject::connect(timer, &QTimer::timeout, [=] {
-            if (++*ticks > 500 || (*answered && (target->isNull() || !(*target)->isVisible()))) {
-                timer->stop();
-                timer->deleteLater();
-                return;
-            }
-            QFileDialog* dialog = target->isNull() ? FindTopLevel<QFileDialog>() : target->data();
-            if (!dialog || !dialog->isVisible()) return;
-            *target = dialog;
-            *answered = true;
-            if (path.isEmpty()) {
-                dialog->reject();
-                return;
-            }
-            if (!filter.isEmpty()) dialog->selectNameFilter(filter);
-            dialog->selectFile(path);
-            // done() takes the selection as it stands, without the checks of
-            // accept() that wait for the folder to be read.
-            static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
-        });
-        timer->start();
-        return answered;
+        auto asked = std::make_shared<bool>(false);
+        saveAnswers_.push_back({path, filter, asked});
+        return asked;
     }
 
     ScratchEnvironment env;
@@ -93,6 +86,14 @@ class MainWindowFixture : public testing::Test {
     View3DControl* view = nullptr;
     QStringList imports;
     QStringList exports;
+
+  private:
+    struct SaveAnswer {
+        QString path;
+        QString filter;
+        std::shared_ptr<bool> asked;
+    };
+    std::deque<SaveAnswer> saveAnswers_;
 };
 
 }  // namespace pelvane_test

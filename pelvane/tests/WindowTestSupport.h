@@ -17,12 +17,20 @@
 
 namespace pelvane_test {
 
+/// Counts the tests' scratch environments; a box watcher of an earlier test
+/// stops instead of answering a box of a later one.
+inline int& TestGeneration() {
+    static int generation = 0;
+    return generation;
+}
+
 /// Points the registry store and the data folder at a fresh folder for the
 /// whole test and registers the built-in images. Must be made before the
 /// first use of the configuration library in the test process.
 class ScratchEnvironment {
   public:
     ScratchEnvironment() : folder_("pelvane-window") {
+        ++TestGeneration();
         setenv("JOV_REGISTRY_DIR", (folder_.Path() + "/registry").c_str(), 1);
         setenv("JOV_DATA_DIR", (folder_.Path() + "/data").c_str(), 1);
         InitBuiltInResources();
@@ -51,10 +59,14 @@ std::shared_ptr<bool> WhenShown(std::function<void(T*)> act, int timeoutMs = 500
     auto ran = std::make_shared<bool>(false);
     auto timer = new QTimer;
     auto elapsed = std::make_shared<int>(0);
+    const int generation = TestGeneration();
     timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, act, ran, elapsed, timeoutMs] {
+    QObject::connect(timer, &QTimer::timeout, [timer, act, ran, elapsed, timeoutMs, generation] {
         *elapsed += 10;
-        if (T* widget = FindTopLevel<T>()) {
+        if (generation != TestGeneration()) {
+            timer->stop();
+            timer->deleteLater();
+        } else if (T* widget = FindTopLevel<T>()) {
             timer->stop();
             timer->deleteLater();
             *ran = true;

@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QUndoCommand>
 
 #include "Common/WidgetHelper.h"
@@ -142,10 +143,7 @@ TEST_F(MainWindow, CloseQuestionNoClosesAndCancelKeeps) {
     EXPECT_TRUE(*asked);
 }
 
-// Disabled: answering the non-native save dialog from the test is not reliable
-// on the offscreen platform yet; the save flow gets a replaceable file-name
-// source so this runs again.
-TEST_F(MainWindow, DISABLED_CloseQuestionYesWaitsForTheSave) {
+TEST_F(MainWindow, CloseQuestionYesWaitsForTheSave) {
     MakeUnsavedScene();
     // Yes, then the save dialog is cancelled: the window stays.
     auto asked = Answer("btn_Yes");

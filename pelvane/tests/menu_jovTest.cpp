@@ -110,10 +110,7 @@ TEST_F(MainMenu, ProjectOverModelsAsksToSaveFirst) {
     EXPECT_EQ(window->CurrentProgressBar()->User(), IMPORT_VXS);
 }
 
-// Disabled: answering the non-native save dialog from the test is not reliable
-// on the offscreen platform yet; the save flow gets a replaceable file-name
-// source so this runs again.
-TEST_F(MainMenu, DISABLED_OpenAfterSaveHappensOnceWhenTheSaveCompletes) {
+TEST_F(MainMenu, OpenAfterSaveHappensOnceWhenTheSaveCompletes) {
     view->AddModel(Box(5), false);
     auto asked = Answer("btn_Yes");
     auto dialog = AnswerSaveDialog(env.File("before"), "vxs File (*.vxs)");
@@ -150,10 +147,7 @@ TEST_F(MainMenu, FailedSaveClearsThePendingOpen) {
     EXPECT_TRUE(imports.isEmpty());
 }
 
-// Disabled: answering the non-native save dialog from the test is not reliable
-// on the offscreen platform yet; the save flow gets a replaceable file-name
-// source so this runs again.
-TEST_F(MainMenu, DISABLED_SaveDialogAddsTheSuffixOfTheChosenFilter) {
+TEST_F(MainMenu, SaveDialogAddsTheSuffixOfTheChosenFilter) {
     view->AddModel(Box(5), false);
     struct Case {
         const char* typed;
