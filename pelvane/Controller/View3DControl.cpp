@@ -1,24 +1,96 @@
 #include "Controller/View3DControl.h"
 
-#include <QCoreApplication>
+#include <QAction>
+#include <QApplication>
+#include <QDeadlineTimer>
 #include <QDebug>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QLabel>
+#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QUndoStack>
+#include <QOpenGLContext>
+#include <QRubberBand>
+#include <QSet>
+#include <QStyle>
+#include <QSurfaceFormat>
+#include <QTemporaryFile>
+#include <QThread>
+#include <QWheelEvent>
 
+#include "Common/JovConnectWrapper.h"
+#include "Common/PathHelper.h"
+#include "Common/StringHelper.h"
+#include "Common/Translation.h"
+#include "Controller/Model/ModelObject.h"
 #include "Controller/Printer/PrinterControlRefactoring.h"
+#include "Controller/Printer/PrinterDataSender.h"
+#include "Controller/Scene/SceneManager.h"
+#include "Controller/Scene/SceneSetting.h"
 #include "Controller/UndoRedo/ProjectChangeTracker.h"
+#include "Controller/UndoRedo/SceneCommands.h"
 #include "Controller/UndoRedo/UndoManager.h"
+#include "Engine/Draw/GLMeshUploader.h"
+#include "Engine/Model/MeshData.h"
+#include "Engine/Model/ModelData.h"
+#include "Jovvxn/DiskSpaceChecker.h"
+#include "Jovvxn/VexanFileWrapper.h"
+#include "Setting/PrinterSetting.h"
+#include "View/Fonts/CustomFont.h"
+
+namespace {
+
+constexpr int kStripHeight = 30;
+constexpr char kWarningIcon[] = ":/tools/references/ic-warning.png";
+
+/// Twelve triangles of the box from lower to upper, outward facing.
+QVector<float> BoxTriangles(const QVector3D& lo, const QVector3D& hi) {
+    const auto corner = [&](int i) {
+        return QVector3D(i & 1 ? hi.x() : lo.x(), i & 2 ? hi.y() : lo.y(), i & 4 ? hi.z() : lo.z());
+    };
+    // Faces as corner quads, counter-clockwise seen from outside.
+    static const int kFaces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                                     {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    QVector<float> triangles;
+    triangles.reserve(6 * 2 * 9);
+    for (const auto& f : kFaces) {
+        for (int k : {f[0], f[1], f[2], f[0], f[2], f[3]}) {
+            const QVector3D p = corner(k);
+            triangles << p.x() << p.y() << p.z();
+        }
+    }
+    return triangles;
+}
+
+bool IsAcceptedDropSuffix(const QString& suffix) {
+    static const QStringList kSuffixes = {"stl", "3mf", "stp", "igs", "vxs", "vxn"};
+    return kSuffixes.contains(suffix);
+}
+
+}  // namespace
 
 View3DControl::View3DControl(QWidget* parent)
-    : QOpenGLWidget(parent), printerControl_(new PrinterControlRefactoring(this)) {
+    : QOpenGLWidget(parent),
+      printerControl_(new PrinterControlRefactoring(this)),
+      statusStrip_(new QRubberBand(QRubberBand::Rectangle, this)),
+      warningIcon_(new QLabel(statusStrip_)),
+      heightLimitLabel_(new QLabel(statusStrip_)),
+      translation_(Translation::Instance()) {
     qRegisterMetaType<OBJECTTYPE>("OBJECTTYPE");
     qRegisterMetaType<FileFormat>("FileFormat");
     qRegisterMetaType<ProgressUser>("ProgressUser");
-    setAcceptDrops(true);
-    setMouseTracking(true);
+    // Fixed-function drawing needs a compatibility context with a stencil.
+    QSurfaceFormat surface = format();
+    surface.setDepthBufferSize(24);
+    surface.setStencilBufferSize(8);
+    surface.setProfile(QSurfaceFormat::CompatibilityProfile);
+    setFormat(surface);
+    setAttribute(Qt::WA_MouseTracking);
+
+    connect(printerControl_, &PrinterControlRefactoring::signalPrinterTypeChanged, this,
+            &View3DControl::OnPrinterTypeChanged);
     connect(printerControl_, &PrinterControlRefactoring::signalErrorOccurred, this,
             &View3DControl::signalErrorCode);
     connect(printerControl_, &PrinterControlRefactoring::signalDownloadFileStarting, this,
@@ -29,10 +101,22 @@ View3DControl::View3DControl(QWidget* parent)
             &View3DControl::signalUpgradePrinterStarting);
     connect(printerControl_, &PrinterControlRefactoring::signalUpdateFWFinished, this,
             &View3DControl::signalUpdateFWFinished);
+    connect(EditorSetting::Instance(), &EditorSetting::signalUnitsChanged, this,
+            &View3DControl::OnUnitsChanged);
+    connect(translation_, &Translation::signalLanguageChanged, this,
+            &View3DControl::UpdateLanguage);
 
-    // Until model import and export exist, a request fails the way a file
-    // that cannot be read or written fails: with its error code, after the
-    // caller has opened its progress window.
+    statusStrip_->hide();
+    setAcceptDrops(true);
+
+    // The scene logic runs before the first paint; its GL side comes with
+    // initializeGL.
+    scene_ = new SceneManager(this);
+    scene_->EnsureSceneInitialized();
+    ConnectScene();
+
+    // Until model import and export are wired through the handlers' users,
+    // a request fails the way a file that cannot be read or written fails.
     importHandler_ = [this](const QString& path) {
         qWarning() << "Model import is not available in this build:" << path;
         const int code = LoadErrorCodeOf(path);
@@ -45,9 +129,24 @@ View3DControl::View3DControl(QWidget* parent)
         QMetaObject::invokeMethod(
             this, [this] { emit signalErrorCode(0x4006); }, Qt::QueuedConnection);
     };
+    diskSpaceCheck_ = [](const QString& path) {
+        return DiskSpaceChecker(path).IsSpaceSufficient();
+    };
+    menuRunner_ = [](QMenu* menu, const QPoint& global) { menu->exec(global); };
 }
 
-View3DControl::~View3DControl() = default;
+View3DControl::~View3DControl() {
+    // Senders and writers join their threads before the widget goes.
+    jobSender_.reset();
+    jobWriter_.reset();
+    // The scene's meshes free their buffers in this widget's context, which
+    // goes with the widget.
+    if (uploader_) makeCurrent();
+    scene_->ResetScene();
+    delete scene_;
+    if (MeshUploader::Current() == uploader_.get()) MeshUploader::SetCurrent(nullptr);
+    if (uploader_) doneCurrent();
+}
 
 int View3DControl::LoadErrorCodeOf(const QString& path) {
     const QString suffix = QFileInfo(path).suffix().toLower();
@@ -59,10 +158,459 @@ int View3DControl::LoadErrorCodeOf(const QString& path) {
     return 0x0001;
 }
 
+void View3DControl::ConnectScene() {
+    connect(scene_, &SceneManager::signalModelSelectChanged, this,
+            &View3DControl::OnModelSelectChanged);
+    connect(scene_, &SceneManager::signalModelVisibleChanged, this,
+            &View3DControl::OnModelVisibleChanged);
+    connect(scene_, &SceneManager::signalModelOutOfPlatform, this,
+            &View3DControl::OnModelOutofBoundary);
+    connect(scene_, &SceneManager::signalFreshUI, this, &View3DControl::OnRefreshModels);
+    connect(scene_, &SceneManager::signalSupportGeneratePercentage, this,
+            &View3DControl::signalProgressPercentage);
+    connect(scene_, &SceneManager::signalUpdateInformation, this,
+            &View3DControl::OnUpdateInformation);
+    connect(scene_, &SceneManager::signalAskMessage, this, &View3DControl::OnAskMessage);
+    connect(scene_, &SceneManager::signalSupportPageChanged, this,
+            &View3DControl::signalSupportPageChanged);
+    connect(scene_, &SceneManager::signalSupportGenerate, this,
+            &View3DControl::signalSupportGenerate);
+    connect(scene_, &SceneManager::signalSupportCanceled, this,
+            &View3DControl::signalSupportCanceled);
+    connect(scene_, &SceneManager::signalAddFloor, this, &View3DControl::OnFloorCreate);
+    connect(scene_, &SceneManager::signalDeleteFloor, this, &View3DControl::OnFloorRemove);
+    connect(scene_, &SceneManager::signalPlatformEmpty, this, &View3DControl::OnPlatformEmpty);
+}
+
+// ---- OpenGL ----------------------------------------------------------------
+
+void View3DControl::initializeGL() {
+    QOpenGLContext* gl = context();
+    // A new context (the widget moved to another window) loses the old
+    // buffers; meshes made before it are uploaded again.
+    uploader_ = std::make_unique<GLMeshUploader>(gl, gl->surface());
+    MeshUploader::SetCurrent(uploader_.get());
+    QSet<MeshData*> uploaded;
+    for (const auto& entry : ModelDataRegistry()) {
+        ModelData* data = entry.second;
+        MeshData* mesh = data ? data->GetMesh() : nullptr;
+        if (!mesh || !data->GetModel()) continue;
+        if (!uploaded.contains(mesh)) {
+            uploaded.insert(mesh);
+            mesh->SetVertexBuffer(0);
+            mesh->SetNormalBuffer(0);
+            mesh->SetIndexBuffer(0);
+            uploader_->Upload(*mesh);
+        }
+        data->GetModel()->SetMeshData(mesh);
+    }
+    connect(gl, &QOpenGLContext::aboutToBeDestroyed, this, [this] {
+        if (MeshUploader::Current() == uploader_.get()) MeshUploader::SetCurrent(nullptr);
+    });
+    scene_->EnsureSceneInitialized();
+    scene_->UpdateProjection();
+}
+
+void View3DControl::paintGL() {
+    // Qt has made the context current and binds the swap afterwards.
+    scene_->Draw(thumbnailRequest_ == 1);
+    LayoutStatusStrip();
+    thumbnailRequest_ = 0;
+}
+
+void View3DControl::resizeGL(int, int) {
+    scene_->UpdateProjection();
+    scene_->ResizeFramebuffer();
+}
+
+void View3DControl::LayoutStatusStrip() {
+    const QWidget* p = parentWidget() ? parentWidget() : this;
+    statusStrip_->setGeometry(QRect(0, p->height() - kStripHeight, p->width(), p->height()));
+    QPalette stripPalette = statusStrip_->palette();
+    stripPalette.setColor(QPalette::All, QPalette::Highlight, QColor(111, 111, 111, 255));
+    statusStrip_->setPalette(stripPalette);
+    warningIcon_->resize(16, 16);
+    warningIcon_->move(12, 7);
+    warningIcon_->setScaledContents(true);
+    if (warningIcon_->pixmap(Qt::ReturnByValue).isNull()) {
+        QPixmap icon(kWarningIcon);
+        if (icon.isNull()) icon = style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(16);
+        warningIcon_->setPixmap(icon);
+    }
+    heightLimitLabel_->resize(p->width(), 17);
+    heightLimitLabel_->move(warningIcon_->width() + 20, 7);
+    heightLimitLabel_->setScaledContents(true);
+    QPalette labelPalette = heightLimitLabel_->palette();
+    labelPalette.setColor(QPalette::All, QPalette::WindowText, QColor(255, 255, 255, 255));
+    heightLimitLabel_->setPalette(labelPalette);
+    CustomFont::Instance().SetFont(heightLimitLabel_, 0, 10);
+}
+
+void View3DControl::ShowWarningLabel(bool show) {
+    statusStrip_->setVisible(show);
+}
+
+void View3DControl::UpdateLanguage() {
+    heightLimitLabel_->setText(translation_->GetText(heightLimitKey_));
+    CustomFont::Instance().SetFont(heightLimitLabel_, 0, 10);
+}
+
+// ---- Input -------------------------------------------------------------------
+
+void View3DControl::mousePressEvent(QMouseEvent* event) {
+    scene_->BeginCameraDrag();
+    pressPosition_ = event->pos();
+    const Qt::MouseButton button = event->button();
+    if (!shiftPressed_ && button == Qt::RightButton) {
+        orbitDrag_ = true;
+    } else if (button == Qt::MiddleButton || (shiftPressed_ && button == Qt::LeftButton)) {
+        panDrag_ = true;
+    }
+    if (shiftPressed_ || button != Qt::LeftButton) return;
+    if (toolMode_ == TOOL_FACE_TO_BASE) {
+        makeCurrent();
+        scene_->FaceSelectionToBase();
+        doneCurrent();
+        update();
+        return;
+    }
+    selectDrag_ = true;
+    emit signalRefreshMenu();
+}
+
+void View3DControl::mouseMoveEvent(QMouseEvent* event) {
+    currentPosition_ = event->pos();
+    const int x = currentPosition_.x() - pressPosition_.x();
+    const int y = currentPosition_.y() - pressPosition_.y();
+    if (orbitDrag_) {
+        const int s = std::max(1, std::min(height(), width()) / 3);
+        scene_->OrbitCamera(double(x) / s * -0.9, double(y) / s * 0.9);
+    }
+    if (panDrag_) {
+        scene_->PanCamera(-double(x) / std::max(1, width()) * 0.5,
+                          -double(y) / std::max(1, height()) * 0.5);
+    }
+    // A hover without a drag draws nothing new.
+    if (!orbitDrag_ && !panDrag_ && !selectDrag_) return;
+    update();
+}
+
+void View3DControl::mouseReleaseEvent(QMouseEvent* event) {
+    const Qt::MouseButton button = event->button();
+    if (button == Qt::RightButton || button == Qt::MiddleButton) {
+        if (event->pos() == pressPosition_) ShowContextMenu(event->pos());
+        orbitDrag_ = false;
+    } else if (button == Qt::LeftButton) {
+        selectDrag_ = false;
+    }
+    panDrag_ = false;
+    repaint();
+}
+
+void View3DControl::wheelEvent(QWheelEvent* event) {
+    const int delta = event->angleDelta().y();
+    if (delta == 0) return;
+    scene_->Zoom(1.0 - delta / 6000.0);
+    update();
+}
+
+void View3DControl::ForwardMouseEvent(QMouseEvent* event, int kind) {
+    if (!event || kind < 0 || kind > 2) return;
+    QMouseEvent shifted(event->type(), event->localPos() - QPointF(100, 40), event->windowPos(),
+                        event->screenPos(), event->button(), event->buttons(), event->modifiers());
+    if (kind == 0) mousePressEvent(&shifted);
+    if (kind == 1) mouseMoveEvent(&shifted);
+    if (kind == 2) mouseReleaseEvent(&shifted);
+}
+
+void View3DControl::HandleKey(int key, bool pressed) {
+    bool* flag = key == Qt::Key_Shift     ? &shiftPressed_
+                 : key == Qt::Key_Control ? &controlPressed_
+                 : key == Qt::Key_Alt     ? &altPressed_
+                                          : nullptr;
+    if (pressed) {
+        if (flag) *flag = true;
+        return;
+    }
+    if (flag) *flag = false;
+    if (controlPressed_ && key == Qt::Key_Equal) {
+        const int step = SceneSetting::Instance()->ZoomStep();
+        if (step != 0) {
+            scene_->Zoom(1.0 - step / 6000.0);
+            update();
+        }
+    }
+}
+
+void View3DControl::ShowContextMenu(QPoint position) {
+    const QPoint global = mapToGlobal(position);
+    contextMenu_ = std::make_unique<QMenu>();
+    QMenu* menu = contextMenu_.get();
+    auto* newSpace = new QAction(translation_->GetText("B_NEW_WORKSPACE"), menu);
+    newSpace->setShortcut(QKeySequence::New);
+    auto* land = new QAction(translation_->GetText("B_LAND"), menu);
+    land->setShortcut(QKeySequence(int(Qt::ALT) | int(Qt::Key_L)));
+    auto* rotate = new QAction(translation_->GetText("B_AUTO_ROTATE"), menu);
+    rotate->setShortcut(QKeySequence(int(Qt::CTRL) | int(Qt::Key_R)));
+    for (QAction* action : {newSpace, land, rotate}) action->setIconVisibleInMenu(false);
+    connect(newSpace, &QAction::triggered, this, &View3DControl::NewSpace);
+    connect(land, &QAction::triggered, this, &View3DControl::LandToBase);
+    connect(rotate, &QAction::triggered, this, &View3DControl::AutoRotate);
+    if (toolMode_ >= TOOL_SUPPORT_FIRST && toolMode_ <= TOOL_SUPPORT_LAST) {
+        menuRunner_(menu, global);
+        return;
+    }
+    if (toolMode_ != TOOL_PRINT && scene_->GetSelectedObjects(true).size() == 1) {
+        menu->addAction(land);
+        menu->addAction(rotate);
+        menu->addSeparator();
+    }
+    menu->addAction(newSpace);
+    menuRunner_(menu, global);
+}
+
+void View3DControl::NewSpace() {
+    emit signalNewFile();
+}
+
+void View3DControl::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasFormat("text/uri-list")) event->acceptProposedAction();
+}
+
+void View3DControl::dropEvent(QDropEvent* event) {
+    if (!event->mimeData()->hasUrls()) return;
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.isEmpty()) return;
+    const QFileInfo file(urls.first().toLocalFile());
+    if (!IsAcceptedDropSuffix(file.suffix().toLower())) return;
+    event->acceptProposedAction();
+    emit signalDropFiles({file});
+}
+
+// ---- Scene wrappers ------------------------------------------------------------
+
+void View3DControl::AddModel(const ModelMesh& mesh, bool selected) {
+    QString id;
+    scene_->AddMesh(BoxTriangles(mesh.lower, mesh.upper), QStringLiteral("box"), id, false, 0);
+    if (ModelObject* model = ObjectIdList::Find(ModelDataRegistry(), id)
+                                 ? ObjectIdList::Find(ModelDataRegistry(), id)->GetModel()
+                                 : nullptr) {
+        // The box keeps its place on the plate.
+        const BoundingBox box = model->GetBoundingBox();
+        if (!box.IsEmpty()) model->Translate(mesh.lower - box.GetMin());
+        model->SetSelected(selected);
+    }
+    scene_->UpdateGumball();
+    scene_->CheckBoundary();
+    emit signalModelVisibleChanged(OBJECTTYPE::MODEL);
+    emit signalRefreshMenu();
+    update();
+}
+
+void View3DControl::SetModelSelected(int index, bool selected) {
+    const QList<ModelObject*> models = scene_->GetModelObjects(false);
+    if (index < 0 || index >= models.size()) return;
+    models[index]->SetSelected(selected);
+    scene_->UpdateGumball();
+    emit signalRefreshMenu();
+    update();
+}
+
+void View3DControl::SetModelVisible(int index, bool visible) {
+    const QList<ModelObject*> models = scene_->GetModelObjects(false);
+    if (index < 0 || index >= models.size()) return;
+    models[index]->SetVisible(visible);
+    emit signalRefreshMenu();
+    update();
+}
+
+void View3DControl::GetModelMeshes(QList<ModelMesh>& meshes, bool allVisible) const {
+    meshes.clear();
+    const QList<ModelObject*> models =
+        allVisible ? scene_->GetModelObjects(true) : scene_->GetSelectedObjects(true);
+    for (const ModelObject* model : models) {
+        if (!model->IsVisible()) continue;
+        const BoundingBox box = model->GetBoundingBox();
+        meshes.append(ModelMesh{box.GetMax(), box.GetMin()});
+    }
+}
+
+int View3DControl::VisibleModelCount() const {
+    return scene_->GetModelObjects(true).size();
+}
+
+bool View3DControl::GetSelectionBounds(QVector3D& minimum, QVector3D& maximum) const {
+    return scene_->GetSelectionBounds(minimum, maximum);
+}
+
+void View3DControl::SetToolMode(int mode) {
+    if (mode == toolMode_) return;
+    if (toolMode_ == TOOL_FACE_TO_BASE) {
+        scene_->SetArrowMode(false);
+        repaint();
+    }
+    if (mode == TOOL_FACE_TO_BASE) {
+        scene_->SetArrowMode(true);
+        repaint();
+    }
+    toolMode_ = mode;
+}
+
+void View3DControl::SetHeightLimit(float heightMm) {
+    scene_->SetHeightLimit(heightMm);
+    scene_->UpdateGumball();
+    scene_->CheckBoundary();
+    const int whole = int(heightMm);
+    if (whole == 50 || whole == 100) {
+        heightLimitKey_ = whole == 50 ? "L_HEIGHTLIMIT50" : "L_HEIGHTLIMIT100";
+        heightLimitLabel_->setText(translation_->GetText(heightLimitKey_));
+    }
+    repaint();
+}
+
+void View3DControl::SetSliceLayer(int n) {
+    const double h = printerControl_->GetLayerHeight();
+    scene_->SetClipHeight(n <= 0 ? 0.0 : (n - 1) * h + h * 0.5);
+    repaint();
+}
+
+void View3DControl::Copy() {
+    scene_->Copy();
+    emit signalRefreshMenu();
+}
+
+void View3DControl::Paste() {
+    makeCurrent();
+    scene_->Paste();
+    doneCurrent();
+    repaint();
+    emit signalRefreshMenu();
+}
+
+void View3DControl::Delete() {
+    makeCurrent();
+    scene_->Delete();
+    doneCurrent();
+    repaint();
+    emit signalRefreshMenu();
+}
+
+void View3DControl::Undo() {
+    makeCurrent();
+    scene_->Undo();
+    doneCurrent();
+    repaint();
+    emit signalRefreshMenu();
+}
+
+void View3DControl::Redo() {
+    makeCurrent();
+    scene_->Redo();
+    doneCurrent();
+    repaint();
+    emit signalRefreshMenu();
+}
+
+void View3DControl::AutoPosition() {
+    qInfo() << "Automatic arrangement is not available in this build.";
+    repaint();
+}
+
+void View3DControl::AutoRotate() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    qInfo() << "Automatic orientation is not available in this build.";
+    repaint();
+    QApplication::changeOverrideCursor(Qt::ArrowCursor);
+    QApplication::restoreOverrideCursor();
+}
+
+void View3DControl::LandToBase() {
+    scene_->LandToBase();
+    repaint();
+    emit signalUpdateInformation();
+}
+
+void View3DControl::ResetRotation() {
+    scene_->ResetRotation();
+    repaint();
+}
+
+void View3DControl::ResetScale() {
+    scene_->ResetScale();
+    repaint();
+}
+
+void View3DControl::Move(double x, double y, double z, UiAction action) {
+    scene_->Move(x, y, z, action);
+    repaint();
+}
+
+void View3DControl::Rotation(double x, double y, double z, UiAction action) {
+    scene_->Rotation(x, y, z, action);
+    repaint();
+}
+
+void View3DControl::Scale(double x, double y, double z, UiAction action) {
+    scene_->Scale(x, y, z, action);
+    repaint();
+}
+
+void View3DControl::SetCameraView(int view) {
+    cameraView_ = view;
+    scene_->SetCameraView(view);
+    repaint();
+}
+
+void View3DControl::FocusSelection() {
+    scene_->FocusSelection();
+    repaint();
+}
+
+void View3DControl::Zoom(int delta) {
+    if (delta == 0) return;
+    scene_->Zoom(1.0 - delta / 6000.0);
+    update();
+}
+
+double View3DControl::GetZoomFactor() const {
+    return scene_->GetZoom();
+}
+
+// ---- Floors ---------------------------------------------------------------------
+
+void View3DControl::AddFloor(int height) {
+    requestedFloorHeight_ = height;
+    if (scene_->IsFloorFileMode()) {
+        ImportFile(QCoreApplication::applicationDirPath() + "/floor.floor");
+    } else {
+        makeCurrent();
+        scene_->AddFloor(height);
+        doneCurrent();
+    }
+    repaint();
+}
+
+void View3DControl::RemoveFloor(int n) {
+    scene_->RemoveFloor(n);
+    repaint();
+}
+
+void View3DControl::MoveToFloor(int n) {
+    scene_->MoveToFloor(n);
+    repaint();
+}
+
+void View3DControl::SetFloorHeight(int n, int height) {
+    scene_->SetFloorHeight(n, height);
+    repaint();
+}
+
+// ---- Files ----------------------------------------------------------------------
+
 bool View3DControl::ImportFile(const QString& path) {
     qInfo() << "Import file:" << path;
     const bool started = importHandler_ ? importHandler_(path) : false;
-    if (started && projectName_.isEmpty()) projectName_ = QFileInfo(path).baseName();
+    if (started && projectName_.isEmpty()) projectName_ = GetFileBaseName(path);
     return started;
 }
 
@@ -74,124 +622,124 @@ void View3DControl::ExportStl(const QString& path) {
     if (exportHandler_) exportHandler_(path, false);
 }
 
+QString View3DControl::MakeJobFileName() const {
+    if (printerControl_->GetPrinterType() == PRINTER_ARVO120) {
+        return QStringLiteral("%1_%2").arg(
+            projectName_, GetFileBaseName(PrinterSetting::Instance().GetDcfFileName()));
+    }
+    return projectName_;
+}
+
 void View3DControl::ResetWorkspace(double widthMm, double depthMm, double heightMm) {
-    models_.clear();
+    makeCurrent();
+    scene_->ResetScene();
+    SceneSetting::Instance()->SetPlatformSize(widthMm, depthMm, heightMm);
+    scene_->EnsureSceneInitialized();
+    doneCurrent();
+    update();
     projectName_.clear();
-    platformSizeMm_[0] = widthMm;
-    platformSizeMm_[1] = depthMm;
-    platformSizeMm_[2] = heightMm;
-    cameraView_ = 0;
-    zoomFactor_ = 1.0;
-    UndoManager::Instance()->MainStack()->clear();
-    ProjectChangeTracker::Instance()->Reset();
-    printPreview_ = false;
-    printFilePath_.clear();
-    printFileSource_ = 0;
     emit signalPlatformEmpty();
     emit signalToolReset();
-    emit signalPrintButtonEnableChanged(false);
-    update();
+    SetPrintEnabled(false);
+    ProjectChangeTracker::Instance()->Reset();
 }
 
-void View3DControl::AddModel(const ModelMesh& mesh, bool selected) {
-    models_.append({mesh, true, selected});
-    emit signalModelVisibleChanged(OBJECTTYPE::MODEL);
-    emit signalRefreshMenu();
+void View3DControl::OnPrinterTypeChanged(PrinterType type) {
+    double size[3] = {64, 40, 120};
+    if (type == 0 || type == 1) size[0] = 128, size[1] = 128, size[2] = 200;
+    if (type == 2) size[0] = 150, size[1] = 150, size[2] = 200;
+    if (type == 5) size[0] = 114, size[1] = 64, size[2] = 100;
+    ResetWorkspace(size[0], size[1], size[2]);
 }
 
-void View3DControl::SetModelSelected(int index, bool selected) {
-    if (index < 0 || index >= models_.size()) return;
-    models_[index].selected = selected;
-    emit signalModelSelectChanged(OBJECTTYPE::MODEL);
-    emit signalRefreshMenu();
+// ---- Print jobs -----------------------------------------------------------------
+
+void View3DControl::SetPrintEnabled(bool enabled) {
+    if (printEnabled_ == enabled) return;
+    printEnabled_ = enabled;
+    emit signalPrintButtonEnableChanged(enabled);
 }
 
-void View3DControl::SetModelVisible(int index, bool visible) {
-    if (index < 0 || index >= models_.size()) return;
-    models_[index].visible = visible;
-    emit signalModelVisibleChanged(OBJECTTYPE::MODEL);
-    emit signalRefreshMenu();
+QString View3DControl::ReserveTempFile(const QString& name) {
+    // The temporary folder lies below the user's own data root; the name is
+    // made unique and the file created exclusively, so nothing planted or
+    // left behind is reused.
+    const QFileInfo pattern(name);
+    QTemporaryFile file(PathCombine(GetTempFolderPath(),
+                                    pattern.completeBaseName() + "-XXXXXX." + pattern.suffix()));
+    file.setAutoRemove(false);
+    if (!file.open()) return QString();
+    return file.fileName();
 }
 
-void View3DControl::GetModelMeshes(QList<ModelMesh>& meshes, bool allVisible) const {
-    meshes.clear();
-    for (const SceneModel& model : models_) {
-        if (!model.visible) continue;
-        if (allVisible || model.selected) meshes.append(model.mesh);
+bool View3DControl::Slice() {
+    thumbnailRequest_ = 1;
+    // The thumbnail pass runs in a frame of its own, drawn by Qt's paint.
+    repaint();
+    if (thumbnailRequest_ != 0) {
+        // Not shown: render the frame into the widget's framebuffer directly.
+        makeCurrent();
+        scene_->Draw(true);
+        thumbnailRequest_ = 0;
+        doneCurrent();
     }
-}
-
-int View3DControl::VisibleModelCount() const {
-    int count = 0;
-    for (const SceneModel& model : models_) count += model.visible ? 1 : 0;
-    return count;
-}
-
-void View3DControl::Copy() {
-    clipboard_.clear();
-    for (const SceneModel& model : models_)
-        if (model.visible && model.selected) clipboard_.append(model);
-    emit signalRefreshMenu();
-}
-
-void View3DControl::Paste() {
-    for (SceneModel model : clipboard_) {
-        model.selected = false;
-        models_.append(model);
+    const QString name = projectName_.isEmpty() ? QStringLiteral("job") : projectName_;
+    const QString path = ReserveTempFile(name + ".vxn");
+    if (path.isEmpty()) {
+        emit signalErrorCode(0x4006);
+        return false;
     }
-    if (!clipboard_.isEmpty()) emit signalModelVisibleChanged(OBJECTTYPE::MODEL);
-    emit signalRefreshMenu();
+    return SaveJobFile(path, true);
 }
 
-void View3DControl::Delete() {
-    const int before = models_.size();
-    models_.erase(std::remove_if(models_.begin(), models_.end(),
-                                 [](const SceneModel& m) { return m.visible && m.selected; }),
-                  models_.end());
-    if (models_.size() != before) emit signalModelVisibleChanged(OBJECTTYPE::MODEL);
-    emit signalRefreshMenu();
-}
-
-void View3DControl::Undo() {
-    UndoManager::Instance()->MainStack()->undo();
-}
-
-void View3DControl::Redo() {
-    UndoManager::Instance()->MainStack()->redo();
-}
-
-void View3DControl::AutoPosition() {
-    qInfo() << "Auto position of" << models_.size() << "models";
-}
-
-void View3DControl::AutoRotate() {
-    qWarning() << "Automatic orientation is not available in this build.";
-}
-
-void View3DControl::LandToBase() {
-    for (SceneModel& model : models_) {
-        if (!model.visible || !model.selected) continue;
-        const float lift = model.mesh.lower.z();
-        model.mesh.lower.setZ(0.0f);
-        model.mesh.upper.setZ(model.mesh.upper.z() - lift);
+bool View3DControl::SaveJobFile(const QString& path, bool ready) {
+    scene_->ClearSelection();
+    // The old job stays until the new one can be built.
+    if (!diskSpaceCheck_(path)) {
+        emit signalErrorCode(kErrorDiskSpace);
+        return false;
     }
-    emit signalUpdateInformation();
+    if (QFileInfo::exists(path)) QFile::remove(path);
+    SetReadyToPrint(QString(), 0);
+    SetPrintEnabled(false);
+    const QString thumbnail = ReserveTempFile(QStringLiteral("Thumbnail.png"));
+    makeCurrent();
+    const bool saved = !thumbnail.isEmpty() && scene_->SaveThumbnail(thumbnail);
+    doneCurrent();
+    if (saved) {
+        if (!thumbnailPath_.isEmpty() && thumbnailPath_ != thumbnail) QFile::remove(thumbnailPath_);
+        thumbnailPath_ = thumbnail;
+    } else if (!thumbnail.isEmpty()) {
+        QFile::remove(thumbnail);
+    }
+    jobWriter_ = std::make_unique<VexanFileWrapper>(nullptr, printerControl_->GetPrinterType(),
+                                                    printerControl_->GetLayerHeight());
+    jobWriter_->SetProgressCallback([this](VexanFilePhase, int percent) {
+        emit signalProgressPercentage(percent);
+        return true;
+    });
+    jobWriter_->SetFinishedCallback([this, path, ready](bool failed) {
+        if (failed || !ready) return;
+        QMetaObject::invokeMethod(
+            this, [this, path] { SetReadyToPrint(path, 2); }, Qt::QueuedConnection);
+    });
+    connect(jobWriter_.get(), &VexanFileWrapper::signalErrorOccurred, this,
+            &View3DControl::OnErrorOccurred);
+    return jobWriter_->SaveVxnAsync(path);
 }
 
-void View3DControl::SetCameraView(int view) {
-    cameraView_ = view;
-    if (view == 0) zoomFactor_ = 1.0;
-    update();
+void View3DControl::SetReadyToPrint(const QString& path, uint source) {
+    printModeSource_ = int(source);
+    printFilePath_ = path;
+    if (path.isEmpty()) return;
+    emit signalReadyToPrint(path, source);
+    SetPrintEnabled(true);
 }
 
-void View3DControl::Zoom(int delta) {
-    zoomFactor_ *= 1.0 - delta / 6000.0;
-    update();
-}
-
-void View3DControl::SetPrintPreview(bool shown) {
-    printPreview_ = shown;
-    emit signalPreviewChanged(shown);
+void View3DControl::SetPrintPreview(bool on) {
+    printPreview_ = on;
+    emit signalPreviewChanged(on);
+    repaint();
 }
 
 void View3DControl::ShowPrintPreview() {
@@ -199,68 +747,119 @@ void View3DControl::ShowPrintPreview() {
     update();
 }
 
-void View3DControl::SetReadyToPrint(const QString& path, uint source) {
-    printFilePath_ = path;
-    printFileSource_ = static_cast<int>(source);
-    emit signalReadyToPrint(path, source);
+bool View3DControl::SendPrintFile() {
+    JovConnectWrapper* binding = nullptr;
+    try {
+        binding = &JovConnectWrapper::Instance();
+    } catch (const std::exception& error) {
+        qWarning() << error.what();
+        emit signalErrorCode(0x4001);
+        return false;
+    }
+    jobSender_ = std::make_unique<PrinterDataSender>(binding);
+    jobSender_->SetFinishedCallback([this](int error, PrinterDataSender::CancelFrom) {
+        if (error != 0) emit signalErrorCode(error);
+        emit signalSendingPrintDataFinished();
+    });
+    const bool network = printerControl_->GetPrinter().connection == CONNECTOR_NETWORK;
+    return jobSender_->SendFileAsync(printFilePath_, [this, network](float percent) {
+        emit signalProgressPercentage(int(percent));
+        if (network) QThread::msleep(200);
+    });
+}
+
+void View3DControl::WaitForPrintStop() {
+    const int type = printerControl_->GetPrinterType();
+    if (type == 2 || type == 5) return;
+    const QDeadlineTimer deadline(printCancelWaitMs_);
+    while (printerControl_->GetPrinterStatus() == PRINTER_STATUS_PRINTING) {
+        if (deadline.hasExpired()) {
+            qWarning() << "The printer still prints after" << printCancelWaitMs_ << "ms.";
+            break;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(std::min<qint64>(50, std::max<qint64>(1, deadline.remainingTime())));
+    }
+    emit signalSendingPrintDataCancelled();
 }
 
 void View3DControl::ProgressCanceled(ProgressUser user) {
-    qInfo() << "Cancel starting...:" << static_cast<int>(user);
+    qInfo() << "Cancel starting...:" << int(user);
+    switch (user) {
+        case GENERATE_AUTO:
+        case GENERATE_USER:
+        case GENERATE_CONE:
+        case GENERATE_TREE:
+            scene_->CancelSupportGenerate(int(user) - int(GENERATE_AUTO) + 1);
+            break;
+        case SLICE:
+            if (jobWriter_) jobWriter_->Cancel();
+            break;
+        case PRINT:
+            if (jobSender_) jobSender_->Cancel(PrinterDataSender::CANCEL_FROM_VIEW);
+            WaitForPrintStop();
+            break;
+        default:
+            break;
+    }
 }
 
-void View3DControl::AddFloor(int height) {
-    qInfo() << "Add floor of height" << height;
+// ---- Relays ---------------------------------------------------------------------
+
+void View3DControl::OnRefreshModels() {
+    repaint();
 }
 
-void View3DControl::RemoveFloor(int n) {
-    qInfo() << "Remove floor" << n;
+void View3DControl::OnUnitsChanged(EditorSetting::Units) {
+    repaint();
 }
 
-void View3DControl::MoveToFloor(int n) {
-    qInfo() << "Move to floor" << n;
+void View3DControl::OnModelSelectChanged(OBJECTTYPE type) {
+    emit signalModelSelectChanged(type);
 }
 
-void View3DControl::SetFloorHeight(int n, int height) {
-    qInfo() << "Floor" << n << "height" << height;
+void View3DControl::OnModelVisibleChanged(OBJECTTYPE type) {
+    emit signalModelVisibleChanged(type);
 }
 
-void View3DControl::HandleKey(int key, bool pressed) {
-    if (!pressed) return;
-    if (key == Qt::Key_Plus) Zoom(600);
-    if (key == Qt::Key_Minus) Zoom(-600);
+void View3DControl::OnModelOutofBoundary(QString, OBJECTTYPE, bool outside) {
+    qInfo() << "Is out of boundary:" << (outside ? "True" : "False");
+    if (outside) {
+        emit signalModelOutofBoundaryChanged(true);
+        return;
+    }
+    for (const ModelObject* model : scene_->GetModelObjects(true)) {
+        if (model->IsOutOfBoundary()) {
+            emit signalModelOutofBoundaryChanged(true);
+            return;
+        }
+    }
+    emit signalModelOutofBoundaryChanged(false);
 }
 
-void View3DControl::ForwardMouseEvent(QMouseEvent* event, int kind) {
-    static const QEvent::Type kinds[] = {QEvent::MouseButtonPress, QEvent::MouseMove,
-                                         QEvent::MouseButtonRelease};
-    if (!event || kind < 0 || kind > 2) return;
-    const QPointF local = event->localPos() - QPointF(100, 40);
-    QCoreApplication::postEvent(
-        this, new QMouseEvent(kinds[kind], local, event->windowPos(), event->screenPos(),
-                              event->button(), event->buttons(), event->modifiers()));
+void View3DControl::OnUpdateInformation() {
+    emit signalUpdateInformation();
 }
 
-void View3DControl::initializeGL() {
-    initializeOpenGLFunctions();
-    glReady_ = true;
+void View3DControl::OnAskMessage(QString subtitle, QString message, bool& answer) {
+    emit signalAskMessage(subtitle, message, answer);
 }
 
-void View3DControl::paintGL() {
-    if (!glReady_) return;
-    glClearColor(0.93f, 0.93f, 0.94f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+void View3DControl::OnFloorCreate() {
+    emit signalAddFloor();
 }
 
-void View3DControl::dragEnterEvent(QDragEnterEvent* event) {
-    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+void View3DControl::OnFloorRemove() {
+    emit signalDeleteFloor();
 }
 
-void View3DControl::dropEvent(QDropEvent* event) {
-    QList<QFileInfo> files;
-    for (const QUrl& url : event->mimeData()->urls())
-        if (url.isLocalFile()) files.append(QFileInfo(url.toLocalFile()));
-    if (files.isEmpty()) return;
-    event->acceptProposedAction();
-    emit signalDropFiles(files);
+void View3DControl::OnPlatformEmpty() {
+    projectName_.clear();
+    emit signalPlatformEmpty();
+    emit signalToolReset();
+}
+
+void View3DControl::OnErrorOccurred(int errorCode) {
+    qWarning() << "Error:" << errorCode;
+    emit signalErrorCode(errorCode);
 }

@@ -1,46 +1,76 @@
 #pragma once
-// The 3D view widget and the controller behind it: the scene's models, the
-// camera, the print-job preview, the floor blocks and the printer control.
+// The 3D view widget and the controller between the application and the
+// scene: it owns the scene manager and the printer control, turns mouse,
+// wheel, key and drop input into scene and camera operations, shows the
+// context menu and the status strip, starts imports, exports, print-job
+// builds and uploads, and relays the scene's and the printer control's
+// signals to the main window.
 //
-// This build keeps the scene as a list of model records (bounding box,
-// visibility, selection) and draws only the empty view; model files are not
-// loaded and scenes are not saved yet: import and export go through handlers
-// whose defaults report that the file cannot be read or saved.
+// The scene exists from construction on, so the wrappers work before the
+// widget is first shown; its OpenGL resources come with initializeGL. GUI
+// thread only, except the job writer's and the sender's callbacks, which
+// reach the GUI thread through queued calls.
 #include <QFileInfo>
 #include <QList>
-#include <QOpenGLFunctions>
 #include <QOpenGLWidget>
+#include <QPoint>
 #include <QString>
 
 #include <functional>
+#include <memory>
 
+#include "Controller/Printer/PrinterType.h"
 #include "Controller/SceneTypes.h"
+#include "Setting/EditorSetting.h"
 #include "View/ProgressUser.h"
 
+class GLMeshUploader;
 class PrinterControlRefactoring;
+class PrinterDataSender;
+class QLabel;
+class QMenu;
 class QMouseEvent;
+class QRubberBand;
+class SceneManager;
+class Translation;
+class VexanFileWrapper;
 
-class View3DControl : public QOpenGLWidget, protected QOpenGLFunctions {
+class View3DControl : public QOpenGLWidget {
     Q_OBJECT
 
   public:
-    /// One model of the scene.
-    struct SceneModel {
-        ModelMesh mesh;
-        bool visible = true;
-        bool selected = false;
+    /// Tool modes, set by the tool bar.
+    enum ToolMode : int {
+        TOOL_ROTATE = 2,
+        TOOL_FACE_TO_BASE = 3,
+        TOOL_MOVE = 4,
+        TOOL_SCALE = 5,
+        TOOL_SUPPORT_FIRST = 6,
+        TOOL_SUPPORT_LAST = 11,
+        TOOL_SLICING = 12,
+        TOOL_PRINT = 13,
+        TOOL_NONE = 14,
     };
+    /// Error code raised here: not enough disk space for the print job.
+    static constexpr int kErrorDiskSpace = 0x4005;
+    /// Longest wait of a print cancel for the printer to stop printing.
+    static constexpr int kPrintCancelWaitMs = 30000;
+
     /// Starts the import of a file; returns whether it started. The default
-    /// reports the file as unreadable through signalErrorCode.
+    /// reports the file as unreadable through signalErrorCode until the
+    /// import tasks are built.
     using ImportHandler = std::function<bool(const QString& path)>;
     /// Starts saving the scene to path (project when true, else STL); the
     /// handler reports the end with signalExportComplete or an error code.
     using ExportHandler = std::function<void(const QString& path, bool project)>;
+    /// Whether the folder of a job file has room for it.
+    using DiskSpaceCheck = std::function<bool(const QString& path)>;
 
     explicit View3DControl(QWidget* parent = nullptr);
     ~View3DControl() override;
 
     PrinterControlRefactoring* GetPrinterControl() const { return printerControl_; }
+    SceneManager* GetScene() const { return scene_; }
 
     // Files
     bool ImportFile(const QString& path);
@@ -48,49 +78,76 @@ class View3DControl : public QOpenGLWidget, protected QOpenGLFunctions {
     void ExportStl(const QString& path);
     void SetImportHandler(ImportHandler handler) { importHandler_ = std::move(handler); }
     void SetExportHandler(ExportHandler handler) { exportHandler_ = std::move(handler); }
-    /// Base name of the first imported file of the scene.
+    /// Base name of the first file imported into the workspace.
     QString GetProjectName() const { return projectName_; }
-    /// Clears the scene, sets the platform size, emits signalPlatformEmpty and
-    /// signalToolReset, and disables printing.
+    /// For printer type 5 the project name and the DCF file's base name
+    /// joined by "_", otherwise the project name.
+    QString MakeJobFileName() const;
+    /// Empties the scene for a build volume, emits signalPlatformEmpty and
+    /// signalToolReset and disables printing; the print-job path is kept.
     void ResetWorkspace(double widthMm, double depthMm, double heightMm);
 
     // Scene
+    /// A box model of mesh's bounds, for callers without a model file.
     void AddModel(const ModelMesh& mesh, bool selected);
+    /// index: position among the scene's models.
     void SetModelSelected(int index, bool selected);
     void SetModelVisible(int index, bool visible);
-    QList<SceneModel> Models() const { return models_; }
-    /// One record per visible model (allVisible) or per selected model.
+    /// World boxes of the visible (allVisible) or the selected visible models.
     void GetModelMeshes(QList<ModelMesh>& meshes, bool allVisible) const;
     int VisibleModelCount() const;
+    bool GetSelectionBounds(QVector3D& minimum, QVector3D& maximum) const;
     int GetToolMode() const { return toolMode_; }
-    void SetToolMode(int mode) { toolMode_ = mode; }
+    void SetToolMode(int mode);
+    void SetHeightLimit(float heightMm);
+    /// Layer n of the slice preview (0 switches the clip off).
+    void SetSliceLayer(int n);
+    /// Shows or hides the status strip.
+    void ShowWarningLabel(bool show);
+    QString HeightLimitKey() const { return heightLimitKey_; }
 
     // Editing
     void Copy();
     void Paste();
-    void Delete();
-    void Undo();
-    void Redo();
     void AutoPosition();
-    void AutoRotate();
-    void LandToBase();
+    void ResetRotation();
+    void ResetScale();
+    void Move(double x, double y, double z, UiAction action);
+    void Rotation(double x, double y, double z, UiAction action);
+    void Scale(double x, double y, double z, UiAction action);
 
-    // Camera: 0 reset, 1 front, 2 back, 3 left, 4 right, 5 top, 6 bottom.
+    // Camera: 0 default, 1 front, 2 back, 3 left, 4 right, 5 top, 6 bottom.
     void SetCameraView(int view);
     int GetCameraView() const { return cameraView_; }
-    /// Zooms by the factor 1 - delta / 6000.
+    void FocusSelection();
+    /// Zooms by the factor 1 - delta / 6000; nothing for 0.
     void Zoom(int delta);
-    double GetZoomFactor() const { return zoomFactor_; }
+    /// The factor of the last zoom step (1 before any).
+    double GetZoomFactor() const;
 
     // Print job
     bool IsPrintPreview() const { return printPreview_; }
-    void SetPrintPreview(bool shown);
+    void SetPrintPreview(bool on);
     void ShowPrintPreview();
-    /// Stores the finished print job and emits signalReadyToPrint.
+    /// Renders the thumbnail, then builds the job file of the scene in the
+    /// per-user temporary folder; false when the build did not start.
+    bool Slice();
+    /// Builds the job file at path; ready: mark it ready to print when done.
+    bool SaveJobFile(const QString& path, bool ready);
+    /// Stores the finished print job; a non-empty path emits signalReadyToPrint
+    /// and enables printing.
     void SetReadyToPrint(const QString& path, uint source);
     QString GetPrintFilePath() const { return printFilePath_; }
-    /// 0 no job, 1 an opened print-job file, 2 built by slicing.
-    int GetPrintFileSource() const { return printFileSource_; }
+    /// 0 cleared, 1 an opened print-job file, 2 built by slicing.
+    int GetPrintFileSource() const { return printModeSource_; }
+    bool IsPrintEnabled() const { return printEnabled_; }
+    /// Sends the ready job to the current printer.
+    bool SendPrintFile();
+    void SetDiskSpaceCheck(DiskSpaceCheck check) { diskSpaceCheck_ = std::move(check); }
+    /// Bound of the wait of a print cancel for the printer to stop.
+    void SetPrintCancelWaitMs(int ms) { printCancelWaitMs_ = ms; }
+    /// The path of the last rendered job thumbnail; empty before.
+    QString ThumbnailPath() const { return thumbnailPath_; }
 
     void ProgressCanceled(ProgressUser user);
 
@@ -102,61 +159,128 @@ class View3DControl : public QOpenGLWidget, protected QOpenGLFunctions {
 
     // Input forwarded by the main window
     void HandleKey(int key, bool pressed);
-    /// Re-posts a main-window mouse event to the view shifted by (-100, -40);
-    /// kind 0 press, 1 move, 2 release.
+    bool IsShiftPressed() const { return shiftPressed_; }
+    bool IsControlPressed() const { return controlPressed_; }
+    /// Passes a main-window mouse event on, shifted by (-100, -40); kind 0
+    /// press, 1 move, 2 release.
     void ForwardMouseEvent(QMouseEvent* event, int kind);
+    /// The menu of the last ShowContextMenu; null before.
+    QMenu* ContextMenu() const { return contextMenu_.get(); }
+    /// Shows the context menu at a global position; the default runs
+    /// QMenu::exec. Tests look at the menu instead of running it.
+    void SetMenuRunner(std::function<void(QMenu*, const QPoint&)> runner) {
+        menuRunner_ = std::move(runner);
+    }
+
+  public slots:
+    void Undo();
+    void Redo();
+    void Delete();
+    void AutoRotate();
+    void LandToBase();
 
   signals:
+    void signalImportComplete(FileFormat format, QString path);
+    void signalExportComplete();
+    void signalReadyToPrint(QString path, uint printModeSource);
     void signalProgressPercentage(int percent);
-    void signalToolReset();
-    void signalModelSelectChanged(OBJECTTYPE type);
-    void signalModelVisibleChanged(OBJECTTYPE type);
-    void signalErrorCode(int code);
     void signalUpdateInformation();
-    void signalPreviewChanged(bool shown);
+    void signalErrorCode(int code);
     void signalSendingPrintDataCancelled();
-    void signalReadyToPrint(QString path, uint source);
+    void signalSendingPrintDataFinished();
+    void signalToolReset();
     void signalAskMessage(QString subtitle, QString message, bool& answer);
-    void signalSupportPageChanged();
-    void signalSupportGenerate();
-    void signalSupportCanceled();
     void signalResinLayerHeightChanged(double height);
     void signalAddFloor();
     void signalDeleteFloor();
     void signalPrintButtonEnableChanged(bool enabled);
-    void signalDownloadFileStarting();
-    void signalUpgradePrinterStarting();
-    void signalUpdateFWFinished(bool success);
-    void signalSendingFWFileStarting();
-    void signalImportComplete(FileFormat format, QString path);
+    void signalModelSelectChanged(OBJECTTYPE type);
+    void signalModelVisibleChanged(OBJECTTYPE type);
+    void signalModelOutofBoundaryChanged(bool outside);
+    void signalSupportPageChanged();
+    void signalSupportGenerate();
+    void signalSupportCanceled();
+    void signalPlatformEmpty();
+    void signalPreviewChanged(bool shown);
     void signalRefreshMenu();
     void signalNewFile();
-    void signalExportComplete();
     void signalDropFiles(QList<QFileInfo> files);
-    void signalPlatformEmpty();
+    void signalDownloadFileStarting();
+    void signalSendingFWFileStarting();
+    void signalUpgradePrinterStarting();
+    void signalUpdateFWFinished(bool success);
 
   protected:
     void initializeGL() override;
     void paintGL() override;
+    void resizeGL(int width, int height) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+
+  private slots:
+    void UpdateLanguage();
+    void OnRefreshModels();
+    void OnUnitsChanged(EditorSetting::Units units);
+    void OnModelSelectChanged(OBJECTTYPE type);
+    void OnModelVisibleChanged(OBJECTTYPE type);
+    void OnModelOutofBoundary(QString id, OBJECTTYPE type, bool outside);
+    void OnUpdateInformation();
+    void OnAskMessage(QString subtitle, QString message, bool& answer);
+    void ShowContextMenu(QPoint position);
+    void NewSpace();
+    void OnFloorCreate();
+    void OnFloorRemove();
+    void OnPrinterTypeChanged(PrinterType type);
+    void OnPlatformEmpty();
+    void OnErrorOccurred(int errorCode);
 
   private:
     /// Error code of a file that cannot be read, by its suffix.
     static int LoadErrorCodeOf(const QString& path);
+    void ConnectScene();
+    void LayoutStatusStrip();
+    void SetPrintEnabled(bool enabled);
+    /// The per-user file name for a temporary file; created exclusively.
+    QString ReserveTempFile(const QString& name);
+    /// Waits, at most kPrintCancelWaitMs, for the printer to stop printing.
+    void WaitForPrintStop();
 
     PrinterControlRefactoring* printerControl_;
+    SceneManager* scene_ = nullptr;
+    std::unique_ptr<GLMeshUploader> uploader_;
+    std::unique_ptr<VexanFileWrapper> jobWriter_;
+    std::unique_ptr<PrinterDataSender> jobSender_;
     ImportHandler importHandler_;
     ExportHandler exportHandler_;
-    QList<SceneModel> models_;
-    QList<SceneModel> clipboard_;
-    QString projectName_;
+    DiskSpaceCheck diskSpaceCheck_;
+    std::function<void(QMenu*, const QPoint&)> menuRunner_;
+    std::unique_ptr<QMenu> contextMenu_;
+    int requestedFloorHeight_ = 0;
+    int printCancelWaitMs_ = kPrintCancelWaitMs;
+    int toolMode_ = TOOL_NONE;
+    QPoint pressPosition_;
+    QPoint currentPosition_;
+    bool orbitDrag_ = false;
+    bool panDrag_ = false;
+    bool selectDrag_ = false;
+    bool printEnabled_ = false;
+    int printModeSource_ = 0;
     QString printFilePath_;
-    int printFileSource_ = 0;
+    QString projectName_;
+    QString thumbnailPath_;
+    int thumbnailRequest_ = 0;
     bool printPreview_ = false;
-    int toolMode_ = 0;
     int cameraView_ = 0;
-    double zoomFactor_ = 1.0;
-    double platformSizeMm_[3] = {64.0, 40.0, 120.0};
-    bool glReady_ = false;
+    bool shiftPressed_ = false;
+    bool controlPressed_ = false;
+    bool altPressed_ = false;
+    QRubberBand* statusStrip_;
+    QLabel* warningIcon_;
+    QLabel* heightLimitLabel_;
+    Translation* translation_;
+    QString heightLimitKey_;
 };

@@ -1,0 +1,54 @@
+#pragma once
+// Shared by the 3D view's tests on the virtual X server: one scratch
+// settings and data folder for the test process, a shown view, and the
+// screenshot folder a reviewer looks at.
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QString>
+#include <QTest>
+
+#include <cstdlib>
+#include <memory>
+
+#include "Controller/View3DControl.h"
+#include "testing/TempFolder.h"
+
+namespace pelvane_gui_test {
+
+/// <build dir>/test-screenshots/name.
+inline bool SaveScreenshot(const QImage& image, const QString& name) {
+    const QString folder = QCoreApplication::applicationDirPath() + "/../test-screenshots";
+    QDir().mkpath(folder);
+    return image.save(folder + "/" + name);
+}
+
+/// Points the settings and the data root at a folder of the process (the
+/// settings objects are created once per process) and gives each test a
+/// folder of its own for files.
+class ViewEnvironment {
+  public:
+    ViewEnvironment() : files_("pelvane-view3d-files") {
+        static jov::testing::TempFolder root("pelvane-view3d");
+        setenv("JOV_REGISTRY_DIR", (root.Path() + "/registry").c_str(), 1);
+        setenv("JOV_DATA_DIR", (root.Path() + "/data").c_str(), 1);
+    }
+    QString File(const QString& name) const {
+        return QString::fromStdString(files_.Path()) + "/" + name;
+    }
+
+    /// A top-level view of size, shown and exposed, its GL set up.
+    static std::unique_ptr<View3DControl> ShownView(const QSize& size) {
+        auto view = std::make_unique<View3DControl>();
+        view->resize(size);
+        view->show();
+        if (!QTest::qWaitForWindowExposed(view.get())) return view;
+        QTest::qWait(20);
+        return view;
+    }
+
+  private:
+    jov::testing::TempFolder files_;
+};
+
+}  // namespace pelvane_gui_test
