@@ -1,0 +1,120 @@
+#include "JovFile/ThreemfObjectParser.h"
+
+#include <QDebug>
+
+#include "JovFile/ThreemfMatrix.h"
+#include "JovFile/ThreemfReader.h"
+
+ThreemfObjectParser::ThreemfObjectParser(JovCore::ThreemfReader* reader)
+    : reader_(reader), root_(ThreemfComposite::MakeRoot()) {}
+
+ThreemfObjectParser::~ThreemfObjectParser() = default;
+
+bool ThreemfObjectParser::Parse() {
+    ThreemfItemEntries items;
+    if (!reader_ || !reader_->GetBuildObjects(items)) {
+        qWarning() << "GetBuildObjects returns false";
+        return false;
+    }
+    for (const ThreemfItemEntry& item : items) {
+        if (!ParseItem(item, root_.get())) {
+            qWarning().noquote() << "Parse returns false, object Id=" << item.objectId;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ThreemfObjectParser::ParseItem(const ThreemfItemEntry& entry, ThreemfComposite* parent) {
+    int type = THREEMF_MODEL;
+    bool isComponents = false;
+    if (!reader_->GetObjectType(entry.objectId, type, isComponents)) {
+        qWarning() << "GetObjectType returns false.";
+        return false;
+    }
+    const QMatrix4x4 matrix = ModelTransformToMatrix(entry.transform);
+    if (!isComponents) {
+        parent->AddObject(new ThreemfObject(entry.objectId, matrix));
+        return true;
+    }
+    auto composite = std::make_unique<ThreemfComposite>(entry.objectId, matrix);
+    ThreemfItemEntries components;
+    if (!reader_->GetComponentItems(entry.objectId, components)) {
+        qWarning() << "GetComponentItems returns false.";
+        return false;
+    }
+    // A component that fails is left out; the others still count.
+    for (const ThreemfItemEntry& component : components) ParseItem(component, composite.get());
+    parent->AddObject(composite.release());
+    return true;
+}
+
+void ThreemfObjectParser::Collect(const ThreemfComposite& composite, bool includeComposites,
+                                  QList<ThreemfObject*>& out) {
+    for (ThreemfObject* child : composite.GetObjects()) {
+        if (!child->IsComposite()) {
+            out.append(child);
+            continue;
+        }
+        if (includeComposites) out.append(child);
+        Collect(static_cast<const ThreemfComposite&>(*child), includeComposites, out);
+    }
+}
+
+QList<ThreemfObject*> ThreemfObjectParser::GetObjects(bool includeComposites) const {
+    QList<ThreemfObject*> objects;
+    Collect(*root_, includeComposites, objects);
+    return objects;
+}
+
+int ThreemfObjectParser::GetTriangleCount() const {
+    int total = 0;
+    for (const ThreemfObject* object : GetObjects(false)) {
+        int count = 0;
+        if (reader_->GetTriangleCount(object->GetObjectId(), count)) total += count;
+    }
+    return total;
+}
+
+bool ThreemfObjectParser::ConvertStl(const std::vector<float>& vertices,
+                                     const std::vector<std::uint32_t>& triangles,
+                                     QVector<float>& out) {
+    out.clear();
+    out.reserve(int(triangles.size() / 3 * 9));
+    const std::size_t vertexCount = vertices.size() / 3;
+    const std::size_t usable = triangles.size() - triangles.size() % 3;
+    for (std::size_t t = 0; t < usable; t += 3) {
+        for (std::size_t c = 0; c < 3; ++c) {
+            if (triangles[t + c] >= vertexCount) {
+                out.resize(int(t / 3 * 9));
+                return false;
+            }
+        }
+        for (std::size_t c = 0; c < 3; ++c) {
+            const float* v = vertices.data() + std::size_t(triangles[t + c]) * 3;
+            out << v[0] << v[1] << v[2];
+        }
+    }
+    return true;
+}
+
+QVector<float> ThreemfObjectParser::GetVertices(const ThreemfObject& object) const {
+    QVector<float> out;
+    if (object.IsComposite()) return out;
+    std::vector<float> vertices;
+    std::vector<std::uint32_t> triangles;
+    if (!reader_->GetModelObject(object.GetObjectId(), vertices, triangles)) {
+        qWarning() << "GetModelObject returns false.";
+        return out;
+    }
+    if (!ConvertStl(vertices, triangles, out)) qWarning() << "ConvertStl returns false.";
+    return out;
+}
+
+QMatrix4x4 ThreemfObjectParser::GetWorldMatrix(const ThreemfObject& object) const {
+    QMatrix4x4 world = object.GetMatrix();
+    for (const ThreemfObject* up = object.GetParent(); up && !up->IsRoot(); up = up->GetParent()) {
+        world = up->GetMatrix() * world;
+    }
+    return world;
+}

@@ -1,0 +1,59 @@
+#pragma once
+// One 3MF package read through lib3mf's version 1 C interface into an
+// in-memory model, and the queries the parsers make of it. Every lib3mf
+// result is ORed into a sticky error; once it is set, every query returns
+// false or an empty result. Construction and destruction print
+// "[MEMORY] - " lines to standard output.
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "JovFile/ThreemfProgressSlot.h"
+#include "JovFile/ThreemfTypes.h"
+
+namespace JovCore {
+
+class ThreemfReader {
+  public:
+    ThreemfReader();
+    ~ThreemfReader();
+    ThreemfReader(const ThreemfReader&) = delete;
+    ThreemfReader& operator=(const ThreemfReader&) = delete;
+
+    /// Parses the whole file (path in UTF-8); call once. progress receives
+    /// lib3mf's percentages through the reading slot; false aborts the read.
+    /// True when no lib3mf call failed.
+    bool ReadFile(const std::string& pathUtf8, const ThreemfProgress& progress);
+
+    /// Build items in file order; false when an item cannot be read (the
+    /// items before it stay in items).
+    bool GetBuildObjects(ThreemfItemEntries& items);
+    /// Components of a components object, in order.
+    bool GetComponentItems(int objectId, ThreemfItemEntries& items);
+    /// type is left as given when lib3mf reports a value outside 0 to 3.
+    bool GetObjectType(int objectId, int& type, bool& isComponents);
+    /// vertices: three floats a vertex; triangles: three vertex indices each.
+    bool GetModelObject(int objectId, std::vector<float>& vertices,
+                        std::vector<std::uint32_t>& triangles);
+    bool GetPartNumber(int objectId, PartNumberEntries& entries);
+    bool GetTriangleCount(int objectId, int& count);
+
+    int GetError() const { return error_; }
+    bool HasModel() const { return model_ != nullptr; }
+
+  private:
+    /// The object with the resource id, or null; borrowed.
+    void** FindObjectById(int objectId);
+    void ReleaseObjects();
+    /// ORs result into the sticky error; true when result is success.
+    bool Check(int result);
+
+    std::string format_ = "3mf";
+    void** model_ = nullptr;  // lib3mf handle
+    int error_ = 0;
+    bool objectsListed_ = false;
+    std::unordered_map<int, void**> objectsById_;
+};
+
+}  // namespace JovCore
