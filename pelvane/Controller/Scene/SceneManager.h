@@ -21,7 +21,6 @@
 #include "Controller/UndoRedo/SceneCommands.h"
 #include "Engine/Model/BoundingBox.h"
 
-class AutoRotate;
 class FloorControl;
 struct PickResult;
 class MeshData;
@@ -110,9 +109,6 @@ class SceneManager : public QObject {
     /// Packs the footprints of the visible models and previews onto the
     /// middle of the plate; one undo record.
     void AutoPosition();
-    /// Orients each selected model automatically, one "Rotate" record each;
-    /// a model that then leaves the plate is placed back on a free spot.
-    void AutoRotate();
     void Copy();
     void Paste();
     QList<QString> ClipboardIds() const { return clipboardIds_; }
@@ -258,8 +254,6 @@ class SceneManager : public QObject {
     FloorControl* floorControl_ = nullptr;
     QList<ModelObject*> supportHidden_;
     std::unique_ptr<RemoveCommand> supportHide_;
-    /// The last automatic orientation, a child (SceneManagerAutoRotate.cpp).
-    ::AutoRotate* autoRotate_ = nullptr;
     // Background, framebuffer and camera of the draw pass (SceneManagerDraw.cpp).
     std::shared_ptr<SceneDrawState> drawState_;
     SceneDrawState& DrawState();
