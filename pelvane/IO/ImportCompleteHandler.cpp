@@ -1,0 +1,288 @@
+#include "IO/ImportCompleteHandler.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QFileInfo>
+#include <QHash>
+#include <QThread>
+
+#include <cmath>
+
+#include "Common/PhysicalMemoryChecker.h"
+#include "Controller/Model/ModelObject.h"
+#include "Controller/Scene/ModelQueries.h"
+#include "Controller/Scene/PlatformPlacer.h"
+#include "Controller/Scene/SceneManager.h"
+#include "Controller/Scene/SceneSetting.h"
+#include "Engine/Model/Behavior.h"
+#include "JovFile/ImportOutputData.h"
+#include "JovFile/LoadResult.h"
+// The 3MF parsers come with the 3MF reader; without them 3MF and project
+// imports are refused as unreadable.
+#if __has_include("JovFile/ThreemfObjectParser.h") && __has_include("JovFile/ThreemfReaderParser.h")
+#include "JovFile/ThreemfObjectParser.h"
+#include "JovFile/ThreemfReaderParser.h"
+#define PELVANE_HAS_THREEMF_PARSERS 1
+#endif
+
+namespace {
+
+constexpr int kWaitStepMs = 100;
+
+// The rotate/scale part of a placement: its fourth column set to (0, 0, 0, 1).
+QMatrix4x4 WithoutTranslation(QMatrix4x4 matrix) {
+    matrix.setColumn(3, QVector4D(0, 0, 0, 1));
+    return matrix;
+}
+
+QVector3D TranslationOf(const QMatrix4x4& matrix) {
+    return matrix.column(3).toVector3D();
+}
+
+float VolumeOf(const BoundingBox& box) {
+    return box.IsEmpty() ? 0.0f : box.SizeX() * box.SizeZ() * box.SizeY();
+}
+
+bool EnoughMemoryFor(int triangles) {
+    return PhysicalMemoryChecker::IsMemorySufficient(
+        PhysicalMemoryChecker::TriangleBytes(quint64(std::max(0, triangles))));
+}
+
+}  // namespace
+
+ImportCompleteHandler::ImportCompleteHandler(SceneManager* scene) : scene_(scene) {}
+
+void ImportCompleteHandler::SetSupportLoaders(SupportSymbolLoader symbols,
+                                              LegacySupportLoader legacy,
+                                              SupportGenerateCanceller canceller) {
+    loadSupportSymbols_ = std::move(symbols);
+    loadLegacySupports_ = std::move(legacy);
+    cancelSupportGenerate_ = std::move(canceller);
+}
+
+int ImportCompleteHandler::OnImportComplete(ImportOutputDataBase* output, FileFormat format,
+                                            const QString& path) {
+    modelIds_.clear();
+    floorHeights_.clear();
+    cancelRequested_ = false;
+    busy_ = true;
+    meshesAdded_ = false;
+    errorCode_ = 0;
+    scene_->SetDrawEnabled(false);
+    fileFormat_ = format;
+
+    bool ok = false;
+    if (qobject_cast<ImportOutputDataVertexList*>(output))
+        ok = ImportVertexList(output, path);
+    else if (format == FORMAT_3MF)
+        ok = ImportStandard3mf(output, path);
+    else
+        ok = ImportProject(output, path);
+
+    int result = DONE;
+    if (!ok) {
+        if (errorCode_ == 0) errorCode_ = LoadResult::kProjectUnreadable;
+        result = FAILED;
+    }
+    if (cancelRequested_) result = CANCELLED;
+
+    cancelRequested_ = false;
+    busy_ = false;
+    meshesAdded_ = false;
+    scene_->SetDrawEnabled(true);
+    return result;
+}
+
+bool ImportCompleteHandler::ImportVertexList(ImportOutputDataBase* output, const QString& path) {
+    modelIds_.clear();
+    const int place = fileFormat_ == FORMAT_PROJECT_LEGACY ? 0 : 1;
+    auto* list = static_cast<ImportOutputDataVertexList*>(output)->GetList();
+    for (const QVector<float>* soup : *list) {
+        scene_->ClearSelection();
+        QString id;
+        scene_->AddMesh(*soup, path, id, false, place);
+        if (!id.isEmpty()) modelIds_.append(id);
+        if (cancelRequested_) break;
+    }
+    if (cancelRequested_ || fileFormat_ != FORMAT_PROJECT_LEGACY) return true;
+    meshesAdded_ = true;
+    if (!loadLegacySupports_) {
+        qInfo() << "Legacy project loaded without its supports: no support loader.";
+        return true;
+    }
+    return loadLegacySupports_(path);
+}
+
+#ifdef PELVANE_HAS_THREEMF_PARSERS
+bool ImportCompleteHandler::ImportStandard3mf(ImportOutputDataBase* output, const QString& path) {
+    modelIds_.clear();
+    auto* holder = qobject_cast<ImportOutputData3mfReader*>(output);
+    if (!holder || !holder->GetReader()) {
+        errorCode_ = LoadResult::kThreemfUnreadable;
+        return false;
+    }
+    ThreemfObjectParser parser(holder->GetReader());
+    if (!parser.Parse()) {
+        errorCode_ = LoadResult::kThreemfUnreadable;
+        return false;
+    }
+    if (!EnoughMemoryFor(parser.GetTriangleCount())) {
+        errorCode_ = LoadResult::kOutOfMemory;
+        return false;
+    }
+    const PlatformPlacer placer;
+    const QList<QRectF> occupied = placer.GetOccupiedRects();
+
+    ModelObject* reference = nullptr;
+    float largestVolume = 0.0f;
+    for (ThreemfObject* object : parser.GetObjects(false)) {
+        const QVector<float> triangles = parser.GetVertices(*object);
+        scene_->ClearSelection();
+        QString id;
+        scene_->AddMesh(triangles, path, id, false, 0);
+        ModelObject* model = FindModelObjectById(id);
+        if (!model) continue;
+        modelIds_.append(id);
+        const QMatrix4x4 world = parser.GetWorldMatrix(*object);
+        model->GetBehavior()->MultiplyRotateScale(WithoutTranslation(world));
+        model->Translate(TranslationOf(world));
+        model->UpdateTotalBoundingBox();
+        // The largest model is the reference; the first of equal ones, and
+        // the first model when none has a positive volume.
+        const float volume = VolumeOf(model->GetModelBoundingBox());
+        if (!reference || volume > largestVolume) {
+            reference = model;
+            largestVolume = volume;
+        }
+    }
+    if (!reference) return true;
+
+    const QVector3D centre = reference->GetWorldCenter();
+    reference->Translate(-centre);
+    reference->UpdateTotalBoundingBox();
+    BoundingBox group;
+    group.Merge(reference->GetModelBoundingBox());
+
+    const SceneSetting* setting = SceneSetting::Instance();
+    const double sizeX = setting->PlatformWidth(), sizeY = setting->PlatformDepth(),
+                 sizeZ = setting->PlatformHeight();
+    QList<ModelObject*> grouped{reference};
+    QList<ModelObject*> outliers;
+    for (ModelObject* model : FindModelObjectsByIds(modelIds_)) {
+        if (model->GetId() == reference->GetId()) continue;
+        model->Translate(-centre);
+        model->UpdateTotalBoundingBox();
+        const QVector3D d = model->GetWorldCenter() - reference->GetWorldCenter();
+        if (std::abs(d.x()) > 1.5 * sizeX || std::abs(d.y()) > 1.5 * sizeY ||
+            std::abs(d.z()) > sizeZ) {
+            outliers.append(model);
+        } else {
+            grouped.append(model);
+            group.Merge(model->GetModelBoundingBox());
+        }
+    }
+
+    const QRectF footprint = group.ToRectF();
+    const QPointF spot = placer.FindFreePosition(occupied, footprint);
+    const QPointF offset = spot.isNull() ? QPointF() : spot - footprint.center();
+    const QVector3D move(float(offset.x()), float(offset.y()), -group.GetMin().z());
+    for (ModelObject* model : grouped) {
+        model->Translate(move);
+        model->UpdateTotalBoundingBox();
+    }
+    const BoundingBox referenceBox = reference->GetModelBoundingBox();
+    for (ModelObject* model : outliers) {
+        const float height = model->GetModelBoundingBox().SizeZ();
+        model->GetBehavior()->SetPosition(
+            QVector3D(referenceBox.GetMin().x(), referenceBox.GetMin().y(), height / 2));
+        model->UpdateTotalBoundingBox();
+    }
+    return true;
+}
+
+bool ImportCompleteHandler::ImportProject(ImportOutputDataBase* output, const QString& path) {
+    modelIds_.clear();
+    floorHeights_.clear();
+    auto* holder = qobject_cast<ImportOutputData3mfReader*>(output);
+    if (!holder || !holder->GetReader()) return false;
+    ThreemfReaderParser parser(holder->GetReader());
+    if (!EnoughMemoryFor(parser.GetTotalTriangleCount())) {
+        errorCode_ = LoadResult::kOutOfMemory;
+        return false;
+    }
+    const bool floorFile = QFileInfo(path).suffix().toLower() == QLatin1String("floor");
+    QHash<int, QString> madeFrom;
+    QList<float> floorPositions;
+    for (int i = 0; i < parser.GetBuildItemCount(); ++i) {
+        QVector<float> triangles;
+        QMatrix4x4 placement, rotation;
+        int objectId = 0;
+        parser.GetModel(i, triangles, placement, rotation, objectId);
+        const bool floorItem = parser.IsFloorObject(objectId);
+        if (floorItem) {
+            const float z = placement(2, 3);
+            if (!floorPositions.contains(z)) {
+                floorPositions.append(z);
+                floorHeights_.append(placement(2, 2));
+            }
+        }
+        ModelObject* model = nullptr;
+        if (madeFrom.contains(objectId)) {
+            if (floorItem) continue;
+            // Every second item of one object is a copy of the model made
+            // for the item before it.
+            const QString earlier = madeFrom.take(objectId);
+            model = scene_->DuplicateModel(earlier, false);
+            if (!model) continue;
+            model->GetBehavior()->SetRotateScaleMatrix(QMatrix4x4());
+        } else {
+            scene_->ClearSelection();
+            QString id;
+            scene_->AddMesh(triangles, path, id, floorItem, 1);
+            madeFrom.insert(objectId, id);
+            model = FindModelObjectById(id);
+            if (!model) {
+                if (!id.isEmpty()) modelIds_.append(id);  // a floor template
+                continue;
+            }
+        }
+        modelIds_.append(model->GetId());
+        Behavior* behavior = model->GetBehavior();
+        behavior->SetRotateScaleMatrix(WithoutTranslation(placement));
+        behavior->SetRotationMatrix(rotation);
+        behavior->SetPosition(TranslationOf(placement));
+        model->UpdateTotalBoundingBox();
+        if (floorFile || floorItem) continue;
+        const QList<ProjectSupportRecord> supports = parser.GetSupports(i);
+        if (supports.isEmpty()) continue;
+        if (loadSupportSymbols_)
+            loadSupportSymbols_(supports, model->GetId());
+        else
+            qInfo() << "Project supports left out: no support loader.";
+    }
+    return true;
+}
+
+#else
+bool ImportCompleteHandler::ImportStandard3mf(ImportOutputDataBase*, const QString&) {
+    errorCode_ = LoadResult::kThreemfUnreadable;
+    return false;
+}
+
+bool ImportCompleteHandler::ImportProject(ImportOutputDataBase*, const QString&) {
+    return false;
+}
+#endif
+
+void ImportCompleteHandler::Cancel() {
+    if (!busy_) return;
+    cancelRequested_ = true;
+    if (fileFormat_ != FORMAT_PROJECT_LEGACY) return;
+    int waitedMs = 0;
+    while (!meshesAdded_ && waitedMs < timeoutMs_) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, kWaitStepMs);
+        QThread::msleep(kWaitStepMs);
+        waitedMs += kWaitStepMs;
+    }
+    if (waitedMs < timeoutMs_ && cancelSupportGenerate_) cancelSupportGenerate_();
+}

@@ -1,0 +1,217 @@
+// Needs the 3MF reader and writer, which come with their own files.
+#if __has_include("JovFile/ThreemfWriter.h") && __has_include("JovFile/ThreemfLoader.h")
+#include "IO/ImportCompleteHandler.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+#include "Controller/Model/ModelObject.h"
+#include "Controller/Scene/ModelQueries.h"
+#include "Controller/Scene/SceneManager.h"
+#include "Controller/Scene/SceneSetting.h"
+#include "Engine/Model/Behavior.h"
+#include "Engine/Model/MeshUploader.h"
+#include "Engine/Model/ModelData.h"
+#include "Engine/Model/ObjectIdList.h"
+#include "JovFile/ImportOutputData.h"
+#include "JovFile/LoadResult.h"
+#include "JovFile/ThreemfLoader.h"
+#include "JovFile/ThreemfWriter.h"
+#include "ModelFileTestSupport.h"
+
+using jov::testing::TempFolder;
+
+namespace {
+
+// An indexed box for the 3MF writer.
+struct IndexedMesh {
+    std::vector<float> vertices;
+    std::vector<std::uint32_t> triangles;
+};
+
+IndexedMesh IndexedBox(float sx, float sy, float sz) {
+    IndexedMesh mesh;
+    for (int i = 0; i < 8; ++i)
+        mesh.vertices.insert(mesh.vertices.end(),
+                             {(i & 1) ? sx : 0, (i & 2) ? sy : 0, (i & 4) ? sz : 0});
+    mesh.triangles = {0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
+                      2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5};
+    return mesh;
+}
+
+ThreemfTransform Shift(float x, float y, float z) {
+    ThreemfTransform t;
+    t.m[0][3] = x;
+    t.m[1][3] = y;
+    t.m[2][3] = z;
+    return t;
+}
+
+struct HandlerTest : testing::Test {
+    NullMeshUploader uploader;
+    std::unique_ptr<SceneManager> scene;
+    std::unique_ptr<ImportCompleteHandler> handler;
+    TempFolder folder{"import-complete"};
+
+    void SetUp() override {
+        MeshUploader::SetCurrent(&uploader);
+        SceneSetting::Instance()->SetPlatformSize(64, 40, 120);
+        scene = std::make_unique<SceneManager>();
+        scene->EnsureSceneInitialized();
+        handler = std::make_unique<ImportCompleteHandler>(scene.get());
+    }
+    void TearDown() override {
+        handler.reset();
+        scene->ResetScene();
+        scene.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        MeshUploader::SetCurrent(nullptr);
+    }
+
+    std::unique_ptr<ImportOutputDataVertexList> Soups(const QList<jov::testing::Soup>& soups) {
+        auto output = std::make_unique<ImportOutputDataVertexList>();
+        for (const jov::testing::Soup& soup : soups) *output->AppendArray() = ToVector(soup);
+        return output;
+    }
+
+    // Reads a 3MF file as the load task does.
+    std::unique_ptr<ImportOutputData3mfReader> Read(const QString& path, FileFormat format) {
+        auto output = std::make_unique<ImportOutputData3mfReader>();
+        std::unique_ptr<ThreemfLoader> loader(format == FORMAT_3MF ? new StdThreemfLoader
+                                                                   : new ThreemfLoader);
+        EXPECT_EQ(loader->LoadFile(path, output.get()), LoadResult::kSuccess);
+        return output;
+    }
+};
+
+TEST_F(HandlerTest, AnStlBecomesOneSelectedModelOnThePlatform) {
+    auto output = Soups({jov::testing::Box(5, 5, 5, 10, 12, 9)});
+    EXPECT_EQ(handler->OnImportComplete(output.get(), FORMAT_STL, "part.stl"),
+              ImportCompleteHandler::DONE);
+    ASSERT_EQ(handler->GetModelIds().size(), 1);
+    ModelObject* model = FindModelObjectById(handler->GetModelIds().first());
+    ASSERT_NE(model, nullptr);
+    EXPECT_NEAR(model->GetBoundingBox().GetMin().z(), 0.0f, 1e-5f);
+    EXPECT_EQ(scene->GetSelectedIds(), handler->GetModelIds());
+    EXPECT_TRUE(scene->Objects().IsDrawEnabled());
+    EXPECT_FALSE(handler->IsBusy());
+    EXPECT_EQ(handler->GetErrorCode(), 0);
+}
+
+TEST_F(HandlerTest, ACancelDuringAVertexListStopsAfterTheMeshBeingAdded) {
+    auto output = Soups(
+        {jov::testing::Tetrahedron(2), jov::testing::Tetrahedron(3), jov::testing::Tetrahedron(4)});
+    bool drawingOff = false;
+    QObject::connect(scene.get(), &SceneManager::signalUpdateInformation, [&] {
+        drawingOff = !scene->Objects().IsDrawEnabled();
+        handler->Cancel();
+    });
+    EXPECT_EQ(handler->OnImportComplete(output.get(), FORMAT_STL, "a.stl"),
+              ImportCompleteHandler::CANCELLED);
+    EXPECT_TRUE(drawingOff);
+    EXPECT_EQ(handler->GetModelIds().size(), 1);
+    EXPECT_FALSE(handler->IsCancelRequested());
+    EXPECT_TRUE(scene->Objects().IsDrawEnabled());
+}
+
+TEST_F(HandlerTest, AStandard3mfGroupIsPlacedAndItsOutlierSetBesideTheLargestModel) {
+    JovCore::ThreemfWriter writer;
+    const IndexedMesh big = IndexedBox(20, 10, 8), small = IndexedBox(2, 2, 2),
+                      near = IndexedBox(3, 3, 3);
+    ASSERT_TRUE(writer.AddModelMeshObject("big", big.vertices, big.triangles));
+    ASSERT_TRUE(writer.AddModelMeshObject("far", small.vertices, small.triangles));
+    ASSERT_TRUE(writer.AddModelMeshObject("near", near.vertices, near.triangles));
+    ASSERT_TRUE(writer.AddBuildItem("big", Shift(100, 100, 30)));
+    ASSERT_TRUE(writer.AddBuildItem("far", Shift(100 + 500, 100, 30)));
+    ASSERT_TRUE(writer.AddBuildItem("near", Shift(100 + 25, 100 + 2, 34)));
+    const QString path = ToQString(folder.File("group.3mf"));
+    ASSERT_TRUE(writer.WriteFile(path.toStdString(), {}));
+
+    auto output = Read(path, FORMAT_3MF);
+    EXPECT_EQ(handler->OnImportComplete(output.get(), FORMAT_3MF, path),
+              ImportCompleteHandler::DONE);
+    const QList<ModelObject*> models = FindModelObjectsByIds(handler->GetModelIds());
+    ASSERT_EQ(models.size(), 3);
+    const BoundingBox bigBox = models[0]->GetModelBoundingBox();
+    const BoundingBox nearBox = models[2]->GetModelBoundingBox();
+    EXPECT_NEAR(bigBox.SizeX(), 20, 1e-4);
+    // The group lands with its bottom on the platform, its layout kept.
+    EXPECT_NEAR(std::min(bigBox.GetMin().z(), nearBox.GetMin().z()), 0.0f, 1e-4f);
+    EXPECT_NEAR(nearBox.GetMin().x() - bigBox.GetMin().x(), 25, 1e-3);
+    EXPECT_NEAR(nearBox.GetMin().y() - bigBox.GetMin().y(), 2, 1e-3);
+    EXPECT_NEAR(nearBox.GetMin().z() - bigBox.GetMin().z(), 4, 1e-3);
+    // The outlier sits at the reference's minimum corner, half its height up.
+    const QVector3D position = models[1]->GetBehavior()->GetPosition();
+    EXPECT_NEAR(position.x(), bigBox.GetMin().x(), 1e-4);
+    EXPECT_NEAR(position.y(), bigBox.GetMin().y(), 1e-4);
+    EXPECT_NEAR(position.z(), 1.0f, 1e-4);
+}
+
+TEST_F(HandlerTest, AStandard3mfWithoutVolumeStillHasAReference) {
+    JovCore::ThreemfWriter writer;
+    IndexedMesh flat = IndexedBox(10, 10, 0);
+    ASSERT_TRUE(writer.AddModelMeshObject("flat", flat.vertices, flat.triangles));
+    ASSERT_TRUE(writer.AddModelMeshObject("flat2", flat.vertices, flat.triangles));
+    ASSERT_TRUE(writer.AddBuildItem("flat", Shift(5, 5, 7)));
+    ASSERT_TRUE(writer.AddBuildItem("flat2", Shift(20, 5, 7)));
+    const QString path = ToQString(folder.File("flat.3mf"));
+    ASSERT_TRUE(writer.WriteFile(path.toStdString(), {}));
+    auto output = Read(path, FORMAT_3MF);
+    EXPECT_EQ(handler->OnImportComplete(output.get(), FORMAT_3MF, path),
+              ImportCompleteHandler::DONE);
+    const QList<ModelObject*> models = FindModelObjectsByIds(handler->GetModelIds());
+    ASSERT_EQ(models.size(), 2);
+    for (ModelObject* model : models)
+        EXPECT_NEAR(model->GetModelBoundingBox().GetMin().z(), 0.0f, 1e-4f);
+    EXPECT_NEAR(models[1]->GetModelBoundingBox().GetMin().x() -
+                    models[0]->GetModelBoundingBox().GetMin().x(),
+                15, 1e-3);
+}
+
+TEST_F(HandlerTest, AFailedImportReportsItsCodeAndTheNextStartsClean) {
+    ImportOutputData3mfReader unread;
+    EXPECT_EQ(handler->OnImportComplete(&unread, FORMAT_3MF, "x.3mf"),
+              ImportCompleteHandler::FAILED);
+    EXPECT_EQ(handler->GetErrorCode(), LoadResult::kThreemfUnreadable);
+    EXPECT_TRUE(handler->GetModelIds().isEmpty());
+    EXPECT_TRUE(scene->Objects().IsDrawEnabled());
+
+    auto output = Soups({jov::testing::Tetrahedron(2)});
+    EXPECT_EQ(handler->OnImportComplete(output.get(), FORMAT_STL, "a.stl"),
+              ImportCompleteHandler::DONE);
+    EXPECT_EQ(handler->GetErrorCode(), 0);
+    EXPECT_EQ(handler->GetModelIds().size(), 1);
+}
+
+TEST_F(HandlerTest, AProjectAlternatesNewMeshesAndCopiesAndCountsFloorsOnce) {
+    JovCore::ThreemfWriter writer;
+    const IndexedMesh box = IndexedBox(4, 4, 4), floor = IndexedBox(1, 1, 1);
+    ASSERT_TRUE(writer.AddModelMeshObject("part", box.vertices, box.triangles));
+    ASSERT_TRUE(writer.AddMeshObject("floor", floor.vertices, floor.triangles));
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(writer.AddBuildItem("part", Shift(10 + 6 * i, 10, 0)));
+    ThreemfTransform floorAt = Shift(0, 0, 0);
+    floorAt.m[2][2] = 2.0f;  // a floor of 2 mm
+    ASSERT_TRUE(writer.AddBuildItem("floor", floorAt));
+    ASSERT_TRUE(writer.AddBuildItem("floor", floorAt));
+    const QString path = ToQString(folder.File("project.vxs"));
+    ASSERT_TRUE(writer.WriteFile(path.toStdString(), {}));
+
+    auto output = Read(path, FORMAT_PROJECT);
+    EXPECT_EQ(handler->OnImportComplete(output.get(), FORMAT_PROJECT, path),
+              ImportCompleteHandler::DONE);
+    EXPECT_EQ(handler->GetFloorHeights(), QList<float>{2.0f});
+    const QList<ModelObject*> models = FindModelObjectsByIds(handler->GetModelIds());
+    ASSERT_GE(models.size(), 3);
+    auto meshOf = [](ModelObject* m) {
+        return ObjectIdList::Find(ModelDataRegistry(), m->GetId())->GetMesh();
+    };
+    EXPECT_EQ(meshOf(models[0]), meshOf(models[1]));
+    EXPECT_NE(meshOf(models[0]), meshOf(models[2]));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(models[i]->GetBehavior()->GetPosition().x(), 10 + 6 * i, 1e-4) << i;
+}
+
+}  // namespace
+
+#endif

@@ -1,0 +1,200 @@
+#include <QCoreApplication>
+#include <QPointer>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include "IO/ExportModel.h"
+#include "IO/ImportModel.h"
+#include "JovFile/LoadResult.h"
+#include "JovFile/StlLoader.h"
+#include "ModelFileTestSupport.h"
+
+using jov::testing::TempFolder;
+
+namespace {
+
+// Enough triangles that a load or save is still running when the next
+// statement cancels it.
+constexpr std::size_t kLargeTriangles = 200000;
+
+struct ImportSpies {
+    explicit ImportSpies(ImportModel& import)
+        : percents(&import, &ImportBase::signalLoadPercentage),
+          complete(&import, &ImportBase::signalImportComplete),
+          failed(&import, &ImportBase::signalImportFailed),
+          cancelled(&import, &ImportBase::signalImportCancel) {}
+    QVector<int> Percents() const {
+        QVector<int> out;
+        for (const QList<QVariant>& args : percents) out << args.first().toInt();
+        return out;
+    }
+    QSignalSpy percents, complete, failed, cancelled;
+};
+
+int ArrayCount(const ImportModel& import) {
+    auto* list = qobject_cast<ImportOutputDataVertexList*>(import.GetOutput());
+    return list ? list->GetList()->size() : -1;
+}
+
+QVector<float> FirstArray(const ImportModel& import) {
+    auto* list = qobject_cast<ImportOutputDataVertexList*>(import.GetOutput());
+    return list && !list->GetList()->isEmpty() ? *list->GetList()->first() : QVector<float>();
+}
+
+void Settle(QThread* thread) {
+    if (thread) thread->wait();
+    QCoreApplication::processEvents();
+}
+
+TEST(ImportModel, LoadsOnItsThreadAndCompletesAfterTheLastPercent) {
+    TempFolder folder("import-stl");
+    const jov::testing::Soup torus = jov::testing::Torus(10, 3, 64, 32);
+    ASSERT_TRUE(jov::testing::WriteBinaryStl(folder.File("t.stl"), torus));
+    const QString path = ToQString(folder.File("t.stl"));
+
+    ImportModel import;
+    ImportSpies spies(import);
+    ASSERT_TRUE(import.Import(path, true));
+    ASSERT_TRUE(spies.complete.wait(10000));
+    EXPECT_EQ(spies.complete.first().at(0).value<FileFormat>(), FORMAT_STL);
+    EXPECT_EQ(spies.complete.first().at(1).toString(), path);
+    const QVector<int> percents = spies.Percents();
+    ASSERT_FALSE(percents.isEmpty());
+    EXPECT_EQ(percents.last(), 100);
+    for (int i = 0; i + 1 < percents.size(); ++i) EXPECT_LE(percents[i], 99);
+    EXPECT_EQ(import.GetFileFormat(), FORMAT_STL);
+    EXPECT_EQ(import.GetPath(), path);
+    EXPECT_EQ(FirstArray(import), ToVector(torus));
+    EXPECT_EQ(spies.failed.count(), 0);
+
+    // Without reporting only the completion comes.
+    ImportModel quiet;
+    ImportSpies quietSpies(quiet);
+    ASSERT_TRUE(quiet.Import(path, false));
+    ASSERT_TRUE(quietSpies.complete.wait(10000));
+    EXPECT_EQ(quietSpies.percents.count(), 0);
+}
+
+TEST(ImportModel, MissingAndUnreadableFilesFail) {
+    TempFolder folder("import-bad");
+    ImportModel import;
+    ImportSpies spies(import);
+    EXPECT_FALSE(import.Import(ToQString(folder.File("missing.stl")), true));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(spies.failed.count() + spies.complete.count() + spies.percents.count(), 0);
+
+    ASSERT_TRUE(import.Import(ToQString(folder.Write("bad.stl", "not a mesh at all")), true));
+    ASSERT_TRUE(spies.failed.wait(10000));
+    EXPECT_EQ(spies.failed.first().first().toInt(), LoadResult::kStlUnreadable);
+    EXPECT_EQ(spies.complete.count(), 0);
+
+    ASSERT_TRUE(import.Import(ToQString(folder.Write("junk.stp", "no STEP")), true));
+    ASSERT_TRUE(spies.failed.wait(30000));
+    EXPECT_EQ(spies.failed.last().first().toInt(), LoadResult::kStepUnreadable);
+}
+
+TEST(ImportModel, CancelEndsTheLoadWithoutCompletion) {
+    TempFolder folder("import-cancel");
+    ASSERT_TRUE(jov::testing::WriteBinaryStl(
+        folder.File("big.stl"), jov::testing::SphereWithTriangles(5, kLargeTriangles)));
+    ImportModel import;
+    ImportSpies spies(import);
+    ASSERT_TRUE(import.Import(ToQString(folder.File("big.stl")), true));
+    import.Cancel();
+    ASSERT_TRUE(spies.cancelled.wait(10000));
+    EXPECT_EQ(spies.cancelled.first().first().toInt(), int(FORMAT_STL));
+    Settle(import.GetTask());
+    EXPECT_EQ(spies.complete.count(), 0);
+    EXPECT_FALSE(spies.Percents().contains(100));
+}
+
+TEST(ImportModel, ANewImportCancelsTheRunningOneAndOnlyItCompletes) {
+    TempFolder folder("import-replace");
+    ASSERT_TRUE(jov::testing::WriteBinaryStl(
+        folder.File("big.stl"), jov::testing::SphereWithTriangles(5, kLargeTriangles)));
+    const jov::testing::Soup small = jov::testing::Tetrahedron(3);
+    ASSERT_TRUE(jov::testing::WriteBinaryStl(folder.File("small.stl"), small));
+    ImportModel import;
+    ImportSpies spies(import);
+    ASSERT_TRUE(import.Import(ToQString(folder.File("big.stl")), true));
+    ASSERT_TRUE(import.Import(ToQString(folder.File("small.stl")), true));
+    ASSERT_TRUE(spies.complete.wait(10000));
+    Settle(import.GetTask());
+    ASSERT_EQ(spies.complete.count(), 1);
+    EXPECT_TRUE(spies.complete.first().at(1).toString().endsWith("small.stl"));
+    EXPECT_EQ(ArrayCount(import), 1);
+    EXPECT_EQ(FirstArray(import), ToVector(small));
+}
+
+TEST(ImportModel, DestroyingARunningImportCancelsAndWaits) {
+    TempFolder folder("import-destroy");
+    ASSERT_TRUE(jov::testing::WriteBinaryStl(
+        folder.File("big.stl"), jov::testing::SphereWithTriangles(5, kLargeTriangles)));
+    auto import = std::make_unique<ImportModel>();
+    ASSERT_TRUE(import->Import(ToQString(folder.File("big.stl")), true));
+    QPointer<QThread> task = import->GetTask();
+    import.reset();  // must neither crash nor leave the thread reading freed memory
+    EXPECT_TRUE(task.isNull());
+    QCoreApplication::processEvents();
+}
+
+struct ExportSpies {
+    explicit ExportSpies(ExportModel& exporter)
+        : percents(&exporter, &ExportBase::signalSavePercentage),
+          complete(&exporter, &ExportBase::signalExportComplete),
+          failed(&exporter, &ExportBase::signalExportFailed) {}
+    QSignalSpy percents, complete, failed;
+};
+
+TEST(ExportModel, WritesBinaryStlAndCompletesWhenTheFileIsInPlace) {
+    TempFolder folder("export-stl");
+    const QVector<float> corners = ToVector(jov::testing::Torus(10, 3, 32, 16));
+    const QString path = ToQString(folder.File("out.stl"));
+    ExportModel exporter(ExportArrayOf(corners));
+    ExportSpies spies(exporter);
+    exporter.Export(path, true);
+    ASSERT_TRUE(spies.complete.wait(10000));
+    EXPECT_EQ(spies.percents.last().first().toInt(), 100);
+    EXPECT_EQ(StlLoader::DetectType(path), StlLoader::BINARY_STL);
+    EXPECT_EQ(ReadAll(path).size(), 84 + 50 * corners.size() / 9);
+
+    ExportModel quiet(ExportArrayOf(corners));
+    ExportSpies quietSpies(quiet);
+    quiet.Export(ToQString(folder.File("quiet.stl")), false);
+    ASSERT_TRUE(quietSpies.complete.wait(10000));
+    EXPECT_EQ(quietSpies.percents.count(), 0);
+}
+
+TEST(ExportModel, FailedAndCancelledSavesKeepTheOldFileAndNeverComplete) {
+    TempFolder folder("export-bad");
+    const QVector<float> big =
+        ExportArrayOf(ToVector(jov::testing::SphereWithTriangles(5, kLargeTriangles)));
+    const QString kept = ToQString(folder.Write("kept.stl", "old"));
+    ExportModel cancelled(big);
+    ExportSpies cancelSpies(cancelled);
+    cancelled.Export(kept, true);
+    cancelled.Cancel();
+    Settle(cancelled.GetTask());
+    EXPECT_EQ(cancelSpies.complete.count(), 0);
+    EXPECT_EQ(ReadAll(kept), QByteArray("old"));
+
+    const std::string blocker = folder.Write("blocker", "x");
+    ExportModel failing(big);
+    ExportSpies failSpies(failing);
+    failing.Export(ToQString(blocker + "/out.stl"), true);
+    ASSERT_TRUE(failSpies.failed.wait(10000));
+    EXPECT_EQ(failSpies.failed.first().first().toInt(), LoadResult::kSaveFailed);
+    Settle(failing.GetTask());
+    EXPECT_EQ(failSpies.complete.count(), 0);
+    EXPECT_EQ(failSpies.percents.count(), 0);
+
+    // Destroying a running export cancels it: the old file stays.
+    auto running = std::make_unique<ExportModel>(big);
+    running->Export(kept, true);
+    running.reset();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ReadAll(kept), QByteArray("old"));
+}
+
+}  // namespace
