@@ -4,6 +4,7 @@
 // the view's OpenGL context current.
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
+#include <QOpenGLFunctions>
 #include <QOpenGLFunctions_2_1>
 #include <QPainter>
 #include <QtMath>
