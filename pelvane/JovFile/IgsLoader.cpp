@@ -1,38 +1,6 @@
 #include "JovFile/IgsLoader.h"
 
-#include <QDebug>
-#include <QFile>
-
-#include <memory>
-
-#include "Common/MeshLibraryFunctions.h"
-#include "JovFile/ImportOutputData.h"
 #include "JovFile/LoadResult.h"
-#include "JovFile/MeshLibraryImport.h"
 
-IgsLoader::IgsLoader() : library_(&MeshLibraryFunctions::Shared()) {}
-
-int IgsLoader::LoadFile(QString path, ImportOutputDataBase* output) {
-    if (!QFile::exists(path)) return LoadResult::kSuccess;
-    auto* list = qobject_cast<ImportOutputDataVertexList*>(output);
-    if (!list) {
-        qCritical() << "vertexListInst is null";
-        return LoadResult::kIgesUnreadable;
-    }
-    auto array = std::make_unique<QVector<float>>();
-    if (IsCancelled()) {
-        list->GetList()->append(array.release());
-        return LoadResult::kSuccess;
-    }
-    emit signalLoadPercentage(10);
-    const int result = ReadThroughMeshLibrary(path, array.get());
-    if (result == LoadResult::kSuccess) {
-        list->GetList()->append(array.release());
-        emit signalLoadPercentage(100);
-    }
-    return result;
-}
-
-int IgsLoader::ReadThroughMeshLibrary(QString path, QVector<float>* out) {
-    return ReadCadThroughMeshLibrary(*library_, path, out, LoadResult::kIgesUnreadable);
-}
+IgsLoader::IgsLoader(MeshLibraryFunctions* library)
+    : CadLoader(library, LoadResult::kIgesUnreadable) {}

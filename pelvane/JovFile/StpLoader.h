@@ -1,30 +1,12 @@
 #pragma once
-// STEP reading through the mesh library's converter (FileFormat 5).
-#include <QString>
-#include <QVector>
+// STEP reading through the mesh library's converter (FileFormat 5);
+// 2 when the file gives no triangles.
+#include "JovFile/CadLoader.h"
 
-#include "JovFile/FileLoadBase.h"
-
-struct MeshLibraryFunctions;
-
-class StpLoader : public FileLoadBase {
+class StpLoader : public CadLoader {
     Q_OBJECT
 
   public:
-    /// Uses the process-wide mesh table (MeshLibraryFunctions::Shared).
-    StpLoader();
-    /// Uses the given table (tests); not owned.
-    explicit StpLoader(MeshLibraryFunctions* library) : library_(library) {}
-
-    /// 0 on success or a cancel before the conversion, 2 when the file
-    /// gives no triangles (or the output is not a vertex list, or the library
-    /// cannot be bound), 8196 when memory is short. A missing file gives 0
-    /// and loads nothing.
-    int LoadFile(QString path, ImportOutputDataBase* output) override;
-
-    /// The conversion itself; appends the triangles to out.
-    int ReadThroughMeshLibrary(QString path, QVector<float>* out);
-
-  private:
-    MeshLibraryFunctions* library_;
+    /// Uses the given mesh table (tests; not owned), or the process-wide one.
+    explicit StpLoader(MeshLibraryFunctions* library = nullptr);
 };
