@@ -1,0 +1,132 @@
+// The 3MF and project file costs: importing a 1 M-triangle 3MF file (read,
+// parse and flat triangles) against reading the same file twice from the
+// page cache, and saving and loading a project of 5,000 support records.
+#include <QFile>
+#include <QMatrix4x4>
+
+#include <benchmark/benchmark.h>
+
+#include "JovFile/ThreemfObjectParser.h"
+#include "JovFile/ThreemfReader.h"
+#include "JovFile/ThreemfReaderParser.h"
+#include "JovFile/ThreemfSaver.h"
+#include "JovFile/ThreemfWriter.h"
+#include "JovFile/ThreemfWriterMaker.h"
+#include "JovFile/VertexDeduplication.h"
+#include "testing/MeshFixtures.h"
+#include "testing/TempFolder.h"
+
+namespace {
+
+jov::testing::TempFolder& Folder() {
+    static jov::testing::TempFolder folder("p3mf-bench");
+    return folder;
+}
+
+QVector<float> SphereSoup(std::size_t triangles) {
+    const jov::testing::Soup soup = jov::testing::SphereWithTriangles(30, triangles);
+    return QVector<float>(soup.corners.begin(), soup.corners.end());
+}
+
+// A standard 3MF file of a 1 M-triangle sphere, written once, and the number
+// of floats its triangles give back (the writer drops collapsed triangles).
+struct MillionTriangleFile {
+    std::string path;
+    int floats = 0;
+};
+
+const MillionTriangleFile& MillionTriangles() {
+    static const MillionTriangleFile file = [] {
+        const QVector<float> soup = SphereSoup(1000000);
+        std::vector<float> vertices;
+        std::vector<std::uint32_t> triangles;
+        DeduplicateVertices(soup.constData(), std::size_t(soup.size()), vertices, triangles,
+                            nullptr);
+        JovCore::ThreemfWriter writer;
+        writer.AddModelMeshObject("mesh", vertices, triangles);
+        writer.AddBuildItem("mesh", ThreemfTransform::Identity());
+        MillionTriangleFile made{Folder().File("million.3mf"), int(triangles.size()) * 3};
+        writer.WriteFile(made.path, nullptr);
+        return made;
+    }();
+    return file;
+}
+
+ProjectScene SceneWithSupports(int supports) {
+    ProjectScene scene;
+    const QString meshId = QStringLiteral("{00000000-0000-0000-0000-000000000001}");
+    scene.meshes.insert(meshId, SphereSoup(20000));
+    ProjectModel model;
+    model.id = QStringLiteral("{00000000-0000-0000-0000-000000000002}");
+    model.meshId = meshId;
+    model.meshName = QStringLiteral("/models/part.stl");
+    for (int i = 0; i < supports; ++i) {
+        ProjectSupport support;
+        support.id =
+            QStringLiteral("{20000000-0000-0000-0000-%1}").arg(i, 12, 10, QLatin1Char('0'));
+        support.record.length = 3 + i % 7;
+        support.record.topRadius = 0.3;
+        support.record.bottomRadius = 0.8;
+        support.modelMatrix.translate(float(i % 70), float(i / 70), 1);
+        model.supports.append(support);
+    }
+    scene.models.append(model);
+    return scene;
+}
+
+void BM_ReadFileTwiceFromCache(benchmark::State& state) {
+    const QString path = QString::fromStdString(MillionTriangles().path);
+    for (auto _ : state) {
+        for (int pass = 0; pass < 2; ++pass) {
+            QFile file(path);
+            file.open(QIODevice::ReadOnly);
+            benchmark::DoNotOptimize(file.readAll().size());
+        }
+    }
+}
+BENCHMARK(BM_ReadFileTwiceFromCache)->Unit(benchmark::kMillisecond);
+
+void BM_ImportMillionTriangle3mf(benchmark::State& state) {
+    const MillionTriangleFile& file = MillionTriangles();
+    for (auto _ : state) {
+        JovCore::ThreemfReader reader;
+        reader.ReadFile(file.path, [](int) { return true; });
+        ThreemfObjectParser parser(&reader);
+        parser.Parse();
+        int floats = 0;
+        for (const ThreemfObject* object : parser.GetObjects(false)) {
+            floats += parser.GetVertices(*object).size();
+        }
+        if (floats != file.floats) state.SkipWithError("wrong triangle count");
+    }
+}
+BENCHMARK(BM_ImportMillionTriangle3mf)->Unit(benchmark::kMillisecond);
+
+void BM_SaveProjectWith5000Supports(benchmark::State& state) {
+    ThreemfWriterMaker maker(SceneWithSupports(5000));
+    const QString path = QString::fromStdString(Folder().File("supports.vxs"));
+    for (auto _ : state) {
+        ThreemfSaver saver(&maker);
+        saver.SaveFile(path);
+    }
+}
+BENCHMARK(BM_SaveProjectWith5000Supports)->Unit(benchmark::kMillisecond);
+
+void BM_LoadProjectWith5000Supports(benchmark::State& state) {
+    ThreemfWriterMaker maker(SceneWithSupports(5000));
+    const std::string path = Folder().File("supports-load.vxs");
+    ThreemfSaver(&maker).SaveFile(QString::fromStdString(path));
+    for (auto _ : state) {
+        JovCore::ThreemfReader reader;
+        reader.ReadFile(path, [](int) { return true; });
+        ThreemfReaderParser parser(&reader);
+        QVector<float> vertices;
+        QMatrix4x4 transform, rotation;
+        int mesh = 0;
+        parser.GetModel(0, vertices, transform, rotation, mesh);
+        if (parser.GetSupports(0).size() != 5000) state.SkipWithError("supports lost");
+    }
+}
+BENCHMARK(BM_LoadProjectWith5000Supports)->Unit(benchmark::kMillisecond);
+
+}  // namespace
