@@ -215,8 +215,10 @@ bool DecodePowerTable(const std::vector<unsigned char>& payload, PowerTable& t) 
     return !r.Failed();
 }
 
-std::vector<unsigned char> EncodeLayer(const LayerRecord& l) {
-    ByteWriter w;
+namespace {
+// The layer's parameters without its data, as the layer record and header
+// part 103 both write them.
+void WriteLayerParameters(ByteWriter& w, const LayerRecord& l) {
     w.I32(l.layerIndex);
     w.I32(l.firstRow);
     w.I32(l.lastRow);
@@ -227,6 +229,12 @@ std::vector<unsigned char> EncodeLayer(const LayerRecord& l) {
     w.List(l.bytes);
     w.List(l.shorts);
     w.List(l.floats);
+}
+}  // namespace
+
+std::vector<unsigned char> EncodeLayer(const LayerRecord& l) {
+    ByteWriter w;
+    WriteLayerParameters(w, l);
     w.List(l.data);
     return std::move(w.Bytes());
 }
@@ -267,17 +275,7 @@ std::vector<unsigned char> EncodeHeaderPart103(const std::vector<LayerRecord>& l
     ByteWriter w;
     w.U32(static_cast<uint32_t>(layers.size()));
     for (std::size_t i = 0; i < layers.size(); ++i) {
-        const LayerRecord& l = layers[i];
-        w.I32(l.layerIndex);
-        w.I32(l.firstRow);
-        w.I32(l.lastRow);
-        w.I32(l.value5);
-        w.I32(l.value6);
-        w.I32(l.resinAmount);
-        w.U32(l.powerTableIndex);
-        w.List(l.bytes);
-        w.List(l.shorts);
-        w.List(l.floats);
+        WriteLayerParameters(w, layers[i]);
         w.U64(i < dataSizes.size() ? dataSizes[i] : 0);
     }
     return std::move(w.Bytes());
