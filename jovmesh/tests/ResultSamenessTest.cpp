@@ -90,6 +90,66 @@ Soup DamagedSphere() {
     return soup;
 }
 
+/// A sphere whose vertices are moved off the surface by a fixed pattern:
+/// irregular edge costs (the plain sphere is full of ties).
+Soup NoisySphere(int slices, int stacks) {
+    Soup soup = jov::testing::Sphere(50, slices, stacks);
+    for (float& c : soup.corners) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &c, sizeof bits);
+        bits = bits * 2654435761u;
+        c *= 1.0f + float(bits >> 22) * 2e-5f;
+    }
+    return soup;
+}
+
+/// Corner colours 0..1 that change from facet to facet.
+std::vector<float> Colours(std::size_t triangles) {
+    std::vector<float> colours(9 * triangles, 1.0f);
+    for (std::size_t i = 0; i < colours.size(); i += 3) colours[i] = float(i % 255) / 255.0f;
+    return colours;
+}
+
+/// The reduction of the exported calls, on a soup with optional side arrays.
+std::uint64_t ReducedHash(const Soup& soup, const float* colours, const float* uv,
+                          const int* materials, double ratio, int threads) {
+    const int before = omp_get_max_threads();
+    omp_set_num_threads(threads);
+    MeshModel mesh;
+    mesh.buildFromSoup(soup.TriangleCount(), soup.corners.data(), colours, uv, materials);
+    ::testing::internal::CaptureStdout();
+    mesh.Reduce(ratio);
+    ::testing::internal::GetCapturedStdout();
+    omp_set_num_threads(before);
+    return ExportedHash(mesh);
+}
+
+/// Holes, duplicates (same and reversed), flipped facets, degenerate facets
+/// (repeated and collinear corners), a non-manifold edge and loose pieces.
+Soup DamagedPieces() {
+    Soup pieces = jov::testing::Torus(20, 5, 120, 60);
+    for (std::size_t t = 0; t < pieces.TriangleCount(); t += 53)
+        std::swap_ranges(&pieces.corners[9 * t], &pieces.corners[9 * t + 3],
+                         &pieces.corners[9 * t + 3]);
+    const Soup box = jov::testing::SubdividedBox(10, 10, 10, 20);
+    pieces.corners.insert(pieces.corners.end(), box.corners.begin(), box.corners.begin() + 9 * 700);
+    pieces.corners.insert(pieces.corners.end(), box.corners.begin(), box.corners.begin() + 9 * 40);
+    for (std::size_t t = 100; t < 160; ++t) {
+        float reversed[9];
+        std::memcpy(reversed, &pieces.corners[9 * t], sizeof reversed);
+        std::swap_ranges(reversed, reversed + 3, reversed + 3);
+        pieces.corners.insert(pieces.corners.end(), reversed, reversed + 9);
+    }
+    const float a[3] = {0, 0, 0}, b[3] = {1, 0, 0}, c[3] = {2, 0, 0}, d[3] = {0, 1, 0};
+    pieces.AddTriangle(a, b, c);
+    pieces.AddTriangle(a, a, d);
+    // Three boxes around one edge.
+    pieces.Append(jov::testing::Box(40, 40, 40, 41, 41, 41));
+    pieces.Append(jov::testing::Box(41, 41, 40, 42, 42, 41));
+    pieces.Append(jov::testing::Box(40, 41, 40, 41, 42, 41));
+    return pieces;
+}
+
 TEST(ResultSameness, AsciiTextsOfEveryShape) {
     TempFolder folder;
     struct Case {
@@ -151,6 +211,61 @@ TEST(ResultSameness, RepairWithOneAndEightThreads) {
     for (int threads : {1, 8}) {
         EXPECT_EQ(RepairedHash(damaged, threads), 0x172942e4a98a3e86ull) << threads;
         EXPECT_EQ(RepairedHash(pieces, threads), 0x9eb3f913707a04c2ull) << threads;
+    }
+}
+
+TEST(ResultSameness, DamagedPiecesRepairWithOneAndEightThreads) {
+    const Soup pieces = DamagedPieces();
+    for (int threads : {1, 8})
+        EXPECT_EQ(RepairedHash(pieces, threads), 0x1db5e25849f113d8ull) << threads;
+}
+
+TEST(ResultSameness, RandomReductionWithOneAndEightThreads) {
+    const Soup sphere = jov::testing::Sphere(50, 1000, 501);
+    const Soup noisy = NoisySphere(300, 201);
+    const Soup pieces = DamagedPieces();
+    for (int threads : {1, 8}) {
+        EXPECT_EQ(ReducedHash(sphere, nullptr, nullptr, nullptr, 0.5, threads),
+                  0xe9e8df1188737c7cull)
+            << threads;
+        EXPECT_EQ(ReducedHash(noisy, nullptr, nullptr, nullptr, 0.3, threads),
+                  0x1a7a40198b082017ull)
+            << threads;
+        EXPECT_EQ(ReducedHash(pieces, nullptr, nullptr, nullptr, 0.5, threads),
+                  0xa580ae7097abb83cull)
+            << threads;
+    }
+}
+
+TEST(ResultSameness, OrderedReductionWithOneAndEightThreads) {
+    const Soup sphere = jov::testing::Sphere(50, 400, 251);
+    const Soup noisy = NoisySphere(300, 201);
+    const Soup pieces = DamagedPieces();
+    const std::vector<float> sphereColours = Colours(sphere.TriangleCount());
+    const std::vector<float> noisyColours = Colours(noisy.TriangleCount());
+    const std::vector<float> piecesColours = Colours(pieces.TriangleCount());
+    // Texture coordinates from the position (continuous) on one material.
+    const std::size_t n = noisy.TriangleCount();
+    std::vector<float> uv(6 * n);
+    for (std::size_t t = 0; t < n; ++t)
+        for (int c = 0; c < 3; ++c) {
+            uv[6 * t + 2 * c] = noisy.corners[9 * t + 3 * c] * 0.01f + 0.5f;
+            uv[6 * t + 2 * c + 1] = noisy.corners[9 * t + 3 * c + 1] * 0.01f + 0.5f;
+        }
+    const std::vector<int> materials(n, 0);
+    for (int threads : {1, 8}) {
+        EXPECT_EQ(ReducedHash(sphere, sphereColours.data(), nullptr, nullptr, 0.5, threads),
+                  0x4ace087b960ac7cfull)
+            << threads;
+        EXPECT_EQ(ReducedHash(noisy, noisyColours.data(), nullptr, nullptr, 0.3, threads),
+                  0x3b116908e1ad8800ull)
+            << threads;
+        EXPECT_EQ(ReducedHash(pieces, piecesColours.data(), nullptr, nullptr, 0.5, threads),
+                  0x78dd7f60b5596c1aull)
+            << threads;
+        EXPECT_EQ(ReducedHash(noisy, nullptr, uv.data(), materials.data(), 0.5, threads),
+                  0x7a9f4657f0877f0eull)
+            << threads;
     }
 }
 
