@@ -27,6 +27,7 @@
 #include "Controller/Model/ModelObject.h"
 #include "Controller/Printer/PrinterControlRefactoring.h"
 #include "Controller/Printer/PrinterDataSender.h"
+#include "Controller/Scene/SceneHelpers.h"
 #include "Controller/Scene/SceneManager.h"
 #include "Controller/Scene/SceneSetting.h"
 #include "Controller/UndoRedo/ProjectChangeTracker.h"
@@ -115,20 +116,7 @@ View3DControl::View3DControl(QWidget* parent)
     scene_->EnsureSceneInitialized();
     ConnectScene();
 
-    // Until model import and export are wired through the handlers' users,
-    // a request fails the way a file that cannot be read or written fails.
-    importHandler_ = [this](const QString& path) {
-        qWarning() << "Model import is not available in this build:" << path;
-        const int code = LoadErrorCodeOf(path);
-        QMetaObject::invokeMethod(
-            this, [this, code] { emit signalErrorCode(code); }, Qt::QueuedConnection);
-        return false;
-    };
-    exportHandler_ = [this](const QString& path, bool) {
-        qWarning() << "Saving the scene is not available in this build:" << path;
-        QMetaObject::invokeMethod(
-            this, [this] { emit signalErrorCode(0x4006); }, Qt::QueuedConnection);
-    };
+    SetUpFileHandlers();
     diskSpaceCheck_ = [](const QString& path) {
         return DiskSpaceChecker(path).IsSpaceSufficient();
     };
@@ -146,16 +134,6 @@ View3DControl::~View3DControl() {
     delete scene_;
     if (MeshUploader::Current() == uploader_.get()) MeshUploader::SetCurrent(nullptr);
     if (uploader_) doneCurrent();
-}
-
-int View3DControl::LoadErrorCodeOf(const QString& path) {
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix == "stp") return 0x0002;
-    if (suffix == "igs") return 0x0003;
-    if (suffix == "vxs") return 0x2002;
-    if (suffix == "3mf") return 0x2005;
-    if (suffix == "vxn") return 0x4002;
-    return 0x0001;
 }
 
 void View3DControl::ConnectScene() {
@@ -208,7 +186,9 @@ void View3DControl::initializeGL() {
         if (MeshUploader::Current() == uploader_.get()) MeshUploader::SetCurrent(nullptr);
     });
     scene_->EnsureSceneInitialized();
-    scene_->UpdateProjection();
+    // The scene was made before the widget had its size: fit the platform
+    // to the view now shown.
+    scene_->SetCameraView(0);
 }
 
 void View3DControl::paintGL() {
@@ -275,11 +255,17 @@ void View3DControl::mousePressEvent(QMouseEvent* event) {
         return;
     }
     selectDrag_ = true;
+    makeCurrent();
+    scene_->MousePress(pressPosition_.x(), pressPosition_.y());
+    doneCurrent();
     emit signalRefreshMenu();
+    update();
 }
 
 void View3DControl::mouseMoveEvent(QMouseEvent* event) {
     currentPosition_ = event->pos();
+    makeCurrent();
+    scene_->MouseDrag(currentPosition_.x(), currentPosition_.y());
     const int x = currentPosition_.x() - pressPosition_.x();
     const int y = currentPosition_.y() - pressPosition_.y();
     if (orbitDrag_) {
@@ -290,9 +276,11 @@ void View3DControl::mouseMoveEvent(QMouseEvent* event) {
         scene_->PanCamera(-double(x) / std::max(1, width()) * 0.5,
                           -double(y) / std::max(1, height()) * 0.5);
     }
-    // A hover without a drag draws nothing new.
-    if (!orbitDrag_ && !panDrag_ && !selectDrag_) return;
-    update();
+    // A hover redraws only when it changed a highlight or the face arrow.
+    const bool redraw = orbitDrag_ || panDrag_ || selectDrag_ ||
+                        scene_->MouseHover(currentPosition_.x(), currentPosition_.y());
+    doneCurrent();
+    if (redraw) update();
 }
 
 void View3DControl::mouseReleaseEvent(QMouseEvent* event) {
@@ -301,7 +289,11 @@ void View3DControl::mouseReleaseEvent(QMouseEvent* event) {
         if (event->pos() == pressPosition_) ShowContextMenu(event->pos());
         orbitDrag_ = false;
     } else if (button == Qt::LeftButton) {
+        makeCurrent();
         selectDrag_ = false;
+        scene_->MouseRelease(event->pos().x(), event->pos().y());
+        doneCurrent();
+        emit signalRefreshMenu();
     }
     panDrag_ = false;
     repaint();
@@ -328,11 +320,14 @@ void View3DControl::HandleKey(int key, bool pressed) {
                  : key == Qt::Key_Control ? &controlPressed_
                  : key == Qt::Key_Alt     ? &altPressed_
                                           : nullptr;
+    // The scene's mouse tools read the same keys through the shared flags.
     if (pressed) {
         if (flag) *flag = true;
+        SetKeyPressed(key);
         return;
     }
     if (flag) *flag = false;
+    SetKeyReleased(key);
     if (controlPressed_ && key == Qt::Key_Equal) {
         const int step = SceneSetting::Instance()->ZoomStep();
         if (step != 0) {
@@ -512,15 +507,14 @@ void View3DControl::Redo() {
 }
 
 void View3DControl::AutoPosition() {
-    qInfo() << "Automatic arrangement is not available in this build.";
+    scene_->AutoPosition();
     repaint();
 }
 
 void View3DControl::AutoRotate() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    qInfo() << "Automatic orientation is not available in this build.";
+    scene_->AutoRotate();
     repaint();
-    QApplication::changeOverrideCursor(Qt::ArrowCursor);
     QApplication::restoreOverrideCursor();
 }
 
@@ -606,21 +600,6 @@ void View3DControl::SetFloorHeight(int n, int height) {
 }
 
 // ---- Files ----------------------------------------------------------------------
-
-bool View3DControl::ImportFile(const QString& path) {
-    qInfo() << "Import file:" << path;
-    const bool started = importHandler_ ? importHandler_(path) : false;
-    if (started && projectName_.isEmpty()) projectName_ = GetFileBaseName(path);
-    return started;
-}
-
-void View3DControl::SaveProject(const QString& path) {
-    if (exportHandler_) exportHandler_(path, true);
-}
-
-void View3DControl::ExportStl(const QString& path) {
-    if (exportHandler_) exportHandler_(path, false);
-}
 
 QString View3DControl::MakeJobFileName() const {
     if (printerControl_->GetPrinterType() == PRINTER_ARVO120) {

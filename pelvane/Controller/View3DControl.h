@@ -241,6 +241,8 @@ class View3DControl : public QOpenGLWidget {
   private:
     /// Error code of a file that cannot be read, by its suffix.
     static int LoadErrorCodeOf(const QString& path);
+    /// Installs the default import and export handlers.
+    void SetUpFileHandlers();
     void ConnectScene();
     void LayoutStatusStrip();
     void SetPrintEnabled(bool enabled);
