@@ -23,6 +23,7 @@
 
 class FloorControl;
 struct PickResult;
+struct ProjectSupportRecord;
 class MeshData;
 struct SceneDrawState;
 class ModelObject;
@@ -155,6 +156,19 @@ class SceneManager : public QObject {
     void ClearSupports(int kind);
     void ChangeContactArea(int value);
     void SetSupportExportDone();
+
+    // Model files (SceneManagerProject.cpp).
+    /// The visible models and floor blocks, each with its visible supports,
+    /// as one facet array (six floats a corner) for an STL export.
+    QVector<float> GetSceneVertices();
+    /// The facet array of the model of id; empty when it is not in the scene.
+    QVector<float> GetModelVertices(const QString& id) const;
+    /// The supports of a legacy project after its models were added in file
+    /// order; false when its support index cannot be read or holds a
+    /// segment of no known kind.
+    bool LoadSupports(const QString& path);
+    /// The support records a project file stored for the model.
+    void LoadSupportSymbols(const QList<ProjectSupportRecord>& records, const QString& modelId);
     SupportControl* GetSupportControl() const { return supportControl_; }
     /// The objects hidden while a support editing mode is on.
     QList<ModelObject*> SupportHiddenObjects() const { return supportHidden_; }
