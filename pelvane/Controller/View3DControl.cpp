@@ -36,6 +36,10 @@
 #include "Engine/Draw/GLMeshUploader.h"
 #include "Engine/Model/MeshData.h"
 #include "Engine/Model/ModelData.h"
+#include "IO/ExportModel.h"
+#include "IO/ImportCompleteHandler.h"
+#include "IO/ImportModel.h"
+#include "JovFile/ThreemfWriterMaker.h"
 #include "Jovvxn/DiskSpaceChecker.h"
 #include "Jovvxn/VexanFileWrapper.h"
 #include "Setting/PrinterSetting.h"
@@ -137,6 +141,7 @@ View3DControl::~View3DControl() {
 }
 
 void View3DControl::ConnectScene() {
+    connect(scene_, &SceneManager::signalExportStlFile, this, &View3DControl::OnExportFile);
     connect(scene_, &SceneManager::signalModelSelectChanged, this,
             &View3DControl::OnModelSelectChanged);
     connect(scene_, &SceneManager::signalModelVisibleChanged, this,
@@ -293,7 +298,6 @@ void View3DControl::mouseReleaseEvent(QMouseEvent* event) {
         selectDrag_ = false;
         scene_->MouseRelease(event->pos().x(), event->pos().y());
         doneCurrent();
-        emit signalRefreshMenu();
     }
     panDrag_ = false;
     repaint();
@@ -764,6 +768,7 @@ void View3DControl::WaitForPrintStop() {
 
 void View3DControl::ProgressCanceled(ProgressUser user) {
     qInfo() << "Cancel starting...:" << int(user);
+    if (CancelTransfer(user)) return;
     switch (user) {
         case GENERATE_AUTO:
         case GENERATE_USER:
@@ -840,5 +845,6 @@ void View3DControl::OnPlatformEmpty() {
 
 void View3DControl::OnErrorOccurred(int errorCode) {
     qWarning() << "Error:" << errorCode;
+    ReleaseTransfers();
     emit signalErrorCode(errorCode);
 }

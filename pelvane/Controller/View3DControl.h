@@ -24,7 +24,10 @@
 #include "Setting/EditorSetting.h"
 #include "View/ProgressUser.h"
 
+class ExportModel;
 class GLMeshUploader;
+class ImportCompleteHandler;
+class ImportModel;
 class PrinterControlRefactoring;
 class PrinterDataSender;
 class QLabel;
@@ -32,6 +35,7 @@ class QMenu;
 class QMouseEvent;
 class QRubberBand;
 class SceneManager;
+class ThreemfWriterMaker;
 class Translation;
 class VexanFileWrapper;
 
@@ -57,8 +61,8 @@ class View3DControl : public QOpenGLWidget {
     static constexpr int kPrintCancelWaitMs = 30000;
 
     /// Starts the import of a file; returns whether it started. The default
-    /// reports the file as unreadable through signalErrorCode until the
-    /// import tasks are built.
+    /// runs an ImportModel and turns its result into scene objects; tests
+    /// put their own in its place.
     using ImportHandler = std::function<bool(const QString& path)>;
     /// Starts saving the scene to path (project when true, else STL); the
     /// handler reports the end with signalExportComplete or an error code.
@@ -78,6 +82,11 @@ class View3DControl : public QOpenGLWidget {
     void ExportStl(const QString& path);
     void SetImportHandler(ImportHandler handler) { importHandler_ = std::move(handler); }
     void SetExportHandler(ExportHandler handler) { exportHandler_ = std::move(handler); }
+    /// Connects the export task's progress and end, then starts it.
+    void StartExport(const QString& path, ExportModel* task, bool report);
+    /// The running import; null when none runs.
+    ImportModel* GetImportTask() const { return importTask_.get(); }
+    ImportCompleteHandler* GetImportCompleteHandler() const { return importCompleteHandler_.get(); }
     /// Base name of the first file imported into the workspace.
     QString GetProjectName() const { return projectName_; }
     /// For printer type 5 the project name and the DCF file's base name
@@ -237,12 +246,26 @@ class View3DControl : public QOpenGLWidget {
     void OnPrinterTypeChanged(PrinterType type);
     void OnPlatformEmpty();
     void OnErrorOccurred(int errorCode);
+    void OnImportPercentage(int percent);
+    void OnImportComplete(FileFormat format, QString path);
+    void OnImportCancel(int fileFormat);
+    void OnExportPercentage(int percent);
+    void OnExportComplete();
+    /// The STL file that support generation asked for, without progress.
+    void OnExportFile(QString fileName, QString modelId);
 
   private:
-    /// Error code of a file that cannot be read, by its suffix.
-    static int LoadErrorCodeOf(const QString& path);
     /// Installs the default import and export handlers.
     void SetUpFileHandlers();
+    bool StartImport(const QString& path);
+    void StartProjectSave(const QString& path);
+    void StartStlExport(const QString& path);
+    /// Deletes the export task, then the writer maker its thread reads.
+    void ReleaseExport();
+    /// Drops the import task, the export task and the writer maker.
+    void ReleaseTransfers();
+    /// Cancels the import or export of user; false for any other user.
+    bool CancelTransfer(ProgressUser user);
     void ConnectScene();
     void LayoutStatusStrip();
     void SetPrintEnabled(bool enabled);
@@ -258,6 +281,11 @@ class View3DControl : public QOpenGLWidget {
     std::unique_ptr<PrinterDataSender> jobSender_;
     ImportHandler importHandler_;
     ExportHandler exportHandler_;
+    std::unique_ptr<ImportCompleteHandler> importCompleteHandler_;
+    std::unique_ptr<ImportModel> importTask_;
+    // The writer maker outlives the export task that reads it.
+    std::unique_ptr<ThreemfWriterMaker> writerMaker_;
+    std::unique_ptr<ExportModel> exportTask_;
     DiskSpaceCheck diskSpaceCheck_;
     std::function<void(QMenu*, const QPoint&)> menuRunner_;
     std::unique_ptr<QMenu> contextMenu_;

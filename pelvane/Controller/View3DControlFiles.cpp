@@ -1,43 +1,131 @@
-// Model import and export of the 3D view.
+// Model import and export of the 3D view: the import task and its
+// completion into scene objects, the STL and project exports, and the
+// release of these transfer objects.
 #include "Controller/View3DControl.h"
 
 #include <QDebug>
 #include <QFileInfo>
 
 #include "Common/StringHelper.h"
+#include "Controller/Model/ModelObject.h"
+#include "Controller/Scene/ModelQueries.h"
+#include "Controller/Scene/SceneManager.h"
+#include "Controller/UndoRedo/ProjectChangeTracker.h"
+#include "Controller/UndoRedo/SceneCommands.h"
+#include "Controller/UndoRedo/UndoManager.h"
+#include "IO/ExportModel.h"
+#include "IO/ImportCompleteHandler.h"
+#include "IO/ImportModel.h"
+#include "JovFile/ThreemfWriterMaker.h"
 
 void View3DControl::SetUpFileHandlers() {
-    // Until model import and export are wired through the handlers' users,
-    // a request fails the way a file that cannot be read or written fails.
-    importHandler_ = [this](const QString& path) {
-        qWarning() << "Model import is not available in this build:" << path;
-        const int code = LoadErrorCodeOf(path);
-        QMetaObject::invokeMethod(
-            this, [this, code] { emit signalErrorCode(code); }, Qt::QueuedConnection);
-        return false;
+    importCompleteHandler_ = std::make_unique<ImportCompleteHandler>(scene_);
+    SceneManager* scene = scene_;
+    importCompleteHandler_->SetSupportLoaders(
+        [scene](const QList<ProjectSupportRecord>& records, const QString& modelId) {
+            scene->LoadSupportSymbols(records, modelId);
+        },
+        [scene](const QString& path) { return scene->LoadSupports(path); },
+        [scene] { scene->CancelSupportGenerate(2); });
+    importHandler_ = [this](const QString& path) { return StartImport(path); };
+    exportHandler_ = [this](const QString& path, bool project) {
+        if (project)
+            StartProjectSave(path);
+        else
+            StartStlExport(path);
     };
-    exportHandler_ = [this](const QString& path, bool) {
-        qWarning() << "Saving the scene is not available in this build:" << path;
-        QMetaObject::invokeMethod(
-            this, [this] { emit signalErrorCode(0x4006); }, Qt::QueuedConnection);
-    };
-}
-
-int View3DControl::LoadErrorCodeOf(const QString& path) {
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix == "stp") return 0x0002;
-    if (suffix == "igs") return 0x0003;
-    if (suffix == "vxs") return 0x2002;
-    if (suffix == "3mf") return 0x2005;
-    if (suffix == "vxn") return 0x4002;
-    return 0x0001;
 }
 
 bool View3DControl::ImportFile(const QString& path) {
     qInfo() << "Import file:" << path;
-    const bool started = importHandler_ ? importHandler_(path) : false;
-    if (started && projectName_.isEmpty()) projectName_ = GetFileBaseName(path);
-    return started;
+    return importHandler_ ? importHandler_(path) : false;
+}
+
+bool View3DControl::StartImport(const QString& path) {
+    // A running import stops before the next one starts: its destruction
+    // cancels the load and waits for its thread.
+    if (importTask_) {
+        importTask_->disconnect(this);
+        importTask_->Cancel();
+        importTask_.reset();
+    }
+    importTask_ = std::make_unique<ImportModel>();
+    ImportModel* task = importTask_.get();
+    connect(task, &ImportBase::signalLoadPercentage, this, &View3DControl::OnImportPercentage);
+    connect(task, &ImportBase::signalImportComplete, this, &View3DControl::OnImportComplete);
+    connect(task, &ImportBase::signalImportFailed, this, &View3DControl::OnErrorOccurred);
+    connect(task, &ImportBase::signalImportCancel, this, &View3DControl::OnImportCancel);
+    return task->Import(path, true);
+}
+
+void View3DControl::OnImportPercentage(int percent) {
+    emit signalProgressPercentage(percent);
+}
+
+void View3DControl::OnImportComplete(FileFormat format, QString path) {
+    qInfo() << "Import complete:" << path;
+    if (!importTask_) return;
+    // New meshes upload their buffers into this widget's context.
+    const bool current = context() != nullptr;
+    if (current) makeCurrent();
+    const int result =
+        importCompleteHandler_->OnImportComplete(importTask_->GetOutput(), format, path);
+    if (result == ImportCompleteHandler::FAILED) {
+        if (current) doneCurrent();
+        const int code = importCompleteHandler_->GetErrorCode();
+        qWarning() << "Error:" << code;
+        ReleaseTransfers();
+        emit signalErrorCode(code);
+        return;
+    }
+    const QList<QString> ids = importCompleteHandler_->GetModelIds();
+    const QList<float> floors = importCompleteHandler_->GetFloorHeights();
+    if (format == FORMAT_STL || format == FORMAT_OBJ || format == FORMAT_IGES ||
+        format == FORMAT_STEP)
+        scene_->CheckImportedSize();
+    switch (format) {
+        case FORMAT_PROJECT_LEGACY:
+        case FORMAT_PROJECT:
+            emit signalProgressPercentage(100);
+            scene_->UpdateChecks();
+            SetPrintEnabled(false);
+            UndoManager::Instance()->Clear(false);
+            break;
+        case FORMAT_PRINT_JOB:
+            UndoManager::Instance()->Clear(false);
+            ShowPrintPreview();
+            SetReadyToPrint(path, 1);
+            break;
+        case FORMAT_FLOOR:
+            scene_->AddFloor(requestedFloorHeight_);
+            break;
+        case FORMAT_3MF:
+            scene_->UpdateChecks();
+            break;
+        default:
+            break;
+    }
+    for (float height : floors) scene_->AddFloor(int(height * 25));
+    const QList<ModelObject*> made = FindModelObjectsByIds(ids);
+    scene_->AssignFloors(made);
+    if (current) doneCurrent();
+    if (!IsPrintPreview() && format != FORMAT_FLOOR && floors.isEmpty() && !made.isEmpty()) {
+        auto* command = new VisibleCommand(made);
+        command->setText(QStringLiteral("Import"));
+        UndoManager::Instance()->AddCommand(command, false);
+        if (format == FORMAT_PRINT_JOB || format == FORMAT_PROJECT_LEGACY ||
+            format == FORMAT_PROJECT)
+            ProjectChangeTracker::Instance()->Reset();
+    }
+    repaint();
+    emit signalImportComplete(format, path);
+    ReleaseTransfers();
+    if (projectName_.isEmpty()) projectName_ = GetFileBaseName(path);
+}
+
+void View3DControl::OnImportCancel(int) {
+    qInfo() << "Import cancelled.";
+    ReleaseTransfers();
 }
 
 void View3DControl::SaveProject(const QString& path) {
@@ -46,4 +134,81 @@ void View3DControl::SaveProject(const QString& path) {
 
 void View3DControl::ExportStl(const QString& path) {
     if (exportHandler_) exportHandler_(path, false);
+}
+
+void View3DControl::StartProjectSave(const QString& path) {
+    // The export goes before the maker its thread reads.
+    ReleaseExport();
+    writerMaker_ = std::make_unique<ThreemfWriterMaker>(scene_);
+    exportTask_ = std::make_unique<ExportModel>(writerMaker_.get());
+    StartExport(path, exportTask_.get(), true);
+}
+
+void View3DControl::StartStlExport(const QString& path) {
+    ReleaseExport();
+    exportTask_ = std::make_unique<ExportModel>(scene_->GetSceneVertices());
+    StartExport(path, exportTask_.get(), true);
+}
+
+void View3DControl::OnExportFile(QString fileName, QString modelId) {
+    ReleaseExport();
+    exportTask_ = std::make_unique<ExportModel>(scene_->GetModelVertices(modelId));
+    StartExport(fileName, exportTask_.get(), false);
+}
+
+void View3DControl::StartExport(const QString& path, ExportModel* task, bool report) {
+    connect(task, &ExportBase::signalSavePercentage, this, &View3DControl::OnExportPercentage);
+    connect(task, &ExportBase::signalExportComplete, this, &View3DControl::OnExportComplete);
+    connect(task, &ExportBase::signalExportFailed, this, &View3DControl::OnErrorOccurred);
+    task->Export(path, report);
+}
+
+void View3DControl::OnExportPercentage(int percent) {
+    emit signalProgressPercentage(percent);
+}
+
+void View3DControl::OnExportComplete() {
+    scene_->SetSupportExportDone();
+    ProjectChangeTracker::Instance()->Reset();
+    ReleaseTransfers();
+    emit signalExportComplete();
+}
+
+void View3DControl::ReleaseExport() {
+    if (exportTask_) {
+        exportTask_->disconnect(this);
+        exportTask_.reset();
+    }
+    writerMaker_.reset();
+}
+
+void View3DControl::ReleaseTransfers() {
+    // Released from the tasks' own signals: they go once those return, the
+    // export before the maker its thread reads.
+    if (importTask_) {
+        importTask_->disconnect(this);
+        importTask_.release()->deleteLater();
+    }
+    if (exportTask_) {
+        exportTask_->disconnect(this);
+        exportTask_.release()->deleteLater();
+    }
+    if (writerMaker_) writerMaker_.release()->deleteLater();
+}
+
+bool View3DControl::CancelTransfer(ProgressUser user) {
+    switch (user) {
+        case IMPORT:
+            if (importTask_) importTask_->Cancel();
+            return true;
+        case IMPORT_VXS:
+            if (importTask_) importTask_->Cancel();
+            importCompleteHandler_->Cancel();
+            return true;
+        case EXPORT_VXN:
+            if (exportTask_) exportTask_->Cancel();
+            return true;
+        default:
+            return false;
+    }
 }

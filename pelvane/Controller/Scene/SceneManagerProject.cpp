@@ -1,0 +1,111 @@
+// The scene's side of model files: the merged and per-model facet arrays of
+// the STL exports, and the supports of imported project files.
+#include <QDebug>
+#include <QMatrix4x4>
+
+#include <algorithm>
+
+#include "Controller/Model/ModelObject.h"
+#include "Controller/Model/ObjectFactory.h"
+#include "Controller/Model/SymbolObject.h"
+#include "Controller/Scene/ModelQueries.h"
+#include "Controller/Scene/SceneManager.h"
+#include "Controller/Support/SupportControl.h"
+#include "Controller/Support/SupportData.h"
+#include "Engine/Model/Behavior.h"
+#include "Engine/Model/ModelData.h"
+#include "JovFile/CoreFileReader.h"
+#include "JovFile/ThreemfTypes.h"
+
+namespace {
+
+// The kind group a stored record is filed in; records of no known kind go
+// with the manual supports.
+int SymbolModeOf(std::int32_t supType) {
+    return supType >= AUTO && supType <= TREEBRANCH ? supType : USER;
+}
+
+}  // namespace
+
+QVector<float> SceneManager::GetSceneVertices() {
+    QVector<float> vertices;
+    for (ObjectBase* object : objects_.ModelsAndFloors()) {
+        auto* model = qobject_cast<ModelObject*>(object);
+        if (!model || !model->IsVisible() || !IsInScene(model->GetId())) continue;
+        vertices += GetModelFacetArray(model->GetId());
+        if (model->GetType() == OBJECTTYPE::FLOOR) {
+            floorFileMode_ = true;
+            continue;
+        }
+        vertices += GetSupportFacetArray(model->GetId());
+    }
+    return vertices;
+}
+
+QVector<float> SceneManager::GetModelVertices(const QString& id) const {
+    return IsInScene(id) ? GetModelFacetArray(id) : QVector<float>();
+}
+
+void SceneManager::LoadSupportSymbols(const QList<ProjectSupportRecord>& records,
+                                      const QString& modelId) {
+    SupportData* supports = ObjectIdList::Find(SupportDataRegistry(), modelId);
+    if (!supports) return;
+    // Until support editing rebuilds supports from their points, each stored
+    // record is kept as a hidden symbol of its kind, so that the next save
+    // writes it back unchanged.
+    for (const ProjectSupportRecord& record : records) {
+        const int mode = SymbolModeOf(record.supType);
+        SymbolObject* symbol = ObjectFactory::NewSymbolObject(modelId, mode);
+        if (!symbol) continue;
+        Support_VXS info;
+        info.kind = record.supType;
+        info.contactSize = record.depthAdjust;
+        info.topRadius = record.topRadius;
+        info.bottomRadius = record.bottomRadius;
+        info.length = record.length;
+        info.moduleId = record.moduleId;
+        const QMatrix4x4 placement = QMatrix4x4(record.transform.data()).transposed();
+        symbol->GetBehavior()->SetBaseMatrixAndUpdate(placement);
+        symbol->SetSymbolInfo(info);
+        symbol->SyncRecordMatrix();
+        symbol->SetHidden(true);
+        symbol->SetVisible(false);
+        supports->AddSymbolObject(symbol, mode, symbol->GetId());
+    }
+    supportControl_->Mode(NOTSUPPORT, false);
+    UpdateGumball();
+}
+
+bool SceneManager::LoadSupports(const QString& path) {
+    using MeshIOInOut::CoreFileReader;
+    using MeshIOInOut::LegacySupportSegment;
+    CoreFileReader reader;
+    if (reader.Open(path) != CoreFileReader::OK) return false;
+    // The models of the project were added in file order.
+    const QList<ModelObject*> models = GetModelObjects(true);
+    const int count = std::min(int(reader.Index().size()), int(models.size()));
+    for (int i = 0; i < count; ++i) {
+        QList<LegacySupportSegment> segments;
+        if (reader.ReadSupports(i, segments) != CoreFileReader::OK) return false;
+        int kept = 0;
+        for (const LegacySupportSegment& segment : segments) {
+            switch (segment.kind) {
+                case LegacySupportSegment::CYLINDER:
+                case LegacySupportSegment::CONE:
+                case LegacySupportSegment::TREE:
+                    ++kept;
+                    break;
+                case LegacySupportSegment::BED:
+                    break;
+                default:
+                    qWarning() << "Legacy project support of an unknown kind:" << segment.typeWord;
+                    return false;
+            }
+        }
+        if (kept > 0) {
+            qInfo() << "Legacy supports of" << models[i]->GetId() << "not rebuilt:" << kept
+                    << "segments; support editing is not available in this build.";
+        }
+    }
+    return true;
+}
