@@ -37,6 +37,12 @@ struct UvCoord {
     std::int32_t index = -1;
 };
 
+/// The positions that buildFromSoup (scaledGrid false) or buildFromByteSoup
+/// (true) followed by an export of the live facets hand out, without building
+/// the mesh: 9 floats per kept triangle into out (room for 9 n). Returns the
+/// number of triangles written.
+std::size_t weldedPositions(std::size_t n, const float* coords, bool scaledGrid, float* out);
+
 /// Ascending facet indices of one edge-connected piece.
 using Shell = std::vector<std::int32_t>;
 
@@ -90,9 +96,6 @@ class MeshModel {
     void SeparateParts();
     /// Enclosed volume for an outward closed mesh; 0 when not positive.
     double volume() const;
-
-  private:
-    void appendFacetIncidence(std::int32_t facet);
 };
 
 }  // namespace jovmesh

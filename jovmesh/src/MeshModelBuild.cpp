@@ -1,11 +1,17 @@
 // Builders of the indexed mesh: welding a triangle soup into shared vertices,
 // the rebuild after facets were deleted, and the split into shells.
+#include <omp.h>
+
 #include <algorithm>
+#include <atomic>
+#include <climits>
 #include <cmath>
 #include <cstring>
+#include <new>
 
+#include "CornerWeld.h"
+#include "LargeBuffers.h"
 #include "MeshModel.h"
-#include "WeldTable.h"
 
 namespace jovmesh {
 
@@ -71,46 +77,120 @@ std::uint64_t ScaledKey(float x, float y, float z) {
     return k(x) * 108881u + k(y) * 110881u + k(z) * 118081u;
 }
 
+/// Below this many items a loop runs on the calling thread alone.
+constexpr std::int64_t kParallelItems = 30000;
+
+/// The weld of a soup: corners equal in grid cell and key share a vertex.
+template <typename PositionFn, typename CellFn, typename KeyFn>
+WeldResult WeldSoup(std::size_t n, PositionFn position, CellFn cellOf, KeyFn keyOf) {
+    const std::size_t count = 3 * n;
+    if (count >= std::size_t(INT32_MAX)) throw std::bad_alloc();
+    std::vector<std::uint32_t> cells;
+    std::vector<std::uint64_t> keys;
+    resizeLarge(cells, count);
+    resizeLarge(keys, count);
+    const auto total = static_cast<std::int64_t>(count);
+#pragma omp parallel for schedule(static) if (total >= kParallelItems)
+    for (std::int64_t c = 0; c < total; ++c) {
+        float x, y, z;
+        position(std::size_t(c), x, y, z);
+        cells[c] = cellOf(x, y, z);
+        keys[c] = keyOf(x, y, z);
+    }
+    return weldCorners(cells.data(), keys.data(), count);
+}
+
 /// Corner -> vertex ids of a soup, appending the new vertices in order of first
 /// appearance. cellOf(x, y, z) gives the flat grid cell of a corner.
 template <typename PositionFn, typename CellFn, typename KeyFn>
 std::vector<std::int32_t> WeldCorners(std::size_t n, PositionFn position, CellFn cellOf,
                                       KeyFn keyOf, std::vector<MeshVertex>& vertices) {
-    std::vector<std::int32_t> ids(3 * n);
-    // A closed mesh has about half as many vertices as triangles; the table grows beyond.
-    WeldTable table(n / 2 + 16);
-    vertices.reserve(n / 2 + 16);
-    for (std::size_t corner = 0; corner < 3 * n; ++corner) {
-        float x, y, z;
-        position(corner, x, y, z);
-        const auto candidate = static_cast<std::int32_t>(vertices.size());
-        const std::int32_t id = table.FindOrInsert(cellOf(x, y, z), keyOf(x, y, z), candidate);
-        if (id == candidate) {
-            MeshVertex v;
-            v.x = x;
-            v.y = y;
-            v.z = z;
-            v.index = candidate;
-            vertices.push_back(std::move(v));
-        }
-        ids[corner] = id;
+    WeldResult weld = WeldSoup(n, position, cellOf, keyOf);
+    const std::size_t first = vertices.size();
+    resizeLarge(vertices, first + weld.firstCorner.size());
+    const auto added = static_cast<std::int64_t>(weld.firstCorner.size());
+#pragma omp parallel for schedule(static) if (added >= kParallelItems)
+    for (std::int64_t i = 0; i < added; ++i) {
+        MeshVertex& v = vertices[first + std::size_t(i)];
+        position(weld.firstCorner[i], v.x, v.y, v.z);
+        v.index = static_cast<std::int32_t>(first + std::size_t(i));
     }
-    return ids;
+    return std::move(weld.ids);
 }
 
 bool Distinct(const std::int32_t* id) {
     return id[0] != id[1] && id[1] != id[2] && id[0] != id[2];
 }
 
-/// Reserves every vertex's incidence list for the kept triangles.
-void ReserveIncidence(const std::vector<std::int32_t>& ids, bool keepAll,
-                      std::vector<MeshVertex>& vertices) {
-    std::vector<std::uint32_t> valence(vertices.size(), 0);
-    for (std::size_t t = 0; t < ids.size() / 3; ++t) {
-        if (!keepAll && !Distinct(&ids[3 * t])) continue;
-        for (int c = 0; c < 3; ++c) ++valence[ids[3 * t + c]];
+/// Appends a facet for every soup triangle whose corners weld to three
+/// vertices (every triangle with keepAll), in soup order, and gives each
+/// vertex its incidence in facet order. fill(facet, t) sets the side data of
+/// soup triangle t and runs on several threads at once. Returns the soup
+/// triangle of every new facet.
+template <typename Fill>
+std::vector<std::uint32_t> AddFacets(const std::vector<std::int32_t>& ids, bool keepAll,
+                                     std::vector<MeshFacet>& facets,
+                                     std::vector<MeshVertex>& vertices, Fill fill) {
+    const std::size_t n = ids.size() / 3;
+    const auto kept = [&](std::size_t t) { return keepAll || Distinct(&ids[3 * t]); };
+    std::vector<std::uint32_t> source;
+    reserveLarge(source, n);
+    for (std::size_t t = 0; t < n; ++t)
+        if (kept(t)) source.push_back(static_cast<std::uint32_t>(t));
+    const std::size_t base = facets.size();
+    resizeLarge(facets, base + source.size());
+    const auto added = static_cast<std::int64_t>(source.size());
+#pragma omp parallel for schedule(static) if (added >= kParallelItems)
+    for (std::int64_t i = 0; i < added; ++i) {
+        const std::size_t t = source[i];
+        MeshFacet& f = facets[base + std::size_t(i)];
+        f = makeFacet(ids[3 * t], ids[3 * t + 1], ids[3 * t + 2]);
+        fill(f, t);
     }
-    for (std::size_t i = 0; i < vertices.size(); ++i) vertices[i].incidence.reserve(valence[i]);
+    // Each thread owns a range of vertices and fills their lists in facet order.
+    const std::size_t vertexCount = vertices.size();
+    std::atomic<bool> failed{false};
+#pragma omp parallel if (added >= kParallelItems)
+    {
+        const std::size_t team = std::size_t(omp_get_num_threads());
+        const std::size_t t = std::size_t(omp_get_thread_num());
+        const auto lo = static_cast<std::int32_t>(vertexCount * t / team);
+        const auto hi = static_cast<std::int32_t>(vertexCount * (t + 1) / team);
+        try {
+            std::vector<std::uint32_t> valence(std::size_t(hi - lo), 0);
+            for (std::size_t i = 0; i < source.size(); ++i)
+                for (int c = 0; c < 3; ++c) {
+                    const std::int32_t v = ids[3 * source[i] + c];
+                    if (v >= lo && v < hi) ++valence[v - lo];
+                }
+            for (std::int32_t v = lo; v < hi; ++v)
+                vertices[v].incidence.reserve(vertices[v].incidence.size() + valence[v - lo]);
+        } catch (...) {
+            failed = true;
+        }
+        if (!failed.load(std::memory_order_relaxed))
+            for (std::size_t i = 0; i < source.size(); ++i)
+                for (int c = 0; c < 3; ++c) {
+                    const std::int32_t v = ids[3 * source[i] + c];
+                    if (v >= lo && v < hi)
+                        vertices[v].incidence.push_back(
+                            {static_cast<std::int32_t>(base + i), static_cast<std::int32_t>(c)});
+                }
+    }
+    if (failed) throw std::bad_alloc();
+    return source;
+}
+
+/// Texture coordinates of the textured new facets, appended in facet order.
+template <typename Real>
+void AddFacetUvs(const std::vector<std::uint32_t>& source, const Real* uv,
+                 std::vector<MeshFacet>& facets, std::vector<UvCoord>& uvs) {
+    if (!uv) return;
+    const std::size_t base = facets.size() - source.size();
+    for (std::size_t i = 0; i < source.size(); ++i) {
+        MeshFacet& f = facets[base + i];
+        if (f.material >= 0) AppendFacetUvs(uvs, f, uv, source[i]);
+    }
 }
 
 struct Extent {
@@ -137,6 +217,69 @@ Extent SoupExtent(std::size_t n, const T* coords) {
     return e;
 }
 
+/// Corner positions of a float soup.
+struct FloatPosition {
+    const float* coords;
+    void operator()(std::size_t corner, float& x, float& y, float& z) const {
+        x = coords[3 * corner];
+        y = coords[3 * corner + 1];
+        z = coords[3 * corner + 2];
+    }
+};
+
+/// The 101^3 grid of buildFromSoup, computed in float as the cells of the
+/// original welding were.
+class FloatGrid {
+  public:
+    FloatGrid(std::size_t n, const float* coords) {
+        const Extent e = SoupExtent(n, coords);
+        for (int a = 0; a < 3; ++a) {
+            lo_[a] = float(e.min[a]);
+            cell_[a] = float(e.size[a]) / 100.0f;
+        }
+    }
+    std::uint32_t operator()(float x, float y, float z) const {
+        const float c[3] = {x, y, z};
+        std::uint32_t idx[3];
+        for (int a = 0; a < 3; ++a)
+            idx[a] = c[a] > lo_[a] ? ClampCell((c[a] - lo_[a]) / cell_[a], 100) : 0;
+        return (idx[0] * 101 + idx[1]) * 101 + idx[2];
+    }
+
+  private:
+    float lo_[3], cell_[3];
+};
+
+/// The grid of buildFromByteSoup: larger meshes get a finer grid, one cell up
+/// to 20,000 triangles, 51 per axis above 1,000,000.
+class ScaledGrid {
+  public:
+    ScaledGrid(std::size_t n, const float* coords) {
+        const Extent e = SoupExtent(n, coords);
+        const std::size_t divisions = 50 / (1000000 / n + 1);
+        last_ = static_cast<std::uint32_t>(divisions);
+        side_ = last_ + 1;
+        for (int a = 0; a < 3; ++a) {
+            lo_[a] = e.min[a];
+            cell_[a] = float(e.size[a]) / float(divisions);
+        }
+    }
+    std::uint32_t operator()(float x, float y, float z) const {
+        const float c[3] = {x, y, z};
+        std::uint32_t idx[3];
+        for (int a = 0; a < 3; ++a)
+            idx[a] = c[a] > lo_[a] && last_ > 0
+                         ? ClampCell((c[a] - lo_[a]) / double(cell_[a]), last_)
+                         : 0;
+        return (idx[0] * side_ + idx[1]) * side_ + idx[2];
+    }
+
+  private:
+    double lo_[3];
+    float cell_[3];
+    std::uint32_t last_, side_;
+};
+
 }  // namespace
 
 MeshFacet makeFacet(std::int32_t a, std::int32_t b, std::int32_t c) {
@@ -145,11 +288,6 @@ MeshFacet makeFacet(std::int32_t a, std::int32_t b, std::int32_t c) {
     f.v[1] = b;
     f.v[2] = c;
     return f;
-}
-
-void MeshModel::appendFacetIncidence(std::int32_t facet) {
-    const MeshFacet& f = facets[facet];
-    for (int c = 0; c < 3; ++c) vertices[f.v[c]].incidence.push_back({facet, c});
 }
 
 std::size_t MeshModel::liveFacetCount() const {
@@ -165,39 +303,14 @@ void MeshModel::buildFromSoup(std::size_t n, const float* coords, const float* c
     uvs.clear();
     if (n == 0 || coords == nullptr) return;
 
-    // The grid is computed in float, as the cells of the original welding were.
-    const Extent e = SoupExtent(n, coords);
-    float lo[3], cell[3];
-    for (int a = 0; a < 3; ++a) {
-        lo[a] = float(e.min[a]);
-        cell[a] = float(e.size[a]) / 100.0f;
-    }
-    const auto cellOf = [&](float x, float y, float z) {
-        const float c[3] = {x, y, z};
-        std::uint32_t idx[3];
-        for (int a = 0; a < 3; ++a)
-            idx[a] = c[a] > lo[a] ? ClampCell((c[a] - lo[a]) / cell[a], 100) : 0;
-        return (idx[0] * 101 + idx[1]) * 101 + idx[2];
-    };
-    const auto position = [&](std::size_t corner, float& x, float& y, float& z) {
-        x = coords[3 * corner];
-        y = coords[3 * corner + 1];
-        z = coords[3 * corner + 2];
-    };
-    const std::vector<std::int32_t> ids = WeldCorners(n, position, cellOf, BitKey, vertices);
-    ReserveIncidence(ids, false, vertices);
-    facets.reserve(n);
-
-    for (std::size_t t = 0; t < n; ++t) {
-        const std::int32_t* id = &ids[3 * t];
-        if (!Distinct(id)) continue;
-        MeshFacet f = makeFacet(id[0], id[1], id[2]);
-        if (colours) SetFacetColours(f, colours, t);
-        if (materials) f.material = LowInt16(materials[t]);
-        if (f.material >= 0 && uv) AppendFacetUvs(uvs, f, uv, t);
-        facets.push_back(f);
-        appendFacetIncidence(static_cast<std::int32_t>(facets.size() - 1));
-    }
+    const std::vector<std::int32_t> ids =
+        WeldCorners(n, FloatPosition{coords}, FloatGrid(n, coords), BitKey, vertices);
+    const std::vector<std::uint32_t> source =
+        AddFacets(ids, false, facets, vertices, [&](MeshFacet& f, std::size_t t) {
+            if (colours) SetFacetColours(f, colours, t);
+            if (materials) f.material = LowInt16(materials[t]);
+        });
+    AddFacetUvs(source, uv, facets, uvs);
 }
 
 void MeshModel::buildFromByteSoup(std::size_t n, const float* coords, const std::uint8_t* colours,
@@ -207,45 +320,14 @@ void MeshModel::buildFromByteSoup(std::size_t n, const float* coords, const std:
     uvs.clear();
     if (n == 0 || coords == nullptr) return;
 
-    const Extent e = SoupExtent(n, coords);
-    // Larger meshes get a finer grid: one cell up to 20,000 triangles, 51 per
-    // axis above 1,000,000.
-    const std::size_t divisions = 50 / (1000000 / n + 1);
-    const auto last = static_cast<std::uint32_t>(divisions);
-    const std::uint32_t side = last + 1;
-    double lo[3];
-    float cell[3];
-    for (int a = 0; a < 3; ++a) {
-        lo[a] = e.min[a];
-        cell[a] = float(e.size[a]) / float(divisions);
-    }
-    const auto cellOf = [&](float x, float y, float z) {
-        const float c[3] = {x, y, z};
-        std::uint32_t idx[3];
-        for (int a = 0; a < 3; ++a)
-            idx[a] =
-                c[a] > lo[a] && last > 0 ? ClampCell((c[a] - lo[a]) / double(cell[a]), last) : 0;
-        return (idx[0] * side + idx[1]) * side + idx[2];
-    };
-    const auto position = [&](std::size_t corner, float& x, float& y, float& z) {
-        x = coords[3 * corner];
-        y = coords[3 * corner + 1];
-        z = coords[3 * corner + 2];
-    };
-    const std::vector<std::int32_t> ids = WeldCorners(n, position, cellOf, BitKey, vertices);
-    ReserveIncidence(ids, false, vertices);
-    facets.reserve(n);
-
-    for (std::size_t t = 0; t < n; ++t) {
-        const std::int32_t* id = &ids[3 * t];
-        if (!Distinct(id)) continue;
-        MeshFacet f = makeFacet(id[0], id[1], id[2]);
-        if (colours) std::memcpy(f.rgb, colours + 9 * t, 9);
-        if (materials) f.material = LowInt16(materials[t]);
-        if (f.material >= 0 && uv) AppendFacetUvs(uvs, f, uv, t);
-        facets.push_back(f);
-        appendFacetIncidence(static_cast<std::int32_t>(facets.size() - 1));
-    }
+    const std::vector<std::int32_t> ids =
+        WeldCorners(n, FloatPosition{coords}, ScaledGrid(n, coords), BitKey, vertices);
+    const std::vector<std::uint32_t> source =
+        AddFacets(ids, false, facets, vertices, [&](MeshFacet& f, std::size_t t) {
+            if (colours) std::memcpy(f.rgb, colours + 9 * t, 9);
+            if (materials) f.material = LowInt16(materials[t]);
+        });
+    AddFacetUvs(source, uv, facets, uvs);
 }
 
 void MeshModel::buildFromDoubleSoup(std::size_t n, const double* coords, const double* colours,
@@ -270,17 +352,12 @@ void MeshModel::buildFromDoubleSoup(std::size_t n, const double* coords, const d
         z = float(coords[3 * corner + 2]);
     };
     const std::vector<std::int32_t> ids = WeldCorners(n, position, cellOf, ScaledKey, vertices);
-    ReserveIncidence(ids, true, vertices);
-
-    facets.resize(n);
-    for (std::size_t t = 0; t < n; ++t) {
-        MeshFacet& f = facets[t];
-        f = makeFacet(ids[3 * t], ids[3 * t + 1], ids[3 * t + 2]);
-        if (materials) f.material = LowInt16(materials[t]);
-        if (colours) SetFacetColours(f, colours, t);
-        appendFacetIncidence(static_cast<std::int32_t>(t));
-        if (f.material >= 0 && uv) AppendFacetUvs(uvs, f, uv, t);
-    }
+    const std::vector<std::uint32_t> source =
+        AddFacets(ids, true, facets, vertices, [&](MeshFacet& f, std::size_t t) {
+            if (materials) f.material = LowInt16(materials[t]);
+            if (colours) SetFacetColours(f, colours, t);
+        });
+    AddFacetUvs(source, uv, facets, uvs);
 }
 
 void MeshModel::rebuild() {
@@ -341,6 +418,47 @@ void MeshModel::splitShells() {
         std::sort(shell.begin(), shell.end());
         shells.push_back(std::move(shell));
     }
+}
+
+std::size_t weldedPositions(std::size_t n, const float* coords, bool scaledGrid, float* out) {
+    if (n == 0 || coords == nullptr) return 0;
+    const FloatPosition position{coords};
+    const WeldResult weld = scaledGrid ? WeldSoup(n, position, ScaledGrid(n, coords), BitKey)
+                                       : WeldSoup(n, position, FloatGrid(n, coords), BitKey);
+    const std::int32_t* ids = weld.ids.data();
+    const std::uint32_t* first = weld.firstCorner.data();
+    // Kept triangles are counted per chunk, then each chunk writes its own run.
+    const auto triangles = static_cast<std::int64_t>(n);
+    const int threads = triangles >= kParallelItems ? std::max(1, omp_get_max_threads()) : 1;
+    std::vector<std::size_t> start(std::size_t(threads) + 1, 0);
+#pragma omp parallel num_threads(threads)
+    {
+        const std::size_t team = std::size_t(omp_get_num_threads());
+        const std::size_t t = std::size_t(omp_get_thread_num());
+        for (std::size_t chunk = t; chunk < std::size_t(threads); chunk += team) {
+            std::size_t kept = 0;
+            for (std::size_t i = n * chunk / threads, e = n * (chunk + 1) / threads; i < e; ++i)
+                kept += Distinct(&ids[3 * i]);
+            start[chunk + 1] = kept;
+        }
+#pragma omp barrier
+#pragma omp single
+        for (std::size_t chunk = 0; chunk < std::size_t(threads); ++chunk)
+            start[chunk + 1] += start[chunk];
+        for (std::size_t chunk = t; chunk < std::size_t(threads); chunk += team) {
+            float* to = out + 9 * start[chunk];
+            for (std::size_t i = n * chunk / threads, e = n * (chunk + 1) / threads; i < e; ++i) {
+                if (!Distinct(&ids[3 * i])) continue;
+                for (int c = 0; c < 3; ++c, to += 3) {
+                    const float* from = coords + 3 * std::size_t(first[ids[3 * i + c]]);
+                    to[0] = from[0];
+                    to[1] = from[1];
+                    to[2] = from[2];
+                }
+            }
+        }
+    }
+    return start[std::size_t(threads)];
 }
 
 }  // namespace jovmesh

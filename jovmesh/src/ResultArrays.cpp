@@ -1,5 +1,7 @@
 #include "ResultArrays.h"
 
+#include "LargeBuffers.h"
+
 namespace jovmesh {
 namespace {
 
@@ -22,6 +24,7 @@ void ResultArrays::Allocate(std::size_t triangles) {
     // All four are allocated before any reference changes, so a failed
     // allocation leaves the previous result references untouched.
     float* positions = new float[9 * triangles];
+    adviseHugePages(positions, 36 * triangles);
     float* colours = nullptr;
     float* uv = nullptr;
     try {
@@ -77,6 +80,7 @@ void ResultArrays::ExportResult(const MeshModel& mesh, unsigned* outTriCount, fl
 void ResultArrays::ExportPositions(const MeshModel& mesh, unsigned* outTriCount, float** outSoup) {
     const std::size_t n = mesh.liveFacetCount();
     float* positions = new float[9 * n];
+    adviseHugePages(positions, 36 * n);
     float* out = positions;
     for (const MeshFacet& f : mesh.facets) {
         if (f.deleted) continue;
@@ -93,6 +97,25 @@ void ResultArrays::ExportPositions(const MeshModel& mesh, unsigned* outTriCount,
     uvArray_ = nullptr;
     materialArray_ = nullptr;
     if (outTriCount) *outTriCount = static_cast<unsigned>(n);
+    if (outSoup) *outSoup = vertexArray_;
+}
+
+void ResultArrays::ExportWeldedSoup(std::size_t n, const float* coords, bool scaledGrid,
+                                    unsigned* outTriCount, float** outSoup) {
+    float* positions = new float[9 * n];
+    adviseHugePages(positions, 36 * n);
+    std::size_t count = 0;
+    try {
+        count = weldedPositions(n, coords, scaledGrid, positions);
+    } catch (...) {
+        delete[] positions;
+        throw;
+    }
+    vertexArray_ = positions;
+    colorArray_ = nullptr;
+    uvArray_ = nullptr;
+    materialArray_ = nullptr;
+    if (outTriCount) *outTriCount = static_cast<unsigned>(count);
     if (outSoup) *outSoup = vertexArray_;
 }
 

@@ -17,6 +17,10 @@ class ResultArrays {
     /// As ExportResult followed by ReleaseSideArrays, without building the
     /// side arrays at all.
     void ExportPositions(const MeshModel& mesh, unsigned* outTriCount, float** outSoup);
+    /// As ExportPositions of the mesh that buildFromSoup (scaledGrid false)
+    /// or buildFromByteSoup (true) makes of the soup.
+    void ExportWeldedSoup(std::size_t n, const float* coords, bool scaledGrid,
+                          unsigned* outTriCount, float** outSoup);
     /// Writes all parts one after another, with the part sizes.
     void ExportParts(const MeshModel& mesh, unsigned* outPartCount, int** outPartTriCounts,
                      float** outSoup, float** outRgb, float** outUv, int** outMaterial);

@@ -152,13 +152,11 @@ JOVMESH_API void separateFromData(float* soup, float* rgb, float* uv, int* mater
 
 JOVMESH_API void importFileStep(const char* path, float** outSoup, unsigned* outTriCount) {
     try {
-        MeshModel mesh;
-        if (path) {
-            jovmesh::io::ImportedSoup soup;
-            jovmesh::io::ImportMeshFile(path, &soup, nullptr);
-            BuildFromImport(mesh, soup);
-        }
-        Results().ExportPositions(mesh, outTriCount, outSoup);
+        jovmesh::io::ImportedSoup soup;
+        if (path) jovmesh::io::ImportMeshFile(path, &soup, nullptr);
+        // Only the positions leave this call: the mesh is welded, not built.
+        Results().ExportWeldedSoup(soup.TriangleCount(), soup.corners.data(),
+                                   !soup.colorBytes.empty(), outTriCount, outSoup);
     } catch (...) {
         FailWithEmptyResult(outTriCount, outSoup);
     }

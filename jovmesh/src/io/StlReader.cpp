@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "LargeBuffers.h"
 #include "TextNumbers.h"
 
 namespace jovmesh::io {
@@ -102,7 +103,7 @@ bool ReadBinaryStl(std::FILE* file, std::uint64_t size, std::vector<float>* corn
                                 (std::uint64_t(countBytes[3]) << 24);
     // A count beyond what the file holds means a damaged file: read nothing.
     if (count > (size - kHeaderBytes) / kFacetBytes) return false;
-    corners->resize(count * 9);
+    resizeLarge(*corners, count * 9);
     // Records are read in blocks and their 36 corner bytes copied out
     // (little-endian floats; assembled byte by byte on other hosts).
     constexpr std::uint64_t kBlockFacets = 8192;

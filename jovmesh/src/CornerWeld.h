@@ -1,0 +1,23 @@
+#pragma once
+// Welding of corners by (grid cell, 64-bit vertex key): two corners weld
+// exactly when cell and key are equal. Vertices are numbered in the order of
+// their first corner.
+#include <cstdint>
+#include <vector>
+
+namespace jovmesh {
+
+/// The hash of a (cell, key) pair; its top bits choose the corner's group.
+std::uint64_t weldHash(std::uint32_t cell, std::uint64_t key);
+
+struct WeldResult {
+    std::vector<std::int32_t> ids;           ///< vertex of every corner
+    std::vector<std::uint32_t> firstCorner;  ///< first corner of every vertex
+};
+
+/// Welds count corners given by cells and keys. The corners are split by hash
+/// into groups that the threads weld apart; the numbering does not depend on
+/// the number of threads. Throws std::bad_alloc for 2^31 corners or more.
+WeldResult weldCorners(const std::uint32_t* cells, const std::uint64_t* keys, std::size_t count);
+
+}  // namespace jovmesh

@@ -1,0 +1,28 @@
+#pragma once
+// Large arrays that are written once right after they are allocated. Fresh
+// memory is mapped page by page as it is first written; asking for huge pages
+// beforehand turns 512 faults into one.
+#include <cstddef>
+
+namespace jovmesh {
+
+/// Hints that the whole 2 MiB pages inside [data, data + bytes) be backed by
+/// huge pages. Does nothing for small ranges or where the hint is unknown.
+void adviseHugePages(const void* data, std::size_t bytes);
+
+/// v.reserve(n) with the new storage advised for huge pages.
+template <typename Vector>
+void reserveLarge(Vector& v, std::size_t n) {
+    if (v.capacity() >= n) return;
+    v.reserve(n);
+    adviseHugePages(v.data(), v.capacity() * sizeof(typename Vector::value_type));
+}
+
+/// v.resize(n) through reserveLarge.
+template <typename Vector>
+void resizeLarge(Vector& v, std::size_t n) {
+    reserveLarge(v, n);
+    v.resize(n);
+}
+
+}  // namespace jovmesh
