@@ -2,15 +2,14 @@
 
 #include <algorithm>
 #include <bit>
-#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "AsciiStlText.h"
 #include "LargeBuffers.h"
 #include "TextNumbers.h"
 
@@ -24,75 +23,6 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 constexpr std::uint64_t kHeaderBytes = 84;
 constexpr std::uint64_t kFacetBytes = 50;
-
-/// White-space separated words of a file, read through one buffer. A word
-/// is handed out as a view into the buffer; one that crosses the end of the
-/// buffer is gathered in a string. The view lasts until the next call.
-class WordReader {
-  public:
-    explicit WordReader(std::FILE* file) : file_(file), buffer_(kBufferBytes) {}
-    /// The next word, or false at the end of the file.
-    bool Next(std::string_view* word) {
-        for (;;) {
-            while (pos_ < end_ && IsSpace(buffer_[pos_])) ++pos_;
-            if (pos_ < end_) break;
-            if (!Refill()) return false;
-        }
-        const std::size_t start = pos_;
-        while (pos_ < end_ && !IsSpace(buffer_[pos_])) ++pos_;
-        if (pos_ < end_) {
-            *word = std::string_view(&buffer_[start], pos_ - start);
-            return true;
-        }
-        carry_.assign(&buffer_[start], pos_ - start);
-        while (Refill()) {
-            while (pos_ < end_ && !IsSpace(buffer_[pos_])) ++pos_;
-            carry_.append(&buffer_[0], pos_);
-            if (pos_ < end_) break;
-        }
-        *word = carry_;
-        return true;
-    }
-
-  private:
-    static constexpr std::size_t kBufferBytes = 1 << 18;
-    static bool IsSpace(char ch) {
-        const auto c = static_cast<unsigned char>(ch);
-        return c == ' ' || (c >= '\t' && c <= '\r');
-    }
-    bool Refill() {
-        end_ = std::fread(buffer_.data(), 1, buffer_.size(), file_);
-        pos_ = 0;
-        return end_ > 0;
-    }
-    std::FILE* file_;
-    std::vector<char> buffer_;
-    std::string carry_;
-    std::size_t pos_ = 0, end_ = 0;
-};
-
-void ReadAsciiStl(std::FILE* file, std::vector<float>* vertices) {
-    WordReader reader(file);
-    std::string_view word;
-    bool inside = false;
-    while (reader.Next(&word)) {
-        if (!inside) {
-            if (word.find("facet") != std::string_view::npos) inside = true;
-            continue;
-        }
-        if (word.find("endfacet") != std::string_view::npos) {
-            inside = false;
-        } else if (word.find("vertex") != std::string_view::npos) {
-            float xyz[3];
-            for (float& value : xyz) {
-                double number = 0;
-                if (!reader.Next(&word) || !ParseDoubleWord(word, &number)) return;
-                value = NarrowToFloat(number);
-            }
-            vertices->insert(vertices->end(), xyz, xyz + 3);
-        }
-    }
-}
 
 bool ReadBinaryStl(std::FILE* file, std::uint64_t size, std::vector<float>* corners) {
     unsigned char countBytes[4];
@@ -169,7 +99,7 @@ bool StlReader::Read(const std::string& path, ImportedSoup* out) {
     if (size < kHeaderBytes || static_cast<std::uint32_t>(size) != expected) {
         std::vector<float> vertices;
         std::rewind(file.get());
-        ReadAsciiStl(file.get(), &vertices);
+        ReadAsciiStlVertices(file.get(), size, &vertices);
         const std::size_t triangles = vertices.size() / 9;
         vertices.resize(triangles * 9);
         if (AnyUsableTriangle(vertices)) out->corners = std::move(vertices);

@@ -1,6 +1,7 @@
 # The mesh file readers and the OBJ writer, compiled into jovmesh_core.
 find_package(pugixml REQUIRED)
 list(APPEND JOVMESH_IO_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/AsciiStlText.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ConverterLibrary.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MeshImport.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ObjPolygonSplit.cpp
