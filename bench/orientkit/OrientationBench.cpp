@@ -54,7 +54,9 @@ void BM_GroupingAndOutlines(benchmark::State& state) {
         state.ResumeTiming();
         for (int t = 0; t < worker.TriangleCount(); ++t) worker.GroupTriangle(t);
         worker.FinishTail();
-        benchmark::DoNotOptimize(worker.PointMap().model.uniquePoints.cols());
+        OrientModel stage;
+        worker.TakeHullModel(stage);
+        benchmark::DoNotOptimize(stage.uniquePoints.cols());
     }
 }
 

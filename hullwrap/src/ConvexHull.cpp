@@ -7,8 +7,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <functional>
-#include <unordered_map>
 
 extern "C" {
 #include <libqhull_r/qhull_ra.h>
@@ -50,6 +48,41 @@ void AppendTetrahedron(const double* points, std::size_t a, std::size_t b, std::
         for (const auto& p : f) AppendCorner(out, p);
 }
 
+// The points of bitwise distinct coordinates, each at its first appearance,
+// in input order, with the input index of each. An open-addressing table of
+// indices finds repeats without an allocation per point.
+void DistinctPoints(const double* points, std::size_t count, std::vector<coordT>& cloud,
+                    std::vector<std::size_t>& origin) {
+    cloud.reserve(3 * count / 2 + 3);
+    origin.reserve(count / 2 + 1);
+    std::size_t slots = 16;
+    while (slots < 2 * count) slots *= 2;
+    const std::size_t mask = slots - 1;
+    std::vector<std::uint32_t> table(slots, 0);  // index in origin + 1; 0 is free
+    for (std::size_t i = 0; i < count; ++i) {
+        std::uint64_t bits[3];
+        std::memcpy(bits, points + 3 * i, sizeof bits);
+        std::uint64_t h = bits[0] * 0x9E3779B97F4A7C15ull ^ bits[1] * 0xC2B2AE3D27D4EB4Full ^
+                          bits[2] * 0x165667B19E3779F9ull;
+        h ^= h >> 29;
+        h *= 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 32;
+        std::size_t s = static_cast<std::size_t>(h) & mask;
+        bool repeat = false;
+        while (table[s] != 0) {
+            if (std::memcmp(cloud.data() + 3 * (table[s] - 1), bits, sizeof bits) == 0) {
+                repeat = true;
+                break;
+            }
+            s = (s + 1) & mask;
+        }
+        if (repeat) continue;
+        cloud.insert(cloud.end(), points + 3 * i, points + 3 * i + 3);
+        origin.push_back(i);
+        table[s] = static_cast<std::uint32_t>(origin.size());
+    }
+}
+
 // Runs Qhull on count points; extra, when given, is one further point appended
 // to the cloud. Writes vertex index triples wound outward. False on failure.
 bool RunQhull(const double* points, std::size_t count, const Vec* extra, const char* options,
@@ -58,24 +91,7 @@ bool RunQhull(const double* points, std::size_t count, const Vec* extra, const c
     // its indices are mapped back to the first input point of that value.
     std::vector<coordT> cloud;
     std::vector<std::size_t> origin;
-    cloud.reserve(3 * count + 3);
-    {
-        struct BitsHash {
-            std::size_t operator()(const std::array<std::uint64_t, 3>& k) const {
-                return std::hash<std::uint64_t>()(k[0] * 0x9E3779B97F4A7C15ull ^
-                                                  k[1] * 0xC2B2AE3D27D4EB4Full ^ k[2]);
-            }
-        };
-        std::unordered_map<std::array<std::uint64_t, 3>, std::size_t, BitsHash> seen;
-        seen.reserve(count);
-        for (std::size_t i = 0; i < count; ++i) {
-            std::array<std::uint64_t, 3> key;
-            std::memcpy(key.data(), points + 3 * i, sizeof key);
-            if (!seen.emplace(key, i).second) continue;
-            cloud.insert(cloud.end(), points + 3 * i, points + 3 * i + 3);
-            origin.push_back(i);
-        }
-    }
+    DistinctPoints(points, count, cloud, origin);
     if (extra) {
         cloud.insert(cloud.end(), extra->begin(), extra->end());
         origin.push_back(count);

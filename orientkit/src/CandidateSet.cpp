@@ -15,6 +15,7 @@ void CandidateSet::ComputeNormals() {
         model.normals.col(t) = n;
     }
     tableBuilt = count <= tableLimit;
+    if (!tableBuilt) byKey_.reserve(static_cast<std::size_t>(count) / 2);
 }
 
 double CandidateSet::Product(int j, int t) const {
@@ -26,12 +27,15 @@ void CandidateSet::Classify(int t) {
     currentTriangle = t;
     if (t < 0 || t >= model.normals.cols()) return;
     if (!tableBuilt) return ClassifyByKey();
+    if (triangleCandidates.size() < static_cast<std::size_t>(model.normals.cols()))
+        triangleCandidates.resize(static_cast<std::size_t>(model.normals.cols()), -1);
     for (int j = 0; j < t; ++j) {
         if (RoundTo(Product(j, t), 1000.0) == 1.0) {
-            const auto found = triangleCandidates.find(j);
-            if (found == triangleCandidates.end()) break;
-            triangleCandidates[t] = found->second;
-            currentKey = keyList[static_cast<std::size_t>(found->second)];
+            const int found = triangleCandidates[static_cast<std::size_t>(j)];
+            if (found < 0) break;
+            triangleCandidates[static_cast<std::size_t>(t)] = found;
+            currentCandidate = found;
+            currentKey = keyList[static_cast<std::size_t>(found)];
             newCandidate = false;
             return;
         }
@@ -42,7 +46,8 @@ void CandidateSet::Classify(int t) {
 void CandidateSet::OpenCandidate() {
     const Vec3 n = model.normals.col(currentTriangle);
     currentKey = MakePointKey(n);
-    triangleCandidates[currentTriangle] = static_cast<int>(keyList.size());
+    currentCandidate = static_cast<int>(keyList.size());
+    triangleCandidates[static_cast<std::size_t>(currentTriangle)] = currentCandidate;
     keyList.push_back(currentKey);
     model.pointList.push_back(n);
     newCandidate = true;
@@ -50,13 +55,26 @@ void CandidateSet::OpenCandidate() {
 
 void CandidateSet::ClassifyByKey() {
     const Vec3 n = model.normals.col(currentTriangle);
-    currentKey = MakePointKey(n);
-    if (keySet.insert(currentKey).second) {
+    const int next = static_cast<int>(keyList.size());
+    std::array<std::int64_t, 3> key;
+    bool inserted = false;
+    if (CompactPointKey(n, key)) {
+        const auto found = byKey_.emplace(key, next);
+        inserted = found.second;
+        currentCandidate = found.first->second;
+    } else {
+        const auto found = byText_.emplace(MakePointKey(n), next);
+        inserted = found.second;
+        currentCandidate = found.first->second;
+    }
+    if (inserted) {
+        currentKey = MakePointKey(n);
         model.pointList.push_back(n);
         keyList.push_back(currentKey);
         ++candidateCount;
         newCandidate = true;
     } else {
+        currentKey = keyList[static_cast<std::size_t>(currentCandidate)];
         newCandidate = false;
     }
 }
@@ -64,6 +82,7 @@ void CandidateSet::ClassifyByKey() {
 void CandidateSet::BuildCandidateMatrix() {
     model.normals = ListToMatrix(model.pointList);
     model.pointList.clear();
+    model.pointList.shrink_to_fit();
 }
 
 }  // namespace jov::orient

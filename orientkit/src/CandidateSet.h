@@ -1,11 +1,13 @@
 #pragma once
 // Candidate base planes: hull triangles grouped by a common outward normal.
-#include <map>
+#include <array>
+#include <cstdint>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 #include "OrientModel.h"
+#include "PointKeySet.h"
 
 namespace jov::orient {
 
@@ -18,17 +20,24 @@ class CandidateSet {
     /// normals are compared by dot product; the products are computed when
     /// needed rather than stored as a T x T table, with the same decisions.
     void ComputeNormals();
-    /// Assigns hull triangle t (ascending, each once); currentKey and
-    /// newCandidate tell the outcome.
+    /// Assigns hull triangle t (ascending, each once); currentKey,
+    /// currentCandidate and newCandidate tell the outcome.
     void Classify(int t);
     /// normals := the candidate normals in opening order; the list is emptied.
     void BuildCandidateMatrix();
+    /// Frees the lookups of the classification once every triangle is in.
+    void ReleaseKeyIndex() {
+        byKey_ = {};
+        byText_ = {};
+    }
 
     OrientModel model;  // triangles: hull triangles; pointList: candidate normals
     std::string currentKey;
-    std::unordered_set<std::string> keySet;
+    /// Position in keyList of the candidate that the last triangle joined.
+    int currentCandidate = -1;
     std::vector<std::string> keyList;
-    std::map<int, int> triangleCandidates;
+    /// Per classified triangle (table path): its candidate's position, or -1.
+    std::vector<int> triangleCandidates;
     int currentTriangle = 0;
     int candidateCount = 0;
     int tableLimit = kTableLimit;
@@ -39,6 +48,16 @@ class CandidateSet {
     void OpenCandidate();
     void ClassifyByKey();
     double Product(int j, int t) const;
+
+    // Key path: candidate position by the normal's key (integers, or the text
+    // for keys that the integers do not fix), the same identity as the texts.
+    struct KeyHash {
+        std::size_t operator()(const std::array<std::int64_t, 3>& k) const {
+            return MixHash(MixHash(MixHash(0, k[0]), k[1]), k[2]);
+        }
+    };
+    std::unordered_map<std::array<std::int64_t, 3>, int, KeyHash> byKey_;
+    std::unordered_map<std::string, int> byText_;
 };
 
 }  // namespace jov::orient

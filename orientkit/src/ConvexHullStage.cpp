@@ -29,8 +29,15 @@ void ConvexHullStage::SubdivideLongEdges(double mean) {
     }
 }
 
+std::array<ConvexHullStage::Edge, 3> ConvexHullStage::TriangleEdges(const Triangle& t) {
+    return {Edge{t.c[0], t.c[1]}, Edge{t.c[1], t.c[2]}, Edge{t.c[2], t.c[0]}};
+}
+
 void ConvexHullStage::SampleRightTriangles(double mean) {
-    for (const auto& edges : triangleEdges) {
+    // A triangle's edges are its own corners in order, so they are formed
+    // again here rather than kept per triangle.
+    for (const Triangle& triangle : stageModel.triangles) {
+        const std::array<Edge, 3> edges = TriangleEdges(triangle);
         const Vec3 e0 = edges[0].start - edges[0].end;
         const Vec3 e1 = edges[1].start - edges[1].end;
         const Vec3 e2 = edges[2].start - edges[2].end;
@@ -51,13 +58,10 @@ void ConvexHullStage::SampleRightTriangles(double mean) {
 void ConvexHullStage::SampleSurface(OrientModel& work) {
     stageModel.edgeSamples.clear();
     stageModel.medianSamples.clear();
-    edgeKeys.Reserve(3 * stageModel.triangles.size());
-    for (const Triangle& t : stageModel.triangles) {
-        const std::array<Edge, 3> edges{Edge{t.c[0], t.c[1]}, Edge{t.c[1], t.c[2]},
-                                        Edge{t.c[2], t.c[0]}};
-        AddUniqueEdges(edges);
-        triangleEdges.push_back(edges);
-    }
+    const std::size_t triangles = stageModel.triangles.size();
+    edgeKeys.Reserve(3 * triangles / 2 + 1);
+    uniqueEdges.reserve(3 * triangles / 2 + 1);
+    for (const Triangle& t : stageModel.triangles) AddUniqueEdges(TriangleEdges(t));
     edgeKeys.Clear();
     if (!uniqueEdges.empty()) {
         double sum = 0;
@@ -69,9 +73,12 @@ void ConvexHullStage::SampleSurface(OrientModel& work) {
         }
     }
     if (stageModel.edgeSamples.size() > 3) {
-        std::vector<Vec3> all = stageModel.edgeSamples;
-        all.insert(all.end(), stageModel.medianSamples.begin(), stageModel.medianSamples.end());
-        work.samples = ListToMatrix(all);
+        const auto& edges = stageModel.edgeSamples;
+        const auto& medians = stageModel.medianSamples;
+        work.samples.resize(3, static_cast<Eigen::Index>(edges.size() + medians.size()));
+        Eigen::Index j = 0;
+        for (const Vec3& p : edges) work.samples.col(j++) = p;
+        for (const Vec3& p : medians) work.samples.col(j++) = p;
     } else {
         work.samples = stageModel.uniquePoints;
     }

@@ -33,12 +33,12 @@ class ConvexHullStage {
         Vec3 start, end;
     };
     std::vector<Edge> uniqueEdges;
-    std::vector<std::array<Edge, 3>> triangleEdges;
 
   private:
     void AddUniqueEdges(const std::array<Edge, 3>& edges);
     void SubdivideLongEdges(double mean);
     void SampleRightTriangles(double mean);
+    static std::array<Edge, 3> TriangleEdges(const Triangle& t);
 };
 
 /// Index (0, 1, 2) of the right-angled corner of a triangle with edges

@@ -20,7 +20,6 @@ ConvexHullWorker::ConvexHullWorker(const float* points, int floatCount, const st
 
 void ConvexHullWorker::RunHullAndNormals() {
     ComputeHull();
-    points_.SetHullCorners(pointBuffer_.data(), pointBuffer_.size());
     CollectHullTriangles();
     candidates_.ComputeNormals();
     candidates_.model.pointList.clear();
@@ -36,23 +35,60 @@ void ConvexHullWorker::ComputeHull() {
 }
 
 void ConvexHullWorker::CollectHullTriangles() {
+    // The hull corners, three per triangle, straight from the hull's values;
+    // the value buffer is not needed afterwards.
     auto& triangles = candidates_.model.triangles;
     triangles.clear();
-    const Points& c = points_.model.hullCorners;
-    const Eigen::Index count = c.cols() / 3;
-    for (Eigen::Index t = 0; t < count; ++t)
-        triangles.push_back(Triangle{{c.col(3 * t), c.col(3 * t + 1), c.col(3 * t + 2)}});
+    const std::size_t count = pointBuffer_.size() / 9;
+    triangles.reserve(count);
+    const double* v = pointBuffer_.data();
+    for (std::size_t t = 0; t < count; ++t, v += 9)
+        triangles.push_back(
+            Triangle{{Vec3(v[0], v[1], v[2]), Vec3(v[3], v[4], v[5]), Vec3(v[6], v[7], v[8])}});
+    pointBuffer_ = {};
+}
+
+Points ConvexHullWorker::UniqueHullCorners() const {
+    PointKeySet keys;
+    const auto& triangles = candidates_.model.triangles;
+    keys.Reserve(triangles.size());
+    std::vector<Vec3> list;
+    for (const Triangle& t : triangles)
+        for (const Vec3& c : t.c)
+            if (keys.Insert(c)) list.push_back(c);
+    return ListToMatrix(list);
+}
+
+int ConvexHullWorker::SlotOf(int candidate) {
+    const auto c = static_cast<std::size_t>(candidate);
+    if (c < candidateSlots_.size() && candidateSlots_[c] >= 0) return candidateSlots_[c];
+    if (c >= candidateSlots_.size()) candidateSlots_.resize(c + 1, -1);
+    int slot = -1;
+    if (candidates_.tableBuilt) {
+        // Candidates of the table path can share a key, and with it the slot.
+        const auto [it, made] = slotByKey_.try_emplace(candidates_.keyList[c], -1);
+        if (made) {
+            it->second = corners_.AddSlot(candidate);
+            faceCounts_.push_back(0);
+        }
+        slot = it->second;
+    } else {
+        slot = corners_.AddSlot(candidate);
+        faceCounts_.push_back(0);
+    }
+    candidateSlots_[c] = slot;
+    return slot;
 }
 
 int* ConvexHullWorker::GroupTriangle(int t) {
     if (t < 0 || t >= static_cast<int>(candidates_.model.triangles.size())) return nullptr;
     candidates_.Classify(t);
     const Triangle& tri = candidates_.model.triangles[static_cast<std::size_t>(t)];
-    for (int k = 0; k < 3; ++k) points_.model.corners[k] = tri.c[k];
     currentKey_ = candidates_.currentKey;
-    int& count = faceCounts_[currentKey_];
+    const int slot = SlotOf(candidates_.currentCandidate);
+    int& count = faceCounts_[static_cast<std::size_t>(slot)];
     if (candidates_.newCandidate) count = 0;
-    points_.AddTriangleCorners(currentKey_);
+    for (const Vec3& corner : tri.c) corners_.AddCorner(slot, corner);
     ++count;
     return &count;
 }
@@ -64,59 +100,112 @@ void ConvexHullWorker::GroupAllTriangles() {
         if (progress_)
             progress_(25.0f / static_cast<float>(count) * static_cast<float>(t), &cancel_);
     }
-    candidates_.model.triangles.clear();
     if (progress_) progress_(25.0f, &cancel_);
+    // Without the tail the unique points stay the unique hull corners.
+    if (cancel_) {
+        uniquePoints_ = UniqueHullCorners();
+        outlinesCollected_ = true;
+    }
+    candidates_.model.triangles = {};
 }
 
 void ConvexHullWorker::FinishTail() {
-    candidates_.model.triangles.clear();
+    candidates_.model.triangles = {};
     candidates_.BuildCandidateMatrix();
-    points_.BuildGroupMatrices();
-    candidateKeys_ = candidates_.keyList;
+    candidates_.ReleaseKeyIndex();
     OutlineFacets();
-    points_.CollectOutlinePoints();
+    uniquePoints_ = corners_.CollectOutlinePoints(candidates_.keyList);
+    outlinesCollected_ = true;
 }
 
 void ConvexHullWorker::OutlineFacets() {
-    const auto count = static_cast<int>(candidates_.model.normals.cols());
-    for (int i = 0; i < count && i < static_cast<int>(candidateKeys_.size()); ++i) {
-        const auto found = faceCounts_.find(candidateKeys_[static_cast<std::size_t>(i)]);
-        if (found == faceCounts_.end() || found->second <= 1) continue;
-        if (!ToFacetFrame(i)) continue;
-        PlanarOutline outline(points_.model);
-        FromFacetFrame(i);
+    const auto count = std::min<std::size_t>(
+        static_cast<std::size_t>(candidates_.model.normals.cols()), candidates_.keyList.size());
+    for (std::size_t i = 0; i < count && i < candidateSlots_.size(); ++i) {
+        const int slot = candidateSlots_[i];
+        if (slot < 0 || faceCounts_[static_cast<std::size_t>(slot)] <= 1) continue;
+        if (!ToFacetFrame(slot, static_cast<int>(i))) continue;
+        PlanarOutline::Compute(localPoints_, outlineVertices_, localTriangles_);
+        FromFacetFrame(slot);
     }
 }
 
-bool ConvexHullWorker::ToFacetFrame(int i) {
-    const std::string& key = candidateKeys_[static_cast<std::size_t>(i)];
-    const auto& list = points_.model.cornerLists[key];
+bool ConvexHullWorker::ToFacetFrame(int slot, int candidate) {
     // A facet whose triangles all collapse to one point has no frame.
-    if (list.size() < 2) return false;
-    const Vec3 n = candidates_.model.normals.col(i);
-    const Vec3 u = list[1] - list[0];
+    if (corners_.CornerCount(slot) < 2) return false;
+    Vec3 first, second;
+    corners_.FirstTwoCorners(slot, first, second);
+    const Vec3 n = candidates_.model.normals.col(candidate);
+    const Vec3 u = second - first;
     Vec3 r1 = u, r0 = n.cross(u);
     if (r1.squaredNorm() > 0) r1.normalize();
     if (r0.squaredNorm() > 0) r0.normalize();
-    frameModel_.angleRotation.row(0) = r0.transpose();
-    frameModel_.angleRotation.row(1) = r1.transpose();
-    frameModel_.angleRotation.row(2) = n.transpose();
-    points_.model.localPoints = frameModel_.angleRotation * points_.model.cornerMatrices[key];
+    frame_.row(0) = r0.transpose();
+    frame_.row(1) = r1.transpose();
+    frame_.row(2) = n.transpose();
+    corners_.Matrix(slot, facetCorners_);
+    localPoints_ = frame_ * facetCorners_;
     return true;
 }
 
-void ConvexHullWorker::FromFacetFrame(int i) {
-    const std::string& key = candidateKeys_[static_cast<std::size_t>(i)];
-    const Mat3 back = frameModel_.angleRotation.transpose();
-    points_.model.cornerMatrices[key] = back * points_.model.localPoints;
-    for (const Triangle& local : points_.model.localTriangles)
-        points_.model.triangles.push_back(
+void ConvexHullWorker::FromFacetFrame(int slot) {
+    const Mat3 back = frame_.transpose();
+    localVertices_ = ListToMatrix(outlineVertices_);
+    const Points vertices = back * localVertices_;
+    corners_.SetOutline(slot, vertices);
+    for (const Triangle& local : localTriangles_)
+        supportTriangles_.push_back(
             Triangle{{back * local.c[0], back * local.c[1], back * local.c[2]}});
 }
 
 void ConvexHullWorker::ExportHullModel(OrientModel& stageModel) const {
-    stageModel.triangles = points_.model.triangles;
-    stageModel.uniquePoints = points_.model.uniquePoints;
+    stageModel.triangles = supportTriangles_;
+    stageModel.uniquePoints = outlinesCollected_ ? uniquePoints_ : UniqueHullCorners();
+}
+
+void ConvexHullWorker::TakeHullModel(OrientModel& stageModel) {
+    stageModel.triangles = std::move(supportTriangles_);
+    stageModel.uniquePoints =
+        outlinesCollected_ ? Points(std::move(uniquePoints_)) : UniqueHullCorners();
+    supportTriangles_ = {};
+    uniquePoints_.resize(3, 0);
+    outlinesCollected_ = true;
+    corners_.Release();
+    candidateSlots_ = {};
+    slotByKey_ = {};
+    candidates_.keyList = {};
+    candidates_.triangleCandidates = {};
+    facetCorners_.resize(3, 0);
+    localPoints_.resize(3, 0);
+    localVertices_.resize(3, 0);
+    outlineVertices_ = {};
+    localTriangles_ = {};
+}
+
+HullPointMap ConvexHullWorker::PointMap() const {
+    HullPointMap map;
+    map.model.uniquePoints = outlinesCollected_ ? uniquePoints_ : UniqueHullCorners();
+    map.model.triangles = supportTriangles_;
+    const auto& triangles = candidates_.model.triangles;
+    map.model.hullCorners.resize(3, static_cast<Eigen::Index>(3 * triangles.size()));
+    for (std::size_t t = 0; t < triangles.size(); ++t)
+        for (int k = 0; k < 3; ++k)
+            map.model.hullCorners.col(static_cast<Eigen::Index>(3 * t + k)) = triangles[t].c[k];
+    for (int slot = 0; slot < corners_.SlotCount(); ++slot) {
+        const std::string& key =
+            candidates_.keyList[static_cast<std::size_t>(corners_.KeyIndex(slot))];
+        map.model.cornerLists[key] = corners_.Corners(slot);
+        corners_.Matrix(slot, map.model.cornerMatrices[key]);
+    }
+    return map;
+}
+
+std::unordered_map<std::string, int> ConvexHullWorker::FaceCounts() const {
+    std::unordered_map<std::string, int> counts;
+    for (int slot = 0; slot < corners_.SlotCount(); ++slot)
+        counts[candidates_.keyList[static_cast<std::size_t>(corners_.KeyIndex(slot))]] =
+            faceCounts_[static_cast<std::size_t>(slot)];
+    return counts;
 }
 
 }  // namespace jov::orient

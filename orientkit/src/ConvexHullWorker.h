@@ -2,11 +2,13 @@
 // The convex-hull stage of one orientation job: the hull of the soup, its
 // normals, its candidate base planes with their outlines, and the unique
 // outline points that the orientation methods work on.
+#include <deque>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "CandidateSet.h"
+#include "CornerStore.h"
 #include "HullPointMap.h"
 #include "OrientProgress.h"
 
@@ -25,37 +27,55 @@ class ConvexHullWorker {
     /// Loads the hull library, computes the hull, lists the hull triangles and
     /// their normals. A missing library gives an empty hull.
     void RunHullAndNormals();
-    /// Classifies hull triangle t; returns the face count of its candidate.
+    /// Classifies hull triangle t; returns the face count of its candidate
+    /// key, which stays valid as long as the worker.
     int* GroupTriangle(int t);
     /// Candidate normal matrix, group matrices and outlines, outline points.
     void FinishTail();
 
     void ExportNormals(OrientModel& target) const { target.normals = candidates_.model.normals; }
+    /// Copies the support triangles and the unique points into the stage model.
     void ExportHullModel(OrientModel& stageModel) const;
+    /// The same, moving them, and frees the corner records, which nothing
+    /// needs afterwards (the normals and face counts stay).
+    void TakeHullModel(OrientModel& stageModel);
 
     int TriangleCount() const { return static_cast<int>(candidates_.model.normals.cols()); }
     bool Cancelled() const { return cancel_; }
 
     const CandidateSet& Candidates() const { return candidates_; }
-    const HullPointMap& PointMap() const { return points_; }
-    const std::unordered_map<std::string, int>& FaceCounts() const { return faceCounts_; }
+    /// The corner records as text-keyed maps (a copy made for inspection):
+    /// corner lists, corner matrices, support triangles and unique points.
+    HullPointMap PointMap() const;
+    /// Face count per candidate key (a copy).
+    std::unordered_map<std::string, int> FaceCounts() const;
 
   private:
     void ComputeHull();
     void CollectHullTriangles();
     void GroupAllTriangles();
+    int SlotOf(int candidate);
     void OutlineFacets();
-    bool ToFacetFrame(int i);
-    void FromFacetFrame(int i);
+    bool ToFacetFrame(int slot, int candidate);
+    void FromFacetFrame(int slot);
+    Points UniqueHullCorners() const;
 
     bool cancel_ = false;
-    std::vector<std::string> candidateKeys_;
     std::string currentKey_;
-    OrientModel frameModel_;
+    Mat3 frame_ = Mat3::Zero();
     std::vector<double> pointBuffer_;
     CandidateSet candidates_;
-    HullPointMap points_;
-    std::unordered_map<std::string, int> faceCounts_;  // counts stay in place
+    CornerStore corners_;
+    std::vector<int> candidateSlots_;                 // slot per candidate position
+    std::unordered_map<std::string, int> slotByKey_;  // table path: keys may repeat
+    std::deque<int> faceCounts_;                      // per slot; addresses stay
+    std::vector<Triangle> supportTriangles_;
+    Points uniquePoints_;  // unique hull corners until the tail, then outline points
+    bool outlinesCollected_ = false;
+    // Scratch of the outline step, reused facet after facet.
+    Points facetCorners_, localPoints_, localVertices_;
+    std::vector<Vec3> outlineVertices_;
+    std::vector<Triangle> localTriangles_;
     OrientProgressCallback progress_ = nullptr;
 };
 

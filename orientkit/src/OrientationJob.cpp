@@ -23,7 +23,7 @@ int RunHullStage(OrientationState& job, const float* points, int floatCount,
 
 void FinishHullStage(ConvexHullStage& stage, OrientModel& work) {
     stage.worker->FinishTail();
-    stage.worker->ExportHullModel(stage.stageModel);
+    stage.worker->TakeHullModel(stage.stageModel);
     work.points = stage.stageModel.uniquePoints;
 }
 
@@ -35,7 +35,7 @@ void BuildOrientationJob(OrientationState& job, const float* points, int floatCo
     job.hullStage = std::make_unique<ConvexHullStage>(std::move(worker));
     bool stageCancel = false;
     if (mode == "AutoOrientation" && progress) progress(25.0f, &stageCancel);
-    if (!stageCancel) job.hullStage->worker->ExportHullModel(job.hullStage->stageModel);
+    if (!stageCancel) job.hullStage->worker->TakeHullModel(job.hullStage->stageModel);
     if (mode == "AutoOrientation") {
         job.progress = progress;
         if (progress) progress(25.0f, &job.cancel);

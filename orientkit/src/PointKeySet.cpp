@@ -10,12 +10,12 @@ namespace {
 // Below this the double m / 1000 lies within 1e-7 of the decimal it stands for,
 // so its six-decimal text is exactly that decimal.
 constexpr double kCompactLimit = 1e12;
+}  // namespace
 
-std::size_t Mix(std::size_t h, std::int64_t v) {
+std::size_t MixHash(std::size_t h, std::int64_t v) {
     const auto x = static_cast<std::uint64_t>(v) * 0x9E3779B97F4A7C15ull;
     return h ^ (static_cast<std::size_t>(x ^ (x >> 29)) + 0x7F4A7C15u + (h << 6) + (h >> 2));
 }
-}  // namespace
 
 bool CompactPointKey(const Vec3& p, std::array<std::int64_t, 3>& key) {
     for (int i = 0; i < 3; ++i) {
@@ -27,55 +27,95 @@ bool CompactPointKey(const Vec3& p, std::array<std::int64_t, 3>& key) {
     return true;
 }
 
-std::size_t PointKeySet::Hash::operator()(const Key& k) const {
-    return Mix(Mix(Mix(0, k[0]), k[1]), k[2]);
+template <std::size_t N>
+std::size_t FlatKeySet<N>::Hash(const Key& key) {
+    std::size_t h = 0;
+    for (std::int64_t v : key) h = MixHash(h, v);
+    // Spread the high bits into the low ones that the mask keeps.
+    h ^= h >> 31;
+    h *= 0x9E3779B97F4A7C15ull;
+    return h ^ (h >> 29);
+}
+
+template <std::size_t N>
+void FlatKeySet<N>::Grow(std::size_t slots) {
+    table_.assign(slots, 0);
+    const std::size_t mask = slots - 1;
+    for (std::size_t i = 0; i < keys_.size(); ++i) {
+        std::size_t s = Hash(keys_[i]) & mask;
+        while (table_[s] != 0) s = (s + 1) & mask;
+        table_[s] = static_cast<std::uint32_t>(i + 1);
+    }
+}
+
+template <std::size_t N>
+void FlatKeySet<N>::Reserve(std::size_t n) {
+    keys_.reserve(n);
+    std::size_t slots = 16;
+    while (slots < 2 * n) slots *= 2;
+    if (slots > table_.size()) Grow(slots);
+}
+
+template <std::size_t N>
+bool FlatKeySet<N>::Insert(const Key& key) {
+    if (2 * (keys_.size() + 1) > table_.size()) Grow(std::max<std::size_t>(16, 2 * table_.size()));
+    const std::size_t mask = table_.size() - 1;
+    std::size_t s = Hash(key) & mask;
+    while (table_[s] != 0) {
+        if (keys_[table_[s] - 1] == key) return false;
+        s = (s + 1) & mask;
+    }
+    keys_.push_back(key);
+    table_[s] = static_cast<std::uint32_t>(keys_.size());
+    return true;
+}
+
+template class FlatKeySet<3>;
+template class FlatKeySet<6>;
+
+PointKeySet::Large& PointKeySet::Big() {
+    if (!large_) large_ = std::make_unique<Large>();
+    return *large_;
+}
+
+void PointKeySet::Reserve(std::size_t n) {
+    if (n > kScanLimit) Big().hashed.Reserve(n);
 }
 
 bool PointKeySet::Insert(const Vec3& p) {
     Key key;
-    if (!CompactPointKey(p, key)) return texts_.insert(MakePointKey(p)).second;
-    if (hashed_.empty()) {
+    if (!CompactPointKey(p, key)) return Big().texts.insert(MakePointKey(p)).second;
+    if (!large_ || large_->hashed.Size() == 0) {
         if (std::find(small_.begin(), small_.end(), key) != small_.end()) return false;
         if (small_.size() < kScanLimit) {
             small_.push_back(key);
             return true;
         }
-        hashed_.insert(small_.begin(), small_.end());
+        Large& big = Big();
+        for (const Key& k : small_) big.hashed.Insert(k);
         small_.clear();
     }
-    return hashed_.insert(key).second;
+    return large_->hashed.Insert(key);
 }
 
 void PointKeySet::Clear() {
     small_.clear();
-    hashed_.clear();
-    texts_.clear();
-}
-
-std::size_t EdgeKeySet::Hash::operator()(const Key& k) const {
-    std::size_t h = 0;
-    for (std::int64_t v : k) h = Mix(h, v);
-    return h;
+    large_.reset();
 }
 
 bool EdgeKeySet::Insert(const Vec3& a, const Vec3& b) {
     std::array<std::int64_t, 3> ka, kb;
     if (CompactPointKey(a, ka) && CompactPointKey(b, kb)) {
-        const Key ab{ka[0], ka[1], ka[2], kb[0], kb[1], kb[2]};
-        const Key ba{kb[0], kb[1], kb[2], ka[0], ka[1], ka[2]};
-        const bool grew = hashed_.insert(ab).second;
-        const bool grewReverse = hashed_.insert(ba).second;
-        return grew || grewReverse;
+        if (kb < ka) std::swap(ka, kb);
+        return hashed_.Insert({ka[0], ka[1], ka[2], kb[0], kb[1], kb[2]});
     }
     // The texts of two keys joined never equal those of two compact keys.
     const std::string ta = MakePointKey(a), tb = MakePointKey(b);
-    const bool grew = texts_.insert(ta + tb).second;
-    const bool grewReverse = texts_.insert(tb + ta).second;
-    return grew || grewReverse;
+    return texts_.insert(std::min(ta + tb, tb + ta)).second;
 }
 
 void EdgeKeySet::Clear() {
-    hashed_.clear();
+    hashed_.Clear();
     texts_.clear();
 }
 

@@ -8,6 +8,7 @@
 // every decision is the one a set of texts would make.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -19,25 +20,56 @@ namespace jov::orient {
 /// The integers round(v * 1000) of p, when its key text is fixed by them.
 bool CompactPointKey(const Vec3& p, std::array<std::int64_t, 3>& key);
 
+/// Mixes v into the hash h.
+std::size_t MixHash(std::size_t h, std::int64_t v);
+
+/// An insert-only set of fixed-size integer keys: the keys lie one after the
+/// other in insertion order and an open-addressing table of their indices
+/// finds them, so a set of n keys costs about n keys and 4 n index bytes, and
+/// no allocation per key.
+template <std::size_t N>
+class FlatKeySet {
+  public:
+    using Key = std::array<std::int64_t, N>;
+    /// True when the set grew.
+    bool Insert(const Key& key);
+    void Clear() {
+        keys_.clear();
+        keys_.shrink_to_fit();
+        table_.clear();
+        table_.shrink_to_fit();
+    }
+    void Reserve(std::size_t n);
+    std::size_t Size() const { return keys_.size(); }
+
+  private:
+    static std::size_t Hash(const Key& key);
+    void Grow(std::size_t slots);
+    std::vector<Key> keys_;
+    std::vector<std::uint32_t> table_;  // index + 1; 0 is a free slot
+};
+
 class PointKeySet {
   public:
     /// Inserts the key of p; true when the set grew.
     bool Insert(const Vec3& p);
     void Clear();
     /// Room for about n keys (for large sets).
-    void Reserve(std::size_t n) { hashed_.reserve(n); }
-    bool Empty() const { return small_.empty() && hashed_.empty() && texts_.empty(); }
+    void Reserve(std::size_t n);
+    bool Empty() const { return small_.empty() && !large_; }
 
   private:
     using Key = std::array<std::int64_t, 3>;
-    struct Hash {
-        std::size_t operator()(const Key& k) const;
-    };
-    // Small sets (the corners of one facet) are scanned; larger ones hashed.
+    // Small sets (the corners of one facet) are scanned; larger ones and text
+    // keys live apart, made on first need, so an empty set is small.
     static constexpr std::size_t kScanLimit = 16;
+    struct Large {
+        FlatKeySet<3> hashed;
+        std::unordered_set<std::string> texts;
+    };
+    Large& Big();
     std::vector<Key> small_;
-    std::unordered_set<Key, Hash> hashed_;
-    std::unordered_set<std::string> texts_;
+    std::unique_ptr<Large> large_;
 };
 
 /// Undirected edges by the keys of their two endpoints (each in both orders).
@@ -47,15 +79,13 @@ class EdgeKeySet {
     bool Insert(const Vec3& a, const Vec3& b);
     void Clear();
     /// Room for about n edges.
-    void Reserve(std::size_t n) { hashed_.reserve(2 * n); }
-    bool Empty() const { return hashed_.empty() && texts_.empty(); }
+    void Reserve(std::size_t n) { hashed_.Reserve(n); }
+    bool Empty() const { return hashed_.Size() == 0 && texts_.empty(); }
 
   private:
-    using Key = std::array<std::int64_t, 6>;
-    struct Hash {
-        std::size_t operator()(const Key& k) const;
-    };
-    std::unordered_set<Key, Hash> hashed_;
+    // The set always holds both orders of each edge, so it grows exactly when
+    // the unordered pair is new: each pair is kept once, smaller key first.
+    FlatKeySet<6> hashed_;
     std::unordered_set<std::string> texts_;
 };
 

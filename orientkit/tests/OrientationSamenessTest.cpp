@@ -1,0 +1,208 @@
+// Digests of every intermediate result and every result matrix of orientation
+// jobs on generated meshes, recorded with the straightforward first forms of
+// the hull stage (text keys in ordered containers, one working record per
+// outline segment) and checked against the current forms. Set
+// JOV_ORIENTKIT_RECORD=1 to print the table instead of checking it.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "IrregularMeshes.h"
+#include "OrientationState.h"
+#include "RandomSource.h"
+#include "TestSupport.h"
+
+namespace jov::orient {
+namespace {
+
+struct Digest {
+    std::uint64_t h = 1469598103934665603ull;
+    void Bytes(const void* data, std::size_t size) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < size; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    }
+    void Matrix(const Points& m) {
+        const auto cols = static_cast<std::int64_t>(m.cols());
+        Bytes(&cols, sizeof cols);
+        Bytes(m.data(), sizeof(double) * static_cast<std::size_t>(m.size()));
+    }
+    void Rotation(const Mat3& m) { Bytes(m.data(), sizeof(double) * 9); }
+    void Value(std::int64_t v) { Bytes(&v, sizeof v); }
+};
+
+struct Case {
+    const char* name;
+    std::function<jov::testing::Soup()> make;
+    double platform[3];
+    const char* expected;  // step-path digest / single-call digest
+};
+
+jov::testing::Soup Tilted(jov::testing::Soup s, float rx, float ry, float rz) {
+    s.Transform(rx, ry, rz, 0, 0, 0);
+    return s;
+}
+
+jov::testing::Soup FlatSquareGrid() {
+    // One plane of many coplanar triangles: a flat hull with ties everywhere.
+    jov::testing::Soup s;
+    for (int i = 0; i < 20; ++i)
+        for (int j = 0; j < 20; ++j) {
+            const float a[3] = {float(i), float(j), 0}, b[3] = {float(i + 1), float(j), 0};
+            const float c[3] = {float(i + 1), float(j + 1), 0}, d[3] = {float(i), float(j + 1), 0};
+            s.AddTriangle(a, b, c);
+            s.AddTriangle(a, c, d);
+        }
+    return s;
+}
+
+jov::testing::Soup DegenerateMix() {
+    // Repeated corners, zero-area triangles and a collinear run beside a box.
+    jov::testing::Soup s = jov::testing::Box(0, 0, 0, 10, 6, 4);
+    for (int k = 0; k < 30; ++k) {
+        const float p[3] = {float(k) * 0.5f, 3, 2}, q[3] = {float(k) * 0.5f + 0.5f, 3, 2};
+        s.AddTriangle(p, p, q);
+    }
+    s.Append(jov::testing::Box(0, 0, 0, 10, 6, 4));
+    return s;
+}
+
+std::string StepPathDigest(const jov::testing::Soup& soup, const double* platform) {
+    RandomSource::SetSeedOverride(1u);
+    Digest d;
+    OrientationState job;
+    const int triangles =
+        RunHullStage(job, soup.corners.data(), static_cast<int>(soup.corners.size()), platform);
+    d.Value(triangles);
+    d.Matrix(job.work.normals);
+    ConvexHullWorker& worker = *job.hullStage->worker;
+    for (int t = 0; t < triangles; ++t) d.Value(*worker.GroupTriangle(t));
+    FinishHullStage(*job.hullStage, job.work);
+    d.Matrix(job.work.points);
+    d.Value(static_cast<std::int64_t>(job.hullStage->stageModel.triangles.size()));
+    for (const Triangle& t : job.hullStage->stageModel.triangles)
+        for (const Vec3& c : t.c) d.Bytes(c.data(), sizeof(double) * 3);
+    ChooseMethod(job);
+    d.Value(job.methodIsPca);
+    if (job.methodIsPca) {
+        d.Matrix(job.work.samples);
+        d.Matrix(job.work.normals);
+    } else {
+        for (int g = 0; g < job.generationCount; ++g) job.genetic->Generation();
+        ApplyGeneticResult(job, job.genetic->Best());
+    }
+    d.Rotation(job.work.baseRotation);
+    StartStepSearch(job);
+    int s = 1;
+    while (!SearchStep(job, s) && s < kStepLimit) ++s;
+    d.Value(s);
+    for (int i = 0; i < 4; ++i) {
+        const ResultMatrix m = ApplyHalfTurns(job, i);
+        d.Bytes(m.data(), sizeof(float) * 16);
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(d.h));
+    return text;
+}
+
+std::string SingleCallDigest(const jov::testing::Soup& soup, const double* platform) {
+    RandomSource::SetSeedOverride(1u);
+    Digest d;
+    OrientationState job;
+    BuildOrientationJob(job, soup.corners.data(), static_cast<int>(soup.corners.size()), platform,
+                        "AutoOrientation", nullptr);
+    d.Matrix(job.work.points);
+    d.Rotation(job.work.baseRotation);
+    int s = 1;
+    while (!SearchStep(job, s) && s < kStepLimit) ++s;
+    d.Value(s);
+    const ResultMatrix m = ApplyHalfTurns(job, 0);
+    d.Bytes(m.data(), sizeof(float) * 16);
+    char text[32];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(d.h));
+    return text;
+}
+
+using jov::testing::Soup;
+const Case kCases[] = {
+    {"cube",
+     [] { return jov::testing::Box(0, 0, 0, 10, 10, 10); },
+     {200, 200, 200},
+     "873bbf5691555382/e647a900c040e7d8"},
+    {"tilted L",
+     [] { return Tilted(jov::testing::LShape(20, 10), 0.4f, -0.2f, 0.7f); },
+     {64, 40, 40},
+     "2e57bf8ee07e26d6/41ce273c54366990"},
+    {"tetrahedron",
+     [] { return jov::testing::Tetrahedron(30); },
+     {100, 100, 100},
+     "f63e65674903e071/de808636102b059e"},
+    {"torus",
+     [] { return Tilted(jov::testing::Torus(30, 8, 60, 30), 0.3f, 0.1f, 0.0f); },
+     {128, 128, 200},
+     "f0c9d23e36fac4e5/60674aca9b49cc0d"},
+    {"subdivided box",
+     [] { return Tilted(jov::testing::SubdividedBox(40, 30, 20, 40), 0.2f, 0.5f, 0.1f); },
+     {128, 128, 200},
+     "e07b0946298398bc/b48660fcf7394e94"},
+    {"flat grid", FlatSquareGrid, {128, 128, 200}, "26d0e8a9f711e635/2db5abd439267f5f"},
+    {"degenerate mix", DegenerateMix, {128, 128, 200}, "4fd10998bc3a4c9e/b66d1bfa6ef415ea"},
+    {"tilted boxes",
+     [] { return test::TiltedBoxes(400); },
+     {128, 128, 200},
+     "a8eb936254cc27a2/bc83e718b41f782a"},
+    {"sphere 10k",
+     [] { return Tilted(jov::testing::SphereWithTriangles(30, 10'000), 0.3f, 0.2f, 0.1f); },
+     {128, 128, 200},
+     "c89c9990ae65f965/f61a877470fb426c"},
+    {"sphere 100k",
+     [] { return Tilted(jov::testing::SphereWithTriangles(30, 100'000), 0.3f, 0.2f, 0.1f); },
+     {128, 128, 200},
+     "d087dda831a3de2e/df22628cf2aa3432"},
+    {"noisy sphere 100k",
+     [] { return test::NoisySphere(30, 100'000); },
+     {128, 128, 200},
+     "4766622263b24bda/95deff538e8e5175"},
+    {"sphere 1M",
+     [] { return Tilted(jov::testing::SphereWithTriangles(30, 1'000'000), 0.3f, 0.2f, 0.1f); },
+     {128, 128, 200},
+     "21158bdbdf317aee/7189566700a63989"},
+    {"noisy sphere 1M",
+     [] { return test::NoisySphere(30, 1'000'000); },
+     {128, 128, 200},
+     "3ca667840591f2c3/25e320ea6032a3bb"},
+};
+
+class OrientationSameness : public ::testing::TestWithParam<Case> {
+  protected:
+    void TearDown() override { RandomSource::SetSeedOverride(std::nullopt); }
+};
+
+TEST_P(OrientationSameness, GivesTheRecordedResults) {
+    const Case& c = GetParam();
+    const Soup soup = c.make();
+    const std::string got =
+        StepPathDigest(soup, c.platform) + "/" + SingleCallDigest(soup, c.platform);
+    if (std::getenv("JOV_ORIENTKIT_RECORD")) {
+        std::printf("RECORD %s = %s\n", c.name, got.c_str());
+        return;
+    }
+    EXPECT_EQ(got, c.expected) << c.name;
+}
+
+std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
+    std::string name;
+    for (const char* p = info.param.name; *p; ++p)
+        name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(GeneratedMeshes, OrientationSameness, ::testing::ValuesIn(kCases),
+                         CaseName);
+
+}  // namespace
+}  // namespace jov::orient
