@@ -1,6 +1,7 @@
 // The 3MF and project file costs: importing a 1 M-triangle 3MF file (read,
 // parse and flat triangles) against reading the same file twice from the
-// page cache, and saving and loading a project of 5,000 support records.
+// page cache, and saving and loading a project of 5,000 support records;
+// each read also alone, as lib3mf does it, to show the part that is ours.
 #include <QFile>
 #include <QMatrix4x4>
 
@@ -102,6 +103,17 @@ void BM_ImportMillionTriangle3mf(benchmark::State& state) {
 }
 BENCHMARK(BM_ImportMillionTriangle3mf)->Unit(benchmark::kMillisecond);
 
+// The floor under the import: lib3mf's own read of the package (inflate,
+// XML parse, its mesh build) without any conversion of ours.
+void BM_Lib3mfReadOfMillionTriangle3mf(benchmark::State& state) {
+    const MillionTriangleFile& file = MillionTriangles();
+    for (auto _ : state) {
+        JovCore::ThreemfReader reader;
+        if (!reader.ReadFile(file.path, [](int) { return true; })) state.SkipWithError("read");
+    }
+}
+BENCHMARK(BM_Lib3mfReadOfMillionTriangle3mf)->Unit(benchmark::kMillisecond);
+
 void BM_SaveProjectWith5000Supports(benchmark::State& state) {
     ThreemfWriterMaker maker(SceneWithSupports(5000));
     const QString path = QString::fromStdString(Folder().File("supports.vxs"));
@@ -128,5 +140,17 @@ void BM_LoadProjectWith5000Supports(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LoadProjectWith5000Supports)->Unit(benchmark::kMillisecond);
+
+// The floor under the project load: lib3mf's own read of the package.
+void BM_Lib3mfReadOfProjectWith5000Supports(benchmark::State& state) {
+    ThreemfWriterMaker maker(SceneWithSupports(5000));
+    const std::string path = Folder().File("supports-floor.vxs");
+    ThreemfSaver(&maker).SaveFile(QString::fromStdString(path));
+    for (auto _ : state) {
+        JovCore::ThreemfReader reader;
+        if (!reader.ReadFile(path, [](int) { return true; })) state.SkipWithError("read");
+    }
+}
+BENCHMARK(BM_Lib3mfReadOfProjectWith5000Supports)->Unit(benchmark::kMillisecond);
 
 }  // namespace

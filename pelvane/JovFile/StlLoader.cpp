@@ -10,6 +10,7 @@
 #include "Common/PhysicalMemoryChecker.h"
 #include "Controller/SceneTypes.h"
 #include "JovFile/ImportOutputData.h"
+#include "JovFile/LargeArray.h"
 #include "JovFile/LoadResult.h"
 #include "platform/Numbers.h"
 
@@ -150,11 +151,13 @@ int StlLoader::LoadBinary(QDataStream* stream, QVector<float>* out, bool memoryC
                            PhysicalMemoryChecker::TriangleBytes(quint64(count))))
         return LoadResult::kOutOfMemory;
     if (count * 9 > kMaxVectorFloats) return LoadResult::kOutOfMemory;
-    out->resize(int(count * 9));
+    AllocateLargeArray(*out, int(count * 9));
 
     float* target = out->data();
     QByteArray block;
     int last = 0;
+    // The facet at which the whole percent changes next.
+    qint64 nextPercentAt = 0;
     for (qint64 done = 0; done < count;) {
         const int facets = int(qMin<qint64>(kBlockFacets, count - done));
         block.resize(facets * int(kFacetBytes));
@@ -169,8 +172,10 @@ int StlLoader::LoadBinary(QDataStream* stream, QVector<float>* out, bool memoryC
 #else
             for (int c = 0; c < 9; ++c) target[c] = qFromLittleEndian<float>(record + 12 + 4 * c);
 #endif
-            if (!progress) continue;
+            if (!progress || done + 1 < nextPercentAt) continue;
             const int percent = Percent(done + 1, count);
+            // The first facet count that gives percent + 1.
+            nextPercentAt = ((percent + 1) * count + 99) / 100;
             if (percent == last) continue;
             last = percent;
             if (!progress(percent)) return LoadResult::kSuccess;

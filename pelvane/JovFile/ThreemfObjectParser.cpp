@@ -2,6 +2,9 @@
 
 #include <QDebug>
 
+#include <cstring>
+
+#include "JovFile/LargeArray.h"
 #include "JovFile/ThreemfMatrix.h"
 #include "JovFile/ThreemfReader.h"
 
@@ -79,21 +82,21 @@ int ThreemfObjectParser::GetTriangleCount() const {
 bool ThreemfObjectParser::ConvertStl(const std::vector<float>& vertices,
                                      const std::vector<std::uint32_t>& triangles,
                                      QVector<float>& out) {
-    out.clear();
-    out.reserve(int(triangles.size() / 3 * 9));
     const std::size_t vertexCount = vertices.size() / 3;
     const std::size_t usable = triangles.size() - triangles.size() % 3;
-    for (std::size_t t = 0; t < usable; t += 3) {
-        for (std::size_t c = 0; c < 3; ++c) {
-            if (triangles[t + c] >= vertexCount) {
-                out.resize(int(t / 3 * 9));
-                return false;
-            }
+    // Sized once and written through a pointer: an append a float costs
+    // more than the copy itself.
+    AllocateLargeArray(out, int(usable * 3));
+    float* target = out.data();
+    for (std::size_t t = 0; t < usable; t += 3, target += 9) {
+        const std::uint32_t a = triangles[t], b = triangles[t + 1], c = triangles[t + 2];
+        if (a >= vertexCount || b >= vertexCount || c >= vertexCount) {
+            out.resize(int(t * 3));
+            return false;
         }
-        for (std::size_t c = 0; c < 3; ++c) {
-            const float* v = vertices.data() + std::size_t(triangles[t + c]) * 3;
-            out << v[0] << v[1] << v[2];
-        }
+        std::memcpy(target, vertices.data() + std::size_t(a) * 3, 3 * sizeof(float));
+        std::memcpy(target + 3, vertices.data() + std::size_t(b) * 3, 3 * sizeof(float));
+        std::memcpy(target + 6, vertices.data() + std::size_t(c) * 3, 3 * sizeof(float));
     }
     return true;
 }

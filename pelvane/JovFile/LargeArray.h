@@ -1,0 +1,26 @@
+#pragma once
+// Output arrays of an import, written once right after they are allocated.
+// Fresh memory is mapped in 4 KiB pages as it is first written, each a fault
+// of its own; for arrays of tens of megabytes those faults cost several
+// times the copy that fills them. The storage is therefore asked for as huge
+// pages and faulted in with one call before it is filled.
+#include <QVector>
+
+#include <cstddef>
+
+/// Hints that the whole 2 MiB pages inside [data, data + bytes) be backed by
+/// huge pages and maps them writable at once. Only advice: a kernel that
+/// declines leaves the memory as it was. Nothing for ranges under 4 MiB.
+void PrepareLargeArray(void* data, std::size_t bytes);
+
+/// Makes array size value-initialised elements (what it held is not kept),
+/// new storage prepared as above.
+template <typename T>
+void AllocateLargeArray(QVector<T>& array, int size) {
+    array.clear();
+    if (array.capacity() < size) {
+        array.reserve(size);
+        PrepareLargeArray(array.data(), std::size_t(array.capacity()) * sizeof(T));
+    }
+    array.resize(size);
+}
