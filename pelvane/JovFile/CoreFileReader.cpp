@@ -92,6 +92,10 @@ void ApplyBaseType(std::uint32_t typeWord, int& lastBaseType) {
 
 }  // namespace
 
+CoreFileReader::CoreFileReader() = default;
+
+CoreFileReader::~CoreFileReader() = default;
+
 int CoreFileReader::Open(const QString& path) {
     path_.clear();
     const QString fullPath = QFileInfo(path).absoluteFilePath();
@@ -261,6 +265,74 @@ int CoreFileReader::ReadSupports(int index, QList<LegacySupportSegment>& segment
         segments.append(segment);
     }
     return OK;
+}
+
+int CoreFileReader::ReadSupports(int index, std::vector<ISupportCoreReader*>& readers) {
+    readers.clear();
+    if (path_.isEmpty()) return NOT_OPEN;
+    readers_.clear();
+    if (index < 0 || index >= int(index_.size())) return BAD_FILE;
+    QFile file(path_);
+    if (!file.open(QIODevice::ReadOnly)) return BAD_FILE;
+    SegmentInput in(file);
+    int result = OK;
+    for (int offset : index_[std::size_t(index)].supportOffsets) {
+        std::uint16_t marker = 0;
+        qint64 size = 0;
+        std::uint32_t typeWord = 0;
+        if (!in.Seek(offset) || !in.Marker(marker) || marker != kSupport || !in.Int(size) ||
+            size < 4 || !in.Word(typeWord)) {
+            result = BAD_FILE;
+            break;
+        }
+        std::unique_ptr<ISupportCoreReader> reader;
+        std::uint32_t count = 0;
+        qint64 entryBytes = 0;
+        qint64 headBytes = 8;
+        switch (KindOf(typeWord)) {
+            case LegacySupportSegment::CYLINDER:
+                reader = std::make_unique<CylinderReader>();
+                entryBytes = 30;
+                break;
+            case LegacySupportSegment::CONE:
+                reader = std::make_unique<ConeReader>();
+                entryBytes = 50;
+                break;
+            case LegacySupportSegment::TREE:
+                reader = std::make_unique<TreeReader>();
+                entryBytes = 98;
+                break;
+            case LegacySupportSegment::BED:
+                ApplyBaseType(typeWord, lastBaseType_);
+                if (lastBaseType_ == 0) continue;
+                reader = std::make_unique<BedReader>(typeWord >> 16 != 1);
+                break;
+            default:
+                // The older cylinder form: the type word is the count.
+                reader = std::make_unique<CylinderReader>();
+                entryBytes = 30;
+                headBytes = 4;
+                count = typeWord;
+                break;
+        }
+        if (entryBytes > 0 && headBytes == 8 && (size < 8 || !in.Word(count))) {
+            result = BAD_FILE;
+            break;
+        }
+        // The entries must lie inside their segment, as Open found them.
+        if (entryBytes > 0 && qint64(count) * entryBytes > size - headBytes) {
+            result = BAD_FILE;
+            break;
+        }
+        if (reader->GetKind() == ISupportCoreReader::UNKNOWN) continue;
+        if (reader->Read(file, int(count)) != OK) {
+            result = BAD_FILE;
+            break;
+        }
+        readers_.push_back(std::move(reader));
+    }
+    for (const auto& reader : readers_) readers.push_back(reader.get());
+    return result;
 }
 
 }  // namespace MeshIOInOut

@@ -5,7 +5,8 @@
 // the shape of a binary STL image; each is followed by its chain of support
 // segments (FF CB), ended by FF DA (more segments) or FF ED (end of file).
 // Open builds an index of the mesh records; every read opens the file anew,
-// so the file must not change between Open and the reads.
+// so the file must not change between Open and the reads (a read that finds
+// it changed answers BAD_FILE and keeps what it read before).
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -13,7 +14,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
+
+#include "JovFile/SupportCoreReader.h"
 
 class QIODevice;
 
@@ -39,7 +43,10 @@ class CoreFileReader {
         std::vector<int> supportOffsets;
     };
 
-    CoreFileReader() = default;
+    CoreFileReader();
+    ~CoreFileReader();
+    CoreFileReader(const CoreFileReader&) = delete;
+    CoreFileReader& operator=(const CoreFileReader&) = delete;
 
     /// Opens the file by its full path and builds the index: OK,
     /// CANNOT_OPEN, or the error of ReadIndex. The path is kept only on OK.
@@ -56,6 +63,13 @@ class CoreFileReader {
                    const std::function<void(bool&)>& cancel);
     /// The non-empty support segments of record index, in file order.
     int ReadSupports(int index, QList<LegacySupportSegment>& segments) const;
+    /// A reader for each support segment of record index, in file order,
+    /// owned here until the next call or destruction: cylinders, cones and
+    /// trees with their entries, and a BedReader for a base record of base
+    /// type 1 or more; each base record sets the manual base type as Open
+    /// does. OK; NOT_OPEN without an open file; BAD_FILE for an index
+    /// outside the records or a file that changed since Open.
+    int ReadSupports(int index, std::vector<ISupportCoreReader*>& readers);
 
     const std::vector<IndexEntry>& Index() const { return index_; }
     /// The base type the last base record gave (0, 1 or 2), -1 when none.
@@ -68,6 +82,7 @@ class CoreFileReader {
     int minorVersion_ = 0;
     int markerSize_ = 6;
     std::vector<IndexEntry> index_;
+    std::vector<std::unique_ptr<ISupportCoreReader>> readers_;
     qint64 fileSize_ = 0;
     QString path_;
     int progressMark_ = 0;
