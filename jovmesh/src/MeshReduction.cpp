@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <chrono>
-#include <deque>
 #include <functional>
 #include <iostream>
 #include <queue>
 #include <tuple>
 
+#include "LargeBuffers.h"
 #include "QuadricError.h"
 #include "ReductionLoops.h"
 
@@ -170,6 +170,7 @@ void orderedReduce(MeshModel& mesh, double ratio, double minRatio, double tiltLi
         // come out one after another, and a repeat finds its edge either
         // already merged or refused as before, so the outcome is the same.
         std::vector<Candidate> heap;
+        reserveLarge(heap, 3 * shell.size());
         for (std::int32_t fi : shell) {
             if (mesh.facets[fi].deleted) continue;
             edges.clear();
@@ -212,34 +213,7 @@ void randomReduce(MeshModel& mesh, double ratio, double minRatio, double tiltLim
     // Facets in sharply bent neighbourhoods (breadth-first over up to 10
     // facets) are frozen.
     FacetBits frozen(facetCount);
-    {
-        std::vector<char> visited(facetCount, 0);
-        std::vector<std::int64_t> marked;
-        std::deque<std::int64_t> queue;
-        for (std::size_t p = 0; p < facetCount; ++p) {
-            queue.assign(1, std::int64_t(p));
-            visited[p] = 1;
-            marked.assign(1, std::int64_t(p));
-            int counter = 0;
-            std::size_t listed = 0;
-            while (!queue.empty() && listed < 10) {
-                const std::int64_t f = queue.front();
-                queue.pop_front();
-                ++listed;
-                for (int e = 0; e < 3; ++e) {
-                    const std::int64_t q = neighbours[3 * f + e];
-                    if (visited[q]) continue;
-                    visited[q] = 1;
-                    marked.push_back(q);
-                    ++counter;
-                    const float dot = float(Dot(normals[p], normals[q]));
-                    if (dot < 0.5f && counter <= 15) frozen.Set(p);
-                    if (dot >= 0.5f) queue.push_back(q);
-                }
-            }
-            for (std::int64_t m : marked) visited[m] = 0;
-        }
-    }
+    BentNeighbourhoodLoop(normals, neighbours, frozen);
     std::vector<Vec3d> vertexNormals;
     VertexNormalLoop(mesh, normals, vertexNormals);
     FeatureFreezeLoop(mesh, vertexNormals, frozen);

@@ -126,34 +126,38 @@ double evaluateQuadric(const Quadric& quadric, const double p[6], int mode) {
     return value;
 }
 
+Quadric facetQuadric(const MeshModel& mesh, std::int32_t facet) {
+    const MeshFacet& f = mesh.facets[facet];
+    const MeshVertex& a = mesh.vertices[f.v[0]];
+    const MeshVertex& b = mesh.vertices[f.v[1]];
+    const MeshVertex& c = mesh.vertices[f.v[2]];
+    const Vec3d n = facetNormal(a, b, c);
+    const Vec3d p0 = PositionVec(a), p1 = PositionVec(b), p2 = PositionVec(c);
+    const double d = -Dot(n, p0);
+    Quadric q;
+    q.q[0] = n.x * n.x;
+    q.q[1] = n.x * n.y;
+    q.q[2] = n.x * n.z;
+    q.q[3] = n.y * n.y;
+    q.q[4] = n.y * n.z;
+    q.q[5] = n.z * n.z;
+    q.q[16] = d * n.x;
+    q.q[17] = d * n.y;
+    q.q[18] = d * n.z;
+    q.q[22] = d * d;
+    double s[3][3];
+    CornerAttributes(mesh, f, s);
+    AttributeGradient g[3];
+    for (int j = 0; j < 3; ++j) g[j] = attributeGradients(p0, p1, p2, n, s[j]);
+    addAttributeTerms(q, g);
+    return q;
+}
+
 Quadric buildVertexQuadric(const MeshModel& mesh, std::int32_t vertex) {
     Quadric result;
     for (const FacetCorner& inc : mesh.vertices[vertex].incidence) {
-        const MeshFacet& f = mesh.facets[inc.facet];
-        if (f.deleted) continue;
-        const MeshVertex& a = mesh.vertices[f.v[0]];
-        const MeshVertex& b = mesh.vertices[f.v[1]];
-        const MeshVertex& c = mesh.vertices[f.v[2]];
-        const Vec3d n = facetNormal(a, b, c);
-        const Vec3d p0 = PositionVec(a), p1 = PositionVec(b), p2 = PositionVec(c);
-        const double d = -Dot(n, p0);
-        Quadric facet;
-        facet.q[0] = n.x * n.x;
-        facet.q[1] = n.x * n.y;
-        facet.q[2] = n.x * n.z;
-        facet.q[3] = n.y * n.y;
-        facet.q[4] = n.y * n.z;
-        facet.q[5] = n.z * n.z;
-        facet.q[16] = d * n.x;
-        facet.q[17] = d * n.y;
-        facet.q[18] = d * n.z;
-        facet.q[22] = d * d;
-        double s[3][3];
-        CornerAttributes(mesh, f, s);
-        AttributeGradient g[3];
-        for (int j = 0; j < 3; ++j) g[j] = attributeGradients(p0, p1, p2, n, s[j]);
-        addAttributeTerms(facet, g);
-        addQuadric(result, facet);
+        if (mesh.facets[inc.facet].deleted) continue;
+        addQuadric(result, facetQuadric(mesh, inc.facet));
     }
     return result;
 }

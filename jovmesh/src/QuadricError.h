@@ -29,7 +29,10 @@ void addAttributeTerms(Quadric& quadric, const AttributeGradient g[3]);
 void addQuadric(Quadric& quadric, const Quadric& other);
 /// Mode 1: point (x, y, z, s1, s2, s3); mode 2: (x, y, z, s1, s2); else 0.
 double evaluateQuadric(const Quadric& quadric, const double point[6], int mode);
-/// Sum of the plane and attribute quadrics of the vertex's live facets.
+/// The plane and attribute quadric of one facet.
+Quadric facetQuadric(const MeshModel& mesh, std::int32_t facet);
+/// Sum of the plane and attribute quadrics of the vertex's live facets, in
+/// the order of its incidence list.
 Quadric buildVertexQuadric(const MeshModel& mesh, std::int32_t vertex);
 /// Error of merging first and second at their midpoint (stale quadrics are
 /// never updated: the sums of the two original vertex quadrics).

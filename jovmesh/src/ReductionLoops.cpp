@@ -1,8 +1,13 @@
 #include "ReductionLoops.h"
 
+#include <omp.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <new>
+
+#include "LargeBuffers.h"
 
 namespace jovmesh {
 
@@ -65,8 +70,9 @@ void VertexNormalLoop(const MeshModel& mesh, const std::vector<Vec3d>& facetNorm
     }
 }
 
-std::vector<std::int32_t> facetVertexNeighbourhood(const MeshModel& mesh, std::int32_t facet) {
-    std::vector<std::int32_t> ring;
+void facetVertexNeighbourhood(const MeshModel& mesh, std::int32_t facet,
+                              std::vector<std::int32_t>& ring) {
+    ring.clear();
     const MeshFacet& a = mesh.facets[facet];
     for (int c = 0; c < 3; ++c) {
         const std::int32_t centre = a.v[c];
@@ -79,7 +85,35 @@ std::vector<std::int32_t> facetVertexNeighbourhood(const MeshModel& mesh, std::i
     }
     std::sort(ring.begin(), ring.end());
     ring.erase(std::unique(ring.begin(), ring.end()), ring.end());
+}
+
+std::vector<std::int32_t> facetVertexNeighbourhood(const MeshModel& mesh, std::int32_t facet) {
+    std::vector<std::int32_t> ring;
+    facetVertexNeighbourhood(mesh, facet, ring);
     return ring;
+}
+
+bool hasPairBelow(const std::vector<Vec3d>& normals, double limit) {
+    const std::size_t n = normals.size();
+    if (n < 2) return false;
+    // Every x = m + e with |e| <= r around the mean m gives
+    // x . y >= |m|^2 - 2 |m| r - r^2; a bound clear of the limit settles it
+    // without the pairs (the margin covers the rounding of both sides).
+    Vec3d m;
+    for (const Vec3d& v : normals) m = Add(m, v);
+    m = {m.x / double(n), m.y / double(n), m.z / double(n)};
+    double r2 = 0;
+    for (const Vec3d& v : normals) {
+        const double dx = v.x - m.x, dy = v.y - m.y, dz = v.z - m.z;
+        r2 = std::max(r2, dx * dx + dy * dy + dz * dz);
+    }
+    const double mm = Dot(m, m);
+    const double mLength = std::sqrt(mm), r = std::sqrt(r2);
+    if (mm - 2 * mLength * r - r2 > limit + 1e-9) return false;
+    for (std::size_t e = 1; e < n; ++e)
+        for (std::size_t f = 0; f < e; ++f)
+            if (Dot(normals[e], normals[f]) < limit) return true;
+    return false;
 }
 
 void FeatureFreezeLoop(const MeshModel& mesh, const std::vector<Vec3d>& vertexNormals,
@@ -93,11 +127,11 @@ void FeatureFreezeLoop(const MeshModel& mesh, const std::vector<Vec3d>& vertexNo
     {
         std::vector<std::int32_t> ring;
         std::vector<Vec3d> normals;
-#pragma omp for schedule(static)
+#pragma omp for schedule(dynamic, 4096)
         for (std::int64_t d = 0; d < count; ++d) {
             if (failed.load(std::memory_order_relaxed) || frozen.Test(d)) continue;
             try {
-                ring = facetVertexNeighbourhood(mesh, static_cast<std::int32_t>(d));
+                facetVertexNeighbourhood(mesh, static_cast<std::int32_t>(d), ring);
                 normals.resize(ring.size());
             } catch (...) {
                 failed = true;
@@ -106,25 +140,140 @@ void FeatureFreezeLoop(const MeshModel& mesh, const std::vector<Vec3d>& vertexNo
             // The ring's normals are gathered first: the pairwise test then
             // stays in cache.
             for (std::size_t i = 0; i < ring.size(); ++i) normals[i] = vertexNormals[ring[i]];
-            bool sharp = false;
-            for (std::size_t e = 1; e < normals.size() && !sharp; ++e)
-                for (std::size_t f = 0; f < e; ++f)
-                    if (Dot(normals[e], normals[f]) < limit) {
-                        sharp = true;
-                        break;
-                    }
-            if (sharp) frozen.SetAtomic(d);
+            if (hasPairBelow(normals, limit)) frozen.SetAtomic(d);
         }
     }
     if (failed) throw std::bad_alloc();
 }
 
+void BentNeighbourhoodLoop(const std::vector<Vec3d>& normals,
+                           const std::vector<std::int64_t>& neighbours, FacetBits& frozen) {
+    const auto count = static_cast<std::int64_t>(normals.size());
+    std::atomic<bool> failed{false};
+#pragma omp parallel
+    {
+        // Every thread walks with its own visited flags, cleared after each
+        // start through the list of facets it marked.
+        std::vector<char> visited;
+        std::vector<std::int64_t> marked, queue;
+        try {
+            visited.assign(std::size_t(count), 0);
+        } catch (...) {
+            failed = true;
+        }
+#pragma omp for schedule(dynamic, 4096)
+        for (std::int64_t p = 0; p < count; ++p) {
+            if (failed.load(std::memory_order_relaxed)) continue;
+            try {
+                marked.assign(1, p);
+                queue.assign(1, p);
+            } catch (...) {
+                failed = true;
+                continue;
+            }
+            visited[p] = 1;
+            int counter = 0;
+            std::size_t head = 0, listed = 0;
+            bool bent = false;
+            while (head < queue.size() && listed < 10) {
+                const std::int64_t f = queue[head++];
+                ++listed;
+                for (int e = 0; e < 3; ++e) {
+                    const std::int64_t q = neighbours[3 * f + e];
+                    if (visited[q]) continue;
+                    visited[q] = 1;
+                    try {
+                        marked.push_back(q);
+                    } catch (...) {
+                        failed = true;
+                        break;
+                    }
+                    ++counter;
+                    const float dot = float(Dot(normals[p], normals[q]));
+                    if (dot < 0.5f && counter <= 15) bent = true;
+                    if (dot >= 0.5f) {
+                        try {
+                            queue.push_back(q);
+                        } catch (...) {
+                            failed = true;
+                            break;
+                        }
+                    }
+                }
+            }
+            for (std::int64_t m : marked) visited[m] = 0;
+            if (bent) frozen.SetAtomic(std::size_t(p));
+        }
+    }
+    if (failed) throw std::bad_alloc();
+}
+
+namespace {
+
+/// True when the incidence lists are exactly the corners of the facets, each
+/// list in ascending (facet, corner) order, as the builders leave them.
+bool IncidenceMatchesFacets(const MeshModel& mesh) {
+    const auto count = static_cast<std::int64_t>(mesh.vertices.size());
+    const std::size_t facetCount = mesh.facets.size();
+    bool matches = true;
+    std::size_t entries = 0;
+#pragma omp parallel for schedule(static) reduction(&& : matches) reduction(+ : entries)
+    for (std::int64_t v = 0; v < count; ++v) {
+        const std::vector<FacetCorner>& list = mesh.vertices[v].incidence;
+        entries += list.size();
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const FacetCorner& e = list[i];
+            if (e.facet < 0 || std::size_t(e.facet) >= facetCount || e.corner < 0 || e.corner > 2 ||
+                mesh.facets[e.facet].v[e.corner] != v)
+                matches = false;
+            else if (i > 0 && (list[i - 1].facet > e.facet ||
+                               (list[i - 1].facet == e.facet && list[i - 1].corner >= e.corner)))
+                matches = false;
+        }
+    }
+    return matches && entries == 3 * facetCount;
+}
+
+}  // namespace
+
 void VertexQuadricLoop(const MeshModel& mesh, std::vector<Quadric>& quadrics) {
     const auto count = static_cast<std::int64_t>(mesh.vertices.size());
-    quadrics.assign(mesh.vertices.size(), Quadric{});
+    quadrics.clear();
+    resizeLarge(quadrics, mesh.vertices.size());
+    if (!IncidenceMatchesFacets(mesh)) {
 #pragma omp parallel for schedule(static)
-    for (std::int64_t v = 0; v < count; ++v)
-        quadrics[v] = buildVertexQuadric(mesh, static_cast<std::int32_t>(v));
+        for (std::int64_t v = 0; v < count; ++v)
+            quadrics[v] = buildVertexQuadric(mesh, static_cast<std::int32_t>(v));
+        return;
+    }
+    // Each facet's quadric is made once, a block of facets at a time; each
+    // thread then adds them to the vertices of its own range in facet order,
+    // the order of the incidence lists, so every sum is the same.
+    constexpr std::size_t kBlock = 1 << 16;
+    std::vector<Quadric> block(std::min(kBlock, mesh.facets.size()));
+    const std::size_t facetCount = mesh.facets.size();
+#pragma omp parallel
+    {
+        const std::size_t team = std::size_t(omp_get_num_threads());
+        const std::size_t t = std::size_t(omp_get_thread_num());
+        const auto lo = static_cast<std::int32_t>(std::size_t(count) * t / team);
+        const auto hi = static_cast<std::int32_t>(std::size_t(count) * (t + 1) / team);
+        for (std::size_t begin = 0; begin < facetCount; begin += kBlock) {
+            const auto end = static_cast<std::int64_t>(std::min(facetCount, begin + kBlock));
+#pragma omp for schedule(static)
+            for (std::int64_t f = std::int64_t(begin); f < end; ++f)
+                if (!mesh.facets[f].deleted)
+                    block[f - begin] = facetQuadric(mesh, static_cast<std::int32_t>(f));
+            for (std::int64_t f = std::int64_t(begin); f < end; ++f) {
+                const MeshFacet& facet = mesh.facets[f];
+                if (facet.deleted) continue;
+                for (int c = 0; c < 3; ++c)
+                    if (facet.v[c] >= lo && facet.v[c] < hi)
+                        addQuadric(quadrics[facet.v[c]], block[f - begin]);
+            }
+#pragma omp barrier
+        }
+    }
 }
 
 }  // namespace jovmesh

@@ -32,6 +32,14 @@ void FacetAdjacencyLoop(const MeshModel& mesh, std::vector<std::int64_t>& neighb
 /// Snapped normalized sum of the normals of each vertex's live facets.
 void VertexNormalLoop(const MeshModel& mesh, const std::vector<Vec3d>& facetNormals,
                       std::vector<Vec3d>& vertexNormals);
+/// Freezes every facet p from which a breadth-first walk over facet sides
+/// (at most 10 facets expanded, only into neighbours at a normal cosine of
+/// 0.5 or more) meets, among its first 15 new neighbours, one at a cosine
+/// below 0.5.
+void BentNeighbourhoodLoop(const std::vector<Vec3d>& normals,
+                           const std::vector<std::int64_t>& neighbours, FacetBits& frozen);
+/// True when two of the vectors have a dot product below limit.
+bool hasPairBelow(const std::vector<Vec3d>& normals, double limit);
 /// Freezes facets whose vertex ring holds two normals at a cosine below 0.6.
 void FeatureFreezeLoop(const MeshModel& mesh, const std::vector<Vec3d>& vertexNormals,
                        FacetBits& frozen);
@@ -40,5 +48,8 @@ void VertexQuadricLoop(const MeshModel& mesh, std::vector<Quadric>& quadrics);
 /// The facet's three vertices and the next-corner vertices of the other live
 /// facets around them, ascending.
 std::vector<std::int32_t> facetVertexNeighbourhood(const MeshModel& mesh, std::int32_t facet);
+/// The same into ring (its storage is reused).
+void facetVertexNeighbourhood(const MeshModel& mesh, std::int32_t facet,
+                              std::vector<std::int32_t>& ring);
 
 }  // namespace jovmesh
