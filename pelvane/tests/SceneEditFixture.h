@@ -8,6 +8,8 @@
 
 #include <memory>
 
+#include "Controller/Model/ArrowObject.h"
+#include "Controller/Model/GumballObject.h"
 #include "Controller/Model/ModelObject.h"
 #include "Controller/Model/ObjectFactory.h"
 #include "Controller/Model/SupportObject.h"

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "Controller/Model/DrawImplementor.h"
+#include "Controller/Model/GumballObject.h"
 #include "Controller/Model/ModelObject.h"
 #include "Controller/Scene/SceneAsker.h"
 #include "Controller/UndoRedo/UndoManager.h"

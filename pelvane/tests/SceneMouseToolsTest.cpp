@@ -2,9 +2,13 @@
 // selecting by a press, dragging on the platform, the one "Move" record of
 // a release, and a press on empty space.
 #include <QRect>
+#include <QtMath>
+
+#include <cmath>
 
 #include "SceneEditFixture.h"
 
+#include "Controller/Scene/SceneHelpers.h"
 #include "Engine/Camera/ViewState.h"
 #include "Engine/Raycasting/PickObject.h"
 
@@ -85,10 +89,79 @@ TEST_F(SceneMouseTools, AClickWithoutMovingRecordsNothingAndEmptySpaceDeselects)
 TEST_F(SceneMouseTools, TheFaceArrowFollowsTheSelectedModelsSurface) {
     AddCube(10, {5, 5, 0});
     const QPoint top = At({10, 10, 10});
-    EXPECT_FALSE(scene->MouseHover(top.x(), top.y())) << "arrow hidden";
+    // Straight down the middle the ray meets the gumball's top, on its X ring.
+    EXPECT_TRUE(scene->MouseHover(top.x(), top.y())) << "X ring highlighted";
+    EXPECT_FALSE(scene->MouseHover(top.x(), top.y())) << "unchanged, arrow hidden";
     scene->SetArrowMode(true);
     ASSERT_TRUE(scene->MouseHover(top.x(), top.y()));
     EXPECT_NEAR(scene->ArrowDirection().z(), 1.0f, 1e-4);
     const QPoint empty = At({50, 35, 0});
     EXPECT_FALSE(scene->MouseHover(empty.x(), empty.y()));
+}
+
+namespace {
+/// The point of the gumball's Z ring at angle degrees from +x.
+QVector3D OnZRing(const QVector3D& centre, double radius, double degrees) {
+    const double a = qDegreesToRadians(degrees);
+    return centre + QVector3D(float(radius * std::cos(a)), float(radius * std::sin(a)), 0.0f);
+}
+}  // namespace
+
+TEST_F(SceneMouseTools, ADragOnARingTurnsTheSelectionByWholeDegreesAsOneRotateRecord) {
+    ModelObject* cube = AddCube(10, {5, 5, 0});
+    const QMatrix4x4 start = cube->GetMatrix();
+    GumballObject* gumball = scene->Gumball();
+    ASSERT_TRUE(gumball->IsVisible());
+    const QVector3D centre = gumball->GetPosition();
+    ASSERT_EQ(centre, QVector3D(10, 10, 5));
+
+    const QPoint press = At(OnZRing(centre, gumball->GetRadius(), 45));
+    scene->MousePress(press.x(), press.y());
+    EXPECT_EQ(scene->PickedId(), gumball->GetId());
+    EXPECT_EQ(gumball->GetHighlight(), QVector3D(0, 0, 1));
+    EXPECT_TRUE(cube->IsSelected()) << "a ring press keeps the selection";
+
+    const QPoint turned = At(OnZRing(centre, gumball->GetRadius(), 75));
+    scene->MouseDrag(turned.x(), turned.y());
+    const QMatrix4x4 once = cube->GetRotateScaleMatrix();
+    // Whole degrees about z only, near the 30 degrees dragged through.
+    const double degrees = qRadiansToDegrees(std::atan2(once(1, 0), once(0, 0)));
+    EXPECT_NEAR(std::abs(degrees), 30.0, 1.5);
+    EXPECT_NEAR(degrees, std::round(degrees), 1e-3);
+    EXPECT_NEAR(once(2, 2), 1.0f, 1e-6);
+    EXPECT_EQ(gumball->GetPosition(), centre) << "held still during the drag";
+    // The same pixel again turns no further.
+    scene->MouseDrag(turned.x(), turned.y());
+    EXPECT_TRUE(qFuzzyCompare(cube->GetRotateScaleMatrix(), once));
+    EXPECT_EQ(undo->MainStack()->count(), 0);
+
+    scene->MouseRelease(turned.x(), turned.y());
+    EXPECT_TRUE(scene->PickedId().isEmpty());
+    ASSERT_EQ(undo->MainStack()->count(), 1);
+    EXPECT_EQ(undo->MainStack()->command(0)->text(), "Rotate");
+    EXPECT_TRUE(scene->SavedStates().isEmpty());
+    undo->Undo(false);
+    EXPECT_TRUE(qFuzzyCompare(cube->GetMatrix(), start));
+}
+
+TEST_F(SceneMouseTools, HoverHighlightsARingOnceAndControlPressesPickModels) {
+    ModelObject* cube = AddCube(10, {5, 5, 0});
+    GumballObject* gumball = scene->Gumball();
+    const QPoint ring = At(OnZRing(gumball->GetPosition(), gumball->GetRadius(), 45));
+    EXPECT_TRUE(scene->MouseHover(ring.x(), ring.y()));
+    EXPECT_EQ(gumball->GetHighlight(), QVector3D(0, 0, 1));
+    EXPECT_FALSE(scene->MouseHover(ring.x(), ring.y())) << "no change, no repaint";
+    const QPoint away = At({50, 35, 0});
+    EXPECT_TRUE(scene->MouseHover(away.x(), away.y()));
+    EXPECT_EQ(gumball->GetHighlight(), QVector3D());
+
+    // With Control held a press on the ring is a press on empty space.
+    SetKeyPressed(Qt::Key_Control);
+    scene->MousePress(ring.x(), ring.y());
+    SetKeyReleased(Qt::Key_Control);
+    EXPECT_TRUE(scene->PickedId().isEmpty());
+    EXPECT_FALSE(cube->IsSelected());
+    EXPECT_FALSE(gumball->IsVisible());
+    // A hidden gumball is never hit.
+    EXPECT_FALSE(scene->MouseHover(ring.x(), ring.y()));
 }

@@ -2,7 +2,8 @@
 // The gumball's drawer state: the ring radius and one highlight flag per
 // axis (1.0 draws that ring highlighted). The rings are the great circles
 // of the sphere of that radius around the position, in the planes x, y and
-// z = position. The GL drawing belongs to the 3D view.
+// z = position, drawn with the fixed-function pipeline when a context is
+// current (Engine/Draw/GumballRings.cpp).
 #include <QVector3D>
 
 #include "Controller/Model/DrawImplementor.h"
@@ -12,6 +13,7 @@ class GumballDrawImplementor : public DrawImplementor {
     static constexpr double kDefaultRadius = 10.0;
 
     DrawImplementor* Clone() const override { return new GumballDrawImplementor(*this); }
+    void Draw(const QMatrix4x4& matrix) override;
 
     void SetRadius(double radius) { radius_ = radius; }
     double GetRadius() const { return radius_; }

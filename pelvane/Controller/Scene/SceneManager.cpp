@@ -5,29 +5,30 @@
 #include <limits>
 
 #include "Common/Translation.h"
+#include "Controller/Model/ArrowObject.h"
 #include "Controller/Model/DrawImplementor.h"
 #include "Controller/Model/FloorObject.h"
+#include "Controller/Model/GumballHolder.h"
+#include "Controller/Model/GumballObject.h"
 #include "Controller/Model/ModelObject.h"
 #include "Controller/Model/ObjectFactory.h"
 #include "Controller/Scene/FloorControl.h"
+#include "Controller/Scene/PlateShapes.h"
 #include "Controller/Scene/SceneAsker.h"
+#include "Controller/Scene/SceneHelpers.h"
 #include "Controller/Scene/SceneSetting.h"
 #include "Controller/Support/SupportControl.h"
 #include "Controller/Support/SupportData.h"
 #include "Controller/UndoRedo/UndoManager.h"
+#include "Controller/View3DControl.h"
+#include "Engine/Camera/CameraHolder.h"
 #include "Engine/Model/MeshBuilder.h"
 #include "Engine/Model/MeshData.h"
 #include "Engine/Model/ModelData.h"
 
 namespace {
-// Plate shapes, gumball and arrow: auxiliary objects of a fixed kind.
-class SceneShape : public SimpleObject {
-  public:
-    SceneShape(OBJECTTYPE type, bool visible) : SimpleObject(new DrawImplementor) {
-        SetType(type);
-        SetVisible(visible);
-    }
-};
+/// Size of a floor-standing gumball: its rings' radius in mm.
+constexpr double kGumballSize = 10.0;
 
 QString Text(const char* key) {
     return Translation::Instance()->GetText(QString::fromLatin1(key));
@@ -36,12 +37,35 @@ QString Text(const char* key) {
 
 SceneManager::SceneManager(View3DControl* view)
     : view_(view),
+      plateShapes_(std::make_unique<PlateShapes>(&objects_)),
+      gumball_(std::make_unique<GumballHolder>()),
+      arrow_(std::make_unique<FaceArrowHolder>()),
       heightLimit_(float(SceneSetting::Instance()->PlatformHeight())),
       supportControl_(new SupportControl(this)) {}
 
 SceneManager::~SceneManager() {
     ReleaseSupportHide();
-    qDeleteAll(plateShapes_);
+    objects_.Clear();
+    ReleaseSceneObjects();
+}
+
+void SceneManager::ReleaseSceneObjects() {
+    qDeleteAll(plateObjects_);
+    plateObjects_.clear();
+    plateShapes_->Release();
+    gumball_->ReleaseObject();
+    delete arrow_->GetArrow();
+    arrow_->Release();
+    camera_.reset();
+    ReleaseLights();
+}
+
+GumballObject* SceneManager::Gumball() const {
+    return gumball_->GetObject();
+}
+
+ArrowObject* SceneManager::Arrow() const {
+    return arrow_->GetArrow();
 }
 
 void SceneManager::EnsureSceneInitialized() {
@@ -50,21 +74,26 @@ void SceneManager::EnsureSceneInitialized() {
 }
 
 bool SceneManager::InitScene() {
-    qDeleteAll(plateShapes_);
-    plateShapes_.clear();
-    // Plate box, cube, orientation marker, height-limit rectangle.
-    for (int i = 0; i < 4; ++i) {
-        auto* shape = new SceneShape(OBJECTTYPE::SIMPLE, true);
-        plateShapes_.append(shape);
-        objects_.Append(shape);
-    }
+    // A second initialisation without a reset replaces what the first made.
+    for (ObjectBase* shape : plateObjects_) objects_.RemoveById(shape->GetId());
+    if (gumball_->GetObject()) objects_.RemoveById(gumball_->GetId());
+    if (arrow_->GetArrow()) objects_.RemoveById(arrow_->GetArrowId());
+    ReleaseSceneObjects();
     const SceneSetting* setting = SceneSetting::Instance();
-    gumball_ = std::make_unique<SceneShape>(OBJECTTYPE::GUMBALL, false);
-    gumball_->SetPosition(
-        QVector3D(float(setting->PlatformWidth() / 2), float(setting->PlatformDepth() / 2), 0.0f));
-    objects_.Append(gumball_.get());
-    arrow_ = std::make_unique<SceneShape>(OBJECTTYPE::ARROW, false);
-    objects_.Append(arrow_.get());
+    const QVector3D volume(float(setting->PlatformWidth()), float(setting->PlatformDepth()),
+                           float(setting->PlatformHeight()));
+    camera_ = std::make_unique<CameraHolder>(view_, volume.x(), volume.y(), volume.z());
+    // Plate box, cube, orientation marker, height-limit rectangle.
+    const int before = objects_.Objects().size();
+    plateShapes_->Build(volume);
+    for (int i = before; i < objects_.Objects().size(); ++i)
+        plateObjects_.append(objects_.Objects().at(i));
+    plateShapes_->SetHeightLimit(heightLimit_);
+    clipboardIds_.clear();
+    objects_.Append(gumball_->CreateObject(
+        QVector3D(float(setting->PlatformWidth() / 2), float(setting->PlatformDepth() / 2), 0.0f),
+        kGumballSize));
+    objects_.Append(arrow_->CreateArrow());
     return true;
 }
 
@@ -77,16 +106,16 @@ void SceneManager::ResetScene() {
     if (floorControl_) floorControl_->Clear();
     objects_.Clear();
     ClearRegistries();
-    qDeleteAll(plateShapes_);
-    plateShapes_.clear();
-    gumball_.reset();
-    arrow_.reset();
+    ReleaseSceneObjects();
+    pickedId_.clear();
+    gumballDragging_ = false;
+    lastGumballAngles_ = QVector3D();
     initialized_ = false;
     floorFileMode_ = true;
 }
 
 void SceneManager::SwapGumballToEnd() {
-    if (gumball_) objects_.SwapToEnd(gumball_->GetId());
+    if (gumball_->GetObject()) objects_.SwapToEnd(gumball_->GetId());
 }
 
 MeshData* SceneManager::AddMesh(const QVector<float>& triangles, const QString& path, QString& id,
@@ -216,23 +245,21 @@ int SceneManager::SelectedModelCount() const {
 }
 
 void SceneManager::UpdateGumball() {
-    if (gumballDragging_ || !gumball_) return;
+    if (gumballDragging_) return;
     QVector3D a, b;
     if (GetSelectionBounds(a, b)) gumball_->SetPosition((a + b) * 0.5f);
 }
 
 void SceneManager::OnModelSelectedChanged(QString, OBJECTTYPE type, bool selected) {
     const int count = SelectedModelCount();
-    if (gumball_) {
-        if (count == 0 && !selected) gumball_->SetVisible(false);
-        if (count > 0 && selected) gumball_->SetVisible(true);
-    }
+    if (count == 0 && !selected) gumball_->SetVisible(false);
+    if (count > 0 && selected) gumball_->SetVisible(true);
     emit signalModelSelectChanged(type);
     UpdateGumball();
 }
 
 void SceneManager::OnModelVisibleChanged(QString, OBJECTTYPE type, bool) {
-    if (gumball_) gumball_->SetVisible(SelectedModelCount() > 0);
+    gumball_->SetVisible(SelectedModelCount() > 0);
     emit signalModelVisibleChanged(type);
 }
 
@@ -291,6 +318,13 @@ BoundingBox SceneManager::GetModelsBoundingBox() const {
         box.Expand(hi);
     }
     return box;
+}
+
+void SceneManager::SetHeightLimit(float heightMm) {
+    heightLimit_ = heightMm;
+    plateShapes_->SetHeightLimit(heightMm);
+    UpdateGumball();
+    CheckBoundary();
 }
 
 void SceneManager::CheckBoundary() {

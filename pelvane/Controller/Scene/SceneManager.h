@@ -21,7 +21,14 @@
 #include "Controller/UndoRedo/SceneCommands.h"
 #include "Engine/Model/BoundingBox.h"
 
+class ArrowObject;
+class AutoRotate;
+class CameraHolder;
+class FaceArrowHolder;
 class FloorControl;
+class GumballHolder;
+class GumballObject;
+class PlateShapes;
 struct PickResult;
 struct ProjectSupportRecord;
 class MeshData;
@@ -50,7 +57,8 @@ class SceneManager : public QObject {
     bool InitScene();
     bool IsSceneInitialized() const { return initialized_; }
     /// Empties list, registries and the main undo stack and releases the
-    /// plate shapes, gumball and arrow; EnsureSceneInitialized rebuilds them.
+    /// plate shapes, gumball, arrow, camera and lights;
+    /// EnsureSceneInitialized rebuilds them.
     void ResetScene();
 
     /// Makes a model (or, for a ".floor" path or asFloor, a hidden floor
@@ -105,11 +113,14 @@ class SceneManager : public QObject {
     /// The arrow is visible exactly when on, the gumball exactly when not.
     void SetArrowMode(bool on);
     /// The normal the face arrow was last pointed along; (0, 0, 0) before.
-    QVector3D ArrowDirection() const { return arrowDirection_; }
+    QVector3D ArrowDirection() const;
     void PointArrowAlong(const QVector3D& position, const QVector3D& normal);
     /// Packs the footprints of the visible models and previews onto the
     /// middle of the plate; one undo record.
     void AutoPosition();
+    /// Orients each selected model through the orientation library; each
+    /// model's turn is one undo record.
+    void AutoRotate();
     void Copy();
     void Paste();
     QList<QString> ClipboardIds() const { return clipboardIds_; }
@@ -174,7 +185,9 @@ class SceneManager : public QObject {
     QList<ModelObject*> SupportHiddenObjects() const { return supportHidden_; }
 
     float HeightLimit() const { return heightLimit_; }
-    void SetHeightLimit(float heightMm) { heightLimit_ = heightMm; }
+    /// Moves the height-limit rectangle to heightMm; models above it are out
+    /// of boundary.
+    void SetHeightLimit(float heightMm);
     /// The asker of the size check (not owned); null restores the message box.
     void SetAsker(SceneAsker* asker) { asker_ = asker; }
 
@@ -202,8 +215,12 @@ class SceneManager : public QObject {
     void FocusSelection();
 
     const SceneObjectList& Objects() const { return objects_; }
-    SimpleObject* Gumball() const { return gumball_.get(); }
-    SimpleObject* Arrow() const { return arrow_.get(); }
+    /// Null before the scene's initialisation and after its reset.
+    GumballObject* Gumball() const;
+    GumballHolder* GetGumballHolder() const { return gumball_.get(); }
+    ArrowObject* Arrow() const;
+    CameraHolder* GetCameraHolder() const { return camera_.get(); }
+    PlateShapes* GetPlateShapes() const { return plateShapes_.get(); }
     bool IsFloorFileMode() const { return floorFileMode_; }
 
   signals:
@@ -247,13 +264,21 @@ class SceneManager : public QObject {
     void ReleaseStep(const QString& text);
     void AfterEdit();
     void ReleaseSupportHide();
+    /// Deletes the plate shapes, gumball, arrow and camera; the list must
+    /// have dropped them.
+    void ReleaseSceneObjects();
 
     View3DControl* view_;
     bool floorFileMode_ = true;
     SceneObjectList objects_;
-    QList<SimpleObject*> plateShapes_;
-    std::unique_ptr<SimpleObject> gumball_;
-    std::unique_ptr<SimpleObject> arrow_;
+    // The plate shapes' objects, owned here; the list only refers to them.
+    QList<ObjectBase*> plateObjects_;
+    std::unique_ptr<PlateShapes> plateShapes_;
+    std::unique_ptr<GumballHolder> gumball_;
+    std::unique_ptr<FaceArrowHolder> arrow_;
+    std::unique_ptr<CameraHolder> camera_;
+    ::AutoRotate* autoRotate_ = nullptr;
+    double zoom_ = 1.0;
     SceneAsker* asker_ = nullptr;
     bool initialized_ = false;
     float heightLimit_;
@@ -263,7 +288,7 @@ class SceneManager : public QObject {
     QString pickedId_;
     QVector3D pressPoint_;
     QVector3D pressOffset_;
-    QVector3D arrowDirection_;
+    QVector3D lastGumballAngles_;
     SupportControl* supportControl_;
     FloorControl* floorControl_ = nullptr;
     QList<ModelObject*> supportHidden_;
@@ -271,4 +296,6 @@ class SceneManager : public QObject {
     // Background, framebuffer and camera of the draw pass (SceneManagerDraw.cpp).
     std::shared_ptr<SceneDrawState> drawState_;
     SceneDrawState& DrawState();
+    /// The next draw pass sets the lights up again.
+    void ReleaseLights();
 };

@@ -10,6 +10,7 @@
 #include "Common/EnumText.h"
 #include "Common/FloatHelper.h"
 #include "Controller/Model/DrawImplementor.h"
+#include "Controller/Model/GumballHolder.h"
 #include "Controller/Model/ModelObject.h"
 #include "Controller/Model/ObjectFactory.h"
 #include "Controller/Model/SceneFunctions.h"
@@ -26,6 +27,7 @@
 #include "Engine/Model/Behavior.h"
 #include "Engine/Model/MeshData.h"
 #include "Engine/Model/ModelData.h"
+#include "JovFile/AutoRotate.h"
 
 namespace {
 QString Number(double value) {
@@ -177,7 +179,7 @@ void SceneManager::FaceToBase(ModelObject* m) {
     SaveModelStates(GetSelectedObjects(true));
     supportControl_->HideSupports(m->GetId());
     const QVector3D down(0.0f, 0.0f, -1.0f);
-    const QVector3D n = arrowDirection_;
+    const QVector3D n = arrow_->GetDirection();
     if (n.isNull()) return;
     QVector3D axis = QVector3D::crossProduct(down, n);
     const double cosine =
@@ -201,13 +203,16 @@ void SceneManager::FaceSelectionToBase() {
 }
 
 void SceneManager::SetArrowMode(bool on) {
-    if (arrow_) arrow_->SetVisible(on);
-    if (gumball_) gumball_->SetVisible(!on);
+    arrow_->SetVisible(on);
+    gumball_->SetVisible(!on);
+}
+
+QVector3D SceneManager::ArrowDirection() const {
+    return arrow_->GetDirection();
 }
 
 void SceneManager::PointArrowAlong(const QVector3D& position, const QVector3D& normal) {
-    arrowDirection_ = normal;
-    if (arrow_) arrow_->SetPosition(position);
+    arrow_->PointAlong(position, normal);
 }
 
 void SceneManager::AutoPosition() {
@@ -264,6 +269,33 @@ void SceneManager::AutoPosition() {
     // Recorded: a later release must not record these states again.
     for (const ModelObject* object : objects) savedStates_.remove(object->GetId());
     AfterEdit();
+}
+
+void SceneManager::AutoRotate() {
+    for (ModelObject* model : GetSelectedObjects(true)) {
+        const QString id = model->GetId();
+        SaveModelStates({model});
+        const ModelMatrixState before = savedStates_.value(id);
+        // Recorded by the orientation itself, or not at all: never later.
+        savedStates_.remove(id);
+        supportControl_->HideSupports(id);
+        delete autoRotate_;
+        autoRotate_ = new ::AutoRotate(this);
+        if (autoRotate_->Rotate(model, before) != ::AutoRotate::ROTATED) {
+            // Nothing turned: the supports come back as they were.
+            before.RestoreTo(*model);
+            model->UpdateTotalBoundingBox();
+            continue;
+        }
+        CheckBoundary();
+        if (!model->IsOutOfBoundary()) continue;
+        const QPointF spot = PlatformPlacer().PlaceModel(model);
+        const QVector3D centre = model->GetWorldCenter();
+        model->Translate(QVector3D(float(spot.x()) - centre.x(), float(spot.y()) - centre.y(),
+                                   -model->GetBoundingBox().GetMin().z()));
+        CheckBoundary();
+    }
+    UpdateGumball();
 }
 
 void SceneManager::Copy() {

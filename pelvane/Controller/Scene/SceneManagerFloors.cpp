@@ -1,9 +1,11 @@
 // Floors under the models and the scene's side of support editing.
 #include "Controller/Model/FloorObject.h"
+#include "Controller/Model/GumballHolder.h"
 #include "Controller/Model/ModelObject.h"
 #include "Controller/Model/ObjectFactory.h"
 #include "Controller/Scene/Floor.h"
 #include "Controller/Scene/FloorControl.h"
+#include "Controller/Scene/PlateShapes.h"
 #include "Controller/Scene/SceneManager.h"
 #include "Controller/Support/SupportControl.h"
 #include "Controller/UndoRedo/FloorCommands.h"
@@ -203,9 +205,9 @@ void SceneManager::ReleaseSupportHide() {
 }
 
 void SceneManager::ChangeSupportMode(int mode) {
-    SimpleObject* plateBox = plateShapes_.isEmpty() ? nullptr : plateShapes_.first();
+    SimpleObject* plateBox = plateShapes_->GetPlateBox();
     if (mode == NOTSUPPORT) {
-        if (gumball_ && !GetSelectedObjects(true).isEmpty()) gumball_->SetVisible(true);
+        if (!GetSelectedObjects(true).isEmpty()) gumball_->SetVisible(true);
         if (plateBox) plateBox->SetPosition(QVector3D(0.0f, 0.0f, 0.0f));
         if (supportHide_) supportHide_->undo();
         ReleaseSupportHide();
@@ -223,7 +225,7 @@ void SceneManager::ChangeSupportMode(int mode) {
             supportHide_->redo();
         }
         // After the hiding, whose visibility handling shows the gumball again.
-        if (gumball_) gumball_->SetVisible(false);
+        gumball_->SetVisible(false);
     }
     supportControl_->Mode(SupportMode(mode), true);
     AfterEdit();

@@ -1,6 +1,9 @@
 // The mouse tools of the 3D view: selecting and dragging models on the
-// platform, the support modes' picks, and the face arrow under the mouse.
+// platform, turning the selection with the gumball's rings, the support
+// modes' picks, and the face arrow under the mouse.
+#include "Controller/Model/GumballHolder.h"
 #include "Controller/Model/ModelObject.h"
+#include "Controller/Scene/SceneHelpers.h"
 #include "Controller/Scene/SceneManager.h"
 #include "Controller/Support/SupportControl.h"
 #include "Engine/Raycasting/PickObject.h"
@@ -52,6 +55,14 @@ void SceneManager::MousePress(int x, int y) {
         }
         return;
     }
+    PickResult ring;
+    if (!IsControlPressed() && gumball_->PickRing(float(x), float(y), &ring)) {
+        pickedId_ = gumball_->GetId();
+        gumballDragging_ = true;
+        lastGumballAngles_ = QVector3D();
+        Rotation(0.0, 0.0, 0.0, PRESS);
+        return;
+    }
     ClearSelection();
     PickResult result;
     pickedId_.clear();
@@ -82,6 +93,14 @@ void SceneManager::MouseDrag(int x, int y) {
         emit signalFreshUI();
     }
     if (pickedId_.isEmpty() || mode != NOTSUPPORT) return;
+    if (pickedId_ == gumball_->GetId()) {
+        const QVector3D a = gumball_->GetRotationAngles(float(x), float(y));
+        if (a == lastGumballAngles_) return;
+        const QVector3D step = a - lastGumballAngles_;
+        Rotation(step.x(), step.y(), step.z(), MOVING);
+        lastGumballAngles_ = a;
+        return;
+    }
     const QVector3D p = PickPlatformPoint(float(x), float(y));
     QVector3D lo, hi;
     if (!GetSelectionBounds(lo, hi)) return;
@@ -89,7 +108,14 @@ void SceneManager::MouseDrag(int x, int y) {
 }
 
 bool SceneManager::MouseHover(int x, int y) {
-    if (!arrow_ || !arrow_->IsVisible()) return false;
+    bool repaint = false;
+    if (gumball_->IsVisible()) {
+        const QVector3D before = gumball_->GetActiveAxis();
+        PickResult ring;
+        gumball_->PickRing(float(x), float(y), &ring);
+        repaint = gumball_->GetActiveAxis() != before;
+    }
+    if (!arrow_->IsVisible()) return repaint;
     const QList<QString> ids = GetSelectedIds();
     if (ids.isEmpty()) return false;
     PickResult result;
@@ -103,6 +129,15 @@ bool SceneManager::MouseHover(int x, int y) {
 
 void SceneManager::MouseRelease(int x, int y) {
     if (pickedId_.isEmpty()) return;
+    if (pickedId_ == gumball_->GetId()) {
+        Rotation(0.0, 0.0, 0.0, RELEASE);
+        lastGumballAngles_ = QVector3D();
+        gumballDragging_ = false;
+        pickedId_.clear();
+        // Held still during the drag; back on the turned selection now.
+        UpdateGumball();
+        return;
+    }
     if (supportControl_->GetMode() == NOTSUPPORT) {
         const QVector3D p = PickPlatformPoint(float(x), float(y));
         if (p != pressPoint_) Move(0.0, 0.0, 0.0, RELEASE);

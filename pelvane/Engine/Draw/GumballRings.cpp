@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "Controller/Model/GumballDrawImplementor.h"
 #include "Engine/Draw/LegacyGL.h"
 
 namespace {
@@ -44,4 +45,10 @@ void DrawGumballRings(QOpenGLFunctions_2_1* gl, const QVector3D& c, double r,
     gl->glEnable(GL_COLOR_MATERIAL);
     gl->glEnable(GL_LIGHTING);
     gl->glPopMatrix();
+}
+
+void GumballDrawImplementor::Draw(const QMatrix4x4& matrix) {
+    DrawImplementor::Draw(matrix);
+    if (QOpenGLFunctions_2_1* gl = LegacyGL::Current())
+        DrawGumballRings(gl, Position(), radius_, highlight_, matrix);
 }

@@ -2,6 +2,8 @@
 // a click without a move, wheel and key zoom, dropped files, the print-job
 // start and the cancel of a print.
 #include <QAction>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -50,6 +52,12 @@ class View3DInput : public testing::Test {
         QList<QUrl> urls;
         for (const QString& path : paths) urls << QUrl::fromLocalFile(path);
         data.setUrls(urls);
+        // The application hands a drop only to the widget that accepted the
+        // drag's entry, as in a real drag.
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton,
+                              Qt::NoModifier);
+        QCoreApplication::sendEvent(view.get(), &enter);
+        EXPECT_TRUE(enter.isAccepted());
         QDropEvent event(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(view.get(), &event);
         QList<QList<QFileInfo>> emitted;
@@ -142,8 +150,7 @@ TEST_F(View3DInput, ShiftLeftDragPansWithoutSelecting) {
     EXPECT_EQ(menu.count(), 1);
 }
 
-// Disabled: the spy sees no drop signal from a synthetic drop event yet.
-TEST_F(View3DInput, DISABLED_OnlyTheFirstDroppedFileWithAnAcceptedSuffixIsTaken) {
+TEST_F(View3DInput, OnlyTheFirstDroppedFileWithAnAcceptedSuffixIsTaken) {
     const auto first = Drop({"/data/a.STL", "/data/b.stl", "/data/c.stl"});
     ASSERT_EQ(first.size(), 1);
     ASSERT_EQ(first[0].size(), 1);

@@ -13,6 +13,8 @@
 #include <memory>
 
 #include "Controller/Model/ModelObject.h"
+#include "Controller/Model/ObjectBase.h"
+#include "Controller/Scene/PlateShapes.h"
 #include "Controller/Scene/SceneManager.h"
 #include "Controller/View3DControl.h"
 #include "Engine/Draw/BackgroundDrawImplementor.h"
@@ -43,13 +45,22 @@ class View3DDraw : public testing::Test {
     }
     QImage Frame() { return view->grabFramebuffer().convertToFormat(QImage::Format_RGB32); }
     QRgb Centre(const QImage& image) { return image.pixel(image.width() / 2, image.height() / 2); }
+    /// Inside the box seen from the top, clear of the gumball's rings, which
+    /// cross at the middle of a selected box.
+    static QRgb OffRings(const QImage& image) {
+        return image.pixel(image.width() / 2 + 12, image.height() / 2 + 12);
+    }
+    /// The translucent height-limit rectangle lies over everything seen from
+    /// the top; hidden, the colours below it read plain.
+    void HideLimitRectangle() {
+        view->GetScene()->GetPlateShapes()->GetLimitRectangle()->SetVisible(false);
+    }
 
     ViewEnvironment environment;
     std::unique_ptr<View3DControl> view;
 };
 
-// Disabled: the middle pixel of the top view does not show the model yet.
-TEST_F(View3DDraw, DISABLED_BackgroundGradientAndSelectedModelColour) {
+TEST_F(View3DDraw, BackgroundGradientAndSelectedModelColour) {
     AddCentredBox(true);
     view->SetCameraView(5);  // from the top, the box in the middle
     const QImage frame = Frame();
@@ -63,12 +74,13 @@ TEST_F(View3DDraw, DISABLED_BackgroundGradientAndSelectedModelColour) {
     ASSERT_NE(model, nullptr);
     ASSERT_TRUE(model->IsSelected());
     // The model covers the middle: neither background nor plate grey.
-    const QRgb centre = Centre(frame);
+    const QRgb centre = OffRings(frame);
     EXPECT_NE(qRed(centre), qBlue(centre)) << std::hex << centre;
 }
 
 TEST_F(View3DDraw, LayerClipShowsTheCapInsideTheCutModel) {
     AddCentredBox(false);
+    HideLimitRectangle();
     view->SetCameraView(5);
     view->SetSliceLayer(101);  // 100 layers of 0.1 mm and a half: 10.05 mm
     const QImage cut = Frame();
@@ -200,8 +212,7 @@ TEST_F(View3DDraw, MeshBuffersAreReleasedInTheViewsContextOnly) {
     EXPECT_EQ(uploader->LiveBuffers(), before);
 }
 
-// Disabled with the colour test above: same middle-pixel check.
-TEST_F(View3DDraw, DISABLED_ModelsAddedBeforeTheFirstPaintAreDrawn) {
+TEST_F(View3DDraw, ModelsAddedBeforeTheFirstPaintAreDrawn) {
     view.reset();
     auto hidden = std::make_unique<View3DControl>();
     hidden->resize(400, 300);
@@ -212,7 +223,7 @@ TEST_F(View3DDraw, DISABLED_ModelsAddedBeforeTheFirstPaintAreDrawn) {
     const QImage frame = hidden->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
     const ModelObject* model = hidden->GetScene()->GetModelObjects(true).value(0);
     ASSERT_NE(model, nullptr);
-    const QRgb centre = Centre(frame);
+    const QRgb centre = OffRings(frame);
     EXPECT_NE(qRed(centre), qBlue(centre)) << std::hex << centre;
 }
 
