@@ -141,16 +141,22 @@ void BM_LoadProjectWith5000Supports(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadProjectWith5000Supports)->Unit(benchmark::kMillisecond);
 
-// The floor under the project load: lib3mf's own read of the package.
-void BM_Lib3mfReadOfProjectWith5000Supports(benchmark::State& state) {
-    ThreemfWriterMaker maker(SceneWithSupports(5000));
-    const std::string path = Folder().File("supports-floor.vxs");
+// The floor under the project load: lib3mf's own read of the package, at
+// several numbers of support records to show how it grows with them.
+void BM_Lib3mfReadOfProjectWithSupports(benchmark::State& state) {
+    const int supports = int(state.range(0));
+    ThreemfWriterMaker maker(SceneWithSupports(supports));
+    const std::string path = Folder().File("supports-floor-" + std::to_string(supports) + ".vxs");
     ThreemfSaver(&maker).SaveFile(QString::fromStdString(path));
     for (auto _ : state) {
         JovCore::ThreemfReader reader;
         if (!reader.ReadFile(path, [](int) { return true; })) state.SkipWithError("read");
     }
 }
-BENCHMARK(BM_Lib3mfReadOfProjectWith5000Supports)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Lib3mfReadOfProjectWithSupports)
+    ->Arg(1250)
+    ->Arg(2500)
+    ->Arg(5000)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
