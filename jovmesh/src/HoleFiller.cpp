@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "HoleTriangulator.h"
+#include "LargeBuffers.h"
 
 namespace jovmesh {
 
@@ -128,6 +129,7 @@ void HoleFiller::fillHoles() {
 }
 
 void HoleFiller::BuildBoundaryMaps() {
+    reserveLarge(boundary_, mesh_.vertices.size());
     boundary_.assign(mesh_.vertices.size(), {});
     // Edges used an even number of times cancel; the survivor of an odd count
     // carries the flag of its last use, as the insert-or-remove sweep leaves it.
@@ -144,7 +146,8 @@ void HoleFiller::BuildBoundaryMaps() {
         for (int k = 0; k < 3; ++k) ++first[std::min(f.v[k], f.v[(k + 1) % 3]) + 1];
     }
     for (std::size_t u = 1; u < first.size(); ++u) first[u] += first[u - 1];
-    std::vector<EdgeUse> uses(first.back());
+    std::vector<EdgeUse> uses;
+    resizeLarge(uses, first.back());
     std::vector<std::size_t> next(first.begin(), first.end() - 1);
     std::uint32_t order = 0;
     for (const MeshFacet& f : mesh_.facets) {
@@ -156,7 +159,9 @@ void HoleFiller::BuildBoundaryMaps() {
             uses[next[use.low]++] = use;
         }
     }
-    for (std::size_t u = 0; u + 1 < first.size(); ++u)
+    const auto vertexCount = static_cast<std::int64_t>(first.size()) - 1;
+#pragma omp parallel for schedule(static) if (vertexCount >= 30000)
+    for (std::int64_t u = 0; u < vertexCount; ++u)
         std::sort(uses.begin() + first[u], uses.begin() + first[u + 1],
                   [](const EdgeUse& x, const EdgeUse& y) {
                       return std::tie(x.high, x.order) < std::tie(y.high, y.order);

@@ -361,28 +361,49 @@ void MeshModel::buildFromDoubleSoup(std::size_t n, const double* coords, const d
 }
 
 void MeshModel::rebuild() {
-    const std::size_t live = liveFacetCount();
+    // The live facets in order: each chunk of facets writes its own run.
+    const std::size_t total = facets.size();
+    const int threads =
+        total >= std::size_t(kParallelItems) ? std::max(1, omp_get_max_threads()) : 1;
+    std::vector<std::size_t> start(std::size_t(threads) + 1, 0);
+    const auto chunkBegin = [&](std::size_t chunk) { return total * chunk / std::size_t(threads); };
+#pragma omp parallel for schedule(static) num_threads(threads)
+    for (int chunk = 0; chunk < threads; ++chunk) {
+        std::size_t live = 0;
+        for (std::size_t i = chunkBegin(chunk), e = chunkBegin(chunk + 1); i < e; ++i)
+            live += facets[i].deleted ? 0 : 1;
+        start[std::size_t(chunk) + 1] = live;
+    }
+    for (int chunk = 0; chunk < threads; ++chunk) start[chunk + 1] += start[chunk];
+    const std::size_t live = start[std::size_t(threads)];
     if (live == 0) return;
-    std::vector<float> coords(9 * live);
-    std::vector<std::uint8_t> colours(9 * live);
-    std::vector<float> uv(6 * live, 0.0f);
-    std::vector<int> materials(live);
-    std::size_t t = 0;
-    for (const MeshFacet& f : facets) {
-        if (f.deleted) continue;
-        for (int c = 0; c < 3; ++c) {
-            const MeshVertex& v = vertices[f.v[c]];
-            coords[9 * t + 3 * c] = v.x;
-            coords[9 * t + 3 * c + 1] = v.y;
-            coords[9 * t + 3 * c + 2] = v.z;
-            if (f.material >= 0 && f.uv[c] >= 0 && std::size_t(f.uv[c]) < uvs.size()) {
-                uv[6 * t + 2 * c] = float(uvs[f.uv[c]].u);
-                uv[6 * t + 2 * c + 1] = float(uvs[f.uv[c]].v);
+    std::vector<float> coords, uv;
+    std::vector<std::uint8_t> colours;
+    std::vector<int> materials;
+    resizeLarge(coords, 9 * live);
+    resizeLarge(colours, 9 * live);
+    resizeLarge(uv, 6 * live);
+    resizeLarge(materials, live);
+#pragma omp parallel for schedule(static) num_threads(threads)
+    for (int chunk = 0; chunk < threads; ++chunk) {
+        std::size_t t = start[chunk];
+        for (std::size_t i = chunkBegin(chunk), e = chunkBegin(chunk + 1); i < e; ++i) {
+            const MeshFacet& f = facets[i];
+            if (f.deleted) continue;
+            for (int c = 0; c < 3; ++c) {
+                const MeshVertex& v = vertices[f.v[c]];
+                coords[9 * t + 3 * c] = v.x;
+                coords[9 * t + 3 * c + 1] = v.y;
+                coords[9 * t + 3 * c + 2] = v.z;
+                if (f.material >= 0 && f.uv[c] >= 0 && std::size_t(f.uv[c]) < uvs.size()) {
+                    uv[6 * t + 2 * c] = float(uvs[f.uv[c]].u);
+                    uv[6 * t + 2 * c + 1] = float(uvs[f.uv[c]].v);
+                }
             }
+            std::memcpy(&colours[9 * t], f.rgb, 9);
+            materials[t] = f.material;
+            ++t;
         }
-        std::memcpy(&colours[9 * t], f.rgb, 9);
-        materials[t] = f.material;
-        ++t;
     }
     buildFromByteSoup(live, coords.data(), colours.data(), uv.data(), materials.data());
 }
