@@ -19,6 +19,7 @@
 #include "Controller/Model/SymbolObject.h"
 #include "Controller/Scene/ModelQueries.h"
 #include "Controller/Scene/SceneManager.h"
+#include "Controller/Support/SupportControl.h"
 #include "Controller/Support/SupportData.h"
 #include "Controller/UndoRedo/UndoManager.h"
 #include "Engine/Model/Behavior.h"
@@ -305,6 +306,23 @@ TEST_F(ViewIoFiles, NewImportReplacesTheRunningOneAndCancelStopsIt) {
     // Cancelling nothing does nothing.
     view->ProgressCanceled(EXPORT_VXN);
     view->ProgressCanceled(IMPORT_VXS);
+
+    // The view goes while an import runs: the load stops and its thread ends.
+    ASSERT_TRUE(view->ImportFile(big));
+    view.reset();
+}
+
+TEST_F(ViewIoFiles, SupportTestExportWritesTheModelWithoutProgress) {
+    ModelObject* model = AddModel(ToVector(jov::testing::Box(0, 0, 0, 6, 7, 8)), "/m/s.stl");
+    ASSERT_TRUE(model);
+    QSignalSpy progress(view.get(), &View3DControl::signalProgressPercentage);
+    QSignalSpy complete(view.get(), &View3DControl::signalExportComplete);
+    const QString path = env.File("support-test.stl");
+    emit scene->signalExportStlFile(path, model->GetId());
+    ASSERT_TRUE(complete.wait(kWaitMs));
+    EXPECT_TRUE(progress.isEmpty());
+    EXPECT_EQ(QFileInfo(path).size(), 84 + 50 * 12);
+    EXPECT_TRUE(scene->GetSupportControl()->IsExportDone());
 }
 
 TEST_F(ViewIoFiles, LegacyProjectKeepsStoredPositionsWithItsSupports) {
