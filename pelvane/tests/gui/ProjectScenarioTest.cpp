@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "Controller/Model/ModelObject.h"
@@ -140,6 +141,9 @@ TEST_F(View3DModelFiles, StepStlAnd3mfAreOrientedSavedAndReopened) {
     scene->ClearSelection();
     Screenshot(QStringLiteral("model-files-%1-oriented.png").arg(step++));
     const ProjectScene saved = CollectProjectScene(scene);
+    // The orientation turned at least one of them.
+    EXPECT_TRUE(std::any_of(saved.models.begin(), saved.models.end(),
+                            [](const ProjectModel& m) { return !m.rotationMatrix.isIdentity(); }));
 
     // Saved through the menu's save flow, as the user would.
     const QString project = env.File("round.vxs");
