@@ -72,6 +72,8 @@ class MeshModel {
     void rebuild();
     /// Recomputes shells: edge-connected pieces of the live facets.
     void splitShells();
+    /// The same by a walk from each unvisited facet (any incidence lists).
+    void splitShellsByWalk();
     std::size_t liveFacetCount() const;
 
     // ---- Check and repair (MeshRepair.cpp) ----
@@ -97,5 +99,9 @@ class MeshModel {
     /// Enclosed volume for an outward closed mesh; 0 when not positive.
     double volume() const;
 };
+
+/// True when the incidence lists are exactly the corners of the facets, each
+/// list in ascending (facet, corner) order, as the builders leave them.
+bool incidenceMatchesFacets(const MeshModel& mesh);
 
 }  // namespace jovmesh

@@ -408,7 +408,105 @@ void MeshModel::rebuild() {
     buildFromByteSoup(live, coords.data(), colours.data(), uv.data(), materials.data());
 }
 
+namespace {
+
+/// The root of x: the smallest facet of its group so far.
+std::int32_t FindRoot(std::vector<std::int32_t>& parent, std::int32_t x) {
+    for (;;) {
+        const std::int32_t p = std::atomic_ref<std::int32_t>(parent[x]).load();
+        if (p == x) return x;
+        x = p;
+    }
+}
+
+/// Joins the groups of a and b under the smaller root; safe on any thread.
+void Unite(std::vector<std::int32_t>& parent, std::int32_t a, std::int32_t b) {
+    for (;;) {
+        std::int32_t ra = FindRoot(parent, a), rb = FindRoot(parent, b);
+        if (ra == rb) return;
+        if (ra < rb) std::swap(ra, rb);
+        std::int32_t expected = ra;
+        if (std::atomic_ref<std::int32_t>(parent[ra]).compare_exchange_strong(expected, rb)) return;
+    }
+}
+
+}  // namespace
+
+bool incidenceMatchesFacets(const MeshModel& mesh) {
+    const auto count = static_cast<std::int64_t>(mesh.vertices.size());
+    const std::size_t facetCount = mesh.facets.size();
+    bool matches = true;
+    std::size_t entries = 0;
+#pragma omp parallel for schedule(static) reduction(&& : matches) reduction(+ : entries)
+    for (std::int64_t v = 0; v < count; ++v) {
+        const std::vector<FacetCorner>& list = mesh.vertices[v].incidence;
+        entries += list.size();
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const FacetCorner& e = list[i];
+            if (e.facet < 0 || std::size_t(e.facet) >= facetCount || e.corner < 0 || e.corner > 2 ||
+                mesh.facets[e.facet].v[e.corner] != v)
+                matches = false;
+            else if (i > 0 && (list[i - 1].facet > e.facet ||
+                               (list[i - 1].facet == e.facet && list[i - 1].corner >= e.corner)))
+                matches = false;
+        }
+    }
+    return matches && entries == 3 * facetCount;
+}
+
 void MeshModel::splitShells() {
+    if (!incidenceMatchesFacets(*this)) {
+        splitShellsByWalk();
+        return;
+    }
+    // With complete, exact incidence lists two facets are neighbours from
+    // either side, so the pieces are the groups of a union of neighbours:
+    // each group's root is its smallest facet, which orders the shells as
+    // the walk from the smallest unvisited facet does.
+    shells.clear();
+    const std::size_t count = facets.size();
+    const auto total = static_cast<std::int64_t>(count);
+    std::vector<std::int32_t> parent;
+    resizeLarge(parent, count);
+#pragma omp parallel for schedule(static) if (total >= kParallelItems)
+    for (std::int64_t f = 0; f < total; ++f) parent[f] = static_cast<std::int32_t>(f);
+#pragma omp parallel for schedule(dynamic, 4096) if (total >= kParallelItems)
+    for (std::int64_t fi = 0; fi < total; ++fi) {
+        const MeshFacet& facet = facets[fi];
+        if (facet.deleted) continue;
+        const auto f = static_cast<std::int32_t>(fi);
+        for (int k = 0; k < 3; ++k) {
+            const std::int32_t w = facet.v[(k + 1) % 3];
+            for (const FacetCorner& inc : vertices[facet.v[k]].incidence) {
+                if (inc.facet <= f || facets[inc.facet].deleted) continue;
+                const MeshFacet& other = facets[inc.facet];
+                if (other.v[(inc.corner + 2) % 3] == w || other.v[(inc.corner + 1) % 3] == w)
+                    Unite(parent, f, inc.facet);
+            }
+        }
+    }
+    // Shell of every root, in root order; facets join in ascending order.
+    std::vector<std::int32_t> shellOf;
+    resizeLarge(shellOf, count);
+    std::vector<std::size_t> sizes;
+    for (std::size_t f = 0; f < count; ++f) {
+        if (facets[f].deleted) continue;
+        const std::int32_t root = FindRoot(parent, static_cast<std::int32_t>(f));
+        if (std::size_t(root) == f) {
+            shellOf[f] = static_cast<std::int32_t>(sizes.size());
+            sizes.push_back(0);
+        } else {
+            shellOf[f] = shellOf[root];
+        }
+        ++sizes[shellOf[f]];
+    }
+    shells.resize(sizes.size());
+    for (std::size_t s = 0; s < sizes.size(); ++s) reserveLarge(shells[s], sizes[s]);
+    for (std::size_t f = 0; f < count; ++f)
+        if (!facets[f].deleted) shells[shellOf[f]].push_back(static_cast<std::int32_t>(f));
+}
+
+void MeshModel::splitShellsByWalk() {
     shells.clear();
     std::vector<char> visited(facets.size(), 0);
     for (std::size_t i = 0; i < facets.size(); ++i)

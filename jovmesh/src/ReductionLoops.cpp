@@ -208,39 +208,11 @@ void BentNeighbourhoodLoop(const std::vector<Vec3d>& normals,
     if (failed) throw std::bad_alloc();
 }
 
-namespace {
-
-/// True when the incidence lists are exactly the corners of the facets, each
-/// list in ascending (facet, corner) order, as the builders leave them.
-bool IncidenceMatchesFacets(const MeshModel& mesh) {
-    const auto count = static_cast<std::int64_t>(mesh.vertices.size());
-    const std::size_t facetCount = mesh.facets.size();
-    bool matches = true;
-    std::size_t entries = 0;
-#pragma omp parallel for schedule(static) reduction(&& : matches) reduction(+ : entries)
-    for (std::int64_t v = 0; v < count; ++v) {
-        const std::vector<FacetCorner>& list = mesh.vertices[v].incidence;
-        entries += list.size();
-        for (std::size_t i = 0; i < list.size(); ++i) {
-            const FacetCorner& e = list[i];
-            if (e.facet < 0 || std::size_t(e.facet) >= facetCount || e.corner < 0 || e.corner > 2 ||
-                mesh.facets[e.facet].v[e.corner] != v)
-                matches = false;
-            else if (i > 0 && (list[i - 1].facet > e.facet ||
-                               (list[i - 1].facet == e.facet && list[i - 1].corner >= e.corner)))
-                matches = false;
-        }
-    }
-    return matches && entries == 3 * facetCount;
-}
-
-}  // namespace
-
 void VertexQuadricLoop(const MeshModel& mesh, std::vector<Quadric>& quadrics) {
     const auto count = static_cast<std::int64_t>(mesh.vertices.size());
     quadrics.clear();
     resizeLarge(quadrics, mesh.vertices.size());
-    if (!IncidenceMatchesFacets(mesh)) {
+    if (!incidenceMatchesFacets(mesh)) {
 #pragma omp parallel for schedule(static)
         for (std::int64_t v = 0; v < count; ++v)
             quadrics[v] = buildVertexQuadric(mesh, static_cast<std::int32_t>(v));

@@ -243,6 +243,27 @@ TEST_P(WeldSameness, WeldedPositionsAreTheExportOfTheBuiltMesh) {
     }
 }
 
+TEST_P(WeldSameness, ShellsAreThePiecesOfTheWalk) {
+    // Loose boxes, three boxes around one edge, a torus with deleted facets
+    // that cut it apart, and the awkward soup.
+    Soup soup = AwkwardSoup(50000);
+    soup.Append(jov::testing::Torus(40, 5, 200, 100));
+    for (int i = 0; i < 30; ++i)
+        soup.Append(jov::testing::Box(100 + 2 * i, 0, 0, 101 + 2 * i, 1, 1));
+    soup.Append(jov::testing::Box(0, 0, 100, 1, 1, 101));
+    soup.Append(jov::testing::Box(1, 1, 100, 2, 2, 101));
+    soup.Append(jov::testing::Box(0, 1, 100, 1, 2, 101));
+    MeshModel mesh;
+    mesh.buildFromSoup(soup.TriangleCount(), soup.corners.data(), nullptr, nullptr, nullptr);
+    for (std::size_t f = 60000; f < mesh.facets.size(); f += 3)
+        if ((f / 400) % 7 == 0) mesh.facets[f].deleted = 1;
+    mesh.splitShells();
+    const std::vector<Shell> shells = mesh.shells;
+    mesh.splitShellsByWalk();
+    EXPECT_GT(shells.size(), 30u);
+    EXPECT_EQ(shells, mesh.shells);
+}
+
 INSTANTIATE_TEST_SUITE_P(Threads, WeldSameness, ::testing::Values(1, 8));
 
 }  // namespace
