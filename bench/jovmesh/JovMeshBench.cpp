@@ -1,14 +1,19 @@
 // Timings of the mesh library at 1 M triangles. Import and repair go through
 // the exported interface; the ordered reduction (reached through the exports
-// only for coloured files) runs on the core directly.
+// only for coloured files) runs on the core directly. The Scale series run
+// every stage with 8 threads on spheres of 10 k to 4 M triangles and fit the
+// growth in the triangle count.
 #include <benchmark/benchmark.h>
 #include <omp.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 
 #include "MeshModel.h"
@@ -112,6 +117,109 @@ void BM_OrderedReduce(benchmark::State& state) {
     }
 }
 
+/// A sphere of about n triangles, generated once per size.
+const jov::testing::Soup& SphereOf(std::size_t n) {
+    static std::map<std::size_t, jov::testing::Soup> spheres;
+    auto it = spheres.find(n);
+    if (it == spheres.end())
+        it = spheres.emplace(n, jov::testing::SphereWithTriangles(50, n)).first;
+    return it->second;
+}
+
+/// The sphere of about n triangles as an STL file, written once per size.
+std::string ScaleFile(std::size_t n, bool ascii) {
+    const std::filesystem::path path =
+        TempFile((std::to_string(n) + (ascii ? "-ascii.stl" : "-binary.stl")).c_str());
+    if (!std::filesystem::exists(path)) {
+        if (ascii)
+            jov::testing::WriteAsciiStl(path.string(), SphereOf(n));
+        else
+            jov::testing::WriteBinaryStl(path.string(), SphereOf(n));
+    }
+    return path.string();
+}
+
+struct ScaleCleanUp {
+    ~ScaleCleanUp() {
+        std::error_code ec;
+        for (std::size_t n : {10000, 100000, 1000000, 4000000})
+            for (const char* kind : {"-ascii.stl", "-binary.stl"})
+                std::filesystem::remove(TempFile((std::to_string(n) + kind).c_str()), ec);
+    }
+} scaleCleanUp;
+
+void ScaleImport(benchmark::State& state, bool ascii) {
+    omp_set_num_threads(8);
+    const std::size_t n = std::size_t(state.range(0));
+    const std::string path = ScaleFile(n, ascii);
+    const std::size_t expected = SphereOf(n).TriangleCount();
+    for (auto _ : state) {
+        float* out = nullptr;
+        unsigned count = 0;
+        importFileStep(path.c_str(), &out, &count);
+        benchmark::DoNotOptimize(out);
+        freeAllArray();
+        if (count != expected) state.SkipWithError("import failed");
+    }
+    state.SetComplexityN(state.range(0));
+}
+void BM_ScaleImportBinary(benchmark::State& state) {
+    ScaleImport(state, false);
+}
+void BM_ScaleImportAscii(benchmark::State& state) {
+    ScaleImport(state, true);
+}
+
+void BM_ScaleRepair(benchmark::State& state) {
+    omp_set_num_threads(8);
+    jov::testing::Soup soup = SphereOf(std::size_t(state.range(0)));
+    for (std::size_t t = 0; t < soup.TriangleCount(); t += 997)
+        std::swap_ranges(&soup.corners[9 * t], &soup.corners[9 * t + 3], &soup.corners[9 * t + 3]);
+    for (auto _ : state) {
+        float* in = soup.corners.data();
+        unsigned inCount = unsigned(soup.TriangleCount()), count = 0;
+        float* out = nullptr;
+        modelRepairFromData(&in, &inCount, &out, &count, nullptr);
+        freeAllArray();
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+void BM_ScaleRandomReduce(benchmark::State& state) {
+    omp_set_num_threads(8);
+    jov::testing::Soup soup = SphereOf(std::size_t(state.range(0)));
+    for (auto _ : state) {
+        float* in = soup.corners.data();
+        unsigned inCount = unsigned(soup.TriangleCount()), count = 0;
+        float* out = nullptr;
+        meshReduceFromData(0.5f, &in, &inCount, &out, &count, nullptr);
+        freeAllArray();
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+void BM_ScaleOrderedReduce(benchmark::State& state) {
+    omp_set_num_threads(8);
+    const jov::testing::Soup& soup = SphereOf(std::size_t(state.range(0)));
+    std::vector<float> colours(soup.corners.size(), 1.0f);
+    for (std::size_t i = 0; i < colours.size(); i += 3) colours[i] = float(i % 255) / 255.0f;
+    for (auto _ : state) {
+        state.PauseTiming();
+        jovmesh::MeshModel mesh;
+        mesh.buildFromSoup(soup.TriangleCount(), soup.corners.data(), colours.data(), nullptr,
+                           nullptr);
+        state.ResumeTiming();
+        mesh.Reduce(0.5);
+        benchmark::DoNotOptimize(mesh.facets.data());
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+void ScaleSizes(benchmark::internal::Benchmark* b) {
+    for (std::int64_t n : {10000, 100000, 1000000, 4000000}) b->Arg(n);
+    b->Unit(benchmark::kMillisecond)->Complexity(benchmark::oNLogN);
+}
+
 }  // namespace
 
 BENCHMARK(BM_ImportBinaryStl)->Unit(benchmark::kMillisecond);
@@ -119,3 +227,8 @@ BENCHMARK(BM_ImportAsciiStl)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Repair)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RandomReduce)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OrderedReduce)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScaleImportBinary)->Apply(ScaleSizes);
+BENCHMARK(BM_ScaleImportAscii)->Apply(ScaleSizes);
+BENCHMARK(BM_ScaleRepair)->Apply(ScaleSizes);
+BENCHMARK(BM_ScaleRandomReduce)->Apply(ScaleSizes);
+BENCHMARK(BM_ScaleOrderedReduce)->Apply(ScaleSizes);
