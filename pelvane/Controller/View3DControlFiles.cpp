@@ -42,6 +42,12 @@ bool View3DControl::ImportFile(const QString& path) {
 }
 
 bool View3DControl::StartImport(const QString& path) {
+    // The completion of the last import reads its task's output, also
+    // while it processes events for a cancel: nothing replaces the task then.
+    if (importCompleteHandler_->IsBusy()) {
+        qWarning() << "Import refused while the last one is added to the scene:" << path;
+        return false;
+    }
     // A running import stops before the next one starts: its destruction
     // cancels the load and waits for its thread.
     if (importTask_) {
