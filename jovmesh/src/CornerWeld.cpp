@@ -57,7 +57,9 @@ WeldResult weldCorners(const std::uint32_t* cells, const std::uint64_t* keys, st
     resizeLarge(records, count);
     // Small soups are welded on one thread: starting a team costs more.
     const int threads = count < kParallelCorners ? 1 : std::max(1, omp_get_max_threads());
-    const std::size_t chunks = std::size_t(threads);
+    // Several chunks a thread, handed out as threads come free: a thread
+    // that the system holds back delays the others little.
+    const std::size_t chunks = threads == 1 ? 1 : std::size_t(threads) * 4;
     // histogram[chunk][group], then the write position of each.
     std::vector<std::size_t> histogram(chunks * kGroups, 0);
     std::vector<std::size_t> groupStart(kGroups + 1, 0);
@@ -66,10 +68,8 @@ WeldResult weldCorners(const std::uint32_t* cells, const std::uint64_t* keys, st
 
 #pragma omp parallel num_threads(threads)
     {
-        const std::size_t t = std::size_t(omp_get_thread_num());
-        const std::size_t team = std::size_t(omp_get_num_threads());
-        // A smaller team than asked for takes the missing chunks in turn.
-        for (std::size_t chunk = t; chunk < chunks; chunk += team) {
+#pragma omp for schedule(dynamic, 1)
+        for (std::size_t chunk = 0; chunk < chunks; ++chunk) {
             std::size_t* h = &histogram[chunk * kGroups];
             for (std::size_t c = ChunkStart(count, chunks, chunk),
                              e = ChunkStart(count, chunks, chunk + 1);
@@ -79,7 +79,6 @@ WeldResult weldCorners(const std::uint32_t* cells, const std::uint64_t* keys, st
                 ++h[g];
             }
         }
-#pragma omp barrier
 #pragma omp single
         {
             std::size_t at = 0;
@@ -94,14 +93,14 @@ WeldResult weldCorners(const std::uint32_t* cells, const std::uint64_t* keys, st
             groupStart[kGroups] = at;
         }
         // Stable scatter: every group lists its corners ascending.
-        for (std::size_t chunk = t; chunk < chunks; chunk += team) {
+#pragma omp for schedule(dynamic, 1)
+        for (std::size_t chunk = 0; chunk < chunks; ++chunk) {
             std::size_t* pos = &histogram[chunk * kGroups];
             for (std::size_t c = ChunkStart(count, chunks, chunk),
                              e = ChunkStart(count, chunks, chunk + 1);
                  c < e; ++c)
                 records[pos[group[c]]++] = Record{keys[c], cells[c], std::uint32_t(c)};
         }
-#pragma omp barrier
         {
             struct Slot {
                 std::uint64_t key;
@@ -144,7 +143,8 @@ WeldResult weldCorners(const std::uint32_t* cells, const std::uint64_t* keys, st
             }
         }
         // Numbering: the new corners of each chunk, then their offsets.
-        for (std::size_t chunk = t; chunk < chunks; chunk += team) {
+#pragma omp for schedule(dynamic, 1)
+        for (std::size_t chunk = 0; chunk < chunks; ++chunk) {
             std::uint32_t n = 0;
             for (std::size_t c = ChunkStart(count, chunks, chunk),
                              e = ChunkStart(count, chunks, chunk + 1);
@@ -152,7 +152,6 @@ WeldResult weldCorners(const std::uint32_t* cells, const std::uint64_t* keys, st
                 n += first[c] == c;
             newCount[chunk + 1] = n;
         }
-#pragma omp barrier
 #pragma omp single
         {
             for (std::size_t chunk = 0; chunk < chunks; ++chunk)
@@ -164,7 +163,8 @@ WeldResult weldCorners(const std::uint32_t* cells, const std::uint64_t* keys, st
             }
         }
         if (!failed.load()) {
-            for (std::size_t chunk = t; chunk < chunks; chunk += team) {
+#pragma omp for schedule(dynamic, 1)
+            for (std::size_t chunk = 0; chunk < chunks; ++chunk) {
                 std::uint32_t id = newCount[chunk];
                 for (std::size_t c = ChunkStart(count, chunks, chunk),
                                  e = ChunkStart(count, chunks, chunk + 1);
@@ -174,9 +174,8 @@ WeldResult weldCorners(const std::uint32_t* cells, const std::uint64_t* keys, st
                         result.firstCorner[id++] = std::uint32_t(c);
                     }
             }
-#pragma omp barrier
             // A repeated corner takes the id of its first corner, set above.
-#pragma omp for schedule(static)
+#pragma omp for schedule(dynamic, 65536)
             for (std::size_t c = 0; c < count; ++c)
                 if (first[c] != c) result.ids[c] = result.ids[first[c]];
         }
