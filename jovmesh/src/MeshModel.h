@@ -79,7 +79,10 @@ class MeshModel {
     // ---- Check and repair (MeshRepair.cpp) ----
     /// True when a defect was found. Mode 0 strict, 1 closed, 2 covered.
     bool checkMesh(int mode) const;
+    /// Deletes every live facet on the same three vertices as an earlier one.
     void removeDuplicateFacets();
+    /// The same facet by facet (any incidence lists and facets).
+    void removeDuplicateFacetsInTurn();
     /// Makes every shell consistently oriented and facing outward (uses shells).
     void orientShells();
     bool isInconsistentPair(std::int32_t a, std::int32_t b) const;

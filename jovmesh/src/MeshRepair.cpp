@@ -87,6 +87,42 @@ bool MeshModel::checkMesh(int mode) const {
 }
 
 void MeshModel::removeDuplicateFacets() {
+    const auto count = static_cast<std::int64_t>(facets.size());
+    bool degenerate = false;
+#pragma omp parallel for schedule(static) reduction(|| : degenerate) if (count >= 30000)
+    for (std::int64_t fi = 0; fi < count; ++fi) degenerate = degenerate || IsDegenerate(facets[fi]);
+    if (degenerate || !incidenceMatchesFacets(*this)) {
+        removeDuplicateFacetsInTurn();
+        return;
+    }
+    // In turn, each live facet deletes the later live facets on its three
+    // vertices: of every set of live facets on the same vertices only the
+    // first stays. Each facet asks that of itself against the facets around
+    // its first vertex, all against the flags as they were.
+    std::vector<std::uint8_t> duplicate(facets.size(), 0);
+#pragma omp parallel for schedule(dynamic, 4096) if (count >= 30000)
+    for (std::int64_t fi = 0; fi < count; ++fi) {
+        const MeshFacet& f = facets[fi];
+        if (f.deleted) continue;
+        const std::int32_t p = f.v[2], q = f.v[1];
+        for (const FacetCorner& inc : vertices[f.v[0]].incidence) {
+            if (inc.facet >= fi) break;  // ascending lists
+            const MeshFacet& n = facets[inc.facet];
+            if (n.deleted) continue;
+            const std::int32_t a = n.v[(inc.corner + 1) % 3];
+            const std::int32_t b = n.v[(inc.corner + 2) % 3];
+            if ((a == p && b == q) || (a == q && b == p)) {
+                duplicate[fi] = 1;
+                break;
+            }
+        }
+    }
+#pragma omp parallel for schedule(static) if (count >= 30000)
+    for (std::int64_t fi = 0; fi < count; ++fi)
+        if (duplicate[fi]) facets[fi].deleted = 1;
+}
+
+void MeshModel::removeDuplicateFacetsInTurn() {
     for (std::size_t fi = 0; fi < facets.size(); ++fi) {
         if (facets[fi].deleted) continue;
         const MeshFacet& f = facets[fi];

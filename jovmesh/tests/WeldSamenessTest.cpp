@@ -264,6 +264,25 @@ TEST_P(WeldSameness, ShellsAreThePiecesOfTheWalk) {
     EXPECT_EQ(shells, mesh.shells);
 }
 
+TEST_P(WeldSameness, DuplicatesGoAsFacetByFacet) {
+    // Every 37th facet repeated (the awkward soup), some three times, and
+    // facets deleted beforehand, first copies among them.
+    Soup soup = AwkwardSoup(200000);
+    soup.corners.insert(soup.corners.end(), soup.corners.begin(), soup.corners.begin() + 9 * 5000);
+    MeshModel mesh;
+    mesh.buildFromSoup(soup.TriangleCount(), soup.corners.data(), nullptr, nullptr, nullptr);
+    for (std::size_t f = 0; f < mesh.facets.size(); f += 13) mesh.facets[f].deleted = 1;
+    MeshModel inTurn = mesh;
+    mesh.removeDuplicateFacets();
+    inTurn.removeDuplicateFacetsInTurn();
+    std::size_t removed = 0;
+    for (std::size_t f = 0; f < mesh.facets.size(); ++f) {
+        ASSERT_EQ(mesh.facets[f].deleted, inTurn.facets[f].deleted) << f;
+        removed += mesh.facets[f].deleted;
+    }
+    EXPECT_GT(removed, mesh.facets.size() / 13 + 5000);
+}
+
 INSTANTIATE_TEST_SUITE_P(Threads, WeldSameness, ::testing::Values(1, 8));
 
 }  // namespace
