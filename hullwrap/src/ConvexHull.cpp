@@ -1,6 +1,7 @@
 #include "ConvexHull.h"
 
 #include <locale.h>
+#include <malloc.h>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -81,6 +82,9 @@ void DistinctPoints(const double* points, std::size_t count, std::vector<coordT>
         origin.push_back(i);
         table[s] = static_cast<std::uint32_t>(origin.size());
     }
+    // Qhull runs while these live: no room to spare.
+    cloud.shrink_to_fit();
+    origin.shrink_to_fit();
 }
 
 // Runs Qhull on count points; extra, when given, is one further point appended
@@ -131,6 +135,10 @@ bool RunQhull(const double* points, std::size_t count, const Vec* extra, const c
     qh_freeqhull(qh, !qh_ALL);
     int curlong = 0, totlong = 0;
     qh_memfreeshort(qh, &curlong, &totlong);
+    // Qhull's memory of a large hull sits in many small blocks of the heap;
+    // hand the freed pages back now rather than keep them resident beside
+    // the caller's next allocations.
+    malloc_trim(0);
     return ok;
 }
 

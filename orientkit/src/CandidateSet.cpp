@@ -15,7 +15,7 @@ void CandidateSet::ComputeNormals() {
         model.normals.col(t) = n;
     }
     tableBuilt = count <= tableLimit;
-    if (!tableBuilt) byKey_.reserve(static_cast<std::size_t>(count) / 2);
+    if (!tableBuilt) byKey_.Reserve(static_cast<std::size_t>(count) / 2);
 }
 
 double CandidateSet::Product(int j, int t) const {
@@ -59,9 +59,10 @@ void CandidateSet::ClassifyByKey() {
     std::array<std::int64_t, 3> key;
     bool inserted = false;
     if (CompactPointKey(n, key)) {
-        const auto found = byKey_.emplace(key, next);
-        inserted = found.second;
-        currentCandidate = found.first->second;
+        const auto [index, added] = byKey_.Place(key);
+        if (added) keyCandidates_.push_back(next);
+        inserted = added;
+        currentCandidate = keyCandidates_[index];
     } else {
         const auto found = byText_.emplace(MakePointKey(n), next);
         inserted = found.second;

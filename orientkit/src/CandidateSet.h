@@ -27,7 +27,8 @@ class CandidateSet {
     void BuildCandidateMatrix();
     /// Frees the lookups of the classification once every triangle is in.
     void ReleaseKeyIndex() {
-        byKey_ = {};
+        byKey_.Clear();
+        keyCandidates_ = {};
         byText_ = {};
     }
 
@@ -51,12 +52,8 @@ class CandidateSet {
 
     // Key path: candidate position by the normal's key (integers, or the text
     // for keys that the integers do not fix), the same identity as the texts.
-    struct KeyHash {
-        std::size_t operator()(const std::array<std::int64_t, 3>& k) const {
-            return MixHash(MixHash(MixHash(0, k[0]), k[1]), k[2]);
-        }
-    };
-    std::unordered_map<std::array<std::int64_t, 3>, int, KeyHash> byKey_;
+    FlatKeySet<3> byKey_;
+    std::vector<int> keyCandidates_;  // candidate position per key of byKey_
     std::unordered_map<std::string, int> byText_;
 };
 

@@ -60,7 +60,7 @@ void ConvexHullStage::SampleSurface(OrientModel& work) {
     stageModel.medianSamples.clear();
     const std::size_t triangles = stageModel.triangles.size();
     edgeKeys.Reserve(3 * triangles / 2 + 1);
-    uniqueEdges.reserve(3 * triangles / 2 + 1);
+    uniqueEdges.reserve(3 * triangles);  // untouched room costs no memory
     for (const Triangle& t : stageModel.triangles) AddUniqueEdges(TriangleEdges(t));
     edgeKeys.Clear();
     if (!uniqueEdges.empty()) {

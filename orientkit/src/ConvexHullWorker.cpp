@@ -1,5 +1,7 @@
 #include "ConvexHullWorker.h"
 
+#include <malloc.h>
+
 #include "HullLibrary.h"
 #include "PlanarOutline.h"
 
@@ -20,32 +22,33 @@ ConvexHullWorker::ConvexHullWorker(const float* points, int floatCount, const st
 
 void ConvexHullWorker::RunHullAndNormals() {
     ComputeHull();
-    CollectHullTriangles();
     candidates_.ComputeNormals();
     candidates_.model.pointList.clear();
 }
 
 void ConvexHullWorker::ComputeHull() {
     HullLibrary library;
-    std::vector<double> hull;
+    candidates_.model.triangles.clear();
     if (library.Load())
-        hull = library.ComputeHull(pointBuffer_.data(), static_cast<int>(pointBuffer_.size() / 3));
+        library.ComputeHull(pointBuffer_.data(), static_cast<int>(pointBuffer_.size() / 3),
+                            [this](const double* values, std::size_t size) {
+                                // The library's result dies with it: the hull
+                                // triangles are copied out of it at once.
+                                CollectHullTriangles(values, size);
+                            });
     library.Release();
-    pointBuffer_ = std::move(hull);
+    pointBuffer_ = {};
+    malloc_trim(0);
 }
 
-void ConvexHullWorker::CollectHullTriangles() {
-    // The hull corners, three per triangle, straight from the hull's values;
-    // the value buffer is not needed afterwards.
+void ConvexHullWorker::CollectHullTriangles(const double* values, std::size_t valueCount) {
     auto& triangles = candidates_.model.triangles;
-    triangles.clear();
-    const std::size_t count = pointBuffer_.size() / 9;
+    const std::size_t count = valueCount / 9;
     triangles.reserve(count);
-    const double* v = pointBuffer_.data();
+    const double* v = values;
     for (std::size_t t = 0; t < count; ++t, v += 9)
         triangles.push_back(
             Triangle{{Vec3(v[0], v[1], v[2]), Vec3(v[3], v[4], v[5]), Vec3(v[6], v[7], v[8])}});
-    pointBuffer_ = {};
 }
 
 Points ConvexHullWorker::UniqueHullCorners() const {
@@ -121,6 +124,16 @@ void ConvexHullWorker::FinishTail() {
 void ConvexHullWorker::OutlineFacets() {
     const auto count = std::min<std::size_t>(
         static_cast<std::size_t>(candidates_.model.normals.cols()), candidates_.keyList.size());
+    // An outline has at most the facet's corners as vertices and two fewer
+    // support triangles: room for all of them at once.
+    std::size_t vertices = 0;
+    for (std::size_t i = 0; i < count && i < candidateSlots_.size(); ++i) {
+        const int slot = candidateSlots_[i];
+        if (slot >= 0 && faceCounts_[static_cast<std::size_t>(slot)] > 1)
+            vertices += corners_.CornerCount(slot);
+    }
+    corners_.ReserveOutlines(vertices);
+    supportTriangles_.reserve(vertices);
     for (std::size_t i = 0; i < count && i < candidateSlots_.size(); ++i) {
         const int slot = candidateSlots_[i];
         if (slot < 0 || faceCounts_[static_cast<std::size_t>(slot)] <= 1) continue;
@@ -180,6 +193,9 @@ void ConvexHullWorker::TakeHullModel(OrientModel& stageModel) {
     localVertices_.resize(3, 0);
     outlineVertices_ = {};
     localTriangles_ = {};
+    // The records freed here lie in many blocks amid the heap; give their
+    // pages back before the orientation methods allocate theirs.
+    malloc_trim(0);
 }
 
 HullPointMap ConvexHullWorker::PointMap() const {

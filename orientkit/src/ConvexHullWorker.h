@@ -52,7 +52,7 @@ class ConvexHullWorker {
 
   private:
     void ComputeHull();
-    void CollectHullTriangles();
+    void CollectHullTriangles(const double* values, std::size_t valueCount);
     void GroupAllTriangles();
     int SlotOf(int candidate);
     void OutlineFacets();
@@ -63,7 +63,7 @@ class ConvexHullWorker {
     bool cancel_ = false;
     std::string currentKey_;
     Mat3 frame_ = Mat3::Zero();
-    std::vector<double> pointBuffer_;
+    std::vector<double> pointBuffer_;  // the soup as doubles until the hull call
     CandidateSet candidates_;
     CornerStore corners_;
     std::vector<int> candidateSlots_;                 // slot per candidate position

@@ -33,6 +33,8 @@ class CornerStore {
     /// The slot's corner matrix: its outline vertices once set, else its corners.
     void Matrix(int slot, Points& out) const;
     void SetOutline(int slot, const Points& vertices);
+    /// Room for n outline vertices in all.
+    void ReserveOutlines(std::size_t n) { outlines_.reserve(n); }
 
     /// The unique points (keys of ten times the point) of all corner matrices,
     /// slots in byte-wise order of their key texts (keys: the key list that

@@ -42,12 +42,12 @@ bool HullLibrary::Load(const std::filesystem::path& folder) {
 }
 
 std::vector<double> HullLibrary::ComputeHull(const double* points, int count) const {
-    if (!entry_ || count <= 0) return {};
-    int n = count;
-    const double* result = entry_(points, &n);
-    if (!result || n <= 0) return {};
     // The result belongs to the library and dies with it: copy at once.
-    return std::vector<double>(result, result + 3 * static_cast<std::size_t>(n));
+    std::vector<double> copy;
+    ComputeHull(points, count, [&copy](const double* values, std::size_t size) {
+        copy.assign(values, values + size);
+    });
+    return copy;
 }
 
 void HullLibrary::Release() {

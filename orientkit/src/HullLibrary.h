@@ -20,6 +20,15 @@ class HullLibrary {
     /// The hull of count points as corner triples (nine doubles a triangle),
     /// copied out of the library. Empty when not loaded.
     std::vector<double> ComputeHull(const double* points, int count) const;
+    /// The same, handing the library's own values (count doubles, nine a
+    /// triangle) to take, which copies what it needs before it returns.
+    template <class Take>
+    void ComputeHull(const double* points, int count, Take&& take) const {
+        if (!entry_ || count <= 0) return;
+        int n = count;
+        const double* result = entry_(points, &n);
+        if (result && n > 0) take(result, 3 * static_cast<std::size_t>(n));
+    }
     void Release();
     const std::filesystem::path& LoadedPath() const { return path_; }
 

@@ -28,10 +28,11 @@ bool CompactPointKey(const Vec3& p, std::array<std::int64_t, 3>& key) {
 }
 
 template <std::size_t N>
-std::size_t FlatKeySet<N>::Hash(const Key& key) {
-    std::size_t h = 0;
+std::uint64_t FlatKeySet<N>::Hash(const Key& key) {
+    std::uint64_t h = 0;
     for (std::int64_t v : key) h = MixHash(h, v);
-    // Spread the high bits into the low ones that the mask keeps.
+    // Spread the bits, so that both the low bits (the slot) and the high
+    // ones (the tag) vary.
     h ^= h >> 31;
     h *= 0x9E3779B97F4A7C15ull;
     return h ^ (h >> 29);
@@ -42,9 +43,10 @@ void FlatKeySet<N>::Grow(std::size_t slots) {
     table_.assign(slots, 0);
     const std::size_t mask = slots - 1;
     for (std::size_t i = 0; i < keys_.size(); ++i) {
-        std::size_t s = Hash(keys_[i]) & mask;
+        const std::uint64_t h = Hash(keys_[i]);
+        std::size_t s = static_cast<std::size_t>(h) & mask;
         while (table_[s] != 0) s = (s + 1) & mask;
-        table_[s] = static_cast<std::uint32_t>(i + 1);
+        table_[s] = (h & 0xFFFFFFFF00000000ull) | (i + 1);
     }
 }
 
@@ -57,17 +59,21 @@ void FlatKeySet<N>::Reserve(std::size_t n) {
 }
 
 template <std::size_t N>
-bool FlatKeySet<N>::Insert(const Key& key) {
+std::pair<std::size_t, bool> FlatKeySet<N>::Place(const Key& key) {
     if (2 * (keys_.size() + 1) > table_.size()) Grow(std::max<std::size_t>(16, 2 * table_.size()));
     const std::size_t mask = table_.size() - 1;
-    std::size_t s = Hash(key) & mask;
+    const std::uint64_t h = Hash(key);
+    const std::uint64_t tag = h & 0xFFFFFFFF00000000ull;
+    std::size_t s = static_cast<std::size_t>(h) & mask;
     while (table_[s] != 0) {
-        if (keys_[table_[s] - 1] == key) return false;
+        const std::size_t index = (table_[s] & 0xFFFFFFFFull) - 1;
+        if ((table_[s] & 0xFFFFFFFF00000000ull) == tag && keys_[index] == key)
+            return {index, false};
         s = (s + 1) & mask;
     }
     keys_.push_back(key);
-    table_[s] = static_cast<std::uint32_t>(keys_.size());
-    return true;
+    table_[s] = tag | keys_.size();
+    return {keys_.size() - 1, true};
 }
 
 template class FlatKeySet<3>;
@@ -107,6 +113,18 @@ bool EdgeKeySet::Insert(const Vec3& a, const Vec3& b) {
     std::array<std::int64_t, 3> ka, kb;
     if (CompactPointKey(a, ka) && CompactPointKey(b, kb)) {
         if (kb < ka) std::swap(ka, kb);
+        const auto fits = [](const std::array<std::int64_t, 3>& k) {
+            for (std::int64_t v : k)
+                if (v < INT32_MIN || v > INT32_MAX) return false;
+            return true;
+        };
+        if (fits(ka) && fits(kb)) {
+            const auto pack = [](std::int64_t hi, std::int64_t lo) {
+                return static_cast<std::int64_t>(static_cast<std::uint64_t>(hi) << 32 |
+                                                 static_cast<std::uint32_t>(lo));
+            };
+            return packed_.Insert({pack(ka[0], kb[0]), pack(ka[1], kb[1]), pack(ka[2], kb[2])});
+        }
         return hashed_.Insert({ka[0], ka[1], ka[2], kb[0], kb[1], kb[2]});
     }
     // The texts of two keys joined never equal those of two compact keys.
@@ -115,6 +133,7 @@ bool EdgeKeySet::Insert(const Vec3& a, const Vec3& b) {
 }
 
 void EdgeKeySet::Clear() {
+    packed_.Clear();
     hashed_.Clear();
     texts_.clear();
 }

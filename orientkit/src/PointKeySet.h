@@ -25,14 +25,17 @@ std::size_t MixHash(std::size_t h, std::int64_t v);
 
 /// An insert-only set of fixed-size integer keys: the keys lie one after the
 /// other in insertion order and an open-addressing table of their indices
-/// finds them, so a set of n keys costs about n keys and 4 n index bytes, and
-/// no allocation per key.
+/// (each with 32 bits of its hash, so that a probe seldom reads a key) finds
+/// them; a set of n keys costs about n keys and 16 n table bytes, and no
+/// allocation per key.
 template <std::size_t N>
 class FlatKeySet {
   public:
     using Key = std::array<std::int64_t, N>;
     /// True when the set grew.
-    bool Insert(const Key& key);
+    bool Insert(const Key& key) { return Place(key).second; }
+    /// The key's position in insertion order, and whether it is new.
+    std::pair<std::size_t, bool> Place(const Key& key);
     void Clear() {
         keys_.clear();
         keys_.shrink_to_fit();
@@ -43,10 +46,10 @@ class FlatKeySet {
     std::size_t Size() const { return keys_.size(); }
 
   private:
-    static std::size_t Hash(const Key& key);
+    static std::uint64_t Hash(const Key& key);
     void Grow(std::size_t slots);
     std::vector<Key> keys_;
-    std::vector<std::uint32_t> table_;  // index + 1; 0 is a free slot
+    std::vector<std::uint64_t> table_;  // hash high bits << 32 | index + 1; 0 is free
 };
 
 class PointKeySet {
@@ -79,12 +82,14 @@ class EdgeKeySet {
     bool Insert(const Vec3& a, const Vec3& b);
     void Clear();
     /// Room for about n edges.
-    void Reserve(std::size_t n) { hashed_.Reserve(n); }
-    bool Empty() const { return hashed_.Size() == 0 && texts_.empty(); }
+    void Reserve(std::size_t n) { packed_.Reserve(n); }
+    bool Empty() const { return packed_.Size() == 0 && hashed_.Size() == 0 && texts_.empty(); }
 
   private:
     // The set always holds both orders of each edge, so it grows exactly when
     // the unordered pair is new: each pair is kept once, smaller key first.
+    // Pairs whose six integers fit in 32 bits each are kept packed.
+    FlatKeySet<3> packed_;
     FlatKeySet<6> hashed_;
     std::unordered_set<std::string> texts_;
 };
