@@ -7,6 +7,7 @@
 #include <QVector>
 
 #include <cstddef>
+#include <vector>
 
 /// Hints that the whole 2 MiB pages inside [data, data + bytes) be backed by
 /// huge pages and maps them writable at once. Only advice: a kernel that
@@ -21,6 +22,16 @@ void AllocateLargeArray(QVector<T>& array, int size) {
     if (array.capacity() < size) {
         array.reserve(size);
         PrepareLargeArray(array.data(), std::size_t(array.capacity()) * sizeof(T));
+    }
+    array.resize(size);
+}
+
+template <typename T>
+void AllocateLargeArray(std::vector<T>& array, std::size_t size) {
+    array.clear();
+    if (array.capacity() < size) {
+        array.reserve(size);
+        PrepareLargeArray(array.data(), array.capacity() * sizeof(T));
     }
     array.resize(size);
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <iostream>
 
+#include "JovFile/LargeArray.h"
 #include "JovFile/ThreemfMatrix.h"
 
 using namespace NMR;
@@ -184,8 +185,8 @@ bool ThreemfReader::GetModelObject(int objectId, std::vector<float>& vertices,
     bool ok = Check(lib3mf_meshobject_gettrianglecount(object, &triangleCount)) &&
               Check(lib3mf_meshobject_getvertexcount(object, &vertexCount));
     if (ok) {
-        triangles.resize(std::size_t(triangleCount) * 3);
-        vertices.resize(std::size_t(vertexCount) * 3);
+        AllocateLargeArray(triangles, std::size_t(triangleCount) * 3);
+        AllocateLargeArray(vertices, std::size_t(vertexCount) * 3);
         // The arrays are read whole: one call each instead of one per index.
         if (triangleCount > 0) {
             ok = Check(lib3mf_meshobject_gettriangleindices(
