@@ -94,6 +94,19 @@ QSize RenderSizeFor(const QSize& viewSize) {
     return QSize(std::clamp(width, 1, kMaxRenderSide), kThumbnailSide);
 }
 
+/// Sets the alpha of every pixel of the bound framebuffer to 1. Blended
+/// shapes leave it below 1, and the window would show the frame through
+/// there as if it were a hole.
+void MakeOpaque(QOpenGLFunctions_2_1* gl) {
+    GLfloat clear[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    gl->glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+    gl->glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+    gl->glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    gl->glClear(GL_COLOR_BUFFER_BIT);
+    gl->glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    gl->glClearColor(clear[0], clear[1], clear[2], clear[3]);
+}
+
 void BindDefaultFramebuffer(View3DControl* view) {
     QOpenGLContext* context = QOpenGLContext::currentContext();
     if (!context) return;
@@ -153,6 +166,7 @@ void SceneManager::Draw(bool thumbnail) {
     gl->glEnable(GL_LIGHTING);
     gl->glEnable(GL_COLOR_MATERIAL);
     objects_.Draw(true);
+    MakeOpaque(gl);
 
     if (thumbnail && state.framebuffer &&
         state.framebufferContext == QOpenGLContext::currentContext()) {
