@@ -62,7 +62,7 @@ TEST_F(Gumball, NewObjectIsHiddenWithItsRingRadius) {
     EXPECT_FALSE(fresh.IsVisible());
     EXPECT_EQ(fresh.GetId(), object->GetId());
     EXPECT_EQ(object->GetRadius(), 12.5);
-    EXPECT_EQ(object->GetPosition(), QVector3D());
+    EXPECT_EQ(object->GetPosition(), QVector3D(32, 20, 0)) << "the rings and the picks agree";
     EXPECT_EQ(object->GetImplementor()->Position(), QVector3D(32, 20, 0));
     fresh.SetPosition(QVector3D(1, 2, 3));
     EXPECT_EQ(object->GetPosition(), QVector3D(1, 2, 3));

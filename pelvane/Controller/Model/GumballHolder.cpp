@@ -4,6 +4,7 @@
 
 #include "Controller/Model/GumballDrawImplementor.h"
 #include "Controller/Model/GumballObject.h"
+#include "Controller/Model/ObjectFactory.h"
 #include "Engine/Raycasting/PickResult.h"
 #include "Engine/Raycasting/RaycastingGumball.h"
 #include "Engine/Raycasting/RaycastingPlane.h"
@@ -17,10 +18,8 @@ GumballHolder::GumballHolder() = default;
 GumballHolder::~GumballHolder() = default;
 
 GumballObject* GumballHolder::CreateObject(const QVector3D& position, double size) {
-    auto* implementor = new GumballDrawImplementor;
-    implementor->SetPosition(position);
-    implementor->SetRadius(size);
-    object_ = std::make_unique<GumballObject>(implementor);
+    object_.reset(ObjectFactory::NewGumballObject(position, size));
+    object_->SetPosition(position);
     id_ = object_->GetId();
     SetVisible(false);
     return object_.get();
