@@ -25,7 +25,7 @@ namespace {
 
 constexpr int kGroupBits = 8;
 constexpr std::size_t kGroups = std::size_t(1) << kGroupBits;
-constexpr std::size_t kParallelCorners = 30000;
+constexpr std::size_t kParallelCorners = 100000;
 
 /// Start of chunk c of count items split into chunks parts.
 std::size_t ChunkStart(std::size_t count, std::size_t chunks, std::size_t c) {

@@ -160,7 +160,7 @@ void HoleFiller::BuildBoundaryMaps() {
         }
     }
     const auto vertexCount = static_cast<std::int64_t>(first.size()) - 1;
-#pragma omp parallel for schedule(static) if (vertexCount >= 30000)
+#pragma omp parallel for schedule(static) if (vertexCount >= 100000)
     for (std::int64_t u = 0; u < vertexCount; ++u)
         std::sort(uses.begin() + first[u], uses.begin() + first[u + 1],
                   [](const EdgeUse& x, const EdgeUse& y) {

@@ -78,7 +78,7 @@ std::uint64_t ScaledKey(float x, float y, float z) {
 }
 
 /// Below this many items a loop runs on the calling thread alone.
-constexpr std::int64_t kParallelItems = 30000;
+constexpr std::int64_t kParallelItems = 100000;
 
 /// The weld of a soup: corners equal in grid cell and key share a vertex.
 template <typename PositionFn, typename CellFn, typename KeyFn>
@@ -437,7 +437,7 @@ bool incidenceMatchesFacets(const MeshModel& mesh) {
     const std::size_t facetCount = mesh.facets.size();
     bool matches = true;
     std::size_t entries = 0;
-#pragma omp parallel for schedule(static) reduction(&& : matches) reduction(+ : entries)
+#pragma omp parallel for schedule(static) reduction(&& : matches) reduction(+ : entries) if (count >= kParallelItems)
     for (std::int64_t v = 0; v < count; ++v) {
         const std::vector<FacetCorner>& list = mesh.vertices[v].incidence;
         entries += list.size();
