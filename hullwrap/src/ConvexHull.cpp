@@ -56,31 +56,43 @@ void DistinctPoints(const double* points, std::size_t count, std::vector<coordT>
                     std::vector<std::size_t>& origin) {
     cloud.reserve(3 * count / 2 + 3);
     origin.reserve(count / 2 + 1);
-    std::size_t slots = 16;
-    while (slots < 2 * count) slots *= 2;
-    const std::size_t mask = slots - 1;
-    std::vector<std::uint32_t> table(slots, 0);  // index in origin + 1; 0 is free
-    for (std::size_t i = 0; i < count; ++i) {
+    const auto hash = [](const double* p) {
         std::uint64_t bits[3];
-        std::memcpy(bits, points + 3 * i, sizeof bits);
+        std::memcpy(bits, p, sizeof bits);
         std::uint64_t h = bits[0] * 0x9E3779B97F4A7C15ull ^ bits[1] * 0xC2B2AE3D27D4EB4Full ^
                           bits[2] * 0x165667B19E3779F9ull;
         h ^= h >> 29;
         h *= 0xBF58476D1CE4E5B9ull;
-        h ^= h >> 32;
-        std::size_t s = static_cast<std::size_t>(h) & mask;
+        return static_cast<std::size_t>(h ^ (h >> 32));
+    };
+    // Index in origin + 1 per slot, 0 for a free one; it doubles whenever it
+    // is half full, so its size follows the distinct points, not the input.
+    std::vector<std::uint32_t> table(1024, 0);
+    std::size_t mask = table.size() - 1;
+    for (std::size_t i = 0; i < count; ++i) {
+        const double* p = points + 3 * i;
+        std::size_t s = hash(p) & mask;
         bool repeat = false;
         while (table[s] != 0) {
-            if (std::memcmp(cloud.data() + 3 * (table[s] - 1), bits, sizeof bits) == 0) {
+            if (std::memcmp(cloud.data() + 3 * (table[s] - 1), p, 3 * sizeof(double)) == 0) {
                 repeat = true;
                 break;
             }
             s = (s + 1) & mask;
         }
         if (repeat) continue;
-        cloud.insert(cloud.end(), points + 3 * i, points + 3 * i + 3);
+        cloud.insert(cloud.end(), p, p + 3);
         origin.push_back(i);
         table[s] = static_cast<std::uint32_t>(origin.size());
+        if (2 * origin.size() > table.size()) {
+            table.assign(2 * table.size(), 0);
+            mask = table.size() - 1;
+            for (std::size_t k = 0; k < origin.size(); ++k) {
+                std::size_t t = hash(cloud.data() + 3 * k) & mask;
+                while (table[t] != 0) t = (t + 1) & mask;
+                table[t] = static_cast<std::uint32_t>(k + 1);
+            }
+        }
     }
     // Qhull runs while these live: no room to spare.
     cloud.shrink_to_fit();
