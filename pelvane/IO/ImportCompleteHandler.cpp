@@ -238,7 +238,10 @@ bool ImportCompleteHandler::ImportProject(ImportOutputDataBase* output, const QS
         } else {
             scene_->ClearSelection();
             QString id;
-            scene_->AddMesh(triangles, path, id, floorItem, 1);
+            // A floor mesh keeps the floor suffix in its name, by which the
+            // next save marks it as a floor again.
+            const QString name = floorItem && !floorFile ? path + QStringLiteral(".floor") : path;
+            scene_->AddMesh(triangles, name, id, floorItem, 1);
             madeFrom.insert(objectId, id);
             model = FindModelObjectById(id);
             if (!model) {

@@ -176,12 +176,17 @@ TEST_F(ViewIoFiles, ProjectRoundTripRebuildsModelsTransformsFloorsAndSupports) {
             supports->AddSupportObject(support, CONE, support->GetId());
         }
     }
-    QString floorTemplate;
-    scene->AddMesh(ToVector(jov::testing::Box(0, 0, 0, 20, 20, 1)), "floor.floor", floorTemplate,
-                   true, 0);
+    // The floor templates: the corner block, then the centre block.
+    QString corner, centre;
+    scene->AddMesh(ToVector(jov::testing::Box(0, 0, 0, 7, 6, 25)), "floor.floor", corner, true, 0);
+    scene->AddMesh(ToVector(jov::testing::Box(0, 0, 0, 25, 28, 25)), "floor.floor", centre, true,
+                   0);
+    static_cast<ModelObject*>(scene->Objects().FindById(centre))->Translate({32, 0, 0});
     scene->AddFloor(25);
     scene->AddFloor(50);
     const int floorHeights[] = {scene->GetFloorHeight(1), scene->GetFloorHeight(2)};
+    ASSERT_EQ(floorHeights[0], 25);
+    ASSERT_EQ(floorHeights[1], 50);
 
     const ProjectScene before = CollectProjectScene(scene);
     const QString path = env.File("scene.vxs");
@@ -192,44 +197,57 @@ TEST_F(ViewIoFiles, ProjectRoundTripRebuildsModelsTransformsFloorsAndSupports) {
     ASSERT_TRUE(scene->GetModelObjects(false).isEmpty());
     ASSERT_TRUE(Import(path));
     const ProjectScene after = CollectProjectScene(scene);
+    // A project with floors records no import step.
+    const QUndoStack* stack = UndoManager::Instance()->MainStack();
+    for (int i = 0; i < stack->count(); ++i) EXPECT_NE(stack->text(i), QStringLiteral("Import"));
 
-    QList<ProjectModel> expected;
-    for (const ProjectModel& model : before.models)
-        if (model.visible) expected.append(model);
-    ASSERT_EQ(after.models.size(), expected.size());
+    // Hidden models are not stored; the floor templates come back hidden.
+    const auto visibleOf = [](const ProjectScene& scene) {
+        QList<ProjectModel> models;
+        for (const ProjectModel& model : scene.models)
+            if (model.visible) models.append(model);
+        return models;
+    };
+    const QList<ProjectModel> expected = visibleOf(before);
+    const QList<ProjectModel> got = visibleOf(after);
+    ASSERT_EQ(got.size(), expected.size());
     for (int i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE(i);
         const ProjectModel& want = expected[i];
-        const ProjectModel& got = after.models[i];
-        EXPECT_EQ(got.floorBlock, want.floorBlock);
-        EXPECT_EQ(after.meshes.value(got.meshId), before.meshes.value(want.meshId));
-        EXPECT_TRUE(Near(got.modelMatrix, want.modelMatrix));
-        EXPECT_TRUE(Near(got.rotationMatrix, want.rotationMatrix));
-        EXPECT_LT((got.position - want.position).length(), 1e-4f);
+        const ProjectModel& model = got[i];
+        EXPECT_EQ(model.floorBlock, want.floorBlock);
+        EXPECT_EQ(after.meshes.value(model.meshId), before.meshes.value(want.meshId));
+        EXPECT_TRUE(Near(model.modelMatrix, want.modelMatrix));
+        EXPECT_TRUE(Near(model.rotationMatrix, want.rotationMatrix));
+        EXPECT_LT((model.position - want.position).length(), 1e-4f);
         const QList<ProjectSupport> stored = Stored(want.supports);
-        ASSERT_EQ(got.supports.size(), stored.size());
+        ASSERT_EQ(model.supports.size(), stored.size());
         for (int k = 0; k < stored.size(); ++k) {
             ProjectSupportRecord record = stored[k].record;
-            record.transform = got.supports[k].record.transform;
-            EXPECT_EQ(got.supports[k].record, record);
-            EXPECT_TRUE(Near(got.supports[k].modelMatrix, stored[k].modelMatrix));
+            record.transform = model.supports[k].record.transform;
+            EXPECT_EQ(model.supports[k].record, record);
+            EXPECT_TRUE(Near(model.supports[k].modelMatrix, stored[k].modelMatrix));
         }
     }
     // The copy shares the box's mesh again.
-    EXPECT_EQ(after.models[0].meshId, after.models[1].meshId);
+    EXPECT_EQ(got[0].meshId, got[1].meshId);
     EXPECT_EQ(scene->GetFloorHeight(1), floorHeights[0]);
     EXPECT_EQ(scene->GetFloorHeight(2), floorHeights[1]);
 
-    // Saved again, the file keeps the same records.
+    // Saved again, the file keeps the same floors and records.
     ASSERT_TRUE(Save(env.File("again.vxs"), true));
     view->ResetWorkspace(128, 128, 200);
     ASSERT_TRUE(Import(env.File("again.vxs")));
-    const ProjectScene again = CollectProjectScene(scene);
-    ASSERT_EQ(again.models.size(), after.models.size());
-    for (int i = 0; i < again.models.size(); ++i) {
-        ASSERT_EQ(again.models[i].supports.size(), after.models[i].supports.size());
-        for (int k = 0; k < again.models[i].supports.size(); ++k)
-            EXPECT_EQ(again.models[i].supports[k].record, after.models[i].supports[k].record);
+    const QList<ProjectModel> again = visibleOf(CollectProjectScene(scene));
+    EXPECT_EQ(scene->GetFloorHeight(1), floorHeights[0]);
+    EXPECT_EQ(scene->GetFloorHeight(2), floorHeights[1]);
+    ASSERT_EQ(again.size(), got.size());
+    for (int i = 0; i < again.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(Near(again[i].modelMatrix, got[i].modelMatrix));
+        ASSERT_EQ(again[i].supports.size(), got[i].supports.size());
+        for (int k = 0; k < again[i].supports.size(); ++k)
+            EXPECT_EQ(again[i].supports[k].record, got[i].supports[k].record);
     }
 }
 
