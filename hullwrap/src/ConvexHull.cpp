@@ -124,6 +124,9 @@ bool RunQhull(const double* points, std::size_t count, const Vec* extra, const c
     bool ok = exitCode == 0;
     if (ok) {
         facetT* facet;
+        // Room for every triangle at once: growing by doubling would hold
+        // two copies while Qhull's own memory is still in use.
+        triples.reserve(triples.size() + static_cast<std::size_t>(qh->num_facets));
         FORALLfacets {
             if (qh_setsize(qh, facet->vertices) != 3) {
                 ok = false;

@@ -28,8 +28,8 @@ class CandidateSet {
     /// Frees the lookups of the classification once every triangle is in.
     void ReleaseKeyIndex() {
         byKey_.Clear();
-        keyCandidates_ = {};
-        byText_ = {};
+        ReleaseStorage(keyCandidates_);
+        ReleaseStorage(byText_);
     }
 
     OrientModel model;  // triangles: hull triangles; pointList: candidate normals

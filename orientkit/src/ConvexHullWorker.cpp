@@ -37,7 +37,7 @@ void ConvexHullWorker::ComputeHull() {
                                 CollectHullTriangles(values, size);
                             });
     library.Release();
-    pointBuffer_ = {};
+    ReleaseStorage(pointBuffer_);
     malloc_trim(0);
 }
 
@@ -109,11 +109,11 @@ void ConvexHullWorker::GroupAllTriangles() {
         uniquePoints_ = UniqueHullCorners();
         outlinesCollected_ = true;
     }
-    candidates_.model.triangles = {};
+    ReleaseStorage(candidates_.model.triangles);
 }
 
 void ConvexHullWorker::FinishTail() {
-    candidates_.model.triangles = {};
+    ReleaseStorage(candidates_.model.triangles);
     candidates_.BuildCandidateMatrix();
     candidates_.ReleaseKeyIndex();
     OutlineFacets();
@@ -180,19 +180,19 @@ void ConvexHullWorker::TakeHullModel(OrientModel& stageModel) {
     stageModel.triangles = std::move(supportTriangles_);
     stageModel.uniquePoints =
         outlinesCollected_ ? Points(std::move(uniquePoints_)) : UniqueHullCorners();
-    supportTriangles_ = {};
+    ReleaseStorage(supportTriangles_);
     uniquePoints_.resize(3, 0);
     outlinesCollected_ = true;
     corners_.Release();
-    candidateSlots_ = {};
-    slotByKey_ = {};
-    candidates_.keyList = {};
-    candidates_.triangleCandidates = {};
+    ReleaseStorage(candidateSlots_);
+    ReleaseStorage(slotByKey_);
+    ReleaseStorage(candidates_.keyList);
+    ReleaseStorage(candidates_.triangleCandidates);
     facetCorners_.resize(3, 0);
     localPoints_.resize(3, 0);
     localVertices_.resize(3, 0);
-    outlineVertices_ = {};
-    localTriangles_ = {};
+    ReleaseStorage(outlineVertices_);
+    ReleaseStorage(localTriangles_);
     // The records freed here lie in many blocks amid the heap; give their
     // pages back before the orientation methods allocate theirs.
     malloc_trim(0);

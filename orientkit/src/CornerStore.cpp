@@ -115,11 +115,11 @@ Points CornerStore::CollectOutlinePoints(const std::vector<std::string>& keyText
 }
 
 void CornerStore::Release() {
-    slots_ = {};
-    corners_ = {};
-    next_ = {};
+    ReleaseStorage(slots_);
+    ReleaseStorage(corners_);
+    ReleaseStorage(next_);
     std::unordered_map<int, PointKeySet>().swap(largeSlots_);
-    outlines_ = {};
+    ReleaseStorage(outlines_);
 }
 
 }  // namespace jov::orient

@@ -64,6 +64,13 @@ struct OrientModel {
     int dimension = 3;
 };
 
+/// Empties a container and frees its storage (assigning {} keeps a vector's
+/// capacity).
+template <class Container>
+void ReleaseStorage(Container& c) {
+    Container().swap(c);
+}
+
 /// A 3 x n matrix of the listed points, columns in list order.
 inline Points ListToMatrix(const std::vector<Vec3>& list) {
     Points m(3, static_cast<Eigen::Index>(list.size()));
