@@ -8,6 +8,7 @@
 #include <new>
 
 #include "LargeBuffers.h"
+#include "ParallelLoops.h"
 
 namespace jovmesh {
 
@@ -25,7 +26,6 @@ namespace {
 
 constexpr int kGroupBits = 8;
 constexpr std::size_t kGroups = std::size_t(1) << kGroupBits;
-constexpr std::size_t kParallelCorners = 100000;
 
 /// Start of chunk c of count items split into chunks parts.
 std::size_t ChunkStart(std::size_t count, std::size_t chunks, std::size_t c) {
@@ -56,7 +56,8 @@ WeldResult weldCorners(const std::uint32_t* cells, const std::uint64_t* keys, st
     resizeLarge(first, count);
     resizeLarge(records, count);
     // Small soups are welded on one thread: starting a team costs more.
-    const int threads = count < kParallelCorners ? 1 : std::max(1, omp_get_max_threads());
+    const int threads =
+        std::int64_t(count) < parallelThreshold() ? 1 : std::max(1, omp_get_max_threads());
     // Several chunks a thread, handed out as threads come free: a thread
     // that the system holds back delays the others little.
     const std::size_t chunks = threads == 1 ? 1 : std::size_t(threads) * 4;

@@ -7,6 +7,7 @@
 
 #include "HoleTriangulator.h"
 #include "LargeBuffers.h"
+#include "ParallelLoops.h"
 
 namespace jovmesh {
 
@@ -160,7 +161,7 @@ void HoleFiller::BuildBoundaryMaps() {
         }
     }
     const auto vertexCount = static_cast<std::int64_t>(first.size()) - 1;
-#pragma omp parallel for schedule(static) if (vertexCount >= 100000)
+#pragma omp parallel for schedule(static) if (vertexCount >= parallelThreshold())
     for (std::int64_t u = 0; u < vertexCount; ++u)
         std::sort(uses.begin() + first[u], uses.begin() + first[u + 1],
                   [](const EdgeUse& x, const EdgeUse& y) {

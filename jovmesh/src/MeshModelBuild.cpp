@@ -12,6 +12,7 @@
 #include "CornerWeld.h"
 #include "LargeBuffers.h"
 #include "MeshModel.h"
+#include "ParallelLoops.h"
 
 namespace jovmesh {
 
@@ -77,9 +78,6 @@ std::uint64_t ScaledKey(float x, float y, float z) {
     return k(x) * 108881u + k(y) * 110881u + k(z) * 118081u;
 }
 
-/// Below this many items a loop runs on the calling thread alone.
-constexpr std::int64_t kParallelItems = 100000;
-
 /// The weld of a soup: corners equal in grid cell and key share a vertex.
 template <typename PositionFn, typename CellFn, typename KeyFn>
 WeldResult WeldSoup(std::size_t n, PositionFn position, CellFn cellOf, KeyFn keyOf) {
@@ -90,7 +88,7 @@ WeldResult WeldSoup(std::size_t n, PositionFn position, CellFn cellOf, KeyFn key
     resizeLarge(cells, count);
     resizeLarge(keys, count);
     const auto total = static_cast<std::int64_t>(count);
-#pragma omp parallel for schedule(static) if (total >= kParallelItems)
+#pragma omp parallel for schedule(static) if (total >= parallelThreshold())
     for (std::int64_t c = 0; c < total; ++c) {
         float x, y, z;
         position(std::size_t(c), x, y, z);
@@ -109,7 +107,7 @@ std::vector<std::int32_t> WeldCorners(std::size_t n, PositionFn position, CellFn
     const std::size_t first = vertices.size();
     resizeLarge(vertices, first + weld.firstCorner.size());
     const auto added = static_cast<std::int64_t>(weld.firstCorner.size());
-#pragma omp parallel for schedule(static) if (added >= kParallelItems)
+#pragma omp parallel for schedule(static) if (added >= parallelThreshold())
     for (std::int64_t i = 0; i < added; ++i) {
         MeshVertex& v = vertices[first + std::size_t(i)];
         position(weld.firstCorner[i], v.x, v.y, v.z);
@@ -140,7 +138,7 @@ std::vector<std::uint32_t> AddFacets(const std::vector<std::int32_t>& ids, bool 
     const std::size_t base = facets.size();
     resizeLarge(facets, base + source.size());
     const auto added = static_cast<std::int64_t>(source.size());
-#pragma omp parallel for schedule(static) if (added >= kParallelItems)
+#pragma omp parallel for schedule(static) if (added >= parallelThreshold())
     for (std::int64_t i = 0; i < added; ++i) {
         const std::size_t t = source[i];
         MeshFacet& f = facets[base + std::size_t(i)];
@@ -150,7 +148,7 @@ std::vector<std::uint32_t> AddFacets(const std::vector<std::int32_t>& ids, bool 
     // Each thread owns a range of vertices and fills their lists in facet order.
     const std::size_t vertexCount = vertices.size();
     std::atomic<bool> failed{false};
-#pragma omp parallel if (added >= kParallelItems)
+#pragma omp parallel if (added >= parallelThreshold())
     {
         const std::size_t team = std::size_t(omp_get_num_threads());
         const std::size_t t = std::size_t(omp_get_thread_num());
@@ -364,7 +362,7 @@ void MeshModel::rebuild() {
     // The live facets in order: each chunk of facets writes its own run.
     const std::size_t total = facets.size();
     const int threads =
-        total >= std::size_t(kParallelItems) ? std::max(1, omp_get_max_threads()) : 1;
+        total >= std::size_t(parallelThreshold()) ? std::max(1, omp_get_max_threads()) : 1;
     std::vector<std::size_t> start(std::size_t(threads) + 1, 0);
     const auto chunkBegin = [&](std::size_t chunk) { return total * chunk / std::size_t(threads); };
 #pragma omp parallel for schedule(static) num_threads(threads)
@@ -437,7 +435,7 @@ bool incidenceMatchesFacets(const MeshModel& mesh) {
     const std::size_t facetCount = mesh.facets.size();
     bool matches = true;
     std::size_t entries = 0;
-#pragma omp parallel for schedule(static) reduction(&& : matches) reduction(+ : entries) if (count >= kParallelItems)
+#pragma omp parallel for schedule(static) reduction(&& : matches) reduction(+ : entries) if (count >= parallelThreshold())
     for (std::int64_t v = 0; v < count; ++v) {
         const std::vector<FacetCorner>& list = mesh.vertices[v].incidence;
         entries += list.size();
@@ -468,9 +466,9 @@ void MeshModel::splitShells() {
     const auto total = static_cast<std::int64_t>(count);
     std::vector<std::int32_t> parent;
     resizeLarge(parent, count);
-#pragma omp parallel for schedule(static) if (total >= kParallelItems)
+#pragma omp parallel for schedule(static) if (total >= parallelThreshold())
     for (std::int64_t f = 0; f < total; ++f) parent[f] = static_cast<std::int32_t>(f);
-#pragma omp parallel for schedule(dynamic, 4096) if (total >= kParallelItems)
+#pragma omp parallel for schedule(dynamic, 4096) if (total >= parallelThreshold())
     for (std::int64_t fi = 0; fi < total; ++fi) {
         const MeshFacet& facet = facets[fi];
         if (facet.deleted) continue;
@@ -548,7 +546,7 @@ std::size_t weldedPositions(std::size_t n, const float* coords, bool scaledGrid,
     const std::uint32_t* first = weld.firstCorner.data();
     // Kept triangles are counted per chunk, then each chunk writes its own run.
     const auto triangles = static_cast<std::int64_t>(n);
-    const int threads = triangles >= kParallelItems ? std::max(1, omp_get_max_threads()) : 1;
+    const int threads = triangles >= parallelThreshold() ? std::max(1, omp_get_max_threads()) : 1;
     std::vector<std::size_t> start(std::size_t(threads) + 1, 0);
 #pragma omp parallel num_threads(threads)
     {

@@ -4,6 +4,7 @@
 
 #include "MeshGeometry.h"
 #include "MeshModel.h"
+#include "ParallelLoops.h"
 
 namespace jovmesh {
 
@@ -89,7 +90,9 @@ bool MeshModel::checkMesh(int mode) const {
 void MeshModel::removeDuplicateFacets() {
     const auto count = static_cast<std::int64_t>(facets.size());
     bool degenerate = false;
-#pragma omp parallel for schedule(static) reduction(|| : degenerate) if (count >= 100000)
+#pragma omp parallel for schedule(static) \
+    reduction(||                          \
+              : degenerate) if (count >= parallelThreshold())
     for (std::int64_t fi = 0; fi < count; ++fi) degenerate = degenerate || IsDegenerate(facets[fi]);
     if (degenerate || !incidenceMatchesFacets(*this)) {
         removeDuplicateFacetsInTurn();
@@ -100,7 +103,7 @@ void MeshModel::removeDuplicateFacets() {
     // first stays. Each facet asks that of itself against the facets around
     // its first vertex, all against the flags as they were.
     std::vector<std::uint8_t> duplicate(facets.size(), 0);
-#pragma omp parallel for schedule(dynamic, 4096) if (count >= 100000)
+#pragma omp parallel for schedule(dynamic, 4096) if (count >= parallelThreshold())
     for (std::int64_t fi = 0; fi < count; ++fi) {
         const MeshFacet& f = facets[fi];
         if (f.deleted) continue;
@@ -117,7 +120,7 @@ void MeshModel::removeDuplicateFacets() {
             }
         }
     }
-#pragma omp parallel for schedule(static) if (count >= 100000)
+#pragma omp parallel for schedule(static) if (count >= parallelThreshold())
     for (std::int64_t fi = 0; fi < count; ++fi)
         if (duplicate[fi]) facets[fi].deleted = 1;
 }

@@ -8,15 +8,9 @@
 #include <new>
 
 #include "LargeBuffers.h"
+#include "ParallelLoops.h"
 
 namespace jovmesh {
-
-namespace {
-
-/// Below this many items a loop runs on the calling thread alone.
-constexpr std::int64_t kParallelItems = 100000;
-
-}  // namespace
 
 bool FacetBits::Test(std::size_t i) const {
     const std::uint32_t word =
@@ -36,7 +30,7 @@ void FacetBits::SetAtomic(std::size_t i) {
 void FacetNormalLoop(const MeshModel& mesh, std::vector<Vec3d>& normals) {
     const auto count = static_cast<std::int64_t>(mesh.facets.size());
     normals.assign(mesh.facets.size(), Vec3d{});
-#pragma omp parallel for schedule(static) if (count >= kParallelItems)
+#pragma omp parallel for schedule(static) if (count >= parallelThreshold())
     for (std::int64_t i = 0; i < count; ++i) {
         const MeshFacet& f = mesh.facets[i];
         normals[i] =
@@ -47,7 +41,7 @@ void FacetNormalLoop(const MeshModel& mesh, std::vector<Vec3d>& normals) {
 void FacetAdjacencyLoop(const MeshModel& mesh, std::vector<std::int64_t>& neighbours) {
     const auto count = static_cast<std::int64_t>(mesh.facets.size());
     neighbours.assign(3 * mesh.facets.size(), 0);
-#pragma omp parallel for schedule(static) if (count >= kParallelItems)
+#pragma omp parallel for schedule(static) if (count >= parallelThreshold())
     for (std::int64_t i = 0; i < count; ++i) {
         const MeshFacet& f = mesh.facets[i];
         for (int k = 0; k < 3; ++k) {
@@ -68,7 +62,7 @@ void VertexNormalLoop(const MeshModel& mesh, const std::vector<Vec3d>& facetNorm
                       std::vector<Vec3d>& vertexNormals) {
     const auto count = static_cast<std::int64_t>(mesh.vertices.size());
     vertexNormals.assign(mesh.vertices.size(), Vec3d{});
-#pragma omp parallel for schedule(static) if (count >= kParallelItems)
+#pragma omp parallel for schedule(static) if (count >= parallelThreshold())
     for (std::int64_t v = 0; v < count; ++v) {
         Vec3d sum;
         for (const FacetCorner& inc : mesh.vertices[v].incidence)
@@ -130,7 +124,7 @@ void FeatureFreezeLoop(const MeshModel& mesh, const std::vector<Vec3d>& vertexNo
     // No exception may leave a parallel region: a failed allocation is
     // noted and raised again once the loop is done.
     std::atomic<bool> failed{false};
-#pragma omp parallel if (count >= kParallelItems)
+#pragma omp parallel if (count >= parallelThreshold())
     {
         std::vector<std::int32_t> ring;
         std::vector<Vec3d> normals;
@@ -157,7 +151,7 @@ void BentNeighbourhoodLoop(const std::vector<Vec3d>& normals,
                            const std::vector<std::int64_t>& neighbours, FacetBits& frozen) {
     const auto count = static_cast<std::int64_t>(normals.size());
     std::atomic<bool> failed{false};
-#pragma omp parallel if (count >= kParallelItems)
+#pragma omp parallel if (count >= parallelThreshold())
     {
         // Every thread walks with its own visited flags, cleared after each
         // start through the list of facets it marked.
@@ -220,7 +214,7 @@ void VertexQuadricLoop(const MeshModel& mesh, std::vector<Quadric>& quadrics) {
     quadrics.clear();
     resizeLarge(quadrics, mesh.vertices.size());
     if (!incidenceMatchesFacets(mesh)) {
-#pragma omp parallel for schedule(static) if (count >= kParallelItems)
+#pragma omp parallel for schedule(static) if (count >= parallelThreshold())
         for (std::int64_t v = 0; v < count; ++v)
             quadrics[v] = buildVertexQuadric(mesh, static_cast<std::int32_t>(v));
         return;
@@ -231,7 +225,7 @@ void VertexQuadricLoop(const MeshModel& mesh, std::vector<Quadric>& quadrics) {
     constexpr std::size_t kBlock = 1 << 16;
     std::vector<Quadric> block(std::min(kBlock, mesh.facets.size()));
     const std::size_t facetCount = mesh.facets.size();
-#pragma omp parallel if (count >= kParallelItems)
+#pragma omp parallel if (count >= parallelThreshold())
     {
         const std::size_t team = std::size_t(omp_get_num_threads());
         const std::size_t t = std::size_t(omp_get_thread_num());

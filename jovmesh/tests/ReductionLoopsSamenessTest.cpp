@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "MeshTestSupport.h"
+#include "ParallelLoops.h"
 #include "QuadricError.h"
 #include "ReductionLoops.h"
 
@@ -101,12 +102,19 @@ std::vector<Soup> Meshes() {
 
 class ReductionLoopsSameness : public ::testing::TestWithParam<int> {
   protected:
+    // Small meshes run on the team too.
     void SetUp() override {
         before_ = omp_get_max_threads();
+        threshold_ = parallelThreshold();
         omp_set_num_threads(GetParam());
+        setParallelThreshold(1000);
     }
-    void TearDown() override { omp_set_num_threads(before_); }
+    void TearDown() override {
+        omp_set_num_threads(before_);
+        setParallelThreshold(threshold_);
+    }
     int before_ = 1;
+    std::int64_t threshold_ = 0;
 };
 
 TEST_P(ReductionLoopsSameness, FreezesTheFacetsOfTheReferenceLoops) {

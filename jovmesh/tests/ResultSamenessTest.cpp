@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "MeshModel.h"
+#include "ParallelLoops.h"
 #include "ResultArrays.h"
 #include "io/MeshImport.h"
 #include "testing/MeshFixtures.h"
@@ -67,8 +68,18 @@ std::uint64_t ImportedHash(const std::string& path) {
     return ExportedHash(mesh);
 }
 
+/// With more than one thread, small meshes run on the team too.
+struct TeamForSmallMeshes {
+    explicit TeamForSmallMeshes(int threads) : before(parallelThreshold()) {
+        if (threads > 1) setParallelThreshold(1000);
+    }
+    ~TeamForSmallMeshes() { setParallelThreshold(before); }
+    std::int64_t before;
+};
+
 /// The repair pipeline of the exported repair call.
 std::uint64_t RepairedHash(const Soup& soup, int threads) {
+    const TeamForSmallMeshes team(threads);
     const int before = omp_get_max_threads();
     omp_set_num_threads(threads);
     MeshModel mesh;
@@ -113,6 +124,7 @@ std::vector<float> Colours(std::size_t triangles) {
 /// The reduction of the exported calls, on a soup with optional side arrays.
 std::uint64_t ReducedHash(const Soup& soup, const float* colours, const float* uv,
                           const int* materials, double ratio, int threads) {
+    const TeamForSmallMeshes team(threads);
     const int before = omp_get_max_threads();
     omp_set_num_threads(threads);
     MeshModel mesh;

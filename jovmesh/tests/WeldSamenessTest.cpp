@@ -12,6 +12,7 @@
 
 #include "CornerWeld.h"
 #include "MeshModel.h"
+#include "ParallelLoops.h"
 #include "ResultArrays.h"
 #include "testing/MeshFixtures.h"
 
@@ -174,12 +175,19 @@ Soup AwkwardSoup(std::size_t triangles) {
 
 class WeldSameness : public ::testing::TestWithParam<int> {
   protected:
+    // Small meshes run on the team too.
     void SetUp() override {
         before_ = omp_get_max_threads();
+        threshold_ = parallelThreshold();
         omp_set_num_threads(GetParam());
+        setParallelThreshold(1000);
     }
-    void TearDown() override { omp_set_num_threads(before_); }
+    void TearDown() override {
+        omp_set_num_threads(before_);
+        setParallelThreshold(threshold_);
+    }
     int before_ = 1;
+    std::int64_t threshold_ = 0;
 };
 
 TEST_P(WeldSameness, CornerWeldNumbersAsTheSequentialTable) {

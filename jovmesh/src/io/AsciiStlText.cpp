@@ -9,14 +9,19 @@
 #include <string_view>
 
 #include "LargeBuffers.h"
+#include "ParallelLoops.h"
 #include "TextNumbers.h"
 
 namespace jovmesh::io {
 namespace {
 
 constexpr std::size_t kBlockBytes = std::size_t(64) << 20;
-/// Pieces below this size are not worth a thread of their own.
-constexpr std::size_t kPieceBytes = std::size_t(1) << 20;
+
+/// Pieces below this size are not worth a thread of their own: 4 MiB at
+/// the default threshold.
+std::size_t PieceBytes() {
+    return std::size_t(std::max<std::int64_t>(1, parallelThreshold())) * 8;
+}
 
 bool IsSpace(char ch) {
     const auto c = static_cast<unsigned char>(ch);
@@ -92,7 +97,7 @@ const char* NextVertexWord(const char* from, const char* end) {
 void ParseBlock(const char* begin, const char* end, ParseState& state, std::vector<float>& out) {
     const std::size_t bytes = std::size_t(end - begin);
     const int threads = std::max(1, omp_get_max_threads());
-    const std::size_t pieces = std::min<std::size_t>(std::size_t(threads), bytes / kPieceBytes);
+    const std::size_t pieces = std::min<std::size_t>(std::size_t(threads), bytes / PieceBytes());
     if (pieces <= 1) {
         ParseWords(begin, end, state, out);
         return;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "IoTestSupport.h"
+#include "ParallelLoops.h"
 #include "io/AsciiStlText.h"
 #include "io/TextNumbers.h"
 #include "testing/MeshFixtures.h"
@@ -164,12 +165,19 @@ std::string RandomText(std::size_t bytes, std::uint64_t seed, std::size_t badAt)
 
 class AsciiStlSameness : public ::testing::TestWithParam<int> {
   protected:
+    // Small meshes run on the team too.
     void SetUp() override {
         before_ = omp_get_max_threads();
+        threshold_ = parallelThreshold();
         omp_set_num_threads(GetParam());
+        setParallelThreshold(1000);
     }
-    void TearDown() override { omp_set_num_threads(before_); }
+    void TearDown() override {
+        omp_set_num_threads(before_);
+        setParallelThreshold(threshold_);
+    }
     int before_ = 1;
+    std::int64_t threshold_ = 0;
 };
 
 TEST_P(AsciiStlSameness, GivesTheFloatsOfTheWordReader) {

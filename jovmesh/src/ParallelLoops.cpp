@@ -1,0 +1,20 @@
+#include "ParallelLoops.h"
+
+#include <atomic>
+
+namespace jovmesh {
+namespace {
+
+std::atomic<std::int64_t> threshold{500000};
+
+}  // namespace
+
+std::int64_t parallelThreshold() {
+    return threshold.load(std::memory_order_relaxed);
+}
+
+void setParallelThreshold(std::int64_t items) {
+    threshold.store(items, std::memory_order_relaxed);
+}
+
+}  // namespace jovmesh
