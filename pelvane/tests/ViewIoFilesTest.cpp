@@ -28,12 +28,11 @@
 #include "IO/ImportModel.h"
 #include "JovFile/LoadResult.h"
 #include "JovFile/ProjectScene.h"
-#include "ProjectLegacyWriter.h"
+#include "JovFileLegacyWriter.h"
 #include "WindowTestSupport.h"
 #include "testing/MeshFixtures.h"
 
 using pelvane_test::ScratchEnvironment;
-using project_test::LegacyWriter;
 
 namespace {
 

@@ -3,8 +3,6 @@
 #include <QDebug>
 #include <QMatrix4x4>
 
-#include <algorithm>
-
 #include "Controller/Model/ModelObject.h"
 #include "Controller/Model/ObjectFactory.h"
 #include "Controller/Model/SymbolObject.h"
@@ -14,7 +12,7 @@
 #include "Controller/Support/SupportData.h"
 #include "Engine/Model/Behavior.h"
 #include "Engine/Model/ModelData.h"
-#include "JovFile/CoreFileReader.h"
+#include "JovFile/SupportLoader.h"
 #include "JovFile/ThreemfTypes.h"
 
 namespace {
@@ -77,34 +75,30 @@ void SceneManager::LoadSupportSymbols(const QList<ProjectSupportRecord>& records
 }
 
 bool SceneManager::LoadSupports(const QString& path) {
-    using MeshIOInOut::CoreFileReader;
-    using MeshIOInOut::LegacySupportSegment;
-    CoreFileReader reader;
-    if (reader.Open(path) != CoreFileReader::OK) return false;
+    using MeshIOInOut::ISupportCoreReader;
+    SupportLoader loader;
+    if (loader.Load(path) != 0) return false;
     // The models of the project were added in file order.
     const QList<ModelObject*> models = GetModelObjects(true);
-    const int count = std::min(int(reader.Index().size()), int(models.size()));
-    for (int i = 0; i < count; ++i) {
-        QList<LegacySupportSegment> segments;
-        if (reader.ReadSupports(i, segments) != CoreFileReader::OK) return false;
+    for (int i = 0; i < models.size(); ++i) {
         int kept = 0;
-        for (const LegacySupportSegment& segment : segments) {
-            switch (segment.kind) {
-                case LegacySupportSegment::CYLINDER:
-                case LegacySupportSegment::CONE:
-                case LegacySupportSegment::TREE:
+        for (const ISupportCoreReader* reader : loader.GetReaders(i)) {
+            switch (reader->GetKind()) {
+                case ISupportCoreReader::CYLINDER:
+                case ISupportCoreReader::CONE:
+                case ISupportCoreReader::TREE:
                     ++kept;
                     break;
-                case LegacySupportSegment::BED:
+                case ISupportCoreReader::BED:
                     break;
                 default:
-                    qWarning() << "Legacy project support of an unknown kind:" << segment.typeWord;
+                    qWarning() << "Legacy project support of an unknown kind:" << reader->GetKind();
                     return false;
             }
         }
         if (kept > 0) {
             qInfo() << "Legacy supports of" << models[i]->GetId() << "not rebuilt:" << kept
-                    << "segments; support editing is not available in this build.";
+                    << "support groups; support editing is not available in this build.";
         }
     }
     return true;
