@@ -329,6 +329,21 @@ TEST_F(ViewIoFiles, NewImportReplacesTheRunningOneAndCancelStopsIt) {
     view.reset();
 }
 
+TEST_F(ViewIoFiles, ProjectImportCancelledWhileLoadingAddsNothing) {
+    ASSERT_TRUE(AddModel(ToVector(jov::testing::SphereWithTriangles(30, 400000)), "/m/big.stl"));
+    const QString path = env.File("big.vxs");
+    ASSERT_TRUE(Save(path, true));
+    view->ResetWorkspace(128, 128, 200);
+
+    QSignalSpy completes(view.get(), &View3DControl::signalImportComplete);
+    ASSERT_TRUE(view->ImportFile(path));
+    view->ProgressCanceled(IMPORT_VXS);
+    QTest::qWait(1000);
+    EXPECT_TRUE(completes.isEmpty());
+    EXPECT_TRUE(scene->GetModelObjects(false).isEmpty());
+    EXPECT_EQ(view->GetImportTask(), nullptr);
+}
+
 TEST_F(ViewIoFiles, SupportTestExportWritesTheModelWithoutProgress) {
     ModelObject* model = AddModel(ToVector(jov::testing::Box(0, 0, 0, 6, 7, 8)), "/m/s.stl");
     ASSERT_TRUE(model);
