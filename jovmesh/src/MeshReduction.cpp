@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "LargeBuffers.h"
+#include "ParallelLoops.h"
 #include "QuadricError.h"
 #include "ReductionLoops.h"
 
@@ -162,20 +163,33 @@ void orderedReduce(MeshModel& mesh, double ratio, double minRatio, double tiltLi
         return tiltsFacets(mesh, target, list, tiltLimit);
     };
     using Candidate = std::tuple<double, std::int32_t, std::int32_t>;
-    std::vector<std::pair<std::int32_t, std::int32_t>> edges;
     for (const Shell& shell : mesh.shells) {
         const std::uint64_t target = RemovalTarget(shell.size(), ratio, minRatio);
         std::uint64_t removed = 0;
         // A min-heap stands in for the ordered candidate set: equal triples
         // come out one after another, and a repeat finds its edge either
         // already merged or refused as before, so the outcome is the same.
+        // The pops depend only on the set of candidates, so their costs are
+        // made on all threads, each facet's edges at its own offset.
+        std::vector<std::uint32_t> offset(shell.size() + 1, 0);
+        for (std::size_t i = 0; i < shell.size(); ++i) {
+            const MeshFacet& f = mesh.facets[shell[i]];
+            const std::uint32_t n =
+                f.deleted ? 0 : (f.v[0] < f.v[1]) + (f.v[1] < f.v[2]) + (f.v[2] < f.v[0]);
+            offset[i + 1] = offset[i] + n;
+        }
         std::vector<Candidate> heap;
-        reserveLarge(heap, 3 * shell.size());
-        for (std::int32_t fi : shell) {
-            if (mesh.facets[fi].deleted) continue;
-            edges.clear();
-            AddCandidates(mesh.facets[fi], edges);
-            for (const auto& [a, b] : edges) heap.push_back({edgeCost(mesh, quadrics, a, b), a, b});
+        resizeLarge(heap, offset.back());
+        const auto facets = static_cast<std::int64_t>(shell.size());
+#pragma omp parallel for schedule(static) if (facets >= parallelThreshold())
+        for (std::int64_t i = 0; i < facets; ++i) {
+            const MeshFacet& f = mesh.facets[shell[i]];
+            if (f.deleted) continue;
+            std::size_t at = offset[i];
+            for (int k = 0; k < 3; ++k) {
+                const std::int32_t a = f.v[k], b = f.v[(k + 1) % 3];
+                if (a < b) heap[at++] = {edgeCost(mesh, quadrics, a, b), a, b};
+            }
         }
         if (target == 0) continue;
         std::priority_queue<Candidate, std::vector<Candidate>, std::greater<Candidate>> candidates(
