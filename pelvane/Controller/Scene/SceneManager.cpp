@@ -27,7 +27,7 @@
 #include "Engine/Model/ModelData.h"
 
 namespace {
-/// Size of a floor-standing gumball: its rings' radius in mm.
+/// Radius of the gumball's rings in mm.
 constexpr double kGumballSize = 10.0;
 
 QString Text(const char* key) {
