@@ -1,6 +1,9 @@
 #pragma once
-// Point bookkeeping of the hull worker: hull corners, unique points and the
-// corners of every candidate base plane, made comparable by point keys.
+// The hull worker's point bookkeeping as text-keyed maps: hull corners, unique
+// points and the corners of every candidate base plane. The worker keeps its
+// records in a CornerStore and hands out this form for inspection
+// (ConvexHullWorker::PointMap); its outline-point collection is the
+// reference the store's is checked against.
 #include <string>
 #include <unordered_map>
 
@@ -11,19 +14,11 @@ namespace jov::orient {
 
 class HullPointMap {
   public:
-    /// hullCorners := every corner (3 per triangle); uniquePoints := the
-    /// unique ones in order of first appearance.
-    void SetHullCorners(const double* values, std::size_t valueCount);
-    /// Adds the three corners in model.corners to the corner list of key.
-    void AddTriangleCorners(const std::string& key);
-    /// cornerMatrices[key] := the corner list of key as a matrix.
-    void BuildGroupMatrices();
     /// uniquePoints := the unique points (keys of ten times the point) of all
     /// corner matrices, in key order.
     void CollectOutlinePoints();
 
     OrientModel model;
-    std::unordered_map<std::string, PointKeySet> cornerKeys;
     PointKeySet pointKeys;
 };
 
