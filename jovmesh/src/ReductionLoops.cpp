@@ -219,11 +219,9 @@ void VertexQuadricLoop(const MeshModel& mesh, std::vector<Quadric>& quadrics) {
             quadrics[v] = buildVertexQuadric(mesh, static_cast<std::int32_t>(v));
         return;
     }
-    // Each facet's quadric is made once, a block of facets at a time; each
-    // thread then adds them to the vertices of its own range in facet order,
-    // the order of the incidence lists, so every sum is the same.
-    constexpr std::size_t kBlock = 1 << 16;
-    std::vector<Quadric> block(std::min(kBlock, mesh.facets.size()));
+    // Each thread owns a range of vertices and adds to them the quadrics of
+    // their facets in facet order, the order of the incidence lists, so every
+    // sum is the same; a facet on two ranges is made by both owners.
     const std::size_t facetCount = mesh.facets.size();
 #pragma omp parallel if (count >= parallelThreshold())
     {
@@ -231,20 +229,14 @@ void VertexQuadricLoop(const MeshModel& mesh, std::vector<Quadric>& quadrics) {
         const std::size_t t = std::size_t(omp_get_thread_num());
         const auto lo = static_cast<std::int32_t>(std::size_t(count) * t / team);
         const auto hi = static_cast<std::int32_t>(std::size_t(count) * (t + 1) / team);
-        for (std::size_t begin = 0; begin < facetCount; begin += kBlock) {
-            const auto end = static_cast<std::int64_t>(std::min(facetCount, begin + kBlock));
-#pragma omp for schedule(static)
-            for (std::int64_t f = std::int64_t(begin); f < end; ++f)
-                if (!mesh.facets[f].deleted)
-                    block[f - begin] = facetQuadric(mesh, static_cast<std::int32_t>(f));
-            for (std::int64_t f = std::int64_t(begin); f < end; ++f) {
-                const MeshFacet& facet = mesh.facets[f];
-                if (facet.deleted) continue;
-                for (int c = 0; c < 3; ++c)
-                    if (facet.v[c] >= lo && facet.v[c] < hi)
-                        addQuadric(quadrics[facet.v[c]], block[f - begin]);
-            }
-#pragma omp barrier
+        const auto mine = [&](std::int32_t v) { return v >= lo && v < hi; };
+        for (std::size_t f = 0; f < facetCount; ++f) {
+            const MeshFacet& facet = mesh.facets[f];
+            if (facet.deleted || !(mine(facet.v[0]) || mine(facet.v[1]) || mine(facet.v[2])))
+                continue;
+            const Quadric q = facetQuadric(mesh, static_cast<std::int32_t>(f));
+            for (int c = 0; c < 3; ++c)
+                if (mine(facet.v[c])) addQuadric(quadrics[facet.v[c]], q);
         }
     }
 }
