@@ -78,10 +78,9 @@ std::uint64_t ScaledKey(float x, float y, float z) {
     return k(x) * 108881u + k(y) * 110881u + k(z) * 118081u;
 }
 
-/// The weld of a soup: corners equal in grid cell and key share a vertex.
+/// The weld of count points: points equal in grid cell and key share a vertex.
 template <typename PositionFn, typename CellFn, typename KeyFn>
-WeldResult WeldSoup(std::size_t n, PositionFn position, CellFn cellOf, KeyFn keyOf) {
-    const std::size_t count = 3 * n;
+WeldResult WeldPoints(std::size_t count, PositionFn position, CellFn cellOf, KeyFn keyOf) {
     if (count >= std::size_t(INT32_MAX)) throw std::bad_alloc();
     std::vector<std::uint32_t> cells;
     std::vector<std::uint64_t> keys;
@@ -96,6 +95,12 @@ WeldResult WeldSoup(std::size_t n, PositionFn position, CellFn cellOf, KeyFn key
         keys[c] = keyOf(x, y, z);
     }
     return weldCorners(cells.data(), keys.data(), count);
+}
+
+/// The weld of a soup: corners equal in grid cell and key share a vertex.
+template <typename PositionFn, typename CellFn, typename KeyFn>
+WeldResult WeldSoup(std::size_t n, PositionFn position, CellFn cellOf, KeyFn keyOf) {
+    return WeldPoints(3 * n, position, cellOf, keyOf);
 }
 
 /// Corner -> vertex ids of a soup, appending the new vertices in order of first
@@ -252,8 +257,8 @@ class FloatGrid {
 /// to 20,000 triangles, 51 per axis above 1,000,000.
 class ScaledGrid {
   public:
-    ScaledGrid(std::size_t n, const float* coords) {
-        const Extent e = SoupExtent(n, coords);
+    ScaledGrid(std::size_t n, const float* coords) : ScaledGrid(n, SoupExtent(n, coords)) {}
+    ScaledGrid(std::size_t n, const Extent& e) {
         const std::size_t divisions = 50 / (1000000 / n + 1);
         last_ = static_cast<std::uint32_t>(divisions);
         side_ = last_ + 1;
@@ -375,35 +380,110 @@ void MeshModel::rebuild() {
     for (int chunk = 0; chunk < threads; ++chunk) start[chunk + 1] += start[chunk];
     const std::size_t live = start[std::size_t(threads)];
     if (live == 0) return;
-    std::vector<float> coords, uv;
-    std::vector<std::uint8_t> colours;
-    std::vector<int> materials;
-    resizeLarge(coords, 9 * live);
-    resizeLarge(colours, 9 * live);
-    resizeLarge(uv, 6 * live);
-    resizeLarge(materials, live);
+    if (3 * live >= std::size_t(INT32_MAX)) throw std::bad_alloc();
+    std::vector<std::int32_t> liveFacet;
+    resizeLarge(liveFacet, live);
+    // Extent of the live corners, as the soup of the live facets has it.
+    std::vector<float> chunkLo(3 * std::size_t(threads), 1000000.0f);
+    std::vector<float> chunkHi(3 * std::size_t(threads), -1000000.0f);
 #pragma omp parallel for schedule(static) num_threads(threads)
     for (int chunk = 0; chunk < threads; ++chunk) {
         std::size_t t = start[chunk];
+        float* lo = &chunkLo[3 * std::size_t(chunk)];
+        float* hi = &chunkHi[3 * std::size_t(chunk)];
         for (std::size_t i = chunkBegin(chunk), e = chunkBegin(chunk + 1); i < e; ++i) {
             const MeshFacet& f = facets[i];
             if (f.deleted) continue;
+            liveFacet[t++] = static_cast<std::int32_t>(i);
             for (int c = 0; c < 3; ++c) {
                 const MeshVertex& v = vertices[f.v[c]];
-                coords[9 * t + 3 * c] = v.x;
-                coords[9 * t + 3 * c + 1] = v.y;
-                coords[9 * t + 3 * c + 2] = v.z;
-                if (f.material >= 0 && f.uv[c] >= 0 && std::size_t(f.uv[c]) < uvs.size()) {
-                    uv[6 * t + 2 * c] = float(uvs[f.uv[c]].u);
-                    uv[6 * t + 2 * c + 1] = float(uvs[f.uv[c]].v);
+                const float p[3] = {v.x, v.y, v.z};
+                for (int a = 0; a < 3; ++a) {
+                    if (p[a] < lo[a]) lo[a] = p[a];
+                    if (p[a] > hi[a]) hi[a] = p[a];
                 }
             }
-            std::memcpy(&colours[9 * t], f.rgb, 9);
-            materials[t] = f.material;
-            ++t;
         }
     }
-    buildFromByteSoup(live, coords.data(), colours.data(), uv.data(), materials.data());
+    Extent e;
+    for (int a = 0; a < 3; ++a) {
+        float lo = 1000000.0f, hi = -1000000.0f;
+        for (int chunk = 0; chunk < threads; ++chunk) {
+            lo = std::min(lo, chunkLo[3 * std::size_t(chunk) + a]);
+            hi = std::max(hi, chunkHi[3 * std::size_t(chunk) + a]);
+        }
+        e.min[a] = lo;
+        e.size[a] = std::max(0.0f, hi - lo);
+    }
+    // The used vertices in order of their first live corner. Corners of one
+    // vertex share position, cell and key, so welding the used vertices in
+    // that order welds the live corners as a soup would, with the same
+    // numbering by first corner.
+    std::vector<std::int32_t> rank;
+    resizeLarge(rank, vertices.size());
+    std::fill(rank.begin(), rank.end(), -1);
+    std::vector<std::int32_t> used;
+    reserveLarge(used, std::min(vertices.size(), 3 * live));
+    for (std::size_t t = 0; t < live; ++t) {
+        const MeshFacet& f = facets[liveFacet[t]];
+        for (int c = 0; c < 3; ++c)
+            if (rank[f.v[c]] < 0) {
+                rank[f.v[c]] = static_cast<std::int32_t>(used.size());
+                used.push_back(f.v[c]);
+            }
+    }
+    const ScaledGrid grid(live, e);
+    const auto usedPosition = [&](std::size_t u, float& x, float& y, float& z) {
+        const MeshVertex& v = vertices[used[u]];
+        x = v.x;
+        y = v.y;
+        z = v.z;
+    };
+    const WeldResult weld = WeldPoints(used.size(), usedPosition, grid, BitKey);
+    std::vector<MeshVertex> newVertices;
+    resizeLarge(newVertices, weld.firstCorner.size());
+    const auto added = static_cast<std::int64_t>(weld.firstCorner.size());
+#pragma omp parallel for schedule(static) if (added >= parallelThreshold())
+    for (std::int64_t i = 0; i < added; ++i) {
+        MeshVertex& v = newVertices[std::size_t(i)];
+        usedPosition(weld.firstCorner[i], v.x, v.y, v.z);
+        v.index = static_cast<std::int32_t>(i);
+    }
+    std::vector<std::int32_t> ids;
+    resizeLarge(ids, 3 * live);
+    const auto liveCount = static_cast<std::int64_t>(live);
+#pragma omp parallel for schedule(static) if (liveCount >= parallelThreshold())
+    for (std::int64_t t = 0; t < liveCount; ++t) {
+        const MeshFacet& f = facets[liveFacet[t]];
+        for (int c = 0; c < 3; ++c) ids[3 * t + c] = weld.ids[rank[f.v[c]]];
+    }
+    std::vector<MeshFacet> newFacets;
+    const std::vector<std::uint32_t> source =
+        AddFacets(ids, false, newFacets, newVertices, [&](MeshFacet& f, std::size_t t) {
+            const MeshFacet& old = facets[liveFacet[t]];
+            std::memcpy(f.rgb, old.rgb, 9);
+            f.material = old.material;
+        });
+    // Texture coordinates pass through float, as the soup carries them.
+    std::vector<UvCoord> newUvs;
+    for (std::size_t i = 0; i < source.size(); ++i) {
+        MeshFacet& f = newFacets[i];
+        if (f.material < 0) continue;
+        const MeshFacet& old = facets[liveFacet[source[i]]];
+        for (int c = 0; c < 3; ++c) {
+            UvCoord uv;
+            if (old.uv[c] >= 0 && std::size_t(old.uv[c]) < uvs.size()) {
+                uv.u = float(uvs[old.uv[c]].u);
+                uv.v = float(uvs[old.uv[c]].v);
+            }
+            uv.index = static_cast<std::int32_t>(newUvs.size());
+            f.uv[c] = uv.index;
+            newUvs.push_back(uv);
+        }
+    }
+    facets = std::move(newFacets);
+    vertices = std::move(newVertices);
+    uvs = std::move(newUvs);
 }
 
 namespace {
