@@ -8,6 +8,7 @@
 #include "Controller/Model/DrawImplementor.h"
 #include "Controller/Model/GumballObject.h"
 #include "Controller/Model/ModelObject.h"
+#include "Controller/Scene/PlatformPlacer.h"
 #include "Controller/Scene/SceneAsker.h"
 #include "Controller/UndoRedo/UndoManager.h"
 #include "Engine/Model/MeshUploader.h"
@@ -46,9 +47,9 @@ struct Scene : testing::Test {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         MeshUploader::SetCurrent(nullptr);
     }
-    ModelObject* Add(float x, float y, float z, const QString& path = "part.stl") {
+    ModelObject* Add(float x, float y, float z, const QString& path = "part.stl", int place = 0) {
         QString id;
-        scene->AddMesh(BoxSoup(x, y, z), path, id, false, 0);
+        scene->AddMesh(BoxSoup(x, y, z), path, id, false, place);
         return static_cast<ModelObject*>(scene->Objects().FindById(id));
     }
     QList<OBJECTTYPE> Types() const {
@@ -228,4 +229,25 @@ TEST_F(Scene, ResetEmptiesEverythingAndInitialisationRebuilds) {
               (QList<T>{T::SIMPLE, T::SIMPLE, T::SIMPLE, T::SIMPLE, T::GUMBALL, T::ARROW}));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(uploader.LiveBuffers(), 0);
+}
+
+TEST_F(Scene, PlacedModelsLandOnFreeSpotsOfThePlate) {
+    const QPointF centre = PlatformPlacer::PlatformCenter();
+    ModelObject* first = Add(20, 20, 10, "a.stl", 1);
+    ModelObject* second = Add(20, 20, 10, "b.stl", 1);
+    ModelObject* third = Add(20, 20, 10, "c.stl", 1);
+    EXPECT_NEAR(first->GetWorldCenter().x(), centre.x(), 1e-3);
+    EXPECT_NEAR(first->GetWorldCenter().y(), centre.y(), 1e-3);
+    const QList<ModelObject*> models{first, second, third};
+    for (int i = 0; i < models.size(); ++i) {
+        EXPECT_NEAR(models[i]->GetBoundingBox().GetMin().z(), 0, 1e-4) << i;
+        EXPECT_TRUE(
+            PlatformPlacer::PlatformRect().contains(FootprintOf(models[i]->GetBoundingBox())))
+            << i;
+        for (int j = 0; j < i; ++j) {
+            EXPECT_FALSE(FootprintsOverlap(FootprintOf(models[i]->GetBoundingBox()),
+                                           FootprintOf(models[j]->GetBoundingBox())))
+                << i << " " << j;
+        }
+    }
 }

@@ -14,6 +14,7 @@
 #include "Controller/Model/ObjectFactory.h"
 #include "Controller/Scene/FloorControl.h"
 #include "Controller/Scene/PlateShapes.h"
+#include "Controller/Scene/PlatformPlacer.h"
 #include "Controller/Scene/SceneAsker.h"
 #include "Controller/Scene/SceneHelpers.h"
 #include "Controller/Scene/SceneSetting.h"
@@ -132,7 +133,7 @@ MeshData* SceneManager::AddMesh(const QVector<float>& triangles, const QString& 
 }
 
 void SceneManager::AddModelObject(MeshData* mesh, QString& id, int place) {
-    auto* model = new ModelObject(new ModelDrawImplementor);
+    ModelObject* model = ObjectFactory::NewModelObject();
     model->SetMeshData(mesh);
     objects_.Insert(kModelInsertIndex, model);
     SwapGumballToEnd();
@@ -150,13 +151,11 @@ void SceneManager::AddModelObject(MeshData* mesh, QString& id, int place) {
     model->SetSelected(true);
     id = model->GetId();
     if (place == 1) {
-        // Without a free-space search the model goes to the platform centre.
-        const SceneSetting* setting = SceneSetting::Instance();
+        const QPointF spot = PlatformPlacer().PlaceModel(model);
         const QVector3D c = model->GetWorldCenter();
         const BoundingBox box = model->GetBoundingBox();
         const float z = box.IsEmpty() ? 0.0f : box.GetMin().z();
-        model->Translate(QVector3D(float(setting->PlatformWidth() / 2) - c.x(),
-                                   float(setting->PlatformDepth() / 2) - c.y(), -z));
+        model->Translate(QVector3D(float(spot.x()) - c.x(), float(spot.y()) - c.y(), -z));
         emit signalUpdateInformation();
     }
     UpdateGumball();
