@@ -448,6 +448,9 @@ void MeshModel::rebuild() {
         MeshVertex& v = newVertices[std::size_t(i)];
         usedPosition(weld.firstCorner[i], v.x, v.y, v.z);
         v.index = static_cast<std::int32_t>(i);
+        // The list of the vertex it comes from lends its storage.
+        v.incidence = std::move(vertices[used[weld.firstCorner[i]]].incidence);
+        v.incidence.clear();
     }
     std::vector<std::int32_t> ids;
     resizeLarge(ids, 3 * live);
