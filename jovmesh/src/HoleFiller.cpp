@@ -1,6 +1,7 @@
 #include "HoleFiller.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
@@ -142,22 +143,52 @@ void HoleFiller::BuildBoundaryMaps() {
     // Ordered by (low, high, order): placed by low vertex in order of use,
     // then each vertex's few uses sorted.
     std::vector<std::size_t> first(mesh_.vertices.size() + 1, 0);
-    for (const MeshFacet& f : mesh_.facets) {
-        if (f.deleted) continue;
-        for (int k = 0; k < 3; ++k) ++first[std::min(f.v[k], f.v[(k + 1) % 3]) + 1];
-    }
-    for (std::size_t u = 1; u < first.size(); ++u) first[u] += first[u - 1];
     std::vector<EdgeUse> uses;
-    resizeLarge(uses, first.back());
-    std::vector<std::size_t> next(first.begin(), first.end() - 1);
-    std::uint32_t order = 0;
-    for (const MeshFacet& f : mesh_.facets) {
-        if (f.deleted) continue;
-        for (int k = 0; k < 3; ++k) {
-            const std::int32_t a = f.v[k], b = f.v[(k + 1) % 3];
-            const EdgeUse use = a < b ? EdgeUse{a, b, order, 0} : EdgeUse{b, a, order, 1};
-            ++order;
-            uses[next[use.low]++] = use;
+    const auto facetCount = static_cast<std::int64_t>(mesh_.facets.size());
+    if (facetCount >= parallelThreshold() && 3 * std::uint64_t(facetCount) <= UINT32_MAX) {
+        // On the team: a use's place within its bucket is left to chance, as
+        // the sort below orders each bucket by (high, order) alone, and order
+        // 3 * facet + k rises along the facets as the count of uses does.
+#pragma omp parallel for schedule(static)
+        for (std::int64_t fi = 0; fi < facetCount; ++fi) {
+            const MeshFacet& f = mesh_.facets[fi];
+            if (f.deleted) continue;
+            for (int k = 0; k < 3; ++k)
+                std::atomic_ref<std::size_t>(first[std::min(f.v[k], f.v[(k + 1) % 3]) + 1])
+                    .fetch_add(1, std::memory_order_relaxed);
+        }
+        for (std::size_t u = 1; u < first.size(); ++u) first[u] += first[u - 1];
+        resizeLarge(uses, first.back());
+        std::vector<std::size_t> next(first.begin(), first.end() - 1);
+#pragma omp parallel for schedule(static)
+        for (std::int64_t fi = 0; fi < facetCount; ++fi) {
+            const MeshFacet& f = mesh_.facets[fi];
+            if (f.deleted) continue;
+            for (int k = 0; k < 3; ++k) {
+                const std::int32_t a = f.v[k], b = f.v[(k + 1) % 3];
+                const auto order = static_cast<std::uint32_t>(3 * fi + k);
+                const EdgeUse use = a < b ? EdgeUse{a, b, order, 0} : EdgeUse{b, a, order, 1};
+                uses[std::atomic_ref<std::size_t>(next[use.low])
+                         .fetch_add(1, std::memory_order_relaxed)] = use;
+            }
+        }
+    } else {
+        for (const MeshFacet& f : mesh_.facets) {
+            if (f.deleted) continue;
+            for (int k = 0; k < 3; ++k) ++first[std::min(f.v[k], f.v[(k + 1) % 3]) + 1];
+        }
+        for (std::size_t u = 1; u < first.size(); ++u) first[u] += first[u - 1];
+        resizeLarge(uses, first.back());
+        std::vector<std::size_t> next(first.begin(), first.end() - 1);
+        std::uint32_t order = 0;
+        for (const MeshFacet& f : mesh_.facets) {
+            if (f.deleted) continue;
+            for (int k = 0; k < 3; ++k) {
+                const std::int32_t a = f.v[k], b = f.v[(k + 1) % 3];
+                const EdgeUse use = a < b ? EdgeUse{a, b, order, 0} : EdgeUse{b, a, order, 1};
+                ++order;
+                uses[next[use.low]++] = use;
+            }
         }
     }
     const auto vertexCount = static_cast<std::int64_t>(first.size()) - 1;

@@ -1,6 +1,7 @@
 // rebuild renumbers the used vertices by a weld of the vertices; it replaced
 // a second weld of the live facets as a soup. Both must give the same mesh,
-// bit for bit, for every thread count.
+// bit for bit, for every thread count. The repair passes give the same mesh
+// on one thread below the team's threshold and on the team above it.
 #include <gtest/gtest.h>
 #include <omp.h>
 
@@ -211,6 +212,59 @@ TEST(RebuildSameness, LargeSphereWithDeletedFacets) {
     mesh.buildFromSoup(soup.TriangleCount(), soup.corners.data(), nullptr, nullptr, nullptr);
     for (std::size_t i = 0; i < mesh.facets.size(); i += 11) mesh.facets[i].deleted = 1;
     ExpectSameRebuild(mesh);
+}
+
+/// A sphere with holes and fins on edges next to the holes and elsewhere,
+/// before and after the sphere's facets, facing either way: edges used three
+/// times whose last use decides the boundary's direction.
+Soup SphereWithHolesAndFins() {
+    const Soup sphere = jov::testing::Sphere(20, 40, 21);
+    Soup body, fins;
+    for (std::size_t t = 0; t < sphere.TriangleCount(); ++t) {
+        const float* p = &sphere.corners[9 * t];
+        if (t % 50 == 7) continue;  // hole
+        body.AddTriangle(p, p + 3, p + 6);
+        if (t % 50 == 6 || t % 50 == 8 || t % 97 == 0) {
+            const float apex[3] = {p[0] * 1.3f, p[1] * 1.3f + 1.0f, p[2] * 1.3f};
+            if (t % 2 == 0)
+                fins.AddTriangle(p, p + 3, apex);
+            else
+                fins.AddTriangle(p + 3, p, apex);
+        }
+    }
+    Soup soup;
+    const std::size_t half = fins.corners.size() / 18 * 9;
+    soup.corners.assign(fins.corners.begin(), fins.corners.begin() + half);
+    soup.Append(body);
+    soup.corners.insert(soup.corners.end(), fins.corners.begin() + half, fins.corners.end());
+    return soup;
+}
+
+MeshModel Repaired(const Soup& soup, int threads, std::int64_t threshold) {
+    const std::int64_t before = parallelThreshold();
+    const int beforeThreads = omp_get_max_threads();
+    setParallelThreshold(threshold);
+    omp_set_num_threads(threads);
+    MeshModel mesh;
+    mesh.buildFromSoup(soup.TriangleCount(), soup.corners.data(), nullptr, nullptr, nullptr);
+    mesh.splitShells();
+    mesh.removeDuplicateFacets();
+    mesh.orientShells();
+    mesh.fillHoles();
+    mesh.rebuild();
+    omp_set_num_threads(beforeThreads);
+    setParallelThreshold(before);
+    return mesh;
+}
+
+TEST(RepairPathsSameness, HolesAndFinsOnOneThreadAndOnTheTeam) {
+    for (const Soup& soup : {SphereWithHolesAndFins(), DamagedPieces()}) {
+        const MeshModel reference = Repaired(soup, 1, std::int64_t(1) << 40);
+        for (int threads : {1, 8}) {
+            SCOPED_TRACE(threads);
+            ExpectSameMesh(Repaired(soup, threads, 100), reference);
+        }
+    }
 }
 
 }  // namespace
