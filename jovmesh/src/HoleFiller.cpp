@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <unordered_map>
 
 #include "HoleTriangulator.h"
@@ -192,18 +193,28 @@ void HoleFiller::BuildBoundaryMaps() {
         }
     }
     const auto vertexCount = static_cast<std::int64_t>(first.size()) - 1;
+    // Each vertex's uses are one bucket, so its edges with an odd count go
+    // into its own map only.
+    std::atomic<bool> failed{false};
 #pragma omp parallel for schedule(static) if (vertexCount >= parallelThreshold())
-    for (std::int64_t u = 0; u < vertexCount; ++u)
-        std::sort(uses.begin() + first[u], uses.begin() + first[u + 1],
-                  [](const EdgeUse& x, const EdgeUse& y) {
-                      return std::tie(x.high, x.order) < std::tie(y.high, y.order);
-                  });
-    for (std::size_t i = 0; i < uses.size();) {
-        std::size_t j = i;
-        while (j < uses.size() && uses[j].low == uses[i].low && uses[j].high == uses[i].high) ++j;
-        if ((j - i) % 2 == 1) boundary_[uses[i].low][uses[i].high] = uses[j - 1].flag;
-        i = j;
+    for (std::int64_t u = 0; u < vertexCount; ++u) {
+        const auto begin = uses.begin() + std::ptrdiff_t(first[u]);
+        const auto end = uses.begin() + std::ptrdiff_t(first[u + 1]);
+        std::sort(begin, end, [](const EdgeUse& x, const EdgeUse& y) {
+            return std::tie(x.high, x.order) < std::tie(y.high, y.order);
+        });
+        try {
+            for (auto i = begin; i != end;) {
+                auto j = i;
+                while (j != end && j->high == i->high) ++j;
+                if ((j - i) % 2 == 1) boundary_[u][i->high] = (j - 1)->flag;
+                i = j;
+            }
+        } catch (...) {
+            failed = true;
+        }
     }
+    if (failed) throw std::bad_alloc();
     // Direction: move every flag-0 entry into the map of the edge's end vertex.
     for (std::size_t u = 0; u < boundary_.size(); ++u) {
         for (auto it = boundary_[u].begin(); it != boundary_[u].end();) {
