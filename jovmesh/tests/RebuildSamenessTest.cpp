@@ -3,7 +3,6 @@
 // bit for bit, for every thread count. The repair passes give the same mesh
 // on one thread below the team's threshold and on the team above it.
 #include <gtest/gtest.h>
-#include <omp.h>
 
 #include <cmath>
 #include <cstdint>
@@ -13,6 +12,7 @@
 
 #include "MeshModel.h"
 #include "ParallelLoops.h"
+#include "ThreadTeam.h"
 #include "testing/MeshFixtures.h"
 
 namespace jovmesh {
@@ -89,17 +89,13 @@ void ExpectSameRebuild(const MeshModel& mesh) {
     MeshModel reference = mesh;
     ReferenceRebuild(reference);
     const std::int64_t threshold = parallelThreshold();
-    const int before = omp_get_max_threads();
     for (int threads : {1, 8}) {
         SCOPED_TRACE(threads);
-        setParallelThreshold(threads > 1 ? 100 : threshold);
-        omp_set_num_threads(threads);
+        const test::ThreadTeam team(threads, threads > 1 ? 100 : threshold);
         MeshModel rebuilt = mesh;
         rebuilt.rebuild();
         ExpectSameMesh(rebuilt, reference);
     }
-    omp_set_num_threads(before);
-    setParallelThreshold(threshold);
 }
 
 /// Pieces with holes, flips, duplicates, a reversed copy and a fin on one edge.
@@ -241,10 +237,7 @@ Soup SphereWithHolesAndFins() {
 }
 
 MeshModel Repaired(const Soup& soup, int threads, std::int64_t threshold) {
-    const std::int64_t before = parallelThreshold();
-    const int beforeThreads = omp_get_max_threads();
-    setParallelThreshold(threshold);
-    omp_set_num_threads(threads);
+    const test::ThreadTeam team(threads, threshold);
     MeshModel mesh;
     mesh.buildFromSoup(soup.TriangleCount(), soup.corners.data(), nullptr, nullptr, nullptr);
     mesh.splitShells();
@@ -252,8 +245,6 @@ MeshModel Repaired(const Soup& soup, int threads, std::int64_t threshold) {
     mesh.orientShells();
     mesh.fillHoles();
     mesh.rebuild();
-    omp_set_num_threads(beforeThreads);
-    setParallelThreshold(before);
     return mesh;
 }
 

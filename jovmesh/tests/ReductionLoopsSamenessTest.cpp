@@ -3,7 +3,6 @@
 // and the vertex quadrics summed over each incidence list. Exact agreement,
 // with 1 and 8 threads.
 #include <gtest/gtest.h>
-#include <omp.h>
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +15,7 @@
 #include "ParallelLoops.h"
 #include "QuadricError.h"
 #include "ReductionLoops.h"
+#include "ThreadTeam.h"
 
 namespace jovmesh {
 namespace {
@@ -100,22 +100,7 @@ std::vector<Soup> Meshes() {
             grid};
 }
 
-class ReductionLoopsSameness : public ::testing::TestWithParam<int> {
-  protected:
-    // Small meshes run on the team too.
-    void SetUp() override {
-        before_ = omp_get_max_threads();
-        threshold_ = parallelThreshold();
-        omp_set_num_threads(GetParam());
-        setParallelThreshold(1000);
-    }
-    void TearDown() override {
-        omp_set_num_threads(before_);
-        setParallelThreshold(threshold_);
-    }
-    int before_ = 1;
-    std::int64_t threshold_ = 0;
-};
+class ReductionLoopsSameness : public jovmesh::test::TeamSizeTest {};
 
 TEST_P(ReductionLoopsSameness, FreezesTheFacetsOfTheReferenceLoops) {
     for (const Soup& soup : Meshes()) {

@@ -2,7 +2,6 @@
 // reference implementation. A faster form must reproduce them bit for bit:
 // same triangles in the same order, for every thread count.
 #include <gtest/gtest.h>
-#include <omp.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +14,7 @@
 #include "MeshModel.h"
 #include "ParallelLoops.h"
 #include "ResultArrays.h"
+#include "ThreadTeam.h"
 #include "io/MeshImport.h"
 #include "testing/MeshFixtures.h"
 #include "testing/TempFolder.h"
@@ -69,19 +69,13 @@ std::uint64_t ImportedHash(const std::string& path) {
 }
 
 /// With more than one thread, small meshes run on the team too.
-struct TeamForSmallMeshes {
-    explicit TeamForSmallMeshes(int threads) : before(parallelThreshold()) {
-        if (threads > 1) setParallelThreshold(1000);
-    }
-    ~TeamForSmallMeshes() { setParallelThreshold(before); }
-    std::int64_t before;
-};
+test::ThreadTeam TeamFor(int threads) {
+    return test::ThreadTeam(threads, threads > 1 ? 1000 : parallelThreshold());
+}
 
 /// The repair pipeline of the exported repair call.
 std::uint64_t RepairedHash(const Soup& soup, int threads) {
-    const TeamForSmallMeshes team(threads);
-    const int before = omp_get_max_threads();
-    omp_set_num_threads(threads);
+    const test::ThreadTeam team = TeamFor(threads);
     MeshModel mesh;
     mesh.buildFromSoup(soup.TriangleCount(), soup.corners.data(), nullptr, nullptr, nullptr);
     mesh.splitShells();
@@ -89,7 +83,6 @@ std::uint64_t RepairedHash(const Soup& soup, int threads) {
     mesh.orientShells();
     mesh.fillHoles();
     mesh.rebuild();
-    omp_set_num_threads(before);
     return ExportedHash(mesh);
 }
 
@@ -124,15 +117,12 @@ std::vector<float> Colours(std::size_t triangles) {
 /// The reduction of the exported calls, on a soup with optional side arrays.
 std::uint64_t ReducedHash(const Soup& soup, const float* colours, const float* uv,
                           const int* materials, double ratio, int threads) {
-    const TeamForSmallMeshes team(threads);
-    const int before = omp_get_max_threads();
-    omp_set_num_threads(threads);
+    const test::ThreadTeam team = TeamFor(threads);
     MeshModel mesh;
     mesh.buildFromSoup(soup.TriangleCount(), soup.corners.data(), colours, uv, materials);
     ::testing::internal::CaptureStdout();
     mesh.Reduce(ratio);
     ::testing::internal::GetCapturedStdout();
-    omp_set_num_threads(before);
     return ExportedHash(mesh);
 }
 

@@ -2,7 +2,6 @@
 // one hash table filled corner by corner, facets and incidence appended in
 // soup order. Results must agree exactly, for every thread count.
 #include <gtest/gtest.h>
-#include <omp.h>
 
 #include <cmath>
 #include <cstdint>
@@ -14,6 +13,7 @@
 #include "MeshModel.h"
 #include "ParallelLoops.h"
 #include "ResultArrays.h"
+#include "ThreadTeam.h"
 #include "testing/MeshFixtures.h"
 
 namespace jovmesh {
@@ -173,22 +173,7 @@ Soup AwkwardSoup(std::size_t triangles) {
     return soup;
 }
 
-class WeldSameness : public ::testing::TestWithParam<int> {
-  protected:
-    // Small meshes run on the team too.
-    void SetUp() override {
-        before_ = omp_get_max_threads();
-        threshold_ = parallelThreshold();
-        omp_set_num_threads(GetParam());
-        setParallelThreshold(1000);
-    }
-    void TearDown() override {
-        omp_set_num_threads(before_);
-        setParallelThreshold(threshold_);
-    }
-    int before_ = 1;
-    std::int64_t threshold_ = 0;
-};
+class WeldSameness : public jovmesh::test::TeamSizeTest {};
 
 TEST_P(WeldSameness, CornerWeldNumbersAsTheSequentialTable) {
     // Few distinct keys over many corners: long runs of repeats, and cells

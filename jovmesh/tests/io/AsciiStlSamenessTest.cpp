@@ -1,7 +1,6 @@
 // The parallel text parse against the word-by-word reader it replaced: the
 // same floats, in the same order, for every text and thread count.
 #include <gtest/gtest.h>
-#include <omp.h>
 
 #include <cstdio>
 #include <cstring>
@@ -10,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "../ThreadTeam.h"
 #include "IoTestSupport.h"
 #include "ParallelLoops.h"
 #include "io/AsciiStlText.h"
@@ -163,22 +163,7 @@ std::string RandomText(std::size_t bytes, std::uint64_t seed, std::size_t badAt)
     return text;
 }
 
-class AsciiStlSameness : public ::testing::TestWithParam<int> {
-  protected:
-    // Small meshes run on the team too.
-    void SetUp() override {
-        before_ = omp_get_max_threads();
-        threshold_ = parallelThreshold();
-        omp_set_num_threads(GetParam());
-        setParallelThreshold(1000);
-    }
-    void TearDown() override {
-        omp_set_num_threads(before_);
-        setParallelThreshold(threshold_);
-    }
-    int before_ = 1;
-    std::int64_t threshold_ = 0;
-};
+class AsciiStlSameness : public jovmesh::test::TeamSizeTest {};
 
 TEST_P(AsciiStlSameness, GivesTheFloatsOfTheWordReader) {
     TempFolder folder;
