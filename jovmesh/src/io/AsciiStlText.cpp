@@ -137,7 +137,9 @@ void ParseBlock(const char* begin, const char* end, ParseState& state, std::vect
         used = k + 1;
         if (state.stopped) break;
     }
-    reserveLarge(out, total);
+    // Doubling, not exact: an exact reserve per block copied everything read
+    // so far at every block.
+    if (out.capacity() < total) reserveLarge(out, std::max(total, 2 * out.capacity()));
     for (std::size_t k = 0; k < used; ++k) out.insert(out.end(), parts[k].begin(), parts[k].end());
 }
 
