@@ -52,7 +52,8 @@ std::uint64_t ExportedHash(const MeshModel& mesh) {
     float* positionSoup = nullptr;
     r.ExportPositions(mesh, &positionCount, &positionSoup);
     EXPECT_EQ(positionCount, count);
-    EXPECT_EQ(std::memcmp(positionSoup, positions.data(), 36u * count), 0);
+    // memcmp takes no null pointer, not even for 0 bytes.
+    EXPECT_TRUE(count == 0 || std::memcmp(positionSoup, positions.data(), 36u * count) == 0);
     EXPECT_EQ(r.colorArray(), nullptr);
     EXPECT_EQ(r.uvArray(), nullptr);
     EXPECT_EQ(r.materialArray(), nullptr);

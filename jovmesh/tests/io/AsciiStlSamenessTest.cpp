@@ -103,7 +103,8 @@ std::vector<float> NewParse(const std::string& path, std::size_t sizeHint) {
 
 void ExpectSameBits(const std::vector<float>& a, const std::vector<float>& b, const char* name) {
     ASSERT_EQ(a.size(), b.size()) << name;
-    EXPECT_EQ(std::memcmp(a.data(), b.data(), 4 * a.size()), 0) << name;
+    // memcmp takes no null pointer, not even for 0 bytes.
+    EXPECT_TRUE(a.empty() || std::memcmp(a.data(), b.data(), 4 * a.size()) == 0) << name;
 }
 
 /// Words drawn from keywords, numbers of every form and stray words, with
