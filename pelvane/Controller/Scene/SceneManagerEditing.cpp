@@ -289,10 +289,13 @@ void SceneManager::AutoRotate() {
         }
         CheckBoundary();
         if (!model->IsOutOfBoundary()) continue;
+        // The spot is the footprint's centre: the box goes there, not the
+        // model's centre, which need not be the middle of its box.
         const QPointF spot = PlatformPlacer().PlaceModel(model);
-        const QVector3D centre = model->GetWorldCenter();
+        const BoundingBox box = model->GetBoundingBox();
+        const QVector3D centre = box.GetCenter();
         model->Translate(QVector3D(float(spot.x()) - centre.x(), float(spot.y()) - centre.y(),
-                                   -model->GetBoundingBox().GetMin().z()));
+                                   -box.GetMin().z()));
         CheckBoundary();
     }
     UpdateGumball();
