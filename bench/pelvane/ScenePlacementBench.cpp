@@ -63,8 +63,8 @@ ModelObject* RegisteredModel(float w, float d) {
 }
 
 void BM_PlaceHundredModels(benchmark::State& state) {
-    // Boxes come from the SIMD library of the build's application folder.
-    SIMDWrapper::Instance().EnsureLoaded(QStringLiteral(JOV_BENCH_BIN_DIR "/libjovsimd.so"));
+    // Boxes come from the SIMD library beside the program.
+    SIMDWrapper::Instance();
     SceneSetting::Instance()->SetPlatformSize(300, 300, 300);
     const QVector<PackedRect> items = Footprints(100);
     PlatformPlacer placer;

@@ -55,9 +55,13 @@ class ViewScene {
     std::size_t triangles_ = 0;
 };
 
+// Made on first use and deleted in main while the application still exists:
+// a GL widget outliving it crashes in its context's teardown.
+std::unique_ptr<ViewScene> tenModels;
+
 ViewScene& TenModels() {
-    static ViewScene scene(10, 1000000);
-    return scene;
+    if (!tenModels) tenModels = std::make_unique<ViewScene>(10, 1000000);
+    return *tenModels;
 }
 
 void BM_FrameTenMillionTriangles(benchmark::State& state) {
@@ -100,6 +104,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
+    tenModels.reset();
     benchmark::Shutdown();
     return 0;
 }
