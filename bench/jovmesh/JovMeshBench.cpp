@@ -153,6 +153,17 @@ void ScaleImport(benchmark::State& state, bool ascii) {
     const std::size_t n = std::size_t(state.range(0));
     const std::string path = ScaleFile(n, ascii);
     const std::size_t expected = SphereOf(n).TriangleCount();
+    // Two untimed imports first: the 4 M runs make one timed iteration, and
+    // the first calls of a process pay the kernel's clearing of the fresh
+    // pages they touch (about 1.2 s at 4 M on a freshly booted virtual
+    // machine), which later calls, and the many iterations of the smaller
+    // sizes, do not.
+    for (int warm = 0; warm < 2; ++warm) {
+        float* out = nullptr;
+        unsigned count = 0;
+        importFileStep(path.c_str(), &out, &count);
+        freeAllArray();
+    }
     for (auto _ : state) {
         float* out = nullptr;
         unsigned count = 0;
