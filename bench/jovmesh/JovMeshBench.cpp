@@ -148,31 +148,32 @@ struct ScaleCleanUp {
     }
 } scaleCleanUp;
 
-void ScaleImport(benchmark::State& state, bool ascii) {
+// Every size runs its call twice untimed first: the 4 M runs make one timed
+// iteration, and the first calls of a process pay the kernel's clearing of
+// the fresh pages they touch (up to 1.2 s at 4 M on a freshly booted virtual
+// machine), which later calls, and the many iterations of the smaller sizes,
+// do not.
+template <typename Call>
+void TimeScaled(benchmark::State& state, Call call) {
     omp_set_num_threads(8);
+    call(nullptr);
+    call(nullptr);
+    for (auto _ : state) call(&state);
+    state.SetComplexityN(state.range(0));
+}
+
+void ScaleImport(benchmark::State& state, bool ascii) {
     const std::size_t n = std::size_t(state.range(0));
     const std::string path = ScaleFile(n, ascii);
     const std::size_t expected = SphereOf(n).TriangleCount();
-    // Two untimed imports first: the 4 M runs make one timed iteration, and
-    // the first calls of a process pay the kernel's clearing of the fresh
-    // pages they touch (about 1.2 s at 4 M on a freshly booted virtual
-    // machine), which later calls, and the many iterations of the smaller
-    // sizes, do not.
-    for (int warm = 0; warm < 2; ++warm) {
-        float* out = nullptr;
-        unsigned count = 0;
-        importFileStep(path.c_str(), &out, &count);
-        freeAllArray();
-    }
-    for (auto _ : state) {
+    TimeScaled(state, [&](benchmark::State* timed) {
         float* out = nullptr;
         unsigned count = 0;
         importFileStep(path.c_str(), &out, &count);
         benchmark::DoNotOptimize(out);
         freeAllArray();
-        if (count != expected) state.SkipWithError("import failed");
-    }
-    state.SetComplexityN(state.range(0));
+        if (timed && count != expected) timed->SkipWithError("import failed");
+    });
 }
 void BM_ScaleImportBinary(benchmark::State& state) {
     ScaleImport(state, false);
@@ -182,48 +183,42 @@ void BM_ScaleImportAscii(benchmark::State& state) {
 }
 
 void BM_ScaleRepair(benchmark::State& state) {
-    omp_set_num_threads(8);
     jov::testing::Soup soup = SphereOf(std::size_t(state.range(0)));
     for (std::size_t t = 0; t < soup.TriangleCount(); t += 997)
         std::swap_ranges(&soup.corners[9 * t], &soup.corners[9 * t + 3], &soup.corners[9 * t + 3]);
-    for (auto _ : state) {
+    TimeScaled(state, [&](benchmark::State*) {
         float* in = soup.corners.data();
         unsigned inCount = unsigned(soup.TriangleCount()), count = 0;
         float* out = nullptr;
         modelRepairFromData(&in, &inCount, &out, &count, nullptr);
         freeAllArray();
-    }
-    state.SetComplexityN(state.range(0));
+    });
 }
 
 void BM_ScaleRandomReduce(benchmark::State& state) {
-    omp_set_num_threads(8);
     jov::testing::Soup soup = SphereOf(std::size_t(state.range(0)));
-    for (auto _ : state) {
+    TimeScaled(state, [&](benchmark::State*) {
         float* in = soup.corners.data();
         unsigned inCount = unsigned(soup.TriangleCount()), count = 0;
         float* out = nullptr;
         meshReduceFromData(0.5f, &in, &inCount, &out, &count, nullptr);
         freeAllArray();
-    }
-    state.SetComplexityN(state.range(0));
+    });
 }
 
 void BM_ScaleOrderedReduce(benchmark::State& state) {
-    omp_set_num_threads(8);
     const jov::testing::Soup& soup = SphereOf(std::size_t(state.range(0)));
     std::vector<float> colours(soup.corners.size(), 1.0f);
     for (std::size_t i = 0; i < colours.size(); i += 3) colours[i] = float(i % 255) / 255.0f;
-    for (auto _ : state) {
-        state.PauseTiming();
+    TimeScaled(state, [&](benchmark::State* timed) {
+        if (timed) timed->PauseTiming();
         jovmesh::MeshModel mesh;
         mesh.buildFromSoup(soup.TriangleCount(), soup.corners.data(), colours.data(), nullptr,
                            nullptr);
-        state.ResumeTiming();
+        if (timed) timed->ResumeTiming();
         mesh.Reduce(0.5);
         benchmark::DoNotOptimize(mesh.facets.data());
-    }
-    state.SetComplexityN(state.range(0));
+    });
 }
 
 void ScaleSizes(benchmark::internal::Benchmark* b) {
