@@ -12,20 +12,17 @@ double Det3(double a, double b, double c, double d, double e, double f, double g
     return a * (e * i - f * h) - b * (d * i - f * g) + c * (d * h - e * g);
 }
 
-/// Determinant of a 4 x 4 matrix given by rows.
+/// Determinant of a 4 x 4 matrix given by rows: cofactors along the first
+/// row, each term formed as (sign * m[0][col]) * minor and summed from col 0.
 double Det4(const double m[4][4]) {
+    const double* a = m[1];
+    const double* b = m[2];
+    const double* c = m[3];
     double det = 0;
-    for (int col = 0; col < 4; ++col) {
-        double minor[9];
-        int k = 0;
-        for (int r = 1; r < 4; ++r)
-            for (int c = 0; c < 4; ++c)
-                if (c != col) minor[k++] = m[r][c];
-        const double sign = (col % 2 == 0) ? 1.0 : -1.0;
-        det += sign * m[0][col] *
-               Det3(minor[0], minor[1], minor[2], minor[3], minor[4], minor[5], minor[6], minor[7],
-                    minor[8]);
-    }
+    det += (1.0 * m[0][0]) * Det3(a[1], a[2], a[3], b[1], b[2], b[3], c[1], c[2], c[3]);
+    det += (-1.0 * m[0][1]) * Det3(a[0], a[2], a[3], b[0], b[2], b[3], c[0], c[2], c[3]);
+    det += (1.0 * m[0][2]) * Det3(a[0], a[1], a[3], b[0], b[1], b[3], c[0], c[1], c[3]);
+    det += (-1.0 * m[0][3]) * Det3(a[0], a[1], a[2], b[0], b[1], b[2], c[0], c[1], c[2]);
     return det;
 }
 
