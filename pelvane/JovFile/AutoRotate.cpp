@@ -132,5 +132,6 @@ AutoRotate::Result AutoRotate::Rotate(ModelObject* model, const ModelMatrixState
     auto* command = new MatrixChangedCommand(model, before);
     command->setText(QStringLiteral("Rotate"));
     UndoManager::Instance()->AddCommand(command, false);
+    recorded_ = command;
     return ROTATED;
 }

@@ -29,6 +29,10 @@ class AutoRotate : public QThread {
     /// becomes the undo command's "before".
     Result Rotate(ModelObject* model, const ModelMatrixState& before);
 
+    /// The "Rotate" record the last ROTATED call pushed, owned by the undo
+    /// stack; null before one.
+    MatrixChangedCommand* Recorded() const { return recorded_; }
+
     /// The plate size handed to the library for a printer type, in mm.
     static std::array<double, 3> PlateSizeOf(int printerType);
 
@@ -36,4 +40,6 @@ class AutoRotate : public QThread {
     /// The library's proposal for the soup; false when it cannot be had.
     static bool RunLibrary(QVector<float>& soup, const std::array<double, 3>& plate,
                            QMatrix4x4& result);
+
+    MatrixChangedCommand* recorded_ = nullptr;
 };

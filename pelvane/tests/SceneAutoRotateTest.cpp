@@ -1,9 +1,11 @@
 // The scene's hand-off to automatic orientation: one "Rotate" record per
-// turned model and no saved state left behind; a missing orientation export
-// changes nothing, not even the supports; the wait cursor always goes.
+// turned model, ending where a placement after the turn left it, and no
+// saved state left behind; a missing orientation export changes nothing,
+// not even the supports' hidden marks; the wait cursor always goes.
 #include <QGuiApplication>
 
 #include "BindingTestSupport.h"
+#include "Controller/Scene/SceneSetting.h"
 #include "JovFile/AutoRotateWrapper.h"
 #include "SceneEditFixture.h"
 #include "testing/MeshFixtures.h"
@@ -65,4 +67,34 @@ TEST_F(SceneAutoRotate, AMissingOrientationExportChangesNothing) {
     EXPECT_EQ(undo->MainStack()->count(), 0);
     EXPECT_TRUE(scene->SavedStates().isEmpty());
     EXPECT_TRUE(support->IsVisible());
+    EXPECT_FALSE(support->IsHidden()) << "a project saved now must not mark it hidden";
+}
+
+TEST_F(SceneAutoRotate, RedoPutsAModelThatWasPlacedAgainWhereThePlacementLeftIt) {
+    // A tilted L at the +x edge: turned, it no longer fits there and is
+    // placed again; that placement belongs to the one "Rotate" record.
+    const SceneSetting* setting = SceneSetting::Instance();
+    jov::testing::Soup soup = jov::testing::LShape(20, 4);
+    soup.Transform(0.6f, 0.4f, 0.0f, 0, 0, 0);
+    QString id;
+    scene->AddMesh(QVector<float>(soup.corners.begin(), soup.corners.end()), "l.stl", id, false, 0);
+    auto* model = static_cast<ModelObject*>(scene->Objects().FindById(id));
+    const BoundingBox box = model->GetBoundingBox();
+    model->Translate(QVector3D(float(setting->PlatformWidth()) - 1.0f - box.GetMax().x(),
+                               1.0f - box.GetMin().y(), -box.GetMin().z()));
+    Select({model});
+    scene->CheckBoundary();
+    ASSERT_FALSE(model->IsOutOfBoundary());
+    const QMatrix4x4 start = model->GetMatrix();
+
+    scene->AutoRotate();
+    ASSERT_EQ(undo->MainStack()->count(), 1);
+    ASSERT_FALSE(model->IsOutOfBoundary());
+    const QMatrix4x4 placed = model->GetMatrix();
+    undo->Undo(false);
+    EXPECT_TRUE(qFuzzyCompare(model->GetMatrix(), start));
+    undo->Redo(false);
+    scene->CheckBoundary();
+    EXPECT_TRUE(qFuzzyCompare(model->GetMatrix(), placed));
+    EXPECT_FALSE(model->IsOutOfBoundary());
 }

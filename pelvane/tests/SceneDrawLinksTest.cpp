@@ -60,6 +60,27 @@ TEST_F(SceneDrawLinks, TheHeightLimitMovesItsRectangleAndMarksTallModels) {
     scene->SetHeightLimit(120);
 }
 
+TEST_F(SceneDrawLinks, UntilTheProgramSetsALimitItFollowsTheBuildVolume) {
+    scene->ResetScene();
+    SceneSetting::Instance()->SetPlatformSize(64, 40, 60);
+    scene->EnsureSceneInitialized();
+    EXPECT_FLOAT_EQ(scene->HeightLimit(), 60.0f);
+    EXPECT_EQ(scene->GetPlateShapes()->GetLimitRectangle()->GetImplementor()->Position(),
+              QVector3D(0, 0, 60));
+    ModelObject* tall = AddCube(10, {5, 5, 0});
+    tall->SetScale({1, 1, 9});
+    tall->LandToBase();
+    scene->CheckBoundary();
+    EXPECT_TRUE(tall->IsOutOfBoundary()) << "90 high on a 60 high printer";
+
+    // A limit the program gives stays through the next volume.
+    scene->SetHeightLimit(50);
+    scene->ResetScene();
+    SceneSetting::Instance()->SetPlatformSize(64, 40, 120);
+    scene->EnsureSceneInitialized();
+    EXPECT_FLOAT_EQ(scene->HeightLimit(), 50.0f);
+}
+
 TEST_F(SceneDrawLinks, AResetReleasesTheSceneShapesAndTheCameraFollowsTheNewVolume) {
     AddCube(10, {5, 5, 0});
     ASSERT_NE(scene->GetCameraHolder(), nullptr);

@@ -144,6 +144,39 @@ TEST_F(SceneMouseTools, ADragOnARingTurnsTheSelectionByWholeDegreesAsOneRotateRe
     EXPECT_TRUE(qFuzzyCompare(cube->GetMatrix(), start));
 }
 
+TEST_F(SceneMouseTools, AClickOnARingRecordsNothingAndKeepsWhatCanBeRedone) {
+    ModelObject* cube = AddCube(10, {5, 5, 0});
+    scene->Move(0, 0, 0, PRESS);
+    scene->Move(5, 0, 0, MOVING);
+    scene->Move(0, 0, 0, RELEASE);
+    undo->Undo(false);
+    ASSERT_TRUE(undo->CanRedo(false));
+    const QMatrix4x4 start = cube->GetMatrix();
+
+    GumballObject* gumball = scene->Gumball();
+    const QPoint ring = At(OnZRing(gumball->GetPosition(), gumball->GetRadius(), 45));
+    scene->MousePress(ring.x(), ring.y());
+    ASSERT_EQ(scene->PickedId(), gumball->GetId());
+    scene->MouseDrag(ring.x(), ring.y());
+    scene->MouseRelease(ring.x(), ring.y());
+    EXPECT_TRUE(undo->CanRedo(false)) << "the move can still be redone";
+    EXPECT_EQ(undo->MainStack()->count(), 1);
+    EXPECT_TRUE(scene->SavedStates().isEmpty());
+    EXPECT_EQ(cube->GetMatrix(), start);
+}
+
+TEST_F(SceneMouseTools, LeavingTheArrowToolShowsTheGumballOnlyOverASelection) {
+    AddCube(10, {5, 5, 0});
+    scene->SetArrowMode(true);
+    EXPECT_FALSE(scene->Gumball()->IsVisible());
+    scene->SetArrowMode(false);
+    EXPECT_TRUE(scene->Gumball()->IsVisible());
+    scene->ClearSelection();
+    scene->SetArrowMode(true);
+    scene->SetArrowMode(false);
+    EXPECT_FALSE(scene->Gumball()->IsVisible()) << "nothing selected";
+}
+
 TEST_F(SceneMouseTools, HoverHighlightsARingOnceAndControlPressesPickModels) {
     ModelObject* cube = AddCube(10, {5, 5, 0});
     GumballObject* gumball = scene->Gumball();

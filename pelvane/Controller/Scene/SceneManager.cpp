@@ -89,6 +89,7 @@ bool SceneManager::InitScene() {
     plateShapes_->Build(volume);
     for (int i = before; i < objects_.Objects().size(); ++i)
         plateObjects_.append(objects_.Objects().at(i));
+    if (!heightLimitSet_) heightLimit_ = volume.z();
     plateShapes_->SetHeightLimit(heightLimit_);
     clipboardIds_.clear();
     objects_.Append(gumball_->CreateObject(
@@ -110,6 +111,7 @@ void SceneManager::ResetScene() {
     ReleaseSceneObjects();
     pickedId_.clear();
     gumballDragging_ = false;
+    gumballTurned_ = false;
     lastGumballAngles_ = QVector3D();
     initialized_ = false;
     floorFileMode_ = true;
@@ -321,6 +323,7 @@ BoundingBox SceneManager::GetModelsBoundingBox() const {
 
 void SceneManager::SetHeightLimit(float heightMm) {
     heightLimit_ = heightMm;
+    heightLimitSet_ = true;
     plateShapes_->SetHeightLimit(heightMm);
     UpdateGumball();
     CheckBoundary();

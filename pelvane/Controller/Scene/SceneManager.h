@@ -282,7 +282,11 @@ class SceneManager : public QObject {
     SceneAsker* asker_ = nullptr;
     bool initialized_ = false;
     float heightLimit_;
+    /// Set once the program gives a limit; until then it follows the build volume.
+    bool heightLimitSet_ = false;
     bool gumballDragging_ = false;
+    /// The ring drag in progress has turned the selection.
+    bool gumballTurned_ = false;
     QMap<QString, ModelMatrixState> savedStates_;
     QList<QString> clipboardIds_;
     QString pickedId_;

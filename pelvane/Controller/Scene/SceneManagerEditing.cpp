@@ -204,7 +204,7 @@ void SceneManager::FaceSelectionToBase() {
 
 void SceneManager::SetArrowMode(bool on) {
     arrow_->SetVisible(on);
-    gumball_->SetVisible(!on);
+    gumball_->SetVisible(!on && !GetSelectedIds().isEmpty());
 }
 
 QVector3D SceneManager::ArrowDirection() const {
@@ -278,12 +278,21 @@ void SceneManager::AutoRotate() {
         const ModelMatrixState before = savedStates_.value(id);
         // Recorded by the orientation itself, or not at all: never later.
         savedStates_.remove(id);
+        // The supports the hide below marks hidden, to be unmarked when
+        // nothing turns (the restore brings back only their visibility).
+        QList<SupportObject*> shown;
+        if (SupportData* data = FindSupports(id)) {
+            for (int group : kSupportGroups)
+                for (SupportObject* support : data->GetSupportObjects(group))
+                    if (support->IsVisible() && !support->IsHidden()) shown.append(support);
+        }
         supportControl_->HideSupports(id);
         delete autoRotate_;
         autoRotate_ = new ::AutoRotate(this);
         if (autoRotate_->Rotate(model, before) != ::AutoRotate::ROTATED) {
             // Nothing turned: the supports come back as they were.
             before.RestoreTo(*model);
+            for (SupportObject* support : shown) support->SetHidden(false);
             model->UpdateTotalBoundingBox();
             continue;
         }
@@ -297,6 +306,9 @@ void SceneManager::AutoRotate() {
         model->Translate(QVector3D(float(spot.x()) - centre.x(), float(spot.y()) - centre.y(),
                                    -box.GetMin().z()));
         CheckBoundary();
+        // No record of its own: the "Rotate" record ends where the model now
+        // stands, so that redo does not put it back off the plate.
+        if (MatrixChangedCommand* rotate = autoRotate_->Recorded()) rotate->RecordAfter();
     }
     UpdateGumball();
 }

@@ -59,6 +59,7 @@ void SceneManager::MousePress(int x, int y) {
     if (!IsControlPressed() && gumball_->PickRing(float(x), float(y), &ring)) {
         pickedId_ = gumball_->GetId();
         gumballDragging_ = true;
+        gumballTurned_ = false;
         lastGumballAngles_ = QVector3D();
         Rotation(0.0, 0.0, 0.0, PRESS);
         return;
@@ -98,6 +99,7 @@ void SceneManager::MouseDrag(int x, int y) {
         if (a == lastGumballAngles_) return;
         const QVector3D step = a - lastGumballAngles_;
         Rotation(step.x(), step.y(), step.z(), MOVING);
+        gumballTurned_ = true;
         lastGumballAngles_ = a;
         return;
     }
@@ -130,7 +132,12 @@ bool SceneManager::MouseHover(int x, int y) {
 void SceneManager::MouseRelease(int x, int y) {
     if (pickedId_.isEmpty()) return;
     if (pickedId_ == gumball_->GetId()) {
-        Rotation(0.0, 0.0, 0.0, RELEASE);
+        // A click on a ring turns nothing: no record, so redo survives it.
+        if (gumballTurned_)
+            Rotation(0.0, 0.0, 0.0, RELEASE);
+        else
+            savedStates_.clear();
+        gumballTurned_ = false;
         lastGumballAngles_ = QVector3D();
         gumballDragging_ = false;
         pickedId_.clear();

@@ -75,9 +75,10 @@ class MatrixChangedCommand : public QUndoCommand {
                          const QMap<QString, ModelMatrixState>& before);
     void undo() override;
     void redo() override;
+    /// Takes the "after" states again from the models as they stand now.
+    void RecordAfter();
 
   private:
-    void RecordAfter();
     void Restore(const QMap<QString, ModelMatrixState>& states);
     QList<ModelObject*> models_;
     QMap<QString, ModelMatrixState> before_;
