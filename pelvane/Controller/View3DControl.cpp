@@ -845,6 +845,5 @@ void View3DControl::OnPlatformEmpty() {
 
 void View3DControl::OnErrorOccurred(int errorCode) {
     qWarning() << "Error:" << errorCode;
-    ReleaseTransfers();
     emit signalErrorCode(errorCode);
 }

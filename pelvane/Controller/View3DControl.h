@@ -246,6 +246,8 @@ class View3DControl : public QOpenGLWidget {
     void OnPrinterTypeChanged(PrinterType type);
     void OnPlatformEmpty();
     void OnErrorOccurred(int errorCode);
+    void OnImportFailed(int errorCode);
+    void OnExportFailed(int errorCode);
     void OnImportPercentage(int percent);
     void OnImportComplete(FileFormat format, QString path);
     void OnImportCancel(int fileFormat);
@@ -262,8 +264,10 @@ class View3DControl : public QOpenGLWidget {
     void StartStlExport(const QString& path);
     /// Deletes the export task, then the writer maker its thread reads.
     void ReleaseExport();
-    /// Drops the import task, the export task and the writer maker.
-    void ReleaseTransfers();
+    /// Drops the import task, from its own signal: it goes once that returns.
+    void ReleaseImportLater();
+    /// Drops the export task and then the writer maker, the same way.
+    void ReleaseExportLater();
     /// Cancels the import or export of user; false for any other user.
     bool CancelTransfer(ProgressUser user);
     void ConnectScene();

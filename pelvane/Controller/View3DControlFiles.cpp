@@ -59,7 +59,7 @@ bool View3DControl::StartImport(const QString& path) {
     ImportModel* task = importTask_.get();
     connect(task, &ImportBase::signalLoadPercentage, this, &View3DControl::OnImportPercentage);
     connect(task, &ImportBase::signalImportComplete, this, &View3DControl::OnImportComplete);
-    connect(task, &ImportBase::signalImportFailed, this, &View3DControl::OnErrorOccurred);
+    connect(task, &ImportBase::signalImportFailed, this, &View3DControl::OnImportFailed);
     connect(task, &ImportBase::signalImportCancel, this, &View3DControl::OnImportCancel);
     return task->Import(path, true);
 }
@@ -80,7 +80,7 @@ void View3DControl::OnImportComplete(FileFormat format, QString path) {
         if (current) doneCurrent();
         const int code = importCompleteHandler_->GetErrorCode();
         qWarning() << "Error:" << code;
-        ReleaseTransfers();
+        ReleaseImportLater();
         emit signalErrorCode(code);
         return;
     }
@@ -125,13 +125,23 @@ void View3DControl::OnImportComplete(FileFormat format, QString path) {
     }
     repaint();
     emit signalImportComplete(format, path);
-    ReleaseTransfers();
+    ReleaseImportLater();
     if (projectName_.isEmpty()) projectName_ = GetFileBaseName(path);
 }
 
 void View3DControl::OnImportCancel(int) {
     qInfo() << "Import cancelled.";
-    ReleaseTransfers();
+    ReleaseImportLater();
+}
+
+void View3DControl::OnImportFailed(int errorCode) {
+    ReleaseImportLater();
+    OnErrorOccurred(errorCode);
+}
+
+void View3DControl::OnExportFailed(int errorCode) {
+    ReleaseExportLater();
+    OnErrorOccurred(errorCode);
 }
 
 void View3DControl::SaveProject(const QString& path) {
@@ -165,7 +175,7 @@ void View3DControl::OnExportFile(QString fileName, QString modelId) {
 void View3DControl::StartExport(const QString& path, ExportModel* task, bool report) {
     connect(task, &ExportBase::signalSavePercentage, this, &View3DControl::OnExportPercentage);
     connect(task, &ExportBase::signalExportComplete, this, &View3DControl::OnExportComplete);
-    connect(task, &ExportBase::signalExportFailed, this, &View3DControl::OnErrorOccurred);
+    connect(task, &ExportBase::signalExportFailed, this, &View3DControl::OnExportFailed);
     task->Export(path, report);
 }
 
@@ -176,7 +186,7 @@ void View3DControl::OnExportPercentage(int percent) {
 void View3DControl::OnExportComplete() {
     scene_->SetSupportExportDone();
     ProjectChangeTracker::Instance()->Reset();
-    ReleaseTransfers();
+    ReleaseExportLater();
     emit signalExportComplete();
 }
 
@@ -188,13 +198,17 @@ void View3DControl::ReleaseExport() {
     writerMaker_.reset();
 }
 
-void View3DControl::ReleaseTransfers() {
-    // Released from the tasks' own signals: they go once those return, the
-    // export before the maker its thread reads.
+// Each transfer releases only itself at its end: an import and a save may
+// run at once, and deleting the other one would cancel it without a word.
+void View3DControl::ReleaseImportLater() {
     if (importTask_) {
         importTask_->disconnect(this);
         importTask_.release()->deleteLater();
     }
+}
+
+void View3DControl::ReleaseExportLater() {
+    // The export before the maker its thread reads.
     if (exportTask_) {
         exportTask_->disconnect(this);
         exportTask_.release()->deleteLater();

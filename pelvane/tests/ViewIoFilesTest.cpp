@@ -329,6 +329,40 @@ TEST_F(ViewIoFiles, NewImportReplacesTheRunningOneAndCancelStopsIt) {
     view.reset();
 }
 
+TEST_F(ViewIoFiles, AnImportAndASaveAtOnceEachEndOnTheirOwn) {
+    ASSERT_TRUE(AddModel(ToVector(jov::testing::SphereWithTriangles(30, 1000000)), "/m/big.stl"));
+    const QString small = Write("small.stl", BinaryStl(jov::testing::Box(0, 0, 0, 8, 8, 8)));
+    const QString junk = Write("junk.3mf", "not a package");
+    QSignalSpy imported(view.get(), &View3DControl::signalImportComplete);
+    QSignalSpy saved(view.get(), &View3DControl::signalExportComplete);
+    QSignalSpy errors(view.get(), &View3DControl::signalErrorCode);
+
+    // A large save outlives a small import's end and a failed import.
+    const qint64 bytes =
+        84 + 50 * qint64(jov::testing::SphereWithTriangles(30, 1000000).TriangleCount()) + 50 * 12;
+    view->ExportStl(env.File("a.stl"));
+    ASSERT_TRUE(view->ImportFile(small));
+    ASSERT_TRUE(imported.wait(kWaitMs));
+    ASSERT_TRUE(view->ImportFile(junk));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return errors.size() == 1; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !saved.isEmpty(); }, kWaitMs))
+        << "the save was dropped with the import";
+    EXPECT_EQ(errors.size(), 1);
+    // The scene held the sphere when the save began; the box came later or not.
+    const qint64 written = QFileInfo(env.File("a.stl")).size();
+    EXPECT_TRUE(written == bytes || written == bytes - 50 * 12) << written;
+
+    // A save that ends while an import runs leaves the import to finish.
+    imported.clear();
+    saved.clear();
+    const QString big = Write("big.stl", BinaryStl(jov::testing::SphereWithTriangles(30, 400000)));
+    ASSERT_TRUE(view->ImportFile(big));
+    view->ExportStl(env.File("b.stl"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !saved.isEmpty() && !imported.isEmpty(); }, kWaitMs))
+        << "saved " << saved.size() << ", imported " << imported.size();
+    EXPECT_EQ(errors.size(), 1);
+}
+
 TEST_F(ViewIoFiles, ProjectImportCancelledWhileLoadingAddsNothing) {
     ASSERT_TRUE(AddModel(ToVector(jov::testing::SphereWithTriangles(30, 400000)), "/m/big.stl"));
     const QString path = env.File("big.vxs");
