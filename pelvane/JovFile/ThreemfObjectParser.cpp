@@ -2,6 +2,8 @@
 
 #include <QDebug>
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "JovFile/LargeArray.h"
@@ -71,12 +73,14 @@ QList<ThreemfObject*> ThreemfObjectParser::GetObjects(bool includeComposites) co
 }
 
 int ThreemfObjectParser::GetTriangleCount() const {
-    int total = 0;
+    // Summed in 64 bits and held at INT_MAX, so that a huge file fails the
+    // memory check instead of wrapping round to a small count.
+    qint64 total = 0;
     for (const ThreemfObject* object : GetObjects(false)) {
         int count = 0;
-        if (reader_->GetTriangleCount(object->GetObjectId(), count)) total += count;
+        if (reader_->GetTriangleCount(object->GetObjectId(), count)) total += std::max(0, count);
     }
-    return total;
+    return int(std::min<qint64>(total, INT_MAX));
 }
 
 bool ThreemfObjectParser::ConvertStl(const std::vector<float>& vertices,
@@ -84,6 +88,12 @@ bool ThreemfObjectParser::ConvertStl(const std::vector<float>& vertices,
                                      QVector<float>& out) {
     const std::size_t vertexCount = vertices.size() / 3;
     const std::size_t usable = triangles.size() - triangles.size() % 3;
+    // A QVector<float> holds at most this many floats in Qt 5.
+    constexpr std::size_t kMostFloats = (INT_MAX - 64) / sizeof(float);
+    if (usable > kMostFloats / 3) {
+        out.clear();
+        return false;
+    }
     // Sized once and written through a pointer: an append a float costs
     // more than the copy itself.
     AllocateLargeArray(out, int(usable * 3));

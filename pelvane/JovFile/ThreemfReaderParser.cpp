@@ -1,5 +1,8 @@
 #include "JovFile/ThreemfReaderParser.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "JovFile/ThreemfMatrix.h"
 #include "JovFile/ThreemfObjectParser.h"
 #include "JovFile/ThreemfReader.h"
@@ -64,9 +67,10 @@ int ThreemfReaderParser::GetTriangleCount(int index) {
 }
 
 int ThreemfReaderParser::GetTotalTriangleCount() {
-    int total = 0;
-    for (int i = 0; i < GetBuildItemCount(); ++i) total += GetTriangleCount(i);
-    return total;
+    // Summed in 64 bits and held at INT_MAX, as the standard parser does.
+    qint64 total = 0;
+    for (int i = 0; i < GetBuildItemCount(); ++i) total += std::max(0, GetTriangleCount(i));
+    return int(std::min<qint64>(total, INT_MAX));
 }
 
 QList<ProjectSupportRecord> ThreemfReaderParser::GetSupports(int index) {
