@@ -18,9 +18,13 @@ void ExportModel::Export(QString path, bool report) {
         task_ = std::make_unique<VerticesToFileTask>(path, maker_);
     else
         task_ = std::make_unique<VerticesToFileTask>(path, &exportArray_);
-    connect(task_.get(), &TransferTaskBase::signalSavePercentage, this,
-            &ExportModel::OnSavePercentage);
-    connect(task_.get(), &TransferTaskBase::signalFailed, this, &ExportModel::OnExportFailed);
+    // Queued to the task itself, as the import does: an earlier save's last
+    // signals go with it and never end the next one.
+    VerticesToFileTask* task = task_.get();
+    connect(task, &TransferTaskBase::signalSavePercentage, task,
+            [this](int percent) { OnSavePercentage(percent); });
+    connect(task, &TransferTaskBase::signalFailed, task,
+            [this](int errorCode) { OnExportFailed(errorCode); });
     task_->start(QThread::InheritPriority);
 }
 

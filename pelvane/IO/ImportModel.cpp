@@ -64,10 +64,15 @@ bool ImportModel::Import(QString path, bool report) {
         return false;
     }
     task_ = std::make_unique<FileToVerticesTask>(path, format_, output_.get());
-    connect(task_.get(), &TransferTaskBase::signalLoadPercentage, this,
-            &ImportModel::OnLoadPercentage);
-    connect(task_.get(), &TransferTaskBase::signalFailed, this, &ImportModel::OnImportFailed);
-    connect(task_.get(), &TransferTaskBase::signalLoadCancel, this, &ImportModel::OnLoadCancel);
+    // Queued to the task itself, so that what an earlier task still had on
+    // its way goes with it and never reaches the next import.
+    FileToVerticesTask* task = task_.get();
+    connect(task, &TransferTaskBase::signalLoadPercentage, task,
+            [this](int percent) { OnLoadPercentage(percent); });
+    connect(task, &TransferTaskBase::signalFailed, task,
+            [this](int errorCode) { OnImportFailed(errorCode); });
+    connect(task, &TransferTaskBase::signalLoadCancel, task,
+            [this](int fileFormat) { OnLoadCancel(fileFormat); });
     task_->start(QThread::InheritPriority);
     return true;
 }

@@ -4,10 +4,53 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <exception>
+#include <fstream>
+#include <string>
+
+namespace {
+
+/// The process's file-creation mask, read without changing it.
+mode_t CurrentUmask() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("Umask:", 0) != 0) continue;
+        try {
+            return mode_t(std::stoul(line.substr(6), nullptr, 8) & 0777);
+        } catch (const std::exception&) {
+            break;
+        }
+    }
+    return 022;
+}
+
+/// Writes the file's data to the disk, so that the rename that follows
+/// never leaves an empty target after a crash.
+bool SyncFile(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
+}  // namespace
 
 ReplacingFile::ReplacingFile(const QString& targetPath) : targetPath_(targetPath) {
-    const QFileInfo target(targetPath);
+    // A link is saved through: the file it names gets the data, the link stays.
+    QFileInfo target(targetPath);
+    if (target.isSymLink()) {
+        const QString canonical = target.canonicalFilePath();
+        target = QFileInfo(canonical.isEmpty() ? target.symLinkTarget() : canonical);
+    }
+    renamePath_ = target.absoluteFilePath();
+    // A file that may not be written is not replaced either.
+    if (target.exists() && !target.isWritable()) return;
     QDir folder = target.absoluteDir();
     if (!folder.exists()) QDir().mkdir(folder.absolutePath());
     QTemporaryFile temporary(
@@ -40,17 +83,20 @@ bool ReplacingFile::Commit() {
             return false;
         }
     }
-    const QFileInfo target(targetPath_);
-    const QFileDevice::Permissions permissions =
-        target.exists()
-            ? QFile::permissions(targetPath_)
-            : (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
-               QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther);
-    QFile::setPermissions(temporaryPath_, permissions);
+    if (!SyncFile(temporaryPath_)) {
+        Discard();
+        return false;
+    }
+    const QByteArray temporary = QFile::encodeName(temporaryPath_);
+    if (QFileInfo::exists(renamePath_)) {
+        QFile::setPermissions(temporaryPath_, QFile::permissions(renamePath_));
+    } else {
+        // A new file gets what creating it directly would give.
+        ::chmod(temporary.constData(), 0666 & ~CurrentUmask());
+    }
     // rename(2) replaces an existing target in one step; QFile::rename would
     // refuse it and removing first would leave a moment without a file.
-    if (std::rename(QFile::encodeName(temporaryPath_).constData(),
-                    QFile::encodeName(targetPath_).constData()) != 0) {
+    if (std::rename(temporary.constData(), QFile::encodeName(renamePath_).constData()) != 0) {
         Discard();
         return false;
     }

@@ -15,7 +15,9 @@
 class ReplacingFile {
   public:
     /// Creates the folder of targetPath when missing (one level, as the STL
-    /// writer always did) and a unique temporary file beside the target.
+    /// writer always did) and a unique temporary file beside the target. A
+    /// target that is a symbolic link stands for the file it names; a target
+    /// that exists but may not be written leaves the ReplacingFile invalid.
     explicit ReplacingFile(const QString& targetPath);
     ~ReplacingFile();
     ReplacingFile(const ReplacingFile&) = delete;
@@ -31,15 +33,17 @@ class ReplacingFile {
     bool Open();
     QFile* Device() { return file_.get(); }
 
-    /// Flushes and closes the device when open, gives the file the target's
-    /// permissions (or the usual ones for a new file) and renames it over
-    /// the target. False when any step fails; the target is then unchanged.
+    /// Flushes and closes the device when open, writes the file to the disk,
+    /// gives it the target's permissions (or, for a new file, those the
+    /// creation mask leaves of 0666) and renames it over the target. False when any step fails; the
+    /// target is then unchanged.
     bool Commit();
     /// Removes the temporary file; the target stays as it was.
     void Discard();
 
   private:
     QString targetPath_;
+    QString renamePath_;  ///< the target, or the file a link target names
     QString temporaryPath_;
     std::unique_ptr<QFile> file_;
 };

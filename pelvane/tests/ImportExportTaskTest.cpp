@@ -127,6 +127,24 @@ TEST(ImportModel, ANewImportCancelsTheRunningOneAndOnlyItCompletes) {
     EXPECT_EQ(FirstArray(import), ToVector(small));
 }
 
+TEST(ImportModel, AFailureStillOnItsWayNeverReachesTheNextImport) {
+    TempFolder folder("import-stale");
+    const QString bad = ToQString(folder.Write("bad.stl", "not a mesh at all"));
+    const QString good = ToQString(folder.File("good.stl"));
+    ASSERT_TRUE(
+        jov::testing::WriteBinaryStl(folder.File("good.stl"), jov::testing::Tetrahedron(3)));
+    ImportModel import;
+    ImportSpies spies(import);
+    ASSERT_TRUE(import.Import(bad, true));
+    // The failure is queued but not yet delivered when the next import starts.
+    import.GetTask()->wait();
+    ASSERT_TRUE(import.Import(good, true));
+    ASSERT_TRUE(spies.complete.wait(10000));
+    Settle(import.GetTask());
+    EXPECT_EQ(spies.failed.count(), 0);
+    EXPECT_EQ(spies.complete.count(), 1);
+}
+
 TEST(ImportModel, DestroyingARunningImportCancelsAndWaits) {
     TempFolder folder("import-destroy");
     ASSERT_TRUE(jov::testing::WriteBinaryStl(

@@ -2,6 +2,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -118,6 +122,42 @@ TEST(StlSaver, ReplacesAnExistingFileKeepingItsPermissions) {
     EXPECT_TRUE(kept & QFileDevice::WriteOwner);
     EXPECT_FALSE(kept & QFileDevice::ReadGroup);
     EXPECT_FALSE(kept & QFileDevice::ReadOther);
+}
+
+TEST(StlSaver, SavingThroughALinkWritesTheFileItNames) {
+    TempFolder folder("stl-save-link");
+    QDir(ToQString(folder.Path())).mkdir("real");
+    const QString real = ToQString(folder.Write("real/model.stl", "old"));
+    const QString link = ToQString(folder.File("link.stl"));
+    ASSERT_TRUE(QFile::link("real/model.stl", link));
+    EXPECT_TRUE(Save(ExportArrayOf(ToVector(jov::testing::Tetrahedron(2))), link).saved);
+    EXPECT_TRUE(QFileInfo(link).isSymLink()) << "the link stays a link";
+    EXPECT_EQ(ReadAll(real).size(), 84 + 4 * 50);
+    EXPECT_EQ(FilesIn(folder.File("real")), QStringList{"model.stl"});
+}
+
+TEST(StlSaver, ANewFileGetsWhatTheCreationMaskLeaves) {
+    TempFolder folder("stl-save-umask");
+    const mode_t before = ::umask(077);
+    const QString path = ToQString(folder.File("private.stl"));
+    const bool saved = Save(ExportArrayOf(ToVector(jov::testing::Tetrahedron(2))), path).saved;
+    ::umask(before);
+    ASSERT_TRUE(saved);
+    const QFileDevice::Permissions got = QFile::permissions(path);
+    EXPECT_TRUE(got & QFileDevice::WriteOwner);
+    EXPECT_FALSE(got & (QFileDevice::ReadGroup | QFileDevice::ReadOther));
+}
+
+TEST(StlSaver, AFileThatMayNotBeWrittenIsNotReplaced) {
+    if (::geteuid() == 0) GTEST_SKIP() << "the superuser may write any file";
+    TempFolder folder("stl-save-readonly");
+    const QString path = ToQString(folder.Write("model.stl", "old"));
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+    const SaveRun run = Save(ExportArrayOf(ToVector(jov::testing::Tetrahedron(2))), path);
+    EXPECT_FALSE(run.saved);
+    EXPECT_EQ(run.failures, QVector<int>{LoadResult::kSaveFailed});
+    EXPECT_EQ(ReadAll(path), QByteArray("old"));
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 }  // namespace
