@@ -11,26 +11,27 @@ constexpr float kGridMm = 0.001f;
 constexpr float kLargestCoordinate = 1e9f;
 constexpr std::size_t kMostItems = std::numeric_limits<std::int32_t>::max();
 
+// 64-bit cells: a coordinate of 1e9 mm is 1e12 cells, far past 32 bits.
 struct CellKey {
-    std::int32_t x, y, z;
+    std::int64_t x, y, z;
     bool operator==(const CellKey& other) const = default;
 };
 
 struct CellKeyHash {
     std::size_t operator()(const CellKey& key) const {
-        std::uint64_t h = std::uint32_t(key.x);
-        h = h * 0x9E3779B97F4A7C15ull ^ std::uint32_t(key.y);
-        h = h * 0x9E3779B97F4A7C15ull ^ std::uint32_t(key.z);
+        std::uint64_t h = std::uint64_t(key.x);
+        h = h * 0x9E3779B97F4A7C15ull ^ std::uint64_t(key.y);
+        h = h * 0x9E3779B97F4A7C15ull ^ std::uint64_t(key.z);
         return std::size_t(h ^ (h >> 29));
     }
 };
 
 bool CellOf(const float* corner, CellKey& key) {
-    std::int32_t cell[3];
+    std::int64_t cell[3];
     for (int axis = 0; axis < 3; ++axis) {
         const float value = corner[axis];
         if (!(std::fabs(value) <= kLargestCoordinate)) return false;
-        cell[axis] = static_cast<std::int32_t>(std::floor(value / kGridMm));
+        cell[axis] = static_cast<std::int64_t>(std::floor(value / kGridMm));
     }
     key = {cell[0], cell[1], cell[2]};
     return true;

@@ -138,4 +138,11 @@ TEST(VertexDeduplication, MergesWithinAGridCellAndDropsCollapsedTriangles) {
     std::vector<float> far = soup;
     far[5] = -2e9f;
     EXPECT_FALSE(DeduplicateVertices(far.data(), far.size(), vertices, triangles, nullptr));
+
+    // Kilometres away every corner keeps its own cell (no 32-bit wrap).
+    const std::vector<float> distant = {3e6f, 0, 0, 3e6f + 1, 0, 0, 3e6f, 1, 0,
+                                        4e6f, 0, 0, 4e6f + 1, 0, 0, 4e6f, 1, 0};
+    ASSERT_TRUE(DeduplicateVertices(distant.data(), distant.size(), vertices, triangles, nullptr));
+    EXPECT_EQ(vertices.size(), 6u * 3);
+    EXPECT_EQ(triangles.size(), 6u);
 }
