@@ -17,12 +17,16 @@ QVector<float> MeshSoup(const MeshData& mesh) {
     const QVector<std::uint32_t>* indices = mesh.Indices();
     if (!vertices || !indices) return soup;
     soup.reserve(indices->size() * 3);
-    for (std::uint32_t index : *indices) {
-        if (index >= std::uint32_t(vertices->size())) continue;
-        const QVector3D& v = (*vertices)[int(index)];
-        soup << v.x() << v.y() << v.z();
+    // Whole triangles: one index out of range drops its triangle only.
+    const std::uint32_t count = std::uint32_t(vertices->size());
+    for (int t = 0; t + 2 < indices->size(); t += 3) {
+        const std::uint32_t corner[3] = {(*indices)[t], (*indices)[t + 1], (*indices)[t + 2]};
+        if (corner[0] >= count || corner[1] >= count || corner[2] >= count) continue;
+        for (std::uint32_t index : corner) {
+            const QVector3D& v = (*vertices)[int(index)];
+            soup << v.x() << v.y() << v.z();
+        }
     }
-    soup.resize(soup.size() - soup.size() % 9);
     return soup;
 }
 

@@ -57,7 +57,9 @@ bool ThreemfWriter::AddMesh(const std::string& name, int type, const std::vector
     if (!Check(lib3mf_model_addmeshobject(model_, &object))) return false;
     bool ok = Check(lib3mf_object_setnameutf8(object, name.c_str()));
     if (ok && type != kKeepType) ok = Check(lib3mf_object_settype(object, DWORD(type)));
-    if (ok) {
+    // An empty mesh stays an object without geometry: lib3mf refuses the
+    // null arrays of empty vectors, which would fail the whole save.
+    if (ok && !vertices.empty()) {
         // lib3mf copies the arrays; its interface takes them as non-const.
         auto* vertexData = reinterpret_cast<MODELMESHVERTEX*>(const_cast<float*>(vertices.data()));
         auto* triangleData =

@@ -329,6 +329,21 @@ TEST_F(ViewIoFiles, NewImportReplacesTheRunningOneAndCancelStopsIt) {
     view.reset();
 }
 
+TEST_F(ViewIoFiles, AModelWithAnEmptyMeshDoesNotStopTheProjectSave) {
+    ASSERT_TRUE(AddModel(QVector<float>(), "/m/empty.stl"));
+    ASSERT_TRUE(AddModel(ToVector(jov::testing::Box(0, 0, 0, 10, 10, 10)), "/m/box.stl"));
+    const QString path = env.File("with-empty.vxs");
+    ASSERT_TRUE(Save(path, true));
+    view->ResetWorkspace(128, 128, 200);
+    ASSERT_TRUE(Import(path));
+    int triangles = 0;
+    for (ModelObject* model : scene->GetModelObjects(false)) {
+        const ModelData* data = ObjectIdList::Find(ModelDataRegistry(), model->GetId());
+        if (data && data->GetMesh()) triangles += data->GetMesh()->TriangleCount();
+    }
+    EXPECT_EQ(triangles, 12) << "the box comes back whole";
+}
+
 TEST_F(ViewIoFiles, AnImportAndASaveAtOnceEachEndOnTheirOwn) {
     ASSERT_TRUE(AddModel(ToVector(jov::testing::SphereWithTriangles(30, 1000000)), "/m/big.stl"));
     const QString small = Write("small.stl", BinaryStl(jov::testing::Box(0, 0, 0, 8, 8, 8)));
