@@ -247,6 +247,54 @@ TEST_F(SceneEditing, PasteMakesPlacedCopiesWithSupportsInOneEntry) {
     EXPECT_EQ(MainCount(), 1);
 }
 
+TEST_F(SceneEditing, ACopyDeletedForGoodTakesItsSupportsOutOfTheSceneList) {
+    ModelObject* a = AddCube(10, {2, 2, 0});
+    SupportObject* support = AddSupport(a);
+    auto* mesh = new MeshData(QStringLiteral("Support"));
+    MeshBuilder().Build(sceneedit::CubeSoup(1, 1, 1), mesh);
+    ObjectIdList::Find(SupportDataRegistry(), a->GetId())->AddSupportMesh("key", mesh);
+    support->SetMeshKey("key");
+    scene->Copy();
+    scene->Paste();
+    QList<QString> copied;
+    for (ModelObject* m : scene->GetModelObjects(true)) {
+        if (m == a) continue;
+        for (SupportObject* s :
+             ObjectIdList::Find(SupportDataRegistry(), m->GetId())->GetSupportObjects(USER))
+            copied << s->GetId();
+    }
+    ASSERT_EQ(copied.size(), 1);
+    ASSERT_NE(scene->Objects().FindById(copied[0]), nullptr);
+    // Undone, then any new record deletes the copy and its supports.
+    undo->Undo(false);
+    Select({a});
+    scene->Move(0, 0, 0, PRESS);
+    scene->Move(1, 0, 0, MOVING);
+    scene->Move(0, 0, 0, RELEASE);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(scene->Objects().FindById(copied[0]), nullptr);
+    EXPECT_EQ(scene->GetModelObjects(false).size(), 1);
+}
+
+TEST_F(SceneEditing, SupportsSharingARecordKeepItsMeshUntilTheLastGoes) {
+    ModelObject* a = AddCube(10, {2, 2, 0});
+    SupportData* data = ObjectIdList::Find(SupportDataRegistry(), a->GetId());
+    SupportObject* first = AddSupport(a);
+    SupportObject* second = AddSupport(a);
+    auto* mesh = new MeshData(QStringLiteral("Support"));
+    MeshBuilder().Build(sceneedit::CubeSoup(1, 1, 1), mesh);
+    data->AddSupportMesh("key", mesh);
+    first->SetMeshKey("key");
+    second->SetMeshKey("key");
+    MeshData* found = nullptr;
+    first->Delete();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(data->FindSupportMesh("key", found)) << "the other support still draws it";
+    second->Delete();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(data->FindSupportMesh("key", found));
+}
+
 TEST_F(SceneEditing, DeleteHidesUntilTheRecordIsDiscardedAndWaitsOutSupportModes) {
     ModelObject* cube = AddCube(10);
     const QString id = cube->GetId();

@@ -12,6 +12,8 @@
 #include "Controller/Model/GumballObject.h"
 #include "Controller/Model/ModelObject.h"
 #include "Controller/Model/ObjectFactory.h"
+#include "Controller/Model/SupportObject.h"
+#include "Controller/Model/SymbolObject.h"
 #include "Controller/Scene/FloorControl.h"
 #include "Controller/Scene/PlateShapes.h"
 #include "Controller/Scene/PlatformPlacer.h"
@@ -202,6 +204,16 @@ void SceneManager::OnObjectDelete(QString id) {
                                         [&](ModelObject* o) { return o->GetId() == id; }),
                          supportHidden_.end());
     objects_.RemoveById(id);
+    // The model's supports and symbols go with its support data: none may
+    // stay in the list to be drawn or picked once they are freed.
+    if (SupportData* data = ObjectIdList::Find(SupportDataRegistry(), id)) {
+        for (int group : {int(USER), int(CONE), int(TREE)}) {
+            for (const SupportObject* support : data->GetSupportObjects(group))
+                objects_.RemoveById(support->GetId());
+            for (const SymbolObject* symbol : data->GetSymbolObjects(group))
+                objects_.RemoveById(symbol->GetId());
+        }
+    }
     RemoveFromRegistries(id);
 }
 

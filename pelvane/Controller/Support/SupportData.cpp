@@ -243,9 +243,24 @@ void SupportData::CopyFrom(const QString& newModelId, const SupportData* source)
 
 void SupportData::OnObjectDelete(QString id) {
     emit signalDeleteSupportObject(id);
+    // Objects of one record share its mesh: it goes with the last of them.
+    const auto othersUse = [&](const QString& key) {
+        bool used = false;
+        const auto scan = [&](const auto& group) {
+            for (const auto& entry : group)
+                if (entry.first != id && entry.second->GetMeshKey() == key) used = true;
+        };
+        scan(pointSupports_);
+        scan(coneSupports_);
+        scan(treeSupports_);
+        scan(pointSymbols_);
+        scan(coneSymbols_);
+        scan(treeSymbols_);
+        return used;
+    };
     auto remove = [&](auto& group) {
         if (auto* object = ObjectIdList::Find(group, id)) {
-            RemoveMesh(object->GetMeshKey());
+            if (!othersUse(object->GetMeshKey())) RemoveMesh(object->GetMeshKey());
             RemoveObject(group, id);
         }
     };
