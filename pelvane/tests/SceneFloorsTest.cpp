@@ -270,3 +270,32 @@ TEST_F(SceneFloors, SupportModesShowOnlyTheEditedModelsFloor) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(scene->IsInScene(id));
 }
+
+TEST_F(SceneFloors, AMainStackStepInTheAutomaticModeStaysDoneWhenTheModeIsLeft) {
+    scene->AddFloor(30);
+    ModelObject* ground = AddCube(5, {40, 1, 0});
+    ModelObject* edited = AddCube(5, {1, 1, 30});
+    Select({ground});
+    scene->Copy();
+    scene->Paste();
+    ModelObject* copy = nullptr;
+    for (ModelObject* m : scene->GetModelObjects(true))
+        if (m != ground && m != edited) copy = m;
+    ASSERT_TRUE(copy);
+    Select({edited});
+    scene->ChangeSupportMode(AUTO);
+    ASSERT_FALSE(copy->IsVisible()) << "hidden with its floor";
+    scene->Undo();  // the paste, on the main stack in this mode
+    EXPECT_FALSE(copy->IsVisible());
+    EXPECT_FALSE(ground->IsVisible()) << "the other floor stays hidden";
+    scene->ChangeSupportMode(NOTSUPPORT);
+    EXPECT_FALSE(copy->IsVisible()) << "the undone paste stays undone";
+    EXPECT_TRUE(ground->IsVisible());
+
+    // And a step redone in the mode stays done.
+    scene->ChangeSupportMode(AUTO);
+    scene->Redo();
+    EXPECT_FALSE(copy->IsVisible()) << "its floor is hidden";
+    scene->ChangeSupportMode(NOTSUPPORT);
+    EXPECT_TRUE(copy->IsVisible());
+}

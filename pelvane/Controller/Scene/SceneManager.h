@@ -264,6 +264,11 @@ class SceneManager : public QObject {
     void ReleaseStep(const QString& text);
     void AfterEdit();
     void ReleaseSupportHide();
+    /// Hides the objects off the selection's floor for support editing,
+    /// unless they are hidden already.
+    void HideOtherFloors();
+    /// One undo (back) or redo step on the stack of the support mode.
+    void StepStack(bool back);
     /// Deletes the plate shapes, gumball, arrow and camera; the list must
     /// have dropped them.
     void ReleaseSceneObjects();

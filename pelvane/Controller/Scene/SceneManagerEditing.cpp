@@ -386,15 +386,29 @@ void SceneManager::Delete() {
 }
 
 void SceneManager::Undo() {
-    const SupportMode mode = supportControl_->GetMode();
-    UndoManager::Instance()->Undo(mode != NOTSUPPORT && mode != AUTO);
-    emit signalUpdateInformation();
-    AfterEdit();
+    StepStack(true);
 }
 
 void SceneManager::Redo() {
+    StepStack(false);
+}
+
+void SceneManager::StepStack(bool back) {
     const SupportMode mode = supportControl_->GetMode();
-    UndoManager::Instance()->Redo(mode != NOTSUPPORT && mode != AUTO);
+    const bool supportStack = mode != NOTSUPPORT && mode != AUTO;
+    // A main-stack step while other floors are hidden for support editing:
+    // the hiding is lifted first and made again after, so that leaving the
+    // mode does not bring back what the step hid, nor hide what it showed.
+    const bool rehide = !supportStack && supportHide_;
+    if (rehide) {
+        supportHide_->undo();
+        ReleaseSupportHide();
+    }
+    if (back)
+        UndoManager::Instance()->Undo(supportStack);
+    else
+        UndoManager::Instance()->Redo(supportStack);
+    if (rehide) HideOtherFloors();
     emit signalUpdateInformation();
     AfterEdit();
 }

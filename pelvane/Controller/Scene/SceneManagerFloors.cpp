@@ -212,23 +212,28 @@ void SceneManager::ChangeSupportMode(int mode) {
         if (supportHide_) supportHide_->undo();
         ReleaseSupportHide();
     } else {
-        if (!supportHide_) {
-            const QList<ModelObject*> selected = GetSelectedObjects(false);
-            const int floor = selected.isEmpty() ? 0 : selected.first()->GetFloorIndex();
-            const int top = floorControl_ ? floorControl_->GetTotalHeight(floor) : 0;
-            if (plateBox) plateBox->SetPosition(QVector3D(0.0f, 0.0f, float(top)));
-            for (ModelObject* object : GetVisibleObjects()) {
-                if (object->GetFloorIndex() != floor) supportHidden_.append(object);
-            }
-            // Held, never pushed; leaving undoes it, so it never deletes anything.
-            supportHide_ = std::make_unique<RemoveCommand>(supportHidden_);
-            supportHide_->redo();
-        }
-        // After the hiding, whose visibility handling shows the gumball again.
-        gumball_->SetVisible(false);
+        HideOtherFloors();
     }
     supportControl_->Mode(SupportMode(mode), true);
     AfterEdit();
+}
+
+void SceneManager::HideOtherFloors() {
+    if (!supportHide_) {
+        SimpleObject* plateBox = plateShapes_->GetPlateBox();
+        const QList<ModelObject*> selected = GetSelectedObjects(false);
+        const int floor = selected.isEmpty() ? 0 : selected.first()->GetFloorIndex();
+        const int top = floorControl_ ? floorControl_->GetTotalHeight(floor) : 0;
+        if (plateBox) plateBox->SetPosition(QVector3D(0.0f, 0.0f, float(top)));
+        for (ModelObject* object : GetVisibleObjects()) {
+            if (object->GetFloorIndex() != floor) supportHidden_.append(object);
+        }
+        // Held, never pushed; leaving undoes it, so it never deletes anything.
+        supportHide_ = std::make_unique<RemoveCommand>(supportHidden_);
+        supportHide_->redo();
+    }
+    // After the hiding, whose visibility handling shows the gumball again.
+    gumball_->SetVisible(false);
 }
 
 bool SceneManager::GenerateSupports(int mode) {
