@@ -2,6 +2,8 @@
 // operations with their undo records.
 #include "SceneEditFixture.h"
 
+#include <QSignalSpy>
+
 #include "Controller/Model/DrawImplementor.h"
 #include "Controller/Model/FloorObject.h"
 #include "Controller/Scene/Floor.h"
@@ -298,4 +300,23 @@ TEST_F(SceneFloors, AMainStackStepInTheAutomaticModeStaysDoneWhenTheModeIsLeft) 
     EXPECT_FALSE(copy->IsVisible()) << "its floor is hidden";
     scene->ChangeSupportMode(NOTSUPPORT);
     EXPECT_TRUE(copy->IsVisible());
+}
+
+TEST_F(SceneFloors, ListenersCountingTheFloorSignalsStayRightThroughUndoRedoAndReset) {
+    QSignalSpy added(scene.get(), &SceneManager::signalAddFloor);
+    QSignalSpy removed(scene.get(), &SceneManager::signalDeleteFloor);
+    const auto told = [&] { return added.count() - removed.count(); };
+    const auto step = [&](const char* what, auto&& action) {
+        action();
+        EXPECT_EQ(told(), Floors()->GetFloorCount()) << what;
+    };
+    step("add", [&] { scene->AddFloor(30); });
+    step("add", [&] { scene->AddFloor(40); });
+    step("undo add", [&] { scene->Undo(); });
+    step("redo add", [&] { scene->Redo(); });
+    step("remove the lower", [&] { scene->RemoveFloor(1); });
+    step("undo remove", [&] { scene->Undo(); });
+    step("redo remove", [&] { scene->Redo(); });
+    step("reset", [&] { scene->ResetScene(); });
+    EXPECT_EQ(told(), 0);
 }

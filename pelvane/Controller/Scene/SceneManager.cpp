@@ -108,6 +108,7 @@ void SceneManager::ResetScene() {
     UndoManager::Instance()->Clear(false);
     UndoManager::Instance()->Clear(true);
     if (floorControl_) floorControl_->Clear();
+    AnnounceFloorCount();
     objects_.Clear();
     ClearRegistries();
     ReleaseSceneObjects();

@@ -269,6 +269,10 @@ class SceneManager : public QObject {
     void HideOtherFloors();
     /// One undo (back) or redo step on the stack of the support mode.
     void StepStack(bool back);
+    /// One signalAddFloor or signalDeleteFloor per floor gained or lost since
+    /// the last announcement, so that listeners that count them stay right
+    /// through undo, redo and resets.
+    void AnnounceFloorCount();
     /// Deletes the plate shapes, gumball, arrow and camera; the list must
     /// have dropped them.
     void ReleaseSceneObjects();
@@ -290,6 +294,7 @@ class SceneManager : public QObject {
     /// Set once the program gives a limit; until then it follows the build volume.
     bool heightLimitSet_ = false;
     bool gumballDragging_ = false;
+    int announcedFloors_ = 0;
     /// The ring drag in progress has turned the selection.
     bool gumballTurned_ = false;
     QMap<QString, ModelMatrixState> savedStates_;

@@ -409,6 +409,7 @@ void SceneManager::StepStack(bool back) {
     else
         UndoManager::Instance()->Redo(supportStack);
     if (rehide) HideOtherFloors();
+    AnnounceFloorCount();
     emit signalUpdateInformation();
     AfterEdit();
 }

@@ -82,7 +82,7 @@ void SceneManager::AddFloor(int height) {
     UndoManager::Instance()->AddCommand(command, false);
     SwapGumballToEnd();
     UpdateGumball();
-    emit signalAddFloor();
+    AnnounceFloorCount();
 }
 
 void SceneManager::SetFloorHeight(int n, int height) {
@@ -153,6 +153,7 @@ void SceneManager::RemoveFloor(int n) {
     command->AddCommand(new FloorStateCommand(floorControl_, floorsBefore));
     UndoManager::Instance()->AddCommand(command, false);
     UpdateGumball();
+    AnnounceFloorCount();
 }
 
 int SceneManager::GetFloorHeight(int n) const {
@@ -191,11 +192,13 @@ void SceneManager::OnMatrixUpdate(QString id) {
 
 void SceneManager::OnFloorVisibleChanged(QString id, OBJECTTYPE, bool visible) {
     if (!floorControl_ || !floorControl_->OnFloorVisibilityChanged(id, visible)) return;
-    if (visible) {
-        emit signalAddFloor();
-    } else {
-        emit signalDeleteFloor();
-    }
+    AnnounceFloorCount();
+}
+
+void SceneManager::AnnounceFloorCount() {
+    const int count = floorControl_ ? floorControl_->GetFloorCount() : 0;
+    for (; announcedFloors_ < count; ++announcedFloors_) emit signalAddFloor();
+    for (; announcedFloors_ > count; --announcedFloors_) emit signalDeleteFloor();
 }
 
 void SceneManager::ReleaseSupportHide() {
