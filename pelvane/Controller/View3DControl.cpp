@@ -125,6 +125,8 @@ View3DControl::View3DControl(QWidget* parent)
         return DiskSpaceChecker(path).IsSpaceSufficient();
     };
     menuRunner_ = [](QMenu* menu, const QPoint& global) { menu->exec(global); };
+    connectionBinding_ = []() -> JovConnectWrapper& { return JovConnectWrapper::Instance(); };
+    printerStatus_ = [this] { return printerControl_->GetPrinterStatus(); };
 }
 
 View3DControl::~View3DControl() {
@@ -733,9 +735,13 @@ void View3DControl::ShowPrintPreview() {
 bool View3DControl::SendPrintFile() {
     JovConnectWrapper* binding = nullptr;
     try {
-        binding = &JovConnectWrapper::Instance();
+        binding = &connectionBinding_();
     } catch (const std::exception& error) {
         qWarning() << error.what();
+        emit signalErrorCode(0x4001);
+        return false;
+    } catch (const char* error) {
+        qWarning() << error;
         emit signalErrorCode(0x4001);
         return false;
     }
@@ -755,10 +761,11 @@ void View3DControl::WaitForPrintStop() {
     const int type = printerControl_->GetPrinterType();
     if (type == 2 || type == 5) return;
     const QDeadlineTimer deadline(printCancelWaitMs_);
-    while (printerControl_->GetPrinterStatus() == PRINTER_STATUS_PRINTING) {
+    while (printerStatus_() == PRINTER_STATUS_PRINTING) {
         if (deadline.hasExpired()) {
             qWarning() << "The printer still prints after" << printCancelWaitMs_ << "ms.";
-            break;
+            emit signalErrorCode(kErrorPrintCancel);
+            return;
         }
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         QThread::msleep(std::min<qint64>(50, std::max<qint64>(1, deadline.remainingTime())));

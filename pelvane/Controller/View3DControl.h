@@ -28,6 +28,7 @@ class ExportModel;
 class GLMeshUploader;
 class ImportCompleteHandler;
 class ImportModel;
+class JovConnectWrapper;
 class PrinterControlRefactoring;
 class PrinterDataSender;
 class QLabel;
@@ -57,6 +58,10 @@ class View3DControl : public QOpenGLWidget {
     };
     /// Error code raised here: not enough disk space for the print job.
     static constexpr int kErrorDiskSpace = 0x4005;
+    /// Error code raised here: the printer still prints when the wait of a
+    /// print cancel ends. The table has no code of its own for it; it shares
+    /// the one of a send that could not start.
+    static constexpr int kErrorPrintCancel = 0x4001;
     /// Longest wait of a print cancel for the printer to stop printing.
     static constexpr int kPrintCancelWaitMs = 30000;
 
@@ -69,6 +74,12 @@ class View3DControl : public QOpenGLWidget {
     using ExportHandler = std::function<void(const QString& path, bool project)>;
     /// Whether the folder of a job file has room for it.
     using DiskSpaceCheck = std::function<bool(const QString& path)>;
+    /// The connection binding a print job is sent through; may throw the
+    /// binding's load failure. The default is JovConnectWrapper::Instance.
+    using ConnectionBinding = std::function<JovConnectWrapper&()>;
+    /// The printer's status (PrinterStatus); the default asks the printer
+    /// control.
+    using PrinterStatusQuery = std::function<int()>;
 
     explicit View3DControl(QWidget* parent = nullptr);
     ~View3DControl() override;
@@ -153,8 +164,13 @@ class View3DControl : public QOpenGLWidget {
     /// Sends the ready job to the current printer.
     bool SendPrintFile();
     void SetDiskSpaceCheck(DiskSpaceCheck check) { diskSpaceCheck_ = std::move(check); }
-    /// Bound of the wait of a print cancel for the printer to stop.
-    void SetPrintCancelWaitMs(int ms) { printCancelWaitMs_ = ms; }
+    void SetConnectionBinding(ConnectionBinding binding) {
+        connectionBinding_ = std::move(binding);
+    }
+    void SetPrinterStatusQuery(PrinterStatusQuery query) { printerStatus_ = std::move(query); }
+    /// Bound of the wait of a print cancel for the printer to stop; a
+    /// negative bound is 0.
+    void SetPrintCancelWaitMs(int ms) { printCancelWaitMs_ = ms < 0 ? 0 : ms; }
     /// The path of the last rendered job thumbnail; empty before.
     QString ThumbnailPath() const { return thumbnailPath_; }
 
@@ -275,7 +291,9 @@ class View3DControl : public QOpenGLWidget {
     void SetPrintEnabled(bool enabled);
     /// The per-user file name for a temporary file; created exclusively.
     QString ReserveTempFile(const QString& name);
-    /// Waits, at most kPrintCancelWaitMs, for the printer to stop printing.
+    /// Waits, at most kPrintCancelWaitMs, for the printer to stop printing;
+    /// signalSendingPrintDataCancelled when it stopped, else
+    /// kErrorPrintCancel.
     void WaitForPrintStop();
 
     PrinterControlRefactoring* printerControl_;
@@ -291,6 +309,8 @@ class View3DControl : public QOpenGLWidget {
     std::unique_ptr<ThreemfWriterMaker> writerMaker_;
     std::unique_ptr<ExportModel> exportTask_;
     DiskSpaceCheck diskSpaceCheck_;
+    ConnectionBinding connectionBinding_;
+    PrinterStatusQuery printerStatus_;
     std::function<void(QMenu*, const QPoint&)> menuRunner_;
     std::unique_ptr<QMenu> contextMenu_;
     int requestedFloorHeight_ = 0;

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "BindingTestSupport.h"
+#include "Controller/Printer/PrinterDataSender.h"
 
 namespace {
 
@@ -169,4 +170,77 @@ TEST(JovConnectWrapper, LoadFailureThrowsItsMessage) {
     } catch (const char* message) {
         EXPECT_STREQ(message, "jovconnect.dll: Failed to load library.");
     }
+}
+
+// A cancel, or the sender's end, that comes right after the send was posted
+// must win over the "continue" the send registers as it starts: the fake's
+// transfer of 50 blocks stops at once instead of running in full.
+TEST(PrinterDataSender, ACancelRightAfterTheSendIsPostedIsNotLost) {
+    FakeConnect fake;
+    JovConnectWrapper& binding = Fake();
+    for (int round = 0; round < 20; ++round) {
+        const bool byCancel = round % 2 == 0;
+        std::atomic<int> blocks{0};
+        std::atomic<int> error{-1};
+        std::atomic<int> origin{-1};
+        const auto start = steady_clock::now();
+        {
+            PrinterDataSender sender(&binding);
+            sender.SetFinishedCallback([&](int e, PrinterDataSender::CancelFrom from) {
+                error = e;
+                origin = from;
+            });
+            ASSERT_TRUE(
+                sender.SendFileAsync(QStringLiteral("/tmp/job.vxn"), [&](float) { ++blocks; }));
+            if (byCancel) sender.Cancel(PrinterDataSender::CANCEL_FROM_VIEW);
+        }
+        EXPECT_LT(steady_clock::now() - start, milliseconds(250)) << round;
+        EXPECT_LE(blocks.load(), 1) << round;
+        EXPECT_NE(error.load(), -1) << "no finished report in round " << round;
+        EXPECT_NE(error.load(), 0) << round;
+        EXPECT_EQ(origin.load(),
+                  byCancel ? PrinterDataSender::CANCEL_FROM_VIEW : PrinterDataSender::NOT_CANCELLED)
+            << round;
+    }
+}
+
+// A cancel recorded before the send's task ran is reported the way the
+// library reports a cancelled transfer; a later send runs in full again.
+TEST(PrinterDataSender, ASkippedSendReportsTheLibrarysCancelAndTheNextSendRuns) {
+    FakeConnect fake;
+    JovConnectWrapper& binding = Fake();
+    std::atomic<int> error{-1};
+    std::atomic<int> origin{-1};
+    PrinterDataSender sender(&binding);
+    sender.SetFinishedCallback([&](int e, PrinterDataSender::CancelFrom from) {
+        error = e;
+        origin = from;
+    });
+    std::atomic<int> skips{0};
+    for (int round = 0; round < 20 && skips == 0; ++round) {
+        error = -1;
+        std::atomic<int> blocks{0};
+        ASSERT_TRUE(sender.SendFileAsync(QStringLiteral("/tmp/job.vxn"), [&](float) { ++blocks; }));
+        sender.Cancel(PrinterDataSender::CANCEL_FROM_VIEW);
+        const auto deadline = steady_clock::now() + seconds(2);
+        while (error == -1 && steady_clock::now() < deadline)
+            std::this_thread::sleep_for(milliseconds(1));
+        EXPECT_EQ(origin.load(), PrinterDataSender::CANCEL_FROM_VIEW);
+        if (blocks == 0 &&
+            error == PrinterDataSender::kResultCancelled + PrinterDataSender::kErrorBase)
+            ++skips;
+        else
+            EXPECT_EQ(error.load(), 20 + PrinterDataSender::kErrorBase) << round;
+    }
+    EXPECT_GT(skips.load(), 0) << "no send was skipped";
+
+    error = -1;
+    std::atomic<float> last{0};
+    ASSERT_TRUE(sender.SendFileAsync(QStringLiteral("/tmp/job.vxn"), [&](float p) { last = p; }));
+    const auto deadline = steady_clock::now() + seconds(5);
+    while (error == -1 && steady_clock::now() < deadline)
+        std::this_thread::sleep_for(milliseconds(1));
+    EXPECT_EQ(error.load(), 0);
+    EXPECT_EQ(origin.load(), PrinterDataSender::NOT_CANCELLED);
+    EXPECT_FLOAT_EQ(last.load(), 100.0f);
 }

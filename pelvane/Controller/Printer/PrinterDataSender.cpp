@@ -10,8 +10,9 @@ PrinterDataSender::PrinterDataSender(JovConnectWrapper* binding) : binding_(bind
 
 PrinterDataSender::~PrinterDataSender() {
     if (queue_) {
+        cancelled_ = true;
         if (binding_) binding_->API_RegisterSendDataCancelCallback();
-        queue_.reset();  // joins the worker after the send has stopped
+        queue_.reset();  // joins the worker after the send has stopped or was skipped
     }
 }
 
@@ -20,13 +21,30 @@ bool PrinterDataSender::SendFileAsync(const QString& path,
     qInfo() << "Send print file:" << QFileInfo(path).fileName();
     if (!binding_) return false;
     cancelFrom_ = NOT_CANCELLED;
+    cancelled_ = false;
     queue_ = std::make_unique<WorkerQueue>(1, QStringLiteral("PrinterDataSender"));
     queue_->Enqueue([this, path, progress = std::move(progress)] {
-        const int result = binding_->API_SendPrintFile(path, progress);
-        const int error = result != 0 ? result + kErrorBase : 0;
-        const CancelFrom origin = GetCancelFrom();
-        qInfo() << QStringLiteral("Finished:err=%1, cancel:%2").arg(error).arg(int(origin));
-        if (finished_) finished_(error, origin);
+        const auto finish = [this](int error) {
+            const CancelFrom origin = GetCancelFrom();
+            qInfo() << QStringLiteral("Finished:err=%1, cancel:%2").arg(error).arg(int(origin));
+            if (finished_) finished_(error, origin);
+        };
+        // A cancel recorded before the send began skips it.
+        const auto skipped = [this, &finish] {
+            if (!cancelled_) return false;
+            finish(kResultCancelled + kErrorBase);
+            return true;
+        };
+        if (skipped()) return;
+        // The send registers "continue" as it starts, over a cancel that came
+        // just before; the first progress report puts "stop" back.
+        auto relay = [this, progress](float percent) {
+            StopIfCancelled();
+            if (progress) progress(percent);
+        };
+        if (skipped()) return;
+        const int result = binding_->API_SendPrintFile(path, relay);
+        finish(result != 0 ? result + kErrorBase : 0);
     });
     return true;
 }
@@ -34,5 +52,10 @@ bool PrinterDataSender::SendFileAsync(const QString& path,
 void PrinterDataSender::Cancel(CancelFrom origin) {
     qInfo() << "Cancel from:" << int(origin);
     cancelFrom_ = origin;
+    cancelled_ = true;
     if (binding_) binding_->API_RegisterSendDataCancelCallback();
+}
+
+void PrinterDataSender::StopIfCancelled() {
+    if (cancelled_ && binding_) binding_->API_RegisterSendDataCancelCallback();
 }

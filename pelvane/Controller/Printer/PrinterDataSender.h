@@ -2,7 +2,9 @@
 // Sends a print-job file to the current printer through the connection
 // library, on a one-thread worker queue made for each send. The finished
 // callback runs on that worker thread with the error (0, or the library's
-// result + 0x2FFF) and the origin of a cancellation.
+// result + 0x2FFF) and the origin of a cancellation. A cancel recorded
+// before the transfer starts skips it and is reported as the library
+// reports a cancelled one.
 #include <QString>
 
 #include <atomic>
@@ -18,10 +20,12 @@ class PrinterDataSender {
     using FinishedCallback = std::function<void(int error, CancelFrom origin)>;
     /// Offset added to a non-zero result of the library's send.
     static constexpr int kErrorBase = 0x2FFF;
+    /// The library's result of a cancelled transfer.
+    static constexpr int kResultCancelled = 16;
 
     /// binding: not owned; must outlive the sender.
     explicit PrinterDataSender(JovConnectWrapper* binding);
-    /// Cancels a running send and waits for it.
+    /// Cancels the send, queued or running, and waits for it.
     ~PrinterDataSender();
     PrinterDataSender(const PrinterDataSender&) = delete;
     PrinterDataSender& operator=(const PrinterDataSender&) = delete;
@@ -30,13 +34,19 @@ class PrinterDataSender {
     /// Posts the send of path; progress gets the percentage sent, on the
     /// worker thread. False when there is no binding.
     bool SendFileAsync(const QString& path, std::function<void(float percent)> progress);
-    /// Stops the running send before its next block.
+    /// Stops the running send before its next block; a send not started
+    /// yet does not start.
     void Cancel(CancelFrom origin);
     CancelFrom GetCancelFrom() const { return CancelFrom(cancelFrom_.load()); }
 
   private:
+    /// Registers "stop" with the library once a cancel is recorded.
+    void StopIfCancelled();
+
     JovConnectWrapper* binding_;
     std::atomic<int> cancelFrom_{NOT_CANCELLED};
+    // Set by Cancel and by the destructor, cleared when a send is posted.
+    std::atomic<bool> cancelled_{false};
     FinishedCallback finished_;
     std::unique_ptr<WorkerQueue> queue_;
 };

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -12,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Common/JovConnectWrapper.h"
+#include "Controller/Printer/PrinterType.h"
 #include "Controller/Scene/SceneManager.h"
 #include "Controller/View3DControl.h"
 #include "View3DTestSupport.h"
@@ -202,6 +205,60 @@ TEST_F(View3DInput, PrintCancelWaitsABoundedTimeThenReports) {
     view->ProgressCanceled(EXPORT_VXN);
     view->ProgressCanceled(IMPORT);
     EXPECT_EQ(cancelled.count(), 1);
+}
+
+TEST_F(View3DInput, PrintCancelThatTimesOutReportsAnErrorNotACancel) {
+    QSignalSpy cancelled(view.get(), &View3DControl::signalSendingPrintDataCancelled);
+    QSignalSpy errors(view.get(), &View3DControl::signalErrorCode);
+    QElapsedTimer clock;
+    view->SetPrinterStatusQuery([&clock] {
+        return clock.elapsed() < 2000 ? PRINTER_STATUS_PRINTING : PRINTER_STATUS_IDLE;
+    });
+    view->SetPrintCancelWaitMs(150);
+    clock.start();
+    view->ProgressCanceled(PRINT);
+    EXPECT_GE(clock.elapsed(), 150);
+    EXPECT_LT(clock.elapsed(), 1500);
+    EXPECT_EQ(cancelled.count(), 0);
+    ASSERT_EQ(errors.count(), 1);
+    EXPECT_EQ(errors[0][0].toInt(), View3DControl::kErrorPrintCancel);
+
+    // A negative bound is no wait at all, not an endless one.
+    errors.clear();
+    view->SetPrintCancelWaitMs(-1);
+    clock.restart();
+    view->ProgressCanceled(PRINT);
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_EQ(cancelled.count(), 0);
+    ASSERT_EQ(errors.count(), 1);
+    EXPECT_EQ(errors[0][0].toInt(), View3DControl::kErrorPrintCancel);
+
+    // A printer that stops within the bound is a cancel.
+    errors.clear();
+    view->SetPrintCancelWaitMs(5000);
+    clock.restart();
+    view->SetPrinterStatusQuery(
+        [&clock] { return clock.elapsed() < 100 ? PRINTER_STATUS_PRINTING : PRINTER_STATUS_IDLE; });
+    view->ProgressCanceled(PRINT);
+    EXPECT_EQ(cancelled.count(), 1);
+    EXPECT_EQ(errors.count(), 0);
+}
+
+TEST_F(View3DInput, PrintSendWhoseConnectionLibraryDoesNotLoadReportsTheSendError) {
+    view->SetConnectionBinding([]() -> JovConnectWrapper& {
+        static JovConnectWrapper binding;
+        binding.Load(QCoreApplication::applicationDirPath() + "/libpelvane_no_such_connect.so");
+        return binding;
+    });
+    QSignalSpy errors(view.get(), &View3DControl::signalErrorCode);
+    QSignalSpy finished(view.get(), &View3DControl::signalSendingPrintDataFinished);
+    bool sent = true;
+    EXPECT_NO_THROW(sent = view->SendPrintFile());
+    EXPECT_FALSE(sent);
+    ASSERT_EQ(errors.count(), 1);
+    EXPECT_EQ(errors[0][0].toInt(), 0x4001);
+    QTest::qWait(50);
+    EXPECT_EQ(finished.count(), 0);
 }
 
 TEST_F(View3DInput, SliceLayerAndHeightLimit) {
