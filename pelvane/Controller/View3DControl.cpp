@@ -133,6 +133,9 @@ View3DControl::~View3DControl() {
     // Senders and writers join their threads before the widget goes.
     jobSender_.reset();
     jobWriter_.reset();
+    // The temporary job and thumbnail are this view's own.
+    if (!tempJobPath_.isEmpty()) QFile::remove(tempJobPath_);
+    if (!thumbnailPath_.isEmpty()) QFile::remove(thumbnailPath_);
     // The scene's meshes free their buffers in this widget's context, which
     // goes with the widget.
     if (uploader_) makeCurrent();
@@ -674,7 +677,13 @@ bool View3DControl::Slice() {
         emit signalErrorCode(0x4006);
         return false;
     }
-    return SaveJobFile(path, true);
+    // One temporary job at a time: the one before is no longer ready.
+    if (!tempJobPath_.isEmpty() && tempJobPath_ != path) QFile::remove(tempJobPath_);
+    tempJobPath_ = path;
+    if (SaveJobFile(path, true)) return true;
+    QFile::remove(path);
+    tempJobPath_.clear();
+    return false;
 }
 
 bool View3DControl::SaveJobFile(const QString& path, bool ready) {
@@ -688,15 +697,18 @@ bool View3DControl::SaveJobFile(const QString& path, bool ready) {
     SetReadyToPrint(QString(), 0);
     SetPrintEnabled(false);
     const QString thumbnail = ReserveTempFile(QStringLiteral("Thumbnail.png"));
+    // The picture is of the scene as it is now: its own pass, right before.
     makeCurrent();
+    if (context()) scene_->Draw(true);
     const bool saved = !thumbnail.isEmpty() && scene_->SaveThumbnail(thumbnail);
     doneCurrent();
-    if (saved) {
-        if (!thumbnailPath_.isEmpty() && thumbnailPath_ != thumbnail) QFile::remove(thumbnailPath_);
+    // Without a new picture the job gets none, never the last job's.
+    if (!thumbnailPath_.isEmpty() && thumbnailPath_ != thumbnail) QFile::remove(thumbnailPath_);
+    thumbnailPath_.clear();
+    if (saved)
         thumbnailPath_ = thumbnail;
-    } else if (!thumbnail.isEmpty()) {
+    else if (!thumbnail.isEmpty())
         QFile::remove(thumbnail);
-    }
     jobWriter_ = std::make_unique<VexanFileWrapper>(nullptr, printerControl_->GetPrinterType(),
                                                     printerControl_->GetLayerHeight());
     jobWriter_->SetProgressCallback([this](VexanFilePhase, int percent) {

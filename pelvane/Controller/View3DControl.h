@@ -326,6 +326,7 @@ class View3DControl : public QOpenGLWidget {
     QString printFilePath_;
     QString projectName_;
     QString thumbnailPath_;
+    QString tempJobPath_;  ///< the job file Slice reserved, removed with the view
     int thumbnailRequest_ = 0;
     bool printPreview_ = false;
     int cameraView_ = 0;

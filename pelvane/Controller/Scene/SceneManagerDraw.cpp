@@ -209,6 +209,8 @@ void SceneManager::ResizeFramebuffer() {
         state.framebuffer->size() == size)
         return;
     state.framebuffer.reset();
+    // A new framebuffer holds no render yet.
+    state.renderSize = QSize();
     state.framebuffer = std::make_unique<QOpenGLFramebufferObject>(
         size, QOpenGLFramebufferObject::CombinedDepthStencil, GL_TEXTURE_2D, GL_RGBA);
     state.framebufferContext = context;

@@ -12,6 +12,7 @@
 
 #include <memory>
 
+#include "Common/PathHelper.h"
 #include "Controller/Model/ModelObject.h"
 #include "Controller/Model/ObjectBase.h"
 #include "Controller/Scene/PlateShapes.h"
@@ -182,6 +183,30 @@ TEST_F(View3DDraw, SliceSavesThumbnailInAFileOfItsOwn) {
     QFile file(planted);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("planted"));
+}
+
+TEST_F(View3DDraw, AJobSavedAfterTheSceneChangedPicturesTheSceneAsItIsNow) {
+    AddCentredBox(true);
+    view->SetDiskSpaceCheck([](const QString&) { return true; });
+    ASSERT_TRUE(view->Slice());
+    const QImage withBox(view->ThumbnailPath());
+    ASSERT_FALSE(withBox.isNull());
+    view->ResetWorkspace(64, 40, 120);
+    ASSERT_TRUE(view->SaveJobFile(environment.File("empty.vxn"), false));
+    const QImage empty(view->ThumbnailPath());
+    ASSERT_FALSE(empty.isNull());
+    EXPECT_NE(empty, withBox) << "not the last job's picture";
+}
+
+TEST_F(View3DDraw, ASliceThatCannotBeginLeavesNoJobFileBehind) {
+    AddCentredBox(false);
+    const QDir temp(GetTempFolderPath());
+    const auto jobs = [&] { return temp.entryList({"*.vxn"}, QDir::Files).size(); };
+    const int before = jobs();
+    view->SetDiskSpaceCheck([](const QString&) { return false; });
+    EXPECT_FALSE(view->Slice());
+    EXPECT_FALSE(view->Slice());
+    EXPECT_EQ(jobs(), before);
 }
 
 TEST_F(View3DDraw, MeshBuffersAreReleasedInTheViewsContextOnly) {
