@@ -20,6 +20,8 @@
 #include <QThread>
 #include <QWheelEvent>
 
+#include <cstdio>
+
 #include "Common/JovConnectWrapper.h"
 #include "Common/PathHelper.h"
 #include "Common/StringHelper.h"
@@ -660,6 +662,26 @@ QString View3DControl::ReserveTempFile(const QString& name) {
     return file.fileName();
 }
 
+QString View3DControl::PutAside(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists()) return QString();
+    // An empty file (the slice's own reservation) is not worth keeping.
+    if (info.size() > 0) {
+        QTemporaryFile aside(path + QStringLiteral(".XXXXXX.old"));
+        aside.setAutoRemove(false);
+        if (aside.open()) {
+            const QString name = aside.fileName();
+            aside.close();
+            if (std::rename(QFile::encodeName(path).constData(),
+                            QFile::encodeName(name).constData()) == 0)
+                return name;
+            QFile::remove(name);
+        }
+    }
+    QFile::remove(path);
+    return QString();
+}
+
 bool View3DControl::Slice() {
     thumbnailRequest_ = 1;
     // The thumbnail pass runs in a frame of its own, drawn by Qt's paint.
@@ -693,7 +715,9 @@ bool View3DControl::SaveJobFile(const QString& path, bool ready) {
         emit signalErrorCode(kErrorDiskSpace);
         return false;
     }
-    if (QFileInfo::exists(path)) QFile::remove(path);
+    // A job already there is put aside, not deleted: a failed or cancelled
+    // build brings it back, a finished one removes it.
+    const QString aside = PutAside(path);
     SetReadyToPrint(QString(), 0);
     SetPrintEnabled(false);
     const QString thumbnail = ReserveTempFile(QStringLiteral("Thumbnail.png"));
@@ -715,7 +739,16 @@ bool View3DControl::SaveJobFile(const QString& path, bool ready) {
         emit signalProgressPercentage(percent);
         return true;
     });
-    jobWriter_->SetFinishedCallback([this, path, ready](bool failed) {
+    jobWriter_->SetFinishedCallback([this, path, ready, aside](bool failed) {
+        if (!aside.isEmpty()) {
+            if (failed) {
+                QFile::remove(path);
+                std::rename(QFile::encodeName(aside).constData(),
+                            QFile::encodeName(path).constData());
+            } else {
+                QFile::remove(aside);
+            }
+        }
         if (failed || !ready) return;
         QMetaObject::invokeMethod(
             this, [this, path] { SetReadyToPrint(path, 2); }, Qt::QueuedConnection);

@@ -289,6 +289,9 @@ class View3DControl : public QOpenGLWidget {
     void ConnectScene();
     void LayoutStatusStrip();
     void SetPrintEnabled(bool enabled);
+    /// Moves an existing file at path to a new name beside it and returns
+    /// that name; an empty file is removed instead, and empty is returned.
+    static QString PutAside(const QString& path);
     /// The per-user file name for a temporary file; created exclusively.
     QString ReserveTempFile(const QString& name);
     /// Waits, at most kPrintCancelWaitMs, for the printer to stop printing;

@@ -196,6 +196,27 @@ TEST_F(View3DInput, FailedJobBuildReportsItsErrorAndStaysUnready) {
     EXPECT_FALSE(view->IsPrintEnabled());
 }
 
+TEST_F(View3DInput, AFailedJobBuildKeepsTheJobItWasToReplace) {
+    const QString job = environment.File("kept.vxn");
+    {
+        QFile file(job);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("old job");
+    }
+    view->SetDiskSpaceCheck([](const QString&) { return true; });
+    QSignalSpy errors(view.get(), &View3DControl::signalErrorCode);
+    EXPECT_TRUE(view->SaveJobFile(job, true));
+    ASSERT_TRUE(errors.wait(5000));
+    EXPECT_EQ(errors[0][0].toInt(), 0x4004);
+    const auto contents = [&] {
+        QFile file(job);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return contents() == "old job"; }, 5000));
+    EXPECT_EQ(QFileInfo(job).dir().entryList({"kept.vxn*"}, QDir::Files), QStringList{"kept.vxn"})
+        << "nothing left beside it";
+}
+
 TEST_F(View3DInput, PrintCancelWaitsABoundedTimeThenReports) {
     QSignalSpy cancelled(view.get(), &View3DControl::signalSendingPrintDataCancelled);
     view->SetPrintCancelWaitMs(200);
