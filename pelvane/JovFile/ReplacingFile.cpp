@@ -53,8 +53,11 @@ ReplacingFile::ReplacingFile(const QString& targetPath) : targetPath_(targetPath
     if (target.exists() && !target.isWritable()) return;
     QDir folder = target.absoluteDir();
     if (!folder.exists()) QDir().mkdir(folder.absolutePath());
-    QTemporaryFile temporary(
-        folder.absoluteFilePath(target.fileName() + QStringLiteral(".XXXXXX.part")));
+    // The temporary name adds 12 bytes; a long target name is cut so that
+    // it still fits the 255 bytes a name may have.
+    QString stem = target.fileName();
+    while (!stem.isEmpty() && QFile::encodeName(stem).size() > 255 - 12) stem.chop(1);
+    QTemporaryFile temporary(folder.absoluteFilePath(stem + QStringLiteral(".XXXXXX.part")));
     temporary.setAutoRemove(false);
     if (temporary.open()) {
         temporaryPath_ = temporary.fileName();

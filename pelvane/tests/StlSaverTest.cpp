@@ -148,6 +148,14 @@ TEST(StlSaver, ANewFileGetsWhatTheCreationMaskLeaves) {
     EXPECT_FALSE(got & (QFileDevice::ReadGroup | QFileDevice::ReadOther));
 }
 
+TEST(StlSaver, AFileNameOfTheLongestLengthIsSaved) {
+    TempFolder folder("stl-save-long");
+    const QString path = ToQString(folder.File(std::string(251, 'm') + ".stl"));
+    EXPECT_TRUE(Save(ExportArrayOf(ToVector(jov::testing::Tetrahedron(2))), path).saved);
+    EXPECT_EQ(ReadAll(path).size(), 84 + 4 * 50);
+    EXPECT_EQ(FilesIn(folder.Path()).size(), 1);
+}
+
 TEST(StlSaver, AFileThatMayNotBeWrittenIsNotReplaced) {
     if (::geteuid() == 0) GTEST_SKIP() << "the superuser may write any file";
     TempFolder folder("stl-save-readonly");
