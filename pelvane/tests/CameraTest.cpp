@@ -94,6 +94,9 @@ TEST_F(CameraSetup, OrbitWrapsTheAzimuthAndClampsThePolarFromTheDragStart) {
         {-3.0, 3.0, -0.5, -0.5, -3.5 + 2 * kPi, kPi - 0.00001},
         {0.0, 1.0, 0.25, 0.25, 0.25, 0.75},
         {1.0, 1.0, 8 * kPi, 0.0, 1.0, 1.0},
+        // Exactly on the vertical, where the view has no up direction.
+        {0.0, kPi / 2, 0.0, -kPi / 2, 0.0, kPi - 0.00001},
+        {0.0, kPi / 2, 0.0, kPi / 2, 0.0, 0.00001},
     };
     for (const Case& c : cases) {
         LookatFitCam camera(&widget, 64, 40, 120);

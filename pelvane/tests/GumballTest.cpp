@@ -87,6 +87,8 @@ TEST_F(Gumball, SphereTestNamesTheRingUnderTheHit) {
         {"equator seen from +X", {100, 25, 10}, {-1, 0, 0}, true, "Z"},
         {"grazing: tolerance 1.5", {39.9f, 21.2f, 100}, {0, 0, -1}, true, "Y"},
         {"sphere behind the origin", {30, 20, 100}, {0, 0, 1}, false, ""},
+        // From inside: the hit ahead of the origin, the top, not the bottom.
+        {"from inside, looking up", {30, 20, 9}, {0, 0, 1}, true, "X"},
     };
     RaycastingGumball caster(holder.GetObject());
     for (const Case& c : cases) {
@@ -99,6 +101,9 @@ TEST_F(Gumball, SphereTestNamesTheRingUnderTheHit) {
     PickResult top;
     caster.HitBall(Ray({30, 20, 100}, {0, 0, -1}), &top);
     EXPECT_NEAR((top.point - QVector3D(30, 20, 20)).length(), 0.0f, 0.1f);
+    PickResult inside;
+    ASSERT_TRUE(caster.HitBall(Ray({30, 20, 9}, {0, 0, 1}), &inside));
+    EXPECT_GT(inside.point.z(), 9.0f) << "never behind the ray";
 }
 
 TEST_F(Gumball, RingPickSetsAxisHighlightAndPressPoint) {

@@ -184,6 +184,27 @@ TEST_F(SceneEditing, FaceToBaseTurnsThePointedFaceDown) {
     EXPECT_NEAR(down.z(), -1.0f, 1e-4) << "a side face turns down";
 }
 
+TEST_F(SceneEditing, FaceToBaseLaysFacesFlatWithoutMirroring) {
+    // Float normals of faces at every whole degree from down, and one a hair
+    // off straight up.
+    QList<QVector3D> normals{QVector3D(1e-7f, 1e-7f, 1)};
+    for (int degrees = 1; degrees < 180; ++degrees) {
+        const float a = float(qDegreesToRadians(double(degrees)));
+        normals << QVector3D(0, std::sin(a), -std::cos(a));
+    }
+    ModelObject* cube = AddCube(10, {5, 5, 0});
+    for (const QVector3D& n : normals) {
+        scene->ResetRotation();
+        scene->PointArrowAlong({10, 10, 10}, n);
+        scene->FaceSelectionToBase();
+        const QMatrix4x4 r = cube->GetBehavior()->GetRotationMatrix();
+        EXPECT_GT(r.determinant(), 0.0) << "no mirror image for z " << n.z();
+        const QVector3D turned = r.mapVector(n);
+        const double off = qRadiansToDegrees(std::acos(std::clamp(-turned.z(), -1.0f, 1.0f)));
+        EXPECT_LT(off, 0.1) << "the face lies on the plate, z " << n.z();
+    }
+}
+
 TEST_F(SceneEditing, ArrowAndGumballAreNeverVisibleTogether) {
     AddCube(10);
     scene->SetArrowMode(true);

@@ -86,6 +86,43 @@ TEST_F(SceneMouseTools, AClickWithoutMovingRecordsNothingAndEmptySpaceDeselects)
     EXPECT_EQ(undo->MainStack()->count(), 0);
 }
 
+TEST_F(SceneMouseTools, ADragWhereTheRayMissesThePlateLeavesTheModelWhereItIs) {
+    // Seen from the side: the top of the view lies above the horizon.
+    QMatrix4x4 modelView;
+    modelView.lookAt({32, -150, 4}, {32, 20, 4}, {0, 0, 1});
+    view = ViewState::Make(modelView, view.projection, QSize(800, 600), 1.0);
+    ViewState::SetCurrent(view);
+    ModelObject* cube = AddCube(10, {27, 15, 0});
+    const QMatrix4x4 start = cube->GetMatrix();
+    QVector3D unused;
+    ASSERT_FALSE(PickPlatformPoint(400, 5, &unused)) << "the top row misses the plate";
+
+    // Above eye height on the cube's face: that ray misses the plate too.
+    const QPoint onCube = At({32, 15, 8});
+    ASSERT_FALSE(PickPlatformPoint(onCube.x(), onCube.y(), &unused));
+    scene->ClearSelection();  // no gumball over the cube
+    scene->MousePress(onCube.x(), onCube.y());
+    ASSERT_EQ(scene->PickedId(), cube->GetId());
+    scene->MouseDrag(400, 5);
+    EXPECT_EQ(cube->GetMatrix(), start) << "no jump towards the origin";
+    scene->MouseRelease(400, 5);
+    EXPECT_EQ(undo->MainStack()->count(), 0);
+
+    // The grip is taken where the drag first meets the plate, and the model
+    // follows from there.
+    scene->ClearSelection();
+    scene->MousePress(onCube.x(), onCube.y());
+    ASSERT_EQ(scene->PickedId(), cube->GetId());
+    scene->MouseDrag(400, 5);
+    const QPoint a = At({32, 0, 0}), b = At({42, 0, 0});
+    scene->MouseDrag(a.x(), a.y());
+    EXPECT_EQ(cube->GetMatrix(), start) << "the first point on the plate is the grip";
+    scene->MouseDrag(b.x(), b.y());
+    EXPECT_NEAR(Min(cube).x() - 27.0f, 10.0f, 0.5f);
+    scene->MouseRelease(400, 5);
+    EXPECT_EQ(undo->MainStack()->count(), 1) << "released off the plate, still one record";
+}
+
 TEST_F(SceneMouseTools, TheFaceArrowFollowsTheSelectedModelsSurface) {
     AddCube(10, {5, 5, 0});
     const QPoint top = At({10, 10, 10});

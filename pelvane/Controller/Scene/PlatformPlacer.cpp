@@ -102,10 +102,16 @@ std::optional<QPointF> FreeSpaceFinder::ScanArea(const QSizeF& s, const QRectF& 
     // 1 mm keeps a degenerate size from stalling the scan.
     const double stepX = std::max(s.width() - 1.0, 1.0);
     const double stepY = std::max(s.height() - 1.0, 1.0);
+    // The rows before the area are stepped over once, not once a column:
+    // every column walks the same y values, so its walk starts at the first
+    // one inside. Past the far side of the area nothing fits any more.
+    double firstY = region.top();
+    while (firstY < region.bottom() && firstY < area_.top()) firstY += stepY;
     for (double x = region.left(); x < region.right(); x += stepX) {
-        if (x < area_.left() || x + s.width() - 1.0 >= area_.right()) continue;
-        for (double y = region.top(); y < region.bottom(); y += stepY) {
-            if (y < area_.top() || y + s.height() - 1.0 >= area_.bottom()) continue;
+        if (x < area_.left()) continue;
+        if (x + s.width() - 1.0 >= area_.right()) break;
+        for (double y = firstY; y < region.bottom(); y += stepY) {
+            if (y + s.height() - 1.0 >= area_.bottom()) break;
             if (!OverlapsAny(QRectF(x, y, s.width(), s.height()), nullptr)) return QPointF(x, y);
         }
     }

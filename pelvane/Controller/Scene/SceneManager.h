@@ -294,6 +294,10 @@ class SceneManager : public QObject {
     /// Set once the program gives a limit; until then it follows the build volume.
     bool heightLimitSet_ = false;
     bool gumballDragging_ = false;
+    /// The press of the drag in progress met the plate plane.
+    bool pressOnPlate_ = false;
+    /// The drag in progress has moved the selection.
+    bool moved_ = false;
     int announcedFloors_ = 0;
     /// The ring drag in progress has turned the selection.
     bool gumballTurned_ = false;

@@ -179,15 +179,21 @@ void SceneManager::FaceToBase(ModelObject* m) {
     SaveModelStates(GetSelectedObjects(true));
     supportControl_->HideSupports(m->GetId());
     const QVector3D down(0.0f, 0.0f, -1.0f);
-    const QVector3D n = arrow_->GetDirection();
-    if (n.isNull()) return;
+    const QVector3D direction = arrow_->GetDirection();
+    const float length = direction.length();
+    if (!(length > 0.0f)) return;
+    const QVector3D n = direction / length;
     QVector3D axis = QVector3D::crossProduct(down, n);
-    const double cosine =
-        std::clamp(double(QVector3D::dotProduct(down, n)) / double(n.length()), -1.0, 1.0);
-    const int angle = int(std::acos(cosine) * 180.0 / M_PI);
-    if (axis == QVector3D(0.0f, 0.0f, 0.0f)) {
-        if (angle == 180) axis = QVector3D(1.0f, 0.0f, 0.0f);
-        if (angle == 0) return;
+    const double cosine = std::clamp(double(QVector3D::dotProduct(down, n)), -1.0, 1.0);
+    // Whole degrees, float noise absorbed: a face 135 degrees from down
+    // turns by 135, not 134.
+    int angle = int(std::acos(cosine) * 180.0 / M_PI + 1e-3);
+    // Nearly along the vertical the axis is too short to turn about: a face
+    // up turns half round about x, a face down stays.
+    if (axis.lengthSquared() < 1e-10f) {
+        if (cosine > 0.0) return;
+        axis = QVector3D(1.0f, 0.0f, 0.0f);
+        angle = 180;
     }
     QMatrix4x4 rotation;
     rotation.rotate(float(-angle), axis);

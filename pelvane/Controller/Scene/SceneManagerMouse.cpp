@@ -74,7 +74,10 @@ void SceneManager::MousePress(int x, int y) {
         }
     }
     if (pickedId_.isEmpty()) return;
-    pressPoint_ = PickPlatformPoint(float(x), float(y));
+    // A press whose ray misses the plate plane takes its grip at the first
+    // point of the drag that meets it.
+    moved_ = false;
+    pressOnPlate_ = PickPlatformPoint(float(x), float(y), &pressPoint_);
     QVector3D lo, hi;
     if (GetSelectionBounds(lo, hi)) pressOffset_ = pressPoint_ - lo;
     SaveModelStates(GetSelectedObjects(true));
@@ -103,10 +106,20 @@ void SceneManager::MouseDrag(int x, int y) {
         lastGumballAngles_ = a;
         return;
     }
-    const QVector3D p = PickPlatformPoint(float(x), float(y));
+    // Off the plate plane (above the horizon, or too far) the model stays.
+    QVector3D p;
+    if (!PickPlatformPoint(float(x), float(y), &p)) return;
     QVector3D lo, hi;
     if (!GetSelectionBounds(lo, hi)) return;
+    if (!pressOnPlate_) {
+        pressPoint_ = p;
+        pressOffset_ = p - lo;
+        pressOnPlate_ = true;
+        return;
+    }
+    if (p == pressPoint_ && !moved_) return;
     Move(p.x() - pressOffset_.x() - lo.x(), p.y() - pressOffset_.y() - lo.y(), 0.0, MOVING);
+    moved_ = true;
 }
 
 bool SceneManager::MouseHover(int x, int y) {
@@ -129,7 +142,7 @@ bool SceneManager::MouseHover(int x, int y) {
     return true;
 }
 
-void SceneManager::MouseRelease(int x, int y) {
+void SceneManager::MouseRelease(int, int) {
     if (pickedId_.isEmpty()) return;
     if (pickedId_ == gumball_->GetId()) {
         // A click on a ring turns nothing: no record, so redo survives it.
@@ -145,9 +158,8 @@ void SceneManager::MouseRelease(int x, int y) {
         UpdateGumball();
         return;
     }
-    if (supportControl_->GetMode() == NOTSUPPORT) {
-        const QVector3D p = PickPlatformPoint(float(x), float(y));
-        if (p != pressPoint_) Move(0.0, 0.0, 0.0, RELEASE);
-    }
+    // A record when the drag moved the selection, wherever the release is.
+    if (supportControl_->GetMode() == NOTSUPPORT && moved_) Move(0.0, 0.0, 0.0, RELEASE);
+    moved_ = false;
     pickedId_.clear();
 }

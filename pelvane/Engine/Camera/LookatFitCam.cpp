@@ -49,8 +49,9 @@ void LookatFitCam::Orbit(double a, double b) {
     while (azimuth_ > kPi) azimuth_ -= 2.0 * kPi;
     while (azimuth_ < -kPi) azimuth_ += 2.0 * kPi;
     polar_ = savedPolar_ - b;
-    if (polar_ > kPi) polar_ = kPi - kPolarMargin;
-    if (polar_ < 0.0) polar_ = kPolarMargin;
+    // Never exactly on the vertical, where the view has no up direction.
+    if (polar_ > kPi - kPolarMargin) polar_ = kPi - kPolarMargin;
+    if (polar_ < kPolarMargin) polar_ = kPolarMargin;
 }
 
 void LookatFitCam::Pan(double a, double b) {

@@ -25,8 +25,18 @@ bool PickObject(int kind, float x, float y, PickResult* result, const QString& i
 }
 
 QVector3D PickPlatformPoint(float x, float y) {
+    QVector3D point;
+    PickPlatformPoint(x, y, &point);
+    return point;
+}
+
+bool PickPlatformPoint(float x, float y, QVector3D* point) {
     RaycastingPlane plane;
     PickResult result;
-    plane.Intersect(x, y, &result);
-    return RoundVector3(result.point, 3);
+    if (!plane.Intersect(x, y, &result)) {
+        if (point) *point = RoundVector3(result.point, 3);
+        return false;
+    }
+    if (point) *point = RoundVector3(result.point, 3);
+    return true;
 }

@@ -15,3 +15,5 @@ bool PickObject(int kind, float x, float y, PickResult* result, const QString& i
 /// Where the mouse ray meets the platform plane z = 0 (within 1000 mm of the
 /// origin), rounded to 3 decimals; (0, 0, 0) when it misses.
 QVector3D PickPlatformPoint(float x, float y);
+/// The same; false, with point untouched, when the ray misses.
+bool PickPlatformPoint(float x, float y, QVector3D* point);

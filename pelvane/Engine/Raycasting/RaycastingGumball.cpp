@@ -46,8 +46,9 @@ bool RaycastingGumball::HitBall(const Ray& ray, PickResult* result) const {
         const double q = -0.5 * h;
         const double t1 = q / a;
         const double t2 = cc / q;
-        t = std::min(t1, t2);
         if (std::max(t1, t2) < 0.0) return false;
+        // From inside the sphere the nearer root lies behind the ray.
+        t = std::min(t1, t2) >= 0.0 ? std::min(t1, t2) : std::max(t1, t2);
     }
     const QVector3D p = ray.PointAt(float(t));
     result->point = p;
