@@ -1,6 +1,9 @@
 #include "IO/FileToVerticesTask.h"
 
+#include <new>
+
 #include "JovFile/JovFile.h"
+#include "JovFile/LoadResult.h"
 
 FileToVerticesTask::FileToVerticesTask(QString path, FileFormat format,
                                        ImportOutputDataBase* output)
@@ -19,6 +22,12 @@ void FileToVerticesTask::Cancel() {
 }
 
 void FileToVerticesTask::run() {
-    const int result = jovFile_->LoadFile(path_, output_);
+    // A model too large for memory fails its import; nothing leaves the thread.
+    int result = LoadResult::kOutOfMemory;
+    try {
+        result = jovFile_->LoadFile(path_, output_);
+    } catch (const std::bad_alloc&) {
+        result = LoadResult::kOutOfMemory;
+    }
     if (result != 0) emit signalFailed(result);
 }

@@ -7,6 +7,7 @@
 #include <QThread>
 
 #include <cmath>
+#include <memory>
 
 #include "Common/PhysicalMemoryChecker.h"
 #include "Controller/Model/ModelObject.h"
@@ -28,6 +29,38 @@
 namespace {
 
 constexpr int kWaitStepMs = 100;
+
+/// soup without the triangles that have a corner not finite; null when
+/// every triangle is finite (the usual case, with no copy).
+std::unique_ptr<QVector<float>> WithoutNonFinite(const QVector<float>& soup) {
+    const auto finite = [&](int t) {
+        for (int k = 0; k < 9; ++k)
+            if (!std::isfinite(soup[t + k])) return false;
+        return true;
+    };
+    int t = 0;
+    const int whole = soup.size() - soup.size() % 9;
+    while (t < whole && finite(t)) t += 9;
+    if (t == whole) return nullptr;
+    auto kept = std::make_unique<QVector<float>>(soup.mid(0, t));
+    for (; t < whole; t += 9)
+        if (finite(t)) kept->append(soup.mid(t, 9));
+    qWarning() << "Triangles with corners that are not finite left out:"
+               << (whole - kept->size()) / 9;
+    return kept;
+}
+
+/// The code of a model file that gave no triangles.
+int NoTrianglesCode(FileFormat format) {
+    switch (format) {
+        case FORMAT_STEP:
+            return LoadResult::kStepUnreadable;
+        case FORMAT_IGES:
+            return LoadResult::kIgesUnreadable;
+        default:
+            return LoadResult::kStlUnreadable;
+    }
+}
 
 // The rotate/scale part of a placement: its fourth column set to (0, 0, 0, 1).
 QMatrix4x4 WithoutTranslation(QMatrix4x4 matrix) {
@@ -98,13 +131,24 @@ bool ImportCompleteHandler::ImportVertexList(ImportOutputDataBase* output, const
     const int place = fileFormat_ == FORMAT_PROJECT_LEGACY ? 0 : 1;
     auto* list = static_cast<ImportOutputDataVertexList*>(output)->GetList();
     for (const QVector<float>* soup : *list) {
+        // Corners that are not finite would make the whole model's box and
+        // placement not a number; an array without triangles makes no model.
+        const std::unique_ptr<QVector<float>> finite = WithoutNonFinite(*soup);
+        const QVector<float>& triangles = finite ? *finite : *soup;
+        if (triangles.size() < 9) continue;
         scene_->ClearSelection();
         QString id;
-        scene_->AddMesh(*soup, path, id, false, place);
+        scene_->AddMesh(triangles, path, id, false, place);
         if (!id.isEmpty()) modelIds_.append(id);
         if (cancelRequested_) break;
     }
-    if (cancelRequested_ || fileFormat_ != FORMAT_PROJECT_LEGACY) return true;
+    if (cancelRequested_) return true;
+    if (fileFormat_ != FORMAT_PROJECT_LEGACY) {
+        // A file that gave no triangles is an error, not an empty success.
+        if (!modelIds_.isEmpty()) return true;
+        errorCode_ = NoTrianglesCode(FileFormat(fileFormat_));
+        return false;
+    }
     meshesAdded_ = true;
     if (!loadLegacySupports_) {
         qInfo() << "Legacy project loaded without its supports: no support loader.";

@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QTextStream>
 
+#include <climits>
+
 #include "JovFile/ImportOutputData.h"
 #include "JovFile/JovFile.h"
 #include "JovFile/LoadResult.h"
@@ -25,32 +27,45 @@ int CornerIndex(const QString& part, int positionCount) {
     return index - 1;
 }
 
-void AppendFace(const QStringList& parts, const QVector<float>& positions, QVector<float>* out) {
+// A QVector<float> holds at most this many floats in Qt 5.
+constexpr int kMostFloats = (INT_MAX - 64) / int(sizeof(float));
+
+/// False when the face would not fit in out.
+bool AppendFace(const QStringList& parts, const QVector<float>& positions, QVector<float>* out) {
     const int positionCount = positions.size() / 3;
     QVector<int> corners;
     corners.reserve(parts.size() - 1);
     for (int k = 1; k < parts.size(); ++k) {
         const int corner = CornerIndex(parts[k], positionCount);
-        if (corner < 0) return;  // the whole face is skipped
+        if (corner < 0) return true;  // the whole face is skipped
         corners.append(corner);
     }
+    if (corners.size() >= 3 && qint64(out->size()) + 9 * qint64(corners.size() - 2) > kMostFloats)
+        return false;
     for (int k = 2; k < corners.size(); ++k)
         for (const int corner : {corners[0], corners[k - 1], corners[k]})
             out->append(
                 {positions[3 * corner], positions[3 * corner + 1], positions[3 * corner + 2]});
+    return true;
 }
 
 }  // namespace
 
 int ObjLoader::LoadFile(QString path, ImportOutputDataBase* output) {
-    if (!QFile::exists(path)) return LoadResult::kSuccess;
+    // There is no OBJ message of its own: a file that vanished reads as an
+    // unreadable model file.
+    if (!QFile::exists(path)) return LoadResult::kStlUnreadable;
     auto* list = qobject_cast<ImportOutputDataVertexList*>(output);
     if (!list) return LoadResult::kSuccess;
-    ParseFile(this, path, list->AppendArray());
+    QVector<float>* out = list->AppendArray();
+    if (!ParseFile(this, path, out)) {
+        out->clear();
+        return LoadResult::kOutOfMemory;
+    }
     return LoadResult::kSuccess;
 }
 
-void ObjLoader::ParseFile(FileLoadBase* loader, QString path, QVector<float>* out) {
+bool ObjLoader::ParseFile(FileLoadBase* loader, QString path, QVector<float>* out) {
     const int total = CountTextLines(path);
     QFile file(path);
     int last = 0;
@@ -70,7 +85,7 @@ void ObjLoader::ParseFile(FileLoadBase* loader, QString path, QVector<float>* ou
                 for (int k = 1; k <= 3; ++k)
                     positions.append(k < parts.size() ? ParseFloat(parts[k]) : 0.0f);
             } else if (keyword == QLatin1String("f")) {
-                AppendFace(parts, positions, out);
+                if (!AppendFace(parts, positions, out)) return false;
             }
             // 100 is the completion message: the loop never reports it.
             const int percent = total > 0 ? qMin(99, int(qint64(counter) * 100 / total)) : 0;
@@ -82,4 +97,5 @@ void ObjLoader::ParseFile(FileLoadBase* loader, QString path, QVector<float>* ou
         file.close();
     }
     if (!loader->IsCancelled()) emit loader->signalLoadPercentage(100);
+    return true;
 }

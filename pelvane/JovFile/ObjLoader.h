@@ -14,11 +14,14 @@ class ObjLoader : public FileLoadBase {
   public:
     ObjLoader() = default;
 
-    /// Always 0. A missing file or an output that is not a vertex list loads
-    /// nothing; otherwise one array is appended and filled by ParseFile.
+    /// A missing file gives the unreadable-model code, a model larger than
+    /// one array holds the out-of-memory code; an output that is not a
+    /// vertex list loads nothing. Otherwise one array is appended and filled
+    /// by ParseFile.
     int LoadFile(QString path, ImportOutputDataBase* output) override;
 
     /// Reads path into out (9 floats a triangle), reporting progress by lines
-    /// through loader's signalLoadPercentage, 100 at the end unless cancelled.
-    static void ParseFile(FileLoadBase* loader, QString path, QVector<float>* out);
+    /// through loader's signalLoadPercentage, 100 at the end unless cancelled;
+    /// false, without 100, when the triangles would not fit in one array.
+    static bool ParseFile(FileLoadBase* loader, QString path, QVector<float>* out);
 };

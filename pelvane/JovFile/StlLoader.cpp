@@ -109,11 +109,20 @@ int StlLoader::LoadAscii(FileLoadBase* loader, QString path, QVector<float>* out
             consumed += line.size();
             if (!line.contains("vertex")) continue;
             // Spaces, tabs and the carriage return of CR LF files all end a
-            // number; a piece that is no number reads as 0.
-            for (const QByteArray& piece : line.simplified().split(' ')) {
-                if (piece.isEmpty() || piece == "vertex") continue;
-                const std::optional<double> value = jov::platform::ParseLeadingDouble(
-                    std::string_view(piece.constData(), std::size_t(piece.size())));
+            // number; a piece that is no number reads as 0. Only a line that
+            // starts with the word gives a corner ("solid vertexpart" does
+            // not), and always three numbers, so corners never shift.
+            const QList<QByteArray> pieces = line.simplified().split(' ');
+            if (pieces.first() != "vertex") continue;
+            if (out->size() > kMaxVectorFloats - 3) {
+                out->clear();
+                return LoadResult::kOutOfMemory;
+            }
+            for (int k = 1; k <= 3; ++k) {
+                std::optional<double> value;
+                if (k < pieces.size())
+                    value = jov::platform::ParseLeadingDouble(
+                        std::string_view(pieces[k].constData(), std::size_t(pieces[k].size())));
                 out->append(value ? float(*value) : 0.0f);
             }
             // 100 is the completion message: the loop never reports it.

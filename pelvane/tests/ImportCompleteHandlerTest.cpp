@@ -6,11 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "Controller/Model/ModelObject.h"
 #include "Controller/Scene/ModelQueries.h"
 #include "Controller/Scene/SceneManager.h"
 #include "Controller/Scene/SceneSetting.h"
 #include "Engine/Model/Behavior.h"
+#include "Engine/Model/MeshData.h"
 #include "Engine/Model/MeshUploader.h"
 #include "Engine/Model/ModelData.h"
 #include "Engine/Model/ObjectIdList.h"
@@ -97,6 +100,38 @@ TEST_F(HandlerTest, AnStlBecomesOneSelectedModelOnThePlatform) {
     EXPECT_TRUE(scene->Objects().IsDrawEnabled());
     EXPECT_FALSE(handler->IsBusy());
     EXPECT_EQ(handler->GetErrorCode(), 0);
+}
+
+TEST_F(HandlerTest, AFileWithoutTrianglesFailsAndCornersNotFiniteAreLeftOut) {
+    struct Case {
+        FileFormat format;
+        int code;
+    } cases[] = {{FORMAT_STL, LoadResult::kStlUnreadable},
+                 {FORMAT_OBJ, LoadResult::kStlUnreadable},
+                 {FORMAT_STEP, LoadResult::kStepUnreadable},
+                 {FORMAT_IGES, LoadResult::kIgesUnreadable}};
+    for (const Case& c : cases) {
+        auto empty = std::make_unique<ImportOutputDataVertexList>();
+        empty->AppendArray();
+        EXPECT_EQ(handler->OnImportComplete(empty.get(), c.format, "none"),
+                  ImportCompleteHandler::FAILED);
+        EXPECT_EQ(handler->GetErrorCode(), c.code);
+        EXPECT_TRUE(scene->GetModelObjects(false).isEmpty()) << "no empty model";
+    }
+
+    // One corner not a number: its triangle goes, the box of the rest stays.
+    jov::testing::Soup box = jov::testing::Box(0, 0, 0, 10, 10, 10);
+    auto output = Soups({box});
+    (*output->GetList()->first())[4] = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_EQ(handler->OnImportComplete(output.get(), FORMAT_STL, "nan.stl"),
+              ImportCompleteHandler::DONE);
+    ASSERT_EQ(handler->GetModelIds().size(), 1);
+    const ModelData* data = ObjectIdList::Find(ModelDataRegistry(), handler->GetModelIds()[0]);
+    ASSERT_TRUE(data && data->GetMesh());
+    EXPECT_EQ(data->GetMesh()->TriangleCount(), 11);
+    const BoundingBox b = FindModelObjectById(handler->GetModelIds()[0])->GetBoundingBox();
+    EXPECT_NEAR(b.SizeX(), 10.0f, 1e-4f);
+    EXPECT_NEAR(b.SizeZ(), 10.0f, 1e-4f);
 }
 
 TEST_F(HandlerTest, ACancelDuringAVertexListStopsAfterTheMeshBeingAdded) {

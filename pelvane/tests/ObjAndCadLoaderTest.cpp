@@ -76,7 +76,8 @@ TEST(ObjLoader, MissingFilesAndCancelsLoadNothing) {
     CadRun missing;
     ObjLoader loader;
     LoadWith(loader, ToQString(folder.File("none.obj")), missing);
-    EXPECT_EQ(missing.result, LoadResult::kSuccess);
+    // An error, so that an import whose file went away still ends.
+    EXPECT_EQ(missing.result, LoadResult::kStlUnreadable);
     EXPECT_TRUE(missing.output.GetList()->isEmpty());
     EXPECT_TRUE(missing.percents.isEmpty());
 

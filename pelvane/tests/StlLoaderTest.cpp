@@ -121,6 +121,16 @@ TEST(StlLoader, AsciiCrLfTabsAndPartialTrianglesAreReadSoundly) {
     EXPECT_EQ(run.percents.count(100), 1);
 }
 
+TEST(StlLoader, OnlyLinesThatStartWithVertexGiveCornersOfThreeNumbers) {
+    TempFolder folder("stl-vertex-word");
+    const std::string text =
+        "solid vertexpart\nfacet normal 0 0 1\n outer loop\n vertex 1 2 3 4\n vertex 5 6\n"
+        " vertex 7 8 9\n endloop\nendfacet\nendsolid vertexpart\n";
+    const LoadRun run = Load(ToQString(folder.Write("named.stl", text)));
+    EXPECT_EQ(run.result, LoadResult::kSuccess);
+    EXPECT_EQ(run.Array(), (QVector<float>{1, 2, 3, 5, 6, 0, 7, 8, 9}));
+}
+
 TEST(StlLoader, RefusesFilesThatAreNoStl) {
     TempFolder folder("stl-refuse");
     for (const std::string& bytes : {std::string("hello world, no mesh"), BinaryStlImage(5, 4),
