@@ -21,8 +21,10 @@ bool ThreemfObjectParser::Parse() {
         qWarning() << "GetBuildObjects returns false";
         return false;
     }
+    objects_ = 0;
+    tooLarge_ = false;
     for (const ThreemfItemEntry& item : items) {
-        if (!ParseItem(item, root_.get())) {
+        if (!ParseItem(item, root_.get()) || tooLarge_) {
             qWarning().noquote() << "Parse returns false, object Id=" << item.objectId;
             return false;
         }
@@ -30,7 +32,15 @@ bool ThreemfObjectParser::Parse() {
     return true;
 }
 
-bool ThreemfObjectParser::ParseItem(const ThreemfItemEntry& entry, ThreemfComposite* parent) {
+bool ThreemfObjectParser::ParseItem(const ThreemfItemEntry& entry, ThreemfComposite* parent,
+                                    int level) {
+    if (tooLarge_) return false;
+    if (++objects_ > kMostObjects || level > kMostLevels) {
+        qWarning() << "3MF object tree too large: more than" << kMostObjects << "objects or"
+                   << kMostLevels << "levels.";
+        tooLarge_ = true;
+        return false;
+    }
     int type = THREEMF_MODEL;
     bool isComponents = false;
     if (!reader_->GetObjectType(entry.objectId, type, isComponents)) {
@@ -49,7 +59,10 @@ bool ThreemfObjectParser::ParseItem(const ThreemfItemEntry& entry, ThreemfCompos
         return false;
     }
     // A component that fails is left out; the others still count.
-    for (const ThreemfItemEntry& component : components) ParseItem(component, composite.get());
+    for (const ThreemfItemEntry& component : components) {
+        ParseItem(component, composite.get(), level + 1);
+        if (tooLarge_) return false;
+    }
     parent->AddObject(composite.release());
     return true;
 }

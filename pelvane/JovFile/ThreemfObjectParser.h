@@ -43,11 +43,19 @@ class ThreemfObjectParser : public QObject {
     static bool ConvertStl(const std::vector<float>& vertices,
                            const std::vector<std::uint32_t>& triangles, QVector<float>& out);
 
+    /// At most this many objects in the tree, and this many levels: a shared
+    /// component is copied once per path to it, which doubles at each level
+    /// of a file that nests pairs.
+    static constexpr int kMostObjects = 100000;
+    static constexpr int kMostLevels = 64;
+
   private:
-    bool ParseItem(const ThreemfItemEntry& entry, ThreemfComposite* parent);
+    bool ParseItem(const ThreemfItemEntry& entry, ThreemfComposite* parent, int level = 0);
     static void Collect(const ThreemfComposite& composite, bool includeComposites,
                         QList<ThreemfObject*>& out);
 
     JovCore::ThreemfReader* reader_;
     std::unique_ptr<ThreemfComposite> root_;
+    int objects_ = 0;
+    bool tooLarge_ = false;
 };
