@@ -154,7 +154,12 @@ bool ImportCompleteHandler::ImportVertexList(ImportOutputDataBase* output, const
         qInfo() << "Legacy project loaded without its supports: no support loader.";
         return true;
     }
-    return loadLegacySupports_(path);
+    // The models are in the scene by now and the legacy supports are left
+    // out in any case: a support section that cannot be read costs nothing
+    // but a log line, never the models it came with.
+    if (!loadLegacySupports_(path))
+        qWarning() << "Legacy project's supports could not be read; its models are kept:" << path;
+    return true;
 }
 
 #ifdef PELVANE_HAS_THREEMF_PARSERS

@@ -134,6 +134,16 @@ TEST_F(HandlerTest, AFileWithoutTrianglesFailsAndCornersNotFiniteAreLeftOut) {
     EXPECT_NEAR(b.SizeZ(), 10.0f, 1e-4f);
 }
 
+TEST_F(HandlerTest, ALegacyProjectKeepsItsModelsWhenItsSupportsCannotBeRead) {
+    handler->SetSupportLoaders([](const QList<ProjectSupportRecord>&, const QString&) {},
+                               [](const QString&) { return false; }, [] {});
+    auto output = Soups({jov::testing::Box(0, 0, 0, 10, 10, 10)});
+    EXPECT_EQ(handler->OnImportComplete(output.get(), FORMAT_PROJECT_LEGACY, "old.vxn"),
+              ImportCompleteHandler::DONE);
+    EXPECT_EQ(handler->GetModelIds().size(), 1);
+    EXPECT_EQ(scene->GetModelObjects(false).size(), 1);
+}
+
 TEST_F(HandlerTest, ACancelDuringAVertexListStopsAfterTheMeshBeingAdded) {
     auto output = Soups(
         {jov::testing::Tetrahedron(2), jov::testing::Tetrahedron(3), jov::testing::Tetrahedron(4)});
