@@ -7,6 +7,7 @@
 
 #include "Common/MeshLibraryFunctions.h"
 #include "JovFile/ImportOutputData.h"
+#include "JovFile/JovFile.h"
 #include "JovFile/LoadResult.h"
 #include "JovFile/MeshLibraryImport.h"
 
@@ -24,6 +25,9 @@ int CadLoader::LoadFile(QString path, ImportOutputDataBase* output) {
     auto array = std::make_unique<QVector<float>>();
     if (IsCancelled()) {
         list->GetList()->append(array.release());
+        // Said, so that the import ends as a cancelled one.
+        emit signalImportCancel(unreadableCode_ == LoadResult::kIgesUnreadable ? FORMAT_IGES
+                                                                               : FORMAT_STEP);
         return LoadResult::kSuccess;
     }
     emit signalLoadPercentage(10);

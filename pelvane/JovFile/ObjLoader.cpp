@@ -62,6 +62,8 @@ int ObjLoader::LoadFile(QString path, ImportOutputDataBase* output) {
         out->clear();
         return LoadResult::kOutOfMemory;
     }
+    // Said, so that the import ends as a cancelled one.
+    if (IsCancelled()) emit signalImportCancel(FORMAT_OBJ);
     return LoadResult::kSuccess;
 }
 

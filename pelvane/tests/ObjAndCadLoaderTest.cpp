@@ -7,6 +7,7 @@
 #include "Common/MeshLibraryFunctions.h"
 #include "JovFile/IgsLoader.h"
 #include "JovFile/ImportOutputData.h"
+#include "JovFile/JovFile.h"
 #include "JovFile/LoadResult.h"
 #include "JovFile/ObjLoader.h"
 #include "JovFile/StpLoader.h"
@@ -88,9 +89,13 @@ TEST(ObjLoader, MissingFilesAndCancelsLoadNothing) {
     QObject::connect(&cancelling, &FileLoadBase::signalLoadPercentage, [&](int p) {
         if (p == 10) cancelling.Cancel();
     });
+    QList<int> cancels;
+    QObject::connect(&cancelling, &FileLoadBase::signalImportCancel,
+                     [&](int format) { cancels << format; });
     LoadWith(cancelling, ToQString(folder.Write("many.obj", text)), cancelled);
     EXPECT_EQ(cancelled.result, LoadResult::kSuccess);
     EXPECT_EQ(cancelled.percents.last(), 10);
+    EXPECT_EQ(cancels, QList<int>{int(FORMAT_OBJ)}) << "the import ends as cancelled";
 }
 
 TEST(CadLoaders, StepAndIgesBoxesComeThroughTheMeshLibrary) {
