@@ -121,26 +121,24 @@ TEST(ThreemfObjectParser, ComponentWorldMatricesMultiplyOutermostOnTheLeft) {
 }
 
 TEST(ThreemfObjectParser, ATreeThatDoublesAtEachLevelIsRefusedEarly) {
-    // Each level holds the one below twice: 2^20 leaves from a small file.
+    // Each level holds the one below twice: 2^levels leaves from a small file.
     TempFolder folder("p3mf-nest");
-    Lib3mfFileBuilder file;
-    int level = file.AddMesh(jov::testing::Tetrahedron(3));
-    for (int i = 0; i < 20; ++i) level = file.AddComponents({{level, {}}, {level, {}}});
-    file.AddBuildItem(level);
-    ASSERT_TRUE(file.Write(folder.File("nested.3mf")));
+    const auto nested = [&](int levels) {
+        Lib3mfFileBuilder file;
+        int level = file.AddMesh(jov::testing::Tetrahedron(3));
+        for (int i = 0; i < levels; ++i) level = file.AddComponents({{level, {}}, {level, {}}});
+        file.AddBuildItem(level);
+        const std::string path = folder.File("nested" + std::to_string(levels) + ".3mf");
+        EXPECT_TRUE(file.Write(path));
+        return path;
+    };
     JovCore::ThreemfReader reader;
-    ASSERT_TRUE(ReadInto(reader, folder.File("nested.3mf")));
-    ThreemfObjectParser parser(&reader);
-    EXPECT_FALSE(parser.Parse());
+    ASSERT_TRUE(ReadInto(reader, nested(20)));
+    EXPECT_FALSE(ThreemfObjectParser(&reader).Parse());
 
     // Fifteen levels still read: 2^16 - 1 objects are within the limit.
-    Lib3mfFileBuilder smaller;
-    level = smaller.AddMesh(jov::testing::Tetrahedron(3));
-    for (int i = 0; i < 15; ++i) level = smaller.AddComponents({{level, {}}, {level, {}}});
-    smaller.AddBuildItem(level);
-    ASSERT_TRUE(smaller.Write(folder.File("nested15.3mf")));
     JovCore::ThreemfReader smallReader;
-    ASSERT_TRUE(ReadInto(smallReader, folder.File("nested15.3mf")));
+    ASSERT_TRUE(ReadInto(smallReader, nested(15)));
     ThreemfObjectParser smallParser(&smallReader);
     ASSERT_TRUE(smallParser.Parse());
     EXPECT_EQ(smallParser.GetObjects(false).size(), 1 << 15);
