@@ -85,9 +85,7 @@ int KindOf(std::uint32_t typeWord) {
 void ApplyBaseType(std::uint32_t typeWord, int& lastBaseType) {
     const std::uint32_t high = typeWord >> 16;
     lastBaseType = high == 0 ? 0 : high == 1 ? 1 : 2;
-    ManualSupportParameter manual = SupportSetting::Instance().GetManualParameter();
-    manual.baseType = lastBaseType;
-    SupportSetting::Instance().SetManualParameter(manual);
+    SupportSetting::Instance().SetManualBaseType(lastBaseType);
 }
 
 }  // namespace

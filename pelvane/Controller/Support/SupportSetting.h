@@ -1,7 +1,9 @@
 #pragma once
 // The process-wide support settings that support editing keeps; here the
-// manual parameter group, which a legacy project's base record sets.
-// No lock: GUI thread and the import task's index test only.
+// manual parameter group, which a legacy project's base record sets, on the
+// import's load thread as well as on the GUI thread: reads and writes take
+// a lock.
+#include <mutex>
 
 struct ManualSupportParameter {
     double contactDiameter = 0.8;
@@ -14,11 +16,23 @@ class SupportSetting {
     /// Created on first use; lives until the process ends.
     static SupportSetting& Instance();
 
-    ManualSupportParameter GetManualParameter() const { return manual_; }
-    void SetManualParameter(const ManualSupportParameter& group) { manual_ = group; }
+    ManualSupportParameter GetManualParameter() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return manual_;
+    }
+    void SetManualParameter(const ManualSupportParameter& group) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        manual_ = group;
+    }
+    /// Sets the base type alone, in one step under the lock.
+    void SetManualBaseType(int baseType) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        manual_.baseType = baseType;
+    }
 
   private:
     SupportSetting() = default;
 
+    mutable std::mutex mutex_;
     ManualSupportParameter manual_;
 };
