@@ -161,15 +161,19 @@ TEST(RebuildSameness, DamagedPiecesFromEveryBuilder) {
     }
 }
 
-TEST(RebuildSameness, AfterTheRepairPasses) {
-    const Soup soup = DamagedPieces();
+/// The soup built and taken through the repair passes that come before rebuild.
+MeshModel AfterRepairPasses(const Soup& soup) {
     MeshModel mesh;
     mesh.buildFromSoup(soup.TriangleCount(), soup.corners.data(), nullptr, nullptr, nullptr);
     mesh.splitShells();
     mesh.removeDuplicateFacets();
     mesh.orientShells();
     mesh.fillHoles();
-    ExpectSameRebuild(mesh);
+    return mesh;
+}
+
+TEST(RebuildSameness, AfterTheRepairPasses) {
+    ExpectSameRebuild(AfterRepairPasses(DamagedPieces()));
 }
 
 TEST(RebuildSameness, CoincidentVerticesSignedZerosNotANumberAndUnusedVertices) {
@@ -238,12 +242,7 @@ Soup SphereWithHolesAndFins() {
 
 MeshModel Repaired(const Soup& soup, int threads, std::int64_t threshold) {
     const test::ThreadTeam team(threads, threshold);
-    MeshModel mesh;
-    mesh.buildFromSoup(soup.TriangleCount(), soup.corners.data(), nullptr, nullptr, nullptr);
-    mesh.splitShells();
-    mesh.removeDuplicateFacets();
-    mesh.orientShells();
-    mesh.fillHoles();
+    MeshModel mesh = AfterRepairPasses(soup);
     mesh.rebuild();
     return mesh;
 }
