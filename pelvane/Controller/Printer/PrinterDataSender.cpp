@@ -29,20 +29,17 @@ bool PrinterDataSender::SendFileAsync(const QString& path,
             qInfo() << QStringLiteral("Finished:err=%1, cancel:%2").arg(error).arg(int(origin));
             if (finished_) finished_(error, origin);
         };
-        // A cancel recorded before the send began skips it.
-        const auto skipped = [this, &finish] {
-            if (!cancelled_) return false;
-            finish(kResultCancelled + kErrorBase);
-            return true;
-        };
-        if (skipped()) return;
         // The send registers "continue" as it starts, over a cancel that came
         // just before; the first progress report puts "stop" back.
         auto relay = [this, progress](float percent) {
             StopIfCancelled();
             if (progress) progress(percent);
         };
-        if (skipped()) return;
+        // A cancel recorded before the send began skips it.
+        if (cancelled_) {
+            finish(kResultCancelled + kErrorBase);
+            return;
+        }
         const int result = binding_->API_SendPrintFile(path, relay);
         finish(result != 0 ? result + kErrorBase : 0);
     });

@@ -288,9 +288,8 @@ void SceneManager::AutoRotate() {
         // nothing turns (the restore brings back only their visibility).
         QList<SupportObject*> shown;
         if (SupportData* data = FindSupports(id)) {
-            for (int group : kSupportGroups)
-                for (SupportObject* support : data->GetSupportObjects(group))
-                    if (support->IsVisible() && !support->IsHidden()) shown.append(support);
+            for (SupportObject* support : data->GetAllSupportObjects())
+                if (support->IsVisible() && !support->IsHidden()) shown.append(support);
         }
         supportControl_->HideSupports(id);
         delete autoRotate_;

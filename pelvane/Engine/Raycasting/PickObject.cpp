@@ -33,10 +33,7 @@ QVector3D PickPlatformPoint(float x, float y) {
 bool PickPlatformPoint(float x, float y, QVector3D* point) {
     RaycastingPlane plane;
     PickResult result;
-    if (!plane.Intersect(x, y, &result)) {
-        if (point) *point = RoundVector3(result.point, 3);
-        return false;
-    }
+    const bool hit = plane.Intersect(x, y, &result);
     if (point) *point = RoundVector3(result.point, 3);
-    return true;
+    return hit;
 }
