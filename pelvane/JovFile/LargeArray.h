@@ -6,8 +6,13 @@
 // pages and faulted in with one call before it is filled.
 #include <QVector>
 
+#include <climits>
 #include <cstddef>
 #include <vector>
+
+/// The most floats a QVector<float> holds in Qt 5 (its allocation size is an
+/// int of bytes, less the header).
+constexpr qint64 kMostVectorFloats = (INT_MAX - 64) / qint64(sizeof(float));
 
 /// Hints that the whole 2 MiB pages inside [data, data + bytes) be backed by
 /// huge pages and maps them writable at once. Only advice: a kernel that

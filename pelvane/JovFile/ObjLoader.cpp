@@ -3,10 +3,9 @@
 #include <QFile>
 #include <QTextStream>
 
-#include <climits>
-
 #include "JovFile/ImportOutputData.h"
 #include "JovFile/JovFile.h"
+#include "JovFile/LargeArray.h"
 #include "JovFile/LoadResult.h"
 #include "platform/Numbers.h"
 
@@ -27,9 +26,6 @@ int CornerIndex(const QString& part, int positionCount) {
     return index - 1;
 }
 
-// A QVector<float> holds at most this many floats in Qt 5.
-constexpr int kMostFloats = (INT_MAX - 64) / int(sizeof(float));
-
 /// False when the face would not fit in out.
 bool AppendFace(const QStringList& parts, const QVector<float>& positions, QVector<float>* out) {
     const int positionCount = positions.size() / 3;
@@ -40,7 +36,8 @@ bool AppendFace(const QStringList& parts, const QVector<float>& positions, QVect
         if (corner < 0) return true;  // the whole face is skipped
         corners.append(corner);
     }
-    if (corners.size() >= 3 && qint64(out->size()) + 9 * qint64(corners.size() - 2) > kMostFloats)
+    if (corners.size() >= 3 &&
+        qint64(out->size()) + 9 * qint64(corners.size() - 2) > kMostVectorFloats)
         return false;
     for (int k = 2; k < corners.size(); ++k)
         for (const int corner : {corners[0], corners[k - 1], corners[k]})

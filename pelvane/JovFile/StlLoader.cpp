@@ -4,7 +4,6 @@
 #include <QFileInfo>
 #include <QtEndian>
 
-#include <climits>
 #include <cstring>
 
 #include "Common/PhysicalMemoryChecker.h"
@@ -23,10 +22,6 @@ constexpr quint64 kCountLimit = quint64(1) << 31;
 // Facets read per block: about 3 MB of file data.
 constexpr int kBlockFacets = 65536;
 constexpr qint64 kAsciiBytesPerFacet = 193;
-
-// A QVector<float> holds at most this many elements in Qt 5 (its size and
-// allocation are int bytes).
-constexpr qint64 kMaxVectorFloats = (INT_MAX - 64) / qint64(sizeof(float));
 
 int Percent(qint64 done, qint64 total) {
     return total > 0 ? int(done * 100 / total) : 100;
@@ -114,7 +109,7 @@ int StlLoader::LoadAscii(FileLoadBase* loader, QString path, QVector<float>* out
             // not), and always three numbers, so corners never shift.
             const QList<QByteArray> pieces = line.simplified().split(' ');
             if (pieces.first() != "vertex") continue;
-            if (out->size() > kMaxVectorFloats - 3) {
+            if (out->size() > kMostVectorFloats - 3) {
                 out->clear();
                 return LoadResult::kOutOfMemory;
             }
@@ -159,7 +154,7 @@ int StlLoader::LoadBinary(QDataStream* stream, QVector<float>* out, bool memoryC
     if (memoryCheck && !PhysicalMemoryChecker::IsMemorySufficient(
                            PhysicalMemoryChecker::TriangleBytes(quint64(count))))
         return LoadResult::kOutOfMemory;
-    if (count * 9 > kMaxVectorFloats) return LoadResult::kOutOfMemory;
+    if (count * 9 > kMostVectorFloats) return LoadResult::kOutOfMemory;
     AllocateLargeArray(*out, int(count * 9));
 
     float* target = out->data();

@@ -101,9 +101,7 @@ bool ThreemfObjectParser::ConvertStl(const std::vector<float>& vertices,
                                      QVector<float>& out) {
     const std::size_t vertexCount = vertices.size() / 3;
     const std::size_t usable = triangles.size() - triangles.size() % 3;
-    // A QVector<float> holds at most this many floats in Qt 5.
-    constexpr std::size_t kMostFloats = (INT_MAX - 64) / sizeof(float);
-    if (usable > kMostFloats / 3) {
+    if (usable > std::size_t(kMostVectorFloats) / 3) {
         out.clear();
         return false;
     }
