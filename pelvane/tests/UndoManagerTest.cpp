@@ -1,5 +1,7 @@
 #include "Controller/UndoRedo/UndoManager.h"
 
+#include "Controller/UndoRedo/ProjectChangeTracker.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -70,4 +72,49 @@ TEST_F(Stacks, UndoRedoAndClearTouchOnlyTheChosenStack) {
     undo->Undo(false);
     undo->AddCommand(new Counted("c", &alive), false);
     EXPECT_EQ(alive, 1) << "a push discards the undone command";
+}
+
+TEST_F(Stacks, EveryEditSinceTheLastSaveReadsAsAChange) {
+    // Steps: 'r' marks the project unchanged (a save), 'p' pushes a command,
+    // 'u' undoes one, 'd' redoes one, 'c' clears the main stack.
+    struct Case {
+        QString steps;
+        bool changed;
+        const char* why;
+    } cases[] = {
+        {"r", false, "just saved"},
+        {"rp", true, "one command"},
+        {"rpu", false, "the command undone"},
+        {"rpud", true, "and redone"},
+        {"pru", true, "a saved command undone"},
+        {"prud", false, "and redone"},
+        {"prup", true, "undone and replaced by another"},
+        {QString(100, 'p') + "rp", true, "at the undo limit"},
+        {QString(100, 'p') + "rpu", false, "at the undo limit, undone"},
+        {"rpc", false, "a new project"},
+    };
+    ProjectChangeTracker* tracker = ProjectChangeTracker::Instance();
+    for (const Case& c : cases) {
+        Clear();
+        for (const QChar step : c.steps) {
+            switch (step.toLatin1()) {
+                case 'r':
+                    tracker->Reset();
+                    break;
+                case 'p':
+                    undo->AddCommand(new Counted("step", &alive), false);
+                    break;
+                case 'u':
+                    undo->Undo(false);
+                    break;
+                case 'd':
+                    undo->Redo(false);
+                    break;
+                case 'c':
+                    undo->Clear(false);
+                    break;
+            }
+        }
+        EXPECT_EQ(tracker->IsChanged(), c.changed) << c.why;
+    }
 }

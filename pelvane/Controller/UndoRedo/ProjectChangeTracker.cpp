@@ -1,5 +1,7 @@
 #include "Controller/UndoRedo/ProjectChangeTracker.h"
 
+#include <QUndoStack>
+
 #include "Controller/UndoRedo/UndoManager.h"
 
 ProjectChangeTracker* ProjectChangeTracker::Instance() {
@@ -8,9 +10,9 @@ ProjectChangeTracker* ProjectChangeTracker::Instance() {
 }
 
 bool ProjectChangeTracker::IsChanged() const {
-    return UndoManager::Instance()->MainStack()->index() != savedIndex_;
+    return !UndoManager::Instance()->MainStack()->isClean();
 }
 
 void ProjectChangeTracker::Reset() {
-    savedIndex_ = UndoManager::Instance()->MainStack()->index();
+    UndoManager::Instance()->MainStack()->setClean();
 }
