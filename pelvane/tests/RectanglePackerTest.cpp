@@ -1,5 +1,9 @@
 #include "Controller/Scene/RectanglePacker.h"
 
+#include <QList>
+#include <QRect>
+#include <QSize>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -137,4 +141,45 @@ TEST(RectanglePacker, ZeroWidthIsAcceptedAndTooLargeRestoresTheBin) {
     EXPECT_TRUE(packer.Anchors().isEmpty());
     PackedRect after = Rect(3, 3);
     EXPECT_FALSE(packer.InsertGrowing(after, 63, 39)) << "a cleared packer has no anchors";
+}
+
+TEST(RectanglePacker, AGrowthPastThePlateGivesWayToTheOtherDirection) {
+    // Rectangles that fit side by side within 63 x 39 end there, although
+    // the first doubling would have stacked them past the maximum.
+    struct Case {
+        QList<QSize> sizes;
+        const char* what;
+    } cases[] = {
+        {{{18, 29}, {18, 29}}, "stacked 58 deep"},
+        {{{18, 29}, {18, 29}, {18, 29}}, "three in a row"},
+        {{{29, 18}, {29, 18}}, "one above the other fits"},
+        {{{20, 10}, {20, 10}, {20, 10}, {20, 10}}, "small ones"},
+    };
+    for (const Case& c : cases) {
+        RectanglePacker packer;
+        packer.Init(1, 1);
+        for (const QSize& size : c.sizes) {
+            PackedRect r = Rect(size.width(), size.height());
+            ASSERT_TRUE(packer.InsertGrowing(r, 63, 39)) << c.what;
+        }
+        const QVector<PackedRect> used = packer.UsedRects();
+        ASSERT_EQ(used.size(), c.sizes.size());
+        for (int i = 0; i < used.size(); ++i) {
+            EXPECT_LE(used[i].x + used[i].width, 63) << c.what << " #" << i;
+            EXPECT_LE(used[i].y + used[i].height, 39) << c.what << " #" << i;
+            for (int j = 0; j < i; ++j) {
+                const QRect a(used[i].x, used[i].y, used[i].width, used[i].height);
+                const QRect b(used[j].x, used[j].y, used[j].width, used[j].height);
+                EXPECT_FALSE(a.intersects(b)) << c.what << ": #" << i << " overlaps #" << j;
+            }
+        }
+    }
+    // Past the plate both ways, the first placement stands.
+    RectanglePacker packer;
+    packer.Init(1, 1);
+    PackedRect first = Rect(40, 30);
+    ASSERT_TRUE(packer.InsertGrowing(first, 63, 39));
+    PackedRect second = Rect(40, 30);
+    ASSERT_TRUE(packer.InsertGrowing(second, 63, 39));
+    EXPECT_EQ(packer.UsedRects().size(), 2);
 }

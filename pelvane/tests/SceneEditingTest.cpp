@@ -387,3 +387,53 @@ TEST_F(SceneEditing, ArrangingPacksWholeMillimetreFootprintsOntoThePlateMiddle) 
     EXPECT_EQ(a->GetMatrix(), aBefore);
     EXPECT_EQ(b->GetMatrix(), bBefore);
 }
+
+TEST_F(SceneEditing, ArrangingPutsModelsThatFitSideBySideOnThePlateWithoutOverlap) {
+    // An L of two 12 x 4 mm arms at the origin.
+    QVector<float> ell = sceneedit::CubeSoup(12, 4, 4);
+    ell += sceneedit::CubeSoup(4, 12, 4);
+    struct Model {
+        QVector<float> soup;
+        float turnDeg;  // about z
+    };
+    struct Case {
+        QList<Model> models;
+        const char* what;
+    } cases[] = {
+        {{{sceneedit::CubeSoup(17, 28, 5), 0}, {sceneedit::CubeSoup(17, 28, 5), 0}},
+         "stacked they would pass the plate's depth"},
+        {{{sceneedit::CubeSoup(28, 17, 5), 0}, {sceneedit::CubeSoup(28, 17, 5), 0}},
+         "one above the other"},
+        {{{ell, 45}, {ell, 135}}, "turned: the centre is off the middle of the box"},
+        {{{ell, 30}, {ell, 200}, {ell, 0}}, "three turned"},
+        {{{ell, 0}, {ell, 90}}, "square boxes"},
+    };
+    const SceneSetting* setting = SceneSetting::Instance();
+    for (const Case& c : cases) {
+        scene->ResetScene();
+        scene->EnsureSceneInitialized();
+        QList<ModelObject*> models;
+        for (const Model& m : c.models) {
+            QString id;
+            scene->AddMesh(m.soup, "part.stl", id, false, 0);
+            auto* model = static_cast<ModelObject*>(scene->Objects().FindById(id));
+            model->RotateByAngles(QVector3D(0, 0, m.turnDeg));
+            model->Translate(QVector3D(5.0f * models.size(), 0, 0));
+            models << model;
+        }
+        scene->AutoPosition();
+        for (int i = 0; i < models.size(); ++i) {
+            const QRectF a = models[i]->GetBoundingBox().ToRectF();
+            EXPECT_GE(a.left(), 0.0) << c.what;
+            EXPECT_GE(a.top(), 0.0) << c.what;
+            EXPECT_LE(a.right(), setting->PlatformWidth()) << c.what;
+            EXPECT_LE(a.bottom(), setting->PlatformDepth()) << c.what;
+            EXPECT_FALSE(models[i]->IsOutOfBoundary()) << c.what;
+            for (int j = i + 1; j < models.size(); ++j) {
+                const QRectF overlap = a.intersected(models[j]->GetBoundingBox().ToRectF());
+                EXPECT_TRUE(overlap.width() < 1e-3 || overlap.height() < 1e-3)
+                    << c.what << ": " << overlap.width() << " x " << overlap.height();
+            }
+        }
+    }
+}

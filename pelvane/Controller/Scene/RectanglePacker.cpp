@@ -86,6 +86,10 @@ bool RectanglePacker::InsertGrowing(PackedRect& r, int maxWidth, int maxHeight) 
     const int w0 = bin_.width;
     const int h0 = bin_.height;
     if (Insert(r)) return true;
+    auto within = [&](const PackedRect& placed) {
+        return std::int64_t(placed.x) + placed.width <= maxWidth &&
+               std::int64_t(placed.y) + placed.height <= maxHeight;
+    };
     for (;;) {
         const int w = bin_.width;
         const int h = bin_.height;
@@ -105,16 +109,32 @@ bool RectanglePacker::InsertGrowing(PackedRect& r, int maxWidth, int maxHeight) 
             }
             bin_.height = Doubled(h);
         }
-        if (Insert(r)) return true;
-
-        if (widthDoubled) {
-            bin_.width = w;
-            if (h < maxHeight) bin_.height = Doubled(h);
-        } else {
-            bin_.height = h;
-            if (w < maxWidth) bin_.width = Doubled(w);
+        // The other dimension doubled instead of the first one.
+        auto growOther = [&] {
+            if (widthDoubled) {
+                bin_.width = w;
+                if (h < maxHeight) bin_.height = Doubled(h);
+            } else {
+                bin_.height = h;
+                if (w < maxWidth) bin_.width = Doubled(w);
+            }
+            return bin_.width != w || bin_.height != h;
+        };
+        const RectanglePacker grown = *this;
+        if (Insert(r)) {
+            if (within(r)) return true;
+            // Placed past the plate: the other growth may keep it on the
+            // plate; otherwise this placement stands.
+            const RectanglePacker placed = *this;
+            const PackedRect placedRect = r;
+            *this = grown;
+            if (growOther() && Insert(r) && within(r)) return true;
+            *this = placed;
+            r = placedRect;
+            return true;
         }
-        if ((bin_.width != w || bin_.height != h) && Insert(r)) return true;
+
+        if (growOther() && Insert(r)) return true;
 
         bin_.width = w < maxWidth ? Doubled(w) : w;
         bin_.height = h < maxHeight ? Doubled(h) : h;

@@ -35,8 +35,9 @@ class RectanglePacker {
     /// Places r at the first fitting anchor; its x and y are set on success.
     bool Insert(PackedRect& r);
     /// Insert, doubling the bin while maxWidth and maxHeight allow; on
-    /// failure the bin is back at its size before the call. A rectangle of
-    /// width 0 or less is accepted and not placed.
+    /// failure the bin is back at its size before the call. When a doubling
+    /// places r past the maximum, doubling the other side is tried first.
+    /// A rectangle of width 0 or less is accepted and not placed.
     bool InsertGrowing(PackedRect& r, int maxWidth, int maxHeight);
     /// Puts point right after the first anchor with a larger coordinate
     /// sum, or at the end.

@@ -259,7 +259,9 @@ void SceneManager::AutoPosition() {
         group.Expand(QVector3D(float(r.x + r.width), float(r.y + r.height), 0.0f));
         ModelObject* object = find(r.name);
         if (!object) continue;
-        const QVector3D centre = object->GetWorldCenter();
+        // The rectangle is the box's footprint: the box centre goes on it,
+        // not the model's centre, which a turned model need not have there.
+        const QVector3D centre = object->GetBoundingBox().GetCenter();
         object->Translate(QVector3D(float(r.x + r.width / 2) - centre.x(),
                                     float(r.y + r.height / 2) - centre.y(), 0.0f));
     }
