@@ -9,6 +9,9 @@
 #include "Controller/Scene/Floor.h"
 #include "Controller/Scene/FloorControl.h"
 #include "Controller/Support/SupportControl.h"
+#include "Engine/Camera/ViewState.h"
+#include "Engine/Raycasting/PickResult.h"
+#include "PickTestSupport.h"
 
 using sceneedit::CubeSoup;
 using sceneedit::SceneEditFixture;
@@ -157,6 +160,66 @@ TEST_F(SceneFloors, ChangingAHeightMovesEverythingAboveAndIsUndoneCompletely) {
     scene->SetFloorHeight(1, 60);
     ExpectSpan(1, 0, 60);
     ExpectFloors(2, 100);
+}
+
+TEST_F(SceneFloors, AModelKeepsItsFloorWhenAFloorBelowOrUnderItGrows) {
+    // A growth at least as large as the floor above lifts a model past the
+    // old top of that floor; it still moves once and stays on its floor.
+    struct Case {
+        QList<int> heights;
+        int floor;  // the cube stands on it
+        int grown;  // this floor
+        int height;
+        float z;  // where the cube ends
+    } cases[] = {
+        {{30, 25}, 1, 1, 60, 60},     {{30, 25}, 1, 1, 50, 50}, {{30, 25}, 2, 1, 60, 85},
+        {{25, 25}, 1, 1, 95, 95},     {{30, 25}, 0, 1, 60, 0},  {{25, 25, 25}, 2, 2, 60, 85},
+        {{25, 25, 25}, 1, 2, 60, 25},
+    };
+    for (const Case& c : cases) {
+        scene->ResetScene();
+        scene->EnsureSceneInitialized();
+        ImportTemplates();
+        for (int h : c.heights) scene->AddFloor(h);
+        ModelObject* cube = AddCube(5, {1, 1, float(Floors()->GetTotalHeight(c.floor))});
+        ASSERT_EQ(cube->GetFloorIndex(), c.floor);
+        scene->SetFloorHeight(c.grown, c.height);
+        EXPECT_NEAR(Min(cube).z(), c.z, 1e-4) << "floor " << c.grown << " to " << c.height;
+        EXPECT_EQ(cube->GetFloorIndex(), c.floor) << "floor " << c.grown << " to " << c.height;
+        undo->Undo(false);
+        EXPECT_NEAR(Min(cube).z(), float(Floors()->GetTotalHeight(c.floor)), 1e-4);
+        EXPECT_EQ(cube->GetFloorIndex(), c.floor);
+    }
+}
+
+TEST_F(SceneFloors, BlocksHaveTheirBoxesAndArePickedInFrontOfAModelBehindThem) {
+    scene->AddFloor(30);
+    // The second corner block spans 57..64 x 0..6; its box follows its
+    // height through a change and its undo.
+    const FloorObject* corner = FloorAt(1)->Blocks()[1];
+    const auto expectBox = [&](float top) {
+        EXPECT_EQ(corner->GetBoundingBox(), BoundingBox({64, 6, top}, {57, 0, 0}));
+    };
+    expectBox(30);
+    scene->SetFloorHeight(1, 50);
+    expectBox(50);
+    undo->Undo(false);
+    expectBox(30);
+    EXPECT_EQ(scene->GetModelsBoundingBox().GetMax().z(), 30.0f) << "the blocks count";
+
+    // Seen from the front, the block hides a cube standing behind it.
+    ModelObject* cube = AddCube(4, {58, 20, 5});
+    const ViewState view = picktest::LookingAt({60, -200, 8}, {60, 0, 8});
+    ViewState::SetCurrent(view);
+    const QPointF mouse = picktest::MouseOnRay({60, 0, 8}, view);
+    PickResult result;
+    const bool hit = scene->PickModel(float(mouse.x()), float(mouse.y()), &result);
+    ViewState::SetCurrent(ViewState());
+    ASSERT_TRUE(hit);
+    ASSERT_EQ(result.ids.size(), 1);
+    EXPECT_EQ(result.ids.first(), corner->GetId());
+    EXPECT_NE(result.ids.first(), cube->GetId());
+    EXPECT_NEAR(result.point.y(), 0.0f, 1e-3);
 }
 
 TEST_F(SceneFloors, RemovingAFloorTakesItsModelsAndUndoBringsEverythingBack) {

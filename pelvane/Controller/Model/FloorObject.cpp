@@ -22,3 +22,8 @@ FloorObject::FloorObject(const FloorObject& source) : ModelObject(CloneDrawer(so
     SetType(OBJECTTYPE::FLOOR);
     SetColors(source.NormalColor(), source.SelectedColor(), source.OutOfBoundaryColor());
 }
+
+void FloorObject::UpdateBoundingBox() {
+    ModelObject::UpdateBoundingBox();
+    UpdateTotalBoundingBox();
+}

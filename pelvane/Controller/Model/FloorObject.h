@@ -1,5 +1,6 @@
 #pragma once
-// A floor block: a black mesh object whose local box is never computed.
+// A floor block: a black mesh object. Its box is its stretched mesh, which
+// picking and the scene's extent count like a model's.
 #include "Controller/Model/ModelObject.h"
 
 class FloorObject : public ModelObject {
@@ -12,5 +13,6 @@ class FloorObject : public ModelObject {
     /// start empty.
     explicit FloorObject(const FloorObject& source);
 
-    void UpdateBoundingBox() override {}
+    /// The local box and, since a block has no supports, the total box.
+    void UpdateBoundingBox() override;
 };

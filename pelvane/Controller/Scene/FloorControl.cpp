@@ -63,17 +63,25 @@ void FloorControl::SetFloorHeight(int n, int height, const QList<ModelObject*>& 
     QMatrix4x4 scale;
     scale.scale(1.0f, 1.0f, float(height) / 25.0f);
     for (FloorObject* block : floor->Blocks()) block->GetBehavior()->SetRotateScaleMatrix(scale);
-    for (ModelObject* model : models) {
-        if (model->GetFloorIndex() == n) RaiseModel(model, d);
-    }
+    // The floors are read before anything moves: a raised model may pass the
+    // old top of the floor above, and the scene renumbers moved models.
+    QList<int> floorOf;
+    for (const ModelObject* model : models) floorOf.append(model->GetFloorIndex());
+    auto raise = [&](int i) {
+        for (int k = 0; k < models.size(); ++k) {
+            if (floorOf[k] == i) RaiseModel(models[k], d);
+        }
+    };
+    raise(n);
     for (int i = n + 1; i <= count_; ++i) {
         MoveFloorBlocks(floors_.value(i), d);
-        for (ModelObject* model : models) {
-            if (model->GetFloorIndex() == i) RaiseModel(model, d);
-        }
+        raise(i);
     }
     total_ += d;
     floor->SetHeight(height);
+    for (int k = 0; k < models.size(); ++k) {
+        if (floorOf[k] >= n) models[k]->SetFloorIndex(floorOf[k]);
+    }
 }
 
 void FloorControl::AssignModelsToFloor(int n, const QList<ModelObject*>& models) {
