@@ -15,6 +15,7 @@
 #include "Controller/Model/SupportObject.h"
 #include "Controller/Model/SymbolObject.h"
 #include "Controller/Scene/FloorControl.h"
+#include "Controller/Scene/ModelQueries.h"
 #include "Controller/Scene/PlateShapes.h"
 #include "Controller/Scene/PlatformPlacer.h"
 #include "Controller/Scene/SceneAsker.h"
@@ -173,6 +174,7 @@ void SceneManager::AddFloorBlock(MeshData* mesh, QString& id) {
     objects_.Append(block);
     SwapGumballToEnd();
     ObjectIdList::Add(ModelDataRegistry(), block->GetId(), new ModelData(block, mesh));
+    block->UpdateBoundingBox();
     connect(block, &ObjectBase::signalDeleteObject, this, &SceneManager::OnObjectDelete);
     id = block->GetId();
     block->SetVisible(false);
@@ -301,6 +303,28 @@ QList<ModelObject*> SceneManager::GetVisibleObjects() const {
 
 bool SceneManager::IsInScene(const QString& id) const {
     return ObjectIdList::Contains(ModelDataRegistry(), id) && objects_.ContainsId(id);
+}
+
+QList<ModelInfo> SceneManager::GetModelMeshes(bool visibleOnly) const {
+    QList<ModelInfo> infos;
+    for (const ModelData* data : ObjectIdList::Objects(ModelDataRegistry())) {
+        const ModelObject* model = data->GetModel();
+        if (model && (!visibleOnly || model->IsVisible())) infos.append(ModelInfo(data));
+    }
+    return infos;
+}
+
+QList<ModelInfo> SceneManager::GetSelectedModelMeshes() const {
+    QList<ModelInfo> infos;
+    for (const ModelObject* model : GetSelectedObjects(false)) {
+        const ModelData* data = ObjectIdList::Find(ModelDataRegistry(), model->GetId());
+        if (data && model->IsVisible()) infos.append(ModelInfo(data));
+    }
+    return infos;
+}
+
+QVector<double> SceneManager::GetWorldVertices(const QString& id) const {
+    return IsInScene(id) ? GetWorldVerticesWithSupports(id) : QVector<double>();
 }
 
 bool SceneManager::GetObjectsBounds(const QList<ModelObject*>& objects, QVector3D& minimum,

@@ -20,6 +20,7 @@
 #include "Controller/SceneTypes.h"
 #include "Controller/UndoRedo/SceneCommands.h"
 #include "Engine/Model/BoundingBox.h"
+#include "Engine/Model/ModelInfo.h"
 
 class ArrowObject;
 class AutoRotate;
@@ -76,6 +77,15 @@ class SceneManager : public QObject {
     QList<ModelObject*> GetModelObjects(bool visibleOnly) const;
     QList<ModelObject*> GetVisibleObjects() const;
     bool IsInScene(const QString& id) const;
+    /// A snapshot of every registered object (the visible ones only when
+    /// asked), in registry order.
+    QList<ModelInfo> GetModelMeshes(bool visibleOnly) const;
+    /// A snapshot of each selected model and preview that is registered, in
+    /// selection order.
+    QList<ModelInfo> GetSelectedModelMeshes() const;
+    /// World positions (three doubles a corner) of the model's mesh and its
+    /// visible supports; empty when id is not in the scene.
+    QVector<double> GetWorldVertices(const QString& id) const;
     bool GetObjectsBounds(const QList<ModelObject*>& objects, QVector3D& minimum,
                           QVector3D& maximum) const;
     bool GetSelectionBounds(QVector3D& minimum, QVector3D& maximum) const;
