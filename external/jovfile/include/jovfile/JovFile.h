@@ -192,9 +192,10 @@ JOV_API int LoadHeader(std::u16string path);
 JOV_API std::string GetMachineID();
 /// The job's layer height, quality and quality word in the three readers
 /// below are those of its first power table, the resin the job was built
-/// with (the quality is that table's quality flag: 0 the model's standard
-/// quality, 1 its fine one); the header's values, the model's defaults, only
-/// stand in for a job without a power table.
+/// with (the quality is that table's quality flag, which the formatting
+/// library sets for the fine qualities of the models that flag one); the
+/// header's values, the model's defaults, only stand in for a job without a
+/// power table.
 ///
 /// (1) layer count, (2) print time in whole seconds (truncated, bounded to
 /// the int range, 0 for NaN), (3) resin id: the power value text of the
