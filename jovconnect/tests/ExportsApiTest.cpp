@@ -514,13 +514,14 @@ std::vector<Bytes> WriteContainerJob(const std::string& path, const std::string&
               0);
     EXPECT_EQ(SetFile(jov::Utf8ToUtf16(path)), 0);
     EXPECT_EQ(SetPreImg(preview.data(), static_cast<unsigned>(preview.size())), 0);
-    EXPECT_EQ(SetPowerTable("L_BLUE C1", "21", 1, 2, 3, 4, 5, 0.1f, "600", 0, true), 0);
+    // The job's own table (its layer height is what F500 sends), then a mid-job switch.
+    EXPECT_EQ(SetPowerTable("L_BLUE C1", "21", 1, 2, 3, 4, 5, 0.05f, "600", 0, true), 0);
     for (int i = 0; i < count; ++i)
         layers.push_back(
             Bytes(static_cast<std::size_t>(150 + 29 * i), static_cast<std::uint8_t>(i)));
     for (int i = count - 1; i >= 0; --i) {
         if (i == 1) {
-            EXPECT_EQ(SetPowerTable("L_BLUE C1", "22", 6, 7, 8, 9, 10, 0.05f, "600", 0, true), 0);
+            EXPECT_EQ(SetPowerTable("L_BLUE C1", "22", 6, 7, 8, 9, 10, 0.1f, "600", 0, true), 0);
         }
         const Bytes& l = layers[static_cast<std::size_t>(i)];
         EXPECT_EQ(WriteLayer2(i, static_cast<unsigned>(l.size()), i, i + 40, 3, 4, 90 + i, l.data(),

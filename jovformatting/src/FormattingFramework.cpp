@@ -53,6 +53,9 @@ int FormattingFramework::Initial(std::string modelName, int layerCount, int jobV
                                  bool calibration, int jobValue5, int jobValue6, int jobValue7) {
     if (modelName.empty()) return 2;
     if (layerCount <= 0) return 1;
+    // Queued layers use the model information and the core's generator, both
+    // replaced below: they are written first.
+    DrainLayers();
     modelName_ = std::move(modelName);
     fileInfo_->LoadForModel(modelName_);
     lowResoEnabled_ = fileInfo_->lowResoDefault;

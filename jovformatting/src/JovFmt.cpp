@@ -52,14 +52,18 @@ bool JovFmt::Initial(const std::string& model, int headerFlag, int dcfOff, int l
     // The laser setting was made before the model switch; load it again now
     // that the current row is the one of this job.
     laser->LoadPowerTable();
+    // A job the container refuses (a layer count it cannot hold) fails here,
+    // and the previous laser setting and generator stay.
+    const std::string qualityWord = generator->GetQualityWord(infoQuality);
+    if (container_.Create(toolVersion, std::string(kInfoText), infoText, versionText, headerFlag,
+                          layerCount, jobValue5, jobValue6, jobValue7, dcfOff, model, jobValue3,
+                          heightValue, infoQuality, qualityWord, modelValue) != 0) {
+        return false;
+    }
     generator_ = std::move(generator);
     laser_ = std::move(laser);
     generator_->ResetDcfTable();
     dcfEnabled_ = dcfOff == 0;
-    const std::string qualityWord = generator_->GetQualityWord(infoQuality);
-    container_.Create(toolVersion, std::string(kInfoText), infoText, versionText, headerFlag,
-                      layerCount, jobValue5, jobValue6, jobValue7, dcfOff, model, jobValue3,
-                      heightValue, infoQuality, qualityWord, modelValue);
     return true;
 }
 

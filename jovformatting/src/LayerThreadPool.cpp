@@ -34,6 +34,10 @@ void LayerThreadPool::PushFreeImageIndex(int imageIndex) {
 }
 
 void LayerThreadPool::SignalIndexAvailable() {
+    // Under the waiters' lock: a waiter is either before its check of the
+    // queue (and sees the index) or already waiting (and is woken), never
+    // between the two.
+    std::lock_guard<std::mutex> lock(indexMutex_);
     indexAvailable_.notify_one();
 }
 

@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 #include <lodepng.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "JbigDecoders.h"
 #include "LayerFixtures.h"
 #include "RecordingContainer.h"
@@ -203,6 +208,49 @@ TEST(FormattingFramework, LayerIndicesAndBuffersAreBounded) {
     EXPECT_EQ(1, job.framework.GenerateLayerDataThread3(0, 0, pixels.data(), 0, nullptr));
     EXPECT_EQ(1, job.framework.GenerateLayerDataThread(5, pixels.data(), n, nullptr));
     EXPECT_TRUE(job.container.layers.empty());
+    // A short buffer passes the checks of the asynchronous calls; the layer
+    // fails and the file with it.
+    EXPECT_EQ(0, job.framework.GenerateLayerDataThread3(0, 0, pixels.data(), n - 4, nullptr));
+    EXPECT_EQ(0, job.framework.GenerateLayerDataThread(1, pixels.data(), n - 4, nullptr));
+    EXPECT_EQ(0, job.framework.WaitAllThreads2(200000));
+    EXPECT_EQ(7, job.framework.GeneratePrintFile());
+    EXPECT_TRUE(job.container.layers.empty());
+}
+
+TEST(FormattingFramework, ASecondInitialWritesTheQueuedLayersFirst) {
+    Job job;
+    ASSERT_EQ(0, job.framework.Initial("Brisa100 vR", 4, 0, false, 0, 0, 0));
+    job.framework.SetThreadNumber(2);
+    const std::vector<unsigned char> pixels = test::DiscLayer(1280, 800, 200);
+    // Each layer's write waits until the gate opens, well after Initial was called.
+    static std::atomic<bool> gate;
+    gate = false;
+    const FormattingProgress held = [](float) {
+        while (!gate.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_EQ(0, job.framework.GenerateLayerDataThread3(i, i, pixels.data(), int(pixels.size()),
+                                                            held));
+    }
+    std::thread opener([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        gate = true;
+    });
+    EXPECT_EQ(0, job.framework.Initial("Arvo120 vR", 2, 0, false, 0, 0, 0));
+    opener.join();
+    const std::vector<std::string>& calls = job.container.calls;
+    const auto second = std::find(calls.rbegin(), calls.rend(), "Create");
+    EXPECT_EQ(4, std::count(second, calls.rend(), "WriteLayer"))
+        << "every layer of the first job before the second job's Create";
+    EXPECT_EQ(1920, job.framework.FileInfo().imageWidth);
+}
+
+TEST(FormattingFramework, AJobTheContainerRefusesFailsInitial) {
+    Job job;
+    ASSERT_EQ(0, job.framework.Initial("Arvo120 vR", 2, 0, false, 0, 0, 0));
+    job.container.createResult = 1;
+    EXPECT_EQ(10, job.framework.Initial("Brisa100 vR", 3, 0, false, 0, 0, 0));
+    EXPECT_EQ(2, std::count(job.container.calls.begin(), job.container.calls.end(), "Create"));
 }
 
 TEST(FormattingFramework, CloseWritesEveryQueuedLayerBeforeTheContainerCloses) {

@@ -164,6 +164,8 @@ TEST(JovFormattingApi, InitialCloseAndVersionText) {
     EXPECT_EQ(0, API_GetModuleVersion(buffer, 8));
     EXPECT_STREQ("1.3.0.1", buffer);
     EXPECT_EQ(1, API_Initial("Arvo120 vR", 0, 0, false, 0, 0, 0));
+    // More layers than the container takes: the job is refused, not reported made.
+    EXPECT_EQ(10, API_Initial("Arvo120 vR", JOVFILE_MAX_LAYER_COUNT + 1, 0, false, 0, 0, 0));
     EXPECT_EQ(0, API_Initial("Arvo120 vR", 1, 0, false, 0, 0, 0));
     EXPECT_EQ(8, API_SetTempDirectory(Wide(dir.File("missing")).c_str()));
     EXPECT_EQ(0, API_SetTempDirectory(Wide(dir.Path()).c_str()));
@@ -172,8 +174,46 @@ TEST(JovFormattingApi, InitialCloseAndVersionText) {
     API_Close();
     API_Close();
     EXPECT_EQ(-1, API_SetHWID("x"));
-    EXPECT_EQ(reinterpret_cast<void*>(&API_SetSTL), reinterpret_cast<void*>(&API_SetSTL3));
-    EXPECT_EQ(reinterpret_cast<void*>(&API_SetSTL2), reinterpret_cast<void*>(&API_SetSTL4));
+}
+
+TEST(JovFormattingApi, TheSecondNamesOfTheStlExportsBehaveAsTheFirst) {
+    using Six = int (*)(const void*, unsigned, float, float, float, float, float, float);
+    using Nine = int (*)(const void*, unsigned, float, float, float, float, float, float, float,
+                         float, float);
+    const struct {
+        const char* name;
+        Six six;
+        Nine nine;
+    } exports[] = {{"API_SetSTL", &API_SetSTL, nullptr},
+                   {"API_SetSTL3", &API_SetSTL3, nullptr},
+                   {"API_SetSTL2", nullptr, &API_SetSTL2},
+                   {"API_SetSTL4", nullptr, &API_SetSTL4}};
+    std::vector<unsigned char> stl(84, 0);
+    for (const auto& e : exports) {
+        SCOPED_TRACE(e.name);
+        const auto call = [&](const void* bytes, unsigned count) {
+            return e.six ? e.six(bytes, count, 1, 2, 3, 4, 5, 6)
+                         : e.nine(bytes, count, 1, 2, 3, 4, 5, 6, 7, 8, 9);
+        };
+        API_Close();
+        EXPECT_EQ(-1, call(stl.data(), unsigned(stl.size())));
+        jov::testing::TempFolder dir("jovformatting");
+        const std::string path = dir.File("job.vxn");
+        ASSERT_EQ(0, API_Initial("Arvo120 vR", 1, 0, false, 0, 0, 0));
+        API_SetFile(Wide(path).c_str());
+        EXPECT_EQ(1, call(stl.data(), 0));
+        stl[0] = static_cast<unsigned char>(e.name[10]);  // each export stores its own bytes
+        EXPECT_EQ(0, call(stl.data(), unsigned(stl.size())));
+        const std::vector<unsigned char> pixels = JovFormatting::test::DiscLayer(1920, 1080, 40);
+        ASSERT_EQ(0, API_GenerateLayerData(0, pixels.data(), int(pixels.size()), nullptr));
+        ASSERT_EQ(0, API_GeneratePrintFile());
+        API_Close();
+        ASSERT_EQ(0, Load(Wide(path)));
+        std::vector<unsigned char> bytes;
+        ReadSTL(bytes);
+        EXPECT_EQ(stl, bytes);
+        Close();
+    }
 }
 
 TEST(JovFormattingApi, ACancelledJobLeavesTheTargetAlone) {

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <thread>
 
 using namespace JovFormatting;
 using Clock = std::chrono::steady_clock;
@@ -97,4 +98,32 @@ TEST(LayerThreadPool, AnIndexReturnedDuringASliceEndsTheWaitAtOnce) {
         SubmitLayer(*pool, round);
         EXPECT_EQ(round, pool->PopFreeImageIndex(0));
     }
+}
+
+TEST(LayerThreadPool, AnIndexReturnedJustAsTheCallerStartsToWaitIsNotMissed) {
+    // The index comes back the moment the caller says it is about to wait,
+    // the narrowest race there is. A missed wake-up shows as a wait of the
+    // whole two-second slice.
+    auto pool = ShortPool(0);
+    pool->sliceMs = 2000;
+    constexpr int kRounds = 200000;
+    std::atomic<int> waiting{-1};
+    std::thread returner([&] {
+        for (int round = 0; round < kRounds; ++round) {
+            while (waiting.load() != round) {
+            }
+            pool->PushFreeImageIndex(round);
+            pool->SignalIndexAvailable();
+        }
+    });
+    int wrong = 0, late = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        const auto start = Clock::now();
+        waiting.store(round);
+        wrong += pool->PopFreeImageIndex(0) != round;
+        late += Clock::now() - start >= std::chrono::milliseconds(1000);
+    }
+    returner.join();
+    EXPECT_EQ(0, wrong);
+    EXPECT_EQ(0, late) << "of " << kRounds << " waits ran out their slice";
 }

@@ -14,7 +14,7 @@ int RecordingContainer::Create(const std::string& toolVersion, const std::string
     createInts = {headerFlag, layerCount, jobValue5, jobValue6, jobValue7,
                   dcfOff,     jobValue3,  quality,   modelValue};
     createHeight = layerHeight;
-    return 0;
+    return createResult;
 }
 
 int RecordingContainer::SetFile(const std::u16string&) {

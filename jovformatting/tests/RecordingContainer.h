@@ -69,7 +69,8 @@ class RecordingContainer : public IJobContainer {
     std::vector<unsigned char> preview;
     double printTime = 0, resin = 0;
     unsigned compressedTotal = 0;
-    int writeResult = 0;  // what WriteLayer answers
+    int createResult = 0;  // what Create answers
+    int writeResult = 0;   // what WriteLayer answers
     int projectKeyResult = 0;
 };
 

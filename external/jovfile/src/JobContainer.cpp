@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "jovfile/JovFile.h"
+
 namespace jovfile {
 
 void ContainerLock::Lock() {
@@ -42,11 +44,10 @@ void JobContainer::Reset() {
 }
 
 int JobContainer::Create(JobHeader header) {
-    if (header.layerCount <= 0) return 1;
+    if (header.layerCount <= 0 || header.layerCount > JOVFILE_MAX_LAYER_COUNT) return 1;
     Reset();
     header.machineId = MachineIdForModel(header.model);
     content_.header = std::move(header);
-    layers_.resize(static_cast<std::size_t>(content_.header.layerCount));
     state_ = State::Writing;
     return 0;
 }
@@ -95,15 +96,13 @@ JobHeader* JobContainer::WritableHeader() {
 
 int JobContainer::WriteLayer(LayerRecord layer) {
     if (state_ != State::Writing) return 2;
-    if (layer.layerIndex < 0 || static_cast<std::size_t>(layer.layerIndex) >= layers_.size()) {
-        return 1;
-    }
-    std::optional<LayerRecord>& slot = layers_[static_cast<std::size_t>(layer.layerIndex)];
-    if (slot) return 3;
+    if (layer.layerIndex < 0 || layer.layerIndex >= content_.header.layerCount) return 1;
+    if (layers_.count(layer.layerIndex) != 0) return 3;
     layer.powerTableIndex = content_.powerTables.empty()
                                 ? kNoPowerTable
                                 : static_cast<uint32_t>(content_.powerTables.size() - 1);
-    slot = std::move(layer);
+    const int32_t index = layer.layerIndex;
+    layers_.emplace(index, std::move(layer));
     return 0;
 }
 
@@ -111,12 +110,11 @@ int JobContainer::Generate(double printTimeSeconds, double resinAmount,
                            unsigned int compressedTotal) {
     if (state_ != State::Writing) return 2;
     if (path_.empty()) return 1;
+    // Every index is below the layer count, so a full map holds each once.
+    if (layers_.size() != static_cast<std::size_t>(content_.header.layerCount)) return 5;
     std::vector<const LayerRecord*> layers;
     layers.reserve(layers_.size());
-    for (const std::optional<LayerRecord>& l : layers_) {
-        if (!l) return 5;
-        layers.push_back(&*l);
-    }
+    for (const auto& [index, l] : layers_) layers.push_back(&l);
     content_.header.printTimeSeconds = printTimeSeconds;
     content_.header.resinAmount = resinAmount;
     content_.header.compressedTotal = compressedTotal;
@@ -153,10 +151,9 @@ int JobContainer::LayerCount() const {
 
 int JobContainer::ReadLayer(int layerIndex, LayerRecord& layer) const {
     if (state_ == State::Writing) {
-        if (layerIndex < 0 || static_cast<std::size_t>(layerIndex) >= layers_.size()) return 1;
-        const std::optional<LayerRecord>& l = layers_[static_cast<std::size_t>(layerIndex)];
-        if (!l) return 1;
-        layer = *l;
+        const auto l = layers_.find(layerIndex);
+        if (l == layers_.end()) return 1;
+        layer = l->second;
         return 0;
     }
     if (state_ != State::Loaded || opened_.headerOnly) return 2;

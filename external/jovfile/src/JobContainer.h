@@ -4,8 +4,8 @@
 #include <array>
 #include <condition_variable>
 #include <cstdint>
+#include <map>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -67,7 +67,9 @@ class JobContainer {
     // Writing.
     JobContent content_;
     std::string path_, tempDir_;
-    std::vector<std::optional<LayerRecord>> layers_;
+    // By layer index; filled as layers come, so a large layer count costs
+    // nothing until its layers exist.
+    std::map<int32_t, LayerRecord> layers_;
     // Reading.
     OpenedJob opened_;
 };

@@ -29,6 +29,10 @@ constexpr uint32_t kEnd = FourCC("END ");
 
 // Largest payload read into memory at once; a larger length is corruption.
 constexpr uint64_t kMaxPayload = uint64_t(1) << 32;
+// The smallest layer chunk (six i32, a u32 and four empty lists) and the end
+// chunk: a layer count is bounded by the bytes left for them.
+constexpr uint64_t kMinLayerChunk = kChunkHeaderSize + 7 * 4 + 4 * 4;
+constexpr uint64_t kEndChunk = kChunkHeaderSize + 4;
 
 bool WriteAll(int fd, const void* data, std::size_t size) {
     const auto* p = static_cast<const unsigned char*>(data);
@@ -343,6 +347,8 @@ int OpenJobFile(const std::string& path, bool headerOnly, OpenedJob& job) {
     if (major > kFormatMajor) return fail(1);
     if (major < 1) return fail(5);
     if (recordedSize != size) return fail(4);
+    // Every chunk has at least its own header.
+    if (chunkCount > (size - kFileHeaderSize) / kChunkHeaderSize) return fail(5);
 
     JobContent& c = opened.content;
     bool haveHead = false, haveEnd = false;
@@ -372,6 +378,14 @@ int OpenJobFile(const std::string& path, bool headerOnly, OpenedJob& job) {
         if (type == kHead) {
             if (haveHead || !DecodeHeader(payload, c.header)) return fail(5);
             haveHead = true;
+            // Checked before anything is sized by it: the layers and the end
+            // chunk must fit in what follows, and be counted in the header.
+            const auto layerCount = static_cast<uint64_t>(c.header.layerCount);
+            const uint64_t rest = size - payloadOffset - length;
+            if (layerCount + 2 > chunkCount) return fail(5);
+            if (rest < kEndChunk || layerCount > (rest - kEndChunk) / kMinLayerChunk) {
+                return fail(5);
+            }
             seen.assign(static_cast<std::size_t>(c.header.layerCount), false);
             opened.layers.assign(seen.size(), LayerLocation{});
             if (!headerOnly) {

@@ -1,5 +1,7 @@
 // The exported interface: each export takes the container's lock, converts,
 // calls the container or the helpers and converts back. No exception leaves.
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -37,6 +39,40 @@ int HandOut(const jovfile::Bytes& bytes, unsigned char** output) {
 
 jovfile::Bytes ToBytes(const unsigned char* p, int n) {
     return p && n > 0 ? jovfile::Bytes(p, p + n) : jovfile::Bytes{};
+}
+
+// The print time comes from the file: bounded to the int range (NaN gives 0).
+int WholeSeconds(double seconds) {
+    if (std::isnan(seconds)) return 0;
+    if (seconds >= double(INT_MAX)) return INT_MAX;
+    if (seconds <= double(INT_MIN)) return INT_MIN;
+    return static_cast<int>(seconds);
+}
+
+// What the job was built with: the layer height, quality flag and quality
+// word of its first power table (the resin it was set up with; later tables
+// come from the low-resolution switch). The header holds the model's
+// defaults, which only stand in for a job without a table.
+struct JobQuality {
+    float layerHeight = 0.0f;
+    int quality = 0;
+    std::string word;
+};
+
+JobQuality QualityOf(const jovfile::JobContent* c) {
+    JobQuality q;
+    if (!c) return q;
+    if (c->powerTables.empty()) {
+        q.layerHeight = c->header.layerHeight;
+        q.quality = c->header.quality;
+        q.word = c->header.qualityWord;
+    } else {
+        const jovfile::PowerTable& t = c->powerTables.front();
+        q.layerHeight = t.layerHeight;
+        q.quality = t.qualityFlag;
+        q.word = t.qualityWord;
+    }
+    return q;
 }
 
 }  // namespace
@@ -282,12 +318,13 @@ JOV_API void GetFileArguments(int& layerCount, int& printTimeSeconds, std::strin
         [&] {
             const jovfile::JobContent* c = Content();
             const jovfile::JobHeader h = c ? c->header : jovfile::JobHeader{};
+            const JobQuality q = QualityOf(c);
             layerCount = h.layerCount;
-            printTimeSeconds = static_cast<int>(h.printTimeSeconds);
+            printTimeSeconds = WholeSeconds(h.printTimeSeconds);
             resinId = c && !c->powerTables.empty() ? c->powerTables.front().powerValue : "";
             resinAmount = static_cast<float>(h.resinAmount);
-            layerHeight = h.layerHeight;
-            quality = h.quality;
+            layerHeight = q.layerHeight;
+            quality = q.quality;
             modelValue = h.modelValue;
             compressedTotal = static_cast<int>(h.compressedTotal);
             formatVersion = h.versionText;
@@ -305,13 +342,14 @@ JOV_API void GetPrintInfo2(int& layerCount, std::string& model, std::string& tan
         [&] {
             const jovfile::JobContent* c = Content();
             const jovfile::JobHeader h = c ? c->header : jovfile::JobHeader{};
+            const JobQuality q = QualityOf(c);
             layerCount = h.layerCount;
             model = h.model;
             tank = c ? std::to_string(h.jobValue7) : "";
             hardwareId = h.hardwareId;
-            layerHeight = h.layerHeight;
-            quality = h.quality;
-            qualityWord = h.qualityWord;
+            layerHeight = q.layerHeight;
+            quality = q.quality;
+            qualityWord = q.word;
             printTimeSeconds = static_cast<float>(h.printTimeSeconds);
             resinAmount = static_cast<float>(h.resinAmount);
             calibrated = c && h.dcfOff == 0 ? 1 : 0;
@@ -330,11 +368,12 @@ JOV_API void GetPrintInfo3(int& layerCount, std::string& resin, std::string& mod
             const jovfile::JobHeader h = c ? c->header : jovfile::JobHeader{};
             layerCount = h.layerCount;
             resin = c && !c->powerTables.empty() ? c->powerTables.front().tableName : "";
+            const JobQuality q = QualityOf(c);
             model = h.model;
             toolVersion = h.toolVersion;
-            layerHeight = h.layerHeight;
-            quality = h.quality;
-            qualityWord = h.qualityWord;
+            layerHeight = q.layerHeight;
+            quality = q.quality;
+            qualityWord = q.word;
             printTimeSeconds = static_cast<float>(h.printTimeSeconds);
             resinAmount = static_cast<float>(h.resinAmount);
             jobValue3 = h.jobValue3;

@@ -21,13 +21,15 @@ std::vector<unsigned char> LayerBytes(int i) {
 
 void BuildJob(const std::string& model, int layerCount, const std::vector<LayerSpec>& layers,
               int switchAt) {
+    // The header gets the model's defaults, as the formatting library gives
+    // them; the power table the job's own layer height and quality.
     ASSERT_EQ(0, Create("1.6.3.1", "NA", "NA", "0.2.0.5", 1, layerCount, 11, 12, 3, 1, model, 7,
-                        0.05f, 1, "600", model == "Arvo120 vR" ? 24 : 0));
+                        0.1f, 0, "600", model == "Arvo120 vR" ? 24 : 0));
     const std::string stl(84, '\0');
     ASSERT_EQ(0, SetSTL(stl.data(), static_cast<unsigned>(stl.size()), 1, 2, 3, 4, 5, 6, 7, 8, 9));
     const std::string png = "\x89PNG preview";
     ASSERT_EQ(0, SetPreImg(png.data(), static_cast<unsigned>(png.size())));
-    ASSERT_EQ(0, SetPowerTable("L_CLEAR A1", "13", 1, 2, 3, 4, 5, 0.05f, "600", 0, false));
+    ASSERT_EQ(0, SetPowerTable("L_CLEAR A1", "13", 1, 2, 3, 4, 5, 0.05f, "1200", 1, false));
     ASSERT_EQ(0, SetFileVersion("2.0"));
     ASSERT_EQ(0, SetModulesVersion("m0", "m1", "m2", "m3", "m4", "m5", "m6", "m7", "m9", "m8",
                                    "m10", "m11"));

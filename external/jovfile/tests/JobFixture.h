@@ -10,10 +10,11 @@ struct LayerSpec {
     std::vector<unsigned char> data;  // empty for an empty layer
 };
 
-/// Creates a job of layerCount layers for model with one power table and a
-/// model, preview and version texts, writes the layers in the given order
-/// (with a second power table before the layer at switchAt, when >= 0) and
-/// does not generate.
+/// Creates a job of layerCount layers for model (header: layer height 0.1,
+/// quality 0, "600") with one power table (0.05, quality flag 1, "1200") and
+/// a model, preview and version texts, writes the layers in the given order
+/// (with a second power table, 0.1 and "600", before the layer at switchAt,
+/// when >= 0) and does not generate.
 void BuildJob(const std::string& model, int layerCount, const std::vector<LayerSpec>& layers,
               int switchAt = -1);
 

@@ -5,8 +5,13 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <thread>
 
 #include "JobFixture.h"
@@ -23,6 +28,22 @@ struct ReadBack {
     std::vector<float> floats;
     int firstRow = 0, lastRow = 0, v5 = 0, v6 = 0, resin = 0, table = 0;
 };
+
+// CRC-32 of bytes [pos, pos + n) of s, continuing crc (0 to start).
+uint32_t Crc32(uint32_t crc, const std::string& s, std::size_t pos, std::size_t n) {
+    crc = ~crc;
+    for (std::size_t i = pos; i < pos + n; ++i) {
+        crc ^= static_cast<unsigned char>(s[i]);
+        for (int k = 0; k < 8; ++k) crc = (crc & 1) ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+    }
+    return ~crc;
+}
+
+// Puts the file header's CRC right again after a change to its first 28 bytes.
+void FixFileHeaderCrc(std::string& job) {
+    const uint32_t crc = Crc32(0, job, 0, 28);
+    std::memcpy(&job[28], &crc, 4);
+}
 
 int Read(int index, ReadBack& r) {
     return ReadLayer(index, r.data, r.firstRow, r.lastRow, r.v5, r.v6, r.resin, r.bytes, r.shorts,
@@ -78,6 +99,7 @@ TEST_P(JovFileModels, WritesLayersOutOfOrderAndReadsThemBackInIndexOrder) {
     EXPECT_EQ(123, seconds);
     EXPECT_EQ("13", resinId);
     EXPECT_FLOAT_EQ(4.5f, resin);
+    // The job's own layer height and quality (its power table), not the header's defaults.
     EXPECT_FLOAT_EQ(0.05f, height);
     EXPECT_EQ(1, quality);
     EXPECT_EQ(std::string(model) == "Arvo120 vR" ? 24 : 0, modelValue);
@@ -92,7 +114,9 @@ TEST_P(JovFileModels, WritesLayersOutOfOrderAndReadsThemBackInIndexOrder) {
     EXPECT_EQ(model, name);
     EXPECT_EQ("3", tank);
     EXPECT_EQ("A1B2C3", hwid);
-    EXPECT_EQ("600", word);
+    EXPECT_FLOAT_EQ(0.05f, height);
+    EXPECT_EQ(1, quality);
+    EXPECT_EQ("1200", word);
     EXPECT_EQ(0, calibrated);
 
     std::string resinText, toolVersion;
@@ -101,6 +125,9 @@ TEST_P(JovFileModels, WritesLayersOutOfOrderAndReadsThemBackInIndexOrder) {
                   j6, j7);
     EXPECT_EQ("L_CLEAR A1", resinText);
     EXPECT_EQ("1.6.3.1", toolVersion);
+    EXPECT_FLOAT_EQ(0.05f, height);
+    EXPECT_EQ(1, quality);
+    EXPECT_EQ("1200", word);
     EXPECT_EQ((std::vector<int>{7, 11, 12, 3}), (std::vector<int>{j3, j5, j6, j7}));
 
     std::vector<unsigned char> bytes;
@@ -230,14 +257,155 @@ TEST(JovFile, LoadCodesTellWhyAFileCannotBeOpened) {
     // A later major version with a valid header checksum.
     std::string job = ReadFile(MakeJob(dir, "Arvo120 vR", 2));
     job[8] = 2;
-    uint32_t crc = 0xFFFFFFFFu;
-    for (int i = 0; i < 28; ++i) {
-        crc ^= static_cast<unsigned char>(job[static_cast<std::size_t>(i)]);
-        for (int k = 0; k < 8; ++k) crc = (crc & 1) ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
-    }
-    crc = ~crc;
-    std::memcpy(&job[28], &crc, 4);
+    FixFileHeaderCrc(job);
     EXPECT_EQ(1, Load(Wide(dir.Write("newer.vxn", job))));
+}
+
+// The job with the header's layer count replaced and the HEAD chunk's CRC
+// made right again: a file whose checksums all hold.
+std::string WithLayerCount(std::string job, int32_t count) {
+    const std::size_t chunk = 32;
+    uint64_t length = 0;
+    std::memcpy(&length, &job[chunk + 8], 8);
+    std::size_t pos = chunk + 16;
+    for (int text = 0; text < 4; ++text) {
+        uint32_t n = 0;
+        std::memcpy(&n, &job[pos], 4);
+        pos += 4 + n;
+    }
+    pos += 4;  // the header flag
+    std::memcpy(&job[pos], &count, 4);
+    uint32_t crc = Crc32(0, job, chunk, 4);
+    crc = Crc32(crc, job, chunk + 8, 8);
+    crc = Crc32(crc, job, chunk + 16, std::size_t(length));
+    std::memcpy(&job[chunk + 4], &crc, 4);
+    return job;
+}
+
+TEST(JovFile, CountsTheFileCannotHoldAreRefusedBeforeAnythingIsSized) {
+    jov::testing::TempFolder dir("jovfile");
+    const std::string good = ReadFile(MakeJob(dir, "Arvo120 vR", 1));
+    std::string manyChunks = good;
+    const uint32_t chunks = 0xFFFFFFFFu;
+    std::memcpy(&manyChunks[24], &chunks, 4);
+    FixFileHeaderCrc(manyChunks);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int result;
+    };
+    const Case cases[] = {
+        {"the layer count as written", WithLayerCount(good, 1), 0},
+        {"twenty million layers", WithLayerCount(good, 20000000), 5},
+        {"the largest layer count", WithLayerCount(good, 0x7FFFFFFF), 5},
+        {"a layer more than the chunk count", WithLayerCount(good, 5), 5},
+        {"four billion chunks", manyChunks, 5},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir.Write("counts.vxn", c.bytes);
+        EXPECT_EQ(c.result, LoadHeader(Wide(path))) << c.name;
+        EXPECT_EQ(c.result, Load(Wide(path))) << c.name;
+        EXPECT_EQ(c.result == 0 ? 1 : 0, GetLayerCount()) << c.name;
+    }
+    Close();
+}
+
+TEST(JovFile, CreateRefusesMoreLayersThanItsMaximumAndKeepsTheJob) {
+    BuildJob("Arvo120 vR", 2, {{0, LayerBytes(0)}});
+    for (int count : {JOVFILE_MAX_LAYER_COUNT + 1, 0x7FFFFFFF}) {
+        EXPECT_EQ(1, Create("1.6.3.1", "NA", "NA", "0.2.0.5", 1, count, 0, 0, 0, 0, "Arvo120 vR", 0,
+                            0.1f, 0, "", 24))
+            << count;
+        EXPECT_EQ(2, GetLayerCount());
+    }
+    // The largest count costs nothing until its layers come.
+    ASSERT_EQ(0, Create("1.6.3.1", "NA", "NA", "0.2.0.5", 1, JOVFILE_MAX_LAYER_COUNT, 0, 0, 0, 0,
+                        "Arvo120 vR", 0, 0.1f, 0, "", 24));
+    EXPECT_EQ(JOVFILE_MAX_LAYER_COUNT, GetLayerCount());
+    const std::vector<unsigned char> none;
+    const std::vector<uint16_t> noShorts;
+    EXPECT_EQ(0, WriteLayer(JOVFILE_MAX_LAYER_COUNT - 1, 0, 0, 0, 0, 0, 0, nullptr, none, noShorts,
+                            nullptr));
+    EXPECT_EQ(
+        1, WriteLayer(JOVFILE_MAX_LAYER_COUNT, 0, 0, 0, 0, 0, 0, nullptr, none, noShorts, nullptr));
+    jov::testing::TempFolder dir("jovfile");
+    ASSERT_EQ(0, SetFile(Wide(dir.File("job.vxn"))));
+    EXPECT_EQ(5, GenerateFile(0, 0, 0));
+    Close();
+}
+
+TEST(JovFile, PrintTimeInWholeSecondsStaysInTheIntRange) {
+    jov::testing::TempFolder dir("jovfile");
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double time;
+        int seconds;
+    } cases[] = {{123.9, 123},    {-5.5, -5},        {2147483646.9, 2147483646},
+                 {1e62, INT_MAX}, {-1e62, INT_MIN},  {inf, INT_MAX},
+                 {-inf, INT_MIN}, {std::nan(""), 0}, {2147483648.0, INT_MAX}};
+    const std::string path = dir.File("job.vxn");
+    for (const auto& c : cases) {
+        BuildJob("Arvo150 vR", 1, {{0, LayerBytes(0)}});
+        ASSERT_EQ(0, SetFile(Wide(path)));
+        ASSERT_EQ(0, GenerateFile(c.time, 1.0, 1));
+        ASSERT_EQ(0, LoadHeader(Wide(path)));
+        int layers, seconds = -1, quality, modelValue, total;
+        float resin, height;
+        std::string resinId, formatVersion, fileVersion;
+        GetFileArguments(layers, seconds, resinId, resin, height, quality, modelValue, total,
+                         formatVersion, fileVersion);
+        EXPECT_EQ(c.seconds, seconds) << c.time;
+    }
+    Close();
+}
+
+TEST(JovFile, ReadersGiveTheFirstPowerTablesHeightAndQualityElseTheHeaders) {
+    jov::testing::TempFolder dir("jovfile");
+    const std::string path = dir.File("job.vxn");
+    struct Case {
+        bool tables;
+        float height;
+        int quality;
+        const char* word;
+    };
+    for (const Case& c : {Case{true, 0.05f, 1, "1200"}, Case{false, 0.1f, 0, "600"}}) {
+        // The header holds the model's defaults, as the formatting library gives them.
+        ASSERT_EQ(0, Create("1.6.3.1", "NA", "NA", "0.1.0.3", 1, 1, 0, 0, 0, 1, "Arvo150 vR", 0,
+                            0.1f, 0, "600", 0));
+        if (c.tables) {
+            // The job's resin, then the low-resolution table for its first layers.
+            ASSERT_EQ(0, SetPowerTable("L_CLEAR A1", "13", 1, 2, 3, 4, 5, 0.05f, "1200", 1, true));
+            ASSERT_EQ(0, SetPowerTable("L_CLEAR A1", "14", 1, 2, 3, 4, 5, 0.1f, "600", 0, true));
+        }
+        const std::vector<unsigned char> none;
+        const std::vector<uint16_t> noShorts;
+        ASSERT_EQ(0, WriteLayer(0, 0, 0, 0, 0, 0, 0, nullptr, none, noShorts, nullptr));
+        ASSERT_EQ(0, SetFile(Wide(path)));
+        ASSERT_EQ(0, GenerateFile(1, 1, 1));
+        for (bool headerOnly : {false, true}) {
+            SCOPED_TRACE(std::string(c.tables ? "tables" : "no table") +
+                         (headerOnly ? ", header" : ", whole job"));
+            ASSERT_EQ(0, headerOnly ? LoadHeader(Wide(path)) : Load(Wide(path)));
+            int n, seconds, quality = -1, modelValue, total, calibrated;
+            float resin, height = 0, time;
+            std::string resinId, formatVersion, fileVersion, model, tank, hwid, word, tool;
+            GetFileArguments(n, seconds, resinId, resin, height, quality, modelValue, total,
+                             formatVersion, fileVersion);
+            EXPECT_FLOAT_EQ(c.height, height);
+            EXPECT_EQ(c.quality, quality);
+            GetPrintInfo2(n, model, tank, hwid, height, quality, word, time, resin, calibrated);
+            EXPECT_FLOAT_EQ(c.height, height);
+            EXPECT_EQ(c.quality, quality);
+            EXPECT_EQ(c.word, word);
+            int j3, j5, j6, j7;
+            GetPrintInfo3(n, resinId, model, tool, height, quality, word, time, resin, j3, j5, j6,
+                          j7);
+            EXPECT_FLOAT_EQ(c.height, height);
+            EXPECT_EQ(c.quality, quality);
+            EXPECT_EQ(c.word, word);
+        }
+    }
+    Close();
 }
 
 TEST(JovFile, HeaderLoadSkipsTheLayersAndAFailedLoadEmptiesTheContainer) {
@@ -387,6 +555,45 @@ TEST(JovFile, MaterialAndProjectIdsAndTheHeaderPartsComeBackFromTheFile) {
     EXPECT_TRUE(part.empty());
     Close();
     EXPECT_EQ("", GetProjectID());
+}
+
+TEST(JovFileInfo, PrintsTheFieldsNoReaderExportGives) {
+    jov::testing::TempFolder dir("jovfile");
+    ASSERT_EQ(0, Create("1.6.3.1", "second text", "info text", "0.1.0.3", 3, 1, 0, 0, 0, 1,
+                        "Arvo150 vR", 0, 0.1f, 0, "600", 0));
+    const std::string stl(84, '\0');
+    ASSERT_EQ(0, SetSTL(stl.data(), unsigned(stl.size()), 1.5f, 2, 3, 4, 5, 6, 7, 8, -9));
+    ASSERT_EQ(0, SetProjectKey("project-7", "secret-key-value"));
+    const std::vector<unsigned char> none;
+    const std::vector<uint16_t> noShorts;
+    ASSERT_EQ(0, WriteLayer(0, 0, 0, 0, 0, 0, 0, nullptr, none, noShorts, nullptr));
+    const std::string path = dir.File("job.vxn");
+    ASSERT_EQ(0, SetFile(Wide(path)));
+    ASSERT_EQ(0, GenerateFile(1, 1, 1));
+    Close();
+
+    const std::string key = "secret-key-value";
+    unsigned char* hex = nullptr;
+    ASSERT_EQ(64, GetChecksum_SHA2(reinterpret_cast<const unsigned char*>(key.data()),
+                                   int(key.size()), &hex));
+    const std::string digest(reinterpret_cast<char*>(hex), 64);
+    std::free(hex);
+
+    FILE* tool = ::popen((std::string(JOVFILE_INFO_TOOL) + " '" + path + "'").c_str(), "r");
+    ASSERT_NE(nullptr, tool);
+    std::string out;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof(buffer), tool)) > 0;)
+        out.append(buffer, n);
+    EXPECT_EQ(0, ::pclose(tool));
+    for (const std::string& line :
+         {"header: text2 \"second text\", info text \"info text\", header flag 3, layer height "
+          "0.1, quality 0, quality word \"600\", project key digest \"" +
+              digest + "\"\n",
+          std::string("model values: 1.5 2 3 4 5 6 7 8 -9\n")}) {
+        EXPECT_NE(std::string::npos, out.find(line)) << line << "in:\n" << out;
+    }
+    EXPECT_EQ(std::string::npos, out.find(key));
 }
 
 TEST(JovFile, ReadsAFormatOneZeroFileWithoutTheAppendedFields) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "JobFileFormat.h"
 #include "jovfile/JovFile.h"
 
 namespace {
@@ -49,6 +50,30 @@ int main(int argc, char** argv) {
         UnlockContainer();
         return loaded;
     }
+    // The fields no reader export gives, straight from the file.
+    jovfile::OpenedJob job;
+    const int opened = jovfile::OpenJobFile(argv[1], false, job);
+    if (opened != 0) {
+        std::fprintf(stderr, "%s: cannot load (code %d)\n", argv[1], opened);
+        Close();
+        UnlockContainer();
+        return opened;
+    }
+    const jovfile::JobHeader& h = job.content.header;
+    std::printf(
+        "header: text2 \"%s\", info text \"%s\", header flag %d, layer height %g, "
+        "quality %d, quality word \"%s\", project key digest \"%s\"\n",
+        h.text2.c_str(), h.infoText.c_str(), h.headerFlag, double(h.layerHeight), h.quality,
+        h.qualityWord.c_str(), h.projectKeyDigest.c_str());
+    if (job.content.hasModel) {
+        std::printf("model values:");
+        for (float v : job.content.model.values) std::printf(" %g", double(v));
+        std::printf("\n");
+    } else {
+        std::printf("model values: none\n");
+    }
+    jovfile::CloseJob(job);
+
     std::printf("machine id: %s\n", GetMachineID().c_str());
     std::printf("material id: \"%s\", project id: \"%s\"\n", GetMaterialID().c_str(),
                 GetProjectID().c_str());

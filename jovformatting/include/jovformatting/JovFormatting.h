@@ -9,16 +9,24 @@
 // the library's own threads. Wide texts are UTF-16, zero-terminated.
 //
 // Result codes: 0 success; -1 no job (or a null model name); 1 an argument
-// out of range (negative or too large layer index, byte count of 0 or less
-// or shorter than the layer image, layer count of 0 or less, STL byte count
-// 0, negative resin or quality position, layer height of 0 or less); 2 an
-// empty text or path; 3 the container refused the project key; 4 the PNG
-// layer path does not end in ".png" (case-sensitive); 5 the PNG layer file
-// could not be read or decoded; 6 the PNG layer has another size than the
-// model's image; 7 the container could not be generated (also when a queued
-// layer failed); 8 the temporary folder is not an existing directory; 9 the
-// layer pool did not become idle in time; 10 the print-file core failed
-// (unknown model or one without image dimensions, STL, power table, layer).
+// out of range (negative or too large layer index, byte count of 0 or less,
+// layer count of 0 or less, STL byte count 0, negative resin or quality
+// position, layer height of 0 or less); 2 an empty text or path; 3 the
+// container refused the project key; 4 the PNG layer path does not end in
+// ".png" (case-sensitive); 5 the PNG layer file could not be read or
+// decoded; 6 the PNG layer has another size than the model's image; 7 the
+// container could not be generated (also when a queued layer failed); 8 the
+// temporary folder is not an existing directory; 9 the layer pool did not
+// become idle in time; 10 the print-file core failed (unknown model or one
+// without image dimensions, a job the container refused, STL, power table,
+// layer).
+//
+// A layer byte count above 0 but shorter than the layer image fails the
+// layer, not the call's checks: the blocking calls return 10; the
+// asynchronous ones return 0 and API_GeneratePrintFile then returns 7.
+//
+// API_Initial first waits for the layers still queued or running, as
+// API_Close does, since the new job replaces what they use.
 //
 // Layer images: 32-bit pixels, rows from the top, 4 bytes a pixel of which
 // the first (blue) is read; 255 is background. A buffer handed to an

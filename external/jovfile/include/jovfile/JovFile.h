@@ -92,7 +92,8 @@ typedef void (*JovFileProgress)(float percent);
 // cannot be opened or read; 3 not a job container; 4 truncated (shorter or
 // longer than its header says, or a chunk runs past the end); 5 corrupted
 // (a CRC does not match, a payload is malformed, a required chunk is
-// missing, or a layer is missing or present twice).
+// missing, a layer is missing or present twice, or the header claims more
+// chunks or layers than the file's size can hold).
 // Writer calls: 0 done; 1 a bad argument; 2 no job created (or the container
 // holds a loaded job); 3 the layer index was already written; 4 the file
 // could not be written; 5 a layer of the job is missing.
@@ -105,6 +106,8 @@ enum JovFileResult {
     JOVFILE_CORRUPTED = 5,
     JOVFILE_NOT_FOUND = 99,
 };
+/// The most layers a job may have: Create refuses more.
+enum { JOVFILE_MAX_LAYER_COUNT = 1000000 };
 enum JovFileWriteResult {
     JOVFILE_WRITE_OK = 0,
     JOVFILE_WRITE_BAD_ARGUMENT = 1,
@@ -125,7 +128,8 @@ JOV_API int UnlockContainer();
 // ---- Writing a job -------------------------------------------------------------
 
 /// Starts a new job in the container (what it held is dropped). layerCount
-/// must be above 0 (else 1). The machine id is derived from the model name.
+/// must be above 0 and at most JOVFILE_MAX_LAYER_COUNT (else 1, and the
+/// container is left as it was). The machine id is derived from the model name.
 JOV_API int Create(std::string toolVersion, std::string text2, std::string infoText,
                    std::string versionText, int headerFlag, int layerCount, int jobValue5,
                    int jobValue6, int jobValue7, int dcfOff, std::string model, int jobValue3,
@@ -179,14 +183,23 @@ JOV_API int Close();
 
 /// Opens the whole job: every chunk is checked. Codes above.
 JOV_API int Load(std::u16string path);
-/// Opens the header only (HEAD and power tables); the file size and the
-/// header's CRC are checked, the layers are not read.
+/// Opens the header only (HEAD and power tables); the file size, the
+/// header's CRC and its chunk and layer counts (against the file size) are
+/// checked, the layers are not read.
 JOV_API int LoadHeader(std::u16string path);
 /// The 17-character model identifier of the open job ("MZPRQMT" + model
 /// digit + "3KVL00001"); empty for a model without a code or with no job.
 JOV_API std::string GetMachineID();
-/// (1) layer count, (2) print time in whole seconds, (3) resin id: the power
-/// value text of the first power table, (4) resin amount, (5) layer height,
+/// The job's layer height, quality and quality word in the three readers
+/// below are those of its first power table, the resin the job was built
+/// with (the quality is that table's quality flag, which the formatting
+/// library sets for the fine qualities of the models that flag one); the
+/// header's values, the model's defaults, only stand in for a job without a
+/// power table.
+///
+/// (1) layer count, (2) print time in whole seconds (truncated, bounded to
+/// the int range, 0 for NaN), (3) resin id: the power value text of the
+/// first power table, (4) resin amount, (5) layer height,
 /// (6) quality, (7) model value, (8) total compressed layer bytes,
 /// (9) the model's file-format version text, (10) the file version text
 /// (SetFileVersion; the model's file-format version when none was set).
