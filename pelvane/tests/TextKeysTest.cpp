@@ -201,6 +201,9 @@ TEST(TextKeys, TheShippedFilesLoadThroughTheTranslationService) {
     translation->SetLanguage(0);
     EXPECT_EQ(translation->GetText("W_FILE"), "File");
     EXPECT_EQ(translation->GetText("L_PRIVACY_POLICY_TITLE"), "Privacy Policy");
+    // The scale that follows this text keeps its space; the two lines stay two.
+    EXPECT_TRUE(translation->GetText("M_OBJ_IS_TOO_LARGE").endsWith(": "));
+    EXPECT_EQ(translation->GetText("L_PRIVACY_POLICY_TEXT").count('\n'), 1);
     // Leave the service as the other tests expect it: no texts loaded.
     translation->LoadLanguageFile(PathCombine(GetApplicationDirPath(), "no-such-language.xml"));
 }
