@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "Common/PathHelper.h"
+#include "Common/Translation.h"
+
 TEST(EnumText, NamesEveryValueAndTheUnknownOnes) {
     EXPECT_EQ(PageStepToString(3), QStringLiteral("SLICER"));
     EXPECT_EQ(PageStepToString(5), QStringLiteral("Unknown Page Step"));
@@ -17,7 +20,15 @@ TEST(EnumText, NamesEveryValueAndTheUnknownOnes) {
 }
 
 TEST(EnumText, PrinterStatusShowsItsTextKeyWithoutALanguageFile) {
+    Translation* translation = Translation::Instance();
+    translation->LoadLanguageFile(PathCombine(GetApplicationDirPath(), "no-such-language.xml"));
     EXPECT_EQ(PrinterStatusToText(-1), QStringLiteral("L_UNCONNECTED"));
     EXPECT_EQ(PrinterStatusToText(1), QStringLiteral("L_PRINTING2"));
     EXPECT_EQ(PrinterStatusToText(9), QStringLiteral("L_BUSY"));
+
+    translation->LoadLanguageFile(PathCombine(GetApplicationDirPath(), "en.xml"));
+    EXPECT_EQ(PrinterStatusToText(-1), QStringLiteral("Not Connected"));
+    EXPECT_EQ(PrinterStatusToText(1), QStringLiteral("Printing"));
+    EXPECT_EQ(PrinterStatusToText(9), QStringLiteral("Busy"));
+    translation->LoadLanguageFile(PathCombine(GetApplicationDirPath(), "no-such-language.xml"));
 }

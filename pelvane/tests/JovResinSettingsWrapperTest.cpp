@@ -4,6 +4,7 @@
 
 #include "BindingTestSupport.h"
 #include "Common/JovConfigWrapper.h"
+#include "Common/Translation.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ TEST(JovResinSettingsWrapper, NameKeysFollowThePrinterLine) {
     EXPECT_EQ(binding.ResinNameKeys({clear, professional}),
               (QStringList{QStringLiteral("L_CLEAR"), QStringLiteral("L_PROFESSIONAL")}));
     EXPECT_EQ(binding.GetResinNames({25, 26, -1}),
-              (QStringList{QStringLiteral("L_LAST"), QStringLiteral("Unknow"),
+              (QStringList{Translation::Instance()->GetText("L_LAST"), QStringLiteral("Unknow"),
                            QStringLiteral("Unknow")}));
 
     struct Case {

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QUndoCommand>
 
+#include "Common/Translation.h"
 #include "Common/WidgetHelper.h"
 #include "Controller/Printer/PrinterControlRefactoring.h"
 #include "Controller/UndoRedo/ProjectChangeTracker.h"
@@ -28,6 +29,10 @@ using pelvane_test::MainWindowFixture;
 using pelvane_test::ScratchEnvironment;
 using pelvane_test::Settle;
 using pelvane_test::WhenShown;
+
+QString Text(const char* key) {
+    return Translation::Instance()->GetText(key);
+}
 
 class MainWindow : public MainWindowFixture {
   protected:
@@ -214,8 +219,8 @@ TEST_F(MainWindow, ErrorCodeHidesTheProgressWindowAndClosesItAfterTheBox) {
     });
     emit view->signalErrorCode(0x4200);
     EXPECT_TRUE(*shown);
-    EXPECT_EQ(subtitle, "W_UPGRADE_ERROR");
-    EXPECT_EQ(message, "4200\nM_ONLINE_SERVICE_UNAVAILABLE");
+    EXPECT_EQ(subtitle, Text("W_UPGRADE_ERROR"));
+    EXPECT_EQ(message, "4200\n" + Text("M_ONLINE_SERVICE_UNAVAILABLE"));
     EXPECT_TRUE(hiddenMeanwhile);
     Settle();
     EXPECT_TRUE(progress.isNull());
@@ -289,7 +294,7 @@ TEST_F(MainWindow, CheckForUpdateWithoutServiceReportsServiceUnavailable) {
     });
     window->OnCheckSoftwareUpdate();
     EXPECT_TRUE(*shown);
-    EXPECT_EQ(subtitle, "W_UPGRADE_ERROR");
+    EXPECT_EQ(subtitle, Text("W_UPGRADE_ERROR"));
 }
 
 TEST_F(MainWindow, FloorEntriesFollowTheViewsFloorSignals) {

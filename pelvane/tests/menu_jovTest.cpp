@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QUndoCommand>
 
+#include "Common/Translation.h"
 #include "Controller/UndoRedo/UndoManager.h"
 #include "MainWindowFixture.h"
 #include "Setting/RecentFiles.h"
@@ -181,7 +182,7 @@ TEST_F(MainMenu, RecentFilesMenuOpensRemovesAndClears) {
     QList<QAction*> entries = recentMenu()->actions();
     ASSERT_EQ(entries.size(), 4);  // two paths, a separator, "clear"
     EXPECT_EQ(entries[0]->text(), existing);
-    EXPECT_EQ(entries[3]->text(), "L_CLEAR_RECORDS");
+    EXPECT_EQ(entries[3]->text(), Translation::Instance()->GetText("L_CLEAR_RECORDS"));
 
     menu()->_fileRecent(entries[0]);
     EXPECT_EQ(imports, QStringList{existing});

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "Common/JovConnectWrapper.h"
+#include "Common/Translation.h"
 #include "Controller/Printer/PrinterType.h"
 #include "Controller/Scene/SceneManager.h"
 #include "Controller/View3DControl.h"
@@ -111,10 +112,12 @@ TEST_F(View3DInput, MenuEntriesFollowToolModeAndSelection) {
         for (int i = 0; i < c.selected; ++i) AddBox(true);
         view->SetToolMode(c.mode);
         Click(Qt::RightButton, QPoint(20, 20), QPoint(20, 20));
-        // Untranslated keys come back as the texts.
         QStringList texts = menuTexts;
         for (QString& text : texts) text = text.section(QChar('\t'), 0, 0);
-        EXPECT_EQ(texts, c.entries) << "mode " << c.mode << ", selected " << c.selected;
+        QStringList expected = c.entries;
+        for (QString& key : expected)
+            if (key != "-") key = Translation::Instance()->GetText(key);
+        EXPECT_EQ(texts, expected) << "mode " << c.mode << ", selected " << c.selected;
     }
     ASSERT_NE(view->ContextMenu(), nullptr);
 }
