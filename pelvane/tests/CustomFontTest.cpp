@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "WindowTestSupport.h"
+
 TEST(CustomFont, ChoosesTheFamilyByLanguageAndKind) {
     CustomFont& fonts = CustomFont::Instance();
     fonts.SetLanguageIndex(6);
@@ -61,5 +63,11 @@ TEST(CustomFont, TheCjkFamiliesDrawChineseJapaneseAndKorean) {
             }
         }
     }
+    QLabel sample(
+        QString::fromUtf8("\u7b80\u4f53\u4e2d\u6587 \u7e41\u9ad4\u4e2d\u6587 "
+                          "\u65e5\u672c\u8a9e \ud55c\uad6d\uc5b4"));
+    fonts.SetFont(&sample, CustomFont::Regular, 22);
+    sample.adjustSize();
+    EXPECT_TRUE(pelvane_test::SaveScreenshot(&sample, QStringLiteral("cjk-font-sample")));
     fonts.SetLanguageIndex(language);
 }
