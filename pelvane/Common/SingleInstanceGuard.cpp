@@ -1,5 +1,6 @@
 #include "Common/SingleInstanceGuard.h"
 
+#include <QDebug>
 #include <QDir>
 
 #include "Common/PathHelper.h"
@@ -16,6 +17,9 @@ QString SingleInstanceGuard::LockFilePath(const QString& key) {
 
 SingleInstanceGuard::SingleInstanceGuard(const QString& key)
     : lock_(std::make_unique<QLockFile>(LockFilePath(key))) {
+    // A runtime folder that another user planted is not used; say which one is.
+    const std::string note = jov::platform::UserTempFolderNote();
+    if (!note.empty()) qWarning().noquote() << QString::fromStdString(note);
     // A held lock never ages into a stale one; only a dead owner frees it.
     lock_->setStaleLockTime(0);
 }

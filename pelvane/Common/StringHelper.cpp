@@ -47,9 +47,17 @@ bool IsValidIPv4Address(const QString& text) {
         return false;
     }
     for (const QString& part : parts) {
+        // Digits only: toInt alone also takes blanks around the number and a sign.
+        if (part.isEmpty()) {
+            return false;
+        }
+        for (const QChar c : part) {
+            if (c < QLatin1Char('0') || c > QLatin1Char('9')) {
+                return false;
+            }
+        }
         bool ok = false;
-        const int value = part.toInt(&ok, 10);
-        if (part.isEmpty() || !ok || value < 0 || value > 255) {
+        if (part.toInt(&ok, 10) > 255 || !ok) {
             return false;
         }
     }

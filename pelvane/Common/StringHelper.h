@@ -15,6 +15,7 @@ QString GetFileBaseName(const QString& path);
 /// already ends with it (any letter case).
 QString EnsureFileSuffix(const QString& fileName, const QString& filter, const QString& separator);
 
+/// Exactly four '.'-separated parts of ASCII digits, each at most 255.
 bool IsValidIPv4Address(const QString& text);
 /// 'f' with digits (at least 1), trailing zeros and point removed.
 QString FormatNumberTrimmed(float x, int digits);

@@ -70,7 +70,8 @@ class View3DControl : public QOpenGLWidget {
     /// put their own in its place.
     using ImportHandler = std::function<bool(const QString& path)>;
     /// Starts saving the scene to path (project when true, else STL); the
-    /// handler reports the end with signalExportComplete or an error code.
+    /// handler reports the end with signalExportComplete, or with an error
+    /// code and signalExportFailed.
     using ExportHandler = std::function<void(const QString& path, bool project)>;
     /// Whether the folder of a job file has room for it.
     using DiskSpaceCheck = std::function<bool(const QString& path)>;
@@ -207,6 +208,8 @@ class View3DControl : public QOpenGLWidget {
   signals:
     void signalImportComplete(FileFormat format, QString path);
     void signalExportComplete();
+    /// A save of the scene or of a model failed (after its error code).
+    void signalExportFailed(int code);
     void signalReadyToPrint(QString path, uint printModeSource);
     void signalProgressPercentage(int percent);
     void signalUpdateInformation();

@@ -142,6 +142,7 @@ void View3DControl::OnImportFailed(int errorCode) {
 void View3DControl::OnExportFailed(int errorCode) {
     ReleaseExportLater();
     OnErrorOccurred(errorCode);
+    emit signalExportFailed(errorCode);
 }
 
 void View3DControl::SaveProject(const QString& path) {

@@ -19,6 +19,6 @@ bool LayerControlsVisible(const ToolStepState& state);
 
 /// Layers of a scene whose highest model top is topMm, printed at
 /// layerHeightMm: the floored quotient, 0 for a layer height of 0. A quotient
-/// that lies within rounding noise below a whole number counts as that
-/// number, so 0.3 mm at 0.1 mm gives 3 layers, not 2.
+/// within float rounding of a whole number counts as that number, so the
+/// float top 0.7f at 0.1 mm gives 7 layers, not 6.
 int LayerCount(double topMm, double layerHeightMm);

@@ -190,6 +190,8 @@ void main_jov::ConnectView3D() {
     connect(v, &View3DControl::signalImportComplete, this, &main_jov::OnImportComplete);
     connect(v, &View3DControl::signalRefreshMenu, this, &main_jov::OnRefreshMenu);
     connect(v, &View3DControl::signalNewFile, this, &main_jov::OnNewFileFromView3DControl);
+    connect(v, &View3DControl::signalExportComplete, this, [this] { EndSave(true); });
+    connect(v, &View3DControl::signalExportFailed, this, [this] { EndSave(false); });
 }
 
 // Public operations
@@ -203,6 +205,12 @@ void main_jov::ShowProgressBar(ProgressUser user, const QString& title, const QS
     connect(progress, &QObject::destroyed, this, &main_jov::OnProgressBarClose);
     connect(progress, &um_progressbar::signalCancelProgress, this, &main_jov::OnProgressCancel);
     connect(progress, &um_progressbar::signalClosing, this, &main_jov::OnProgressClosing);
+    if (user == EXPORT_VXN) {
+        saveRunning_ = true;
+        saveCompleted_ = false;
+        saveWindow_ = progress;
+        saveWindowClosed_ = false;
+    }
     progress->move(width() / 2 - progress->width() / 2, height() / 2 - progress->height() / 2);
     progress->SetProgressInfo(title, message, minimum, maximum, cancellable);
     progress->StartProgress(user, 0, true, autoClose);
@@ -306,12 +314,24 @@ void main_jov::OnProgressChanged(int percent) {
 }
 
 void main_jov::OnProgressCancel(ProgressUser user) {
+    // A cancelled save leaves the old file in place and reports no end.
+    if (sender() && sender() == saveWindow_) EndSave(false);
     view3D_->ProgressCanceled(user);
 }
 
 void main_jov::OnProgressClosing(bool done) {
-    saveCompleted_ = done;
-    waitingForSave_ = false;
+    if (!sender() || sender() != saveWindow_) return;
+    saveWindowClosed_ = true;
+    // Done only means that some work reached 100 %; the export's own
+    // completion decides. Closing unfinished follows a failure.
+    if (!done) EndSave(false);
+}
+
+void main_jov::EndSave(bool completed) {
+    if (!saveRunning_) return;
+    saveRunning_ = false;
+    saveCompleted_ = completed;
+    saveWindow_ = nullptr;
 }
 
 void main_jov::OnDisableWidgets(bool disabled) {
@@ -343,9 +363,8 @@ void main_jov::OnOnboardingFormClose() {
 void main_jov::OnProgressBarClose() {
     busyWindow_->Hide();
     progressBar_ = nullptr;
-    // A progress window that went away without reporting its end ends the
-    // wait for a save as not completed.
-    waitingForSave_ = false;
+    // A save window that went away without closing leaves its save unfinished.
+    if (sender() && sender() == saveWindow_ && !saveWindowClosed_) EndSave(false);
 }
 
 void main_jov::OnGetErrorCode(int code) {
@@ -622,9 +641,7 @@ bool main_jov::DecideClose() {
     if (answer == AskMessageBox::NO) return true;
     if (answer != AskMessageBox::YES) return false;
     if (!menu_->SaveAs()) return false;
-    waitingForSave_ = true;
-    saveCompleted_ = false;
-    WaitUntil([this] { return !waitingForSave_; });
+    WaitUntil([this] { return !saveRunning_; });
     return saveCompleted_;
 }
 
@@ -664,6 +681,12 @@ void main_jov::resizeEvent(QResizeEvent* event) {
 }
 
 void main_jov::closeEvent(QCloseEvent* event) {
+    // Quitting now would cancel the save.
+    if (saveRunning_) {
+        qInfo().noquote() << "Close refused while a save runs.";
+        event->ignore();
+        return;
+    }
     if (!DecideClose()) {
         event->ignore();
         return;

@@ -62,6 +62,8 @@ class main_jov : public QMainWindow {
     bool IsPrintReady() const { return printReady_; }
     bool AreWidgetsDisabled() const { return widgetsDisabled_; }
     int FloorCount() const { return floorCount_; }
+    /// A save runs: its progress window opened and its end has not come.
+    bool IsSaving() const { return saveRunning_; }
     /// The rectangle of the printer frame that opens the connection dialog
     /// (window coordinates; a press must lie strictly inside).
     QRect PrinterFrameHitRect() const;
@@ -128,6 +130,7 @@ class main_jov : public QMainWindow {
     void OpenOnboarding(const SearchingResult& printer);
     void OpenPrinterConnectionDialog();
     bool DecideClose();
+    void EndSave(bool completed);
     /// Processes events (at most 100 ms per pass) until done() is true.
     template <typename Done>
     static void WaitUntil(Done done);
@@ -148,6 +151,12 @@ class main_jov : public QMainWindow {
     bool widgetsDisabled_ = false;
     bool printReady_ = false;
     int floorCount_ = 0;
-    bool waitingForSave_ = false;
+    // The save behind the progress window of EXPORT_VXN runs from that
+    // window's opening to its own end: the 3D view's export completion or
+    // failure, or its window closing unfinished or cancelled. A 100 % of other
+    // work, which every progress window hears, does not end it.
+    bool saveRunning_ = false;
     bool saveCompleted_ = false;
+    const QObject* saveWindow_ = nullptr;  ///< identity only; also compared while destroyed
+    bool saveWindowClosed_ = false;
 };

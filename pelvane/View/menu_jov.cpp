@@ -184,7 +184,10 @@ void menu_jov::UpdateLanguage() {
 void menu_jov::OnRecentFilesChanged(const QVector<QString>& files) {
     QMenu* menu = form_->menuOpen_Recent;
     menu->clear();
-    for (const QString& path : files) menu->addAction(path)->setData(path);
+    // "&" marks a shortcut letter in a menu text; the path keeps its own.
+    for (const QString& path : files)
+        menu->addAction(QString(path).replace(QLatin1Char('&'), QLatin1String("&&")))
+            ->setData(path);
     if (!files.isEmpty()) {
         menu->addSeparator();
         menu->addAction(translation_->GetText("L_CLEAR_RECORDS"));

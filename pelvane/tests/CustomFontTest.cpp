@@ -2,8 +2,11 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QRawFont>
 
 #include <gtest/gtest.h>
+
+#include "WindowTestSupport.h"
 
 TEST(CustomFont, ChoosesTheFamilyByLanguageAndKind) {
     CustomFont& fonts = CustomFont::Instance();
@@ -38,4 +41,33 @@ TEST(CustomFont, AMissingFileGivesAnEmptyFamily) {
     EXPECT_EQ(CustomFont::AddFontFile(QStringLiteral("/no/such/font.ttf")), QString());
     EXPECT_EQ(CustomFont::FontFilePath(QStringLiteral("Unknown.ttf")).right(11),
               QStringLiteral("Unknown.ttf"));
+}
+
+TEST(CustomFont, TheCjkFamiliesDrawChineseJapaneseAndKorean) {
+    ASSERT_TRUE(QFile::exists(CustomFont::FontFilePath(QStringLiteral("NotoSansTC-Regular.otf"))))
+        << "fonts-noto-cjk is not installed";
+    CustomFont& fonts = CustomFont::Instance();
+    const int language = fonts.LanguageIndex();
+    // Simplified and Traditional Chinese, Japanese kana, Korean hangul.
+    const char32_t letters[] = {U'\u7b80', U'\u7e41', U'\u65e5', U'\u304b', U'\ud55c'};
+    for (int index : {4, 6, 7, 8}) {
+        fonts.SetLanguageIndex(index);
+        for (int kind : {CustomFont::Regular, CustomFont::Light, CustomFont::Medium}) {
+            const QFont font = fonts.GetFont(kind, 22);
+            EXPECT_EQ(font.family(), QStringLiteral("Noto Sans CJK TC")) << index << " " << kind;
+            const QRawFont raw = QRawFont::fromFont(font);
+            for (char32_t letter : letters) {
+                EXPECT_TRUE(raw.supportsCharacter(uint(letter)))
+                    << "language " << index << ", kind " << kind << ", U+" << std::hex
+                    << uint(letter) << " in " << raw.familyName().toStdString();
+            }
+        }
+    }
+    QLabel sample(
+        QString::fromUtf8("\u7b80\u4f53\u4e2d\u6587 \u7e41\u9ad4\u4e2d\u6587 "
+                          "\u65e5\u672c\u8a9e \ud55c\uad6d\uc5b4"));
+    fonts.SetFont(&sample, CustomFont::Regular, 22);
+    sample.adjustSize();
+    EXPECT_TRUE(pelvane_test::SaveScreenshot(&sample, QStringLiteral("cjk-font-sample")));
+    fonts.SetLanguageIndex(language);
 }

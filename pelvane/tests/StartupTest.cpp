@@ -12,6 +12,7 @@
 
 #include <csignal>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -155,4 +156,50 @@ TEST(Program, ALibraryMissingBeforeMainEndsItWithTheMessage) {
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_NE(process.exitCode(), 0);
     EXPECT_TRUE(process.readAllStandardError().contains("jovconfig.dll: Failed to load library."));
+}
+
+TEST(Program, StartsBesideARuntimeFolderThatAnotherUserPlanted) {
+    ProgramRun run;
+    // Someone else's folder of our name, holding a lock that never goes stale
+    // (it names another machine).
+    const QString runtime = run.Folder("runtime");
+    const QString planted = runtime + QStringLiteral("/pelvane-%1").arg(getuid());
+    ASSERT_TRUE(QDir().mkpath(planted));
+    QFile lock(planted + QStringLiteral("/Pelvane_Zerin.lock"));
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+    lock.write("4242\npelvane\nelsewhere.invalid\n");
+    lock.close();
+    ::chmod(QFile::encodeName(planted).constData(), 0777);
+    if (getuid() == 0) {
+        ASSERT_EQ(::chown(QFile::encodeName(planted).constData(), 65534, 65534), 0);
+    }
+
+    QProcess process;
+    run.Start(process);
+    QString privateLock;
+    for (int i = 0; i < 600 && privateLock.isEmpty(); ++i) {
+        for (const QFileInfo& folder :
+             QDir(runtime).entryInfoList({QStringLiteral("pelvane-%1-*").arg(getuid())},
+                                         QDir::Dirs | QDir::NoDotAndDotDot)) {
+            if (QFile::exists(folder.filePath() + QStringLiteral("/Pelvane_Zerin.lock"))) {
+                privateLock = folder.filePath();
+            }
+        }
+        if (privateLock.isEmpty() && process.state() != QProcess::Running) {
+            break;
+        }
+        QThread::msleep(50);
+    }
+    EXPECT_FALSE(privateLock.isEmpty()) << "the planted lock kept the program from starting";
+    EXPECT_EQ(process.state(), QProcess::Running);
+    EXPECT_EQ(
+        QFileInfo(privateLock).permissions() & (QFileDevice::ReadOther | QFileDevice::WriteOther |
+                                                QFileDevice::ReadGroup | QFileDevice::WriteGroup),
+        QFileDevice::Permissions());
+    const QString log = run.LogText();
+    EXPECT_FALSE(log.contains(QStringLiteral("App existed.")));
+    EXPECT_TRUE(log.contains(QStringLiteral("The runtime folder ") + planted)) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("using the private folder ") + privateLock));
+    process.kill();
+    process.waitForFinished();
 }

@@ -32,11 +32,15 @@ TEST(StringHelper, SplitsFilePathsAtTheLastSlash) {
 }
 
 TEST(StringHelper, ValidatesIPv4Addresses) {
-    for (const char* good : {"192.168.0.1", "0.0.0.0", "255.255.255.255"}) {
+    for (const char* good :
+         {"192.168.0.1", "0.0.0.0", "255.255.255.255", "192.168.000.001", "010.0.0.1"}) {
         EXPECT_TRUE(IsValidIPv4Address(QString::fromUtf8(good))) << good;
     }
+    // Only digits make a part: no blanks, signs or other scripts' digits.
     for (const char* bad :
-         {"192.168.0", "192.168..1", "256.1.1.1", "", "1.2.3.-4", "a.b.c.d", "1.2.3.4.5"}) {
+         {"192.168.0", "192.168..1", "256.1.1.1", "", "1.2.3.-4", "a.b.c.d", "1.2.3.4.5",
+          " 1.2.3.4", "+1.2.3.4", "1.2.3.4 ", "1.2. 3.4", "1.2.3.4\n", "1.+2.3.4", "1.2.3.0x1",
+          "\u0661.2.3.4", "1.2.3.99999999999"}) {
         EXPECT_FALSE(IsValidIPv4Address(QString::fromUtf8(bad))) << bad;
     }
 }

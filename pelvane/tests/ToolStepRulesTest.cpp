@@ -17,15 +17,20 @@ TEST_P(LayerCountTable, FloorsTheQuotientWithoutLosingALayerToRounding) {
         << c.topMm << " / " << c.layerHeightMm;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, LayerCountTable,
-                         testing::Values(LayerCase{10.0, 0.1, 100}, LayerCase{0.3, 0.1, 3},
-                                         LayerCase{0.7, 0.1, 7}, LayerCase{4.35, 0.05, 87},
-                                         LayerCase{10.05, 0.1, 100}, LayerCase{0.29, 0.1, 2},
-                                         LayerCase{0.0, 0.1, 0}, LayerCase{10.0, 0.0, 0},
-                                         LayerCase{-3.0, 0.1, 0}, LayerCase{120.0, 0.025, 4800}),
-                         [](const testing::TestParamInfo<LayerCase>& info) {
-                             return "Case" + std::to_string(info.index);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LayerCountTable,
+    testing::Values(LayerCase{10.0, 0.1, 100}, LayerCase{0.3, 0.1, 3}, LayerCase{0.7, 0.1, 7},
+                    LayerCase{4.35, 0.05, 87}, LayerCase{10.05, 0.1, 100}, LayerCase{0.29, 0.1, 2},
+                    LayerCase{0.0, 0.1, 0}, LayerCase{10.0, 0.0, 0}, LayerCase{-3.0, 0.1, 0},
+                    LayerCase{120.0, 0.025, 4800},
+                    // Model tops are floats, a little below the decimal.
+                    LayerCase{double(0.7f), 0.1, 7}, LayerCase{double(2.3f), 0.1, 23},
+                    LayerCase{double(10.7f), 0.1, 107}, LayerCase{double(25.3f), 0.1, 253},
+                    LayerCase{double(4.35f), 0.05, 87}, LayerCase{double(199.95f), 0.05, 3999},
+                    LayerCase{double(10.05f), 0.1, 100}, LayerCase{double(0.299f), 0.1, 2}),
+    [](const testing::TestParamInfo<LayerCase>& info) {
+        return "Case" + std::to_string(info.index);
+    });
 
 TEST(ToolStepMask, FollowsSceneSelectionPreviewAndPrintReadiness) {
     struct Case {

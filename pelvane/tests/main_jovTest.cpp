@@ -1,5 +1,6 @@
 #include "View/main_jov.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QSignalSpy>
@@ -172,12 +173,70 @@ TEST_F(MainWindow, CloseQuestionYesWaitsForTheSave) {
     // Yes, and the save completes: the window closes.
     view->SetExportHandler([this](const QString& path, bool) {
         exports << path;
-        QTimer::singleShot(20, view, [this] { emit view->signalProgressPercentage(100); });
+        QTimer::singleShot(20, view, [this] {
+            emit view->signalProgressPercentage(100);
+            emit view->signalExportComplete();
+        });
     });
     asked = Answer("btn_Yes");
     dialog = AnswerSaveDialog(env.File("scene2.stl"));
     EXPECT_TRUE(window->close());
     EXPECT_EQ(exports.size(), 2);
+}
+
+TEST_F(MainWindow, CloseWaitsForItsOwnSaveNotForOtherWorkReaching100) {
+    struct Case {
+        const char* what;
+        bool saveSucceeds;
+        bool closes;
+    };
+    const Case cases[] = {{"save completes", true, true}, {"save fails", false, false}};
+    for (const Case& c : cases) {
+        window->show();
+        MakeUnsavedScene();
+        // An import runs while the user closes and answers Yes: it ends first,
+        // and its 100 % reaches the save's window too.
+        window->ShowProgressBar(IMPORT, "T", "M", 0, 100, true, true);
+        auto saveEnded = std::make_shared<bool>(false);
+        view->SetExportHandler([this, c, saveEnded](const QString&, bool) {
+            QTimer::singleShot(20, view, [this] { emit view->signalProgressPercentage(100); });
+            QTimer::singleShot(150, view, [this, c, saveEnded] {
+                *saveEnded = true;
+                if (c.saveSucceeds) {
+                    emit view->signalProgressPercentage(100);
+                    emit view->signalExportComplete();
+                } else {
+                    emit view->signalExportFailed(0x5002);
+                }
+            });
+        });
+        auto asked = Answer("btn_Yes");
+        auto dialog = AnswerSaveDialog(env.File("scene.vxs"));
+        EXPECT_EQ(window->close(), c.closes) << c.what;
+        EXPECT_TRUE(*saveEnded) << c.what << ": the close ended before its save";
+        EXPECT_FALSE(window->IsSaving()) << c.what;
+        Settle();
+        view->ResetWorkspace(64, 40, 120);
+    }
+}
+
+TEST_F(MainWindow, QuitIsRefusedWhileASaveRuns) {
+    MakeUnsavedScene();
+    AnswerSaveDialog(env.File("menu.stl"));
+    ASSERT_TRUE(window->Menu()->SaveAs());  // the export runs on
+    EXPECT_TRUE(window->IsSaving());
+    auto asked = Answer("btn_No");
+    window->findChild<QAction*>("actionExit")->trigger();  // Ctrl+Q
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->close());
+    EXPECT_FALSE(*asked);  // refused before any question
+
+    emit view->signalProgressPercentage(100);
+    emit view->signalExportComplete();
+    EXPECT_FALSE(window->IsSaving());
+    UndoManager::Instance()->MainStack()->push(new QUndoCommand("change"));
+    EXPECT_TRUE(window->close());
+    EXPECT_TRUE(*asked);
 }
 
 TEST_F(MainWindow, QuestionOfTheViewIsAnsweredAndEscapeEndsIt) {

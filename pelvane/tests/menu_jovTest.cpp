@@ -203,6 +203,19 @@ TEST_F(MainMenu, RecentFilesMenuOpensRemovesAndClears) {
     EXPECT_TRUE(recentMenu()->actions().isEmpty());
 }
 
+TEST_F(MainMenu, RecentFilesMenuShowsAnAmpersandAsItIs) {
+    RecentFiles::Instance()->Clear();
+    const QString path = Touch("nuts & bolts&.stl");
+    RecentFiles::Instance()->Add(path);
+    QAction* entry = recentMenu()->actions().first();
+    EXPECT_EQ(entry->text(), QString(path).replace("&", "&&"));
+    EXPECT_EQ(entry->iconText(), path);  // the text shown, without shortcut marks
+    menu()->_fileRecent(entry);
+    EXPECT_EQ(imports, QStringList{path});
+    FinishProgress();
+    RecentFiles::Instance()->Clear();
+}
+
 TEST_F(MainMenu, NewProjectAsksOnlyWithModelsOutsidePreview) {
     view->AddModel(Box(5), false);
     auto asked = Answer("btn_Cancel");

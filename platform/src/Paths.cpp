@@ -1,10 +1,13 @@
 #include "platform/Paths.h"
 
+#include "platform/DebugOutput.h"
+
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <mutex>
 #include <system_error>
 
 namespace jov::platform {
@@ -62,6 +65,50 @@ fs::path RegistryFolder() {
     return base / kCompanyFolder;
 }
 
+fs::path PrivateFolderIn(const fs::path& base, const std::string& name, std::string* note) {
+    if (note) note->clear();
+    const fs::path folder = base / name;
+    ::mkdir(folder.c_str(), 0700);
+    // lstat: a link is not our folder, wherever it points.
+    struct stat st {};
+    std::string reason;
+    if (::lstat(folder.c_str(), &st) != 0) {
+        reason = "cannot be created";
+    } else if (!S_ISDIR(st.st_mode)) {
+        reason = "is not a folder";
+    } else if (st.st_uid != ::getuid()) {
+        reason = "belongs to user " + std::to_string(st.st_uid);
+    } else if ((st.st_mode & 077) != 0) {
+        reason = "is open to other users";
+    } else {
+        return folder;
+    }
+    std::string pattern = (base / (name + "-XXXXXX")).string();
+    const char* made = ::mkdtemp(pattern.data());
+    if (note) {
+        *note = "The runtime folder " + folder.string() + " " + reason + "; " +
+                (made ? "using the private folder " + pattern + " instead."
+                      : "no private folder could be made in " + base.string() + ".");
+    }
+    return made ? fs::path(pattern) : fs::path();
+}
+
+namespace {
+
+struct UserTempState {
+    std::mutex mutex;
+    fs::path base;      ///< the base of the private replacement below
+    fs::path replaced;  ///< the private folder used in place of a planted one
+    std::string note;
+};
+
+UserTempState& TempState() {
+    static auto* state = new UserTempState;
+    return *state;
+}
+
+}  // namespace
+
 fs::path UserTempFolder() {
     fs::path base;
     if (std::string d = Env("XDG_RUNTIME_DIR"); !d.empty()) {
@@ -71,9 +118,27 @@ fs::path UserTempFolder() {
         base = fs::temp_directory_path(ec);
         if (ec) base = "/tmp";
     }
-    fs::path folder = base / ("pelvane-" + std::to_string(getuid()));
-    ::mkdir(folder.c_str(), 0700);
+    const std::string name = "pelvane-" + std::to_string(getuid());
+    UserTempState& state = TempState();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    // A private replacement is made once per base, not on every call.
+    if (!state.replaced.empty() && state.base == base) return state.replaced;
+    std::string note;
+    const fs::path folder = PrivateFolderIn(base, name, &note);
+    state.note = note;
+    if (!note.empty()) DebugOutput(note);
+    if (folder.empty()) return base / name;
+    if (folder != base / name) {
+        state.base = base;
+        state.replaced = folder;
+    }
     return folder;
+}
+
+std::string UserTempFolderNote() {
+    UserTempState& state = TempState();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    return state.note;
 }
 
 }  // namespace jov::platform

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +15,7 @@
 #include "platform/Stopwatch.h"
 #include "platform/SystemProbe.h"
 #include "platform/WideChar.h"
+#include "testing/TempFolder.h"
 
 using namespace jov::platform;
 
@@ -109,6 +113,101 @@ TEST(Paths, ApplicationFolderHoldsTheRunningProgram) {
     EXPECT_TRUE(std::filesystem::exists(ApplicationFile()));
     auto tmp = UserTempFolder();
     EXPECT_TRUE(std::filesystem::is_directory(tmp));
+}
+
+// Mode bits of a path, links not followed.
+unsigned ModeOf(const std::filesystem::path& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 ? st.st_mode : 0u;
+}
+
+TEST(Paths, PrivateFolderIsOursOrANewOne) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& folder)> plant;
+        const char* reason;  // nullptr: the folder itself is used
+    };
+    const Case cases[] = {
+        {"missing", [](const fs::path&) {}, nullptr},
+        {"ours", [](const fs::path& f) { ::mkdir(f.c_str(), 0700); }, nullptr},
+        {"open to others",
+         [](const fs::path& f) {
+             ::mkdir(f.c_str(), 0700);
+             ::chmod(f.c_str(), 0777);
+         },
+         "is open to other users"},
+        {"readable by the group",
+         [](const fs::path& f) {
+             ::mkdir(f.c_str(), 0700);
+             ::chmod(f.c_str(), 0750);
+         },
+         "is open to other users"},
+        {"a file",
+         [](const fs::path& f) {
+             FILE* file = std::fopen(f.c_str(), "w");
+             std::fclose(file);
+         },
+         "is not a folder"},
+        {"a link to a private folder",
+         [](const fs::path& f) {
+             const fs::path target = f.string() + "-target";
+             ::mkdir(target.c_str(), 0700);
+             fs::create_symlink(target, f);
+         },
+         "is not a folder"},
+        {"another user's",
+         [](const fs::path& f) {
+             ::mkdir(f.c_str(), 0700);
+             if (::getuid() == 0) (void)::chown(f.c_str(), 65534, 65534);
+         },
+         "belongs to user 65534"},
+    };
+    for (const Case& c : cases) {
+        if (std::string(c.what) == "another user's" && ::getuid() != 0) continue;  // needs chown
+        jov::testing::TempFolder base("jov-private");
+        const fs::path folder = fs::path(base.Path()) / "pelvane-7";
+        c.plant(folder);
+        std::string note = "stale";
+        const fs::path got = PrivateFolderIn(base.Path(), "pelvane-7", &note);
+        ASSERT_FALSE(got.empty()) << c.what;
+        EXPECT_EQ(ModeOf(got) & 07777, 0700u) << c.what;
+        EXPECT_TRUE(S_ISDIR(ModeOf(got))) << c.what;
+        if (!c.reason) {
+            EXPECT_EQ(got, folder) << c.what;
+            EXPECT_EQ(note, "") << c.what;
+            continue;
+        }
+        EXPECT_NE(got, folder) << c.what;
+        EXPECT_EQ(got.parent_path(), fs::path(base.Path())) << c.what;
+        EXPECT_EQ(got.filename().string().rfind("pelvane-7-", 0), 0u) << c.what;
+        EXPECT_NE(note.find(folder.string() + " " + c.reason), std::string::npos) << note;
+        EXPECT_NE(note.find(got.string()), std::string::npos) << note;
+    }
+}
+
+TEST(Paths, UserTempFolderReplacesAPlantedFolderOncePerBase) {
+    namespace fs = std::filesystem;
+    jov::testing::TempFolder planted("jov-runtime");
+    const fs::path squatted = fs::path(planted.Path()) / ("pelvane-" + std::to_string(::getuid()));
+    ::mkdir(squatted.c_str(), 0777);
+    ::chmod(squatted.c_str(), 0777);
+    std::vector<std::string> lines;
+    SetDebugCapture([&lines](const std::string& line) { lines.push_back(line); });
+    EnvScope env;
+    env.Set("XDG_RUNTIME_DIR", planted.Path().c_str());
+    const fs::path first = UserTempFolder();
+    EXPECT_NE(first, squatted);
+    EXPECT_EQ(first.parent_path(), fs::path(planted.Path()));
+    EXPECT_EQ(UserTempFolder(), first);  // made once
+    EXPECT_NE(UserTempFolderNote().find("is open to other users"), std::string::npos);
+    EXPECT_EQ(lines.size(), 1u);
+
+    jov::testing::TempFolder clean("jov-runtime");
+    env.Set("XDG_RUNTIME_DIR", clean.Path().c_str());
+    EXPECT_EQ(UserTempFolder(), fs::path(clean.Path()) / ("pelvane-" + std::to_string(::getuid())));
+    EXPECT_EQ(UserTempFolderNote(), "");
+    SetDebugCapture({});
 }
 
 TEST(SystemProbe, ReadsTheCountryFromTheLocale) {

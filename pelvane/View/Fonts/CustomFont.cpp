@@ -12,29 +12,34 @@ namespace {
 
 struct FontSubstitute {
     const char* expected;
-    const char* installed[2];
+    const char* installed[3];
 };
 
-// The installed files of fonts-roboto and fonts-noto-core that stand in for
-// the files the program expects beside it; the first that exists is used.
+// The installed Debian fonts that stand in for the files the program expects
+// beside it (fonts-roboto; fonts-noto-cjk, whose Light and Medium faces come
+// with fonts-noto-cjk-extra); the first that exists is used.
 constexpr FontSubstitute kSubstitutes[] = {
     {"Roboto-Regular.ttf",
      {"/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-Regular.ttf",
-      "/usr/share/fonts/truetype/roboto/hinted/Roboto-Regular.ttf"}},
+      "/usr/share/fonts/truetype/roboto/hinted/Roboto-Regular.ttf", nullptr}},
     {"Roboto-Medium.ttf",
      {"/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-Medium.ttf",
-      "/usr/share/fonts/truetype/roboto/hinted/Roboto-Medium.ttf"}},
+      "/usr/share/fonts/truetype/roboto/hinted/Roboto-Medium.ttf", nullptr}},
     {"Roboto-Light.ttf",
      {"/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-Light.ttf",
-      "/usr/share/fonts/truetype/roboto/hinted/Roboto-Light.ttf"}},
-    {"NotoSansTC-Regular.otf", {"/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf", nullptr}},
+      "/usr/share/fonts/truetype/roboto/hinted/Roboto-Light.ttf", nullptr}},
+    {"NotoSansTC-Regular.otf", {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", nullptr}},
     {"NotoSansTC-Medium.otf",
-     {"/usr/share/fonts/truetype/noto/NotoSans-Medium.ttf",
-      "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf"}},
+     {"/usr/share/fonts/opentype/noto/NotoSansCJK-Medium.ttc",
+      "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", nullptr}},
     {"NotoSansTC-Light.otf",
-     {"/usr/share/fonts/truetype/noto/NotoSans-Light.ttf",
-      "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf"}},
+     {"/usr/share/fonts/opentype/noto/NotoSansCJK-Light.ttc",
+      "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", nullptr}},
 };
+
+// A CJK collection holds one family per region; the Traditional Chinese one
+// stands for Noto Sans TC.
+const QString kCjkFamily = QStringLiteral("Noto Sans CJK TC");
 
 }  // namespace
 
@@ -56,13 +61,16 @@ QString CustomFont::FontFilePath(const QString& fileName) {
     return beside;
 }
 
-QString CustomFont::AddFontFile(const QString& path) {
+QString CustomFont::AddFontFile(const QString& path, const QString& preferredFamily) {
     const int id = QFontDatabase::addApplicationFont(path);
     if (id < 0) {
         qWarning() << "Font not found.";
         return QString();
     }
     const QStringList families = QFontDatabase::applicationFontFamilies(id);
+    if (!preferredFamily.isEmpty() && families.contains(preferredFamily)) {
+        return preferredFamily;
+    }
     return families.isEmpty() ? QString() : families.first();
 }
 
@@ -70,9 +78,9 @@ CustomFont::CustomFont()
     : robotoRegular_(AddFontFile(FontFilePath(QStringLiteral("Roboto-Regular.ttf")))),
       robotoMedium_(AddFontFile(FontFilePath(QStringLiteral("Roboto-Medium.ttf")))),
       robotoLight_(AddFontFile(FontFilePath(QStringLiteral("Roboto-Light.ttf")))),
-      notoRegular_(AddFontFile(FontFilePath(QStringLiteral("NotoSansTC-Regular.otf")))),
-      notoMedium_(AddFontFile(FontFilePath(QStringLiteral("NotoSansTC-Medium.otf")))),
-      notoLight_(AddFontFile(FontFilePath(QStringLiteral("NotoSansTC-Light.otf")))) {}
+      notoRegular_(AddFontFile(FontFilePath(QStringLiteral("NotoSansTC-Regular.otf")), kCjkFamily)),
+      notoMedium_(AddFontFile(FontFilePath(QStringLiteral("NotoSansTC-Medium.otf")), kCjkFamily)),
+      notoLight_(AddFontFile(FontFilePath(QStringLiteral("NotoSansTC-Light.otf")), kCjkFamily)) {}
 
 CustomFont& CustomFont::Instance() {
     static CustomFont* const instance = new CustomFont();

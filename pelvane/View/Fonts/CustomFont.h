@@ -13,9 +13,10 @@ class CustomFont {
     /// The one font service; registers the six font files on first use.
     static CustomFont& Instance();
 
-    /// Registers a font file; the first family it holds, or an empty text
-    /// (after the warning "Font not found.") when it cannot be registered.
-    static QString AddFontFile(const QString& path);
+    /// Registers a font file; the first family it holds (preferredFamily when
+    /// the file holds that one), or an empty text (after the warning "Font not
+    /// found.") when it cannot be registered.
+    static QString AddFontFile(const QString& path, const QString& preferredFamily = QString());
     /// Where a font the program expects beside it is found: the application
     /// folder first, then the installed Debian font that stands for it.
     static QString FontFilePath(const QString& fileName);

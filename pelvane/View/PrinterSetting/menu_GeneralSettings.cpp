@@ -14,11 +14,11 @@ const char* const kLanguageNames[] = {"English",
                                       "Deutsch",
                                       "Espa\u00f1ol",
                                       "Fran\u00e7ais",
-                                      "\u7e41\u9ad4\u4e2d\u6587",
+                                      "\u7b80\u4f53\u4e2d\u6587",  // gb.xml, the mainland
                                       "Italiano",
                                       "\u65e5\u672c\u8a9e",
                                       "\ud55c\uad6d\uc5b4",
-                                      "\u7b80\u4f53\u4e2d\u6587"};
+                                      "\u7e41\u9ad4\u4e2d\u6587"};  // zh.xml, Taiwan
 }  // namespace
 
 menu_GeneralSettings::menu_GeneralSettings(QWidget* parent) : QWidget(parent) {
