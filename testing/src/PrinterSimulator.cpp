@@ -508,6 +508,11 @@ std::string PrinterSimulator::Reply(Client& client, const std::string& line, int
             if (s == "1") return n + " OK S1 C" + (joinedSsid_.empty() ? "0" : "1") + " M0 R-40";
             if (s == "2") return n + " OK S2 SSID=<" + joinedSsid_ + ">";
             if (s == "3") return n + " OK S3 IP=<127.0.0.1>";
+            if (s == "4") return n + " OK S4 SUB=<255.0.0.0>";
+            if (s == "5") return n + " OK S5 GATE=<127.0.0.1>";
+            if (s == "6") return n + " OK S6 DNS1=<127.0.0.1>";
+            if (s == "7") return n + " OK S7 DNS2=<127.0.0.1>";
+            if (s == "8") return n + " OK S8 MAC=<00:11:22:33:44:66>";
             return n + " OK S" + s;
         case 196: {
             const std::size_t eq = line.find('=');
