@@ -1,5 +1,6 @@
 #include "CommandProcedures.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 
@@ -8,19 +9,13 @@ namespace Jov::Connect {
 using namespace Jov::Command;
 
 template <typename Read>
-int CommandProcedures::RunCommand(int number, const Texts& parameters, Read&& read, bool report) {
-    std::unique_ptr<CommandBase> command = CreateCommand(connection, number, parameters);
-    if (!command) {
-        if (report) Report(number, kCommandFailed);
-        return kCommandFailed;
-    }
-    auto proc =
-        std::make_unique<GeneralCommandProc>(connection, command.get(), ProcErrorCallback());
-    Texts values;
-    const int result = proc->Execute(values);
-    read(*proc, values, result);
-    proc.reset();
-    return result;
+int CommandProcedures::Run(int number, const Texts& parameters, Read&& read) {
+    const int code = RunCommand(connection, number, parameters,
+                                [&](const GeneralCommandProc& p, const Texts&, int r) {
+                                    if (r == kOk) read(p);
+                                });
+    Report(number, code);
+    return code;
 }
 
 namespace {
@@ -32,50 +27,71 @@ std::string U32(std::uint32_t n) {
 // Wi-Fi access points.
 
 int CommandProcedures::GetApCount() {
-    int count = 0;
-    RunCommand(190, {"0"}, [&](GeneralCommandProc& p, const Texts&, int r) {
-        const int s = p.GetIntValue("S");
-        if (r == 0) {
-            count = s < 0 ? 0 : s;
-            return;
-        }
-        Report(190, s == 0 ? kApCountNone : s == 1 ? kApCountOne : kApCountOther);
-    });
-    return count;
+    int s = 0;
+    int result = kOk;
+    const int code =
+        RunCommand(connection, 190, {"0"}, [&](const GeneralCommandProc& p, const Texts&, int r) {
+            s = p.GetIntValue("S");
+            result = r;
+        });
+    if (code == kOk) return s < 0 ? 0 : s;
+    if (result == kOk) {
+        // An OK reply whose count cannot be read.
+        Report(190, code);
+        return 0;
+    }
+    Report(190, s == 0 ? kApCountNone : s == 1 ? kApCountOne : kApCountOther);
+    return 0;
 }
 
 Texts CommandProcedures::ListAps(int count) {
     Texts names;
     for (int i = 1; i <= count; ++i) {
-        RunCommand(190, {std::to_string(i)}, [&](GeneralCommandProc& p, const Texts&, int r) {
-            if (r == 0) names.push_back(p.GetValue("SSID"));
-        });
+        std::string name;
+        if (RunCommand(connection, 190, {std::to_string(i)},
+                       [&](const GeneralCommandProc& p, const Texts&, int) {
+                           name = p.GetValue("SSID");
+                       }) == kOk)
+            names.push_back(std::move(name));
     }
     return names;
 }
 
 Texts CommandProcedures::GetApList() {
-    return ListAps(GetApCount());
+    return GetApList(kMaxApSearch, nullptr);
+}
+
+Texts CommandProcedures::GetApList(int limit, int* total) {
+    const int count = GetApCount();
+    if (total) *total = count;
+    return ListAps(std::min(count, limit));
 }
 
 bool CommandProcedures::GetApAttribute(std::string ssid, std::string& c, std::string& s) {
-    const int count = GetApCount();
+    const int count = std::min(GetApCount(), kMaxApSearch);
     for (int i = 1; i <= count; ++i) {
         bool found = false;
-        RunCommand(190, {std::to_string(i)}, [&](GeneralCommandProc& p, const Texts&, int r) {
-            if (r == 0 && p.GetValue("SSID") == ssid) {
-                c = p.GetValue("C");
-                s = p.GetValue("S");
-                found = true;
-            }
-        });
-        if (found) return true;
+        std::string ct, st;
+        const int code = RunCommand(connection, 190, {std::to_string(i)},
+                                    [&](const GeneralCommandProc& p, const Texts&, int r) {
+                                        if (r != kOk || p.GetValue("SSID") != ssid) return;
+                                        ct = p.GetValue("C");
+                                        st = p.GetValue("S");
+                                        found = true;
+                                    });
+        if (code == kOk && found) {
+            c = std::move(ct);
+            s = std::move(st);
+            return true;
+        }
     }
     return false;
 }
 
 namespace {
-int JoinCode(GeneralCommandProc& p, const Texts& values, int r) {
+/// The code of a failed join or leave: 26 or 27 by "M" when the reply gave
+/// exactly two values, else the proc's result.
+int JoinCode(const GeneralCommandProc& p, const Texts& values, int r) {
     if (values.size() != 2) return r;
     const int m = p.GetIntValue("M");
     return (m == 1 || m == 2 || m == 3 || m == 5) ? kApNotFound : kApJoinFailed;
@@ -89,47 +105,44 @@ bool CommandProcedures::ConnectAp(std::string ssid, std::string key) {
         Report(190, kApNotFound);
         return false;
     }
-    bool ok = false;
-    RunCommand(191, {"1", c, s, ssid, key}, [&](GeneralCommandProc& p, const Texts& v, int r) {
-        if (r == 0) {
-            ok = true;
-            return;
-        }
-        Report(191, JoinCode(p, v, r));
-    });
-    return ok;
+    int code = kOk;
+    RunCommand(connection, 191, {"1", c, s, ssid, key},
+               [&](const GeneralCommandProc& p, const Texts& v, int r) {
+                   if (r != kOk) code = JoinCode(p, v, r);
+               });
+    Report(191, code);
+    return code == kOk;
 }
 
 bool CommandProcedures::DisconnectAp() {
-    bool ok = false;
-    RunCommand(191, {"2"}, [&](GeneralCommandProc& p, const Texts& v, int r) {
-        if (r == 0) {
-            ok = true;
-            return;
-        }
-        Report(191, JoinCode(p, v, r));
+    int code = kOk;
+    RunCommand(connection, 191, {"2"}, [&](const GeneralCommandProc& p, const Texts& v, int r) {
+        if (r != kOk) code = JoinCode(p, v, r);
     });
-    return ok;
+    Report(191, code);
+    return code == kOk;
 }
 
 bool CommandProcedures::QueryWifiState() {
-    const int r = RunCommand(192, {"0"}, [](GeneralCommandProc&, const Texts&, int) {});
+    const int r =
+        RunCommand(connection, 192, {"0"}, [](const GeneralCommandProc&, const Texts&, int) {});
     Report(192, r);
-    return r == 0;
+    return r == kOk;
 }
 
 bool CommandProcedures::GetWifiConnectState() {
-    bool connected = false;
-    RunCommand(192, {"1"}, [&](GeneralCommandProc& p, const Texts&, int r) {
-        connected = r == 0 && p.GetIntValue("C") == 1;
-    });
-    return connected;
+    int c = 0;
+    const int code =
+        RunCommand(connection, 192, {"1"}, [&](const GeneralCommandProc& p, const Texts&, int r) {
+            if (r == kOk) c = p.GetIntValue("C");
+        });
+    return code == kOk && c == 1;
 }
 
 std::string CommandProcedures::GetWifiValue(std::string selector) {
     std::string value;
-    RunCommand(192, {selector}, [&](GeneralCommandProc& p, const Texts&, int r) {
-        if (r != 0) return;
+    RunCommand(connection, 192, {selector}, [&](const GeneralCommandProc& p, const Texts&, int r) {
+        if (r != kOk) return;
         if (selector == "2") value = p.GetValue("SSID");
         if (selector == "3") value = p.GetValue("IP");
     });
@@ -143,268 +156,223 @@ bool CommandProcedures::IsconnectedAp(std::string& ssid, std::string& ip) {
     return true;
 }
 
-// Printer queries: one command, values on success, a report on failure.
-
-#define JOV_READ [&](GeneralCommandProc & p, const Texts&, int r)
+// Printer queries: one command, values on success (into locals first, so a
+// value that cannot be read leaves every output as it was), a report on
+// failure.
 
 void CommandProcedures::GetLedUseTime(std::string& out) {
-    RunCommand(
-        708, {}, JOV_READ {
-            if (r == 0) out = p.GetValue("V");
-            Report(708, r);
-        });
+    std::string v;
+    if (Run(708, {}, [&](const GeneralCommandProc& p) { v = p.GetValue("V"); }) == kOk)
+        out = std::move(v);
 }
 
 std::string CommandProcedures::GetLCMPanelVersion() {
     std::string v;
-    RunCommand(
-        310, {}, JOV_READ {
-            if (r == 0) v = p.GetValue("V");
-            Report(310, r);
-        });
-    return v;
-}
-std::string CommandProcedures::GetAndroidVersion() {
-    std::string v;
-    RunCommand(
-        504, {"0"}, JOV_READ {
-            if (r == 0) v = p.GetValue("V");
-            Report(504, r);
-        });
-    return v;
-}
-std::string CommandProcedures::GetMacAddressLan() {
-    std::string v;
-    RunCommand(
-        366, {}, JOV_READ {
-            if (r == 0) v = p.GetValue("M");
-            Report(366, r);
-        });
-    return v;
-}
-std::string CommandProcedures::GetMacAddressWifi() {
-    std::string v;
-    RunCommand(
-        550, {}, JOV_READ {
-            if (r == 0) v = p.GetValue("M");
-            Report(550, r);
-        });
+    Run(310, {}, [&](const GeneralCommandProc& p) { v = p.GetValue("V"); });
     return v;
 }
 
+std::string CommandProcedures::GetAndroidVersion() {
+    std::string v;
+    Run(504, {"0"}, [&](const GeneralCommandProc& p) { v = p.GetValue("V"); });
+    return v;
+}
+
+std::string CommandProcedures::GetMacAddressLan() {
+    std::string v;
+    Run(366, {}, [&](const GeneralCommandProc& p) { v = p.GetValue("M"); });
+    return v;
+}
+
+std::string CommandProcedures::GetMacAddressWifi() {
+    std::string v;
+    Run(550, {}, [&](const GeneralCommandProc& p) { v = p.GetValue("M"); });
+    return v;
+}
+
+namespace {
+template <std::size_t N>
+void ReadTexts(const GeneralCommandProc& p, const char* const (&keys)[N], std::string* out) {
+    for (std::size_t i = 0; i < N; ++i) out[i] = p.GetValue(keys[i]);
+}
+}  // namespace
+
 void CommandProcedures::GetLSULaserPWMvalues(std::string* out) {
-    RunCommand(
-        303, {}, JOV_READ {
-            if (r == 0) {
-                const char* keys[] = {"P1", "P2", "P3", "P4", "P5"};
-                for (int i = 0; i < 5; ++i) out[i] = p.GetValue(keys[i]);
-            }
-            Report(303, r);
-        });
+    static const char* const keys[] = {"P1", "P2", "P3", "P4", "P5"};
+    Run(303, {}, [&](const GeneralCommandProc& p) { ReadTexts(p, keys, out); });
 }
 
 void CommandProcedures::GetLSUFlashParameter(std::string* out) {
-    RunCommand(
-        327, {}, JOV_READ {
-            if (r == 0) {
-                const char* keys[] = {"S", "C", "P", "L", "T", "W"};
-                for (int i = 0; i < 6; ++i) out[i] = p.GetValue(keys[i]);
-            }
-            Report(327, r);
-        });
+    static const char* const keys[] = {"S", "C", "P", "L", "T", "W"};
+    Run(327, {}, [&](const GeneralCommandProc& p) { ReadTexts(p, keys, out); });
 }
 
 void CommandProcedures::GetLSUFlashParameterAV150(std::string* out) {
-    RunCommand(
-        327, {}, JOV_READ {
-            if (r == 0) {
-                const char* keys[] = {"S",  "C1", "C2", "C3", "L1", "L2", "L3",
-                                      "Z1", "Z2", "T1", "T2", "T3", "W",  "S"};
-                for (int i = 0; i < 14; ++i) out[i] = p.GetValue(keys[i]);
-            }
-            Report(327, r);
-        });
+    static const char* const keys[] = {"S",  "C1", "C2", "C3", "L1", "L2", "L3",
+                                       "Z1", "Z2", "T1", "T2", "T3", "W",  "S"};
+    Run(327, {}, [&](const GeneralCommandProc& p) { ReadTexts(p, keys, out); });
 }
 
 void CommandProcedures::GetPDSensorData(int index, std::string& setValue, std::string& power) {
-    RunCommand(
-        186, {std::to_string(index)}, JOV_READ {
-            if (r == 0) {
-                setValue = p.GetValue("PDSetValue");
-                power = p.GetValue("LaserPower");
-            }
-            Report(186, r);
-        });
+    Run(186, {std::to_string(index)}, [&](const GeneralCommandProc& p) {
+        setValue = p.GetValue("PDSetValue");
+        power = p.GetValue("LaserPower");
+    });
 }
 
 void CommandProcedures::GetCurrJobIndexAndTotalSize(int& index, int& totalSize) {
-    RunCommand(
-        157, {"0"}, JOV_READ {
-            if (r == 0) {
-                index = p.GetIntValue("M");
-                totalSize = p.GetIntValue("T");
-            }
-            Report(157, r);
-        });
+    int v[2] = {};
+    if (Run(157, {"0"}, [&](const GeneralCommandProc& p) {
+            v[0] = p.GetIntValue("M");
+            v[1] = p.GetIntValue("T");
+        }) != kOk)
+        return;
+    index = v[0];
+    totalSize = v[1];
 }
 
 void CommandProcedures::GetJobCounter(int& w, int& x, int& y, int& z, int& k) {
-    RunCommand(
-        169, {}, JOV_READ {
-            if (r == 0) {
-                w = p.GetIntValue("W");
-                x = p.GetIntValue("X");
-                y = p.GetIntValue("Y");
-                z = p.GetIntValue("Z");
-                k = p.GetIntValue("K");
-            }
-            Report(169, r);
-        });
+    int v[5] = {};
+    if (Run(169, {}, [&](const GeneralCommandProc& p) {
+            const char* keys[] = {"W", "X", "Y", "Z", "K"};
+            for (int i = 0; i < 5; ++i) v[i] = p.GetIntValue(keys[i]);
+        }) != kOk)
+        return;
+    w = v[0];
+    x = v[1];
+    y = v[2];
+    z = v[3];
+    k = v[4];
 }
 
 void CommandProcedures::GetJobInfo1(int jobIndex, int& x, int& y, int& z, int& l, std::string& rt) {
-    RunCommand(
-        174, {std::to_string(jobIndex)}, JOV_READ {
-            if (r == 0) {
-                x = p.GetIntValue("X");
-                y = p.GetIntValue("Y");
-                z = p.GetIntValue("Z");
-                l = p.GetIntValue("L");
-                rt = p.GetValue("R");
-            }
-            Report(174, r);
-        });
+    int v[4] = {};
+    std::string text;
+    if (Run(174, {std::to_string(jobIndex)}, [&](const GeneralCommandProc& p) {
+            const char* keys[] = {"X", "Y", "Z", "L"};
+            for (int i = 0; i < 4; ++i) v[i] = p.GetIntValue(keys[i]);
+            text = p.GetValue("R");
+        }) != kOk)
+        return;
+    x = v[0];
+    y = v[1];
+    z = v[2];
+    l = v[3];
+    rt = std::move(text);
 }
 
 void CommandProcedures::GetJobInfo2(int jobIndex, int& pp, int& t, int& k, int& q) {
-    RunCommand(
-        175, {std::to_string(jobIndex)}, JOV_READ {
-            if (r == 0) {
-                pp = p.GetIntValue("P");
-                t = p.GetIntValue("T");
-                k = p.GetIntValue("K");
-                q = p.GetIntValue("Q");
-            }
-            Report(175, r);
-        });
+    int v[4] = {};
+    if (Run(175, {std::to_string(jobIndex)}, [&](const GeneralCommandProc& p) {
+            const char* keys[] = {"P", "T", "K", "Q"};
+            for (int i = 0; i < 4; ++i) v[i] = p.GetIntValue(keys[i]);
+        }) != kOk)
+        return;
+    pp = v[0];
+    t = v[1];
+    k = v[2];
+    q = v[3];
 }
 
 void CommandProcedures::GetJobInfo3(int jobIndex, float& e, int& rr, int& h, float& a) {
-    RunCommand(
-        176, {std::to_string(jobIndex)}, JOV_READ {
-            if (r == 0) {
-                e = p.GetFloatValue("E");
-                rr = p.GetIntValue("R");
-                h = p.GetIntValue("H");
-                a = p.GetFloatValue("A");
-            }
-            Report(176, r);
-        });
+    float fe = 0, fa = 0;
+    int ir = 0, ih = 0;
+    if (Run(176, {std::to_string(jobIndex)}, [&](const GeneralCommandProc& p) {
+            fe = p.GetFloatValue("E");
+            ir = p.GetIntValue("R");
+            ih = p.GetIntValue("H");
+            fa = p.GetFloatValue("A");
+        }) != kOk)
+        return;
+    e = fe;
+    rr = ir;
+    h = ih;
+    a = fa;
 }
 
-void CommandProcedures::GetJobInfo4(int jobIndex, int& v, std::string* out) {
-    RunCommand(
-        177, {std::to_string(jobIndex)}, JOV_READ {
-            if (r == 0) {
-                v = p.GetIntValue("V");
-                out[0] = p.GetValue("I");
-                const std::string packed = p.GetValue("=");
-                if (packed.size() == 7) {
-                    out[1] = packed.substr(0, 2);
-                    out[2] = packed.substr(2, 2);
-                    out[3] = packed.substr(4, 1);
-                    out[4] = packed.substr(5, 1);
-                    out[5] = packed.substr(6, 1);
-                }
-            }
-            Report(177, r);
-        });
+bool CommandProcedures::GetJobInfo4(int jobIndex, int& v, std::string* out) {
+    int value = 0;
+    std::string info, packed;
+    if (Run(177, {std::to_string(jobIndex)}, [&](const GeneralCommandProc& p) {
+            value = p.GetIntValue("V");
+            info = p.GetValue("I");
+            packed = p.GetValue("=");
+        }) != kOk)
+        return false;
+    v = value;
+    out[0] = std::move(info);
+    // Only a value of exactly seven characters is split; the five parts keep
+    // what they held otherwise.
+    if (packed.size() != 7) return false;
+    out[1] = packed.substr(0, 2);
+    out[2] = packed.substr(2, 2);
+    out[3] = packed.substr(4, 1);
+    out[4] = packed.substr(5, 1);
+    out[5] = packed.substr(6, 1);
+    return true;
 }
 
 int CommandProcedures::GetLastUpdatedIndex() {
     int index = 0;
-    const int result = RunCommand(
-        170, {}, JOV_READ {
-            if (r == 0) index = p.GetIntValue("X");
-            Report(170, r);
-        });
-    return result == 0 ? index : result;
+    const int code = Run(170, {}, [&](const GeneralCommandProc& p) { index = p.GetIntValue("X"); });
+    return code == kOk ? index : code;
 }
 
 void CommandProcedures::SetLastUpdatedIndex(int index) {
-    RunCommand(
-        171, {std::to_string(index)}, JOV_READ {
-            (void)p;
-            Report(171, r);
-        });
+    Run(171, {std::to_string(index)}, [](const GeneralCommandProc&) {});
 }
 
 void CommandProcedures::GetTotalLayerAndTime(int& layers, int& time) {
-    RunCommand(
-        107, {}, JOV_READ {
-            if (r == 0) {
-                layers = p.GetIntValue("L");
-                time = p.GetIntValue("T");
-                if (layers == 0 && time == 0) Report(107, kTotalsZero);
-            }
-            Report(107, r);
-        });
+    int l = 0, t = 0;
+    if (Run(107, {}, [&](const GeneralCommandProc& p) {
+            l = p.GetIntValue("L");
+            t = p.GetIntValue("T");
+        }) != kOk)
+        return;
+    layers = l;
+    time = t;
+    if (layers == 0 && time == 0) Report(107, kTotalsZero);
 }
 
 void CommandProcedures::SetFWUpdateFileInfoEngine(std::uint32_t size, std::string text) {
-    RunCommand(
-        106, {U32(size), text}, JOV_READ {
-            (void)p;
-            Report(106, r);
-        });
+    Run(106, {U32(size), text}, [](const GeneralCommandProc&) {});
 }
 
 std::string CommandProcedures::StartFWUpdateFileInfoLCM(std::uint32_t size, std::string text) {
     std::string answer;
-    RunCommand(
-        160, {U32(size), text}, JOV_READ {
-            if (r == 0) answer = p.GetValue("START");
-            Report(160, r);
-        });
+    Run(160, {U32(size), text}, [&](const GeneralCommandProc& p) { answer = p.GetValue("START"); });
     return answer;
 }
 
 std::string CommandProcedures::FinishFWUpdateFileInfoLCM() {
     std::string answer;
-    RunCommand(
-        160, {}, JOV_READ {
-            if (r == 0) answer = p.GetValue("FINISH");
-            Report(160, r);
-        });
+    Run(160, {}, [&](const GeneralCommandProc& p) { answer = p.GetValue("FINISH"); });
     return answer;
 }
 
 void CommandProcedures::SkipSLAWarmup() {
-    RunCommand(
-        807, {}, JOV_READ {
-            (void)p;
-            Report(807, r);
-        });
+    Run(807, {}, [](const GeneralCommandProc&) {});
 }
 
 std::uint64_t CommandProcedures::QueryUInt64(int commandNumber) {
     std::uint64_t value = 0;
-    RunCommand(
-        commandNumber, {}, JOV_READ {
-            if (r == 0) {
-                // A value that is no unsigned decimal (a sign, letters, too large)
-                // counts as 0: no credit.
-                const std::string text = p.GetValue("S");
-                if (!text.empty() && text[0] >= '0' && text[0] <= '9') {
-                    errno = 0;
-                    char* end = nullptr;
-                    const unsigned long long n = std::strtoull(text.c_str(), &end, 10);
-                    if (errno != ERANGE) value = n;
-                }
-            }
-            Report(commandNumber, r);
+    bool readable = true;
+    const int code = RunCommand(
+        connection, commandNumber, {}, [&](const GeneralCommandProc& p, const Texts&, int r) {
+            if (r != kOk) return;
+            // An absent value is 0; one that is no unsigned
+            // decimal (a sign, letters, too large) cannot be read.
+            const std::string text = p.GetValue("S");
+            if (text.empty()) return;
+            errno = 0;
+            char* end = nullptr;
+            const unsigned long long n = std::strtoull(text.c_str(), &end, 10);
+            readable = text[0] >= '0' && text[0] <= '9' && errno != ERANGE;
+            if (readable) value = n;
         });
-    return value;
+    const int reported = code == kOk && !readable ? static_cast<int>(kCommandFailed) : code;
+    Report(commandNumber, reported);
+    return reported == kOk ? value : 0;
 }
 
 std::uint64_t CommandProcedures::QueryBufferSize(std::string modelId) {
@@ -414,49 +382,44 @@ std::uint64_t CommandProcedures::QueryBufferSize(std::string modelId) {
 }
 
 int CommandProcedures::GetSensorStatusAV120(bool* flags) {
-    return RunCommand(
-        301, {}, JOV_READ {
-            if (r == 0) {
-                const char* keys[] = {"C_T", "C_B", "ZLT", "ZLB",  "V_S", "L_S", "W_H",
-                                      "Y_H", "Y_F", "C_P", "C_LI", "P_S", "T_T"};
-                for (int i = 0; i < 13; ++i) flags[i] = p.GetBoolValue(keys[i]);
-            }
-            Report(301, r);
-        });
+    static const char* const keys[] = {"C_T", "C_B", "ZLT", "ZLB",  "V_S", "L_S", "W_H",
+                                       "Y_H", "Y_F", "C_P", "C_LI", "P_S", "T_T"};
+    bool read[13] = {};
+    const int code = Run(301, {}, [&](const GeneralCommandProc& p) {
+        for (int i = 0; i < 13; ++i) read[i] = p.GetBoolValue(keys[i]);
+    });
+    if (code == kOk) std::copy(read, read + 13, flags);
+    return code;
 }
 
 int CommandProcedures::GetTankType() {
     int type = 0;
-    RunCommand(
-        301, {},
-        JOV_READ {
-            if (r != 0 || !p.GetBoolValue("V_S")) return;
+    int result = kOk;
+    const int code =
+        RunCommand(connection, 301, {}, [&](const GeneralCommandProc& p, const Texts&, int r) {
+            result = r;
+            if (r != kOk || !p.GetBoolValue("V_S")) return;
             type = p.GetBoolValue("T_T") ? 1 : 2;
-        },
-        false);
-    return type;
+        });
+    // A printer that does not answer is not reported; an answer whose flags
+    // cannot be read is.
+    if (result == kOk && code != kOk) {
+        Report(301, code);
+        return 0;
+    }
+    return code == kOk ? type : 0;
 }
 
 bool CommandProcedures::GetRepositionProcessing() {
-    bool on = false;
-    RunCommand(
-        515, {}, JOV_READ {
-            if (r == 0) on = p.GetIntValue("R") == 1;
-            Report(515, r);
-        });
-    return on;
+    int r = 0;
+    return Run(515, {}, [&](const GeneralCommandProc& p) { r = p.GetIntValue("R"); }) == kOk &&
+           r == 1;
 }
 
 bool CommandProcedures::IsOpenModeSupported() {
-    bool on = false;
-    RunCommand(
-        335, {}, JOV_READ {
-            if (r == 0) on = p.GetIntValue("S") == 1;
-            Report(335, r);
-        });
-    return on;
+    int s = 0;
+    return Run(335, {}, [&](const GeneralCommandProc& p) { s = p.GetIntValue("S"); }) == kOk &&
+           s == 1;
 }
-
-#undef JOV_READ
 
 }  // namespace Jov::Connect

@@ -8,6 +8,9 @@
 
 namespace Jov::Connect {
 
+/// The most access points a search for one network asks for.
+inline constexpr int kMaxApSearch = 64;
+
 /// Model identifiers whose receive buffer is asked with command 503.
 inline constexpr const char* kModelIdAV120 = "MZPRQMTC3KVL00001";
 inline constexpr const char* kModelIdAV150 = "MZPRQMT93KVL00001";
@@ -22,6 +25,9 @@ class CommandProcedures {
     int GetApCount();
     Texts ListAps(int count);
     Texts GetApList();
+    /// Asks for at most limit entries; total (when given) receives the
+    /// printer's count.
+    Texts GetApList(int limit, int* total);
     bool GetApAttribute(std::string ssid, std::string& c, std::string& s);
     bool ConnectAp(std::string ssid, std::string key);
     bool DisconnectAp();
@@ -47,7 +53,8 @@ class CommandProcedures {
     void GetJobInfo1(int jobIndex, int& x, int& y, int& z, int& l, std::string& r);
     void GetJobInfo2(int jobIndex, int& p, int& t, int& k, int& q);
     void GetJobInfo3(int jobIndex, float& e, int& r, int& h, float& a);
-    void GetJobInfo4(int jobIndex, int& v, std::string* out6);
+    /// True when the "=" value was split into out6[1] to out6[5].
+    bool GetJobInfo4(int jobIndex, int& v, std::string* out6);
     int GetLastUpdatedIndex();
     void SetLastUpdatedIndex(int index);
     void GetTotalLayerAndTime(int& layers, int& time);
@@ -67,10 +74,10 @@ class CommandProcedures {
     bool IsOpenModeSupported();
 
   private:
-    /// Runs one command in the common frame; the callable reads the values
-    /// when the result is 0. Returns the proc's result (0, 1 or 29).
+    /// Runs one command in the common frame: read gets the proc when the
+    /// reply was OK; the result (0, 1 or 29, see RunCommand) is reported.
     template <typename Read>
-    int RunCommand(int number, const Texts& parameters, Read&& read, bool report = true);
+    int Run(int number, const Texts& parameters, Read&& read);
     void Report(int number, int code) const {
         if (errorCallback && code != 0) errorCallback(number, code);
     }

@@ -1,5 +1,6 @@
 #include "CommandProcs.h"
 
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -10,30 +11,40 @@ namespace Jov::Connect {
 
 using namespace Jov::Command;
 
-int TextToInt(const std::string& text) {
-    if (text.empty()) return 0;
+bool ReadInt(const std::string& text, int& value) {
+    value = 0;
+    if (text.empty()) return true;
     errno = 0;
     char* end = nullptr;
-    const long value = std::strtol(text.c_str(), &end, 10);
-    if (end == text.c_str()) return 0;
-    if (value > INT_MAX) return INT_MAX;
-    if (value < INT_MIN) return INT_MIN;
-    return static_cast<int>(value);
+    const long n = std::strtol(text.c_str(), &end, 10);
+    if (end == text.c_str() || errno == ERANGE || n < INT_MIN || n > INT_MAX) return false;
+    value = static_cast<int>(n);
+    return true;
 }
 
-float TextToFloat(const std::string& text) {
-    if (text.empty()) return 0.0f;
+bool ReadFloat(const std::string& text, float& value) {
+    value = 0.0f;
+    if (text.empty()) return true;
     // strtof follows LC_NUMERIC; printer values always use a point.
     const char* begin = text.c_str();
-    while (*begin == ' ' || *begin == '\t') ++begin;
-    if (*begin == '+') ++begin;
-    float value = 0.0f;
-    const auto [ptr, ec] = std::from_chars(begin, text.c_str() + text.size(), value);
-    if (ec == std::errc::result_out_of_range) {
-        return (*begin == '-') ? -HUGE_VALF : HUGE_VALF;
-    }
-    if (ec != std::errc() || ptr == begin) return 0.0f;
-    return value;
+    const char* const end = begin + text.size();
+    while (begin < end && std::isspace(static_cast<unsigned char>(*begin))) ++begin;
+    if (begin < end && *begin == '+' && begin + 1 < end && begin[1] != '-') ++begin;
+    float n = 0.0f;
+    const auto [ptr, ec] = std::from_chars(begin, end, n);
+    if (ec != std::errc() || ptr == begin || !std::isfinite(n)) return false;
+    value = n;
+    return true;
+}
+
+int TextToInt(const std::string& text) {
+    int value = 0;
+    if (ReadInt(text, value)) return value;
+    errno = 0;
+    const long n = std::strtol(text.c_str(), nullptr, 10);
+    if (n > INT_MAX || (errno == ERANGE && n > 0)) return INT_MAX;
+    if (n < INT_MIN || (errno == ERANGE && n < 0)) return INT_MIN;
+    return 0;
 }
 
 std::string FixedText(double value) {
@@ -46,6 +57,7 @@ std::string FixedText(double value) {
 
 int GeneralCommandProc::Execute(Texts& values) {
     values.clear();
+    unreadable_ = false;
     bool ok = false;
     if (auto* base = dynamic_cast<CommandBase*>(command)) {
         base->replyCallback = [&ok, &values](int, int, bool statusOk, Texts replyValues) {
@@ -71,10 +83,22 @@ std::string GeneralCommandProc::GetValue(const std::string& key) const {
     return it == command->results.end() ? std::string() : it->second;
 }
 int GeneralCommandProc::GetIntValue(const std::string& key) const {
-    return TextToInt(GetValue(key));
+    return IntOf(GetValue(key));
+}
+int GeneralCommandProc::IntOf(const std::string& text) const {
+    int value = 0;
+    if (!ReadInt(text, value)) unreadable_ = true;
+    return value;
+}
+int GeneralCommandProc::GetRequiredIntValue(const std::string& key) const {
+    const std::string text = GetValue(key);
+    if (text.empty()) unreadable_ = true;
+    return IntOf(text);
 }
 float GeneralCommandProc::GetFloatValue(const std::string& key) const {
-    return TextToFloat(GetValue(key));
+    float value = 0.0f;
+    if (!ReadFloat(GetValue(key), value)) unreadable_ = true;
+    return value;
 }
 bool GeneralCommandProc::GetBoolValue(const std::string& key) const {
     return GetIntValue(key) != 0;

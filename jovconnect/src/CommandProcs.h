@@ -69,17 +69,55 @@ class GeneralCommandProc final : public IFcmdProc {
     int Execute(Texts& values) override;
 
     std::string GetValue(const std::string& key) const;
+    /// The getters give 0 (false) for an absent key. A value that holds no
+    /// number, or one outside the type's range, also gives 0 and marks the
+    /// reply as one that cannot be read (Unreadable).
     int GetIntValue(const std::string& key) const;
     float GetFloatValue(const std::string& key) const;
     bool GetBoolValue(const std::string& key) const;
+    /// A value text of the reply (one of its values by position) as an int,
+    /// with the rule of GetIntValue.
+    int IntOf(const std::string& text) const;
+    /// GetIntValue for a value the reply must carry: absent or empty, it
+    /// cannot be read either.
+    int GetRequiredIntValue(const std::string& key) const;
+    /// True once a getter met a value it could not read.
+    bool Unreadable() const { return unreadable_; }
 
     Jov::Command::AbstractCommand* command;
+
+  private:
+    mutable bool unreadable_ = false;
 };
 
-/// Decimal text to int as strtol reads it, clamped to the int range; 0 when
-/// the text holds no number.
+/// Decimal text to int as strtol reads it: leading white space and a sign,
+/// the digits up to the first other character (12abc reads 12). The empty
+/// text reads as 0. False for a text without digits or a number outside the
+/// int range (value is then 0).
+bool ReadInt(const std::string& text, int& value);
+/// The same for a decimal float (fraction and exponent allowed); false also
+/// for infinities and NaN.
+bool ReadFloat(const std::string& text, float& value);
+/// ReadInt clamped to the int range, 0 for a text without digits (settings).
 int TextToInt(const std::string& text);
-float TextToFloat(const std::string& text);
+
+/// Runs one factory command through a GeneralCommandProc with an empty
+/// callback and hands the proc, the reply's values and the proc's result
+/// (0, 1 or 29) to read, also after a failure. Returns that result, or 1
+/// when read met a value of an OK reply that cannot be read; 1 when the
+/// factory has no such command (read is then not called). The proc is
+/// destroyed before the command.
+template <typename Read>
+int RunCommand(IConnect* connection, int number, const Texts& parameters, Read&& read) {
+    const std::unique_ptr<Jov::Command::CommandBase> command =
+        Jov::Command::CreateCommand(connection, number, parameters);
+    if (!command) return kCommandFailed;
+    const auto proc = std::make_unique<GeneralCommandProc>(connection, command.get(), nullptr);
+    Texts values;
+    const int result = proc->Execute(values);
+    read(static_cast<const GeneralCommandProc&>(*proc), static_cast<const Texts&>(values), result);
+    return result == kOk && proc->Unreadable() ? static_cast<int>(kCommandFailed) : result;
+}
 
 /// Reads the text of one job-file argument set (the job being sent).
 struct FileArguments {

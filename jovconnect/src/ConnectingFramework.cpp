@@ -35,25 +35,18 @@ std::mutex& HolderMutex() {
     return mutex;
 }
 
-/// Runs one factory command with a callback that keeps status and values;
-/// 0 OK, 1 failed, 29 not OK.
-int RunCommand(IConnect* connection, int number, const Texts& parameters, Texts* values,
-               ValueMap* results) {
-    std::unique_ptr<CommandBase> command = CreateCommand(connection, number, parameters);
-    if (!command) return kCommandFailed;
-    bool ok = false;
-    command->replyCallback = [&](int, int, bool statusOk, Texts replyValues) {
-        ok = statusOk;
-        if (values) *values = std::move(replyValues);
-    };
-    if (command->Execute() != 0) return kCommandFailed;
-    if (results) *results = command->results;
-    return ok ? kOk : kNotOk;
+/// Runs one factory command; read gets the proc and the reply's values when
+/// the reply was OK. 0, 1 (failed, or a value that cannot be read) or 29.
+template <typename Read>
+int Run(IConnect* connection, int number, const Texts& parameters, Read&& read) {
+    return RunCommand(connection, number, parameters,
+                      [&](const GeneralCommandProc& p, const Texts& values, int r) {
+                          if (r == kOk) read(p, values);
+                      });
 }
 
-std::string Get(const ValueMap& map, const char* key) {
-    const auto it = map.find(key);
-    return it == map.end() ? std::string() : it->second;
+int Run(IConnect* connection, int number, const Texts& parameters) {
+    return Run(connection, number, parameters, [](const GeneralCommandProc&, const Texts&) {});
 }
 
 }  // namespace
@@ -109,14 +102,14 @@ std::unique_ptr<Connection> ConnectingFramework::Open(int type, const Device& de
 }
 
 int ConnectingFramework::ReadIdentity(Connection& connection, Device& device) {
-    ValueMap info;
-    const int r = RunCommand(&connection, 101, {}, nullptr, &info);
+    const int r = Run(&connection, 101, {}, [&](const GeneralCommandProc& p, const Texts&) {
+        device.identity = p.GetValue("S");
+        device.model = p.GetValue("M");
+    });
     if (r != 0) return r;
-    device.identity = Get(info, "S");
-    device.model = Get(info, "M");
-    Texts name;
-    if (RunCommand(&connection, 197, {}, &name, nullptr) == 0 && !name.empty())
-        device.nickname = name[0];
+    Run(&connection, 197, {}, [&](const GeneralCommandProc&, const Texts& name) {
+        if (!name.empty()) device.nickname = name[0];
+    });
     return kOk;
 }
 
@@ -251,12 +244,10 @@ void ConnectingFramework::SetUpdPort(int port) {
 int ConnectingFramework::GetPrinterInfo(std::string out[5]) {
     std::lock_guard lock(mutex_);
     if (!connection_) return kNoDevice;
-    ValueMap info;
-    const int r = RunCommand(connection_.get(), 101, {}, nullptr, &info);
-    if (r != 0) return r;
-    const char* keys[] = {"V", "N", "M", "S", "C"};
-    for (int i = 0; i < 5; ++i) out[i] = Get(info, keys[i]);
-    return kOk;
+    return Run(connection_.get(), 101, {}, [&](const GeneralCommandProc& p, const Texts&) {
+        const char* keys[] = {"V", "N", "M", "S", "C"};
+        for (int i = 0; i < 5; ++i) out[i] = p.GetValue(keys[i]);
+    });
 }
 
 int ConnectingFramework::GetPrinterStatus(int& status) {
@@ -267,29 +258,34 @@ int ConnectingFramework::GetPrinterStatus(int& status) {
 int ConnectingFramework::GetPrinterStatusWithErrorCode(int& status, int& error) {
     std::lock_guard lock(mutex_);
     if (!connection_) return kNoDevice;
-    ValueMap map;
-    const int r = RunCommand(connection_.get(), 102, {}, nullptr, &map);
+    int s = 0, e = 0;
+    // A status that is absent or no number cannot be read.
+    const int r = Run(connection_.get(), 102, {}, [&](const GeneralCommandProc& p, const Texts&) {
+        s = p.GetRequiredIntValue("S");
+        e = s == 3 ? p.GetIntValue("E") : 0;
+    });
     if (r != 0) return r;
-    int s = 0;
-    // A status that is no number is a malformed reply.
-    if (!TokenNumber(Get(map, "S"), 0, s)) return kNotOk;
     status = s;
-    error = s == 3 ? TextToInt(Get(map, "E")) : 0;
+    error = e;
     return kOk;
 }
 
 int ConnectingFramework::GetPrintingStatus(int& layer, int& percent, int& time) {
     std::lock_guard lock(mutex_);
     if (!connection_) return kNoDevice;
-    ValueMap map;
-    const int r = RunCommand(connection_.get(), 102, {}, nullptr, &map);
+    int s = 0, l = 0, c = 0, t = 0;
+    const int r = Run(connection_.get(), 102, {}, [&](const GeneralCommandProc& p, const Texts&) {
+        s = p.GetRequiredIntValue("S");
+        if (s != 1) return;
+        l = p.GetIntValue("L");
+        c = p.GetIntValue("C");
+        t = p.GetIntValue("T");
+    });
     if (r != 0) return r;
-    int s = 0;
-    if (!TokenNumber(Get(map, "S"), 0, s)) return kNotOk;
     if (s != 1) return kNotPrinting;
-    layer = TextToInt(Get(map, "L"));
-    percent = TextToInt(Get(map, "C"));
-    time = TextToInt(Get(map, "T"));
+    layer = l;
+    percent = c;
+    time = t;
     return kOk;
 }
 
@@ -297,14 +293,21 @@ int ConnectingFramework::GetResinInfo(int& a, int& b, std::string& c, int& d, st
                                       std::string& f, std::string& g) {
     std::lock_guard lock(mutex_);
     if (!connection_) return kNoDevice;
+    int n[3] = {};
     Texts v;
-    const int r = RunCommand(connection_.get(), 120, {}, &v, nullptr);
+    const int r =
+        Run(connection_.get(), 120, {}, [&](const GeneralCommandProc& p, const Texts& values) {
+            v = values;
+            v.resize(std::max<std::size_t>(v.size(), 7));
+            n[0] = p.IntOf(v[0]);
+            n[1] = p.IntOf(v[1]);
+            n[2] = p.IntOf(v[3]);
+        });
     if (r != 0) return r;
-    v.resize(std::max<std::size_t>(v.size(), 7));
-    a = TextToInt(v[0]);
-    b = TextToInt(v[1]);
+    a = n[0];
+    b = n[1];
     c = v[2];
-    d = TextToInt(v[3]);
+    d = n[2];
     e = v[4];
     f = v[5];
     g = v[6];
@@ -314,14 +317,21 @@ int ConnectingFramework::GetResinInfo(int& a, int& b, std::string& c, int& d, st
 int ConnectingFramework::GetResinInfo2(int& s, int& rr, std::string& c, int& v, std::string& q) {
     std::lock_guard lock(mutex_);
     if (!connection_) return kNoDevice;
-    ValueMap map;
-    const int r = RunCommand(connection_.get(), 105, {}, nullptr, &map);
+    int n[3] = {};
+    std::string tc, tq;
+    const int r = Run(connection_.get(), 105, {}, [&](const GeneralCommandProc& p, const Texts&) {
+        n[0] = p.GetIntValue("S");
+        n[1] = p.GetIntValue("R");
+        tc = p.GetValue("C");
+        n[2] = p.GetIntValue("V");
+        tq = p.GetValue("Q");
+    });
     if (r != 0) return r;
-    s = TextToInt(Get(map, "S"));
-    rr = TextToInt(Get(map, "R"));
-    c = Get(map, "C");
-    v = TextToInt(Get(map, "V"));
-    q = Get(map, "Q");
+    s = n[0];
+    rr = n[1];
+    c = std::move(tc);
+    v = n[2];
+    q = std::move(tq);
     return kOk;
 }
 
@@ -329,38 +339,40 @@ int ConnectingFramework::SetNickName(const std::string& name) {
     if (!FitsField(name)) return kBadParameter;
     std::lock_guard lock(mutex_);
     if (!connection_) return kNoDevice;
-    return RunCommand(connection_.get(), 196, {name}, nullptr, nullptr);
+    return Run(connection_.get(), 196, {name});
 }
 
 int ConnectingFramework::GetNickName(std::string& name) {
     std::lock_guard lock(mutex_);
     if (!connection_) return kNoDevice;
-    Texts v;
-    const int r = RunCommand(connection_.get(), 197, {}, &v, nullptr);
-    if (r != 0) return r;
-    name = v.empty() ? std::string() : v[0];
-    return kOk;
+    return Run(connection_.get(), 197, {}, [&](const GeneralCommandProc&, const Texts& v) {
+        name = v.empty() ? std::string() : v[0];
+    });
 }
 
 // Wi-Fi.
 
-int ConnectingFramework::GetApList(std::vector<std::string>& names) {
+int ConnectingFramework::GetApList(std::vector<std::string>& names, int limit, int& total) {
     std::lock_guard lock(mutex_);
-    return WithProcedures([&](CommandProcedures& p) { names = p.GetApList(); });
+    return WithProcedures(
+        [&](CommandProcedures& p) { names = p.GetApList(std::max(limit, 0), &total); });
 }
 
 int ConnectingFramework::GetApAttribute(const std::string& ssid, int& c, int& s) {
     std::lock_guard lock(mutex_);
-    return WithProcedures([&](CommandProcedures& p) {
+    bool readable = true;
+    const int code = WithProcedures([&](CommandProcedures& p) {
         std::string ct, st;
-        if (p.GetApAttribute(ssid, ct, st)) {
-            c = TextToInt(ct);
-            s = TextToInt(st);
-        } else {
-            c = -1;
-            s = -1;
-        }
+        c = -1;
+        s = -1;
+        if (!p.GetApAttribute(ssid, ct, st)) return;
+        int a = 0, b = 0;
+        readable = ReadInt(ct, a) && ReadInt(st, b);
+        if (!readable) return;
+        c = a;
+        s = b;
     });
+    return readable ? code : static_cast<int>(kCommandFailed);
 }
 
 int ConnectingFramework::ConnectAp(const std::string& ssid, const std::string& key) {
@@ -420,7 +432,7 @@ int ConnectingFramework::ExecuteCommand(int number, const Texts& parameters) {
         if (!FitsField(p)) return kBadParameter;
     std::lock_guard lock(mutex_);
     if (!connection_) return kNoDevice;
-    return RunCommand(connection_.get(), number, parameters, nullptr, nullptr);
+    return Run(connection_.get(), number, parameters);
 }
 
 // Status polling.
@@ -432,14 +444,18 @@ PrintingInfo ConnectingFramework::ReadPrintingInfo() {
         info.result = kNoDevice;
         return info;
     }
-    ValueMap map;
-    info.result = RunCommand(connection_.get(), 101, {}, nullptr, &map);
+    info.result = Run(connection_.get(), 101, {}, [&](const GeneralCommandProc& p, const Texts&) {
+        info.serial = p.GetValue("S");
+    });
     if (info.result != 0) return info;
-    info.serial = Get(map, "S");
-    info.result = RunCommand(connection_.get(), 107, {}, nullptr, &map);
+    int l = 0, t = 0;
+    info.result = Run(connection_.get(), 107, {}, [&](const GeneralCommandProc& p, const Texts&) {
+        l = p.GetIntValue("L");
+        t = p.GetIntValue("T");
+    });
     if (info.result != 0) return info;
-    info.totalLayers = TextToInt(Get(map, "L"));
-    info.totalTime = TextToInt(Get(map, "T"));
+    info.totalLayers = l;
+    info.totalTime = t;
     return info;
 }
 

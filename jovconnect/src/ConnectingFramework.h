@@ -86,7 +86,8 @@ class ConnectingFramework {
     int GetNickName(std::string& name);
 
     // Wi-Fi.
-    int GetApList(std::vector<std::string>& names);
+    /// Lists at most limit access points; total receives the printer's count.
+    int GetApList(std::vector<std::string>& names, int limit, int& total);
     int GetApAttribute(const std::string& ssid, int& c, int& s);
     int ConnectAp(const std::string& ssid, const std::string& key);
     int DisconnectAp();

@@ -1,5 +1,6 @@
 // The exported C interface: each body converts, calls the connecting object
 // and converts back. No exception leaves an export.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -388,11 +389,16 @@ int API_GetJobInfo4(int jobIndex, int* v, char* i, char* o2, char* o3, char* o4,
                     char* o6) {
     int value = 0;
     std::string out[6];
-    const int r = Procedures([&](CommandProcedures& p) { p.GetJobInfo4(jobIndex, value, out); });
+    bool split = false;
+    const int r =
+        Procedures([&](CommandProcedures& p) { split = p.GetJobInfo4(jobIndex, value, out); });
     if (r == 0) {
         if (v) *v = value;
-        char* buffers[] = {i, o2, o3, o4, o5, o6};
-        for (int n = 0; n < 6; ++n) Out(buffers[n], kText128, out[n]);
+        Out(i, kText128, out[0]);
+        // The five parts keep the caller's texts unless the value was split.
+        char* parts[] = {o2, o3, o4, o5, o6};
+        if (split)
+            for (int n = 0; n < 5; ++n) Out(parts[n], kText128, out[n + 1]);
     }
     return r;
 }
@@ -412,7 +418,10 @@ int API_GetZCompensation(bool* on) {
     return Call([&](ConnectingFramework& f) {
         Texts values;
         const int r = f.GetValuesByCommand(140, values);
-        if (r == 0 && on) *on = !values.empty() && TextToInt(values[0]) == 1;
+        int value = 0;
+        if (r != 0) return r;
+        if (!values.empty() && !ReadInt(values[0], value)) return static_cast<int>(kCommandFailed);
+        if (on) *on = value == 1;
         return r;
     });
 }
@@ -427,7 +436,10 @@ int API_GetLaserPower(int* power) {
     return Call([&](ConnectingFramework& f) {
         Texts values;
         const int r = f.GetValuesByCommand(189, values);
-        if (r == 0 && power && !values.empty()) *power = TextToInt(values[0]);
+        if (r != 0 || values.empty()) return r;
+        int value = 0;
+        if (!ReadInt(values[0], value)) return static_cast<int>(kCommandFailed);
+        if (power) *power = value;
         return r;
     });
 }
@@ -441,9 +453,14 @@ int API_SetLaserPower(int power) {
 int API_GetApList(char** names, int* count, int textLength) {
     return Call([&](ConnectingFramework& f) {
         if (!count) return static_cast<int>(kNoDevice);
+        // Only as many entries as the caller has buffers for are asked.
+        const int capacity = names ? std::max(*count, 0) : 0;
         std::vector<std::string> found;
-        const int r = f.GetApList(found);
+        int total = 0;
+        const int r = f.GetApList(found, capacity, total);
         OutList(names, count, textLength, found);
+        // Entries beyond the buffers count as found.
+        if (total > capacity) *count += total - capacity;
         return r;
     });
 }

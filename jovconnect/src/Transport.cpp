@@ -35,7 +35,9 @@ bool WaitFor(int fd, short events, SteadyClock::time_point deadline) {
     }
 }
 
-constexpr std::size_t kMaxReply = 64 * 1024;
+/// The most bytes one discard drops, so a peer that keeps sending cannot
+/// hold the connection.
+constexpr std::size_t kMaxDiscard = 1024 * 1024;
 
 }  // namespace
 
@@ -93,11 +95,40 @@ bool TcpTransport::Write(const void* data, std::size_t size) {
     return true;
 }
 
+bool TcpTransport::SkipLongLine() {
+    if (!skipping_) return true;
+    const std::size_t end = pending_.find('\n');
+    if (end == std::string::npos) {
+        pending_.clear();
+        return false;
+    }
+    pending_.erase(0, end + 1);
+    skipping_ = false;
+    return true;
+}
+
 std::string TcpTransport::ReadReply() {
     const auto deadline = SteadyClock::now() + std::chrono::milliseconds(readTimeoutMs_);
-    std::size_t end;
-    while ((end = pending_.find('\n')) == std::string::npos) {
-        if (failed_ || pending_.size() > kMaxReply || !WaitFor(fd_, POLLIN, deadline)) break;
+    bool tooLong = false;
+    for (;;) {
+        if (SkipLongLine()) {
+            // The end of this request's own overlong reply: no reply.
+            if (tooLong) return {};
+            const std::size_t end = pending_.find('\n');
+            if (end != std::string::npos) {
+                std::string reply =
+                    end > kMaxReplyLine ? std::string() : pending_.substr(0, end + 1);
+                pending_.erase(0, end + 1);
+                return reply;
+            }
+            if (pending_.size() > kMaxReplyLine) {
+                pending_.clear();
+                skipping_ = true;
+                tooLong = true;
+                continue;
+            }
+        }
+        if (failed_ || !WaitFor(fd_, POLLIN, deadline)) break;
         char chunk[4096];
         const ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
         if (n < 0 && errno == EINTR) continue;
@@ -109,15 +140,30 @@ std::string TcpTransport::ReadReply() {
         }
         pending_.append(chunk, static_cast<std::size_t>(n));
     }
+    // A reply without its line end: what arrived in time, unless it is (the
+    // rest of) a line over the limit.
     std::string reply;
-    if (end != std::string::npos) {
-        reply = pending_.substr(0, end + 1);
-        pending_.erase(0, end + 1);
-    } else {
-        // A reply without its line end: what arrived in time.
-        reply.swap(pending_);
-    }
+    if (!skipping_) reply.swap(pending_);
     return reply;
+}
+
+void TcpTransport::DiscardPending() {
+    std::size_t taken = 0;
+    while (!failed_ && taken < kMaxDiscard) {
+        char chunk[4096];
+        const ssize_t n = ::recv(fd_, chunk, sizeof chunk, MSG_DONTWAIT);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            failed_ = n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+            break;
+        }
+        pending_.append(chunk, static_cast<std::size_t>(n));
+        taken += static_cast<std::size_t>(n);
+    }
+    // A line over the limit whose LF has not come yet stays skipped by the
+    // next read.
+    SkipLongLine();
+    pending_.clear();
 }
 
 UsbTransport::~UsbTransport() {
@@ -145,6 +191,16 @@ bool UsbTransport::Write(const void* data, std::size_t size) {
         return false;
     }
     return true;
+}
+
+void UsbTransport::DiscardPending() {
+    char buffer[512];
+    for (std::size_t dropped = 0; dropped < kMaxDiscard;) {
+        const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;  // nothing more (the node is non-blocking)
+        dropped += static_cast<std::size_t>(n);
+    }
 }
 
 std::string UsbTransport::ReadReply() {

@@ -13,11 +13,19 @@ class ITransport {
     virtual bool Write(const void* data, std::size_t size) = 0;
     /// One reply, or an empty text when nothing could be read in time.
     virtual std::string ReadReply() = 0;
+    /// Drops every byte that arrived and was not read yet: a late answer to
+    /// an earlier request, or the rest of a reply longer than one read.
+    virtual void DiscardPending() = 0;
 };
+
+/// The longest reply line over TCP; a longer line is dropped up to its line
+/// feed and reads as no reply.
+inline constexpr std::size_t kMaxReplyLine = 64 * 1024;
 
 /// A reply over TCP is read up to its line end (LF), however many segments it
 /// arrives in, or until the read time-out; bytes behind the line end are kept
-/// for the next read.
+/// for the next read. A line over kMaxReplyLine is dropped up to its LF, in
+/// this read or the next ones.
 class TcpTransport final : public ITransport {
   public:
     ~TcpTransport() override;
@@ -26,13 +34,18 @@ class TcpTransport final : public ITransport {
                                               int connectTimeoutMs, int readTimeoutMs);
     bool Write(const void* data, std::size_t size) override;
     std::string ReadReply() override;
+    void DiscardPending() override;
 
   private:
     explicit TcpTransport(int fd, int readTimeoutMs) : fd_(fd), readTimeoutMs_(readTimeoutMs) {}
+    /// Drops what belongs to a line over the limit; false while its LF is
+    /// still to come.
+    bool SkipLongLine();
     int fd_;
     int readTimeoutMs_;
     std::string pending_;
     bool failed_ = false;
+    bool skipping_ = false;  // inside a line over the limit
 };
 
 /// The USB printer-class node: one read of at most 512 bytes, ending at the
@@ -43,6 +56,7 @@ class UsbTransport final : public ITransport {
     static std::unique_ptr<UsbTransport> Open(const std::string& node, int readTimeoutMs);
     bool Write(const void* data, std::size_t size) override;
     std::string ReadReply() override;
+    void DiscardPending() override;
 
   private:
     explicit UsbTransport(int fd, int readTimeoutMs) : fd_(fd), readTimeoutMs_(readTimeoutMs) {}

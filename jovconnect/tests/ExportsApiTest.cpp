@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -219,11 +220,13 @@ TEST_F(Api, StatusQueries) {
     EXPECT_EQ(status, 3);
     EXPECT_EQ(error, 42);
 
-    // A status that is no number is a malformed reply, not "idle".
-    simulator->SetStatuses({"Sx"});
-    status = 7;
-    EXPECT_EQ(API_GetPrinterStatus(&status), 29);
-    EXPECT_EQ(status, 7);
+    // A status that is no number, or none, cannot be read: not "idle".
+    for (const char* reply : {"Sx", "L5", "S99999999999"}) {
+        simulator->SetStatuses({reply});
+        status = 7;
+        EXPECT_EQ(API_GetPrinterStatus(&status), 1) << reply;
+        EXPECT_EQ(status, 7) << reply;
+    }
 
     int layers = 0;
     EXPECT_EQ(API_GetTotalLayerAndTime(&layers, &time), 0);
@@ -679,6 +682,213 @@ TEST_F(Api, StatusThreadPollsIdentityAndTotals) {
     EXPECT_EQ(readings[0].serial, "SN7");
     EXPECT_EQ(readings[0].totalLayers, 1000);
     EXPECT_EQ(readings[0].totalTime, 3600);
+}
+
+// Every query the program makes is answered with values in its reply form.
+TEST_F(Api, TheSimulatorAnswersEveryQueryWithValues) {
+    Start();
+    Connect();
+    int n[7] = {};
+    char t[7][128] = {};
+    ASSERT_EQ(API_GetResinInfo(&n[0], &n[1], t[0], &n[2], t[1], t[2], t[3]), 0);
+    EXPECT_EQ((std::vector<int>{n[0], n[1], n[2]}), (std::vector<int>{1, 500, 80}));
+    EXPECT_STREQ(t[0], "Standard");
+    EXPECT_STREQ(t[3], "0");
+    ASSERT_EQ(API_GetResinInfo2(&n[0], &n[1], t[0], &n[2], t[1]), 0);
+    EXPECT_EQ((std::vector<int>{n[0], n[1], n[2]}), (std::vector<int>{1, 350, 2}));
+    EXPECT_STREQ(t[0], "Standard Grey");
+    EXPECT_STREQ(t[1], "25");
+    ASSERT_EQ(API_GetCurrJobIndexAndTotalSize(&n[0], &n[1]), 0);
+    EXPECT_EQ(n[1], 3);
+    ASSERT_EQ(API_GetJobCounter(&n[0], &n[1], &n[2], &n[3], &n[4]), 0);
+    EXPECT_EQ(n[0], 12);
+    ASSERT_EQ(API_SetLastUpdatedIndex(42), 0);
+    ASSERT_EQ(API_GetLastUpdatedIndex(&n[0]), 0);
+    EXPECT_EQ(n[0], 42);
+    ASSERT_EQ(API_GetJobInfo1(2, &n[0], &n[1], &n[2], &n[3], t[0]), 0);
+    EXPECT_EQ(n[3], 1000);
+    EXPECT_STREQ(t[0], "Job2");
+    ASSERT_EQ(API_GetJobInfo2(2, &n[0], &n[1], &n[2], &n[3]), 0);
+    EXPECT_EQ(n[1], 3600);
+    float e = 0, a = 0;
+    ASSERT_EQ(API_GetJobInfo3(2, &e, &n[0], &n[1], &a), 0);
+    EXPECT_FLOAT_EQ(e, 12.5f);
+    EXPECT_FLOAT_EQ(a, 0.05f);
+    ASSERT_EQ(API_GetJobInfo4(2, &n[0], t[0], t[1], t[2], t[3], t[4], t[5]), 0);
+    EXPECT_STREQ(t[0], "Job2");
+    EXPECT_EQ((std::vector<std::string>{t[1], t[2], t[3], t[4], t[5]}),
+              (std::vector<std::string>{"24", "06", "0", "1", "1"}));
+    ASSERT_EQ(API_GetPDSensorData(1, t[0], t[1]), 0);
+    EXPECT_STREQ(t[0], "120");
+    EXPECT_STREQ(t[1], "85");
+    char f[13][2] = {};
+    ASSERT_EQ(API_GetSensorStatusAV120(f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8], f[9],
+                                       f[10], f[11], f[12]),
+              0);
+    EXPECT_STREQ(f[2], "1");
+    EXPECT_STREQ(f[12], "1");
+    ASSERT_EQ(API_GetTankType(&n[0]), 0);
+    EXPECT_EQ(n[0], 1);
+    ASSERT_EQ(API_GetLSULaserPWMvalues(t[0], t[1], t[2], t[3], t[4]), 0);
+    EXPECT_STREQ(t[4], "140");
+    ASSERT_EQ(API_GetLSUFlashParameter(t[0], t[1], t[2], t[3], t[4], t[5]), 0);
+    EXPECT_STREQ(t[5], "6");
+    char l[14][64] = {};
+    ASSERT_EQ(API_GetLSUFlashParameterAV150(l[0], l[1], l[2], l[3], l[4], l[5], l[6], l[7], l[8],
+                                            l[9], l[10], l[11], l[12], l[13]),
+              0);
+    EXPECT_STREQ(l[7], "31");
+    bool on = false;
+    ASSERT_EQ(API_IsOpenModeSupported(&on), 0);
+    EXPECT_TRUE(on);
+    on = true;
+    ASSERT_EQ(API_GetRepositionProcessing(&on), 0);
+    EXPECT_FALSE(on);
+    ASSERT_EQ(API_GetLedUseTime(t[0]), 0);
+    EXPECT_STREQ(t[0], ":1234");
+    for (auto query : {&API_GetLCMPanelVersion, &API_GetAndroidVersion, &API_GetMacAddressLan,
+                       &API_GetMacAddressWifi}) {
+        t[0][0] = 0;
+        ASSERT_EQ(query(t[0]), 0);
+        EXPECT_NE(t[0][0], 0);
+    }
+}
+
+TEST_F(Api, JobInfo4KeepsTheCallersPartsUnlessTheValueHasSevenCharacters) {
+    Start();
+    Connect();
+    const struct {
+        const char* reply;
+        std::vector<std::string> parts;
+    } cases[] = {
+        {"F177 OK V3 Iab =1234567", {"12", "34", "5", "6", "7"}},
+        {"F177 OK V3 Iab =123456", {"k1", "k2", "k3", "k4", "k5"}},
+        {"F177 OK V3 Iab =12345678", {"k1", "k2", "k3", "k4", "k5"}},
+        {"F177 OK V3 Iab", {"k1", "k2", "k3", "k4", "k5"}},
+    };
+    for (const auto& c : cases) {
+        simulator->SetReply("F177", c.reply);
+        int v = 0;
+        char i[128] = "ki", p[5][128] = {"k1", "k2", "k3", "k4", "k5"};
+        ASSERT_EQ(API_GetJobInfo4(1, &v, i, p[0], p[1], p[2], p[3], p[4]), 0) << c.reply;
+        EXPECT_EQ(v, 3) << c.reply;
+        EXPECT_STREQ(i, "ab") << c.reply;
+        EXPECT_EQ((std::vector<std::string>{p[0], p[1], p[2], p[3], p[4]}), c.parts) << c.reply;
+    }
+}
+
+TEST_F(Api, AnAccessPointCountIsBoundedByTheBuffersAndTheSearchLimit) {
+    PrinterSimulator::Options options;
+    options.accessPoints = {{"A", "1", "1", "k"}, {"B", "1", "1", "k"}, {"C", "1", "1", "k"}};
+    Start(options);
+    Connect();
+    simulator->SetReply("F190 S0", "F190 OK S1000000");
+    char a[128] = {}, b[128] = {};
+    char* names[] = {a, b};
+    int count = 2;
+    std::size_t before = simulator->Requests().size();
+    ASSERT_EQ(API_GetApList(names, &count, 128), 0);
+    EXPECT_STREQ(b, "B");
+    EXPECT_EQ(count, 1000000);
+    EXPECT_EQ(simulator->Requests().size() - before, 3u);
+
+    // Entries past the printer's list are refused at once, never retried.
+    before = simulator->Requests().size();
+    EXPECT_EQ(API_ConnectAp("Nowhere", "k"), 26);
+    const auto requests = simulator->Requests();
+    EXPECT_EQ(requests.size() - before, 1u + kMaxApSearch);
+    EXPECT_EQ(requests.back(), "F190 S" + std::to_string(kMaxApSearch));
+}
+
+// A late answer, read as the answer to the resend, leaves the resend's own
+// answer queued; the next request must not take it for its reply.
+TEST_F(Api, ALateAnswerDoesNotPutLaterRepliesBehind) {
+    Start();
+    Connect();
+    simulator->InjectFault(102, Fault::Late);
+    int status = -1, error = -1;
+    ASSERT_EQ(API_GetPrinterStatus(&status), 0);
+    EXPECT_EQ(status, 0);
+    // Both answers of the first call have been sent.
+    for (int i = 0; i < 200 && simulator->Requests().size() < 4; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    simulator->SetStatuses({"S3 E7"});
+    ASSERT_EQ(API_GetPrinterStatusWithErrorCode(&status, &error), 0);
+    EXPECT_EQ(status, 3);
+    EXPECT_EQ(error, 7);
+    simulator->SetStatuses({"S1 L4 T5 R6 C7"});
+    int layer = 0, percent = 0, time = 0;
+    ASSERT_EQ(API_GetPrintingStatus(&layer, &percent, &time), 0);
+    EXPECT_EQ(percent, 7);
+}
+
+TEST_F(Api, AReplyLineOverTheLimitCostsOnlyItsOwnCall) {
+    Start();
+    Connect();
+    simulator->SetReply("F101", "F101 OK V:" + std::string(100 * 1024, 'v'));
+    char v[128], n[128], m[128], s[128], c[128];
+    EXPECT_EQ(API_GetPrinterInfo(v, n, m, s, c), 1);
+    simulator->ClearReplies();
+    for (int i = 0; i < 3; ++i) {
+        char name[128] = {};
+        ASSERT_EQ(API_GetNickName(name), 0);
+        EXPECT_STREQ(name, "Lab Printer");
+    }
+    ASSERT_EQ(API_GetPrinterInfo(v, n, m, s, c), 0);
+    EXPECT_STREQ(s, "SN0001");
+}
+
+TEST_F(Api, ValuesThatCannotBeReadFailWithCodeOne) {
+    Start();
+    Connect();
+    const struct {
+        const char* request;
+        const char* reply;
+        std::function<int()> call;
+    } cases[] = {
+        {"F189", "F189 OK Sfull",
+         [] {
+             int power = 7;
+             const int r = API_GetLaserPower(&power);
+             return power == 7 ? r : -100;
+         }},
+        {"F140", "F140 OK S99999999999",
+         [] {
+             bool on = false;
+             return API_GetZCompensation(&on);
+         }},
+        {"F105", "F105 OK Sx R1 C:a V1 P1 Q1",
+         [] {
+             int a = 7, b = 7, d = 7;
+             char c[128], q[128];
+             const int r = API_GetResinInfo2(&a, &b, c, &d, q);
+             return a == 7 ? r : -100;
+         }},
+        {"F120", "F120 OK S1 Tlots Nx D1 E1 L1 R1",
+         [] {
+             int a = 7, b = 7, d = 7;
+             char c[128], e[128], f[128], g[128];
+             const int r = API_GetResinInfo(&a, &b, c, &d, e, f, g);
+             return a == 7 ? r : -100;
+         }},
+        {"F169", "F169 OK W1 X1 Y1 Z1 K-",
+         [] {
+             int w = 7, x = 7, y = 7, z = 7, k = 7;
+             const int r = API_GetJobCounter(&w, &x, &y, &z, &k);
+             return w == 7 && k == 7 ? r : -100;
+         }},
+        {"F190 S1", "F190 OK M1 <Lab Net> Cx R1 S3",
+         [] {
+             int c = 0, s = 0;
+             return API_GetApAttribute("Lab Net", &c, &s);
+         }},
+    };
+    for (const auto& c : cases) {
+        simulator->SetReply(c.request, c.reply);
+        EXPECT_EQ(c.call(), 1) << c.reply;
+        simulator->ClearReplies();
+    }
 }
 
 struct FaultCase {

@@ -2,6 +2,9 @@
 // scripted connection.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <functional>
+
 #include "CommandProcedures.h"
 #include "ScriptedConnection.h"
 
@@ -160,11 +163,6 @@ TEST(QueryProcedures, ValuesAndFailures) {
             g.Procedures().QueryBufferSize(other);
             EXPECT_EQ(g.connection.sent, (Texts{"F117\r\n"}));
         }
-        for (const char* bad :
-             {"F117 OK S-5", "F117 OK Sabc", "F117 OK S99999999999999999999999"}) {
-            Fixture g({bad});
-            EXPECT_EQ(g.Procedures().QueryBufferSize("x"), 0u) << bad;
-        }
     }
     {
         Fixture f({"F160 OK START"});
@@ -198,16 +196,143 @@ TEST(QueryProcedures, ValuesAndFailures) {
     }
 }
 
-TEST(Getters, ConvertLikeTheCLibrary) {
-    EXPECT_EQ(TextToInt("12abc"), 12);
-    EXPECT_EQ(TextToInt("-3"), -3);
-    EXPECT_EQ(TextToInt(""), 0);
-    EXPECT_EQ(TextToInt("x1"), 0);
+TEST(Getters, ConvertLikeTheCLibraryAndRefuseWhatTheyCannotRead) {
+    const struct {
+        const char* text;
+        bool readable;
+        int value;
+    } ints[] = {
+        {"12abc", true, 12},
+        {"-3", true, -3},
+        {" +7", true, 7},
+        {"", true, 0},
+        {"x1", false, 0},
+        {"-", false, 0},
+        {"99999999999999", false, 0},
+        {"-2147483649", false, 0},
+        {"2147483647", true, INT_MAX},
+    };
+    for (const auto& c : ints) {
+        int value = -1;
+        EXPECT_EQ(ReadInt(c.text, value), c.readable) << c.text;
+        EXPECT_EQ(value, c.value) << c.text;
+    }
+    const struct {
+        const char* text;
+        bool readable;
+        float value;
+    } floats[] = {
+        {"1.5e1x", true, 15.0f}, {"", true, 0.0f},     {"+0.05", true, 0.05f}, {"abc", false, 0.0f},
+        {"1e99", false, 0.0f},   {"inf", false, 0.0f}, {"nan", false, 0.0f},
+    };
+    for (const auto& c : floats) {
+        float value = -1;
+        EXPECT_EQ(ReadFloat(c.text, value), c.readable) << c.text;
+        EXPECT_FLOAT_EQ(value, c.value) << c.text;
+    }
     EXPECT_EQ(TextToInt("99999999999999"), INT_MAX);
-    EXPECT_FLOAT_EQ(TextToFloat("1.5e1x"), 15.0f);
-    EXPECT_FLOAT_EQ(TextToFloat(""), 0.0f);
+    EXPECT_EQ(TextToInt("x1"), 0);
     EXPECT_EQ(FixedText(4.0f), "4.000000");
     EXPECT_EQ(FixedText(10025.000977f), "10025.000977");
+}
+
+struct UnreadableCase {
+    const char* reply;
+    int command;
+    /// Runs the operation; true when its outputs kept their values.
+    std::function<bool(CommandProcedures&)> run;
+};
+
+class UnreadableValue : public ::testing::TestWithParam<UnreadableCase> {};
+
+// A value that holds no number, or one out of range, fails like a reply
+// that cannot be read: code 1, outputs untouched.
+TEST_P(UnreadableValue, FailsWithCodeOneAndKeepsTheOutputs) {
+    Fixture f({GetParam().reply});
+    CommandProcedures procedures = f.Procedures();
+    EXPECT_TRUE(GetParam().run(procedures)) << GetParam().reply;
+    EXPECT_EQ(f.reports, (Reports{{GetParam().command, 1}})) << GetParam().reply;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, UnreadableValue,
+    ::testing::Values(
+        UnreadableCase{"F169 OK Wx X1 Y1 Z1 K1", 169,
+                       [](CommandProcedures& p) {
+                           int v[5] = {7, 7, 7, 7, 7};
+                           p.GetJobCounter(v[0], v[1], v[2], v[3], v[4]);
+                           return v[0] == 7 && v[1] == 7 && v[4] == 7;
+                       }},
+        UnreadableCase{"F157 OK M99999999999 T1", 157,
+                       [](CommandProcedures& p) {
+                           int a = 7, b = 7;
+                           p.GetCurrJobIndexAndTotalSize(a, b);
+                           return a == 7 && b == 7;
+                       }},
+        UnreadableCase{"F176 OK E1e99 R1 H1 A1", 176,
+                       [](CommandProcedures& p) {
+                           float e = 7, a = 7;
+                           int r = 7, h = 7;
+                           p.GetJobInfo3(1, e, r, h, a);
+                           return e == 7 && r == 7 && a == 7;
+                       }},
+        UnreadableCase{"F176 OK E1 R1 H1 Anan", 176,
+                       [](CommandProcedures& p) {
+                           float e = 7, a = 7;
+                           int r = 7, h = 7;
+                           p.GetJobInfo3(1, e, r, h, a);
+                           return e == 7 && a == 7;
+                       }},
+        UnreadableCase{"F177 OK V-x Iab =1234567", 177,
+                       [](CommandProcedures& p) {
+                           int v = 7;
+                           std::string out[6] = {"k", "k", "k", "k", "k", "k"};
+                           p.GetJobInfo4(1, v, out);
+                           return v == 7 && out[0] == "k" && out[1] == "k";
+                       }},
+        UnreadableCase{"F107 OK Lmany T5", 107,
+                       [](CommandProcedures& p) {
+                           int l = 7, t = 7;
+                           p.GetTotalLayerAndTime(l, t);
+                           return l == 7 && t == 7;
+                       }},
+        UnreadableCase{"F301 OK C_Tyes ZLT0", 301,
+                       [](CommandProcedures& p) {
+                           bool flags[13] = {true, true};
+                           return p.GetSensorStatusAV120(flags) == 1 && flags[0] && flags[1];
+                       }},
+        UnreadableCase{"F301 OK V_S? T_T1", 301,
+                       [](CommandProcedures& p) { return p.GetTankType() == 0; }},
+        UnreadableCase{"F335 OK Syes", 335,
+                       [](CommandProcedures& p) { return !p.IsOpenModeSupported(); }},
+        UnreadableCase{"F515 OK Rx", 515,
+                       [](CommandProcedures& p) { return !p.GetRepositionProcessing(); }},
+        UnreadableCase{"F170 OK X--1", 170,
+                       [](CommandProcedures& p) { return p.GetLastUpdatedIndex() == 1; }},
+        UnreadableCase{"F117 OK S-5", 117,
+                       [](CommandProcedures& p) { return p.QueryBufferSize("x") == 0; }},
+        UnreadableCase{"F117 OK Sabc", 117,
+                       [](CommandProcedures& p) { return p.QueryBufferSize("x") == 0; }},
+        UnreadableCase{"F117 OK S99999999999999999999999", 117,
+                       [](CommandProcedures& p) { return p.QueryBufferSize("x") == 0; }},
+        UnreadableCase{"F190 OK S1000000000000", 190,
+                       [](CommandProcedures& p) { return p.GetApCount() == 0; }}));
+
+TEST(WifiProcedures, TheListAsksNoMoreEntriesThanItMayKeep) {
+    // A count of a million: two entries asked, the rest unanswered.
+    Fixture f({"F190 OK S1000000", "F190 OK M1 <A> C1 R1 S1", "F190 OK M1 <B> C1 R1 S1"});
+    int total = 0;
+    EXPECT_EQ(f.Procedures().GetApList(2, &total), (Texts{"A", "B"}));
+    EXPECT_EQ(total, 1000000);
+    EXPECT_EQ(f.connection.sent.size(), 3u);
+
+    // The search for one network stops after kMaxApSearch entries, each
+    // unanswered one sent three times.
+    Fixture g({"F190 OK S1000000"});
+    std::string c, s;
+    EXPECT_FALSE(g.Procedures().GetApAttribute("Lab", c, s));
+    EXPECT_EQ(g.connection.sent.size(), 1u + 3 * kMaxApSearch);
+    EXPECT_EQ(g.connection.sent.back(), "F190 S" + std::to_string(kMaxApSearch) + "\r\n");
 }
 
 TEST(GeneralProc, ReportsTheCommandsOwnResult) {

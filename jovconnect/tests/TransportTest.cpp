@@ -9,9 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <string>
 #include <thread>
+#include <vector>
 
+#include "Connection.h"
 #include "Transport.h"
 
 using namespace Jov::Connect;
@@ -56,6 +60,105 @@ class OnePeer {
     unsigned short port_ = 0;
     std::thread thread_;
 };
+
+/// Accepts one connection on 127.0.0.1 and answers each request line with
+/// the next scripted bytes (nothing once the script is used up).
+class ScriptPeer {
+  public:
+    explicit ScriptPeer(std::vector<std::string> answers) : answers_(std::move(answers)) {
+        listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof a;
+        ::bind(listen_, reinterpret_cast<sockaddr*>(&a), length);
+        ::listen(listen_, 1);
+        ::getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &length);
+        port_ = ntohs(a.sin_port);
+        thread_ = std::thread([this] {
+            const int fd = ::accept(listen_, nullptr, nullptr);
+            std::size_t next = 0;
+            char c;
+            while (::recv(fd, &c, 1, 0) > 0) {
+                if (c != '\n' || next >= answers_.size()) continue;
+                const std::string& a = answers_[next++];
+                (void)!::send(fd, a.data(), a.size(), MSG_NOSIGNAL);
+            }
+            ::close(fd);
+        });
+    }
+    ~ScriptPeer() {
+        thread_.join();
+        ::close(listen_);
+    }
+    unsigned short Port() const { return port_; }
+
+  private:
+    std::vector<std::string> answers_;
+    int listen_;
+    unsigned short port_ = 0;
+    std::thread thread_;
+};
+
+/// Waits until the peer's bytes have arrived.
+void Settle() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
+
+TEST(TcpTransport, ALineOverTheLimitReadsAsNoReplyAndIsDroppedToItsLineFeed) {
+    const struct {
+        const char* name;
+        std::size_t length;
+        bool restLater;  // the rest of the long line comes with the next answer
+    } cases[] = {
+        {"just over", kMaxReplyLine + 1, false},
+        {"far over", 3 * kMaxReplyLine, false},
+        {"rest in the next read", 2 * kMaxReplyLine, true},
+    };
+    for (const auto& c : cases) {
+        const std::string line(c.length, 'x');
+        const std::string head = c.restLater ? line.substr(0, kMaxReplyLine + 10) : line + "\n";
+        const std::string rest = c.restLater ? line.substr(kMaxReplyLine + 10) + "\n" : "";
+        ScriptPeer peer({head, rest + "F102 OK S0\n"});
+        auto t = TcpTransport::Open("127.0.0.1", peer.Port(), 1000, 300);
+        ASSERT_NE(t, nullptr) << c.name;
+        ASSERT_TRUE(t->Write("F101\r\n", 6));
+        EXPECT_EQ(t->ReadReply(), "") << c.name;
+        ASSERT_TRUE(t->Write("F102\r\n", 6));
+        EXPECT_EQ(t->ReadReply(), "F102 OK S0\n") << c.name;
+    }
+}
+
+TEST(TcpTransport, DiscardDropsAnAnswerThatArrivedBeforeTheRequest) {
+    // The first request is answered twice, as a late answer and the answer
+    // to its resend arrive.
+    ScriptPeer peer({"F101 OK A\nF101 OK B\n", "F102 OK C\n"});
+    auto t = TcpTransport::Open("127.0.0.1", peer.Port(), 1000, 300);
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(t->Write("F101\r\n", 6));
+    EXPECT_EQ(t->ReadReply(), "F101 OK A\n");
+    Settle();
+    t->DiscardPending();
+    ASSERT_TRUE(t->Write("F102\r\n", 6));
+    EXPECT_EQ(t->ReadReply(), "F102 OK C\n");
+}
+
+/// Records pauses instead of sleeping.
+class NoClock : public Jov::Connect::Clock {
+  public:
+    void Sleep(std::chrono::milliseconds) override {}
+};
+
+TEST(Connection, ARequestDropsEarlierAnswersAReceiveKeepsThem) {
+    ScriptPeer peer({"F101 OK A\nF101 OK B\n", "F102 OK C\nF102 OK D\n"});
+    NoClock clock;
+    Connection connection(TcpTransport::Open("127.0.0.1", peer.Port(), 1000, 300), clock);
+    EXPECT_EQ(connection.Execute("F101\r\n"), "F101 OK A");
+    Settle();
+    EXPECT_EQ(connection.Execute("F102\r\n"), "F102 OK C");
+    Settle();
+    EXPECT_EQ(connection.Receive(), "F102 OK D");
+}
 
 TEST(TcpTransport, ReadsLineByLineAndKeepsWhatFollows) {
     {
@@ -111,6 +214,14 @@ TEST(UsbTransport, OneReadOfAtMost512BytesEndingAtNul) {
     ASSERT_EQ(::write(master, longReply.data(), longReply.size()), 700);
     EXPECT_EQ(t->ReadReply().size(), 512u);
     EXPECT_EQ(t->ReadReply().size(), 188u);
+
+    // The rest of a reply over 512 bytes belongs to no later request.
+    ASSERT_EQ(::write(master, longReply.data(), longReply.size()), 700);
+    EXPECT_EQ(t->ReadReply().size(), 512u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    t->DiscardPending();
+    ASSERT_EQ(::write(master, "F102 OK S0", 10), 10);
+    EXPECT_EQ(t->ReadReply(), "F102 OK S0");
     EXPECT_EQ(UsbTransport::Open("/nonexistent/lp0", 100), nullptr);
     t.reset();
     ::close(slave);

@@ -3,11 +3,16 @@
 
 #include <cmath>
 #include <map>
+#include <numeric>
+#include <string>
 #include <vector>
 
 #include "SupportTestSupport.h"
 #include "core/SupportMeshsCone.h"
+#include "core/SupportMeshsCylinder.h"
 #include "core/SupportMeshsTree.h"
+#include "mesh/MarkMeshing.h"
+#include "templates/SupportTemplates.h"
 
 namespace JovSupport {
 namespace {
@@ -16,11 +21,6 @@ std::vector<float> g_reports;
 void Record(float percent, char*) {
     g_reports.push_back(percent);
 }
-
-// Every edge of the mesh belongs to two triangles, except along the seam that
-// 48 accumulated steps leave at angle 0 (its last corners quantise one grid
-// cell below the first ones).
-void ExpectClosedButTheSeam(const TopoModel& m);
 
 // Undirected edge uses of a mesh.
 std::map<std::pair<int, int>, int> EdgeUse(const TopoModel& m) {
@@ -33,18 +33,12 @@ std::map<std::pair<int, int>, int> EdgeUse(const TopoModel& m) {
     return edges;
 }
 
-void ExpectClosedButTheSeam(const TopoModel& m) {
-    int seam = 0;
+// Every edge of the mesh belongs to exactly two triangles.
+void ExpectClosed(const TopoModel& m) {
     for (const auto& [edge, uses] : EdgeUse(m)) {
-        if (uses == 2) continue;
         const RHVector3& a = m.vertices[static_cast<std::size_t>(edge.first)].position;
-        const RHVector3& b = m.vertices[static_cast<std::size_t>(edge.second)].position;
-        ASSERT_EQ(uses, 1);
-        ASSERT_TRUE(std::abs(a.y) < 1e-9 && std::abs(b.y) < 1e-9 && a.x >= 0 && b.x >= 0)
-            << a.x << " " << a.y << " " << a.z;
-        ++seam;
+        ASSERT_EQ(uses, 2) << a.x << " " << a.y << " " << a.z;
     }
-    EXPECT_GT(seam, 0);
 }
 
 double MinZ(const TopoModel& m) {
@@ -126,7 +120,7 @@ TEST(ConeSupport, RecordsAndMeshes) {
     // Head and frustum weld into one surface whose normals point out: down
     // on the disc, away from the axis on the side and the head.
     const TopoModel& closed = gen._items2[0]->mesh;
-    ExpectClosedButTheSeam(closed);
+    ExpectClosed(closed);
     for (const TopoTriangle& t : closed.triangles) {
         RHVector3 centre = (t.corners[0].position + t.corners[1].position + t.corners[2].position);
         centre *= 1.0 / 3.0;
@@ -299,7 +293,7 @@ TEST(TreeSupport, TrunkMeshAndOtherEntries) {
     EXPECT_EQ(trunk->mesh.triangles.size(), 1248u);
     EXPECT_DOUBLE_EQ(MinZ(trunk->mesh), 0.0);
     EXPECT_NEAR(MaxZ(trunk->mesh), 21.0, 1e-12);
-    ExpectClosedButTheSeam(trunk->mesh);
+    ExpectClosed(trunk->mesh);
 
     const SupportDataPtr other = gen._items2[1];
     EXPECT_EQ(other->type, 0);
@@ -355,6 +349,120 @@ TEST(TreeSymbols, SameAndMove) {
     a->Move(1, 2, 3);
     EXPECT_TRUE(ExactlyEqual(a->head, RHVector3(1, 2, 13)));
     EXPECT_TRUE(ExactlyEqual(a->foot, RHVector3(3, 0, 6)));  // the foot stays
+}
+
+struct Closure {
+    int unmatched = 0;  // directed edges not met exactly once by their reverse
+    int shells = 0;     // triangle sets joined by shared edges
+};
+
+// Strict closure by edge sharing. innerDisc leaves out the triangles that lie
+// wholly at z = 0: the disc of kinds 13 and 14, inside their lower half
+// sphere, is no part of the surface.
+Closure ClosureOf(const TopoModel& m, bool innerDisc) {
+    std::vector<const TopoTriangle*> surface;
+    for (const TopoTriangle& t : m.triangles) {
+        const bool flat = t.corners[0].position.z == 0.0 && t.corners[1].position.z == 0.0 &&
+                          t.corners[2].position.z == 0.0;
+        if (!(innerDisc && flat)) surface.push_back(&t);
+    }
+    std::vector<int> parent(surface.size());
+    std::iota(parent.begin(), parent.end(), 0);
+    const auto root = [&](int t) {
+        while (parent[static_cast<std::size_t>(t)] != t) t = parent[static_cast<std::size_t>(t)];
+        return t;
+    };
+    std::map<std::pair<int, int>, std::vector<int>> directed;
+    for (std::size_t i = 0; i < surface.size(); ++i)
+        for (int k = 0; k < 3; ++k)
+            directed[{surface[i]->corners[k].index, surface[i]->corners[(k + 1) % 3].index}]
+                .push_back(static_cast<int>(i));
+    Closure c;
+    for (const auto& [edge, users] : directed) {
+        const auto reverse = directed.find({edge.second, edge.first});
+        if (users.size() != 1 || reverse == directed.end() || reverse->second.size() != 1) {
+            ++c.unmatched;
+            continue;
+        }
+        parent[static_cast<std::size_t>(root(users[0]))] = root(reverse->second[0]);
+    }
+    for (std::size_t i = 0; i < parent.size(); ++i)
+        c.shells += root(static_cast<int>(i)) == static_cast<int>(i);
+    return c;
+}
+
+// Every mesh the generators make reaches the slicer and the printer: each is
+// one closed shell, except the two templates whose pinned facets cannot
+// close, the tab and the post.
+TEST(SupportMeshes, EveryKindIsOneClosedShell) {
+    std::vector<std::pair<std::string, TopoModel>> meshes;
+    const auto add = [&](const std::string& name, const TopoModel& m) {
+        meshes.emplace_back(name, m);
+    };
+
+    SupportMeshsCone cone;
+    cone.Symbols.push_back(Cone({10, 20, 15}, 0.5, 1.0, 3.0));
+    cone.Symbols.push_back(Cone({-3, 4, 8}, 0.5, 0.5, 0.0));
+    cone.Generate();
+    for (const SupportDataPtr& r : cone._items2) cone.GenMesh(r);
+    add("cone 9", cone._items2[0]->mesh);
+    add("cone 9, no foot", cone._items2[1]->mesh);
+    cone.OnAdjustGenerate();
+    add("adjusted cone 9", cone._items2.back()->mesh);
+
+    SupportMeshsTree tree;
+    tree.Symbols.push_back(Trunk({5, 5, 20}, 1.0, 2.0));
+    tree.Symbols.push_back(Branch({0, 0, 10}, {3, 0, 6}, 0.5, 0.3));
+    tree.Symbols.push_back(Branch({1, 2, 10}, {1, 2, 4}, 0.4, 0.4));
+    tree.Generate();
+    for (const SupportDataPtr& r : tree._items2) tree.GenMesh(r);
+    add("trunk 12", tree._items2[0]->mesh);
+    add("branch 14", tree._items2[1]->mesh);
+    add("straight branch 14", tree._items2[2]->mesh);
+    tree.OnAdjustGenerate();
+    add("adjusted branch 14", tree._items2.back()->mesh);
+
+    for (int kind : {2, 8, 10, 11, 13}) {
+        SupportData mark;
+        mark.type = kind;
+        mark.values[1] = 4;
+        mark.values[2] = 0.2;
+        mark.values[3] = 0.3;
+        GenMarkMesh(mark);
+        add("mark " + std::to_string(kind), mark.mesh);
+    }
+
+    SupportMeshsCylinder cylinder(1, 0, 0.0f, 0, 0, 0, 200.0f, 120.0f);
+    for (int kind : {2, 3, 4, 5, 6, 15, 19}) {
+        auto r = std::make_shared<SupportData>();
+        r->type = kind;
+        r->values[1] = 5;
+        r->values[2] = kind == 19 ? 10 : 0.3;
+        r->values[3] = kind == 19 ? 20 : 0.35;
+        cylinder.GenMesh(r);
+        add("cylinder " + std::to_string(kind), r->mesh);
+    }
+
+    SupportTemplates templates;
+    LoadSupportTemplates(templates);
+    for (int slot : {0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 11})
+        add("template " + std::to_string(slot), templates.Slot(slot));
+
+    for (const auto& [name, mesh] : meshes) {
+        SCOPED_TRACE(name);
+        ASSERT_FALSE(mesh.triangles.empty());
+        const bool disc =
+            name.find(" 13") != std::string::npos || name.find(" 14") != std::string::npos;
+        const Closure c = ClosureOf(mesh, disc);
+        if (name == "template 11") {  // the tab: an extra corner on a flank
+            EXPECT_EQ(c.unmatched, 3);
+        } else if (name == "template 10") {  // the post: two blocks sharing a face
+            EXPECT_GT(c.unmatched, 0);
+        } else {
+            EXPECT_EQ(c.unmatched, 0);
+            EXPECT_EQ(c.shells, 1);
+        }
+    }
 }
 
 }  // namespace

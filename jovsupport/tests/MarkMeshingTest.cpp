@@ -56,7 +56,8 @@ TEST(MarkMeshing, TreeMarksAndSpheres) {
     for (int type : {2, 8, 10}) {
         SupportData sphere = Mark(type, 0, 0.5, 0);
         GenMarkMesh(sphere);
-        EXPECT_EQ(sphere.mesh.triangles.size(), 269u) << type;
+        EXPECT_EQ(sphere.mesh.triangles.size(), 264u) << type;
+        for (const auto& [edge, uses] : EdgeUse(sphere.mesh)) EXPECT_EQ(uses, 2) << type;
     }
 }
 

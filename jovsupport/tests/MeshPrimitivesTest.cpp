@@ -42,12 +42,14 @@ struct SphereCase {
     bool closed;
 };
 
-TEST(MeshPrimitives, SpheresWeldAsTheGridAllows) {
+// The equator, the bottom pole and the seam at angle 0 are placed exactly,
+// so every sphere closes wherever it stands.
+TEST(MeshPrimitives, SpheresWeldIntoClosedMeshes) {
     const SphereCase cases[] = {
-        {12, 12, {0, 0, 0}, 1.0, 137, 269, 5, false},   // bottom pole splits
-        {12, 12, {10, 20, 3}, 0.5, 134, 264, 0, true},  // pole welds
+        {12, 12, {0, 0, 0}, 1.0, 134, 264, 0, true},
+        {12, 12, {10, 20, 3}, 0.5, 134, 264, 0, true},
         {24, 48, {10.000001, 20.000003, 3}, 1.0, 1106, 2208, 0, true},
-        {24, 48, {0, 0, 0}, 1.0, 1132, 0, -1, false},  // seam at angle 0
+        {24, 48, {0, 0, 0}, 1.0, 1106, 2208, 0, true},
     };
     for (const SphereCase& c : cases) {
         SCOPED_TRACE(c.centre.ToString());
@@ -66,7 +68,7 @@ TEST(MeshPrimitives, SpheresWeldAsTheGridAllows) {
     TopoModel pole;
     AddUpperHemisphere(pole, 12, 12, {0, 0, 0}, 1.0);
     AddLowerHemisphere(pole, 12, 12, {0, 0, 0}, 1.0);
-    EXPECT_EQ(UnmatchedEdges(pole), 7);
+    EXPECT_EQ(UnmatchedEdges(pole), 0);
 }
 
 TEST(MeshPrimitives, UpperHalfAndOddStacks) {

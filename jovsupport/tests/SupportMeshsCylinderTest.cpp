@@ -34,12 +34,11 @@ struct MeshCase {
 };
 
 // Kind 5: dome (73 vertices), the side's bottom ring (12) and the lower
-// half-sphere (60 and a bottom pole split in four by the signs of its
-// near-zero offsets).
+// half-sphere (60 and its pole).
 TEST(SupportMeshsCylinder, MeshesByKind) {
     const MeshCase cases[] = {
-        {4, 5, 0.3, 0.35, 86, 168}, {5, 5, 0.3, 0.35, 149, 293}, {6, 3, 0.5, 0, 26, 48},
-        {2, 0, 0.6, 0, 137, 269},   {3, 0, 0.6, 0, 137, 269},    {15, 0, 0, 0, 24, 48},
+        {4, 5, 0.3, 0.35, 86, 168}, {5, 5, 0.3, 0.35, 146, 288}, {6, 3, 0.5, 0, 26, 48},
+        {2, 0, 0.6, 0, 134, 264},   {3, 0, 0.6, 0, 134, 264},    {15, 0, 0, 0, 24, 48},
         {16, 0, 0, 0, 12, 24},      {18, 0, 0, 0, 32, 59},       {19, 0, 10, 20, 8, 12},
         {1, 5, 1, 1, 0, 0},         {7, 5, 1, 1, 0, 0},          {8, 5, 1, 1, 0, 0},
         {17, 5, 1, 1, 0, 0},
@@ -159,7 +158,8 @@ TEST(SupportMeshsCylinder, ConeSymbolsReserveRings) {
 TEST(SupportMeshsCylinder, ModelTooLargeForAGridBuildsNothingAndKeepsRunning) {
     auto g = Generator();
     SetModel(*g, jov::testing::Box(0, 0, 10, 20000, 20000, 20000));
-    g->Symbols.push_back(std::make_shared<SupportPoint>(RHVector3(5, 5, 10), RHVector3(0, 0, -1), 0.4));
+    g->Symbols.push_back(
+        std::make_shared<SupportPoint>(RHVector3(5, 5, 10), RHVector3(0, 0, -1), 0.4));
     g->Generate2();
     EXPECT_TRUE(g->cubeSpaceforNewsup.cubes.empty());
 }

@@ -9,15 +9,16 @@
 namespace jov::platform {
 namespace {
 
-// Never destroyed: libraries write from threads that may outlive main.
+// Function-local statics: a library that links this file statically and is
+// unloaded with dlclose destroys them with its other statics.
 std::mutex& SinkMutex() {
-    static auto* m = new std::mutex;
-    return *m;
+    static std::mutex m;
+    return m;
 }
 
 std::function<void(const std::string&)>& Capture() {
-    static auto* capture = new std::function<void(const std::string&)>;
-    return *capture;
+    static std::function<void(const std::string&)> capture;
+    return capture;
 }
 
 bool OutputEnabled() {

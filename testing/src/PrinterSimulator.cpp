@@ -249,13 +249,28 @@ bool PrinterSimulator::Answer(Client& client, const std::string& line) {
     if (faulty && fault == Fault::Drop) return false;
     if (faulty && fault == Fault::Silence) return true;
 
+    if (faulty && fault == Fault::Late)
+        std::this_thread::sleep_for(std::chrono::milliseconds(options_.lateReplyMs));
     std::string reply;
-    if (faulty && fault == Fault::ForeignNumber) {
-        reply = "F" + std::to_string(number == 101 ? 102 : 101) + " OK";
-    } else if (faulty && fault == Fault::NotOk) {
-        reply = "F" + std::to_string(number) + " ERR";
-    } else {
-        reply = Reply(client, line, number);
+    bool scripted = false;
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& [request, answer] : scripted_) {
+            if (line == request || line.rfind(request + " ", 0) == 0) {
+                reply = answer;
+                scripted = true;
+                break;
+            }
+        }
+    }
+    if (!scripted) {
+        if (faulty && fault == Fault::ForeignNumber) {
+            reply = "F" + std::to_string(number == 101 ? 102 : 101) + " OK";
+        } else if (faulty && fault == Fault::NotOk) {
+            reply = "F" + std::to_string(number) + " ERR";
+        } else {
+            reply = Reply(client, line, number);
+        }
     }
     if (reply.empty()) return true;
     reply += options_.crlf ? "\r\n" : "\n";
@@ -413,8 +428,55 @@ std::string PrinterSimulator::Reply(Client& client, const std::string& line, int
                 jobEnded_.notify_all();
             }
             return n + " OK";
+        case 105:
+            return n + " OK S1 R350 C:Standard Grey V2 P1 Q25";
         case 107:
             return n + " OK L1000 T3600";
+        case 120:
+            return n + " OK S1 T500 NStandard D80 E20270101 L1234 R0";
+        case 157:
+            return n + " OK M2 T3";
+        case 169:
+            return n + " OK W12 X10 Y1 Z1 K0";
+        case 170:
+            return n + " OK X" + std::to_string(lastUpdatedIndex_);
+        case 171:
+            try {
+                lastUpdatedIndex_ = std::stoi(s);
+            } catch (...) {
+                return n + " ERR";
+            }
+            return n + " OK";
+        case 174: {
+            const std::string index = s.empty() ? "0" : s;
+            return n + " OK X" + index + " Y2 Z3 L1000 RJob" + index;
+        }
+        case 175:
+            return n + " OK P100 T3600 K1 Q0";
+        case 176:
+            return n + " OK E12.5 R1 H2 A0.05";
+        case 177:
+            return n + " OK V1 IJob" + (s.empty() ? "0" : s) + " =2406011";
+        case 186:
+            return n + " OK PDSetValue:120 LaserPower:85";
+        case 301:
+            return n + " OK C_T0 C_B0 ZLT1 ZLB0 V_S1 L_S0 W_H0 Y_H0 Y_F0 C_P1 C_LI0 P_S0 T_T1";
+        case 303:
+            return n + " OK LSU:1 P1:100 P2:110 P3:120 P4:130 P5:140";
+        case 327:
+            return n +
+                   " OK S:1 C:2 P:3 L:4 T:5 W:6 Y:7 C1:11 C2:12 C3:13 L1:21 L2:22 L3:23 Z1:31 "
+                   "Z2:32 T1:41 T2:42 T3:43";
+        case 335:
+            return n + " OK S1";
+        case 356:
+            return n + " OK A:1 B:2";
+        case 369:
+            return n + " X10000 Y10000 Z10000 OK";
+        case 515:
+            return n + " OK R0";
+        case 839:
+            return n + " OK A1 B2 E3 G4 T5";
         case 190: {
             const std::size_t index = ToU64(s);
             if (s == "0") return n + " OK S" + std::to_string(options_.accessPoints.size());
@@ -446,6 +508,11 @@ std::string PrinterSimulator::Reply(Client& client, const std::string& line, int
             if (s == "1") return n + " OK S1 C" + (joinedSsid_.empty() ? "0" : "1") + " M0 R-40";
             if (s == "2") return n + " OK S2 SSID=<" + joinedSsid_ + ">";
             if (s == "3") return n + " OK S3 IP=<127.0.0.1>";
+            if (s == "4") return n + " OK S4 SUB=<255.0.0.0>";
+            if (s == "5") return n + " OK S5 GATE=<127.0.0.1>";
+            if (s == "6") return n + " OK S6 DNS1=<127.0.0.1>";
+            if (s == "7") return n + " OK S7 DNS2=<127.0.0.1>";
+            if (s == "8") return n + " OK S8 MAC=<00:11:22:33:44:66>";
             return n + " OK S" + s;
         case 196: {
             const std::size_t eq = line.find('=');
@@ -500,7 +567,8 @@ std::string PrinterSimulator::Reply(Client& client, const std::string& line, int
         case 550:
             return n + " OK M00:11:22:33:44:55";
         case 708:
-            return n + " OK V1234";
+            // The default keys keep the colon: the use time reads ":1234".
+            return n + " OK V:1234";
         default:
             if (number == 354) return n + " ERR";
             return n + " OK";
@@ -510,6 +578,20 @@ std::string PrinterSimulator::Reply(Client& client, const std::string& line, int
 void PrinterSimulator::InjectFault(int command, Fault fault, int times) {
     std::lock_guard lock(mutex_);
     faults_.push_back({command, fault, times});
+}
+void PrinterSimulator::SetReply(const std::string& request, std::string reply) {
+    std::lock_guard lock(mutex_);
+    for (auto& entry : scripted_) {
+        if (entry.first == request) {
+            entry.second = std::move(reply);
+            return;
+        }
+    }
+    scripted_.emplace_back(request, std::move(reply));
+}
+void PrinterSimulator::ClearReplies() {
+    std::lock_guard lock(mutex_);
+    scripted_.clear();
 }
 void PrinterSimulator::SetStatuses(std::vector<std::string> statuses) {
     std::lock_guard lock(mutex_);

@@ -169,6 +169,8 @@ class Sweeper {
         double minX = std::numeric_limits<double>::max();
         double minY = std::numeric_limits<double>::max();
         for (const Facet& f : facets_) {
+            // A facet that is never cut sets no offset either.
+            if (!Finite(f)) continue;
             for (int k = 0; k < 3; ++k) {
                 const double x = f[3 * k], y = f[3 * k + 1];
                 if (x < minX) minX = x;

@@ -24,7 +24,7 @@ struct SliceLayer {
 };
 
 struct SliceResult {
-    double minX = 0;  ///< minimum x over all facet corners (NaN never lowers it)
+    double minX = 0;  ///< minimum x over the corners of the finite facets
     double minY = 0;
     std::vector<SliceLayer> layers;  ///< layer i cut at thickness * i + thickness / 2
 };
@@ -32,7 +32,8 @@ struct SliceResult {
 inline constexpr long kMaxLayers = 1000000;
 
 /// Slices facets into layers of the given thickness (> 0) from z = 0 up to
-/// the highest finite corner. Facets with a non-finite corner are not cut.
+/// the highest finite corner. Facets with a non-finite corner are not cut
+/// and count for neither minimum.
 /// Fails (with a message) only when the model would need more than
 /// kMaxLayers layers.
 bool SliceFacets(const std::vector<Facet>& facets, double thickness, SliceResult& result,

@@ -2,6 +2,7 @@
 #include "layerslicer/LayerSlicer.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <cmath>
 #include <cstdint>
@@ -151,6 +152,29 @@ TEST_F(LayerSlicerApi, AFailedWriteIsReportedAndLeavesNoLayerFile) {
     EXPECT_EQ(Slice(stl), kLayerSlicerWriteFailed);
     EXPECT_FALSE(std::filesystem::exists(folder_.File("m_polygons.svg")));
     EXPECT_FALSE(std::filesystem::exists(folder_.File("m_segments.svg")));
+}
+
+// The library links the debug sink statically: its lock and capture must
+// go with the library when it is unloaded after it logged an error.
+TEST(LayerSlicerUnload, LeavesNothingBehindAfterALoggedError) {
+    jov::testing::TempFolder folder("layerslicer-unload");
+    const std::u16string missing = jov::Utf8ToUtf16(folder.File("none.stl"));
+    const auto cycle = [&] {
+        jov::platform::DynamicLibrary library;
+        ASSERT_TRUE(library.Open(jov::platform::ApplicationFolder() /
+                                 jov::platform::DynamicLibrary::FileName("layerslicer")));
+        const auto slice = library.Function<SliceFunction>("fnLayerslicer");
+        ASSERT_NE(slice, nullptr);
+        EXPECT_EQ(slice(missing.c_str(), 0.1), kLayerSlicerBadStl);
+    };
+    for (int i = 0; i < 20; ++i) cycle();
+    const std::size_t before = mallinfo2().uordblks;
+    constexpr int kCycles = 200;
+    for (int i = 0; i < kCycles; ++i) cycle();
+    const std::size_t after = mallinfo2().uordblks;
+    // A lock and a callable left on the heap per unload would be about
+    // 100 bytes a cycle.
+    EXPECT_LT(static_cast<long>(after) - static_cast<long>(before), 20L * kCycles);
 }
 
 }  // namespace

@@ -127,6 +127,37 @@ TEST(LayerSweep, SkipsNonFiniteFacetsAndRefusesTooManyLayers) {
     EXPECT_FALSE(error.empty());
 }
 
+TEST(LayerSweep, AFacetWithANonFiniteCornerMovesNoOffset) {
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        const char* name;
+        int coordinate;  // index into the facet's nine floats
+        float value;
+    } cases[] = {
+        {"x -inf", 0, -kInf}, {"y -inf", 4, -kInf}, {"x +inf", 6, kInf},
+        {"y NaN", 1, kNaN},   {"z -inf", 5, -kInf},
+    };
+    for (const auto& c : cases) {
+        std::vector<Facet> facets = Facets(jov::testing::Box(2, 3, 0, 4, 5, 1));
+        Facet bad = facets[0];
+        bad[c.coordinate] = c.value;
+        facets.insert(facets.begin() + 3, bad);
+        const SliceResult r = Slice(facets);
+        EXPECT_EQ(r.minX, 2.0) << c.name;
+        EXPECT_EQ(r.minY, 3.0) << c.name;
+        ASSERT_EQ(r.layers.size(), 10u) << c.name;
+        for (const SliceLayer& layer : r.layers) {
+            ASSERT_EQ(layer.contours.size(), 1u) << c.name;
+            EXPECT_NEAR(Area(layer, layer.contours[0]), 4.0, 1e-9) << c.name;
+            for (std::size_t i = 0; i < layer.xs.size(); ++i) {
+                EXPECT_TRUE(std::isfinite(layer.xs[i]) && std::isfinite(layer.ys[i])) << c.name;
+                EXPECT_LE(layer.xs[i], 2.0) << c.name;
+            }
+        }
+    }
+}
+
 TEST(LayerSweep, NoFacetsGiveNoLayersAndLargestMinima) {
     const SliceResult r = Slice({});
     EXPECT_TRUE(r.layers.empty());

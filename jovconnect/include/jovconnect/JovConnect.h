@@ -5,7 +5,8 @@
 // - API_Initial creates the process-wide connecting object; until then every
 //   other export returns -1 (or does nothing).
 // - int results: 0 success, otherwise an error code:
-//     1  a command got no usable reply (after its retries)
+//     1  a command got no usable reply (after its retries), or a value of
+//        its reply cannot be read (no number, or one out of range)
 //     2  no device is chosen, or the type, index or device is unknown
 //     3  the device could not be opened
 //     4  the print-job file cannot be read
@@ -113,11 +114,14 @@ JOV_EXPORT int API_GetLaserPower(int* power);
 JOV_EXPORT int API_SetLaserPower(int power);
 
 // Wi-Fi.
-/// Copies the SSIDs into at most *count buffers of textLength bytes; *count
-/// then holds the number of access points found.
+/// Asks the printer for at most *count entries and copies their SSIDs into
+/// the buffers of textLength bytes; *count then holds the number of access
+/// points found: those listed and those the buffers had no room for.
 JOV_EXPORT int API_GetApList(char** names, int* count, int textLength);
 /// The access point's two values, -1 and -1 when it is not found.
 JOV_EXPORT int API_GetApAttribute(const char* ssid, int* c, int* s);
+/// The search for the SSID (also of API_GetApAttribute) asks for at most the
+/// first 64 entries.
 JOV_EXPORT int API_ConnectAp(const char* ssid, const char* key);
 JOV_EXPORT int API_DisconnectAp();
 JOV_EXPORT int API_IsconnectedAp(bool* connected, char* ssid, char* address);

@@ -31,13 +31,20 @@ RHVector3 RingPoint(double cx, double cy, double z, double phi, double rho) {
     return {cx + std::cos(phi) * rho, cy + std::sin(phi) * rho, z};
 }
 
+// The angle of step j of n accumulated steps: the last one closes the ring
+// on its first corner exactly, so the seam welds (n additions of 2 pi / n
+// fall short of 2 pi by a few ulps, enough to land in another weld cell).
+double StepAngle(int j, int n, double previous, double step) {
+    return j == n ? 0.0 : previous + step;
+}
+
 // A fan of n triangles around a centre to a horizontal ring at the centre's
 // height; facing up it runs (centre, previous, next), facing down (centre,
 // next, previous).
 void CapFan(TopoModel& mesh, int n, double step, const RHVector3& c, double r, bool up) {
     double prev = 0.0;
     for (int j = 1; j <= n; ++j) {
-        const double phi = prev + step;
+        const double phi = StepAngle(j, n, prev, step);
         const TopoVertex c0 = Corner(mesh, c);
         if (up) {
             const TopoVertex rp = Corner(mesh, RingPoint(c.x, c.y, c.z, prev, r));
@@ -58,7 +65,7 @@ void SideStrip(TopoModel& mesh, int n, double step, const RHVector3& t, double r
                const RHVector3& b, double rB) {
     double prev = 0.0;
     for (int j = 1; j <= n; ++j) {
-        const double phi = prev + step;
+        const double phi = StepAngle(j, n, prev, step);
         const TopoVertex tp = Corner(mesh, RingPoint(t.x, t.y, t.z, prev, rT));
         const TopoVertex bp = Corner(mesh, RingPoint(b.x, b.y, b.z, prev, rB));
         const TopoVertex tj = Corner(mesh, RingPoint(t.x, t.y, t.z, phi, rT));
@@ -81,11 +88,21 @@ void SphereRings(TopoModel& mesh, int stacks, int slices, const RHVector3& c, do
     double hPrev = r * std::cos(0.0), rhoPrev = r * std::sin(0.0);
     for (int i = 1; i <= lastRing; ++i) {
         const double theta = thetaPrev + dTheta;
-        const double h = r * std::cos(theta), rho = r * std::sin(theta);
+        double h = r * std::cos(theta), rho = r * std::sin(theta);
+        // The equator and the bottom pole exactly: accumulated angles miss
+        // them by a few ulps, and a rim at z = -1e-17 would not weld to a
+        // ring at z = 0, nor the pole's corners into one.
+        if (2 * i == stacks) {
+            h = 0.0;
+            rho = r;
+        } else if (i == stacks) {
+            h = -r;
+            rho = 0.0;
+        }
         if (i - 1 >= firstEmitted && slices >= 1) {
             double phiPrev = 0.0;
             for (int j = 1; j <= slices; ++j) {
-                const double phi = phiPrev + dPhi;
+                const double phi = StepAngle(j, slices, phiPrev, dPhi);
                 const TopoVertex p1 =
                     Corner(mesh, RingPoint(c.x, c.y, c.z + hPrev, phiPrev, rhoPrev));
                 const TopoVertex p2 = Corner(mesh, RingPoint(c.x, c.y, c.z + h, phiPrev, rho));
@@ -124,7 +141,7 @@ void AddFrustum(TopoModel& mesh, int n, const RHVector3& c, double rT, double rB
     if (cap == 1) CapFan(mesh, n, dPhi, RHVector3(c.x, c.y, 0.0), rB, false);
     double prev = 0.0;
     for (int j = 1; j <= n; ++j) {
-        const double phi = prev + dPhi;
+        const double phi = StepAngle(j, n, prev, dPhi);
         const TopoVertex tp = Corner(mesh, RingPoint(c.x, c.y, c.z, prev, rT));
         const TopoVertex tj = Corner(mesh, RingPoint(c.x, c.y, c.z, phi, rT));
         const TopoVertex bp = Corner(mesh, RingPoint(c.x, c.y, 0.0, prev, rB));

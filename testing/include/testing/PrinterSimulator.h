@@ -2,6 +2,8 @@
 // A printer that speaks the command protocol over TCP on 127.0.0.1 and
 // answers discovery datagrams there, for tests and for trying the program
 // without a printer. One connection is served at a time, as a printer does.
+// Every query is answered with plausible values in its reply form; a test
+// can script any answer (SetReply) or fault (InjectFault).
 // It takes the job sequences of every printer family: F103 and the layers
 // (ZUF); F353, F367, F355, F103 and the layers (Vemmo); F508, F501 and the
 // preview, F500, the header parts and the layers (Android).
@@ -33,6 +35,7 @@ class PrinterSimulator {
         NotOk,          // answer with the number and "ERR"
         Split,          // send the reply in two segments, 30 ms apart
         Drop,           // close the connection instead of answering
+        Late,           // answer after Options::lateReplyMs
     };
 
     struct AccessPoint {
@@ -63,6 +66,7 @@ class PrinterSimulator {
         std::vector<AccessPoint> accessPoints = {{"Lab Net", "6", "3", "secret"}};
         bool crlf = false;  // end replies with CR LF instead of LF
         bool answerDiscovery = true;
+        int lateReplyMs = 600;  // delay of Fault::Late
     };
 
     PrinterSimulator();
@@ -80,6 +84,12 @@ class PrinterSimulator {
 
     /// The next `times` requests of that command number (0: any) meet the fault.
     void InjectFault(int command, Fault fault, int times = 1);
+    /// Every later request that equals `request` or begins with it and a
+    /// space ("F177" matches "F177 S3") is answered with `reply` (sent as
+    /// given, then the line end; nothing for an empty reply) instead of the
+    /// simulator's own answer.
+    void SetReply(const std::string& request, std::string reply);
+    void ClearReplies();
     void SetStatuses(std::vector<std::string> statuses);
     void SetCredits(std::vector<std::uint64_t> credits);
 
@@ -125,6 +135,7 @@ class PrinterSimulator {
         int times;
     };
     std::vector<Injected> faults_;
+    std::vector<std::pair<std::string, std::string>> scripted_;
     std::vector<std::string> requests_;
     std::vector<Job> jobs_;
     std::map<int, std::vector<std::uint8_t>> firmware_;
@@ -133,6 +144,7 @@ class PrinterSimulator {
     std::string joinedSsid_;
     bool zCompensation_ = false;
     int laserPower_ = 100;
+    int lastUpdatedIndex_ = 0;
 };
 
 }  // namespace jov::testing
