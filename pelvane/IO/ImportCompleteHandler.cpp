@@ -60,6 +60,8 @@ int NoTrianglesCode(FileFormat format) {
             return LoadResult::kStepUnreadable;
         case FORMAT_IGES:
             return LoadResult::kIgesUnreadable;
+        case FORMAT_PROJECT_LEGACY:
+            return LoadResult::kProjectUnreadable;
         default:
             return LoadResult::kStlUnreadable;
     }
@@ -152,12 +154,12 @@ bool ImportCompleteHandler::ImportVertexList(ImportOutputDataBase* output, const
         if (cancelRequested_) break;
     }
     if (cancelRequested_) return true;
-    if (fileFormat_ != FORMAT_PROJECT_LEGACY) {
-        // A file that gave no triangles is an error, not an empty success.
-        if (!modelIds_.isEmpty()) return true;
+    // A file that gave no triangles is an error, not an empty success.
+    if (modelIds_.isEmpty()) {
         errorCode_ = NoTrianglesCode(FileFormat(fileFormat_));
         return false;
     }
+    if (fileFormat_ != FORMAT_PROJECT_LEGACY) return true;
     meshesAdded_ = true;
     if (!loadLegacySupports_) {
         qInfo() << "Legacy project loaded without its supports: no support loader.";

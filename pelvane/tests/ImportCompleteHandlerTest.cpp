@@ -109,7 +109,8 @@ TEST_F(HandlerTest, AFileWithoutTrianglesFailsAndCornersNotFiniteAreLeftOut) {
     } cases[] = {{FORMAT_STL, LoadResult::kStlUnreadable},
                  {FORMAT_OBJ, LoadResult::kStlUnreadable},
                  {FORMAT_STEP, LoadResult::kStepUnreadable},
-                 {FORMAT_IGES, LoadResult::kIgesUnreadable}};
+                 {FORMAT_IGES, LoadResult::kIgesUnreadable},
+                 {FORMAT_PROJECT_LEGACY, LoadResult::kProjectUnreadable}};
     for (const Case& c : cases) {
         auto empty = std::make_unique<ImportOutputDataVertexList>();
         empty->AppendArray();
