@@ -311,8 +311,8 @@ class View3DControl : public QOpenGLWidget {
     ExportHandler exportHandler_;
     std::unique_ptr<ImportCompleteHandler> importCompleteHandler_;
     std::unique_ptr<ImportModel> importTask_;
-    // The writer maker outlives the export task that reads it.
-    std::unique_ptr<ThreemfWriterMaker> writerMaker_;
+    // Shared with the export task that reads it.
+    std::shared_ptr<ThreemfWriterMaker> writerMaker_;
     std::unique_ptr<ExportModel> exportTask_;
     DiskSpaceCheck diskSpaceCheck_;
     ConnectionBinding connectionBinding_;

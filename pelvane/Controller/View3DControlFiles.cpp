@@ -49,7 +49,8 @@ bool View3DControl::StartImport(const QString& path) {
         return false;
     }
     // A running import stops before the next one starts: its destruction
-    // cancels the load and waits for its thread.
+    // cancels the load and waits for its thread, at most the tasks' wait
+    // bound (a load that does not stop by then is left to end on its own).
     if (importTask_) {
         importTask_->disconnect(this);
         importTask_->Cancel();
@@ -156,8 +157,8 @@ void View3DControl::ExportStl(const QString& path) {
 void View3DControl::StartProjectSave(const QString& path) {
     // The export goes before the maker its thread reads.
     ReleaseExport();
-    writerMaker_ = std::make_unique<ThreemfWriterMaker>(scene_);
-    exportTask_ = std::make_unique<ExportModel>(writerMaker_.get());
+    writerMaker_ = std::make_shared<ThreemfWriterMaker>(scene_);
+    exportTask_ = std::make_unique<ExportModel>(writerMaker_);
     StartExport(path, exportTask_.get(), true);
 }
 
@@ -209,12 +210,12 @@ void View3DControl::ReleaseImportLater() {
 }
 
 void View3DControl::ReleaseExportLater() {
-    // The export before the maker its thread reads.
+    // The export task shares the maker its thread reads.
     if (exportTask_) {
         exportTask_->disconnect(this);
         exportTask_.release()->deleteLater();
     }
-    if (writerMaker_) writerMaker_.release()->deleteLater();
+    writerMaker_.reset();
 }
 
 bool View3DControl::CancelTransfer(ProgressUser user) {

@@ -3,8 +3,11 @@
 ExportModel::ExportModel(const QVector<float>& exportArray, QObject* parent)
     : ExportBase(parent), exportArray_(exportArray) {}
 
-ExportModel::ExportModel(ThreemfWriterMaker* maker, QObject* parent)
-    : ExportBase(parent), maker_(maker) {}
+ExportModel::ExportModel(const ExportMeshes& meshes, QObject* parent)
+    : ExportBase(parent), meshes_(meshes), fromMeshes_(true) {}
+
+ExportModel::ExportModel(std::shared_ptr<ThreemfWriterMaker> maker, QObject* parent)
+    : ExportBase(parent), maker_(std::move(maker)) {}
 
 ExportModel::~ExportModel() {
     task_.reset();
@@ -15,9 +18,11 @@ void ExportModel::Export(QString path, bool report) {
     report_ = report;
     task_.reset();
     if (maker_)
-        task_ = std::make_unique<VerticesToFileTask>(path, maker_);
+        task_.reset(new VerticesToFileTask(path, maker_));
+    else if (fromMeshes_)
+        task_.reset(new VerticesToFileTask(path, meshes_));
     else
-        task_ = std::make_unique<VerticesToFileTask>(path, &exportArray_);
+        task_.reset(new VerticesToFileTask(path, exportArray_));
     // Queued to the task itself, as the import does: an earlier save's last
     // signals go with it and never end the next one.
     VerticesToFileTask* task = task_.get();

@@ -8,8 +8,10 @@
 //   connect(exporter, &ExportBase::signalExportFailed, ...);     // old file kept
 //   exporter->Export(path, true);
 //
-// The maker is not owned and must outlive the ExportModel. Deleting the
-// ExportModel cancels a running save (the old file stays) and waits for it.
+// The array, the meshes and the maker are shared with the save task. Deleting
+// the ExportModel cancels a running save (the old file stays) and waits for
+// it, at most TransferTaskBase::WaitBoundMs (a thread still running then is
+// left to end on its own, with what it writes).
 #include <QString>
 #include <QVector>
 
@@ -26,9 +28,11 @@ class ExportModel : public ExportBase {
   public:
     /// Binary STL of an export array (18 floats a triangle).
     explicit ExportModel(const QVector<float>& exportArray, QObject* parent = nullptr);
+    /// Binary STL of a scene's meshes, made into facets as they are written.
+    explicit ExportModel(const ExportMeshes& meshes, QObject* parent = nullptr);
     /// The project file.
-    explicit ExportModel(ThreemfWriterMaker* maker, QObject* parent = nullptr);
-    /// Deletes the task (cancel and wait) before the array.
+    explicit ExportModel(std::shared_ptr<ThreemfWriterMaker> maker, QObject* parent = nullptr);
+    /// Releases the task (cancel and a bounded wait).
     ~ExportModel() override;
 
     void Export(QString path, bool report) override;
@@ -45,7 +49,9 @@ class ExportModel : public ExportBase {
   private:
     QString path_;
     bool report_ = true;
-    std::unique_ptr<VerticesToFileTask> task_;
+    TransferTaskPtr<VerticesToFileTask> task_;
     QVector<float> exportArray_;
-    ThreemfWriterMaker* maker_ = nullptr;
+    ExportMeshes meshes_;
+    bool fromMeshes_ = false;
+    std::shared_ptr<ThreemfWriterMaker> maker_;
 };

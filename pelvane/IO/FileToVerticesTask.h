@@ -1,6 +1,7 @@
 #pragma once
 // Loads one model file on its own thread through a JovFile into an import
-// output object (not owned; it must outlive the task).
+// output object, which the task shares with its owner so that it outlives
+// a thread left to end on its own.
 #include <QString>
 
 #include <memory>
@@ -15,9 +16,8 @@ class FileToVerticesTask : public TransferTaskBase {
     Q_OBJECT
 
   public:
-    FileToVerticesTask(QString path, FileFormat format, ImportOutputDataBase* output);
-    /// Cancels the load and waits for the thread.
-    ~FileToVerticesTask() override;
+    FileToVerticesTask(QString path, FileFormat format,
+                       std::shared_ptr<ImportOutputDataBase> output);
 
     /// Cancels the loader, also one that the thread has not made yet.
     void Cancel() override;
@@ -28,11 +28,12 @@ class FileToVerticesTask : public TransferTaskBase {
     void OnLoadCancel(int fileFormat) { emit signalLoadCancel(fileFormat); }
 
   protected:
+    ~FileToVerticesTask() override;
     /// LoadFile; a non-zero result is emitted as signalFailed.
     void run() override;
 
   private:
     std::unique_ptr<JovFile> jovFile_;
     QString path_;
-    ImportOutputDataBase* output_;
+    std::shared_ptr<ImportOutputDataBase> output_;
 };

@@ -1,6 +1,7 @@
 #pragma once
 // An import of one model file: its path and the output object that receives
-// the result (owned, null until an import starts).
+// the result (owned, shared only with the load task that fills it; null
+// until an import starts).
 #include <QObject>
 #include <QString>
 
@@ -33,5 +34,5 @@ class ImportBase : public QObject {
 
   protected:
     QString path_;
-    std::unique_ptr<ImportOutputDataBase> output_;
+    std::shared_ptr<ImportOutputDataBase> output_;
 };

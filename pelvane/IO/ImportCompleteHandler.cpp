@@ -17,11 +17,14 @@
 #include "Controller/Scene/SceneSetting.h"
 #include "Engine/Model/Behavior.h"
 #include "JovFile/ImportOutputData.h"
+#include "JovFile/JovFile.h"
+#include "JovFile/LargeArray.h"
 #include "JovFile/LoadResult.h"
 // The 3MF parsers come with the 3MF reader; without them 3MF and project
 // imports are refused as unreadable.
 #if __has_include("JovFile/ThreemfObjectParser.h") && __has_include("JovFile/ThreemfReaderParser.h")
 #include "JovFile/ThreemfObjectParser.h"
+#include "JovFile/ThreemfReader.h"
 #include "JovFile/ThreemfReaderParser.h"
 #define PELVANE_HAS_THREEMF_PARSERS 1
 #endif
@@ -57,6 +60,8 @@ int NoTrianglesCode(FileFormat format) {
             return LoadResult::kStepUnreadable;
         case FORMAT_IGES:
             return LoadResult::kIgesUnreadable;
+        case FORMAT_PROJECT_LEGACY:
+            return LoadResult::kProjectUnreadable;
         default:
             return LoadResult::kStlUnreadable;
     }
@@ -83,7 +88,13 @@ bool EnoughMemoryFor(int triangles) {
 
 }  // namespace
 
-ImportCompleteHandler::ImportCompleteHandler(SceneManager* scene) : scene_(scene) {}
+ImportCompleteHandler::ImportCompleteHandler(SceneManager* scene)
+    : mostTrianglesPerMesh_(int(kMostVectorFloats / 9)), scene_(scene) {}
+
+bool ImportCompleteHandler::RefuseFile() {
+    errorCode_ = UnreadableFileCode(FileFormat(fileFormat_));
+    return false;
+}
 
 void ImportCompleteHandler::SetSupportLoaders(SupportSymbolLoader symbols,
                                               LegacySupportLoader legacy,
@@ -143,12 +154,12 @@ bool ImportCompleteHandler::ImportVertexList(ImportOutputDataBase* output, const
         if (cancelRequested_) break;
     }
     if (cancelRequested_) return true;
-    if (fileFormat_ != FORMAT_PROJECT_LEGACY) {
-        // A file that gave no triangles is an error, not an empty success.
-        if (!modelIds_.isEmpty()) return true;
+    // A file that gave no triangles is an error, not an empty success.
+    if (modelIds_.isEmpty()) {
         errorCode_ = NoTrianglesCode(FileFormat(fileFormat_));
         return false;
     }
+    if (fileFormat_ != FORMAT_PROJECT_LEGACY) return true;
     meshesAdded_ = true;
     if (!loadLegacySupports_) {
         qInfo() << "Legacy project loaded without its supports: no support loader.";
@@ -175,6 +186,23 @@ bool ImportCompleteHandler::ImportStandard3mf(ImportOutputDataBase* output, cons
         errorCode_ = LoadResult::kThreemfUnreadable;
         return false;
     }
+    // A file that would add nothing, or leave a mesh empty, is refused
+    // before anything is added: a mesh larger than one import array, or no
+    // mesh with a triangle at all (an empty build, empty meshes).
+    bool anyTriangle = false;
+    for (const ThreemfObject* object : parser.GetObjects(false)) {
+        int count = 0;
+        if (!holder->GetReader()->GetTriangleCount(object->GetObjectId(), count)) continue;
+        if (count > mostTrianglesPerMesh_) {
+            qWarning() << "3MF mesh too large to import:" << count << "triangles";
+            return RefuseFile();
+        }
+        anyTriangle = anyTriangle || count > 0;
+    }
+    if (!anyTriangle) {
+        qWarning() << "3MF file without a mesh to import:" << path;
+        return RefuseFile();
+    }
     if (!EnoughMemoryFor(parser.GetTriangleCount())) {
         errorCode_ = LoadResult::kOutOfMemory;
         return false;
@@ -186,6 +214,8 @@ bool ImportCompleteHandler::ImportStandard3mf(ImportOutputDataBase* output, cons
     float largestVolume = 0.0f;
     for (ThreemfObject* object : parser.GetObjects(false)) {
         const QVector<float> triangles = parser.GetVertices(*object);
+        // An empty mesh makes no model.
+        if (triangles.size() < 9) continue;
         scene_->ClearSelection();
         QString id;
         scene_->AddMesh(triangles, path, id, false, 0);
@@ -204,7 +234,7 @@ bool ImportCompleteHandler::ImportStandard3mf(ImportOutputDataBase* output, cons
             largestVolume = volume;
         }
     }
-    if (!reference) return true;
+    if (!reference) return RefuseFile();
 
     const QVector3D centre = reference->GetWorldCenter();
     reference->Translate(-centre);
@@ -255,6 +285,15 @@ bool ImportCompleteHandler::ImportProject(ImportOutputDataBase* output, const QS
     auto* holder = qobject_cast<ImportOutputData3mfReader*>(output);
     if (!holder || !holder->GetReader()) return false;
     ThreemfReaderParser parser(holder->GetReader());
+    // A mesh larger than one import array would make an empty model: the
+    // file is refused before anything is added.
+    for (int i = 0; i < parser.GetBuildItemCount(); ++i) {
+        if (parser.GetTriangleCount(i) > mostTrianglesPerMesh_) {
+            qWarning() << "Project mesh too large to import:" << parser.GetTriangleCount(i)
+                       << "triangles";
+            return RefuseFile();
+        }
+    }
     if (!EnoughMemoryFor(parser.GetTotalTriangleCount())) {
         errorCode_ = LoadResult::kOutOfMemory;
         return false;
@@ -285,6 +324,8 @@ bool ImportCompleteHandler::ImportProject(ImportOutputDataBase* output, const QS
             if (!model) continue;
             model->GetBehavior()->SetRotateScaleMatrix(QMatrix4x4());
         } else {
+            // An empty mesh makes no model.
+            if (triangles.size() < 9) continue;
             scene_->ClearSelection();
             QString id;
             // A floor mesh keeps the floor suffix in its name, by which the
@@ -311,6 +352,11 @@ bool ImportCompleteHandler::ImportProject(ImportOutputDataBase* output, const QS
             loadSupportSymbols_(supports, model->GetId());
         else
             qInfo() << "Project supports left out: no support loader.";
+    }
+    // An empty build, or one of empty meshes only, loaded nothing.
+    if (modelIds_.isEmpty() && floorHeights_.isEmpty()) {
+        qWarning() << "Project file without a mesh to import:" << path;
+        return RefuseFile();
     }
     return true;
 }

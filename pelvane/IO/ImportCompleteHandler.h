@@ -59,13 +59,21 @@ class ImportCompleteHandler {
     void SetSupportLoaders(SupportSymbolLoader symbols, LegacySupportLoader legacy,
                            SupportGenerateCanceller canceller);
     void SetTimeoutMs(int timeoutMs) { timeoutMs_ = timeoutMs; }
+    /// The most triangles one mesh of a 3MF or project file may have (what
+    /// one import array holds); a file with a larger mesh is refused with
+    /// its format's code before anything is added. For tests: a lower one.
+    void SetMostTrianglesPerMesh(int triangles) { mostTrianglesPerMesh_ = triangles; }
 
   private:
     bool ImportVertexList(ImportOutputDataBase* output, const QString& path);
     bool ImportStandard3mf(ImportOutputDataBase* output, const QString& path);
     bool ImportProject(ImportOutputDataBase* output, const QString& path);
 
+    /// The file's code (UnreadableFileCode of the import's format) and false.
+    bool RefuseFile();
+
     int timeoutMs_ = 5000;
+    int mostTrianglesPerMesh_;
     QList<QString> modelIds_;
     QList<float> floorHeights_;
     SceneManager* scene_;

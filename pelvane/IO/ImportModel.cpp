@@ -1,8 +1,11 @@
 #include "IO/ImportModel.h"
 
+#include <QDebug>
+#include <QFile>
 #include <QFileInfo>
 
 #include "JovFile/JovFile.h"
+#include "JovFile/LoadResult.h"
 
 #if __has_include("JovFile/VexasLoader.h")
 #include "JovFile/VexasLoader.h"
@@ -10,8 +13,14 @@
 #endif
 
 namespace {
-// The print-job header check of the print-job reader: "cannot be loaded".
-constexpr int kPrintJobUnloadable = 16384;
+
+// A name with bytes that are not valid in the file system's encoding reaches
+// the program with replacement characters in their place: it names no file
+// that can be opened.
+bool CanNameAFile(const QString& path) {
+    return !path.contains(QChar::ReplacementCharacter) &&
+           QFile::decodeName(QFile::encodeName(path)) == path;
+}
 
 bool IsLegacyProject(const QString& path) {
 #ifdef PELVANE_HAS_VEXAS_LOADER
@@ -32,7 +41,7 @@ ImportOutputChoice MakeImportOutput(QString path) {
         case FORMAT_PRINT_JOB:
             // Opening a print job as a model comes with the print-job reader;
             // until then such a file is refused before any thread starts.
-            choice.errorCode = kPrintJobUnloadable;
+            choice.errorCode = LoadResult::kPrintJobUnloadable;
             break;
         case FORMAT_PROJECT:
         case FORMAT_FLOOR:
@@ -51,7 +60,13 @@ ImportModel::~ImportModel() {
 }
 
 bool ImportModel::Import(QString path, bool report) {
-    if (!QFileInfo::exists(path)) return false;
+    if (!QFileInfo::exists(path)) {
+        if (!CanNameAFile(path)) {
+            qWarning() << "The file name cannot be encoded for the file system:" << path;
+            emit signalImportFailed(UnreadableFileCode(FileFormatOfSuffix(path)));
+        }
+        return false;
+    }
     report_ = report;
     path_ = path;
     const ImportOutputChoice choice = MakeImportOutput(path);
@@ -63,7 +78,7 @@ bool ImportModel::Import(QString path, bool report) {
         emit signalImportFailed(choice.errorCode);
         return false;
     }
-    task_ = std::make_unique<FileToVerticesTask>(path, format_, output_.get());
+    task_.reset(new FileToVerticesTask(path, format_, output_));
     // Queued to the task itself, so that what an earlier task still had on
     // its way goes with it and never reaches the next import.
     FileToVerticesTask* task = task_.get();

@@ -13,7 +13,8 @@
 // stays with the ImportModel until its next Import or its destruction; hand
 // GetOutput(), the format and GetPath() to ImportCompleteHandler. Deleting
 // the ImportModel, or starting a new Import, cancels a running load and
-// waits for its thread first.
+// waits for its thread, at most TransferTaskBase::WaitBoundMs (a thread
+// still running then is left to end on its own, with the output it fills).
 #include <QString>
 
 #include <memory>
@@ -39,11 +40,13 @@ class ImportModel : public ImportBase {
 
   public:
     explicit ImportModel(QObject* parent = nullptr) : ImportBase(parent) {}
-    /// Deletes the task (cancel and wait) before the output object.
+    /// Releases the task (cancel and a bounded wait) before the output.
     ~ImportModel() override;
 
-    /// False for a missing file (nothing is emitted) or a file refused
-    /// before loading (signalImportFailed). Otherwise cancels and deletes
+    /// False for a missing file (nothing is emitted; a name that cannot be
+    /// encoded for the file system emits signalImportFailed with the
+    /// format's unreadable-file code) or a file refused before loading
+    /// (signalImportFailed). Otherwise cancels and deletes
     /// the previous task, replaces the output and starts the load thread.
     bool Import(QString path, bool report) override;
     void Cancel() override;
@@ -61,5 +64,5 @@ class ImportModel : public ImportBase {
   private:
     FileFormat format_ = FORMAT_STL;
     bool report_ = true;
-    std::unique_ptr<FileToVerticesTask> task_;
+    TransferTaskPtr<FileToVerticesTask> task_;
 };

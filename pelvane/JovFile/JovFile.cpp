@@ -62,7 +62,8 @@ FileLoadBase* CreateFileLoader(FileFormat format) {
     }
 }
 
-FileSaveBase* CreateFileSaver(FileFormat format, const QVector<float>& vertices) {
+namespace {
+bool HasStlSaver(FileFormat format) {
     switch (format) {
         case FORMAT_STL:
         case FORMAT_OBJ:
@@ -70,10 +71,19 @@ FileSaveBase* CreateFileSaver(FileFormat format, const QVector<float>& vertices)
         case FORMAT_IGES:
         case FORMAT_STEP:
         case FORMAT_FLOOR:
-            return new StlSaver(vertices);
+            return true;
         default:
-            return nullptr;
+            return false;
     }
+}
+}  // namespace
+
+FileSaveBase* CreateFileSaver(FileFormat format, const QVector<float>& vertices) {
+    return HasStlSaver(format) ? new StlSaver(vertices) : nullptr;
+}
+
+FileSaveBase* CreateMeshesSaver(FileFormat format, const ExportMeshes& meshes) {
+    return HasStlSaver(format) ? new StlSaver(meshes) : nullptr;
 }
 
 FileFormat FileFormatOfSuffix(const QString& path) {
@@ -88,11 +98,31 @@ FileFormat FileFormatOfSuffix(const QString& path) {
     return FORMAT_STL;
 }
 
+int UnreadableFileCode(FileFormat format) {
+    switch (format) {
+        case FORMAT_STL:
+        case FORMAT_OBJ:
+            return LoadResult::kStlUnreadable;
+        case FORMAT_STEP:
+            return LoadResult::kStepUnreadable;
+        case FORMAT_IGES:
+            return LoadResult::kIgesUnreadable;
+        case FORMAT_3MF:
+            return LoadResult::kThreemfUnreadable;
+        case FORMAT_PRINT_JOB:
+            return LoadResult::kPrintJobUnloadable;
+        default:
+            return LoadResult::kProjectUnreadable;
+    }
+}
+
 int CountTextLines(QString fileName) {
     if (fileName.isEmpty()) return -2;
     QFile file(fileName);
     if (!file.exists()) return -1;
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return -3;
+    // A FIFO or device would block the count for ever.
+    if (!QFileInfo(fileName).isFile() || !file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return -3;
     QTextStream stream(&file);
     int lines = 0;
     QString line;
@@ -130,6 +160,10 @@ int JovFile::LoadFile(QString path, ImportOutputDataBase* output) {
 void JovFile::SaveFile(QString path, QVector<float>* vertices) {
     static const QVector<float> kNone;
     RunSaver(CreateFileSaver(format_, vertices ? *vertices : kNone), path);
+}
+
+void JovFile::SaveFile(QString path, const ExportMeshes& meshes) {
+    RunSaver(CreateMeshesSaver(format_, meshes), path);
 }
 
 void JovFile::SaveWithThreemfWriter(QString path, ThreemfWriterMaker* maker) {

@@ -15,6 +15,7 @@
 #include <mutex>
 
 #include "Controller/SceneTypes.h"
+#include "JovFile/ExportMesh.h"
 
 class FileLoadBase;
 class FileSaveBase;
@@ -34,6 +35,9 @@ class JovFile : public QObject {
     int LoadFile(QString path, ImportOutputDataBase* output);
     /// Makes the format's saver over its own copy of *vertices and runs it.
     void SaveFile(QString path, QVector<float>* vertices);
+    /// The same with a saver over the meshes of a scene (formats with an STL
+    /// saver), which makes their facets as it writes.
+    void SaveFile(QString path, const ExportMeshes& meshes);
     /// The same with a ThreemfSaver over maker (the project file).
     void SaveWithThreemfWriter(QString path, ThreemfWriterMaker* maker);
 
@@ -83,13 +87,21 @@ FileLoadBase* CreateFileLoader(FileFormat format);
 /// A new StlSaver over a copy of vertices for 0, 1, 3, 4, 5 and 7; null for
 /// 2, 6, 8 and any other value.
 FileSaveBase* CreateFileSaver(FileFormat format, const QVector<float>& vertices);
+/// The same over the (shared) meshes of a scene.
+FileSaveBase* CreateMeshesSaver(FileFormat format, const ExportMeshes& meshes);
 
 /// The format chosen by a file name's lower-cased suffix, without the legacy
 /// project test: "obj" 1, "stp" 5, "igs" 4, "vxs" 6, "3mf" 8, "vxn" 2,
 /// "floor" 7, anything else 0.
 FileFormat FileFormatOfSuffix(const QString& path);
 
+/// The code of a file of format that cannot be opened or read: 1 for STL
+/// and OBJ, 2 STEP, 3 IGES, 0x2005 standard 3MF, 16384 print job, 0x2002
+/// for the project, legacy project and floor files.
+int UnreadableFileCode(FileFormat format);
+
 /// Lines of a text file as a text stream reads them (a last line without a
 /// line break counts; an empty file gives 0): -2 for an empty name, -1 for
-/// a missing file, -3 when it cannot be opened read-only.
+/// a missing file, -3 when it is no regular file or cannot be opened
+/// read-only.
 int CountTextLines(QString fileName);

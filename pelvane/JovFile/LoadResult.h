@@ -17,6 +17,8 @@ constexpr int kProjectUnreadable = 0x2002;
 constexpr int kOutOfMemory = 0x2004;
 /// The 3MF file cannot be read ("M_LOAD_3MF_FILE_ERROR").
 constexpr int kThreemfUnreadable = 0x2005;
+/// The print-job file cannot be loaded (the print-job header check).
+constexpr int kPrintJobUnloadable = 16384;
 /// A save could not write or replace its file ("M_SAVE_FAILED").
 constexpr int kSaveFailed = 0x4006;
 

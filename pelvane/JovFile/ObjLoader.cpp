@@ -1,6 +1,7 @@
 #include "JovFile/ObjLoader.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTextStream>
 
 #include "JovFile/ImportOutputData.h"
@@ -49,9 +50,10 @@ bool AppendFace(const QStringList& parts, const QVector<float>& positions, QVect
 }  // namespace
 
 int ObjLoader::LoadFile(QString path, ImportOutputDataBase* output) {
-    // There is no OBJ message of its own: a file that vanished reads as an
-    // unreadable model file.
-    if (!QFile::exists(path)) return LoadResult::kStlUnreadable;
+    // There is no OBJ message of its own: a file that vanished, or a FIFO or
+    // device that would block the read for ever, reads as an unreadable
+    // model file.
+    if (!QFileInfo(path).isFile()) return LoadResult::kStlUnreadable;
     auto* list = qobject_cast<ImportOutputDataVertexList*>(output);
     if (!list) return LoadResult::kSuccess;
     QVector<float>* out = list->AppendArray();
@@ -68,7 +70,7 @@ bool ObjLoader::ParseFile(FileLoadBase* loader, QString path, QVector<float>* ou
     const int total = CountTextLines(path);
     QFile file(path);
     int last = 0;
-    if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    if (QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         QTextStream stream(&file);
         QVector<float> positions;
         int counter = 0;

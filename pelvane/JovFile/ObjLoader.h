@@ -14,7 +14,8 @@ class ObjLoader : public FileLoadBase {
   public:
     ObjLoader() = default;
 
-    /// A missing file gives the unreadable-model code, a model larger than
+    /// A missing file, or one that is no regular file (a FIFO, a device),
+    /// gives the unreadable-model code, a model larger than
     /// one array holds the out-of-memory code; an output that is not a
     /// vertex list loads nothing. Otherwise one array is appended and filled
     /// by ParseFile.

@@ -1,5 +1,6 @@
 #include "JovFile/StlLoader.h"
 
+#include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
@@ -23,6 +24,19 @@ constexpr quint64 kCountLimit = quint64(1) << 31;
 constexpr int kBlockFacets = 65536;
 constexpr qint64 kAsciiBytesPerFacet = 193;
 
+// What may follow "solid" on the first line of an ASCII file: the name
+// after a space or a tab, or the end of the line.
+bool IsNameSeparator(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// The first word of a line, lower-cased.
+QByteArray Keyword(const QByteArray& line) {
+    const QByteArray words = line.simplified();
+    const int end = words.indexOf(' ');
+    return (end < 0 ? words : words.left(end)).toLower();
+}
+
 int Percent(qint64 done, qint64 total) {
     return total > 0 ? int(done * 100 / total) : 100;
 }
@@ -40,13 +54,17 @@ bool IsBinaryStlBuffer(const std::vector<char>& bytes) {
 }
 
 int StlLoader::DetectType(QString path) {
+    // A FIFO or device would block the open or the reads for ever.
+    if (!QFileInfo(path).isFile()) return NOT_STL;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return NOT_STL;
     const qint64 size = file.size();
     if (size < 15) return NOT_STL;
 
-    if (file.read(6).toLower() == "solid ") {
-        const QByteArray name = file.readLine();
+    const QByteArray start = file.read(6);
+    if (start.size() == 6 && start.left(5).toLower() == "solid" && IsNameSeparator(start.at(5))) {
+        // "solid" alone on its line has no name; the line feed is read.
+        const QByteArray name = start.at(5) == '\n' ? QByteArray() : file.readLine();
         const QByteArray endMarker = ("endsolid " + name).trimmed();
         const QByteArray second = file.readLine().trimmed().toLower();
         if (second.startsWith("facet ") || second.startsWith(endMarker)) return ASCII_STL;
@@ -95,14 +113,26 @@ int StlLoader::LoadAscii(FileLoadBase* loader, QString path, QVector<float>* out
         return LoadResult::kOutOfMemory;
 
     QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) {
+    // Inside a facet: from its "facet" line to its "endfacet" (or the
+    // solid's end). A text that stops there was cut.
+    bool inFacet = false;
+    if (QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly)) {
         qint64 consumed = 0;
         int last = 0;
         while (!loader->IsCancelled() && !file.atEnd()) {
             const QByteArray line = file.readLine();
             if (line.isEmpty()) break;
             consumed += line.size();
-            if (!line.contains("vertex")) continue;
+            if (!line.contains("vertex")) {
+                if (line.contains("facet") || line.contains("solid")) {
+                    const QByteArray keyword = Keyword(line);
+                    if (keyword == "facet")
+                        inFacet = true;
+                    else if (keyword == "endfacet" || keyword == "endsolid")
+                        inFacet = false;
+                }
+                continue;
+            }
             // Spaces, tabs and the carriage return of CR LF files all end a
             // number; a piece that is no number reads as 0. Only a line that
             // starts with the word gives a corner ("solid vertexpart" does
@@ -129,10 +159,17 @@ int StlLoader::LoadAscii(FileLoadBase* loader, QString path, QVector<float>* out
         }
         file.close();
     }
-    // A vertex line with more or fewer than three numbers must not leave a
-    // partial triangle at the end.
+    if (loader->IsCancelled()) return LoadResult::kSuccess;
+    // Loading the facets before a cut would lose the rest without a word.
+    if (inFacet) {
+        qWarning().noquote() << "The ASCII STL file ends inside a facet:" << path;
+        out->clear();
+        return LoadResult::kStlUnreadable;
+    }
+    // A facet closed with fewer than three corners must not leave a partial
+    // triangle at the end.
     out->resize(out->size() - out->size() % 9);
-    if (!loader->IsCancelled()) emit loader->signalLoadPercentage(100);
+    emit loader->signalLoadPercentage(100);
     return LoadResult::kSuccess;
 }
 

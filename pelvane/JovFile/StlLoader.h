@@ -30,12 +30,15 @@ class StlLoader : public FileLoadBase {
     /// nothing is read). Emits signalImportCancel(0) after a cancel.
     int LoadFile(QString path, ImportOutputDataBase* output) override;
 
-    /// 0 not STL (or unreadable), 1 ASCII, 2 binary.
+    /// 0 not STL (unreadable, or no regular file), 1 ASCII, 2 binary. ASCII
+    /// starts with "solid" and a space, a tab or the line's end.
     static int DetectType(QString path);
 
     /// Reads the "vertex" lines of an ASCII file; progress goes out through
-    /// loader's signalLoadPercentage, at most 99 until the final 100. 0, or
-    /// 8196 when the size estimate (193 bytes a facet) does not fit memory.
+    /// loader's signalLoadPercentage, at most 99 until the final 100. 0; 1
+    /// (out emptied, no 100) when the text ends inside a facet, after its
+    /// "facet" line and before its "endfacet" or the solid's end; 8196 when
+    /// the size estimate (193 bytes a facet) does not fit memory.
     static int LoadAscii(FileLoadBase* loader, QString path, QVector<float>* out, bool memoryCheck);
 
     /// Reads a binary image that starts at position 0 of the stream's device

@@ -1,9 +1,14 @@
 #pragma once
 // Binary STL writing from an export array (18 floats a triangle: normal and
-// position of each corner; the normal of corner 1 is the facet normal).
+// position of each corner; the normal of corner 1 is the facet normal), or
+// from the meshes of a whole scene, turned into facets as they are written
+// so that no array of the whole scene is ever made.
 #include <QString>
 #include <QVector>
 
+#include <functional>
+
+#include "JovFile/ExportMesh.h"
 #include "JovFile/FileSaveBase.h"
 
 class StlSaver : public FileSaveBase {
@@ -11,8 +16,9 @@ class StlSaver : public FileSaveBase {
 
   public:
     explicit StlSaver(const QVector<float>& exportArray) : exportArray_(exportArray) {}
+    explicit StlSaver(const ExportMeshes& meshes) : meshes_(meshes), fromMeshes_(true) {}
 
-    /// WriteBinary with the whole array.
+    /// WriteBinary with the whole array, or WriteMeshes.
     void SaveFile(QString path) override;
 
     /// Writes floatCount / 18 facets (floats past the last whole triangle are
@@ -23,6 +29,19 @@ class StlSaver : public FileSaveBase {
     /// and never reports 100. Returns whether the file was saved.
     bool WriteBinary(QString path, const QVector<float>& exportArray, int floatCount);
 
+    /// The same for meshes: each mesh's whole triangles in order, the first
+    /// corner's normal as the facet normal (zero when the mesh has none) and
+    /// the corners placed by the mesh's matrix, as the export array of the
+    /// scene would hold them. More facets than the count field of the image
+    /// holds (2^31 - 1) fail the save.
+    bool WriteMeshes(QString path, const ExportMeshes& meshes);
+
   private:
+    /// Fills the records of the next facets (as many as asked) of a block.
+    using FacetFiller = std::function<void(char* records, int facets)>;
+    bool WriteFacets(const QString& path, qint64 count, const FacetFiller& fill);
+
     QVector<float> exportArray_;
+    ExportMeshes meshes_;
+    bool fromMeshes_ = false;
 };

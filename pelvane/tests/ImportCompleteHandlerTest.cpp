@@ -109,7 +109,8 @@ TEST_F(HandlerTest, AFileWithoutTrianglesFailsAndCornersNotFiniteAreLeftOut) {
     } cases[] = {{FORMAT_STL, LoadResult::kStlUnreadable},
                  {FORMAT_OBJ, LoadResult::kStlUnreadable},
                  {FORMAT_STEP, LoadResult::kStepUnreadable},
-                 {FORMAT_IGES, LoadResult::kIgesUnreadable}};
+                 {FORMAT_IGES, LoadResult::kIgesUnreadable},
+                 {FORMAT_PROJECT_LEGACY, LoadResult::kProjectUnreadable}};
     for (const Case& c : cases) {
         auto empty = std::make_unique<ImportOutputDataVertexList>();
         empty->AppendArray();
@@ -227,6 +228,82 @@ TEST_F(HandlerTest, AFailedImportReportsItsCodeAndTheNextStartsClean) {
               ImportCompleteHandler::DONE);
     EXPECT_EQ(handler->GetErrorCode(), 0);
     EXPECT_EQ(handler->GetModelIds().size(), 1);
+}
+
+// A 3MF or project file that would add nothing, or an empty model in place
+// of a mesh too large for one import array, fails with its file's code and
+// adds no model at all.
+TEST_F(HandlerTest, FilesThatWouldLoadNothingFailWithTheirCodeAndAddNoModel) {
+    const IndexedMesh box = IndexedBox(4, 4, 4);
+    const IndexedMesh triangle{{0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2}};
+    const IndexedMesh empty;
+    struct Case {
+        const char* name;
+        FileFormat format;
+        // Objects (name, mesh), each placed by one build item when listed.
+        std::vector<std::pair<std::string, const IndexedMesh*>> objects;
+        bool placed;
+        int code;  // 0: the import succeeds
+        int models;
+    };
+    const int threemf = LoadResult::kThreemfUnreadable, project = LoadResult::kProjectUnreadable;
+    const Case cases[] = {
+        {"3mf, empty build", FORMAT_3MF, {{"box", &box}}, false, threemf, 0},
+        {"3mf, empty mesh", FORMAT_3MF, {{"e", &empty}}, true, threemf, 0},
+        {"3mf, a mesh over the limit",
+         FORMAT_3MF,
+         {{"t", &triangle}, {"box", &box}},
+         true,
+         threemf,
+         0},
+        {"3mf, an empty mesh beside a triangle",
+         FORMAT_3MF,
+         {{"e", &empty}, {"t", &triangle}},
+         true,
+         0,
+         1},
+        {"project, empty build", FORMAT_PROJECT, {{"box", &box}}, false, project, 0},
+        {"project, empty mesh", FORMAT_PROJECT, {{"e", &empty}}, true, project, 0},
+        {"project, a mesh over the limit",
+         FORMAT_PROJECT,
+         {{"t", &triangle}, {"box", &box}},
+         true,
+         project,
+         0},
+        {"project, an empty mesh beside a triangle",
+         FORMAT_PROJECT,
+         {{"e", &empty}, {"t", &triangle}},
+         true,
+         0,
+         1},
+    };
+    // The limit stands for what one import array holds (about 59.6 M
+    // triangles): the box's 12 triangles are over it.
+    handler->SetMostTrianglesPerMesh(11);
+    int n = 0;
+    for (const Case& c : cases) {
+        JovCore::ThreemfWriter writer;
+        for (const auto& [name, mesh] : c.objects) {
+            ASSERT_TRUE(writer.AddModelMeshObject(name, mesh->vertices, mesh->triangles)) << c.name;
+            if (c.placed) {
+                ASSERT_TRUE(writer.AddBuildItem(name, Shift(10, 10, 0))) << c.name;
+            }
+        }
+        const QString path = ToQString(
+            folder.File("case" + std::to_string(n++) + (c.format == FORMAT_3MF ? ".3mf" : ".vxs")));
+        ASSERT_TRUE(writer.WriteFile(path.toStdString(), {})) << c.name;
+        const int modelsBefore = scene->GetVisibleObjects().size();
+        auto output = Read(path, c.format);
+        const int result = handler->OnImportComplete(output.get(), c.format, path);
+        EXPECT_EQ(result, c.code ? ImportCompleteHandler::FAILED : ImportCompleteHandler::DONE)
+            << c.name;
+        if (c.code) {
+            EXPECT_EQ(handler->GetErrorCode(), c.code) << c.name;
+        }
+        EXPECT_EQ(handler->GetModelIds().size(), c.models) << c.name;
+        EXPECT_EQ(scene->GetVisibleObjects().size() - modelsBefore, c.models) << c.name;
+        EXPECT_TRUE(scene->Objects().IsDrawEnabled()) << c.name;
+    }
 }
 
 TEST_F(HandlerTest, AProjectAlternatesNewMeshesAndCopiesAndCountsFloorsOnce) {

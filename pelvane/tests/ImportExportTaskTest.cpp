@@ -1,12 +1,20 @@
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <thread>
+
+#include "Common/MeshLibraryFunctions.h"
 #include "IO/ExportModel.h"
 #include "IO/ImportModel.h"
 #include "JovFile/LoadResult.h"
+#include "JovFile/MeshLibraryImport.h"
 #include "JovFile/StlLoader.h"
 #include "ModelFileTestSupport.h"
 
@@ -92,6 +100,71 @@ TEST(ImportModel, MissingAndUnreadableFilesFail) {
     ASSERT_TRUE(import.Import(ToQString(folder.Write("junk.stp", "no STEP")), true));
     ASSERT_TRUE(spies.failed.wait(30000));
     EXPECT_EQ(spies.failed.last().first().toInt(), LoadResult::kStepUnreadable);
+}
+
+TEST(ImportModel, ANameTheFileSystemCannotTakeFailsAsAFileThatCannotBeOpened) {
+    TempFolder folder("import-name");
+    struct Case {
+        const char* suffix;
+        int code;
+    };
+    for (const Case& c :
+         {Case{".stl", LoadResult::kStlUnreadable}, Case{".obj", LoadResult::kStlUnreadable},
+          Case{".3mf", LoadResult::kThreemfUnreadable},
+          Case{".vxs", LoadResult::kProjectUnreadable}}) {
+        // On disk under a name with a byte that is no UTF-8; the program gets
+        // the name decoded, with a replacement character for that byte.
+        const std::string bytes = folder.Write(std::string("part\xff") + c.suffix, "solid x\n");
+        const QString path = QFile::decodeName(QByteArray::fromStdString(bytes));
+        ASSERT_FALSE(QFileInfo::exists(path)) << c.suffix;
+        ImportModel import;
+        ImportSpies spies(import);
+        EXPECT_FALSE(import.Import(path, true)) << c.suffix;
+        ASSERT_EQ(spies.failed.count(), 1) << c.suffix;
+        EXPECT_EQ(spies.failed.first().first().toInt(), c.code) << c.suffix;
+        EXPECT_EQ(import.GetTask(), nullptr) << c.suffix;
+    }
+}
+
+TEST(ImportModel, DestroyingAnImportThatDoesNotStopWaitsOnlyUpToTheBound) {
+    using namespace std::chrono_literals;
+    TempFolder folder("import-bound");
+    ASSERT_NE(MeshLibraryFunctions::Shared().importStep, nullptr);
+    const QString path = ToQString(folder.Write("junk.stp", "no STEP"));
+    // Another user of the mesh library holds it until released, 10 s at
+    // most: the load waits for it inside the library call, where no cancel
+    // is seen.
+    std::promise<void> held, release;
+    std::thread holder([&held, done = release.get_future()] {
+        std::lock_guard<std::mutex> lock(MeshLibraryCallMutex());
+        held.set_value();
+        done.wait_for(10s);
+    });
+    held.get_future().wait();
+    TransferTaskBase::SetWaitBoundMs(300);
+
+    auto import = std::make_unique<ImportModel>();
+    ImportSpies spies(*import);
+    ASSERT_TRUE(import->Import(path, true));
+    // 10 comes right before the library call.
+    ASSERT_TRUE(spies.percents.wait(10000));
+    EXPECT_EQ(spies.percents.first().first().toInt(), 10);
+    QPointer<QThread> task = import->GetTask();
+    const auto start = std::chrono::steady_clock::now();
+    import.reset();
+    const auto waited = std::chrono::steady_clock::now() - start;
+    TransferTaskBase::SetWaitBoundMs(-1);
+    EXPECT_LT(waited, 5s);
+    EXPECT_FALSE(task.isNull()) << "left to end on its own";
+
+    // Once the library is free the load ends, and the task with it.
+    release.set_value();
+    holder.join();
+    for (int i = 0; i < 300 && !task.isNull(); ++i) {
+        std::this_thread::sleep_for(100ms);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_TRUE(task.isNull());
 }
 
 TEST(ImportModel, CancelEndsTheLoadWithoutCompletion) {

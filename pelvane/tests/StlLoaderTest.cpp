@@ -3,9 +3,19 @@
 #include <QBuffer>
 #include <QDataStream>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <memory>
+#include <thread>
+
 #include "JovFile/ImportOutputData.h"
+#include "JovFile/JovFile.h"
 #include "JovFile/LoadResult.h"
 #include "ModelFileTestSupport.h"
 
@@ -37,6 +47,12 @@ std::vector<DetectCase> DetectCases() {
         // 84 + 50 n taken modulo 2^32 would match this 134-byte file.
         {"count that wraps in 32 bits", BinaryStlImage(1 + 85899346u, 1), StlLoader::NOT_STL},
         {"count of 2^31", BinaryStlImage(0x80000000u, 0), StlLoader::NOT_STL},
+        // "solid" is followed by a space, a tab or the end of its line.
+        {"solid alone on its line", "solid\nfacet normal 0 0 1\n", StlLoader::ASCII_STL},
+        {"solid alone, CR LF", "solid\r\nfacet normal 0 0 1\r\n", StlLoader::ASCII_STL},
+        {"solid, a tab and a name", "solid\tpart\nfacet normal 0 0 1\n", StlLoader::ASCII_STL},
+        {"solid alone, no facets", "solid\nendsolid\n", StlLoader::ASCII_STL},
+        {"solid run into a word", "solidpart\nfacet normal 0 0 1\n", StlLoader::NOT_STL},
     };
 }
 
@@ -131,6 +147,55 @@ TEST(StlLoader, OnlyLinesThatStartWithVertexGiveCornersOfThreeNumbers) {
     EXPECT_EQ(run.Array(), (QVector<float>{1, 2, 3, 5, 6, 0, 7, 8, 9}));
 }
 
+TEST(StlLoader, AsciiWithSolidAloneOnItsFirstLineLoads) {
+    TempFolder folder("stl-solid-alone");
+    const std::string text =
+        "solid\n facet normal 0 0 1\n  outer loop\n   vertex 1 2 3\n   vertex 4 5 6\n"
+        "   vertex 7 8 9\n  endloop\n endfacet\nendsolid\n";
+    const LoadRun run = Load(ToQString(folder.Write("occ.stl", text)));
+    EXPECT_EQ(run.result, LoadResult::kSuccess);
+    EXPECT_EQ(run.Array(), (QVector<float>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    EXPECT_EQ(run.percents.last(), 100);
+}
+
+TEST(StlLoader, AsciiThatEndsInsideAFacetIsRefused) {
+    TempFolder folder("stl-cut");
+    const std::string facet =
+        " facet normal 0 0 1\n  outer loop\n   vertex 1 2 3\n   vertex 4 5 6\n"
+        "   vertex 7 8 9\n  endloop\n endfacet\n";
+    const std::string head = "solid part\n" + facet;
+    struct Case {
+        const char* name;
+        std::string text;
+        int result;
+    };
+    const Case cases[] = {
+        {"whole", head + facet + "endsolid part\n", LoadResult::kSuccess},
+        // Cut between facets: every facet read is whole.
+        {"cut after a facet", head + facet, LoadResult::kSuccess},
+        {"cut inside a vertex line", head + " facet normal 0 0 1\n  outer loop\n   vertex 1 2",
+         LoadResult::kStlUnreadable},
+        {"cut after two corners",
+         head + " facet normal 0 0 1\n  outer loop\n   vertex 1 2 3\n   vertex 4 5 6\n",
+         LoadResult::kStlUnreadable},
+        {"cut before endfacet", head + facet.substr(0, facet.size() - 10),
+         LoadResult::kStlUnreadable},
+        {"cut right after facet normal", head + " facet normal 0 0 1\n",
+         LoadResult::kStlUnreadable},
+    };
+    for (const Case& c : cases) {
+        const LoadRun run = Load(ToQString(folder.Write("cut.stl", c.text)));
+        EXPECT_EQ(run.result, c.result) << c.name;
+        if (c.result == LoadResult::kSuccess) {
+            EXPECT_EQ(run.percents.last(), 100) << c.name;
+            EXPECT_EQ(run.Array().size() % 9, 0) << c.name;
+        } else {
+            EXPECT_FALSE(run.percents.contains(100)) << c.name;
+            EXPECT_TRUE(run.Array().isEmpty()) << c.name;
+        }
+    }
+}
+
 TEST(StlLoader, RefusesFilesThatAreNoStl) {
     TempFolder folder("stl-refuse");
     for (const std::string& bytes : {std::string("hello world, no mesh"), BinaryStlImage(5, 4),
@@ -188,6 +253,36 @@ TEST(StlLoader, LoadBinaryReadsAnImageInMemoryAndChecksItsLength) {
                                     }),
               LoadResult::kSuccess);
     EXPECT_EQ(seen, QVector<int>{50});
+}
+
+// A FIFO opened for reading blocks until a writer comes: the loaders must
+// refuse it without opening it.
+TEST(StlLoader, StlAndObjLoadersRefuseAFifoWithoutBlocking) {
+    TempFolder folder("stl-fifo");
+    for (const FileFormat format : {FORMAT_STL, FORMAT_OBJ}) {
+        const std::string path = folder.File(format == FORMAT_STL ? "pipe.stl" : "pipe.obj");
+        ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        auto load = std::async(std::launch::async, [&] {
+            std::unique_ptr<FileLoadBase> loader(CreateFileLoader(format));
+            ImportOutputDataVertexList output;
+            return std::make_pair(loader->LoadFile(ToQString(path), &output),
+                                  CountTextLines(ToQString(path)));
+        });
+        if (load.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            // Let each blocked open go on, so that the test ends.
+            for (int i = 0; i < 100 && load.wait_for(std::chrono::milliseconds(100)) !=
+                                           std::future_status::ready;
+                 ++i) {
+                const int writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+                if (writer >= 0) ::close(writer);
+            }
+            ADD_FAILURE() << "the load of a FIFO blocked, format " << format;
+        }
+        const auto [result, lines] = load.get();
+        EXPECT_EQ(result, LoadResult::kStlUnreadable) << format;
+        EXPECT_EQ(lines, -3) << format;
+        ::unlink(path.c_str());
+    }
 }
 
 TEST(StlLoader, AnOutputThatIsNoVertexListLoadsNothing) {

@@ -82,6 +82,24 @@ QVector<float> MakeFacetArray(const QVector<QVector3D>& vertices, const QVector<
     return out;
 }
 
+namespace {
+void AppendExportMesh(ExportMeshes& out, const MeshData* mesh, const QMatrix4x4& matrix) {
+    if (!mesh || !mesh->Vertices() || !mesh->Normals()) return;
+    out.append(ExportMesh{*mesh->Vertices(), *mesh->Normals(), matrix});
+}
+}  // namespace
+
+void AppendModelExportMesh(ExportMeshes& out, const QString& id) {
+    if (const ModelObject* object = FindModelObjectById(id))
+        AppendExportMesh(out, RegisteredMesh(id), object->GetMatrix());
+}
+
+void AppendSupportExportMeshes(ExportMeshes& out, const QString& modelId) {
+    ForEachVisibleSupport(modelId, [&](const SupportObject& support, const MeshData* mesh) {
+        AppendExportMesh(out, mesh, support.GetMatrix());
+    });
+}
+
 QVector<float> GetModelFacetArray(const QString& id) {
     QVector<float> out;
     if (const ModelObject* object = FindModelObjectById(id)) {

@@ -9,6 +9,8 @@
 #include <QVector3D>
 #include <QVector>
 
+#include "JovFile/ExportMesh.h"
+
 class ModelObject;
 class SupportObject;
 
@@ -27,6 +29,10 @@ QVector<float> GetModelFacetArray(const QString& id);
 /// The visible supports of the model, each under its own matrix: cone,
 /// then tree, then point group.
 QVector<float> GetSupportFacetArray(const QString& modelId);
+/// The same two as meshes that share the scene's arrays, appended to out;
+/// an STL export makes their facets as it writes them.
+void AppendModelExportMesh(ExportMeshes& out, const QString& id);
+void AppendSupportExportMeshes(ExportMeshes& out, const QString& modelId);
 /// World positions (three doubles a corner) of the model's mesh followed by
 /// those of its visible supports in the same group order.
 QVector<double> GetWorldVerticesWithSupports(const QString& modelId);

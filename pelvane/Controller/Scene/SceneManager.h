@@ -21,6 +21,7 @@
 #include "Controller/UndoRedo/SceneCommands.h"
 #include "Engine/Model/BoundingBox.h"
 #include "Engine/Model/ModelInfo.h"
+#include "JovFile/ExportMesh.h"
 
 class ArrowObject;
 class AutoRotate;
@@ -180,8 +181,9 @@ class SceneManager : public QObject {
 
     // Model files (SceneManagerProject.cpp).
     /// The visible models and floor blocks, each with its visible supports,
-    /// as one facet array (six floats a corner) for an STL export.
-    QVector<float> GetSceneVertices();
+    /// for one STL export: meshes that share the scene's arrays, made into
+    /// facets by the saver, so that no array of the whole scene is made.
+    ExportMeshes GetSceneVertices();
     /// The facet array of the model of id; empty when it is not in the scene.
     QVector<float> GetModelVertices(const QString& id) const;
     /// The supports of a legacy project after its models were added in file

@@ -25,19 +25,19 @@ int SymbolModeOf(std::int32_t supType) {
 
 }  // namespace
 
-QVector<float> SceneManager::GetSceneVertices() {
-    QVector<float> vertices;
+ExportMeshes SceneManager::GetSceneVertices() {
+    ExportMeshes meshes;
     for (ObjectBase* object : objects_.ModelsAndFloors()) {
         auto* model = qobject_cast<ModelObject*>(object);
         if (!model || !model->IsVisible() || !IsInScene(model->GetId())) continue;
-        vertices += GetModelFacetArray(model->GetId());
+        AppendModelExportMesh(meshes, model->GetId());
         if (model->GetType() == OBJECTTYPE::FLOOR) {
             floorFileMode_ = true;
             continue;
         }
-        vertices += GetSupportFacetArray(model->GetId());
+        AppendSupportExportMeshes(meshes, model->GetId());
     }
-    return vertices;
+    return meshes;
 }
 
 QVector<float> SceneManager::GetModelVertices(const QString& id) const {
