@@ -1,5 +1,4 @@
 #include <QDir>
-#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -19,7 +18,7 @@ namespace {
 
 // Box fixtures of 20 x 10 x 5 mm written by the CAD toolkit.
 QString DataFile(const char* name) {
-    return QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("data/") + name);
+    return QStringLiteral(PELVANE_SOURCE_DIR "/tests/data/") + QLatin1String(name);
 }
 
 struct CadRun {

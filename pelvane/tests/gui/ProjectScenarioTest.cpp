@@ -44,7 +44,7 @@ bool Near(const QMatrix4x4& a, const QMatrix4x4& b) {
 }
 
 QString DataFile(const char* name) {
-    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + "/../data/" + QLatin1String(name);
+    return QStringLiteral(PELVANE_SOURCE_DIR "/tests/data/") + QLatin1String(name);
 }
 
 class View3DModelFiles : public testing::Test {
