@@ -20,27 +20,15 @@
 #include "IO/ExportModel.h"
 #include "JovFile/StlSaver.h"
 #include "ModelFileTestSupport.h"
+#include "SceneEditFixture.h"
 
 using jov::testing::TempFolder;
 
 namespace {
 
-struct SceneExport : testing::Test {
-    NullMeshUploader uploader;
-    std::unique_ptr<SceneManager> scene;
+struct SceneExport : sceneedit::SceneEditFixture {
     TempFolder folder{"scene-stl"};
 
-    void SetUp() override {
-        MeshUploader::SetCurrent(&uploader);
-        scene = std::make_unique<SceneManager>();
-        scene->EnsureSceneInitialized();
-    }
-    void TearDown() override {
-        scene->ResetScene();
-        scene.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        MeshUploader::SetCurrent(nullptr);
-    }
     ModelObject* Add(const QVector<float>& soup) {
         QString id;
         scene->AddMesh(soup, "part.stl", id, false, 1);
