@@ -22,20 +22,26 @@ using namespace Jov::Connect;
 
 namespace {
 
+/// A listening socket on 127.0.0.1 at a free port, which goes to port.
+int ListenOnLoopback(unsigned short& port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof a;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), length);
+    ::listen(fd, 1);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length);
+    port = ntohs(a.sin_port);
+    return fd;
+}
+
 /// Accepts one connection on 127.0.0.1 and sends the given bytes after the
 /// first request arrives.
 class OnePeer {
   public:
     explicit OnePeer(std::string reply) : reply_(std::move(reply)) {
-        listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof a;
-        ::bind(listen_, reinterpret_cast<sockaddr*>(&a), length);
-        ::listen(listen_, 1);
-        ::getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &length);
-        port_ = ntohs(a.sin_port);
+        listen_ = ListenOnLoopback(port_);
         thread_ = std::thread([this] {
             const int fd = ::accept(listen_, nullptr, nullptr);
             char buffer[256];
@@ -66,15 +72,7 @@ class OnePeer {
 class ScriptPeer {
   public:
     explicit ScriptPeer(std::vector<std::string> answers) : answers_(std::move(answers)) {
-        listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof a;
-        ::bind(listen_, reinterpret_cast<sockaddr*>(&a), length);
-        ::listen(listen_, 1);
-        ::getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &length);
-        port_ = ntohs(a.sin_port);
+        listen_ = ListenOnLoopback(port_);
         thread_ = std::thread([this] {
             const int fd = ::accept(listen_, nullptr, nullptr);
             std::size_t next = 0;
