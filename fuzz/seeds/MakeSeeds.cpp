@@ -5,6 +5,7 @@
 // replies to every command and procedure. Usage: fuzz_make_seeds <corpus
 // folder>; each target's seeds go to its subfolder, named by what they
 // hold, replacing files of the same name.
+#include <zlib.h>
 #include <QMatrix4x4>
 #include <QString>
 #include <QUuid>
@@ -61,7 +62,82 @@ QVector<float> ToQVector(const Soup& soup) {
 }
 
 // ---- 3MF: projects through the project writer, standard files through the
-// 3MF writer itself.
+// 3MF writer itself. Each also gives a seed of its model part alone (first
+// byte 1), which the target packs again.
+
+std::uint32_t Le(const std::string& bytes, std::size_t at, int count) {
+    std::uint32_t value = 0;
+    for (int i = 0; i < count; ++i)
+        value |= std::uint32_t(std::uint8_t(bytes[at + std::size_t(i)])) << (8 * i);
+    return value;
+}
+
+std::uint64_t Le64(const std::string& bytes, std::size_t at) {
+    return Le(bytes, at, 4) | std::uint64_t(Le(bytes, at + 4, 4)) << 32;
+}
+
+// The model part of a package as the writer stored it (stored or deflated),
+// found through the zip's central directory (lib3mf writes its zip64 form);
+// empty when it is not there.
+std::string ModelPart(const std::string& zip) {
+    constexpr std::uint32_t kWide = 0xFFFFFFFF;
+    const std::size_t end = zip.rfind(std::string("PK\x05\x06", 4));
+    if (end == std::string::npos || end < 20 || end + 22 > zip.size()) return {};
+    std::uint64_t entries = Le(zip, end + 10, 2);
+    std::uint64_t at = Le(zip, end + 16, 4);
+    if (at == kWide && Le(zip, end - 20, 4) == 0x07064b50) {
+        const std::uint64_t wide = Le64(zip, end - 12);
+        if (wide + 56 > zip.size()) return {};
+        entries = Le64(zip, wide + 32);
+        at = Le64(zip, wide + 48);
+    }
+    for (std::uint64_t e = 0; e < entries && at + 46 <= zip.size(); ++e) {
+        const std::uint32_t method = Le(zip, at + 10, 2);
+        std::uint64_t packed = Le(zip, at + 20, 4);
+        std::uint64_t size = Le(zip, at + 24, 4);
+        const std::size_t nameLength = Le(zip, at + 28, 2);
+        const std::size_t extraLength = Le(zip, at + 30, 2);
+        std::uint64_t local = Le(zip, at + 42, 4);
+        // The zip64 extra field holds the values that did not fit, in order.
+        for (std::size_t x = at + 46 + nameLength; x + 4 <= at + 46 + nameLength + extraLength;) {
+            const std::uint32_t id = Le(zip, x, 2);
+            const std::size_t length = Le(zip, x + 2, 2);
+            std::size_t v = x + 4;
+            if (id == 1) {
+                for (std::uint64_t* field : {&size, &packed, &local}) {
+                    if (*field == kWide && v + 8 <= x + 4 + length) {
+                        *field = Le64(zip, v);
+                        v += 8;
+                    }
+                }
+            }
+            x += 4 + length;
+        }
+        if (zip.compare(at + 46, nameLength, "3D/3dmodel.model") == 0 && local + 30 <= zip.size()) {
+            const std::uint64_t data = local + 30 + Le(zip, local + 26, 2) + Le(zip, local + 28, 2);
+            if (data + packed > zip.size() || size > (1u << 24)) return {};
+            if (method == 0) return zip.substr(data, packed);
+            std::string out(size, '\0');
+            z_stream stream{};
+            if (method != 8 || inflateInit2(&stream, -MAX_WBITS) != Z_OK) return {};
+            stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zip.data() + data));
+            stream.avail_in = uInt(packed);
+            stream.next_out = reinterpret_cast<Bytef*>(out.data());
+            stream.avail_out = uInt(size);
+            const int result = inflate(&stream, Z_FINISH);
+            inflateEnd(&stream);
+            return result == Z_STREAM_END ? out : std::string();
+        }
+        at += 46 + nameLength + extraLength + Le(zip, at + 32, 2);
+    }
+    return {};
+}
+
+void WriteThreemf(const std::string& name, const std::string& package) {
+    Write("threemf", name, package);
+    const std::string model = ModelPart(package);
+    if (!model.empty()) Write("threemf", name + ".model", '\1' + model);
+}
 
 QString Id(int n) {
     return QStringLiteral("{20000000-0000-0000-0000-%1}").arg(n, 12, 10, QLatin1Char('0'));
@@ -102,7 +178,7 @@ void WriteProject(const std::string& name, const ProjectScene& scene) {
     const std::string path = folder.File("project.vxs");
     ThreemfWriterMaker maker(scene);
     JovCore::ThreemfWriter* writer = maker.Make([](int) { return true; });
-    if (writer && writer->WriteFile(path, {})) Write("threemf", name, ReadAll(path));
+    if (writer && writer->WriteFile(path, {})) WriteThreemf(name, ReadAll(path));
 }
 
 void WriteStandard(const std::string& name, bool nested) {
@@ -127,7 +203,7 @@ void WriteStandard(const std::string& name, bool nested) {
     }
     writer.AddBuildItem("tetra", ThreemfTransform::Identity());
     writer.AddBuildItem("tetra", moved);
-    if (writer.WriteFile(path, {})) Write("threemf", name, ReadAll(path));
+    if (writer.WriteFile(path, {})) WriteThreemf(name, ReadAll(path));
 }
 
 void WriteThreemfSeeds() {

@@ -1,5 +1,6 @@
 #include "CommandProcedures.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 
@@ -55,11 +56,11 @@ Texts CommandProcedures::ListAps(int count) {
 }
 
 Texts CommandProcedures::GetApList() {
-    return ListAps(GetApCount());
+    return ListAps(std::min(GetApCount(), kMaxApSearch));
 }
 
 bool CommandProcedures::GetApAttribute(std::string ssid, std::string& c, std::string& s) {
-    const int count = GetApCount();
+    const int count = std::min(GetApCount(), kMaxApSearch);
     for (int i = 1; i <= count; ++i) {
         bool found = false;
         RunCommand(190, {std::to_string(i)}, [&](GeneralCommandProc& p, const Texts&, int r) {

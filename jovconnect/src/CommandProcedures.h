@@ -8,6 +8,9 @@
 
 namespace Jov::Connect {
 
+/// The most access points a search for one network asks for.
+inline constexpr int kMaxApSearch = 64;
+
 /// Model identifiers whose receive buffer is asked with command 503.
 inline constexpr const char* kModelIdAV120 = "MZPRQMTC3KVL00001";
 inline constexpr const char* kModelIdAV150 = "MZPRQMT93KVL00001";
