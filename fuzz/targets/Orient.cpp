@@ -1,7 +1,8 @@
 // Orientation and positioning of a small soup taken from the input: the
 // first byte picks the platform, the number of genetic generations and
 // whether the soup is also positioned (which orients it in full, twice); the
-// rest are the floats of the soup.
+// rest are the floats of the soup, at most 16 triangles: every call costs a
+// search over all candidate rotations, so small soups keep the runs many.
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -35,7 +36,7 @@ void ExpectMatrix(const float* m) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1 || !kHullKept) return 0;
     const unsigned choice = data[0];
-    const std::size_t floats = std::min<std::size_t>((size - 1) / sizeof(float), 9 * 64);
+    const std::size_t floats = std::min<std::size_t>((size - 1) / sizeof(float), 9 * 16);
     std::vector<float> soup(floats);
     if (floats) std::memcpy(soup.data(), data + 1, floats * sizeof(float));
     const double platforms[4][3] = {{64, 40, 120}, {1, 1, 1}, {1e6, 1e6, 1e6}, {0, 0, 0}};
