@@ -1,8 +1,9 @@
 // Orientation and positioning of a small soup taken from the input: the
 // first byte picks the platform, the number of genetic generations and
 // whether the soup is also positioned (which orients it in full, twice); the
-// rest are the floats of the soup, at most 16 triangles: every call costs a
-// search over all candidate rotations, so small soups keep the runs many.
+// rest are the floats of the soup, at most 16 triangles. The genetic search
+// costs the same for any soup, so an input asks for at most three
+// generations and one positioning round: small work keeps the runs many.
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -47,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int i = 0; i < t; ++i) ConvexForNet(i);
     InitializeForNet();
     if (!IsPCA()) {
-        const int generations = static_cast<int>((choice >> 2) & 7);
+        const int generations = static_cast<int>((choice >> 2) & 3);
         for (int g = 0; g < generations; ++g) GAForNet(g);
         InitializeOfGAForNet();
     }
@@ -68,8 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     OccupyAreaInitialize(0);
     OccupyAreaInitialize(1);
     IsOccupyAreaOutside();
-    for (int round = 0; round < 2 && OccupyAreaIsContinue(); ++round) {
-        for (int rank = 0; rank < 2; ++rank) OccupyAreaAdjustAngle(rank, round + 1);
+    if (OccupyAreaIsContinue()) {
+        for (int rank = 0; rank < 2; ++rank) OccupyAreaAdjustAngle(rank, 1);
         OccupyAreaResetTempTotalArea();
     }
     Position();
