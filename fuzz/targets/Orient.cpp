@@ -1,6 +1,7 @@
 // Orientation and positioning of a small soup taken from the input: the
 // first byte picks the platform, the number of genetic generations and
-// whether the soup is also positioned (which orients it in full, twice); the
+// whether the soup is also positioned (top three bits 001, as positioning
+// orients it in full, twice, and costs several times an orientation); the
 // rest are the floats of the soup, at most 16 triangles. The genetic search
 // costs the same for any soup, so an input asks for at most three
 // generations and one positioning round: small work keeps the runs many.
@@ -59,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int i = 0; i < 4; ++i) results[i] = Orientation(i);
     Free();
     for (const float* m : results) ExpectMatrix(m);
-    if (!(choice & 0x20)) return 0;
+    if ((choice & 0xE0) != 0x20) return 0;
 
     const float* meshes[2] = {soup.data(), soup.data()};
     const int counts[2] = {floatCount, floatCount / 2};
