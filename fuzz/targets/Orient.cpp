@@ -1,7 +1,10 @@
 // Orientation and positioning of a small soup taken from the input: the
 // first byte picks the platform, the number of genetic generations and
-// whether the soup is also positioned (which orients it in full, twice); the
-// rest are the floats of the soup.
+// whether the soup is also positioned (top three bits 001, as positioning
+// orients it in full, twice, and costs several times an orientation); the
+// rest are the floats of the soup, at most 16 triangles. The genetic search
+// costs the same for any soup, so an input asks for at most three
+// generations and one positioning round: small work keeps the runs many.
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -35,7 +38,7 @@ void ExpectMatrix(const float* m) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1 || !kHullKept) return 0;
     const unsigned choice = data[0];
-    const std::size_t floats = std::min<std::size_t>((size - 1) / sizeof(float), 9 * 64);
+    const std::size_t floats = std::min<std::size_t>((size - 1) / sizeof(float), 9 * 16);
     std::vector<float> soup(floats);
     if (floats) std::memcpy(soup.data(), data + 1, floats * sizeof(float));
     const double platforms[4][3] = {{64, 40, 120}, {1, 1, 1}, {1e6, 1e6, 1e6}, {0, 0, 0}};
@@ -46,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int i = 0; i < t; ++i) ConvexForNet(i);
     InitializeForNet();
     if (!IsPCA()) {
-        const int generations = static_cast<int>((choice >> 2) & 7);
+        const int generations = static_cast<int>((choice >> 2) & 3);
         for (int g = 0; g < generations; ++g) GAForNet(g);
         InitializeOfGAForNet();
     }
@@ -57,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int i = 0; i < 4; ++i) results[i] = Orientation(i);
     Free();
     for (const float* m : results) ExpectMatrix(m);
-    if (!(choice & 0x20)) return 0;
+    if ((choice & 0xE0) != 0x20) return 0;
 
     const float* meshes[2] = {soup.data(), soup.data()};
     const int counts[2] = {floatCount, floatCount / 2};
@@ -67,8 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     OccupyAreaInitialize(0);
     OccupyAreaInitialize(1);
     IsOccupyAreaOutside();
-    for (int round = 0; round < 2 && OccupyAreaIsContinue(); ++round) {
-        for (int rank = 0; rank < 2; ++rank) OccupyAreaAdjustAngle(rank, round + 1);
+    if (OccupyAreaIsContinue()) {
+        for (int rank = 0; rank < 2; ++rank) OccupyAreaAdjustAngle(rank, 1);
         OccupyAreaResetTempTotalArea();
     }
     Position();

@@ -95,6 +95,16 @@ void** ThreemfReader::FindObjectById(int objectId) {
     return found == objectsById_.end() ? nullptr : found->second;
 }
 
+void** ThreemfReader::FindObjectOfKind(int objectId, bool components) {
+    void** object = FindObjectById(objectId);
+    if (!object) return nullptr;
+    BOOL isKind = false;
+    const int result = components ? lib3mf_object_iscomponentsobject(object, &isKind)
+                                  : lib3mf_object_ismeshobject(object, &isKind);
+    if (!Check(result)) return nullptr;
+    return isKind ? object : nullptr;
+}
+
 bool ThreemfReader::GetBuildObjects(ThreemfItemEntries& items) {
     items.clear();
     if (error_ != 0 || !model_) return false;
@@ -131,7 +141,7 @@ bool ThreemfReader::GetBuildObjects(ThreemfItemEntries& items) {
 bool ThreemfReader::GetComponentItems(int objectId, ThreemfItemEntries& items) {
     items.clear();
     if (error_ != 0 || !model_) return false;
-    void** object = FindObjectById(objectId);
+    void** object = FindObjectOfKind(objectId, true);
     if (!object) return false;
     DWORD count = 0;
     bool ok = Check(lib3mf_componentsobject_getcomponentcount(object, &count));
@@ -178,7 +188,7 @@ bool ThreemfReader::GetModelObject(int objectId, std::vector<float>& vertices,
     static_assert(sizeof(MODELMESHVERTEX) == 3 * sizeof(float));
     static_assert(sizeof(MODELMESHTRIANGLE) == 3 * sizeof(std::uint32_t));
     if (error_ != 0 || !model_) return false;
-    void** object = FindObjectById(objectId);
+    void** object = FindObjectOfKind(objectId, false);
     if (!object) return false;
     DWORD triangleCount = 0;
     DWORD vertexCount = 0;
@@ -221,7 +231,7 @@ bool ThreemfReader::GetPartNumber(int objectId, PartNumberEntries& entries) {
 
 bool ThreemfReader::GetTriangleCount(int objectId, int& count) {
     if (error_ != 0 || !model_) return false;
-    void** object = FindObjectById(objectId);
+    void** object = FindObjectOfKind(objectId, false);
     if (!object) return false;
     DWORD triangles = 0;
     const bool ok = Check(lib3mf_meshobject_gettrianglecount(object, &triangles));

@@ -45,6 +45,10 @@ class ThreemfReader {
   private:
     /// The object with the resource id, or null; borrowed.
     void** FindObjectById(int objectId);
+    /// The same, only when it is a components object (or a mesh object):
+    /// lib3mf's calls of either kind run another method of an object of the
+    /// other kind. Another object counts as not found.
+    void** FindObjectOfKind(int objectId, bool components);
     void ReleaseObjects();
     /// ORs result into the sticky error; true when result is success.
     bool Check(int result);

@@ -57,7 +57,9 @@ T* FindTopLevel() {
 template <typename T>
 std::shared_ptr<bool> WhenShown(std::function<void(T*)> act, int timeoutMs = 5000) {
     auto ran = std::make_shared<bool>(false);
-    auto timer = new QTimer;
+    // The application owns the timer: one whose test ended before it fired
+    // again is deleted with the application instead of leaking.
+    auto timer = new QTimer(qApp);
     auto elapsed = std::make_shared<int>(0);
     const int generation = TestGeneration();
     timer->setInterval(10);
