@@ -255,6 +255,14 @@ bool ImportCompleteHandler::ImportProject(ImportOutputDataBase* output, const QS
     auto* holder = qobject_cast<ImportOutputData3mfReader*>(output);
     if (!holder || !holder->GetReader()) return false;
     ThreemfReaderParser parser(holder->GetReader());
+    // A build item that leads to no mesh object makes the file unreadable:
+    // it is refused whole before any model is made.
+    for (int i = 0; i < parser.GetBuildItemCount(); ++i) {
+        if (!parser.HasMesh(i)) {
+            qWarning() << "Project build item without a mesh object:" << i;
+            return false;
+        }
+    }
     if (!EnoughMemoryFor(parser.GetTotalTriangleCount())) {
         errorCode_ = LoadResult::kOutOfMemory;
         return false;
@@ -266,7 +274,7 @@ bool ImportCompleteHandler::ImportProject(ImportOutputDataBase* output, const QS
         QVector<float> triangles;
         QMatrix4x4 placement, rotation;
         int objectId = 0;
-        parser.GetModel(i, triangles, placement, rotation, objectId);
+        if (!parser.GetModel(i, triangles, placement, rotation, objectId)) return false;
         const bool floorItem = parser.IsFloorObject(objectId);
         if (floorItem) {
             const float z = placement(2, 3);
