@@ -4,7 +4,11 @@
 // view's context, and the view repaints with the model on the plate. The
 // goal: under 250 ms from the file to the drawn model. A second benchmark
 // times the completion and upload alone. Needs an X server with OpenGL:
-// run under xvfb-run -a.
+// run under xvfb-run -a. Under Mesa's software renderer the upload copies
+// into fresh memory of the driver's, mapped a 4 KiB page at a time unless
+// transparent huge pages reach it (GLIBC_TUNABLES=glibc.malloc.hugetlb=1
+// where the kernel only gives them on request): that page mapping, not the
+// program's own work, is most of the spread between runs.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QOpenGLContext>
