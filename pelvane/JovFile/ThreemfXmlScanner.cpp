@@ -138,7 +138,9 @@ bool ThreemfXmlScanner::Feed(const char* data, std::size_t size) {
                 }
                 tag_ += c;
                 ++p;
-                if (tag_ == "!--") {
+                if (tag_[0] != '!') {
+                    if (tag_.size() > kMostNameBytes) state_ = State::kSkip;
+                } else if (tag_ == "!--") {
                     state_ = State::kComment;
                     closing_ = 0;
                 } else if (tag_ == "![CDATA[") {
@@ -167,10 +169,19 @@ bool ThreemfXmlScanner::Feed(const char* data, std::size_t size) {
             case State::kSkip: {
                 // The hot path: the vertices and triangles of a mesh.
                 for (; p < end; ++p) {
-                    const char c = *p;
                     if (quote_) {
-                        if (c == quote_) quote_ = 0;
-                    } else if (c == '"' || c == '\'') {
+                        // An attribute value: straight to its closing quote.
+                        const void* close = std::memchr(p, quote_, std::size_t(end - p));
+                        if (!close) {
+                            p = end;
+                            break;
+                        }
+                        p = static_cast<const char*>(close);
+                        quote_ = 0;
+                        continue;
+                    }
+                    const char c = *p;
+                    if (c == '"' || c == '\'') {
                         quote_ = c;
                     } else if (c == '>') {
                         ++p;
