@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include "JovFile/ThreemfObjectParser.h"
+#include "JovFile/ThreemfPackageCheck.h"
 #include "JovFile/ThreemfReader.h"
 #include "JovFile/ThreemfReaderParser.h"
 #include "JovFile/ThreemfSaver.h"
@@ -113,6 +114,19 @@ void BM_Lib3mfReadOfMillionTriangle3mf(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Lib3mfReadOfMillionTriangle3mf)->Unit(benchmark::kMillisecond);
+
+// The look into the package that every read makes first: its model part
+// inflated and scanned once for the component trees.
+void BM_PackageCheckOfMillionTriangle3mf(benchmark::State& state) {
+    const MillionTriangleFile& file = MillionTriangles();
+    const ThreemfPackageCheck::Limits limits = ThreemfPackageCheck::DefaultLimits();
+    for (auto _ : state) {
+        if (ThreemfPackageCheck::Check(file.path, limits, nullptr) !=
+            ThreemfPackageCheck::Result::kFits)
+            state.SkipWithError("refused");
+    }
+}
+BENCHMARK(BM_PackageCheckOfMillionTriangle3mf)->Unit(benchmark::kMillisecond);
 
 void BM_SaveProjectWith5000Supports(benchmark::State& state) {
     ThreemfWriterMaker maker(SceneWithSupports(5000));

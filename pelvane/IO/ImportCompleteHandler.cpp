@@ -285,9 +285,14 @@ bool ImportCompleteHandler::ImportProject(ImportOutputDataBase* output, const QS
     auto* holder = qobject_cast<ImportOutputData3mfReader*>(output);
     if (!holder || !holder->GetReader()) return false;
     ThreemfReaderParser parser(holder->GetReader());
-    // A mesh larger than one import array would make an empty model: the
-    // file is refused before anything is added.
+    // A build item that leads to no mesh object makes the file unreadable,
+    // and a mesh larger than one import array would make an empty model: the
+    // file is refused whole before anything is added.
     for (int i = 0; i < parser.GetBuildItemCount(); ++i) {
+        if (!parser.HasMesh(i)) {
+            qWarning() << "Project build item without a mesh object:" << i;
+            return RefuseFile();
+        }
         if (parser.GetTriangleCount(i) > mostTrianglesPerMesh_) {
             qWarning() << "Project mesh too large to import:" << parser.GetTriangleCount(i)
                        << "triangles";
@@ -305,7 +310,7 @@ bool ImportCompleteHandler::ImportProject(ImportOutputDataBase* output, const QS
         QVector<float> triangles;
         QMatrix4x4 placement, rotation;
         int objectId = 0;
-        parser.GetModel(i, triangles, placement, rotation, objectId);
+        if (!parser.GetModel(i, triangles, placement, rotation, objectId)) return false;
         const bool floorItem = parser.IsFloorObject(objectId);
         if (floorItem) {
             const float z = placement(2, 3);

@@ -50,6 +50,11 @@ int ThreemfLoader::LoadFile(QString path, ImportOutputDataBase* output) {
     if (!read) {
         qWarning().noquote() << "lib3mf cannot read" << path << "error"
                              << holder->GetReader()->GetError();
+        // A package whose model would not fit in memory is refused as such.
+        if (holder->GetReader()->GetPackageCheck() ==
+            ThreemfPackageCheck::Result::kNotEnoughMemory) {
+            return LoadResult::kOutOfMemory;
+        }
         return GetErrorCode();
     }
     emit signalLoadPercentage(100);

@@ -11,7 +11,9 @@ class ThreemfLoader : public FileLoadBase {
     ThreemfLoader() = default;
 
     /// output must be an ImportOutputData3mfReader. A missing file, another
-    /// output or a file lib3mf cannot read gives GetErrorCode(); a cancel
+    /// output, a file lib3mf cannot read or one whose object tree is too
+    /// large gives GetErrorCode(); a model part that would not fit in free
+    /// memory gives LoadResult::kOutOfMemory; a cancel
     /// gives 0 after signalImportCancel(GetFileFormat()). Progress is passed
     /// on as lib3mf reports it, at most 99, and 100 once the model is read.
     int LoadFile(QString path, ImportOutputDataBase* output) override;

@@ -53,6 +53,14 @@ bool ThreemfReader::ReadFile(const std::string& pathUtf8, const ThreemfProgress&
         lib3mf_release(model_);
         model_ = nullptr;
     }
+    // A refused package reads as a failed one: no model, and the sticky
+    // error makes every later question return nothing.
+    packageCheck_ = ThreemfPackageCheck::Check(pathUtf8, limits_,
+                                               [&progress] { return !progress || progress(-1); });
+    if (packageCheck_ != ThreemfPackageCheck::Result::kFits) {
+        error_ = static_cast<int>(LIB3MF_FAIL);
+        return false;
+    }
     error_ = lib3mf_createmodel(&model_);
     if (error_ != LIB3MF_OK) {
         model_ = nullptr;
@@ -95,16 +103,6 @@ void** ThreemfReader::FindObjectById(int objectId) {
     return found == objectsById_.end() ? nullptr : found->second;
 }
 
-void** ThreemfReader::FindObjectOfKind(int objectId, bool components) {
-    void** object = FindObjectById(objectId);
-    if (!object) return nullptr;
-    BOOL isKind = false;
-    const int result = components ? lib3mf_object_iscomponentsobject(object, &isKind)
-                                  : lib3mf_object_ismeshobject(object, &isKind);
-    if (!Check(result)) return nullptr;
-    return isKind ? object : nullptr;
-}
-
 bool ThreemfReader::GetBuildObjects(ThreemfItemEntries& items) {
     items.clear();
     if (error_ != 0 || !model_) return false;
@@ -138,11 +136,21 @@ bool ThreemfReader::GetBuildObjects(ThreemfItemEntries& items) {
     return ok;
 }
 
+bool ThreemfReader::IsKind(void** object, bool mesh) {
+    // lib3mf 1 casts the handle to the kind a call is made for and calls
+    // through that kind's virtual table: a mesh call on a components object
+    // (or the other way round) lands in the wrong function.
+    BOOL is = false;
+    const int result = mesh ? lib3mf_object_ismeshobject(object, &is)
+                            : lib3mf_object_iscomponentsobject(object, &is);
+    return Check(result) && is;
+}
+
 bool ThreemfReader::GetComponentItems(int objectId, ThreemfItemEntries& items) {
     items.clear();
     if (error_ != 0 || !model_) return false;
-    void** object = FindObjectOfKind(objectId, true);
-    if (!object) return false;
+    void** object = FindObjectById(objectId);
+    if (!object || !IsKind(object, false)) return false;
     DWORD count = 0;
     bool ok = Check(lib3mf_componentsobject_getcomponentcount(object, &count));
     for (DWORD i = 0; ok && i < count; ++i) {
@@ -188,8 +196,8 @@ bool ThreemfReader::GetModelObject(int objectId, std::vector<float>& vertices,
     static_assert(sizeof(MODELMESHVERTEX) == 3 * sizeof(float));
     static_assert(sizeof(MODELMESHTRIANGLE) == 3 * sizeof(std::uint32_t));
     if (error_ != 0 || !model_) return false;
-    void** object = FindObjectOfKind(objectId, false);
-    if (!object) return false;
+    void** object = FindObjectById(objectId);
+    if (!object || !IsKind(object, true)) return false;
     DWORD triangleCount = 0;
     DWORD vertexCount = 0;
     bool ok = Check(lib3mf_meshobject_gettrianglecount(object, &triangleCount)) &&
@@ -231,8 +239,8 @@ bool ThreemfReader::GetPartNumber(int objectId, PartNumberEntries& entries) {
 
 bool ThreemfReader::GetTriangleCount(int objectId, int& count) {
     if (error_ != 0 || !model_) return false;
-    void** object = FindObjectOfKind(objectId, false);
-    if (!object) return false;
+    void** object = FindObjectById(objectId);
+    if (!object || !IsKind(object, true)) return false;
     DWORD triangles = 0;
     const bool ok = Check(lib3mf_meshobject_gettrianglecount(object, &triangles));
     if (ok) count = static_cast<int>(triangles);

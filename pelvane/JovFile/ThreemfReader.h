@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "JovFile/ThreemfPackageCheck.h"
 #include "JovFile/ThreemfProgressSlot.h"
 #include "JovFile/ThreemfTypes.h"
 
@@ -23,20 +24,30 @@ class ThreemfReader {
 
     /// Parses the whole file (path in UTF-8); call once. progress receives
     /// lib3mf's percentages through the reading slot; false aborts the read.
-    /// True when no lib3mf call failed.
+    /// True when no lib3mf call failed. Before lib3mf sees the file, the
+    /// package check weighs it against the limits; a package it refuses is
+    /// not read (GetPackageCheck says why), and progress is asked with -1
+    /// meanwhile.
     bool ReadFile(const std::string& pathUtf8, const ThreemfProgress& progress);
+    /// Limits for the next ReadFile; ThreemfPackageCheck::DefaultLimits
+    /// until set.
+    void SetPackageLimits(ThreemfPackageCheck::Limits limits) { limits_ = std::move(limits); }
+    /// What the package check of the last ReadFile found.
+    ThreemfPackageCheck::Result GetPackageCheck() const { return packageCheck_; }
 
     /// Build items in file order; false when an item cannot be read (the
     /// items before it stay in items).
     bool GetBuildObjects(ThreemfItemEntries& items);
-    /// Components of a components object, in order.
+    /// Components of a components object, in order; false for a mesh object.
     bool GetComponentItems(int objectId, ThreemfItemEntries& items);
     /// type is left as given when lib3mf reports a value outside 0 to 3.
     bool GetObjectType(int objectId, int& type, bool& isComponents);
     /// vertices: three floats a vertex; triangles: three vertex indices each.
+    /// False for an object that is not a mesh object.
     bool GetModelObject(int objectId, std::vector<float>& vertices,
                         std::vector<std::uint32_t>& triangles);
     bool GetPartNumber(int objectId, PartNumberEntries& entries);
+    /// False for an object that is not a mesh object.
     bool GetTriangleCount(int objectId, int& count);
 
     int GetError() const { return error_; }
@@ -45,11 +56,10 @@ class ThreemfReader {
   private:
     /// The object with the resource id, or null; borrowed.
     void** FindObjectById(int objectId);
-    /// The same, only when it is a components object (or a mesh object):
-    /// lib3mf's calls of either kind run another method of an object of the
-    /// other kind. Another object counts as not found.
-    void** FindObjectOfKind(int objectId, bool components);
     void ReleaseObjects();
+    /// Whether object is a mesh object (mesh) or a components object; a
+    /// wrong kind sets no error, a failing question does.
+    bool IsKind(void** object, bool mesh);
     /// ORs result into the sticky error; true when result is success.
     bool Check(int result);
 
@@ -57,6 +67,8 @@ class ThreemfReader {
     void** model_ = nullptr;  // lib3mf handle
     int error_ = 0;
     bool objectsListed_ = false;
+    ThreemfPackageCheck::Limits limits_ = ThreemfPackageCheck::DefaultLimits();
+    ThreemfPackageCheck::Result packageCheck_ = ThreemfPackageCheck::Result::kFits;
     std::unordered_map<int, void**> objectsById_;
 };
 

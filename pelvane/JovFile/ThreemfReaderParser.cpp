@@ -22,14 +22,32 @@ bool ThreemfReaderParser::FindMesh(int index, int& meshObjectId, QMatrix4x4& tra
         transform = ModelTransformToMatrix(item.transform);
         return true;
     }
-    ThreemfItemEntries components;
-    // A components object without components has no model.
-    if (!reader_->GetComponentItems(item.objectId, components) || components.empty()) {
-        return false;
+    // The writer's model is a components object whose first component is
+    // its mesh. Another file may hold a components object there: the first
+    // components are followed down to a mesh, their transforms multiplied
+    // outermost on the left. A components object without components, or a
+    // chain deeper than the standard parser takes, has no model.
+    QMatrix4x4 placement;
+    int objectId = item.objectId;
+    for (int level = 0; level <= ThreemfObjectParser::kMostLevels; ++level) {
+        ThreemfItemEntries components;
+        if (!reader_->GetComponentItems(objectId, components) || components.empty()) return false;
+        placement = placement * ModelTransformToMatrix(components.front().transform);
+        objectId = components.front().objectId;
+        if (!reader_->GetObjectType(objectId, type, isComponents)) return false;
+        if (!isComponents) {
+            meshObjectId = objectId;
+            transform = placement;
+            return true;
+        }
     }
-    meshObjectId = components.front().objectId;
-    transform = ModelTransformToMatrix(components.front().transform);
-    return true;
+    return false;
+}
+
+bool ThreemfReaderParser::HasMesh(int index) {
+    int mesh = 0;
+    QMatrix4x4 transform;
+    return FindMesh(index, mesh, transform);
 }
 
 QMatrix4x4 ThreemfReaderParser::GetRotationMatrix(int objectId) {
@@ -41,21 +59,21 @@ QMatrix4x4 ThreemfReaderParser::GetRotationMatrix(int objectId) {
     return QMatrix4x4();
 }
 
-void ThreemfReaderParser::GetModel(int index, QVector<float>& vertices, QMatrix4x4& transform,
+bool ThreemfReaderParser::GetModel(int index, QVector<float>& vertices, QMatrix4x4& transform,
                                    QMatrix4x4& rotation, int& meshObjectId) {
     vertices.clear();
-    if (index < 0 || index >= GetBuildItemCount()) return;
+    if (index < 0 || index >= GetBuildItemCount()) return false;
     transform = QMatrix4x4();
     rotation = QMatrix4x4();
     int mesh = 0;
-    if (!FindMesh(index, mesh, transform)) return;
+    if (!FindMesh(index, mesh, transform)) return false;
     meshObjectId = mesh;
     rotation = GetRotationMatrix(items_[std::size_t(index)].objectId);
     std::vector<float> points;
     std::vector<std::uint32_t> triangles;
-    if (reader_->GetModelObject(mesh, points, triangles)) {
-        ThreemfObjectParser::ConvertStl(points, triangles, vertices);
-    }
+    if (!reader_->GetModelObject(mesh, points, triangles)) return false;
+    ThreemfObjectParser::ConvertStl(points, triangles, vertices);
+    return true;
 }
 
 int ThreemfReaderParser::GetTriangleCount(int index) {

@@ -24,9 +24,13 @@ class ThreemfReaderParser : public QObject {
     /// The model of build item index: its triangles (nine floats each, in
     /// the mesh's own coordinates), the placement (translation = position,
     /// upper 3 x 3 = rotate/scale), the recorded rotation and the mesh
-    /// object's id. An index outside the items only clears vertices.
-    void GetModel(int index, QVector<float>& vertices, QMatrix4x4& transform, QMatrix4x4& rotation,
+    /// object's id. An index outside the items only clears vertices. False
+    /// when the item leads to no readable mesh object.
+    bool GetModel(int index, QVector<float>& vertices, QMatrix4x4& transform, QMatrix4x4& rotation,
                   int& meshObjectId);
+    /// Whether build item index leads to a mesh object: its own object, or
+    /// the first components followed down from it.
+    bool HasMesh(int index);
     int GetTriangleCount(int index);
     int GetTotalTriangleCount();
     /// The support records stored with the model of build item index;

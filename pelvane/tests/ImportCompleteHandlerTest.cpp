@@ -22,6 +22,7 @@
 #include "JovFile/ThreemfLoader.h"
 #include "JovFile/ThreemfWriter.h"
 #include "ModelFileTestSupport.h"
+#include "ThreemfTestFiles.h"
 
 using jov::testing::TempFolder;
 
@@ -332,6 +333,38 @@ TEST_F(HandlerTest, AProjectAlternatesNewMeshesAndCopiesAndCountsFloorsOnce) {
     EXPECT_NE(meshOf(models[0]), meshOf(models[2]));
     for (int i = 0; i < 3; ++i)
         EXPECT_NEAR(models[i]->GetBehavior()->GetPosition().x(), 10 + 6 * i, 1e-4) << i;
+}
+
+TEST_F(HandlerTest, AProjectItemReachesItsMeshThroughNestedComponentsOrIsRefused) {
+    // A components object as the first component: followed down to the mesh.
+    Lib3mfFileBuilder nested;
+    const int mesh = nested.AddMesh(jov::testing::Box(0, 0, 0, 4, 4, 4));
+    const int model = nested.AddComponents({{mesh, Placement(0, 0, 0, 12, 10, 2)}});
+    nested.AddBuildItem(nested.AddComponents({{model, {}}, {mesh, {}}}));
+    const QString good = ToQString(folder.File("nested.vxs"));
+    ASSERT_TRUE(nested.Write(good.toStdString()));
+    auto output = Read(good, FORMAT_PROJECT);
+    EXPECT_EQ(handler->OnImportComplete(output.get(), FORMAT_PROJECT, good),
+              ImportCompleteHandler::DONE);
+    const QList<ModelObject*> models = FindModelObjectsByIds(handler->GetModelIds());
+    ASSERT_EQ(models.size(), 1);
+    EXPECT_NEAR(models[0]->GetBehavior()->GetPosition().x(), 12, 1e-4);
+    const int before = ModelDataRegistry().size();
+
+    // An item whose first components lead to no mesh: the file is refused
+    // whole, and the item before it makes no model either.
+    Lib3mfFileBuilder meshless;
+    const int part = meshless.AddMesh(jov::testing::Box(0, 0, 0, 4, 4, 4));
+    meshless.AddBuildItem(meshless.AddComponents({{part, {}}}));
+    meshless.AddBuildItem(meshless.AddComponents({{meshless.AddComponents({}), {}}, {part, {}}}));
+    const QString bad = ToQString(folder.File("meshless.vxs"));
+    ASSERT_TRUE(meshless.Write(bad.toStdString()));
+    output = Read(bad, FORMAT_PROJECT);
+    EXPECT_EQ(handler->OnImportComplete(output.get(), FORMAT_PROJECT, bad),
+              ImportCompleteHandler::FAILED);
+    EXPECT_EQ(handler->GetErrorCode(), LoadResult::kProjectUnreadable);
+    EXPECT_TRUE(handler->GetModelIds().isEmpty());
+    EXPECT_EQ(ModelDataRegistry().size(), before);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QPointer>
 
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include "Controller/Model/DrawImplementor.h"
 #include "Controller/Model/ModelObject.h"
@@ -12,6 +13,7 @@
 #include "Engine/Model/MeshBuilder.h"
 #include "Engine/Model/MeshUploader.h"
 #include "Engine/Model/ModelData.h"
+#include "testing/MeshFixtures.h"
 
 namespace {
 struct UploaderScope {
@@ -52,6 +54,34 @@ TEST(MeshBuilder, BuildsCornersNormalsAndIndices) {
         EXPECT_EQ(mesh.TriangleCount(), c.vertices / 3) << c.name;
     }
     EXPECT_EQ(scope.uploader.LiveBuffers(), 0) << "every buffer is freed with its mesh";
+}
+
+TEST(MeshBuilder, ALargeSoupGivesTheSameArraysOnAnyNumberOfThreads) {
+    UploaderScope scope;
+    const jov::testing::Soup sphere = jov::testing::SphereWithTriangles(10, 60000);
+    const QVector<float> soup(sphere.corners.begin(), sphere.corners.end());
+    const int triangles = soup.size() / 9;
+    const int threads = omp_get_max_threads();
+    MeshData one(QStringLiteral("one")), many(QStringLiteral("many"));
+    omp_set_num_threads(1);
+    MeshBuilder().Build(soup, &one);
+    omp_set_num_threads(8);
+    MeshBuilder().Build(soup, &many);
+    omp_set_num_threads(threads);
+    ASSERT_EQ(one.VertexCount(), 3 * triangles);
+    EXPECT_EQ(*one.Vertices(), *many.Vertices());
+    EXPECT_EQ(*one.Normals(), *many.Normals());
+    EXPECT_EQ(*one.Indices(), *many.Indices());
+    for (int t : {0, triangles / 2, triangles - 1}) {
+        const float* c = soup.constData() + 9 * t;
+        const QVector3D a(c[0], c[1], c[2]), b(c[3], c[4], c[5]), d(c[6], c[7], c[8]);
+        const QVector3D normal = QVector3D::crossProduct(b - a, d - a).normalized();
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(many.Vertices()->at(3 * t + k), (k == 0 ? a : k == 1 ? b : d)) << t;
+            EXPECT_EQ(many.Normals()->at(3 * t + k), normal) << t;
+            EXPECT_EQ(many.Indices()->at(3 * t + k), std::uint32_t(3 * t + k)) << t;
+        }
+    }
 }
 
 TEST(MeshBuilder, ASoupNotOfWholeTrianglesLeavesTheMeshEmpty) {

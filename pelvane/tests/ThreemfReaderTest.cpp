@@ -6,6 +6,7 @@
 #include "Controller/SceneTypes.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -17,6 +18,8 @@
 #include "JovFile/LoadResult.h"
 #include "JovFile/ThreemfLoader.h"
 #include "JovFile/ThreemfObjectParser.h"
+#include "JovFile/ThreemfPackageCheck.h"
+#include "JovFile/ThreemfReaderParser.h"
 #include "ThreemfTestFiles.h"
 #include "testing/TempFolder.h"
 
@@ -132,7 +135,10 @@ TEST(ThreemfObjectParser, ATreeThatDoublesAtEachLevelIsRefusedEarly) {
         EXPECT_TRUE(file.Write(path));
         return path;
     };
+    // The package check refuses such a file before lib3mf reads it; with
+    // its limits lifted, the parser's own guard still holds.
     JovCore::ThreemfReader reader;
+    reader.SetPackageLimits({std::uint64_t(1) << 40, 1000, nullptr});
     ASSERT_TRUE(ReadInto(reader, nested(20)));
     EXPECT_FALSE(ThreemfObjectParser(&reader).Parse());
 
@@ -142,6 +148,156 @@ TEST(ThreemfObjectParser, ATreeThatDoublesAtEachLevelIsRefusedEarly) {
     ThreemfObjectParser smallParser(&smallReader);
     ASSERT_TRUE(smallParser.Parse());
     EXPECT_EQ(smallParser.GetObjects(false).size(), 1 << 15);
+}
+
+TEST(ThreemfLoader, RefusesATreeTooLargeBeforeLib3mfReadsIt) {
+    // Each level holds the one below `width` times. lib3mf itself walks such
+    // a tree once per path, so 30 levels of pairs would keep it busy for
+    // minutes: the package check refuses them from the file's few bytes.
+    TempFolder folder("p3mf-tree");
+    const auto nested = [&](int levels, int width) {
+        Lib3mfFileBuilder file;
+        int level = file.AddMesh(jov::testing::Tetrahedron(3));
+        for (int i = 0; i < levels; ++i)
+            level = file.AddComponents(std::vector<std::pair<int, QMatrix4x4>>(width, {level, {}}));
+        file.AddBuildItem(level);
+        const std::string path =
+            folder.File("nested" + std::to_string(levels) + "x" + std::to_string(width) + ".3mf");
+        EXPECT_TRUE(file.Write(path));
+        return path;
+    };
+    const struct {
+        int levels;
+        int width;
+        bool fits;
+    } cases[] = {
+        {30, 2, false},  // 2^31 - 1 objects
+        {16, 2, false},  // 131,071 objects: past the limit of 100,000
+        {15, 2, true},   // 65,535 objects
+        {65, 1, false},  // a chain one level too deep
+        {64, 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.levels << " levels of " << c.width);
+        const std::string path = nested(c.levels, c.width);
+        for (bool standard : {true, false}) {
+            ImportOutputData3mfReader output;
+            std::unique_ptr<ThreemfLoader> loader(standard ? new StdThreemfLoader
+                                                           : new ThreemfLoader);
+            const LoadRun run = Load(*loader, path, output);
+            const int refused =
+                standard ? LoadResult::kThreemfUnreadable : LoadResult::kProjectUnreadable;
+            EXPECT_EQ(run.result, c.fits ? LoadResult::kSuccess : refused);
+            EXPECT_EQ(output.GetReader()->GetPackageCheck(),
+                      c.fits ? ThreemfPackageCheck::Result::kFits
+                             : ThreemfPackageCheck::Result::kTreeTooLarge);
+            EXPECT_EQ(output.GetReader()->HasModel(), c.fits);
+            if (standard && c.fits) {
+                EXPECT_TRUE(ThreemfObjectParser(output.GetReader()).Parse());
+            }
+        }
+    }
+}
+
+TEST(ThreemfLoader, RefusesAModelPartThatWouldNotFitInMemory) {
+    TempFolder folder("p3mf-memory");
+    Lib3mfFileBuilder file;
+    file.AddBuildItem(file.AddMesh(jov::testing::SphereWithTriangles(20, 100000)));
+    const std::string path = folder.File("sphere.3mf");
+    ASSERT_TRUE(file.Write(path));
+    const auto fileBytes = std::uint64_t(QFileInfo(QString::fromStdString(path)).size());
+
+    // The memory check is asked for the inflated model part, far more than
+    // the compressed file.
+    std::uint64_t asked = 0;
+    ThreemfPackageCheck::Limits limits = ThreemfPackageCheck::DefaultLimits();
+    limits.memorySufficient = [&asked](std::uint64_t bytes) {
+        asked = bytes;
+        return false;
+    };
+    ImportOutputData3mfReader output;
+    output.GetReader()->SetPackageLimits(limits);
+    StdThreemfLoader loader;
+    const LoadRun run = Load(loader, path, output);
+    EXPECT_EQ(run.result, LoadResult::kOutOfMemory);
+    EXPECT_GT(asked, 2 * fileBytes);
+    EXPECT_FALSE(output.GetReader()->HasModel());
+    EXPECT_FALSE(ThreemfObjectParser(output.GetReader()).Parse());
+
+    // With the memory there the same file reads.
+    limits.memorySufficient = [asked](std::uint64_t bytes) { return bytes <= asked; };
+    ImportOutputData3mfReader enough;
+    enough.GetReader()->SetPackageLimits(limits);
+    EXPECT_EQ(Load(loader, path, enough).result, LoadResult::kSuccess);
+    EXPECT_EQ(ThreemfPackageCheck::Check(path, limits, [] { return false; }),
+              ThreemfPackageCheck::Result::kCancelled);
+}
+
+TEST(ThreemfReaderParser, FollowsFirstComponentsDownToAMeshAndFindsNoneWithoutOne) {
+    TempFolder folder("p3mf-project-items");
+    const Soup box = jov::testing::Box(0, 0, 0, 10, 20, 30);
+    const QMatrix4x4 inner = Placement(0, 0, 90, 1, 2, 3);
+    const QMatrix4x4 outer = Placement(30, 0, 0, 5, 0, 0);
+    const QMatrix4x4 itemPlacement = Placement(0, 0, 0, 7, 8, 9);
+    Lib3mfFileBuilder file;
+    const int mesh = file.AddMesh(box);
+    const int direct = file.AddComponents({{mesh, inner}});  // the writer's layout
+    const int nested = file.AddComponents({{direct, outer}, {mesh, {}}});
+    const int empty = file.AddComponents({});
+    const int toEmpty = file.AddComponents({{empty, {}}, {mesh, {}}});
+    for (int object : {mesh, direct, nested, toEmpty, empty}) {
+        if (object == mesh)
+            file.AddBuildItem(object, itemPlacement);
+        else
+            file.AddBuildItem(object);
+    }
+    ASSERT_TRUE(file.Write(folder.File("items.vxs")));
+    JovCore::ThreemfReader reader;
+    ASSERT_TRUE(ReadInto(reader, folder.File("items.vxs")));
+    ThreemfReaderParser parser(&reader);
+    ASSERT_EQ(parser.GetBuildItemCount(), 5);
+
+    const struct {
+        const char* name;
+        bool hasMesh;
+        QMatrix4x4 placement;
+    } cases[] = {
+        {"a mesh item", true, itemPlacement},
+        {"a components object over the mesh", true, inner},
+        {"a components object first", true, outer * inner},
+        {"first components down to an empty one", false, {}},
+        {"an empty components object", false, {}},
+    };
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(cases[i].name);
+        QVector<float> vertices{1, 2, 3};
+        QMatrix4x4 placement, rotation;
+        int meshId = -1;
+        EXPECT_EQ(parser.HasMesh(i), cases[i].hasMesh);
+        EXPECT_EQ(parser.GetModel(i, vertices, placement, rotation, meshId), cases[i].hasMesh);
+        EXPECT_EQ(parser.GetTriangleCount(i), cases[i].hasMesh ? 12 : 0);
+        if (!cases[i].hasMesh) {
+            EXPECT_TRUE(vertices.isEmpty());
+            continue;
+        }
+        EXPECT_EQ(meshId, mesh);
+        EXPECT_LT(MaxDifference(vertices, ToQVector(box)), 1e-4f);
+        EXPECT_TRUE(qFuzzyCompare(placement, cases[i].placement));
+    }
+    EXPECT_EQ(parser.GetTotalTriangleCount(), 36);
+
+    // The reader asks an object's kind before a mesh or components call: a
+    // wrong kind is refused and the reader still answers.
+    int count = 0;
+    std::vector<float> points;
+    std::vector<std::uint32_t> triangles;
+    ThreemfItemEntries components;
+    EXPECT_FALSE(reader.GetTriangleCount(nested, count));
+    EXPECT_FALSE(reader.GetModelObject(direct, points, triangles));
+    EXPECT_FALSE(reader.GetComponentItems(mesh, components));
+    EXPECT_EQ(reader.GetError(), 0);
+    EXPECT_TRUE(reader.GetTriangleCount(mesh, count));
+    EXPECT_EQ(count, 12);
 }
 
 TEST(ThreemfObjectParser, ConvertStlStopsAtAnIndexPastTheVertices) {

@@ -2,8 +2,11 @@
 
 #include <QVector3D>
 
+#include <memory>
+
 #include "Engine/Model/MeshData.h"
 #include "Engine/Model/MeshUploader.h"
+#include "JovFile/LargeArray.h"
 
 void MeshBuilder::Build(const QVector<float>& triangles, MeshData* mesh) const {
     if (!mesh || !BuildArrays(triangles, mesh)) return;
@@ -13,27 +16,36 @@ void MeshBuilder::Build(const QVector<float>& triangles, MeshData* mesh) const {
 
 bool MeshBuilder::BuildArrays(const QVector<float>& triangles, MeshData* mesh) const {
     if (!mesh || triangles.size() % 9 != 0) return false;
-    const int corners = triangles.size() / 3;
-    auto* vertices = new QVector<QVector3D>;
-    auto* normals = new QVector<QVector3D>;
-    auto* indices = new QVector<std::uint32_t>;
-    vertices->reserve(corners);
-    normals->reserve(corners);
-    indices->reserve(corners);
-    const float* t = triangles.constData();
-    for (int k = 0; k < triangles.size() / 9; ++k, t += 9) {
-        const QVector3D a(t[0], t[1], t[2]);
-        const QVector3D b(t[3], t[4], t[5]);
-        const QVector3D c(t[6], t[7], t[8]);
+    const int count = triangles.size() / 9;
+    auto vertices = std::make_unique<QVector<QVector3D>>();
+    auto normals = std::make_unique<QVector<QVector3D>>();
+    auto indices = std::make_unique<QVector<std::uint32_t>>();
+    // A model of a million triangles makes arrays of tens of megabytes: they
+    // are mapped at once and filled in place, in parallel. Each triangle is
+    // computed on its own, so the result does not depend on the threads.
+    AllocateLargeArray(*vertices, count * 3);
+    AllocateLargeArray(*normals, count * 3);
+    AllocateLargeArray(*indices, count * 3);
+    const float* const t = triangles.constData();
+    QVector3D* const v = vertices->data();
+    QVector3D* const n = normals->data();
+    std::uint32_t* const i = indices->data();
+#pragma omp parallel for schedule(static) if (count > 10000)
+    for (int k = 0; k < count; ++k) {
+        const float* c = t + 9 * std::ptrdiff_t(k);
+        const QVector3D a(c[0], c[1], c[2]);
+        const QVector3D b(c[3], c[4], c[5]);
+        const QVector3D d(c[6], c[7], c[8]);
         // A degenerate triangle keeps the zero normal.
-        const QVector3D n = QVector3D::crossProduct(b - a, c - a).normalized();
-        for (int i = 0; i < 3; ++i) normals->append(n);
-        vertices->append(a);
-        vertices->append(b);
-        vertices->append(c);
-        for (std::uint32_t i = 0; i < 3; ++i) indices->append(3u * std::uint32_t(k) + i);
+        const QVector3D normal = QVector3D::crossProduct(b - a, d - a).normalized();
+        const std::ptrdiff_t at = 3 * std::ptrdiff_t(k);
+        v[at] = a;
+        v[at + 1] = b;
+        v[at + 2] = d;
+        n[at] = n[at + 1] = n[at + 2] = normal;
+        for (int corner = 0; corner < 3; ++corner) i[at + corner] = std::uint32_t(at + corner);
     }
-    mesh->SetArrays(vertices, normals, indices);
+    mesh->SetArrays(vertices.release(), normals.release(), indices.release());
     return true;
 }
 

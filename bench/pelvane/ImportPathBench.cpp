@@ -1,0 +1,154 @@
+// The whole import of a 1 M-triangle binary STL as the program runs it:
+// the view starts the load task on its thread, the completion turns the
+// triangles into a model on the GUI thread and uploads its buffers into the
+// view's context, and the view repaints with the model on the plate. The
+// goal: under 250 ms from the file to the drawn model. A second benchmark
+// times the completion and upload alone. Needs an X server with OpenGL:
+// run under xvfb-run -a. Under Mesa's software renderer the upload copies
+// into fresh memory of the driver's, mapped a 4 KiB page at a time unless
+// transparent huge pages reach it (GLIBC_TUNABLES=glibc.malloc.hugetlb=1
+// where the kernel only gives them on request): that page mapping, not the
+// program's own work, is most of the spread between runs.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QThreadPool>
+#include <QWindow>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "Controller/Scene/SceneManager.h"
+#include "Controller/Scene/SceneSetting.h"
+#include "Controller/View3DControl.h"
+#include "IO/ImportCompleteHandler.h"
+#include "JovFile/ImportOutputData.h"
+#include "JovFile/StlLoader.h"
+#include "testing/MeshFixtures.h"
+#include "testing/TempFolder.h"
+
+namespace {
+
+constexpr std::size_t kTriangles = 1000000;
+constexpr int kThreads = 8;
+
+/// A shown view and a 1 M-triangle binary STL file.
+class ImportScene {
+  public:
+    ImportScene() : folder_("pelvane-import-path-bench") {
+        setenv("JOV_REGISTRY_DIR", (folder_.Path() + "/registry").c_str(), 1);
+        setenv("JOV_DATA_DIR", (folder_.Path() + "/data").c_str(), 1);
+        const std::string file = folder_.File("million.stl");
+        jov::testing::WriteBinaryStl(file, jov::testing::SphereWithTriangles(20, kTriangles));
+        path_ = QString::fromStdString(file);
+        view_ = std::make_unique<View3DControl>();
+        view_->resize(1000, 600);
+        view_->show();
+        QElapsedTimer shown;
+        shown.start();
+        while (shown.elapsed() < 2000 &&
+               !(view_->windowHandle() && view_->windowHandle()->isExposed() && view_->isValid()))
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    View3DControl* View() const { return view_.get(); }
+    const QString& Path() const { return path_; }
+
+    /// Empties the plate again, outside the timing.
+    void Clear() {
+        const SceneSetting* setting = SceneSetting::Instance();
+        view_->ResetWorkspace(setting->PlatformWidth(), setting->PlatformDepth(),
+                              setting->PlatformHeight());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+    void Finish() {
+        view_->makeCurrent();
+        QOpenGLContext::currentContext()->functions()->glFinish();
+        view_->doneCurrent();
+    }
+
+  private:
+    jov::testing::TempFolder folder_;
+    QString path_;
+    std::unique_ptr<View3DControl> view_;
+};
+
+// Made on first use and deleted in main while the application still exists.
+std::unique_ptr<ImportScene> importScene;
+
+ImportScene& Scene() {
+    if (!importScene) importScene = std::make_unique<ImportScene>();
+    return *importScene;
+}
+
+void BM_ImportStlFileToDrawnModel(benchmark::State& state) {
+    ImportScene& scene = Scene();
+    View3DControl* view = scene.View();
+    bool done = false;
+    int error = 0;
+    const auto completed =
+        QObject::connect(view, &View3DControl::signalImportComplete, [&done] { done = true; });
+    const auto failed = QObject::connect(view, &View3DControl::signalErrorCode, [&](int code) {
+        error = code;
+        done = true;
+    });
+    for (auto _ : state) {
+        done = false;
+        if (!view->ImportFile(scene.Path())) {
+            state.SkipWithError("the import did not start");
+            break;
+        }
+        while (!done) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        scene.Finish();
+        state.PauseTiming();
+        if (error != 0) {
+            state.SkipWithError("the import failed");
+            break;
+        }
+        scene.Clear();
+        state.ResumeTiming();
+    }
+    QObject::disconnect(completed);
+    QObject::disconnect(failed);
+    state.counters["threads"] = kThreads;
+    state.SetItemsProcessed(state.iterations() * std::int64_t(kTriangles));
+}
+BENCHMARK(BM_ImportStlFileToDrawnModel)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_CompletionAndUpload(benchmark::State& state) {
+    ImportScene& scene = Scene();
+    View3DControl* view = scene.View();
+    ImportOutputDataVertexList output;
+    StlLoader loader;
+    if (loader.LoadFile(scene.Path(), &output) != 0) state.SkipWithError("the load failed");
+    ImportCompleteHandler* handler = view->GetImportCompleteHandler();
+    for (auto _ : state) {
+        view->makeCurrent();
+        const int result = handler->OnImportComplete(&output, FORMAT_STL, scene.Path());
+        QOpenGLContext::currentContext()->functions()->glFinish();
+        view->doneCurrent();
+        state.PauseTiming();
+        if (result != ImportCompleteHandler::DONE) state.SkipWithError("the completion failed");
+        scene.Clear();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * std::int64_t(kTriangles));
+}
+BENCHMARK(BM_CompletionAndUpload)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The program's worker threads: the goal is stated for 8.
+    setenv("OMP_NUM_THREADS", "8", 0);
+    QApplication app(argc, argv);
+    QThreadPool::globalInstance()->setMaxThreadCount(kThreads);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    importScene.reset();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,77 @@
+// The quick tag scan that looks at a 3MF model part before lib3mf reads it:
+// only real tags count, whatever hides them in comments, sections or quotes,
+// and the result does not depend on how the bytes arrive.
+#include "JovFile/ThreemfXmlScanner.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+struct Scan {
+    bool fed = false;
+    bool finished = false;
+    std::string tags;
+};
+
+/// Tags as "name", "/name" or "name/", each with its id attribute in brackets.
+Scan ScanTags(const std::string& xml, std::size_t step) {
+    Scan scan;
+    ThreemfXmlScanner scanner(
+        {"object", "component", "item"}, [&scan](const ThreemfXmlScanner::Tag& tag) {
+            scan.tags += tag.isEnd ? "/" : "";
+            scan.tags += tag.localName;
+            scan.tags += tag.isEmpty ? "/" : "";
+            const auto id = ThreemfXmlScanner::Attribute(tag.attributes, "objectid");
+            const auto own = ThreemfXmlScanner::Attribute(tag.attributes, "id");
+            if (id || own) scan.tags += "[" + (id ? *id : *own) + "]";
+            scan.tags += " ";
+            return true;
+        });
+    scan.fed = true;
+    for (std::size_t i = 0; i < xml.size() && scan.fed; i += step)
+        scan.fed = scanner.Feed(xml.data() + i, std::min(step, xml.size() - i));
+    scan.finished = scanner.Finish();
+    return scan;
+}
+
+TEST(ThreemfXmlScanner, SeesOnlyRealTagsInAnySplit) {
+    const struct {
+        const char* name;
+        std::string xml;
+        bool usable;
+        std::string tags;
+    } cases[] = {
+        {"objects and components",
+         R"(<?xml version="1.0"?><model><resources><object id="1" type="model">)"
+         R"(<components><component objectid="2" transform="1 0 0"/></components></object>)"
+         R"(</resources><build><item objectid="1"/></build></model>)",
+         true, "object[1] component/[2] /object item/[1] "},
+        {"a comment", R"(<!-- <component objectid="9"/> -- --><item objectid="3"/>)", true,
+         "item/[3] "},
+        {"a quoted >", R"(<vertex x=">"/><component a='>' objectid="4"/>)", true, "component/[4] "},
+        {"a CDATA section", R"(<![CDATA[<component objectid="5"/>]]]><item objectid="6"/>)", true,
+         "item/[6] "},
+        {"a prefix and references", R"(<m:component objectid="&#55;&#x38;"/><objects/>)", true,
+         "component/[78] "},
+        {"spaces around =", "<item\n objectid = '9' />", true, "item/[9] "},
+        {"a document type", R"(<!DOCTYPE model [<!ENTITY a "1">]><item objectid="&a;"/>)", false,
+         ""},
+        {"a tag cut off", R"(<item objectid="1")", true, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (std::size_t step : {c.xml.size(), std::size_t(1), std::size_t(7)}) {
+            const Scan scan = ScanTags(c.xml, step);
+            EXPECT_EQ(scan.fed, c.usable);
+            EXPECT_EQ(scan.tags, c.tags);
+            EXPECT_EQ(scan.finished, c.usable && c.xml.back() == '>');
+        }
+    }
+    // A reference XML does not have leaves the value unread.
+    EXPECT_FALSE(ThreemfXmlScanner::Attribute(R"(objectid="&a;")", "objectid"));
+    EXPECT_FALSE(ThreemfXmlScanner::Attribute(R"(objectid=1)", "objectid"));
+}
+
+}  // namespace
