@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Controller/Model/SymbolObject.h"
 #include "Controller/Support/SupportBuilder.h"
 #include "Controller/Support/SupportWrapper.h"
 #include "SceneObjectsFixture.h"
@@ -124,6 +125,83 @@ TEST_F(SupportRegistry, AttachingAnotherRecordGivesBackTheOldOne) {
     EXPECT_EQ(piece->GetMeshKey(), second->Uuid());
     EXPECT_EQ(second->RefCount(), 1);
     MeshData::ReleaseAndFree(first);
+}
+
+// The copy of a trunk links the copies of its branches, not the source's.
+TEST_F(SupportRegistry, ACopiedTrunkLinksTheCopiesOfItsBranches) {
+    auto symbol = [&](int kind) {
+        auto* tree =
+            qobject_cast<TreeObject*>(ObjectFactory::NewSymbolObject(model_->GetId(), TREE));
+        Support_VXS record;
+        record.kind = kind;
+        tree->SetSymbolInfo(record);
+        tree->SetVisible(true);
+        data_->AddSymbolObject(tree, TREE, tree->GetId());
+        data_->AttachMesh(tree->GetId(), BuildMesh(BoxSoup({}, {1, 1, 1}), "Support"));
+        return tree;
+    };
+    TreeObject* trunk = symbol(11);
+    TreeObject* left = symbol(13);
+    TreeObject* right = symbol(13);
+    right->SetBranchPoint({1, 2, 3});
+    ASSERT_TRUE(data_->LinkTreeBranch(trunk->GetId(), left->GetId()));
+    ASSERT_TRUE(data_->LinkTreeBranch(trunk->GetId(), right->GetId()));
+
+    ModelObject* twin = AddModel(BoxSoup({0, 0, 2}, {10, 10, 12}));
+    SupportData* copy = ObjectIdList::Find(SupportDataRegistry(), twin->GetId());
+    copy->CopyFrom(twin->GetId(), data_);
+    const QMap<QString, QList<QString>> links = copy->GetTreeBranchMap();
+    ASSERT_EQ(links.size(), 1);
+    const QList<QString> branches = links.first();
+    ASSERT_EQ(branches.size(), 2);
+    for (const QString& id : branches) {
+        SymbolObject* branch = nullptr;
+        EXPECT_TRUE(copy->FindSymbolObject(id, branch)) << "a branch of the copy";
+        EXPECT_NE(id, left->GetId());
+        EXPECT_NE(id, right->GetId());
+    }
+    SymbolObject* rightCopy = nullptr;
+    ASSERT_TRUE(copy->FindSymbolObject(branches[1], rightCopy));
+    EXPECT_EQ(qobject_cast<TreeObject*>(rightCopy)->GetBranchPoint(), QVector3D(1, 2, 3));
+}
+
+TEST_F(SupportRegistry, GroupsByModeAndTrunkSelection) {
+    const struct {
+        int mode;
+        bool group;
+    } groups[] = {{0, false},   {AUTO, true},       {USER, true},         {CONE, true},
+                  {TREE, true}, {TREEBRANCH, true}, {CONTACTAREA, false}, {NOTSUPPORT, false}};
+    for (const auto& g : groups) {
+        SupportObject* support = ObjectFactory::NewSupportObject(model_->GetId());
+        data_->AddSupportObject(support, g.mode, support->GetId());
+        EXPECT_EQ(data_->GetSupportObjects(g.mode).contains(support), g.group) << g.mode;
+        if (!g.group) delete support;
+    }
+    EXPECT_EQ(data_->GetSupportObjects(TREEBRANCH), data_->GetSupportObjects(TREE));
+
+    const struct {
+        int kind;
+        bool selected;
+        int emits;
+        bool trunkSelected;
+    } selections[] = {
+        {12, true, 1, true}, {12, false, 0, false}, {14, true, 1, false}, {14, false, 0, false}};
+    for (const auto& c : selections) {
+        SupportObject* support = ObjectFactory::NewSupportObject(model_->GetId());
+        Support_VXS record;
+        record.kind = c.kind;
+        support->SetSupportInfo(record);
+        data_->AddSupportObject(support, TREE, support->GetId());
+        if (!c.selected) support->SetSelected(true);
+        int emitted = 0;
+        const auto connection = QObject::connect(data_, &SupportData::signalSupportSelected,
+                                                 [&](const QString&) { ++emitted; });
+        support->SetSelected(c.selected);
+        QObject::disconnect(connection);
+        SCOPED_TRACE(c.kind);
+        EXPECT_EQ(emitted, c.emits);
+        EXPECT_EQ(data_->IsTrunkSelected(), c.trunkSelected);
+    }
 }
 
 // RegenerateMeshes over the real library: meshReady is called once per base
