@@ -222,8 +222,7 @@ TEST_F(SceneEditing, PasteMakesPlacedCopiesWithSupportsInOneEntry) {
     SupportObject* support = AddSupport(a);
     auto* mesh = new MeshData(QStringLiteral("Support"));
     MeshBuilder().Build(sceneedit::CubeSoup(1, 1, 1), mesh);
-    ObjectIdList::Find(SupportDataRegistry(), a->GetId())->AddSupportMesh("key", mesh);
-    support->SetMeshKey("key");
+    ObjectIdList::Find(SupportDataRegistry(), a->GetId())->AttachMesh(support->GetId(), mesh);
     Select({a, b});
     scene->Copy();
     // In list order: the later import first.
@@ -273,8 +272,7 @@ TEST_F(SceneEditing, ACopyDeletedForGoodTakesItsSupportsOutOfTheSceneList) {
     SupportObject* support = AddSupport(a);
     auto* mesh = new MeshData(QStringLiteral("Support"));
     MeshBuilder().Build(sceneedit::CubeSoup(1, 1, 1), mesh);
-    ObjectIdList::Find(SupportDataRegistry(), a->GetId())->AddSupportMesh("key", mesh);
-    support->SetMeshKey("key");
+    ObjectIdList::Find(SupportDataRegistry(), a->GetId())->AttachMesh(support->GetId(), mesh);
     scene->Copy();
     scene->Paste();
     QList<QString> copied;
@@ -304,16 +302,17 @@ TEST_F(SceneEditing, SupportsSharingARecordKeepItsMeshUntilTheLastGoes) {
     SupportObject* second = AddSupport(a);
     auto* mesh = new MeshData(QStringLiteral("Support"));
     MeshBuilder().Build(sceneedit::CubeSoup(1, 1, 1), mesh);
-    data->AddSupportMesh("key", mesh);
-    first->SetMeshKey("key");
-    second->SetMeshKey("key");
+    const QString key = mesh->Uuid();
+    data->AttachMesh(first->GetId(), mesh);
+    data->AttachMesh(second->GetId(), mesh->AddRef());
     MeshData* found = nullptr;
     first->Delete();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(data->FindSupportMesh("key", found)) << "the other support still draws it";
+    ASSERT_TRUE(data->FindSupportMesh(key, found)) << "the other support still draws it";
+    EXPECT_EQ(found->RefCount(), 1);
     second->Delete();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_FALSE(data->FindSupportMesh("key", found));
+    EXPECT_FALSE(data->FindSupportMesh(key, found));
 }
 
 TEST_F(SceneEditing, DeleteHidesUntilTheRecordIsDiscardedAndWaitsOutSupportModes) {

@@ -33,7 +33,13 @@ SupportData::~SupportData() {
     DeleteAll(pointSymbols_);
     DeleteAll(coneSymbols_);
     DeleteAll(treeSymbols_);
-    for (MeshData* mesh : ObjectIdList::Objects(meshes_)) MeshData::ReleaseAndFree(mesh);
+    for (const auto& entry : meshes_) {
+        MeshData* mesh = entry.second;
+        const int held = held_.value(entry.first);
+        bool freed = false;
+        for (int i = 0; i < held && !freed; ++i) freed = mesh->Release() <= 0;
+        if (freed) delete mesh;
+    }
 }
 
 IdObjectList<SupportObject>* SupportData::SupportGroup(int mode) {
@@ -128,15 +134,6 @@ bool SupportData::FindSymbolObject(const QString& id, SymbolObject*& object) con
     return found;
 }
 
-bool SupportData::AddSupportMesh(const QString& key, MeshData* mesh) {
-    return ObjectIdList::Add(meshes_, key, mesh);
-}
-
-MeshData* SupportData::GetSupportMesh(const QString& key) const {
-    MeshData* mesh = ObjectIdList::Find(meshes_, key);
-    return mesh ? mesh->AddRef() : nullptr;
-}
-
 bool SupportData::FindSupportMesh(const QString& key, MeshData*& mesh) const {
     MeshData* found = ObjectIdList::Find(meshes_, key);
     if (!found) return false;
@@ -147,17 +144,15 @@ bool SupportData::FindSupportMesh(const QString& key, MeshData*& mesh) const {
 void SupportData::AttachMesh(const QString& id, MeshData* mesh) {
     if (!mesh) return;
     const QString key = mesh->Uuid();
-    if (!ObjectIdList::Add(meshes_, key, mesh)) {
-        // The list already holds this record: the handed-over reference is
-        // one too many.
-        MeshData* filed = ObjectIdList::Find(meshes_, key);
-        if (filed == mesh) {
-            mesh->Release();
-        } else {
-            MeshData::ReleaseAndFree(mesh);
-            mesh = filed;
-        }
+    MeshData* filed = ObjectIdList::Find(meshes_, key);
+    if (!filed) {
+        ObjectIdList::Add(meshes_, key, mesh);
+    } else if (filed != mesh) {
+        // Another record under the same key: the filed one is drawn.
+        MeshData::ReleaseAndFree(mesh);
+        mesh = filed->AddRef();
     }
+    ++held_[key];
     SupportObject* support = nullptr;
     SymbolObject* symbol = nullptr;
     ModelObject* object = nullptr;
@@ -167,13 +162,30 @@ void SupportData::AttachMesh(const QString& id, MeshData* mesh) {
         object = symbol;
     }
     if (!object) return;
+    const auto previous = drawn_.constFind(id);
+    if (previous != drawn_.constEnd()) ReleaseMesh(previous.value());
+    drawn_.insert(id, key);
     object->SetMeshData(mesh);
     object->SetMeshKey(key);
     object->UpdateBoundingBox();
 }
 
-void SupportData::RemoveMesh(const QString& key) {
-    if (MeshData* mesh = ObjectIdList::Take(meshes_, key)) MeshData::ReleaseAndFree(mesh);
+void SupportData::ReleaseMesh(const QString& key) {
+    MeshData* mesh = ObjectIdList::Find(meshes_, key);
+    if (!mesh) return;
+    auto held = held_.find(key);
+    const bool last = held == held_.end() || --held.value() <= 0;
+    if (last) {
+        held_.remove(key);
+        ObjectIdList::Take(meshes_, key);
+    }
+    if (mesh->Release() <= 0) {
+        if (!last) {
+            held_.remove(key);
+            ObjectIdList::Take(meshes_, key);
+        }
+        delete mesh;
+    }
 }
 
 QMap<QString, QList<QString>> SupportData::GetTreeBranchMap() const {
@@ -205,22 +217,21 @@ bool SupportData::SetTreeBranchPoint(const QString& symbolId, const QVector3D& p
 
 void SupportData::CopyFrom(const QString& newModelId, const SupportData* source) {
     if (!source || source == this) return;
-    auto copySymbols = [&](const IdObjectList<SymbolObject>& from, int mode, bool branches) {
+    // Source symbol id to its clone's id, for the tree links.
+    QHash<QString, QString> cloned;
+    auto copySymbols = [&](const IdObjectList<SymbolObject>& from, int mode) {
         for (SymbolObject* symbol : ObjectIdList::Objects(from)) {
             if (!symbol->IsVisible() && !symbol->IsHidden()) continue;
             MeshData* mesh = nullptr;
             if (!source->FindSupportMesh(symbol->GetMeshKey(), mesh)) continue;
             SymbolObject* clone = ObjectFactory::CloneSymbolObject(newModelId, symbol);
-            if (branches) {
-                auto* fromTree = qobject_cast<TreeObject*>(symbol);
-                auto* toTree = qobject_cast<TreeObject*>(clone);
-                if (fromTree && toTree) {
-                    for (const QString& id : fromTree->GetBranchIds()) toTree->AddBranchId(id);
+            if (auto* fromTree = qobject_cast<TreeObject*>(symbol)) {
+                if (auto* toTree = qobject_cast<TreeObject*>(clone))
                     toTree->SetBranchPoint(fromTree->GetBranchPoint());
-                }
             }
             AddSymbolObject(clone, mode, clone->GetId());
             AttachMesh(clone->GetId(), mesh->AddRef());
+            cloned.insert(symbol->GetId(), clone->GetId());
         }
     };
     auto copySupports = [&](const IdObjectList<SupportObject>& from, int mode) {
@@ -233,9 +244,19 @@ void SupportData::CopyFrom(const QString& newModelId, const SupportData* source)
             AttachMesh(clone->GetId(), mesh->AddRef());
         }
     };
-    copySymbols(source->coneSymbols_, CONE, false);
-    copySymbols(source->treeSymbols_, TREE, true);
-    copySymbols(source->pointSymbols_, USER, false);
+    copySymbols(source->coneSymbols_, CONE);
+    copySymbols(source->treeSymbols_, TREE);
+    // A copied trunk links the copies of its branches.
+    const QMap<QString, QList<QString>> branches = source->GetTreeBranchMap();
+    for (auto trunk = branches.constBegin(); trunk != branches.constEnd(); ++trunk) {
+        const QString trunkClone = cloned.value(trunk.key());
+        if (trunkClone.isEmpty()) continue;
+        for (const QString& branch : trunk.value()) {
+            const QString branchClone = cloned.value(branch);
+            if (!branchClone.isEmpty()) LinkTreeBranch(trunkClone, branchClone);
+        }
+    }
+    copySymbols(source->pointSymbols_, USER);
     copySupports(source->coneSupports_, CONE);
     copySupports(source->treeSupports_, TREE);
     copySupports(source->pointSupports_, USER);
@@ -243,33 +264,20 @@ void SupportData::CopyFrom(const QString& newModelId, const SupportData* source)
 
 void SupportData::OnObjectDelete(QString id) {
     emit signalDeleteSupportObject(id);
-    // Objects of one record share its mesh: it goes with the last of them.
-    const auto othersUse = [&](const QString& key) {
-        bool used = false;
-        const auto scan = [&](const auto& group) {
-            for (const auto& entry : group)
-                if (entry.first != id && entry.second->GetMeshKey() == key) used = true;
-        };
-        scan(pointSupports_);
-        scan(coneSupports_);
-        scan(treeSupports_);
-        scan(pointSymbols_);
-        scan(coneSymbols_);
-        scan(treeSymbols_);
-        return used;
-    };
-    auto remove = [&](auto& group) {
-        if (auto* object = ObjectIdList::Find(group, id)) {
-            if (!othersUse(object->GetMeshKey())) RemoveMesh(object->GetMeshKey());
-            RemoveObject(group, id);
-        }
-    };
-    remove(pointSupports_);
-    remove(coneSupports_);
-    remove(treeSupports_);
-    remove(pointSymbols_);
-    remove(coneSymbols_);
-    remove(treeSymbols_);
+    // The object gives back the reference it drew with; a record shared with
+    // other objects stays filed, and its buffers alive, for them.
+    const auto drawn = drawn_.constFind(id);
+    if (drawn != drawn_.constEnd()) {
+        const QString key = drawn.value();
+        drawn_.erase(drawn);
+        ReleaseMesh(key);
+    }
+    RemoveObject(pointSupports_, id);
+    RemoveObject(coneSupports_, id);
+    RemoveObject(treeSupports_, id);
+    RemoveObject(pointSymbols_, id);
+    RemoveObject(coneSymbols_, id);
+    RemoveObject(treeSymbols_, id);
 }
 
 void SupportData::OnModelSelectedChanged(QString id, OBJECTTYPE, bool selected) {

@@ -1,9 +1,12 @@
 #pragma once
 // The supports and support symbols of one model, by support kind group
 // (point: AUTO and USER, cone: CONE, tree: TREE and TREEBRANCH), and the
-// support meshes they share, filed by mesh key. The scene reads these lists
+// support meshes they share, filed by mesh key. Every object that draws a
+// record holds one reference on it; a record stays filed until the last
+// object of this registry that draws it goes. The scene reads these lists
 // for the model's total box and its information record; support editing
 // fills them. GUI thread only.
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -72,18 +75,15 @@ class SupportData : public QObject {
     bool FindSupportObject(const QString& id, SupportObject*& object) const;
     bool FindSymbolObject(const QString& id, SymbolObject*& object) const;
 
-    /// Files mesh under key, taking over the caller's reference; false (the
-    /// caller keeps it) when key is present.
-    bool AddSupportMesh(const QString& key, MeshData* mesh);
-    /// Shares the mesh of key with a new holder (one more reference); null
-    /// when the key is unknown.
-    MeshData* GetSupportMesh(const QString& key) const;
     /// The mesh filed under key, without a reference; false when unknown.
     bool FindSupportMesh(const QString& key, MeshData*& mesh) const;
-    /// Files mesh under its uuid unless present (taking over the caller's
-    /// reference; a present key releases it) and points the object of id at
-    /// it.
+    /// Files mesh under its uuid unless present and points the object of id
+    /// at it. The caller hands over one reference, which the object keeps;
+    /// the reference on the record it drew before is released. Without an
+    /// object of that id the registry keeps the reference until it goes.
     void AttachMesh(const QString& id, MeshData* mesh);
+    /// References this registry holds on the record filed under key.
+    int HeldReferences(const QString& key) const { return held_.value(key); }
 
     /// Trunk symbol id to the ids of its branch symbols.
     QMap<QString, QList<QString>> GetTreeBranchMap() const;
@@ -108,12 +108,17 @@ class SupportData : public QObject {
     IdObjectList<SymbolObject>* SymbolGroup(int mode);
     const IdObjectList<SupportObject>* SupportGroup(int mode) const;
     const IdObjectList<SymbolObject>* SymbolGroup(int mode) const;
-    void RemoveMesh(const QString& key);
+    /// Gives back one reference on the record of key; the entry goes with
+    /// the last one.
+    void ReleaseMesh(const QString& key);
 
     QString modelId_;
     ModelObject* model_ = nullptr;
     bool trunkSelected_ = false;
     IdObjectList<MeshData> meshes_;
+    QHash<QString, int> held_;
+    /// Object id to the key of the record it holds a reference on.
+    QHash<QString, QString> drawn_;
     IdObjectList<SupportObject> pointSupports_;
     IdObjectList<SupportObject> coneSupports_;
     IdObjectList<SupportObject> treeSupports_;

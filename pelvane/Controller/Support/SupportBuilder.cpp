@@ -1,0 +1,226 @@
+#include "Controller/Support/SupportBuilder.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QDataStream>
+
+#include <cstring>
+#include <utility>
+
+#include "Controller/Model/SupportObject.h"
+#include "Controller/Scene/SceneSetting.h"
+#include "Controller/Support/SupportWrapper.h"
+#include "Engine/Model/MeshData.h"
+#include "Engine/Model/ModelData.h"
+#include "JovFile/StlLoader.h"
+
+namespace {
+// Settings every single-item generator is made with.
+constexpr unsigned char kInnerSupport = 1;
+constexpr unsigned char kEasyReleaseTab = 1;
+constexpr int kBaseType = 0;
+constexpr int kHaveBrim = 1;
+constexpr float kBaseZScale = 0.6f;
+
+bool IsBasePiece(int kind) {
+    return kind == 15 || kind == 16 || kind == 18;
+}
+
+// The library's exports, resolved on every call; a missing library or
+// export makes the call do nothing.
+template <typename F>
+F Export(const char* name) {
+    return SupportWrapper::Instance().Resolve<F>(name);
+}
+
+void Create(int editMode, int typeCode, float newBaseZScale, SupportProgressCallback progress) {
+    using Fn = int (*)(int, int, unsigned char, float, unsigned char, int, int, float, float,
+                       SupportProgressCallback);
+    const SceneSetting* scene = SceneSetting::Instance();
+    if (auto fn = Export<Fn>("SP3_Create")) {
+        fn(editMode, typeCode, kInnerSupport, newBaseZScale, kEasyReleaseTab, kBaseType, kHaveBrim,
+           float(scene->PlatformWidth()), float(scene->PlatformDepth()), progress);
+    }
+}
+
+void Release() {
+    if (auto fn = Export<int (*)()>("SP3_Release")) fn();
+}
+
+void AddRecord(int index, const Support_VXS& record) {
+    using Fn = int (*)(int, int, double, double, double, double, const float*);
+    if (auto fn = Export<Fn>("SP3_AddSupportDataWOMesh")) {
+        fn(index, record.kind, record.contactSize, record.length, record.topRadius,
+           record.bottomRadius, record.transform);
+    }
+}
+
+void Generate() {
+    unsigned count = 0;
+    if (auto fn = Export<int (*)(unsigned*)>("SP3_GenSupportDataWOMesh")) fn(&count);
+}
+
+// Clears record, then reads record 0 of the generator into it.
+void ReadFirstRecord(Support_VXS* record) {
+    *record = Support_VXS();
+    std::memset(static_cast<void*>(record), 0, sizeof(Support_VXS));
+    using Fn = int (*)(int, int*, double*, double*, double*, double*, float*);
+    if (auto fn = Export<Fn>("SP3_GetSupportDataWOMesh")) {
+        fn(0, &record->kind, &record->contactSize, &record->length, &record->topRadius,
+           &record->bottomRadius, record->transform);
+    }
+}
+
+// The mesh image of record index; null (size 0) when there is none.
+QByteArray MeshImage(int index, float* finalTransform) {
+    using Fn = const unsigned char* (*)(int, int*, float*);
+    int size = 0;
+    const unsigned char* image = nullptr;
+    if (auto fn = Export<Fn>("SP3_GenSupportDataMesh")) image = fn(index, &size, finalTransform);
+    if (!image || size <= 0) return QByteArray();
+    return QByteArray::fromRawData(reinterpret_cast<const char*>(image), size);
+}
+
+QVector<float>* ReadImage(const QByteArray& image) {
+    auto* mesh = new QVector<float>;
+    if (image.isEmpty()) return mesh;
+    QByteArray bytes = image;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QDataStream stream(&buffer);
+    SupportBuilder::ReadStlMesh(stream, *mesh);
+    return mesh;
+}
+}  // namespace
+
+SupportBuilder::SupportBuilder(QObject* parent) : QObject(parent) {}
+
+void SupportBuilder::ReadStlMesh(QDataStream& stream, QVector<float>& mesh) {
+    if (StlLoader::LoadBinary(&stream, &mesh, false, {}) != 0) mesh.clear();
+}
+
+QVector<float>* SupportBuilder::BuildBasicMesh(int kind) const {
+    using Fn = const unsigned char* (*)(int, int*);
+    int size = 0;
+    const unsigned char* image = nullptr;
+    if (auto fn = Export<Fn>("SP3_GenBasicMesh")) image = fn(kind, &size);
+    if (!image || size <= 0) return new QVector<float>;
+    return ReadImage(QByteArray::fromRawData(reinterpret_cast<const char*>(image), size));
+}
+
+QVector<float>* SupportBuilder::BuildMesh(int editMode, int typeCode, Support_VXS* record,
+                                          SupportProgressCallback progress,
+                                          float newBaseZScale) const {
+    Create(editMode, typeCode, newBaseZScale, progress);
+    AddRecord(0, *record);
+    QVector<float>* mesh = ReadImage(MeshImage(0, record->transform));
+    Release();
+    return mesh;
+}
+
+QVector<float>* SupportBuilder::BuildRecordMesh(const Support_VXS* record, int editMode,
+                                                int typeCode,
+                                                SupportProgressCallback progress) const {
+    Create(editMode, typeCode, kBaseZScale, progress);
+    AddRecord(0, *record);
+    Support_VXS scratch = *record;
+    QVector<float>* mesh = ReadImage(MeshImage(0, scratch.transform));
+    Release();
+    if (IsBasePiece(record->kind)) {
+        delete mesh;
+        mesh = BuildBasicMesh(record->kind);
+    }
+    return mesh;
+}
+
+void SupportBuilder::BuildPointSymbolRecord(Support_VXS* record, const QVector3D* position,
+                                            const QVector3D* direction, double radius,
+                                            SupportProgressCallback progress) const {
+    const double at[3] = {position->x(), position->y(), position->z()};
+    const double along[3] = {direction->x(), direction->y(), direction->z()};
+    Create(2, 1, kBaseZScale, progress);
+    using Fn = int (*)(const double*, const double*, double);
+    if (auto fn = Export<Fn>("SP3_AddSupportPointManual")) fn(at, along, radius);
+    Generate();
+    ReadFirstRecord(record);
+    Release();
+}
+
+void SupportBuilder::BuildConeSymbolRecord(Support_VXS* record, int typeCode, double contactSize,
+                                           double topRadius, double bottomRadius,
+                                           const QVector3D* position,
+                                           SupportProgressCallback progress) const {
+    const double at[3] = {position->x(), position->y(), position->z()};
+    Create(3, typeCode, kBaseZScale, progress);
+    using Fn = int (*)(double, const double*, double, double);
+    if (auto fn = Export<Fn>("SP3_AddSupportSymbolCone"))
+        fn(contactSize, at, topRadius, bottomRadius);
+    Generate();
+    ReadFirstRecord(record);
+    record->topRadius = topRadius;
+    record->bottomRadius = bottomRadius;
+    record->contactSize = contactSize;
+    Release();
+}
+
+void SupportBuilder::BuildTreeSymbolRecord(Support_VXS* record, int typeCode, bool trunk,
+                                           double contactSize, double topRadius,
+                                           double bottomRadius, const QVector3D* p1,
+                                           const QVector3D* p2,
+                                           SupportProgressCallback progress) const {
+    const double from[3] = {p1->x(), p1->y(), p1->z()};
+    const double to[3] = {p2->x(), p2->y(), p2->z()};
+    Create(4, typeCode, kBaseZScale, progress);
+    using Fn = int (*)(double, const double*, const double*, double, double, int);
+    if (auto fn = Export<Fn>("SP3_AddSupportSymbolTree"))
+        fn(contactSize, from, to, topRadius, bottomRadius, trunk ? 3 : 4);
+    Generate();
+    ReadFirstRecord(record);
+    record->topRadius = topRadius;
+    record->bottomRadius = bottomRadius;
+    record->contactSize = contactSize;
+    Release();
+}
+
+void SupportBuilder::RegenerateMeshes(const QString& modelId, int editMode, int typeCode,
+                                      SupportMode group, const MeshReady& meshReady,
+                                      SupportProgressCallback progress) const {
+    Create(editMode, typeCode, kBaseZScale, progress);
+    SupportData* data = ObjectIdList::Find(SupportDataRegistry(), modelId);
+    const QList<SupportObject*> supports =
+        data ? data->GetSupportObjects(group) : QList<SupportObject*>();
+    for (int i = 0; i < supports.size(); ++i) AddRecord(i, supports[i]->GetSupportInfo());
+
+    // The shared record of each base piece kind met so far.
+    MeshData* known[3] = {};
+    const auto slot = [](int kind) { return kind == 15 ? 0 : kind == 16 ? 1 : 2; };
+    for (int i = 0; i < supports.size(); ++i) {
+        const Support_VXS record = supports[i]->GetSupportInfo();
+        const QString id = supports[i]->GetId();
+        Support_VXS scratch = record;
+        const QByteArray image = MeshImage(i, scratch.transform);
+        const bool base = IsBasePiece(record.kind);
+        if (base && known[slot(record.kind)]) {
+            data->AttachMesh(id, known[slot(record.kind)]->AddRef());
+            continue;
+        }
+        QVector<float>* mesh = base ? BuildBasicMesh(record.kind) : ReadImage(image);
+        if (meshReady) meshReady(id, *mesh);
+        delete mesh;
+        SupportObject* support = nullptr;
+        MeshData* filed = nullptr;
+        if (base && data->FindSupportObject(id, support) &&
+            data->FindSupportMesh(support->GetMeshKey(), filed)) {
+            known[slot(record.kind)] = filed;
+        }
+    }
+    Release();
+}
+
+void SupportBuilder::CopyRecordTransposed(Support_VXS* out, const Support_VXS* in) {
+    *out = *in;
+    for (int r = 0; r < 4; ++r) {
+        for (int c = r + 1; c < 4; ++c)
+            std::swap(out->transform[r * 4 + c], out->transform[c * 4 + r]);
+    }
+}
