@@ -254,3 +254,19 @@ TEST(SupportCoreReader, EveryRecordMustFitTheSegmentItSitsIn) {
     }
     SetBaseType(0);
 }
+
+TEST(SupportCoreReader, TheEndMarkerOfASupportListEndsTheIndexWhateverFollows) {
+    jov::testing::TempFolder folder("supports");
+    LegacyWriter writer;
+    writer.Mesh(Box()).SupportHead(4 + 30).Word(1);
+    Cylinder(writer, 0.5f, {1, 2, 3}, {0, 0, -1});
+    writer.Marker(0xED).Mesh(Box()).EmptySupport().Marker(0xED).Raw(7, '\x01');
+    const std::string path = folder.Write("end.vxs", writer.Bytes());
+    MeshIOInOut::CoreFileReader reader;
+    ASSERT_EQ(reader.Open(QString::fromStdString(path)), 0);
+    EXPECT_EQ(reader.Index().size(), 1u);
+    SupportLoader loader;
+    ASSERT_EQ(loader.Load(QString::fromStdString(path)), 0);
+    EXPECT_EQ(loader.GetReaders(0).size(), 1);
+    EXPECT_TRUE(loader.GetReaders(1).isEmpty());
+}
