@@ -165,6 +165,9 @@ int CoreFileReader::ReadIndex(const QByteArray& head, QIODevice& device) {
                         expected = 8 + qint64(typeWord >> 16) * count;
                         break;
                     case LegacySupportSegment::BED:
+                        // The type word and its 4 bytes must lie inside the
+                        // segment; whatever follows them there is skipped.
+                        if (size < 8) return BAD_FILE;
                         ApplyBaseType(typeWord, lastBaseType_);
                         expected = size;
                         break;

@@ -206,3 +206,67 @@ TEST(SupportLoader, AFileChangedAfterLoadGivesTheReadersBeforeTheChange) {
     QFile::remove(QString::fromStdString(path));
     EXPECT_TRUE(loader.GetReaders(0).isEmpty());
 }
+
+TEST(SupportCoreReader, EveryRecordMustFitTheSegmentItSitsIn) {
+    jov::testing::TempFolder folder("supports");
+    auto file = [](auto&& supports) {
+        LegacyWriter writer;
+        writer.Mesh(Box());
+        supports(writer);
+        return writer.Marker(0xED).Bytes();
+    };
+    const struct {
+        const char* name;
+        std::string bytes;
+        int open;
+        int readers;
+    } cases[] = {
+        {"zero-length segment", file([](LegacyWriter& w) { w.EmptySupport(); }), 0, 0},
+        {"base record of its 8 bytes", file([](LegacyWriter& w) { w.Base(1); }), 0, 1},
+        {"base record with bytes after it",
+         file([](LegacyWriter& w) { w.SupportHead(12).Word(1013 | 1 << 16).Raw(8); }), 0, 1},
+        {"base type word alone",
+         file([](LegacyWriter& w) { w.SupportHead(4).Word(1013 | 2 << 16); }), 2, 0},
+        {"shorter than a type word", file([](LegacyWriter& w) { w.SupportHead(2).Raw(2); }), 2, 0},
+        {"cylinder record without its count",
+         file([](LegacyWriter& w) { w.SupportHead(6).Word(245 | 30 << 16).Raw(2); }), 2, 0},
+        {"cylinder count one more than the segment holds",
+         file([](LegacyWriter& w) { w.SupportHead(8 + 30).Word(245 | 30 << 16).Word(2).Raw(30); }),
+         2, 0},
+        {"cone count that matches only in 32 bits", file([](LegacyWriter& w) {
+             w.SupportHead(8 + 50).Word(501 | 50 << 16).Word(0x80000001u).Raw(50);
+         }),
+         2, 0},
+        {"bare count with one byte too many",
+         file([](LegacyWriter& w) { w.SupportHead(4 + 30 + 1).Word(1).Raw(31); }), 2, 0},
+        {"bare count of the largest word",
+         file([](LegacyWriter& w) { w.SupportHead(4 + 30).Word(0xFFFFFFFFu).Raw(30); }), 2, 0},
+        {"bare count of zero", file([](LegacyWriter& w) { w.SupportHead(4).Word(0); }), 0, 1},
+        {"segment past the end of the file",
+         LegacyWriter().Mesh(Box()).SupportHead(8 + 30).Word(245 | 30 << 16).Word(1).Bytes(), 2, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder.Write("record.vxs", c.bytes);
+        SupportLoader loader;
+        ASSERT_EQ(loader.Load(QString::fromStdString(path)), c.open);
+        EXPECT_EQ(loader.GetReaders(0).size(), c.readers);
+    }
+    SetBaseType(0);
+}
+
+TEST(SupportCoreReader, TheEndMarkerOfASupportListEndsTheIndexWhateverFollows) {
+    jov::testing::TempFolder folder("supports");
+    LegacyWriter writer;
+    writer.Mesh(Box()).SupportHead(4 + 30).Word(1);
+    Cylinder(writer, 0.5f, {1, 2, 3}, {0, 0, -1});
+    writer.Marker(0xED).Mesh(Box()).EmptySupport().Marker(0xED).Raw(7, '\x01');
+    const std::string path = folder.Write("end.vxs", writer.Bytes());
+    MeshIOInOut::CoreFileReader reader;
+    ASSERT_EQ(reader.Open(QString::fromStdString(path)), 0);
+    EXPECT_EQ(reader.Index().size(), 1u);
+    SupportLoader loader;
+    ASSERT_EQ(loader.Load(QString::fromStdString(path)), 0);
+    EXPECT_EQ(loader.GetReaders(0).size(), 1);
+    EXPECT_TRUE(loader.GetReaders(1).isEmpty());
+}
