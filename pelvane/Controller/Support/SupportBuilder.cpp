@@ -26,57 +26,46 @@ bool IsBasePiece(int kind) {
     return kind == 15 || kind == 16 || kind == 18;
 }
 
-// The library's exports, resolved on every call; a missing library or
-// export makes the call do nothing.
-template <typename F>
-F Export(const char* name) {
-    return SupportWrapper::Instance().Resolve<F>(name);
+// The library's exports, through its binding: a missing library or export
+// makes the call do nothing.
+SupportWrapper& Library() {
+    return SupportWrapper::Instance();
 }
 
 void Create(int editMode, int typeCode, float newBaseZScale, SupportProgressCallback progress) {
-    using Fn = int (*)(int, int, unsigned char, float, unsigned char, int, int, float, float,
-                       SupportProgressCallback);
     const SceneSetting* scene = SceneSetting::Instance();
-    if (auto fn = Export<Fn>("SP3_Create")) {
-        fn(editMode, typeCode, kInnerSupport, newBaseZScale, kEasyReleaseTab, kBaseType, kHaveBrim,
-           float(scene->PlatformWidth()), float(scene->PlatformDepth()), progress);
-    }
+    Library().SP3_Create(editMode, typeCode, kInnerSupport, newBaseZScale, kEasyReleaseTab,
+                         kBaseType, kHaveBrim, float(scene->PlatformWidth()),
+                         float(scene->PlatformDepth()), progress);
 }
 
 void Release() {
-    if (auto fn = Export<int (*)()>("SP3_Release")) fn();
+    Library().SP3_Release();
 }
 
 void AddRecord(int index, const Support_VXS& record) {
-    using Fn = int (*)(int, int, double, double, double, double, const float*);
-    if (auto fn = Export<Fn>("SP3_AddSupportDataWOMesh")) {
-        fn(index, record.kind, record.contactSize, record.length, record.topRadius,
-           record.bottomRadius, record.transform);
-    }
+    Library().SP3_AddSupportDataWOMesh(index, record.kind, record.contactSize, record.length,
+                                       record.topRadius, record.bottomRadius, record.transform);
 }
 
 void Generate() {
     unsigned count = 0;
-    if (auto fn = Export<int (*)(unsigned*)>("SP3_GenSupportDataWOMesh")) fn(&count);
+    Library().SP3_GenSupportDataWOMesh(&count);
 }
 
 // Clears record, then reads record 0 of the generator into it.
 void ReadFirstRecord(Support_VXS* record) {
     *record = Support_VXS();
     std::memset(static_cast<void*>(record), 0, sizeof(Support_VXS));
-    using Fn = int (*)(int, int*, double*, double*, double*, double*, float*);
-    if (auto fn = Export<Fn>("SP3_GetSupportDataWOMesh")) {
-        fn(0, &record->kind, &record->contactSize, &record->length, &record->topRadius,
-           &record->bottomRadius, record->transform);
-    }
+    Library().SP3_GetSupportDataWOMesh(0, &record->kind, &record->contactSize, &record->length,
+                                       &record->topRadius, &record->bottomRadius,
+                                       record->transform);
 }
 
 // The mesh image of record index; null (size 0) when there is none.
 QByteArray MeshImage(int index, float* finalTransform) {
-    using Fn = const unsigned char* (*)(int, int*, float*);
     int size = 0;
-    const unsigned char* image = nullptr;
-    if (auto fn = Export<Fn>("SP3_GenSupportDataMesh")) image = fn(index, &size, finalTransform);
+    const unsigned char* image = Library().SP3_GenSupportDataMesh(index, &size, finalTransform);
     if (!image || size <= 0) return QByteArray();
     return QByteArray::fromRawData(reinterpret_cast<const char*>(image), size);
 }
@@ -100,10 +89,8 @@ void SupportBuilder::ReadStlMesh(QDataStream& stream, QVector<float>& mesh) {
 }
 
 QVector<float>* SupportBuilder::BuildBasicMesh(int kind) const {
-    using Fn = const unsigned char* (*)(int, int*);
     int size = 0;
-    const unsigned char* image = nullptr;
-    if (auto fn = Export<Fn>("SP3_GenBasicMesh")) image = fn(kind, &size);
+    const unsigned char* image = Library().SP3_GenBasicMesh(kind, &size);
     if (!image || size <= 0) return new QVector<float>;
     return ReadImage(QByteArray::fromRawData(reinterpret_cast<const char*>(image), size));
 }
@@ -139,8 +126,7 @@ void SupportBuilder::BuildPointSymbolRecord(Support_VXS* record, const QVector3D
     const double at[3] = {position->x(), position->y(), position->z()};
     const double along[3] = {direction->x(), direction->y(), direction->z()};
     Create(2, 1, kBaseZScale, progress);
-    using Fn = int (*)(const double*, const double*, double);
-    if (auto fn = Export<Fn>("SP3_AddSupportPointManual")) fn(at, along, radius);
+    Library().SP3_AddSupportPointManual(at, along, radius);
     Generate();
     ReadFirstRecord(record);
     Release();
@@ -152,9 +138,7 @@ void SupportBuilder::BuildConeSymbolRecord(Support_VXS* record, int typeCode, do
                                            SupportProgressCallback progress) const {
     const double at[3] = {position->x(), position->y(), position->z()};
     Create(3, typeCode, kBaseZScale, progress);
-    using Fn = int (*)(double, const double*, double, double);
-    if (auto fn = Export<Fn>("SP3_AddSupportSymbolCone"))
-        fn(contactSize, at, topRadius, bottomRadius);
+    Library().SP3_AddSupportSymbolCone(contactSize, at, topRadius, bottomRadius);
     Generate();
     ReadFirstRecord(record);
     record->topRadius = topRadius;
@@ -171,9 +155,8 @@ void SupportBuilder::BuildTreeSymbolRecord(Support_VXS* record, int typeCode, bo
     const double from[3] = {p1->x(), p1->y(), p1->z()};
     const double to[3] = {p2->x(), p2->y(), p2->z()};
     Create(4, typeCode, kBaseZScale, progress);
-    using Fn = int (*)(double, const double*, const double*, double, double, int);
-    if (auto fn = Export<Fn>("SP3_AddSupportSymbolTree"))
-        fn(contactSize, from, to, topRadius, bottomRadius, trunk ? 3 : 4);
+    Library().SP3_AddSupportSymbolTree(contactSize, from, to, topRadius, bottomRadius,
+                                       trunk ? 3 : 4);
     Generate();
     ReadFirstRecord(record);
     record->topRadius = topRadius;
