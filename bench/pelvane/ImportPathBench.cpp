@@ -10,11 +10,9 @@
 // where the kernel only gives them on request): that page mapping, not the
 // program's own work, is most of the spread between runs.
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QThreadPool>
-#include <QWindow>
 
 #include <benchmark/benchmark.h>
 
@@ -26,6 +24,7 @@
 #include "IO/ImportCompleteHandler.h"
 #include "JovFile/ImportOutputData.h"
 #include "JovFile/StlLoader.h"
+#include "ShownView.h"
 #include "testing/MeshFixtures.h"
 #include "testing/TempFolder.h"
 
@@ -38,19 +37,10 @@ constexpr int kThreads = 8;
 class ImportScene {
   public:
     ImportScene() : folder_("pelvane-import-path-bench") {
-        setenv("JOV_REGISTRY_DIR", (folder_.Path() + "/registry").c_str(), 1);
-        setenv("JOV_DATA_DIR", (folder_.Path() + "/data").c_str(), 1);
         const std::string file = folder_.File("million.stl");
         jov::testing::WriteBinaryStl(file, jov::testing::SphereWithTriangles(20, kTriangles));
         path_ = QString::fromStdString(file);
-        view_ = std::make_unique<View3DControl>();
-        view_->resize(1000, 600);
-        view_->show();
-        QElapsedTimer shown;
-        shown.start();
-        while (shown.elapsed() < 2000 &&
-               !(view_->windowHandle() && view_->windowHandle()->isExposed() && view_->isValid()))
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        view_ = benchview::ShowView(folder_.Path());
     }
     View3DControl* View() const { return view_.get(); }
     const QString& Path() const { return path_; }

@@ -3,11 +3,9 @@
 // under `xvfb-run -a` (Mesa's llvmpipe figures are only a smoke check of a
 // real GPU's).
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QTemporaryDir>
-#include <QWindow>
 
 #include <benchmark/benchmark.h>
 
@@ -15,6 +13,7 @@
 
 #include "Controller/Scene/SceneManager.h"
 #include "Controller/View3DControl.h"
+#include "ShownView.h"
 #include "testing/MeshFixtures.h"
 #include "testing/TempFolder.h"
 
@@ -24,16 +23,7 @@ namespace {
 class ViewScene {
   public:
     ViewScene(int count, std::size_t trianglesEach) : folder_("pelvane-view3d-bench") {
-        setenv("JOV_REGISTRY_DIR", (folder_.Path() + "/registry").c_str(), 1);
-        setenv("JOV_DATA_DIR", (folder_.Path() + "/data").c_str(), 1);
-        view_ = std::make_unique<View3DControl>();
-        view_->resize(1000, 600);
-        view_->show();
-        QElapsedTimer shown;
-        shown.start();
-        while (shown.elapsed() < 2000 &&
-               !(view_->windowHandle() && view_->windowHandle()->isExposed() && view_->isValid()))
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        view_ = benchview::ShowView(folder_.Path());
         const int n = 1000;
         const int m = int(trianglesEach / (2 * n));
         const jov::testing::Soup torus = jov::testing::Torus(6.0f, 2.0f, n, m);
