@@ -154,10 +154,9 @@ TEST_F(SupportCommands, RemovedObjectsLeaveWhenDestroyedInEffect) {
         Run(c.steps, command);
         SCOPED_TRACE(c.steps);
         for (int i = 0; i < ids.size(); ++i) EXPECT_EQ(Registered(ids[i]), c.registered[i]) << i;
-        for (ModelObject* object : all) {
-            if (Registered(object->GetId())) {
-                EXPECT_EQ(object->IsVisible(), c.steps[1] == 'u');
-            }
+        // Only an object still registered is still alive.
+        for (int i = 0; i < ids.size(); ++i) {
+            if (Registered(ids[i])) EXPECT_EQ(all[i]->IsVisible(), c.steps[1] == 'u') << i;
         }
     }
 }
