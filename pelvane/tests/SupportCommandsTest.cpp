@@ -156,7 +156,9 @@ TEST_F(SupportCommands, RemovedObjectsLeaveWhenDestroyedInEffect) {
         for (int i = 0; i < ids.size(); ++i) EXPECT_EQ(Registered(ids[i]), c.registered[i]) << i;
         // Only an object still registered is still alive.
         for (int i = 0; i < ids.size(); ++i) {
-            if (Registered(ids[i])) EXPECT_EQ(all[i]->IsVisible(), c.steps[1] == 'u') << i;
+            if (Registered(ids[i])) {
+                EXPECT_EQ(all[i]->IsVisible(), c.steps[1] == 'u') << i;
+            }
         }
     }
 }

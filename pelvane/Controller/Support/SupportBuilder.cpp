@@ -70,6 +70,18 @@ QByteArray MeshImage(int index, float* finalTransform) {
     return QByteArray::fromRawData(reinterpret_cast<const char*>(image), size);
 }
 
+// Generates the one symbol added, reads it into record with the sizes it was
+// asked for, and releases the generator.
+void FinishSymbolRecord(Support_VXS* record, double contactSize, double topRadius,
+                        double bottomRadius) {
+    Generate();
+    ReadFirstRecord(record);
+    record->topRadius = topRadius;
+    record->bottomRadius = bottomRadius;
+    record->contactSize = contactSize;
+    Release();
+}
+
 QVector<float>* ReadImage(const QByteArray& image) {
     auto* mesh = new QVector<float>;
     if (image.isEmpty()) return mesh;
@@ -139,12 +151,7 @@ void SupportBuilder::BuildConeSymbolRecord(Support_VXS* record, int typeCode, do
     const double at[3] = {position->x(), position->y(), position->z()};
     Create(3, typeCode, kBaseZScale, progress);
     Library().SP3_AddSupportSymbolCone(contactSize, at, topRadius, bottomRadius);
-    Generate();
-    ReadFirstRecord(record);
-    record->topRadius = topRadius;
-    record->bottomRadius = bottomRadius;
-    record->contactSize = contactSize;
-    Release();
+    FinishSymbolRecord(record, contactSize, topRadius, bottomRadius);
 }
 
 void SupportBuilder::BuildTreeSymbolRecord(Support_VXS* record, int typeCode, bool trunk,
@@ -157,12 +164,7 @@ void SupportBuilder::BuildTreeSymbolRecord(Support_VXS* record, int typeCode, bo
     Create(4, typeCode, kBaseZScale, progress);
     Library().SP3_AddSupportSymbolTree(contactSize, from, to, topRadius, bottomRadius,
                                        trunk ? 3 : 4);
-    Generate();
-    ReadFirstRecord(record);
-    record->topRadius = topRadius;
-    record->bottomRadius = bottomRadius;
-    record->contactSize = contactSize;
-    Release();
+    FinishSymbolRecord(record, contactSize, topRadius, bottomRadius);
 }
 
 void SupportBuilder::RegenerateMeshes(const QString& modelId, int editMode, int typeCode,
