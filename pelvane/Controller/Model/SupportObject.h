@@ -3,6 +3,7 @@
 // it, the user's hide flag, the support library's record and the kind that
 // chooses its colours. Its box lies in the owner's untranslated frame so
 // that it merges into the owner's total box.
+#include <QList>
 #include <QString>
 
 #include "Controller/Model/ModelObject.h"
@@ -35,6 +36,10 @@ class SupportObject : public ModelObject {
 
     void UpdateBoundingBox() override;
     void SetClipHeight(double z) override;
+
+    /// For a tree trunk, the ids of the branches attached to it; support
+    /// editing reads and changes it directly.
+    QList<QString> branchIds;
 
   private:
     QString modelId_;
