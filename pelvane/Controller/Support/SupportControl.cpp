@@ -1,62 +1,389 @@
 #include "Controller/Support/SupportControl.h"
 
+#include <QCoreApplication>
 #include <QDebug>
+#include <QMatrix4x4>
 
+#include "Common/EnumText.h"
+#include "Common/PathHelper.h"
 #include "Controller/Model/ModelObject.h"
 #include "Controller/Model/SupportObject.h"
 #include "Controller/Model/SymbolObject.h"
+#include "Controller/Scene/SceneManager.h"
+#include "Controller/Support/SupportAuto.h"
+#include "Controller/Support/SupportCone.h"
 #include "Controller/Support/SupportData.h"
-#include "Engine/Model/ModelData.h"
+#include "Controller/Support/SupportManual.h"
+#include "Controller/Support/SupportModeHelpers.h"
+#include "Controller/Support/SupportTree.h"
+#include "JovFile/SupportCoreReader.h"
 
-SupportControl::SupportControl(QObject* parent) : QObject(parent) {}
+using namespace supportmode;
 
-void SupportControl::Mode(SupportMode mode, bool) {
-    if (mode == mode_) return;
-    mode_ = mode;
+namespace {
+
+bool IsTreeMode(SupportMode mode) {
+    return mode == TREE || mode == TREEBRANCH;
+}
+
+SupportModeBase* ModeObjectOf(SupportMode mode) {
+    switch (mode) {
+        case AUTO:
+            return SupportAuto::Instance();
+        case USER:
+            return SupportManual::Instance();
+        case CONE:
+            return SupportCone::Instance();
+        case TREE:
+        case TREEBRANCH:
+            return SupportTree::Instance();
+        default:
+            return nullptr;
+    }
+}
+
+/// A record of the given type whose matrix is the identity translated by t,
+/// the translation in the elements 12, 13 and 14.
+Support_VXS TranslatedRecord(int type, const QVector3D& t) {
+    Support_VXS record;
+    record.kind = type;
+    for (int i = 0; i < 4; ++i) record.transform[i * 5] = 1.0f;
+    record.transform[12] = t.x();
+    record.transform[13] = t.y();
+    record.transform[14] = t.z();
+    return record;
+}
+
+}  // namespace
+
+SupportControl::SupportControl(QObject* parent) : QObject(parent) {
+    if (auto* scene = qobject_cast<SceneManager*>(parent)) {
+        connect(scene, &SceneManager::signalModelSelectChanged, this,
+                &SupportControl::OnSelectedModel);
+    }
+    SupportAuto* automatic = SupportAuto::Instance();
+    connect(automatic, &SupportModeBase::signalAddObject, this, &SupportControl::OnAddObject);
+    connect(automatic, &SupportModeBase::signalGeneratePercentage, this,
+            &SupportControl::OnGeneratePercentage);
+    const QList<SupportModeBase*> modes = {SupportManual::Instance(), SupportCone::Instance(),
+                                           SupportTree::Instance()};
+    for (SupportModeBase* mode : modes) {
+        connect(mode, &SupportModeBase::signalAddObject, this, &SupportControl::OnAddObject);
+        connect(mode, &SupportModeBase::signalModelStatusIsNormal, this,
+                &SupportControl::OnModelStatusIsNormal);
+        connect(mode, &SupportModeBase::signalGeneratePercentage, this,
+                &SupportControl::OnGeneratePercentage);
+        if (mode != SupportManual::Instance()) {
+            connect(mode, &SupportModeBase::signalSupportChanged, this,
+                    &SupportControl::OnSupportChanged);
+        }
+    }
+}
+
+QString SupportControl::SelectedModel() const {
+    return selectedIds_.isEmpty() ? QString() : selectedIds_.first();
 }
 
 bool SupportControl::Generate(SupportMode mode, const QString& modelId) {
-    qInfo().noquote()
-        << QStringLiteral("no support generator for mode %1, model %2").arg(int(mode)).arg(modelId);
+    qInfo().noquote() << QStringLiteral("SupportMode:") + SupportTypeToString(mode);
+    if (mode == AUTO) {
+        emit signalExportStlFile(PathCombine(GetTempFolderPath(), QStringLiteral("test.stl")),
+                                 modelId);
+        while (!exportDone_) QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+    }
+    ShowSymbols(mode, modelId, false);
+    generated_ = true;
+    if (mode == USER) {
+        generated_ = SupportManual::Instance()->Generate(modelId);
+    } else if (mode == AUTO) {
+        generated_ = SupportAuto::Instance()->Generate(modelId);
+    }
+    if (!generated_) ShowSymbols(mode, modelId, true);
     exportDone_ = false;
-    return false;
+    return generated_;
 }
 
-void SupportControl::Cancel(SupportMode) {}
-
-bool SupportControl::ClearSupports(SupportMode, const QString&) {
-    return false;
+void SupportControl::Mode(SupportMode mode, bool fromUser) {
+    if (mode == mode_) return;
+    qInfo().noquote() << QStringLiteral("SupportControl::Mode: Change Support Mode %1 to %2")
+                             .arg(SupportModeToString(mode_), SupportModeToString(mode));
+    if (fromUser) {
+        if (mode == USER) {
+            for (const QString& id : selectedIds_) {
+                ShowSymbols(USER, id, true);
+                ShowSupports(USER, id, false);
+            }
+        } else if (mode == TREEBRANCH) {
+            SupportTree::Instance()->SelectLastTrunk(SelectedModel());
+        }
+        if (!LeaveMode(mode)) return;
+    }
+    if (SupportModeBase* object = ModeObjectOf(mode)) {
+        modeObject_ = object;
+        if (IsTreeMode(mode)) SupportTree::Instance()->SetSubMode(mode);
+    }
+    const bool withinTree = IsTreeMode(mode_) && IsTreeMode(mode);
+    if (!withinTree && mode != NOTSUPPORT) {
+        if (mode == CONTACTAREA) {
+            // The contact-area editor takes its entry list here.
+        } else if (skipEntry_) {
+            skipEntry_ = false;
+        } else if (modeObject_) {
+            modeObject_->EnterMode(SelectedModel());
+        }
+    }
+    mode_ = mode;
+    generated_ = false;
 }
 
-void SupportControl::ChangeContactArea(const QString&, int) {}
+bool SupportControl::LeaveMode(SupportMode newMode) {
+    const QString model = SelectedModel();
+    switch (mode_) {
+        case USER:
+        case CONE:
+        case TREE:
+        case TREEBRANCH:
+            if (modeObject_) modeObject_->ClearPickedSymbol();
+            break;
+        default:
+            break;
+    }
+    switch (mode_) {
+        case USER: {
+            if (generated_) break;
+            SupportManual* manual = SupportManual::Instance();
+            if (!manual->HasSymbolChanges(model)) {
+                for (const QString& id : selectedIds_) {
+                    ShowSymbols(USER, id, false);
+                    ShowSupports(USER, id, true);
+                }
+                break;
+            }
+            bool answer = true;
+            emit signalAskUserChangeSupport(answer);
+            if (answer) {
+                ShowSymbols(USER, model, false);
+                emit signalSupportGenerate();
+                if (!manual->Generate(model)) {
+                    ShowSymbols(USER, model, true);
+                    modeObject_ = SupportAuto::Instance();
+                    mode_ = newMode;
+                    skipEntry_ = true;
+                    emit signalSupportCanceled();
+                    return false;
+                }
+            } else {
+                for (const QString& id : selectedIds_) {
+                    manual->RevertSymbols(USER, id, false);
+                    ShowSupports(USER, id, true);
+                }
+            }
+            break;
+        }
+        case CONE:
+            SupportCone::Instance()->CommitEdits(model);
+            break;
+        case TREE:
+            if (newMode != TREEBRANCH) {
+                SupportTree* tree = SupportTree::Instance();
+                tree->DeselectAll(model);
+                tree->RemoveLonelyTrunks(model);
+                tree->CommitEdits(model);
+            }
+            break;
+        case TREEBRANCH: {
+            SupportTree* tree = SupportTree::Instance();
+            if (newMode != TREE) {
+                tree->RemoveLonelyTrunks(model);
+                tree->CommitEdits(model);
+            }
+            tree->DeselectAll(model);
+            break;
+        }
+        case CONTACTAREA:
+            SupportCone::Instance()->DeselectAll(model);
+            SupportTree::Instance()->DeselectAll(model);
+            break;
+        default:
+            break;
+    }
+    return true;
+}
+
+void SupportControl::Cancel(SupportMode mode) {
+    if (mode == AUTO) {
+        SupportAuto::Instance()->Cancel();
+    } else if (mode == USER) {
+        SupportManual::Instance()->Cancel();
+    }
+}
+
+bool SupportControl::ClearSupports(SupportMode kind, const QString& modelId) {
+    return SupportModeBase::ClearSupports(kind, modelId);
+}
 
 void SupportControl::HideSupports(const QString& modelId) {
-    SupportData* data = ObjectIdList::Find(SupportDataRegistry(), modelId);
+    ShowSupports(USER, modelId, false);
+    ShowSupports(CONE, modelId, false);
+    ShowSupports(TREE, modelId, false);
+    SupportData* data = FindSupportData(modelId);
+    if (!data) return;
+    bool anyVisible = false;
+    for (SupportMode kind : {USER, CONE, TREE}) {
+        for (SymbolObject* symbol : data->GetSymbolObjects(kind)) {
+            if (symbol->IsHidden()) {
+                symbol->SetHidden(false);
+                symbol->SetVisible(false);
+            } else if (symbol->IsVisible()) {
+                symbol->SetVisible(false);
+                anyVisible = true;
+            }
+        }
+    }
+    if (anyVisible) UpdateModelBox(modelId);
+}
+
+void SupportControl::ShowSupports(SupportMode kind, const QString& modelId, bool show) {
+    SupportData* data = FindSupportData(modelId);
     if (!data) return;
     bool changed = false;
-    for (int kind : {int(USER), int(CONE), int(TREE)}) {
-        for (SupportObject* support : data->GetSupportObjects(kind)) {
-            if (!support->IsVisible()) continue;
+    for (SupportObject* support : data->GetSupportObjects(kind)) {
+        if (show && support->IsHidden()) {
+            support->SetVisible(true);
+            support->SetHidden(false);
+            changed = true;
+        } else if (!show && support->IsVisible()) {
             support->SetHidden(true);
             support->SetVisible(false);
             changed = true;
         }
-        for (SymbolObject* symbol : data->GetSymbolObjects(kind)) {
-            if (symbol->IsHidden()) continue;
+    }
+    if (changed) UpdateModelBox(modelId);
+}
+
+void SupportControl::ShowSymbols(SupportMode kind, const QString& modelId, bool show) {
+    SupportData* data = FindSupportData(modelId);
+    if (!data) return;
+    bool changed = false;
+    for (SymbolObject* symbol : data->GetSymbolObjects(kind)) {
+        if (show && symbol->IsHidden()) {
+            symbol->SetVisible(true);
+            symbol->SetHidden(false);
+            changed = true;
+        } else if (!show && symbol->IsVisible()) {
             symbol->SetHidden(true);
+            symbol->SetVisible(false);
             changed = true;
         }
     }
-    if (!changed) return;
-    if (ModelData* model = ObjectIdList::Find(ModelDataRegistry(), modelId)) {
-        if (model->GetModel()) model->GetModel()->UpdateTotalBoundingBox();
+    if (changed) UpdateModelBox(modelId);
+}
+
+void SupportControl::ImportSupports(const QList<Support_VXS>& records, const QString& modelId) {
+    for (SupportMode mode : {CONE, TREE, USER}) {
+        Mode(mode, false);
+        modeObject_->AddSupports(modelId, records);
+    }
+    Mode(NOTSUPPORT, false);
+    ShowSymbols(USER, modelId, false);
+    ShowSymbols(TREE, modelId, false);
+    ShowSymbols(CONE, modelId, false);
+}
+
+void SupportControl::LoadConeSupports(const MeshIOInOut::ConeReader* reader, const QString& modelId,
+                                      const QVector3D& offset) {
+    if (!reader) return;
+    QList<Support_VXS> records;
+    for (const MeshIOInOut::ConeEntry& entry : reader->GetEntries()) {
+        Mode(CONE, false);
+        Support_VXS record = TranslatedRecord(
+            9, QVector3D(offset.x() + entry.a.x(), offset.y() + entry.a.y(), 0.0f));
+        record.contactSize = entry.d3;
+        record.topRadius = entry.d1;
+        record.bottomRadius = entry.d2;
+        record.length = offset.z() + entry.a.z() - entry.d3;
+        records.append(record);
+    }
+    SupportCone::Instance()->AddSupports(modelId, records);
+    Mode(NOTSUPPORT, false);
+}
+
+void SupportControl::LoadManualSupports(const MeshIOInOut::CylinderReader* reader,
+                                        const QString& modelId, const QVector3D& offset) {
+    if (!reader) return;
+    Mode(USER, false);
+    for (const MeshIOInOut::CylinderEntry& entry : reader->GetEntries()) {
+        Support_VXS record = TranslatedRecord(2, offset + entry.a);
+        record.contactSize = 0.5;
+        record.topRadius = entry.radius;
+        SupportManual::Instance()->AddSupports(modelId, {record});
+    }
+    Generate(USER, modelId);
+    Mode(NOTSUPPORT, false);
+}
+
+void SupportControl::LoadTreeSupports(const MeshIOInOut::TreeReader* reader, const QString& modelId,
+                                      const QVector3D& offset) {
+    if (!reader) return;
+    const QList<MeshIOInOut::TreeEntry>& entries = reader->GetEntries();
+    for (const MeshIOInOut::TreeEntry& entry : entries) {
+        if (entry.type != 3) continue;
+        Mode(TREE, false);
+        Support_VXS record = TranslatedRecord(
+            12, QVector3D(offset.x() + entry.c.x(), offset.y() + entry.c.y(), 0.0f));
+        record.contactSize = entry.d3;
+        record.topRadius = entry.d1;
+        record.bottomRadius = entry.d2;
+        record.length = entry.d4;
+        SupportTree::Instance()->AddSupports(modelId, {record});
+    }
+    for (const MeshIOInOut::TreeEntry& entry : entries) {
+        if (entry.type != 4) continue;
+        Mode(TREEBRANCH, false);
+        const QVector3D start = offset + entry.c;
+        const QVector3D end = start + float(entry.d4) * entry.b.normalized();
+        SupportTree::Instance()->AddBranch(modelId, start, end, entry.d3);
+    }
+    Mode(NOTSUPPORT, false);
+}
+
+void SupportControl::MousePress(const QString& modelId, const QVector3D& point,
+                                const QVector3D& normal, const QString& hitId) {
+    if (mode_ == CONTACTAREA) return;
+    if (modeObject_) modeObject_->MousePress(modelId, point, normal, hitId);
+}
+
+void SupportControl::MouseMove(const QString& modelId, const QVector3D& point,
+                               const QVector3D& normal, const QString& hitId) {
+    if (modeObject_) modeObject_->MouseMove(modelId, point, normal, hitId);
+}
+
+void SupportControl::ChangeContactArea(const QString&, int) {}
+
+void SupportControl::OnAddObject(ModelObject* so) {
+    connect(so, &ModelObject::signalModelVisible, this, &SupportControl::OnModelVisibleChanged);
+    emit signalAddObject(so);
+}
+
+void SupportControl::OnModelStatusIsNormal() {
+    emit signalModelStatusIsNormal();
+}
+
+void SupportControl::OnModelVisibleChanged(QString soID, OBJECTTYPE, bool bDraw) {
+    if (IsTreeMode(mode_)) {
+        SupportTree::Instance()->LinkBranch(SelectedModel(), soID, bDraw);
+        if (mode_ == TREEBRANCH) SupportTree::Instance()->KeepTrunkSelected(SelectedModel(), soID);
     }
 }
 
-void SupportControl::MousePress(const QString&, const QVector3D&, const QVector3D&,
-                                const QString&) {}
-
-void SupportControl::MouseMove(const QString&, const QVector3D&, const QVector3D&, const QString&) {
+void SupportControl::OnGeneratePercentage(int percentage) {
+    emit signalGeneratePercentage(percentage);
 }
 
-void SupportControl::OnSelectedModel(OBJECTTYPE) {}
+void SupportControl::OnSelectedModel(OBJECTTYPE) {
+    if (auto* scene = qobject_cast<SceneManager*>(parent())) selectedIds_ = scene->GetSelectedIds();
+}
+
+void SupportControl::OnSupportChanged() {
+    emit signalSupportObjectChanged(SelectedModel());
+}
