@@ -2,7 +2,11 @@
 
 #include "Controller/Model/SupportObject.h"
 #include "Controller/Model/SymbolObject.h"
+#include "Controller/Support/SupportAutoTask.h"
 #include "Controller/Support/SupportModeHelpers.h"
+#include "Controller/Support/SupportStructures.h"
+#include "Controller/UndoRedo/SceneCommands.h"
+#include "Controller/UndoRedo/UndoManager.h"
 
 using namespace supportmode;
 
@@ -11,15 +15,61 @@ SupportAuto* SupportAuto::Instance() {
     return instance;
 }
 
-SupportAuto::SupportAuto() {}
+SupportAuto::SupportAuto() : mark_(new SupportMarkStructure(this)) {
+    connect(mark_, &SupportStrucutreBase::signalAddObject, this, &SupportAuto::OnAddObject);
+}
 
 bool SupportAuto::Generate(const QString& modelId) {
     modelId_ = modelId;
-    return false;
+    SupportData* data = FindSupportData(modelId);
+    if (!data) return false;
+    auto* group = new MultiCommand();
+    group->setText(QString::fromLatin1(UndoManager::kGenerateText));
+    QList<SymbolObject*> released;
+    for (SymbolObject* symbol : data->GetSymbolObjects(AUTO)) {
+        if (!symbol->IsHidden()) continue;
+        symbol->SetHidden(false);
+        released.append(symbol);
+    }
+    const QList<SupportObject*> old = VisibleSupports(data, AUTO);
+    for (SupportObject* support : old) support->SetVisible(false);
+
+    auto* task = new SupportAutoTask(modelId);
+    delete task_;
+    task_ = task;
+    connect(task_, &GenerateTaskBase::signalGenSymbolObjectTask, this,
+            &SupportAuto::OnGetSymbolObject, Qt::BlockingQueuedConnection);
+    connect(task_, &GenerateTaskBase::signalGenSupportObjectTask, this,
+            &SupportAuto::OnGetSupportObject, Qt::BlockingQueuedConnection);
+    connect(task_, &GenerateTaskBase::signalGenSupportMeshTask, this,
+            &SupportAuto::OnGetSupportMesh, Qt::BlockingQueuedConnection);
+    connect(task_, &GenerateTaskBase::signalGenPercentageTask, this, &SupportAuto::OnGetPercentage,
+            Qt::BlockingQueuedConnection);
+    task_->start(QThread::InheritPriority);
+    WaitForThread(task_);
+
+    if (canceled_) {
+        canceled_ = false;
+        for (SupportObject* support : old) support->SetVisible(true);
+        for (SymbolObject* symbol : released) symbol->SetHidden(true);
+        delete group;
+        UpdateModelBox(modelId);
+        return false;
+    }
+    const QList<SupportObject*> created = VisibleSupports(data, AUTO);
+    const QList<SymbolObject*> points = VisibleSymbols(data, AUTO);
+    for (SymbolObject* symbol : points) symbol->SetVisible(false);
+    group->AddCommand(new GenerateCommand(modelId, old, snapshot_, created, points));
+    UndoManager::Instance()->AddCommand(group, false);
+    return true;
 }
 
 void SupportAuto::Cancel() {
+    // A cancel without a running generation would fail the next one.
+    if (!task_ || !task_->isRunning()) return;
     canceled_ = true;
+    task_->Stop();
+    WaitForThread(task_);
 }
 
 void SupportAuto::AddSupports(const QString&, const QList<Support_VXS>&) {}
@@ -34,14 +84,21 @@ void SupportAuto::EnterMode(const QString& modelId) {
     }
 }
 
-void SupportAuto::OnGetSymbolObject(QString, Support_VXS, QVector3D, QString&) {}
+void SupportAuto::OnGetSymbolObject(QString modelId, Support_VXS record, QVector3D direction,
+                                    QString& objectId) {
+    objectId = mark_->AddUserSymbol(modelId, direction, record);
+}
 
-void SupportAuto::OnGetSupportObject(QString, Support_VXS, QString&) {}
+void SupportAuto::OnGetSupportObject(QString modelId, Support_VXS record, QString& objectId) {
+    objectId = mark_->AddUserSupport(modelId, record);
+}
 
-void SupportAuto::OnGetSupportMesh(QString, QString, QVector<float>*) {}
+void SupportAuto::OnGetSupportMesh(QString modelId, QString objectId, QVector<float>* mesh) {
+    mark_->AddSupportMesh(modelId, objectId, mesh);
+}
 
 void SupportAuto::OnGetPercentage(float percentage) {
-    emit signalGeneratePercentage(int(percentage));
+    emit Instance()->signalGeneratePercentage(int(percentage));
 }
 
 void SupportAuto::OnAddObject(ModelObject* object) {

@@ -1,7 +1,9 @@
 #include "Controller/Support/SupportCone.h"
 
 #include "Controller/Model/SupportObject.h"
+#include "Controller/Support/SupportBuilder.h"
 #include "Controller/Support/SupportModeHelpers.h"
+#include "Controller/Support/SupportStructures.h"
 
 using namespace supportmode;
 
@@ -10,21 +12,37 @@ SupportCone* SupportCone::Instance() {
     return instance;
 }
 
-SupportCone::SupportCone() {}
+SupportCone::SupportCone() : cone_(new SupportConeStructure(this)) {
+    connect(cone_, &SupportStrucutreBase::signalAddObject, this, &SupportCone::OnAddObject);
+    connect(cone_, &SupportStrucutreBase::signalModelStatusIsNormal, this,
+            &SupportCone::OnModelStatusIsNormal);
+}
 
-void SupportCone::AddSupports(const QString& modelId, const QList<Support_VXS>&) {
+void SupportCone::AddSupports(const QString& modelId, const QList<Support_VXS>& records) {
     modelId_ = modelId;
+    for (const Support_VXS& stored : records) {
+        if (stored.kind != 9) continue;
+        Support_VXS record;
+        SupportBuilder::CopyRecordTransposed(&record, &stored);
+        cone_->AddFromRecord(modelId, record, false);
+    }
 }
 
-void SupportCone::MouseMove(const QString&, const QVector3D&, const QVector3D&, const QString&) {
+void SupportCone::MouseMove(const QString& modelId, const QVector3D& point, const QVector3D& normal,
+                            const QString& hitId) {
+    cone_->MouseMove(modelId, point, normal, hitId);
     emit signalGeneratePercentage(100);
 }
 
-void SupportCone::MousePress(const QString&, const QVector3D&, const QVector3D&, const QString&) {
+void SupportCone::MousePress(const QString& modelId, const QVector3D& point,
+                             const QVector3D& normal, const QString& hitId) {
+    cone_->MousePress(modelId, point, normal, hitId);
     emit signalGeneratePercentage(100);
 }
 
-void SupportCone::ClearPickedSymbol() {}
+void SupportCone::ClearPickedSymbol() {
+    cone_->ClearEditingObject();
+}
 
 void SupportCone::EnterMode(const QString& modelId) {
     SupportEntrySnapshot() = VisibleSupports(FindSupportData(modelId), CONE);

@@ -5,16 +5,17 @@
 #include <QMatrix4x4>
 
 #include "Common/EnumText.h"
-#include "Common/PathHelper.h"
 #include "Controller/Model/ModelObject.h"
 #include "Controller/Model/SupportObject.h"
 #include "Controller/Model/SymbolObject.h"
 #include "Controller/Scene/SceneManager.h"
 #include "Controller/Support/SupportAuto.h"
 #include "Controller/Support/SupportCone.h"
+#include "Controller/Support/SupportContactArea.h"
 #include "Controller/Support/SupportData.h"
 #include "Controller/Support/SupportManual.h"
 #include "Controller/Support/SupportModeHelpers.h"
+#include "Controller/Support/SupportSetting.h"
 #include "Controller/Support/SupportTree.h"
 #include "JovFile/SupportCoreReader.h"
 
@@ -87,10 +88,10 @@ QString SupportControl::SelectedModel() const {
 bool SupportControl::Generate(SupportMode mode, const QString& modelId) {
     qInfo().noquote() << QStringLiteral("SupportMode:") + SupportTypeToString(mode);
     if (mode == AUTO) {
-        emit signalExportStlFile(PathCombine(GetTempFolderPath(), QStringLiteral("test.stl")),
-                                 modelId);
+        emit signalExportStlFile(SupportSetting::Instance().exportPath, modelId);
         while (!exportDone_) QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
     }
+    const QList<SymbolObject*> placed = VisibleSymbols(FindSupportData(modelId), mode);
     ShowSymbols(mode, modelId, false);
     generated_ = true;
     if (mode == USER) {
@@ -98,7 +99,9 @@ bool SupportControl::Generate(SupportMode mode, const QString& modelId) {
     } else if (mode == AUTO) {
         generated_ = SupportAuto::Instance()->Generate(modelId);
     }
-    if (!generated_) ShowSymbols(mode, modelId, true);
+    // A cancelled run brings back the symbols put aside above; the points of
+    // earlier automatic runs, kept aside in the same group, stay so.
+    if (!generated_) BringBack(placed, modelId);
     exportDone_ = false;
     return generated_;
 }
@@ -125,7 +128,7 @@ void SupportControl::Mode(SupportMode mode, bool fromUser) {
     const bool withinTree = IsTreeMode(mode_) && IsTreeMode(mode);
     if (!withinTree && mode != NOTSUPPORT) {
         if (mode == CONTACTAREA) {
-            // The contact-area editor takes its entry list here.
+            SupportContactArea::Instance()->BeginEditing(SelectedModel());
         } else if (skipEntry_) {
             skipEntry_ = false;
         } else if (modeObject_) {
@@ -201,6 +204,7 @@ bool SupportControl::LeaveMode(SupportMode newMode) {
             break;
         }
         case CONTACTAREA:
+            SupportContactArea::Instance()->EndEditing(model);
             SupportCone::Instance()->DeselectAll(model);
             SupportTree::Instance()->DeselectAll(model);
             break;
@@ -261,6 +265,17 @@ void SupportControl::ShowSupports(SupportMode kind, const QString& modelId, bool
     if (changed) UpdateModelBox(modelId);
 }
 
+void SupportControl::BringBack(const QList<SymbolObject*>& symbols, const QString& modelId) {
+    bool changed = false;
+    for (SymbolObject* symbol : symbols) {
+        if (!symbol->IsHidden()) continue;
+        symbol->SetVisible(true);
+        symbol->SetHidden(false);
+        changed = true;
+    }
+    if (changed) UpdateModelBox(modelId);
+}
+
 void SupportControl::ShowSymbols(SupportMode kind, const QString& modelId, bool show) {
     SupportData* data = FindSupportData(modelId);
     if (!data) return;
@@ -295,6 +310,10 @@ void SupportControl::LoadConeSupports(const MeshIOInOut::ConeReader* reader, con
     if (!reader) return;
     QList<Support_VXS> records;
     for (const MeshIOInOut::ConeEntry& entry : reader->GetEntries()) {
+        SupportConeParameter cone = SupportSetting::Instance().GetConeParameter();
+        cone.topDiameter = 2.0 * entry.d1;
+        cone.baseDiameter = 2.0 * entry.d2;
+        SupportSetting::Instance().SetConeParameter(cone);
         Mode(CONE, false);
         Support_VXS record = TranslatedRecord(
             9, QVector3D(offset.x() + entry.a.x(), offset.y() + entry.a.y(), 0.0f));
@@ -328,6 +347,11 @@ void SupportControl::LoadTreeSupports(const MeshIOInOut::TreeReader* reader, con
     const QList<MeshIOInOut::TreeEntry>& entries = reader->GetEntries();
     for (const MeshIOInOut::TreeEntry& entry : entries) {
         if (entry.type != 3) continue;
+        SupportTrunkParameter trunk = SupportSetting::Instance().GetTrunkParameter();
+        trunk.trunkHeight = entry.d4;
+        trunk.topDiameter = 2.0 * entry.d1;
+        trunk.bottomDiameter = 2.0 * entry.d2;
+        SupportSetting::Instance().SetTrunkParameter(trunk);
         Mode(TREE, false);
         Support_VXS record = TranslatedRecord(
             12, QVector3D(offset.x() + entry.c.x(), offset.y() + entry.c.y(), 0.0f));
@@ -339,6 +363,10 @@ void SupportControl::LoadTreeSupports(const MeshIOInOut::TreeReader* reader, con
     }
     for (const MeshIOInOut::TreeEntry& entry : entries) {
         if (entry.type != 4) continue;
+        SupportBranchParameter branch = SupportSetting::Instance().GetBranchParameter();
+        branch.topDiameter = entry.d1;
+        branch.bottomDiameter = entry.d2;
+        SupportSetting::Instance().SetBranchParameter(branch);
         Mode(TREEBRANCH, false);
         const QVector3D start = offset + entry.c;
         const QVector3D end = start + float(entry.d4) * entry.b.normalized();
@@ -349,7 +377,15 @@ void SupportControl::LoadTreeSupports(const MeshIOInOut::TreeReader* reader, con
 
 void SupportControl::MousePress(const QString& modelId, const QVector3D& point,
                                 const QVector3D& normal, const QString& hitId) {
-    if (mode_ == CONTACTAREA) return;
+    if (mode_ == CONTACTAREA) {
+        SupportContactArea* area = SupportContactArea::Instance();
+        if (!contactAreaConnected_) {
+            connect(area, &SupportContactArea::signalAddObject, this, &SupportControl::OnAddObject);
+            contactAreaConnected_ = true;
+        }
+        area->MousePress(modelId, hitId);
+        return;
+    }
     if (modeObject_) modeObject_->MousePress(modelId, point, normal, hitId);
 }
 
@@ -358,7 +394,9 @@ void SupportControl::MouseMove(const QString& modelId, const QVector3D& point,
     if (modeObject_) modeObject_->MouseMove(modelId, point, normal, hitId);
 }
 
-void SupportControl::ChangeContactArea(const QString&, int) {}
+void SupportControl::ChangeContactArea(const QString& modelId, int value) {
+    SupportContactArea::Instance()->ChangeContactArea(modelId, value);
+}
 
 void SupportControl::OnAddObject(ModelObject* so) {
     connect(so, &ModelObject::signalModelVisible, this, &SupportControl::OnModelVisibleChanged);
@@ -373,6 +411,8 @@ void SupportControl::OnModelVisibleChanged(QString soID, OBJECTTYPE, bool bDraw)
     if (IsTreeMode(mode_)) {
         SupportTree::Instance()->LinkBranch(SelectedModel(), soID, bDraw);
         if (mode_ == TREEBRANCH) SupportTree::Instance()->KeepTrunkSelected(SelectedModel(), soID);
+    } else if (mode_ == CONTACTAREA) {
+        SupportContactArea::Instance()->VisibilityChanged(SelectedModel(), soID, bDraw);
     }
 }
 

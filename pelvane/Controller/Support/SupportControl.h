@@ -17,6 +17,7 @@
 
 class ModelObject;
 class SupportModeBase;
+class SymbolObject;
 
 namespace MeshIOInOut {
 class ConeReader;
@@ -93,6 +94,8 @@ class SupportControl : public QObject {
     /// The closing step of the current mode; false when a cancelled
     /// generation ended the switch.
     bool LeaveMode(SupportMode newMode);
+    /// Shows the symbols that are still flagged and clears their flag.
+    void BringBack(const QList<SymbolObject*>& symbols, const QString& modelId);
 
     SupportModeBase* modeObject_ = nullptr;
     bool exportDone_ = false;

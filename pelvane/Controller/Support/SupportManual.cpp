@@ -1,25 +1,99 @@
 #include "Controller/Support/SupportManual.h"
 
+#include <cmath>
+
+#include "Controller/Model/SceneFunctions.h"
 #include "Controller/Model/SupportObject.h"
 #include "Controller/Model/SymbolObject.h"
+#include "Controller/Support/SupportBuilder.h"
+#include "Controller/Support/SupportManualTask.h"
 #include "Controller/Support/SupportModeHelpers.h"
+#include "Controller/Support/SupportStructures.h"
+#include "Controller/UndoRedo/SceneCommands.h"
+#include "Controller/UndoRedo/UndoManager.h"
+#include "Engine/Model/MeshData.h"
 
 using namespace supportmode;
+
+namespace {
+
+bool IsUserElement(int kind) {
+    return (kind >= 3 && kind <= 7) || kind == 19;
+}
+
+}  // namespace
 
 SupportManual* SupportManual::Instance() {
     static SupportManual* instance = new SupportManual();
     return instance;
 }
 
-SupportManual::SupportManual() {}
+SupportManual::SupportManual() : mark_(new SupportMarkStructure(this)) {
+    connect(mark_, &SupportStrucutreBase::signalAddObject, this, &SupportManual::OnAddObject);
+    connect(mark_, &SupportStrucutreBase::signalModelStatusIsNormal, this,
+            &SupportManual::OnModelStatusIsNormal);
+}
 
 bool SupportManual::Generate(const QString& modelId) {
     modelId_ = modelId;
-    return false;
+    SupportData* data = FindSupportData(modelId);
+    if (!data) return false;
+    QList<SupportObject*> unhidden;
+    for (SupportObject* support : data->GetSupportObjects(USER)) {
+        if (!support->IsHidden()) continue;
+        support->SetHidden(false);
+        unhidden.append(support);
+    }
+    int placed = 0;
+    for (SymbolObject* symbol : data->GetSymbolObjects(USER)) {
+        if (!symbol->IsVisible() && symbol->IsHidden()) ++placed;
+    }
+    QList<SupportObject*> created;
+    QList<SymbolObject*> used;
+    if (placed == 0) {
+        emit signalGeneratePercentage(100);
+    } else {
+        const QString mappingId = CreateUuidString();
+        auto* task = new SupportManualTask(modelId);
+        delete task_;
+        task_ = task;
+        connect(task_, &GenerateTaskBase::signalGenSupportObjectTask, this,
+                &SupportManual::OnGetSupportObject, Qt::BlockingQueuedConnection);
+        connect(task_, &GenerateTaskBase::signalGenSupportMeshTask, this,
+                &SupportManual::OnGetSupportMesh, Qt::BlockingQueuedConnection);
+        connect(SupportManualTask::Instance(modelId), &GenerateTaskBase::signalGenPercentageTask,
+                this, &SupportManual::OnGetPercentage, Qt::BlockingQueuedConnection);
+        task_->start(QThread::InheritPriority);
+        WaitForThread(task_);
+        if (canceled_) {
+            emit signalGeneratePercentage(100);
+            canceled_ = false;
+            for (SupportObject* support : unhidden) support->SetHidden(true);
+            return false;
+        }
+        for (SupportObject* support : data->GetSupportObjects(USER)) {
+            if (!support->IsVisible()) continue;
+            support->SetMappingId(mappingId);
+            created.append(support);
+        }
+        for (SymbolObject* symbol : data->GetSymbolObjects(USER)) {
+            if (!symbol->IsHidden()) continue;
+            symbol->AddMappingId(mappingId);
+            used.append(symbol);
+        }
+    }
+    UndoManager::Instance()->AddCommand(
+        new GenerateCommand(modelId, unhidden, snapshot_, created, used), false);
+    snapshot_ = used;
+    return true;
 }
 
 void SupportManual::Cancel() {
+    // A cancel without a running generation would fail the next one.
+    if (!task_ || !task_->isRunning()) return;
     canceled_ = true;
+    task_->Stop();
+    WaitForThread(task_);
 }
 
 bool SupportManual::HasSymbolChanges(const QString& modelId) const {
@@ -55,19 +129,82 @@ void SupportManual::RevertSymbols(SupportMode kind, const QString& modelId, bool
     if (!symbols.isEmpty()) UpdateModelBox(modelId);
 }
 
-void SupportManual::AddSupports(const QString& modelId, const QList<Support_VXS>&) {
+void SupportManual::AddSupports(const QString& modelId, const QList<Support_VXS>& records) {
     modelId_ = modelId;
+    const QString mappingId = CreateUuidString();
+    SupportData* data = FindSupportData(modelId);
+    if (!data) return;
+    const auto mapSupport = [&](const QString& id) {
+        SupportObject* support = nullptr;
+        if (!id.isEmpty() && data->FindSupportObject(id, support)) support->SetMappingId(mappingId);
+    };
+    for (const Support_VXS& stored : records) {
+        if (stored.kind != 2 || stored.contactSize == 0.0 || std::isnan(stored.contactSize)) {
+            continue;
+        }
+        Support_VXS record;
+        SupportBuilder::CopyRecordTransposed(&record, &stored);
+        const QString id = mark_->AddUserSymbolWithMesh(modelId, QVector3D(0, 0, -1), record);
+        SymbolObject* symbol = nullptr;
+        if (!id.isEmpty() && data->FindSymbolObject(id, symbol)) symbol->AddMappingId(mappingId);
+    }
+    bool anySupport = false;
+    for (const Support_VXS& stored : records) {
+        if (!IsUserElement(stored.kind) && !(stored.kind == 2 && stored.contactSize < 0.001)) {
+            continue;
+        }
+        Support_VXS record;
+        SupportBuilder::CopyRecordTransposed(&record, &stored);
+        mapSupport(mark_->AddUserSupport(modelId, record));
+        anySupport = true;
+    }
+    if (anySupport) {
+        SupportBuilder().RegenerateMeshes(
+            modelId, 2, 0, USER,
+            [&](const QString& id, const QVector<float>& mesh) {
+                mark_->AddSupportMesh(modelId, id, &mesh);
+            },
+            nullptr);
+    }
+    for (int kind : {15, 16, 18}) {
+        MeshData* shared = nullptr;
+        for (const Support_VXS& stored : records) {
+            if (stored.kind != kind) continue;
+            Support_VXS record;
+            SupportBuilder::CopyRecordTransposed(&record, &stored);
+            const QString id = mark_->AddUserSupport(modelId, record);
+            mapSupport(id);
+            if (id.isEmpty()) continue;
+            if (shared) {
+                data->AttachMesh(id, shared->AddRef());
+                continue;
+            }
+            QVector<float>* mesh = SupportBuilder().BuildBasicMesh(kind);
+            if (mesh) mark_->AddSupportMesh(modelId, id, mesh);
+            delete mesh;
+            SupportObject* support = nullptr;
+            if (data->FindSupportObject(id, support)) {
+                data->FindSupportMesh(support->GetMeshKey(), shared);
+            }
+        }
+    }
 }
 
-void SupportManual::MouseMove(const QString&, const QVector3D&, const QVector3D&, const QString&) {
+void SupportManual::MouseMove(const QString& modelId, const QVector3D& point,
+                              const QVector3D& normal, const QString& hitId) {
+    mark_->MouseMove(modelId, point, normal, hitId);
     emit signalGeneratePercentage(100);
 }
 
-void SupportManual::MousePress(const QString&, const QVector3D&, const QVector3D&, const QString&) {
+void SupportManual::MousePress(const QString& modelId, const QVector3D& point,
+                               const QVector3D& normal, const QString& hitId) {
+    mark_->MousePress(modelId, point, normal, hitId);
     emit signalGeneratePercentage(100);
 }
 
-void SupportManual::ClearPickedSymbol() {}
+void SupportManual::ClearPickedSymbol() {
+    mark_->ClearEditingObject();
+}
 
 void SupportManual::EnterMode(const QString& modelId) {
     snapshot_.clear();
@@ -75,12 +212,16 @@ void SupportManual::EnterMode(const QString& modelId) {
     snapshot_ = VisibleSymbols(FindSupportData(modelId), USER);
 }
 
-void SupportManual::OnGetSupportObject(QString, Support_VXS, QString&) {}
+void SupportManual::OnGetSupportObject(QString modelId, Support_VXS record, QString& objectId) {
+    objectId = mark_->AddUserSupport(modelId, record);
+}
 
-void SupportManual::OnGetSupportMesh(QString, QString, QVector<float>*) {}
+void SupportManual::OnGetSupportMesh(QString modelId, QString objectId, QVector<float>* mesh) {
+    mark_->AddSupportMesh(modelId, objectId, mesh);
+}
 
 void SupportManual::OnGetPercentage(float percentage) {
-    emit signalGeneratePercentage(int(percentage));
+    emit Instance()->signalGeneratePercentage(int(percentage));
 }
 
 void SupportManual::OnAddObject(ModelObject* object) {
