@@ -6,8 +6,10 @@
 // the mode with the changes kept folds the net change into one "Generate"
 // step on the main stack. One process-wide instance, driven by the support
 // controller. GUI thread only.
+#include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include "Controller/Support/SupportData.h"
@@ -40,7 +42,8 @@ class SupportContactArea : public QObject {
     QString RecreateBranch(const QString& modelId, const Support_VXS& old, double contactSize);
 
     QString GetSelectedId() const { return selectedId; }
-    QList<ModelObject*> GetSnapshot() const { return snapshot; }
+    /// The supports remembered by BeginEditing that still exist.
+    QList<ModelObject*> GetSnapshot() const;
 
   signals:
     void signalAddObject(ModelObject* so);
@@ -49,5 +52,8 @@ class SupportContactArea : public QObject {
     SupportContactArea() = default;
 
     QString selectedId;
-    QList<ModelObject*> snapshot;
+    QList<QPointer<ModelObject>> snapshot;
+    /// The trunks' branch-id lists when the editing began, by trunk id, so
+    /// that undoing the "Generate" step links the old branches again.
+    QHash<QString, QList<QString>> branchListsBefore;
 };

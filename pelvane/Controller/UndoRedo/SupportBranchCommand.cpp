@@ -2,16 +2,21 @@
 
 #include "Controller/Model/SupportObject.h"
 
-BranchListCommand::BranchListCommand(SupportObject* trunk, const QList<QString>& before,
-                                     const QList<QString>& after)
-    : trunk_(trunk), before_(before), after_(after) {
-    setText(QStringLiteral("BranchList"));
+void BranchListCommand::AddBranchList(SupportObject* trunk, const QList<QString>& before,
+                                      const QList<QString>& after) {
+    if (trunk) lists_.append({trunk, before, after});
 }
 
 void BranchListCommand::redo() {
-    if (trunk_) trunk_->branchIds = after_;
+    MultiCommand::redo();
+    for (const TrunkLists& lists : lists_) {
+        if (lists.trunk) lists.trunk->branchIds = lists.after;
+    }
 }
 
 void BranchListCommand::undo() {
-    if (trunk_) trunk_->branchIds = before_;
+    MultiCommand::undo();
+    for (const TrunkLists& lists : lists_) {
+        if (lists.trunk) lists.trunk->branchIds = lists.before;
+    }
 }

@@ -1,25 +1,33 @@
 #pragma once
-// The branch-id list of a tree trunk before and after a support edit, so
-// that undoing the edit gives the trunk its old branches back. GUI thread
-// only.
+// A group of support edits that also rewrites the branch-id lists of tree
+// trunks: redo runs the children and gives each trunk its new list, undo
+// runs them back and gives each trunk its old list, so that undoing a
+// contact change or a "Generate" step links the trunks to the branches that
+// are shown again. GUI thread only.
 #include <QList>
 #include <QPointer>
 #include <QString>
-#include <QUndoCommand>
+
+#include "Controller/UndoRedo/SceneCommands.h"
 
 class SupportObject;
 
-class BranchListCommand : public QUndoCommand {
+class BranchListCommand : public MultiCommand {
   public:
-    /// Redo sets trunk's list to after, undo back to before. A trunk that
-    /// is gone is left alone.
-    BranchListCommand(SupportObject* trunk, const QList<QString>& before,
-                      const QList<QString>& after);
+    BranchListCommand() = default;
+    /// trunk's list is before while undone, after while in effect. A trunk
+    /// that is gone is left alone.
+    void AddBranchList(SupportObject* trunk, const QList<QString>& before,
+                       const QList<QString>& after);
+    int BranchListCount() const { return lists_.size(); }
     void undo() override;
     void redo() override;
 
   private:
-    QPointer<SupportObject> trunk_;
-    QList<QString> before_;
-    QList<QString> after_;
+    struct TrunkLists {
+        QPointer<SupportObject> trunk;
+        QList<QString> before;
+        QList<QString> after;
+    };
+    QList<TrunkLists> lists_;
 };
