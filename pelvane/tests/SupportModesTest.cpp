@@ -1,0 +1,571 @@
+// The support control's mode changes and the editing modes over a real scene
+// and the real support library: leaving and entering steps, the manual
+// question, a cancelled leave, clearing per kind with undo, folding an
+// editing visit into one "Generate" step, and automatic generation.
+#include <QCoreApplication>
+#include <QSignalSpy>
+#include <QThread>
+#include <QTimer>
+
+#include <cmath>
+#include <limits>
+
+#include <gtest/gtest.h>
+
+#include "Controller/Scene/SceneSetting.h"
+#include "Controller/Support/SupportAuto.h"
+#include "Controller/Support/SupportCone.h"
+#include "Controller/Support/SupportControl.h"
+#include "Controller/Support/SupportManual.h"
+#include "Controller/Support/SupportSetting.h"
+#include "Controller/Support/SupportTree.h"
+#include "Controller/Support/SupportWrapper.h"
+#include "Controller/UndoRedo/SupportCommands.h"
+#include "SceneEditFixture.h"
+#include "Setting/PrinterSetting.h"
+
+namespace {
+
+const QVector3D kDown(0, 0, -1);
+
+// A cube of 10 mm floating 5 mm over the plate, so supports reach down.
+struct SupportModes : sceneedit::SceneEditFixture {
+    SupportControl* control = nullptr;
+    ModelObject* cube = nullptr;
+    QString id;
+    int printerType = 12;
+
+    void SetUp() override {
+        SceneEditFixture::SetUp();
+        printerType = PrinterSetting::Instance().GetPrinterType();
+        PrinterSetting::Instance().SetPrinterType(3);
+        control = scene->GetSupportControl();
+        cube = AddCube(10, QVector3D(20, 15, 5));
+        id = cube->GetId();
+        SupportEntrySnapshot().clear();
+    }
+    void TearDown() override {
+        control->Mode(NOTSUPPORT, false);
+        SupportEntrySnapshot().clear();
+        undo->Clear(false);
+        undo->Clear(true);
+        PrinterSetting::Instance().SetPrinterType(printerType);
+        SceneEditFixture::TearDown();
+    }
+    SupportData* Data() const { return ObjectIdList::Find(SupportDataRegistry(), id); }
+
+    /// A support of the kind group without a mesh, visible.
+    SupportObject* AddKindSupport(SupportMode kind, int recordKind = 0) {
+        SupportObject* support = ObjectFactory::NewSupportObject(id);
+        Support_VXS record;
+        record.kind = recordKind;
+        support->SetSupportInfo(record);
+        Data()->AddSupportObject(support, kind, support->GetId());
+        return support;
+    }
+    SymbolObject* AddKindSymbol(SupportMode kind) {
+        SymbolObject* symbol = ObjectFactory::NewSymbolObject(id, kind);
+        Data()->AddSymbolObject(symbol, kind, symbol->GetId());
+        return symbol;
+    }
+    /// Moves over the cube's underside at (x, y) and presses on the preview
+    /// the move made; the placed symbol, or null.
+    SymbolObject* PlacePoint(float x, float y) {
+        const QVector3D at(x, y, 5);
+        control->MouseMove(id, at, kDown, QString());
+        for (SymbolObject* symbol : Data()->GetSymbolObjects(USER)) {
+            if (!symbol->IsEditing()) continue;
+            control->MousePress(id, at, kDown, symbol->GetId());
+            return symbol;
+        }
+        return nullptr;
+    }
+    QList<SupportObject*> Visible(SupportMode kind) const {
+        QList<SupportObject*> out;
+        for (SupportObject* support : Data()->GetSupportObjects(kind)) {
+            if (support->IsVisible()) out << support;
+        }
+        return out;
+    }
+    QString MainTop() const {
+        const QUndoStack* stack = undo->MainStack();
+        return stack->index() > 0 ? stack->command(stack->index() - 1)->text() : QString();
+    }
+};
+
+// Leaving the user mode: after a generation nothing is asked or changed;
+// unchanged points are put aside and the supports come back; changed points
+// ask, and the answer reverts them or generates from them.
+TEST_F(SupportModes, LeavingTheUserModeAsksOnlyAboutChangedPointsAndFollowsTheAnswer) {
+    ASSERT_TRUE(SupportWrapper::Instance().IsLoaded());
+    struct Case {
+        const char* name;
+        bool leaveRightAfterGenerating;
+        bool placeAnother;
+        bool answer;
+        int asked;
+        bool firstVisible, firstFlagged;
+        bool secondVisible, secondFlagged;
+        bool oldSupportsVisible;
+        bool newGeneration;
+    } cases[] = {
+        {"after a generation", true, false, false, 0, false, true, false, false, true, false},
+        {"no change", false, false, false, 0, false, true, false, false, true, false},
+        {"changed, answer no", false, true, false, 1, false, true, false, false, true, false},
+        {"changed, answer yes", false, true, true, 1, false, true, false, true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        undo->Clear(false);
+        undo->Clear(true);
+        for (SymbolObject* symbol : Data()->GetSymbolObjects(USER)) symbol->Delete();
+        for (SupportObject* support : Data()->GetSupportObjects(USER)) support->Delete();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        control->Mode(USER, true);
+        SymbolObject* first = PlacePoint(25, 20);
+        ASSERT_NE(first, nullptr);
+        ASSERT_TRUE(control->Generate(USER, id));
+        const QList<SupportObject*> oldSupports = Visible(USER);
+        ASSERT_FALSE(oldSupports.isEmpty());
+        EXPECT_EQ(MainTop(), "Generate");
+        if (!c.leaveRightAfterGenerating) {
+            control->Mode(NOTSUPPORT, true);
+            control->Mode(USER, true);
+            // Entering brings the placed point back and puts the supports aside.
+            EXPECT_TRUE(first->IsVisible());
+            EXPECT_FALSE(first->IsHidden());
+            EXPECT_TRUE(Visible(USER).isEmpty());
+        }
+        SymbolObject* second = c.placeAnother ? PlacePoint(28, 18) : nullptr;
+        if (c.placeAnother) {
+            ASSERT_NE(second, nullptr);
+        }
+
+        int asked = 0;
+        const auto ask = QObject::connect(control, &SupportControl::signalAskUserChangeSupport,
+                                          [&](bool& change) {
+                                              ++asked;
+                                              change = c.answer;
+                                          });
+        QSignalSpy generating(control, &SupportControl::signalSupportGenerate);
+        const int mainBefore = undo->MainStackIndex();
+        control->Mode(NOTSUPPORT, true);
+        QObject::disconnect(ask);
+
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(generating.count(), c.newGeneration ? 1 : 0);
+        EXPECT_EQ(control->GetMode(), NOTSUPPORT);
+        EXPECT_EQ(first->IsVisible(), c.firstVisible);
+        EXPECT_EQ(first->IsHidden(), c.firstFlagged);
+        if (second) {
+            EXPECT_EQ(second->IsVisible(), c.secondVisible);
+            EXPECT_EQ(second->IsHidden(), c.secondFlagged);
+        }
+        for (SupportObject* support : oldSupports) {
+            EXPECT_EQ(support->IsVisible(), c.oldSupportsVisible);
+            EXPECT_FALSE(support->IsHidden());
+        }
+        EXPECT_EQ(undo->MainStackIndex(), mainBefore + (c.newGeneration ? 1 : 0));
+        if (c.newGeneration) {
+            const QList<SupportObject*> now = Visible(USER);
+            ASSERT_FALSE(now.isEmpty());
+            for (SupportObject* support : now) EXPECT_FALSE(oldSupports.contains(support));
+            // One step back gives the earlier supports and points again.
+            undo->Undo(false);
+            for (SupportObject* support : oldSupports) EXPECT_TRUE(support->IsVisible());
+            for (SupportObject* support : now) EXPECT_FALSE(support->IsVisible());
+        }
+    }
+}
+
+// A generation cancelled on leaving the user mode: the points come back, the
+// control is in the new mode with the automatic mode as its mode object, and
+// only the next mode change skips its opening step.
+TEST_F(SupportModes, ACancelledLeaveOfTheUserModeSkipsOneEntry) {
+    ASSERT_TRUE(SupportWrapper::Instance().IsLoaded());
+    control->Mode(USER, true);
+    SymbolObject* point = PlacePoint(25, 20);
+    ASSERT_NE(point, nullptr);
+    const auto ask = QObject::connect(control, &SupportControl::signalAskUserChangeSupport,
+                                      [](bool& c) { c = true; });
+    bool cancelAsked = false;
+    const auto cancel =
+        QObject::connect(control, &SupportControl::signalGeneratePercentage, [&](int) {
+            if (cancelAsked) return;
+            cancelAsked = true;
+            // Not from inside the task's blocking call, which Cancel waits on.
+            QTimer::singleShot(0, control, [this] { control->Cancel(USER); });
+        });
+    QSignalSpy canceled(control, &SupportControl::signalSupportCanceled);
+    control->Mode(CONE, true);
+    QObject::disconnect(ask);
+    QObject::disconnect(cancel);
+
+    EXPECT_EQ(canceled.count(), 1);
+    EXPECT_TRUE(point->IsVisible());
+    EXPECT_FALSE(point->IsHidden());
+    EXPECT_EQ(control->GetMode(), CONE);
+    EXPECT_EQ(control->GetModeObject(), SupportAuto::Instance());
+    EXPECT_TRUE(control->IsSkipEntry());
+    EXPECT_TRUE(Visible(USER).isEmpty());
+    EXPECT_EQ(undo->MainStackIndex(), 0);
+
+    // The next change skips the tree mode's entry snapshot ...
+    SupportObject* trunk = AddKindSupport(TREE, 12);
+    trunk->branchIds << QStringLiteral("a branch");
+    control->Mode(TREE, true);
+    EXPECT_FALSE(control->IsSkipEntry());
+    EXPECT_TRUE(SupportEntrySnapshot().isEmpty());
+    // ... and the one after takes it again.
+    control->Mode(NOTSUPPORT, true);
+    control->Mode(TREE, true);
+    EXPECT_EQ(SupportEntrySnapshot(), QList<SupportObject*>{trunk});
+}
+
+// Which changes run the opening step (the tree and cone modes take their
+// entry snapshot there) and which mode object each change leaves current.
+TEST_F(SupportModes, OpeningStepsAndModeObjectsPerChange) {
+    // A trunk with a branch, which leaving the tree mode keeps.
+    SupportObject* trunk = AddKindSupport(TREE, 12);
+    trunk->branchIds << QStringLiteral("a branch");
+    SupportObject* cone = AddKindSupport(CONE, 9);
+    struct Case {
+        SupportMode from, to;
+        QList<SupportObject*> entry;  // empty: no opening step ran
+        SupportModeBase* object;
+        int subMode;
+    } cases[] = {
+        {NOTSUPPORT, TREE, {trunk}, SupportTree::Instance(), TREE},
+        {TREE, TREEBRANCH, {}, SupportTree::Instance(), TREEBRANCH},
+        {TREEBRANCH, TREE, {}, SupportTree::Instance(), TREE},
+        {TREE, TREE, {}, SupportTree::Instance(), TREE},
+        {TREE, CONTACTAREA, {}, SupportTree::Instance(), TREE},
+        {NOTSUPPORT, CONE, {cone}, SupportCone::Instance(), TREE},
+        {CONE, CONTACTAREA, {}, SupportCone::Instance(), TREE},
+        {CONTACTAREA, TREEBRANCH, {trunk}, SupportTree::Instance(), TREEBRANCH},
+        {TREEBRANCH, NOTSUPPORT, {}, SupportTree::Instance(), TREEBRANCH},
+        {NOTSUPPORT, USER, {}, SupportManual::Instance(), TREEBRANCH},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 to %2").arg(int(c.from)).arg(int(c.to)).toStdString());
+        control->Mode(c.from, false);
+        ASSERT_EQ(control->GetMode(), c.from);
+        SupportEntrySnapshot().clear();
+        control->Mode(c.to, true);
+        EXPECT_EQ(control->GetMode(), c.to);
+        EXPECT_EQ(SupportEntrySnapshot(), c.entry);
+        EXPECT_EQ(control->GetModeObject(), c.object);
+        EXPECT_EQ(SupportTree::Instance()->GetSubMode(), c.subMode);
+        EXPECT_FALSE(control->IsGenerated());
+    }
+}
+
+// Between the two tree sub-modes only the preview goes; leaving the tree
+// mode takes away the trunks without branches and folds the visit into one
+// main-stack step.
+TEST_F(SupportModes, LeavingTheTreeModeRemovesLonelyTrunksAndCommitsOnce) {
+    ASSERT_TRUE(SupportWrapper::Instance().IsLoaded());
+    SupportObject* kept = AddKindSupport(TREE, 12);
+    kept->branchIds << QStringLiteral("some branch");
+    SupportObject* lonelyOld = AddKindSupport(TREE, 12);
+    control->Mode(TREE, true);
+    ASSERT_EQ(SupportEntrySnapshot().size(), 2);
+    control->MouseMove(id, QVector3D(24, 18, 5), kDown, QString());
+    QList<SupportObject*> previews;
+    for (SupportObject* support : Data()->GetSupportObjects(TREE)) {
+        if (support->IsEditing()) previews << support;
+    }
+    ASSERT_EQ(previews.size(), 1);
+    SupportObject* placed = previews.first();
+    control->MousePress(id, QVector3D(24, 18, 5), kDown, placed->GetId());
+    ASSERT_FALSE(placed->IsEditing());
+    const int edits = undo->SupportStackIndex();
+
+    control->Mode(TREEBRANCH, true);
+    EXPECT_TRUE(placed->IsVisible());
+    EXPECT_TRUE(lonelyOld->IsVisible());
+    EXPECT_EQ(undo->SupportStackIndex(), edits);
+    EXPECT_EQ(undo->MainStackIndex(), 0);
+
+    control->Mode(NOTSUPPORT, true);
+    EXPECT_TRUE(kept->IsVisible());
+    EXPECT_FALSE(lonelyOld->IsVisible());
+    EXPECT_FALSE(placed->IsVisible());
+    EXPECT_EQ(undo->MainStackIndex(), 1);
+    EXPECT_EQ(MainTop(), "Generate");
+    EXPECT_EQ(undo->SupportStackIndex(), 0);
+    undo->Undo(false);
+    EXPECT_TRUE(lonelyOld->IsVisible());
+    EXPECT_TRUE(kept->IsVisible());
+}
+
+// An editing visit whose edits cancel out drops the symbol-edit stack; one
+// that removed a support present on entry becomes one "Generate" step, and
+// undoing it shows the support again.
+TEST_F(SupportModes, LeavingTheConeModeCommitsOnlyRealChanges) {
+    ASSERT_TRUE(SupportWrapper::Instance().IsLoaded());
+    SupportObject* entry = AddKindSupport(CONE, 9);
+    struct Case {
+        const char* name;
+        bool removeEntry;
+        int mainSteps;
+    } cases[] = {{"placed and undone", false, 0}, {"entry support removed", true, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        undo->Clear(false);
+        control->Mode(CONE, true);
+        ASSERT_EQ(SupportEntrySnapshot(), QList<SupportObject*>{entry});
+        if (c.removeEntry) {
+            control->MouseMove(id, QVector3D(), kDown, entry->GetId());
+            ASSERT_EQ(entry->GetState(), ModelObject::HOVERED);
+            control->MousePress(id, QVector3D(), kDown, entry->GetId());
+            EXPECT_FALSE(entry->IsVisible());
+        } else {
+            control->MouseMove(id, QVector3D(26, 19, 5), kDown, QString());
+            SupportObject* preview = nullptr;
+            for (SupportObject* support : Data()->GetSupportObjects(CONE)) {
+                if (support->IsEditing()) preview = support;
+            }
+            ASSERT_NE(preview, nullptr);
+            control->MousePress(id, QVector3D(26, 19, 5), kDown, preview->GetId());
+            ASSERT_TRUE(preview->IsVisible());
+            undo->Undo(true);
+            EXPECT_FALSE(preview->IsVisible());
+        }
+        EXPECT_GT(undo->SupportStack()->count(), 0);
+        control->Mode(NOTSUPPORT, true);
+        EXPECT_EQ(undo->SupportStack()->count(), 0);
+        EXPECT_EQ(undo->MainStackIndex(), c.mainSteps);
+        if (c.mainSteps) {
+            EXPECT_EQ(MainTop(), "Generate");
+            undo->Undo(false);
+            EXPECT_TRUE(entry->IsVisible());
+        }
+    }
+}
+
+// Clearing one kind group: symbols and supports made in this visit are
+// removed, a support present on entry is only hidden, the preview and other
+// groups stay; one group step on the symbol-edit stack, undone as a whole.
+TEST_F(SupportModes, ClearSupportsPerKindIsOneUndoableStep) {
+    for (SupportMode kind : {USER, CONE, TREE}) {
+        SCOPED_TRACE(int(kind));
+        undo->Clear(true);
+        SymbolObject* symbol = AddKindSymbol(kind);
+        SupportObject* onEntry = AddKindSupport(kind);
+        SupportObject* made = AddKindSupport(kind);
+        SupportObject* preview = AddKindSupport(kind);
+        preview->SetEditing(true);
+        SupportObject* aside = AddKindSupport(kind);
+        aside->SetVisible(false);
+        const SupportMode other = kind == CONE ? TREE : CONE;
+        SupportObject* otherGroup = AddKindSupport(other);
+        SupportEntrySnapshot() = {onEntry};
+
+        EXPECT_TRUE(control->ClearSupports(kind, id));
+        EXPECT_EQ(undo->SupportStack()->count(), 1);
+        EXPECT_FALSE(symbol->IsVisible());
+        EXPECT_FALSE(onEntry->IsVisible());
+        EXPECT_FALSE(made->IsVisible());
+        EXPECT_TRUE(preview->IsVisible());
+        EXPECT_FALSE(aside->IsVisible());
+        EXPECT_TRUE(otherGroup->IsVisible());
+
+        undo->Undo(true);
+        EXPECT_TRUE(symbol->IsVisible());
+        EXPECT_TRUE(onEntry->IsVisible());
+        EXPECT_TRUE(made->IsVisible());
+        EXPECT_FALSE(aside->IsVisible());
+        undo->Redo(true);
+        EXPECT_FALSE(onEntry->IsVisible());
+        EXPECT_FALSE(made->IsVisible());
+        EXPECT_FALSE(symbol->IsVisible());
+
+        // Nothing visible left: false, and still one (empty) step.
+        preview->SetEditing(false);
+        preview->SetVisible(false);
+        otherGroup->SetVisible(false);
+        EXPECT_FALSE(control->ClearSupports(kind, id));
+        EXPECT_EQ(undo->SupportStack()->count(), 2);
+        undo->Clear(true);
+        for (ModelObject* object :
+             QList<ModelObject*>{symbol, onEntry, made, preview, aside, otherGroup}) {
+            object->Delete();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// Putting supports aside, bringing them back, and a model move: afterwards
+// no symbol is visible or flagged, so no later ShowSymbols brings one back.
+TEST_F(SupportModes, HiddenSupportsComeBackButHiddenSymbolsDoNot) {
+    SupportObject* support = AddKindSupport(CONE);
+    SymbolObject* flagged = AddKindSymbol(USER);
+    flagged->SetHidden(true);
+    flagged->SetVisible(false);
+    SymbolObject* shown = AddKindSymbol(TREE);
+    control->ShowSupports(CONE, id, false);
+    EXPECT_FALSE(support->IsVisible());
+    EXPECT_TRUE(support->IsHidden());
+    control->ShowSupports(CONE, id, true);
+    EXPECT_TRUE(support->IsVisible());
+    EXPECT_FALSE(support->IsHidden());
+
+    control->HideSupports(id);
+    EXPECT_FALSE(support->IsVisible());
+    EXPECT_TRUE(support->IsHidden());
+    for (SymbolObject* symbol : {flagged, shown}) {
+        EXPECT_FALSE(symbol->IsVisible());
+        EXPECT_FALSE(symbol->IsHidden());
+    }
+    control->ShowSymbols(USER, id, true);
+    control->ShowSymbols(TREE, id, true);
+    EXPECT_FALSE(flagged->IsVisible());
+    EXPECT_FALSE(shown->IsVisible());
+}
+
+// The manual mode's snapshot: another symbol in a place counts as a change;
+// stored
+// records become symbols or supports by their first value.
+TEST_F(SupportModes, UserSnapshotAndStoredUserRecords) {
+    ASSERT_TRUE(SupportWrapper::Instance().IsLoaded());
+    SupportManual* manual = SupportManual::Instance();
+    SymbolObject* a = AddKindSymbol(USER);
+    SymbolObject* b = AddKindSymbol(USER);
+    manual->EnterMode(id);
+    EXPECT_FALSE(manual->HasSymbolChanges(id));
+    a->SetVisible(false);
+    a->SetVisible(true);
+    EXPECT_FALSE(manual->HasSymbolChanges(id));
+    b->SetVisible(false);
+    EXPECT_TRUE(manual->HasSymbolChanges(id));
+    // As many symbols, one of them another.
+    SymbolObject* c = AddKindSymbol(USER);
+    EXPECT_TRUE(manual->HasSymbolChanges(id));
+    c->SetVisible(false);
+    b->SetVisible(true);
+    EXPECT_FALSE(manual->HasSymbolChanges(id));
+
+    struct Case {
+        double first;
+        int symbols, supports;
+    } cases[] = {{-1.0, 1, 1}, {0.0005, 1, 1}, {0.001, 1, 0},
+                 {0.5, 1, 0},  {0.0, 0, 1},    {std::numeric_limits<double>::quiet_NaN(), 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first);
+        const int symbolsBefore = Data()->GetSymbolObjects(USER).size();
+        const int supportsBefore = Data()->GetSupportObjects(USER).size();
+        Support_VXS record;
+        record.kind = 2;
+        record.contactSize = c.first;
+        record.topRadius = 0.4;
+        for (int i = 0; i < 4; ++i) record.transform[i * 5] = 1.0f;
+        record.transform[12] = 25;
+        record.transform[13] = 20;
+        record.transform[14] = 5;
+        manual->AddSupports(id, {record});
+        EXPECT_EQ(Data()->GetSymbolObjects(USER).size() - symbolsBefore, c.symbols);
+        EXPECT_EQ(Data()->GetSupportObjects(USER).size() - supportsBefore, c.supports);
+    }
+}
+
+// Base pieces restored from records share one mesh record of their kind.
+TEST_F(SupportModes, StoredBasePiecesShareTheirMesh) {
+    ASSERT_TRUE(SupportWrapper::Instance().IsLoaded());
+    QList<Support_VXS> records;
+    for (int i = 0; i < 3; ++i) {
+        Support_VXS record;
+        record.kind = 15;
+        for (int k = 0; k < 4; ++k) record.transform[k * 5] = 1.0f;
+        record.transform[12] = 20.0f + float(i);
+        records << record;
+    }
+    SupportManual::Instance()->AddSupports(id, records);
+    const QList<SupportObject*> pieces = Data()->GetSupportObjects(USER);
+    ASSERT_EQ(pieces.size(), 3);
+    const QString key = pieces.first()->GetMeshKey();
+    ASSERT_FALSE(key.isEmpty());
+    for (SupportObject* piece : pieces) EXPECT_EQ(piece->GetMeshKey(), key);
+    MeshData* mesh = nullptr;
+    ASSERT_TRUE(Data()->FindSupportMesh(key, mesh));
+    EXPECT_EQ(Data()->HeldReferences(key), 3);
+}
+
+// An automatic generation through the task and the real library: the
+// objects land in the model's support data, made in the GUI thread; the run
+// is one "Generate" step on the main stack, its support points stay
+// invisible, and the export-done flag is clear afterwards.
+TEST_F(SupportModes, AutomaticGenerationLandsInTheSupportDataInTheGuiThread) {
+    ASSERT_TRUE(SupportWrapper::Instance().IsLoaded());
+    SupportObject* old = AddKindSupport(AUTO);
+    undo->AddCommand(new QUndoCommand(QStringLiteral("edit")), true);
+    control->Mode(AUTO, true);
+    QSignalSpy exports(control, &SupportControl::signalExportStlFile);
+    QSignalSpy percent(control, &SupportControl::signalGeneratePercentage);
+    control->SetExportDone();
+    ASSERT_TRUE(control->Generate(AUTO, id));
+
+    ASSERT_EQ(exports.count(), 1);
+    EXPECT_EQ(exports.first().at(0).toString(), SupportSetting::Instance().exportPath);
+    EXPECT_EQ(exports.first().at(1).toString(), id);
+    EXPECT_FALSE(control->IsExportDone());
+    EXPECT_TRUE(control->IsGenerated());
+    ASSERT_FALSE(percent.isEmpty());
+    EXPECT_EQ(percent.last().at(0).toInt(), 100);
+    const QList<SupportObject*> made = Visible(AUTO);
+    ASSERT_FALSE(made.isEmpty());
+    EXPECT_FALSE(made.contains(old));
+    EXPECT_FALSE(old->IsVisible());
+    for (SupportObject* support : made) {
+        EXPECT_EQ(support->thread(), qApp->thread());
+        EXPECT_FALSE(support->GetMeshKey().isEmpty());
+    }
+    const QList<SymbolObject*> points = Data()->GetSymbolObjects(AUTO);
+    ASSERT_FALSE(points.isEmpty());
+    for (SymbolObject* point : points) EXPECT_FALSE(point->IsVisible());
+    EXPECT_EQ(undo->MainStackIndex(), 1);
+    EXPECT_EQ(MainTop(), "Generate");
+    EXPECT_EQ(undo->SupportStack()->count(), 0);
+
+    undo->Undo(false);
+    EXPECT_TRUE(old->IsVisible());
+    for (SupportObject* support : made) EXPECT_FALSE(support->IsVisible());
+    undo->Redo(false);
+    EXPECT_FALSE(old->IsVisible());
+    for (SupportObject* support : made) EXPECT_TRUE(support->IsVisible());
+}
+
+// The percentage of the tasks reaches the scene truncated.
+TEST_F(SupportModes, PercentagesAreTruncated) {
+    QSignalSpy percent(control, &SupportControl::signalGeneratePercentage);
+    SupportManual::Instance()->OnGetPercentage(99.9f);
+    SupportAuto::Instance()->OnGetPercentage(0.5f);
+    ASSERT_EQ(percent.count(), 2);
+    EXPECT_EQ(percent.at(0).at(0).toInt(), 99);
+    EXPECT_EQ(percent.at(1).at(0).toInt(), 0);
+}
+
+// The tree mode takes trunk presses only strictly inside the platform.
+TEST_F(SupportModes, TrunkPressesOutsideThePlatformAreIgnored) {
+    ASSERT_TRUE(SupportWrapper::Instance().IsLoaded());
+    control->Mode(TREE, true);
+    const double width = SceneSetting::Instance()->PlatformWidth();
+    struct Case {
+        float x, y;
+        bool preview;
+    } cases[] = {
+        {0.0f, 5.0f, false}, {5.0f, 0.0f, false}, {float(width), 5.0f, false}, {0.1f, 0.1f, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        control->MouseMove(id, QVector3D(c.x, c.y, 0), kDown, QString());
+        bool preview = false;
+        for (SupportObject* support : Data()->GetSupportObjects(TREE)) {
+            if (support->IsEditing()) preview = true;
+        }
+        EXPECT_EQ(preview, c.preview);
+        SupportTree::Instance()->ClearPickedSymbol();
+    }
+}
+
+}  // namespace
