@@ -2,6 +2,7 @@
 // and the real support library: leaving and entering steps, the manual
 // question, a cancelled leave, clearing per kind with undo, folding an
 // editing visit into one "Generate" step, and automatic generation.
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QSignalSpy>
 #include <QThread>
@@ -21,6 +22,8 @@
 #include "Controller/Support/SupportTree.h"
 #include "Controller/Support/SupportWrapper.h"
 #include "Controller/UndoRedo/SupportCommands.h"
+#include "JovFile/SupportCoreReader.h"
+#include "JovFileLegacyWriter.h"
 #include "SceneEditFixture.h"
 #include "Setting/PrinterSetting.h"
 
@@ -566,6 +569,182 @@ TEST_F(SupportModes, TrunkPressesOutsideThePlatformAreIgnored) {
         EXPECT_EQ(preview, c.preview);
         SupportTree::Instance()->ClearPickedSymbol();
     }
+}
+
+// A legacy project's tree supports: two trunks, each handed over alone, then
+// a branch that finds the trunk under its end; the control ends outside the
+// editing modes with the groups' parameters taken from the records.
+TEST_F(SupportModes, LegacyTreeSupportsComeBackWithTheirBranchLinked) {
+    ASSERT_TRUE(SupportWrapper::Instance().IsLoaded());
+    const SupportTrunkParameter trunkBefore = SupportSetting::Instance().GetTrunkParameter();
+    const SupportBranchParameter branchBefore = SupportSetting::Instance().GetBranchParameter();
+    const QVector3D offset(1, 2, 0);
+    LegacyWriter writer;
+    const auto entry = [&](int type, std::initializer_list<double> d, QVector3D b, QVector3D c) {
+        writer.Word(std::uint32_t(type));
+        for (double value : d) writer.Double(value);
+        writer.Floats({0, 0, 0, b.x(), b.y(), b.z(), c.x(), c.y(), c.z(), 0, 0, 0, 0, 0, 0}).Raw(2);
+    };
+    // The branch first: records of another type wait for the trunk pass.
+    entry(4, {0.3, 0.6, 0.4, 3.0}, QVector3D(0, 0, -1), QVector3D(23, 16, 5));
+    entry(3, {0.5, 1.0, 0.4, 2.0}, QVector3D(0, 0, 1), QVector3D(23, 16, 0));
+    entry(7, {0.5, 1.0, 0.4, 2.0}, QVector3D(0, 0, 1), QVector3D(5, 5, 0));
+    entry(3, {0.6, 1.2, 0.4, 2.5}, QVector3D(0, 0, 1), QVector3D(26, 18, 0));
+    QByteArray bytes = QByteArray::fromStdString(writer.Bytes());
+    QBuffer buffer(&bytes);
+    ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+    buffer.seek(4);  // the writer's file head
+    MeshIOInOut::TreeReader reader;
+    ASSERT_EQ(reader.Read(buffer, 4), 0);
+
+    control->LoadTreeSupports(&reader, id, offset);
+    EXPECT_EQ(control->GetMode(), NOTSUPPORT);
+    QList<SupportObject*> trunks, branches;
+    for (SupportObject* support : Data()->GetSupportObjects(TREE)) {
+        (support->GetSupportInfo().kind == 12 ? trunks : branches) << support;
+    }
+    ASSERT_EQ(trunks.size(), 2);
+    ASSERT_EQ(branches.size(), 1);
+    const Support_VXS first = trunks[0]->GetSupportInfo();
+    EXPECT_FLOAT_EQ(first.transform[3], 24.0f);
+    EXPECT_FLOAT_EQ(first.transform[7], 18.0f);
+    EXPECT_DOUBLE_EQ(first.length, 2.0);
+    EXPECT_EQ(trunks[0]->branchIds, QList<QString>{branches[0]->GetId()});
+    EXPECT_TRUE(trunks[1]->branchIds.isEmpty());
+    // The last trunk and the branch set their groups.
+    const SupportTrunkParameter trunk = SupportSetting::Instance().GetTrunkParameter();
+    EXPECT_DOUBLE_EQ(trunk.trunkHeight, 2.5);
+    EXPECT_DOUBLE_EQ(trunk.topDiameter, 1.2);
+    EXPECT_DOUBLE_EQ(trunk.bottomDiameter, 2.4);
+    const SupportBranchParameter branch = SupportSetting::Instance().GetBranchParameter();
+    EXPECT_DOUBLE_EQ(branch.topDiameter, 0.3);
+    EXPECT_DOUBLE_EQ(branch.bottomDiameter, 0.6);
+    SupportSetting::Instance().SetTrunkParameter(trunkBefore);
+    SupportSetting::Instance().SetBranchParameter(branchBefore);
+}
+
+// A legacy cone: placed at the offset point on the plate, reaching up to the
+// point less its contact value; the cone group takes its diameters.
+TEST_F(SupportModes, LegacyConeSupportsStandUnderTheirPoint) {
+    ASSERT_TRUE(SupportWrapper::Instance().IsLoaded());
+    const SupportConeParameter before = SupportSetting::Instance().GetConeParameter();
+    LegacyWriter writer;
+    writer.Double(0.4).Double(1.5).Double(0.3).Floats({24, 17, 4}).Floats({0, 0, 1}).Raw(2);
+    QByteArray bytes = QByteArray::fromStdString(writer.Bytes());
+    QBuffer buffer(&bytes);
+    ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+    buffer.seek(4);  // the writer's file head
+    MeshIOInOut::ConeReader reader;
+    ASSERT_EQ(reader.Read(buffer, 1), 0);
+
+    control->LoadConeSupports(&reader, id, QVector3D(1, 2, 1));
+    EXPECT_EQ(control->GetMode(), NOTSUPPORT);
+    const QList<SupportObject*> cones = Data()->GetSupportObjects(CONE);
+    ASSERT_EQ(cones.size(), 1);
+    const Support_VXS record = cones[0]->GetSupportInfo();
+    EXPECT_EQ(record.kind, 9);
+    EXPECT_FLOAT_EQ(record.transform[3], 25.0f);
+    EXPECT_FLOAT_EQ(record.transform[7], 19.0f);
+    EXPECT_NEAR(record.length, 1 + 4 - 0.3, 1e-6);
+    EXPECT_DOUBLE_EQ(SupportSetting::Instance().GetConeParameter().topDiameter, 0.8);
+    EXPECT_DOUBLE_EQ(SupportSetting::Instance().GetConeParameter().baseDiameter, 3.0);
+    SupportSetting::Instance().SetConeParameter(before);
+}
+
+// The automatic generation waits for the scene's export, however long it
+// takes, and goes on once it is reported.
+TEST_F(SupportModes, TheAutomaticGenerationWaitsForTheExport) {
+    ASSERT_TRUE(SupportWrapper::Instance().IsLoaded());
+    control->Mode(AUTO, true);
+    bool generatedBeforeExport = false;
+    QObject::connect(control, &SupportControl::signalExportStlFile, control, [&] {
+        QTimer::singleShot(150, control, [&] {
+            generatedBeforeExport = !Visible(AUTO).isEmpty();
+            control->SetExportDone();
+        });
+    });
+    EXPECT_TRUE(control->Generate(AUTO, id));
+    EXPECT_FALSE(generatedBeforeExport);
+    EXPECT_FALSE(Visible(AUTO).isEmpty());
+    EXPECT_FALSE(control->IsExportDone());
+}
+
+// Cancelling the automatic generation restores what it changed before the
+// task started and records nothing; the points it released are flagged again
+// and not brought back.
+TEST_F(SupportModes, ACancelledAutomaticRunRestoresAndRecordsNothing) {
+    ASSERT_TRUE(SupportWrapper::Instance().IsLoaded());
+    SupportObject* old = AddKindSupport(AUTO);
+    SymbolObject* earlierPoint = AddKindSymbol(AUTO);
+    earlierPoint->SetHidden(true);
+    earlierPoint->SetVisible(false);
+    control->Mode(AUTO, true);
+    bool cancelAsked = false;
+    QObject::connect(control, &SupportControl::signalGeneratePercentage, control, [&](int) {
+        if (cancelAsked) return;
+        cancelAsked = true;
+        QTimer::singleShot(0, control, [this] { control->Cancel(AUTO); });
+    });
+    control->SetExportDone();
+    EXPECT_FALSE(control->Generate(AUTO, id));
+    EXPECT_TRUE(old->IsVisible());
+    EXPECT_TRUE(earlierPoint->IsHidden());
+    EXPECT_FALSE(earlierPoint->IsVisible());
+    EXPECT_EQ(undo->MainStackIndex(), 0);
+    EXPECT_FALSE(control->IsGenerated());
+}
+
+// A manual generation without a placed point reports its end, records one
+// step and succeeds.
+TEST_F(SupportModes, AManualGenerationWithoutPointsRecordsAnEmptySet) {
+    SupportObject* earlier = AddKindSupport(USER);
+    earlier->SetHidden(true);
+    earlier->SetVisible(false);
+    control->Mode(USER, false);
+    QSignalSpy percent(control, &SupportControl::signalGeneratePercentage);
+    EXPECT_TRUE(control->Generate(USER, id));
+    ASSERT_EQ(percent.count(), 1);
+    EXPECT_EQ(percent.first().at(0).toInt(), 100);
+    EXPECT_EQ(MainTop(), "Generate");
+    EXPECT_FALSE(earlier->IsHidden());
+    EXPECT_FALSE(earlier->IsVisible());
+    undo->Undo(false);
+    EXPECT_TRUE(earlier->IsVisible());
+}
+
+// In the contact-area mode presses go to the contact-area editor, whose
+// new supports reach the scene once each, however often the user presses.
+TEST_F(SupportModes, ContactAreaSupportsReachTheSceneOnce) {
+    ASSERT_TRUE(SupportWrapper::Instance().IsLoaded());
+    Support_VXS record;
+    record.kind = 9;
+    record.contactSize = 0.4;
+    record.topRadius = 0.5;
+    record.bottomRadius = 1.5;
+    record.length = 5;
+    for (int i = 0; i < 4; ++i) record.transform[i * 5] = 1.0f;
+    record.transform[12] = 25;
+    record.transform[13] = 20;
+    SupportCone::Instance()->AddSupports(id, {record});
+    ASSERT_EQ(Data()->GetSupportObjects(CONE).size(), 1);
+    SupportObject* cone = Data()->GetSupportObjects(CONE).first();
+    control->Mode(CONTACTAREA, true);
+    QSignalSpy added(control, &SupportControl::signalAddObject);
+    for (int press = 0; press < 3; ++press) {
+        control->MousePress(id, QVector3D(), kDown, cone->GetId());
+    }
+    control->ChangeContactArea(id, 6);
+    ASSERT_EQ(added.count(), 1);
+    SupportObject* changed = Data()->GetSupportObjects(CONE).last();
+    EXPECT_NE(changed, cone);
+    EXPECT_TRUE(changed->IsVisible());
+    EXPECT_FALSE(cone->IsVisible());
+    // Leaving folds the change into one main-stack step.
+    control->Mode(NOTSUPPORT, true);
+    EXPECT_EQ(MainTop(), "Generate");
+    undo->Undo(false);
+    EXPECT_TRUE(cone->IsVisible());
+    EXPECT_FALSE(changed->IsVisible());
 }
 
 }  // namespace
