@@ -747,4 +747,42 @@ TEST_F(SupportModes, ContactAreaSupportsReachTheSceneOnce) {
     EXPECT_FALSE(changed->IsVisible());
 }
 
+// Supports of a project package: every mode restores its own record types
+// from the whole list; the points end put aside, outside the editing modes.
+TEST_F(SupportModes, ImportedRecordsGoToTheModeOfTheirKind) {
+    ASSERT_TRUE(SupportWrapper::Instance().IsLoaded());
+    const auto at = [](int kind, double first, float x, float y, float z) {
+        Support_VXS record;
+        record.kind = kind;
+        record.contactSize = first;
+        record.topRadius = 0.4;
+        record.bottomRadius = 1.0;
+        record.length = 3;
+        for (int i = 0; i < 4; ++i) record.transform[i * 5] = 1.0f;
+        record.transform[12] = x;
+        record.transform[13] = y;
+        record.transform[14] = z;
+        return record;
+    };
+    const QList<Support_VXS> records = {at(9, 0.4, 25, 20, 0), at(12, 0.4, 22, 17, 0),
+                                        at(2, 0.5, 27, 19, 5), at(3, 0.4, 27, 19, 0)};
+    control->ImportSupports(records, id);
+    EXPECT_EQ(control->GetMode(), NOTSUPPORT);
+    const QList<SupportObject*> cones = Data()->GetSupportObjects(CONE);
+    ASSERT_EQ(cones.size(), 1);
+    EXPECT_EQ(cones[0]->GetSupportInfo().kind, 9);
+    const QList<SupportObject*> trees = Data()->GetSupportObjects(TREE);
+    ASSERT_EQ(trees.size(), 1);
+    EXPECT_EQ(trees[0]->GetSupportInfo().kind, 12);
+    const QList<SupportObject*> user = Data()->GetSupportObjects(USER);
+    ASSERT_EQ(user.size(), 1);
+    EXPECT_EQ(user[0]->GetSupportInfo().kind, 3);
+    EXPECT_FALSE(user[0]->GetMeshKey().isEmpty());
+    const QList<SymbolObject*> points = Data()->GetSymbolObjects(USER);
+    ASSERT_EQ(points.size(), 1);
+    EXPECT_FALSE(points[0]->IsVisible());
+    EXPECT_TRUE(points[0]->IsHidden());
+    EXPECT_EQ(points[0]->GetMappingIds(), QList<QString>{user[0]->GetMappingId()});
+}
+
 }  // namespace

@@ -297,7 +297,7 @@ void SupportControl::ShowSymbols(SupportMode kind, const QString& modelId, bool 
 void SupportControl::ImportSupports(const QList<Support_VXS>& records, const QString& modelId) {
     for (SupportMode mode : {CONE, TREE, USER}) {
         Mode(mode, false);
-        modeObject_->AddSupports(modelId, records);
+        if (SupportModeBase* object = ModeObjectOf(mode)) object->AddSupports(modelId, records);
     }
     Mode(NOTSUPPORT, false);
     ShowSymbols(USER, modelId, false);
