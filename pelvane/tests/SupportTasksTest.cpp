@@ -202,8 +202,8 @@ TEST(SupportSettings, AFreshObjectHasTheDefaultsAndTheExportFileInTheTemporaryFo
     const SupportConeParameter cone = settings.GetConeParameter();
     EXPECT_EQ(cone.topDiameter, 1.0);
     EXPECT_EQ(cone.baseDiameter, 3.0);
-    EXPECT_EQ(settings.tempFolder, GetTempFolderPath());
-    EXPECT_EQ(settings.exportPath, GetTempFolderPath() + "/test.stl");
+    EXPECT_EQ(settings.GetTempFolder(), GetTempFolderPath());
+    EXPECT_EQ(settings.GetExportPath(), GetTempFolderPath() + "/test.stl");
 }
 
 TEST(SupportSettings, TheContactDiameterSetsBothGroupsAndNothingElse) {
@@ -395,7 +395,7 @@ TEST_F(SupportTasks, TheAutomaticRunAsksTheLibraryInOrderAndHandsEverythingOver)
     EXPECT_EQ(Text(fake.Log()),
               Text(QStringList({"Create(1,0,1,1.2,1,1,0,64,40)", "Model(12,10,10,3)",
                                 QStringLiteral("Auto(LOW,0.3,30000,22000,22000,15000,%1,%2,%3)")
-                                    .arg(SupportSetting::Instance().tempFolder,
+                                    .arg(SupportSetting::Instance().GetTempFolder(),
                                          folder + "/liblayerslicer.so", folder + "/libjovmesh.so"),
                                 "Gen(5)", "Release"})));
     // The library's progress but 100, truncated; then every element with its
