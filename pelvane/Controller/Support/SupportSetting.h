@@ -1,38 +1,97 @@
 #pragma once
-// The process-wide support settings that support editing keeps; here the
-// manual parameter group, which a legacy project's base record sets, on the
-// import's load thread as well as on the GUI thread: reads and writes take
-// a lock.
+// The support parameters the user chose last, one group per kind of
+// support, and the file the automatic generation exports the model to.
+// Nothing is stored: every start begins with the defaults below. A legacy
+// project's base record sets the manual group on the import's load thread
+// as well as on the GUI thread, so the groups are read and written under a
+// lock. Lengths are millimetres.
+#include <QString>
+
 #include <mutex>
 
-struct ManualSupportParameter {
+/// Parameters of AUTO.
+struct SupportAutoParameter {
+    /// 0 low, 1 medium, 2 high.
+    int densityLevel = 1;
+    /// Tip diameter where a support touches the model.
     double contactDiameter = 0.8;
-    /// 0, 1 or 2.
+    bool innerSupport = false;
+    /// Raise the model to the printer's lift height before generating.
+    bool liftModel = false;
+    /// 0 none, 1 honeycomb base, 2 brim.
+    int baseMode = 0;
+};
+
+/// Parameters of USER.
+struct SupportManualParameter {
+    double contactDiameter = 0.8;
+    /// 0 none, 1 honeycomb base, 2 brim.
     int baseType = 0;
+};
+using ManualSupportParameter = SupportManualParameter;
+
+/// Tree trunks (TREE).
+struct SupportTrunkParameter {
+    /// How far a new trunk reaches above the picked point.
+    double trunkHeight = 2.0;
+    double topDiameter = 1.0;
+    double bottomDiameter = 2.0;
+};
+
+/// Tree branches (TREEBRANCH).
+struct SupportBranchParameter {
+    /// At the model.
+    double topDiameter = 0.3;
+    /// At the trunk.
+    double bottomDiameter = 0.6;
+};
+
+/// Cone supports (CONE).
+struct SupportConeParameter {
+    /// At the model.
+    double topDiameter = 1.0;
+    /// At the platform.
+    double baseDiameter = 3.0;
 };
 
 class SupportSetting {
   public:
-    /// Created on first use; lives until the process ends.
+    /// Created with the defaults on first use; lives until the process ends.
     static SupportSetting& Instance();
 
-    ManualSupportParameter GetManualParameter() const {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return manual_;
-    }
-    void SetManualParameter(const ManualSupportParameter& group) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        manual_ = group;
-    }
-    /// Sets the base type alone, in one step under the lock.
-    void SetManualBaseType(int baseType) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        manual_.baseType = baseType;
-    }
+    SupportAutoParameter GetAutoParameter() const;
+    SupportManualParameter GetManualParameter() const;
+    SupportTrunkParameter GetTrunkParameter() const;
+    SupportBranchParameter GetBranchParameter() const;
+    SupportConeParameter GetConeParameter() const;
+
+    void SetAutoParameter(const SupportAutoParameter& group);
+    void SetManualParameter(const SupportManualParameter& group);
+    void SetTrunkParameter(const SupportTrunkParameter& group);
+    void SetBranchParameter(const SupportBranchParameter& group);
+    void SetConeParameter(const SupportConeParameter& group);
+
+    /// The automatic density index alone.
+    void SetAutoDensity(int index);
+    /// The contact diameter of both the automatic and the user group.
+    void SetContactDiameter(double diameter);
+    /// The user group's base type alone, in one step under the lock.
+    void SetManualBaseType(int baseType);
+
+    /// The program's temporary folder: the work folder of the automatic
+    /// point search. Set at creation.
+    const QString tempFolder;
+    /// "test.stl" in the temporary folder: the binary STL file the automatic
+    /// generation exports the model to. Set at creation.
+    const QString exportPath;
 
   private:
-    SupportSetting() = default;
+    SupportSetting();
 
     mutable std::mutex mutex_;
-    ManualSupportParameter manual_;
+    SupportAutoParameter auto_;
+    SupportManualParameter manual_;
+    SupportTrunkParameter trunk_;
+    SupportBranchParameter branch_;
+    SupportConeParameter cone_;
 };

@@ -1,0 +1,110 @@
+#include "Controller/Support/GenerateTaskBase.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QMetaObject>
+#include <QtGlobal>
+
+#include <climits>
+
+#include "Controller/Model/SupportObject.h"
+#include "Controller/Support/SupportReduceWrapper.h"
+#include "Controller/Support/SupportWrapper.h"
+#include "Engine/Model/MeshData.h"
+#include "Engine/Model/ModelData.h"
+
+static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "the STL image is written in host order");
+
+namespace {
+constexpr int kHeaderSize = 84;
+constexpr int kFacetSize = 50;
+constexpr float kReduceRatio = 0.5f;
+
+bool IsBasePiece(int kind) {
+    return kind == 15 || kind == 16 || kind == 18;
+}
+}  // namespace
+
+GenerateTaskBase::GenerateTaskBase()
+    : GenerateTaskBase(SupportWrapper::Instance(), SupportReduceWrapper::Instance()) {}
+
+GenerateTaskBase::GenerateTaskBase(SupportWrapper& library, SupportReduceWrapper& reducer)
+    : QThread(nullptr), library_(&library), reducer_(&reducer) {}
+
+void GenerateTaskBase::Stop() {
+    stopRequested.store(true);
+}
+
+QByteArray GenerateTaskBase::ModelImage(const QVector<QVector3D>& corners,
+                                        SupportReduceWrapper& reducer) {
+    const int cornerCount = corners.size() - corners.size() % 3;
+    QVector<float> input(cornerCount * 3);
+    for (int i = 0; i < cornerCount; ++i) {
+        input[3 * i] = corners[i].x();
+        input[3 * i + 1] = corners[i].y();
+        input[3 * i + 2] = corners[i].z();
+    }
+    float* in = input.data();
+    unsigned inCount = unsigned(cornerCount / 3);
+    float* out = nullptr;
+    unsigned outCount = 0;
+    int progress = 0;
+    reducer.meshReduceFromData(kReduceRatio, &in, &inCount, &out, &outCount, &progress);
+    // Without the reduction the library gets the full mesh.
+    const bool reduced = out != nullptr;
+    const float* triangles = reduced ? out : input.constData();
+    unsigned facets = reduced ? outCount : unsigned(cornerCount / 3);
+    if (facets > unsigned((INT_MAX - kHeaderSize) / kFacetSize)) facets = 0;
+
+    QByteArray image;
+    image.reserve(kHeaderSize + kFacetSize * int(facets));
+    image.append(80, '\0');
+    const quint32 count = facets;
+    image.append(reinterpret_cast<const char*>(&count), 4);
+    for (unsigned i = 0; i < facets; ++i) {
+        image.append(12, '\0');
+        image.append(reinterpret_cast<const char*>(triangles + 9 * i), 36);
+        image.append(2, '\0');
+    }
+    if (reduced) reducer.freeVertexArray();
+    return image;
+}
+
+void GenerateTaskBase::RunInGuiThread(const std::function<void()>& work) const {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread()) {
+        work();
+        return;
+    }
+    QMetaObject::invokeMethod(app, work, Qt::BlockingQueuedConnection);
+}
+
+void GenerateTaskBase::HandOverRecords(const QList<Support_VXS>& records,
+                                       const QList<QVector<float>*>& meshes,
+                                       const QString& mappingId) {
+    SupportData* data = nullptr;
+    RunInGuiThread([&] { data = ObjectIdList::Find(SupportDataRegistry(), modelId); });
+    // Base kind to the key of the mesh record its first piece got.
+    QHash<int, QString> sharedKeys;
+    for (int k = 0; k < records.size(); ++k) {
+        const int kind = records[k].kind;
+        QString objectId;
+        emit signalGenSupportObjectTask(modelId, records[k], objectId);
+        const bool shared = IsBasePiece(kind) && sharedKeys.contains(kind);
+        if (!shared && meshes.value(k))
+            emit signalGenSupportMeshTask(modelId, objectId, meshes.value(k));
+        RunInGuiThread([&] {
+            SupportObject* support = nullptr;
+            if (!data || objectId.isEmpty() || !data->FindSupportObject(objectId, support)) return;
+            support->SetMappingId(mappingId);
+            if (!IsBasePiece(kind)) return;
+            MeshData* mesh = nullptr;
+            if (shared) {
+                if (data->FindSupportMesh(sharedKeys.value(kind), mesh))
+                    data->AttachMesh(objectId, mesh->AddRef());
+            } else if (data->FindSupportMesh(support->GetMeshKey(), mesh)) {
+                sharedKeys.insert(kind, support->GetMeshKey());
+            }
+        });
+    }
+}

@@ -1,0 +1,82 @@
+#pragma once
+// The worker thread of every support generation. A task hands its results
+// to the GUI thread one signal at a time; the editing mode connects them
+// with blocking queued connections, so a slot's answer (the id of the object
+// it made) is there when the emit returns, and the task may free a mesh
+// vector right after it was delivered. Objects and their meshes are made
+// and attached in the GUI thread only: what the task does to a model's
+// support data it does through RunInGuiThread. Stop may be called from any
+// thread; the flag only goes from false to true.
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QThread>
+#include <QVector3D>
+#include <QVector>
+
+#include <atomic>
+#include <functional>
+
+#include "Controller/Support/SupportData.h"
+
+class MeshData;
+class SupportReduceWrapper;
+class SupportWrapper;
+
+class GenerateTaskBase : public QThread {
+    Q_OBJECT
+  public:
+    /// A thread without parent that calls the program's library bindings.
+    GenerateTaskBase();
+    /// The same over the given bindings (tests).
+    GenerateTaskBase(SupportWrapper& library, SupportReduceWrapper& reducer);
+
+    /// Asks the running task to end at its next check.
+    void Stop();
+    bool IsStopRequested() const { return stopRequested.load(); }
+    QString GetModelId() const { return modelId; }
+
+    /// The binary STL image the support library reads: 80 zero bytes, the
+    /// facet count, then per facet a zero normal, its corners and a zero
+    /// attribute. The corners (three per triangle) are reduced to half their
+    /// triangles first; when the reduction hands nothing back (no library,
+    /// no export) the full mesh is written.
+    static QByteArray ModelImage(const QVector<QVector3D>& corners, SupportReduceWrapper& reducer);
+
+  signals:
+    /// The mark of a support point is ready; the slot makes the symbol object
+    /// and writes its id into objectId.
+    void signalGenSymbolObjectTask(QString modelID, Support_VXS formatvxs, QVector3D normal,
+                                   QString& objectId);
+    /// A support element is ready; the slot makes the support object and
+    /// writes its id into objectId.
+    void signalGenSupportObjectTask(QString modelID, Support_VXS formatvxs, QString& objectId);
+    /// The mesh (x, y, z of three corners per triangle) of the object
+    /// supportID; the task keeps the vector and frees it after delivery.
+    void signalGenSupportMeshTask(QString modelID, QString supportID, QVector<float>* vertices);
+    /// Progress in whole percents.
+    void signalGenPercentageTask(float percentage);
+
+  protected:
+    void run() override {}
+
+    SupportWrapper& Library() const { return *library_; }
+    SupportReduceWrapper& Reducer() const { return *reducer_; }
+
+    /// Runs work in the thread of the model's support data (the GUI thread)
+    /// and waits for it; directly when called there.
+    void RunInGuiThread(const std::function<void()>& work) const;
+    /// Hands every record over in order: the support object, then its mesh;
+    /// base pieces (kinds 15, 16, 18) of one kind share the mesh record of
+    /// the first of them, one reference each, without a further mesh signal.
+    /// Every object made gets mappingId. meshes[k] belongs to records[k].
+    void HandOverRecords(const QList<Support_VXS>& records, const QList<QVector<float>*>& meshes,
+                         const QString& mappingId);
+
+    std::atomic<bool> stopRequested{false};
+    QString modelId;
+
+  private:
+    SupportWrapper* library_;
+    SupportReduceWrapper* reducer_;
+};

@@ -1,0 +1,603 @@
+// The support settings and the generation tasks: thresholds, lift, the
+// reduced model image, stop requests and the hand-over of records and meshes,
+// against a support library of the tests' own that logs every call, and one
+// run of the real libjovsupport.so.
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFile>
+#include <QLibrary>
+#include <QStringList>
+#include <QThread>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include "BindingTestSupport.h"
+#include "Controller/Model/SymbolObject.h"
+#include "Controller/Support/SupportAutoTask.h"
+#include "Controller/Support/SupportManualTask.h"
+#include "Controller/Support/SupportReduceWrapper.h"
+#include "Controller/Support/SupportSetting.h"
+#include "Controller/Support/SupportWrapper.h"
+#include "SceneObjectsFixture.h"
+#include "Setting/PrinterSetting.h"
+
+namespace {
+using sceneobjects::BoxSoup;
+
+// A triangulated sphere of radius r at centre: 2 * stacks * slices facets.
+QVector<float> SphereSoup(const QVector3D& centre, float r, int stacks, int slices) {
+    auto at = [&](int i, int j) {
+        const double theta = M_PI * i / stacks, phi = 2 * M_PI * j / slices;
+        return centre + r * QVector3D(float(std::sin(theta) * std::cos(phi)),
+                                      float(std::sin(theta) * std::sin(phi)),
+                                      float(std::cos(theta)));
+    };
+    QVector<float> soup;
+    auto put = [&](const QVector3D& p) { soup << p.x() << p.y() << p.z(); };
+    for (int i = 0; i < stacks; ++i) {
+        for (int j = 0; j < slices; ++j) {
+            put(at(i, j)), put(at(i + 1, j)), put(at(i + 1, j + 1));
+            put(at(i, j)), put(at(i + 1, j + 1)), put(at(i, j + 1));
+        }
+    }
+    return soup;
+}
+
+QVector<QVector3D> Corners(const QVector<float>& soup) {
+    QVector<QVector3D> corners;
+    for (int i = 0; i + 2 < soup.size(); i += 3)
+        corners << QVector3D(soup[i], soup[i + 1], soup[i + 2]);
+    return corners;
+}
+
+quint32 FacetCount(const QByteArray& image) {
+    quint32 n = 0;
+    std::memcpy(&n, image.constData() + 80, 4);
+    return n;
+}
+
+// Lists compare as one readable text.
+std::string Text(const QStringList& list) {
+    return list.join(" | ").toStdString();
+}
+
+// What the editing mode's slots do, recorded: every signal as one event
+// ("S<kind>", "Y", "M", "P<percent>"), the objects made in the model's
+// support data, the meshes attached.
+struct Receiver {
+    QStringList events;
+    QStringList supports;
+    QStringList symbols;
+    bool offGuiThread = false;
+    std::function<void(float)> onPercent;
+
+    void Connect(GenerateTaskBase& task, SupportData* data, QObject* context) {
+        const auto blocking = Qt::BlockingQueuedConnection;
+        auto guiThread = [this] {
+            if (QThread::currentThread() != qApp->thread()) offGuiThread = true;
+        };
+        QObject::connect(
+            &task, &GenerateTaskBase::signalGenSupportObjectTask, context,
+            [=, this](QString modelId, Support_VXS record, QString& id) {
+                guiThread();
+                SupportObject* support = ObjectFactory::NewSupportObject(modelId);
+                support->SetSupportType(AUTO);
+                support->SetSupportInfo(record);
+                data->AddSupportObject(support, AUTO, support->GetId());
+                id = support->GetId();
+                supports << id;
+                events << QStringLiteral("S%1").arg(record.kind);
+            },
+            blocking);
+        QObject::connect(
+            &task, &GenerateTaskBase::signalGenSymbolObjectTask, context,
+            [=, this](QString modelId, Support_VXS record, QVector3D normal, QString& id) {
+                guiThread();
+                SymbolObject* symbol = ObjectFactory::NewSymbolObject(modelId, 1);
+                symbol->SetSymbolInfo(record);
+                symbol->SetDirection(normal);
+                data->AddSymbolObject(symbol, AUTO, symbol->GetId());
+                id = symbol->GetId();
+                symbols << id;
+                events << QStringLiteral("Y");
+            },
+            blocking);
+        QObject::connect(
+            &task, &GenerateTaskBase::signalGenSupportMeshTask, context,
+            [=, this](QString, QString id, QVector<float>* vertices) {
+                guiThread();
+                events << QStringLiteral("M");
+                data->AttachMesh(id, sceneobjects::BuildMesh(*vertices, "Support"));
+            },
+            blocking);
+        QObject::connect(
+            &task, &GenerateTaskBase::signalGenPercentageTask, context,
+            [=, this](float percent) {
+                guiThread();
+                events << QStringLiteral("P%1").arg(double(percent));
+                if (onPercent) onPercent(percent);
+            },
+            blocking);
+    }
+};
+
+// Starts the task and serves its signals until it has finished.
+void RunToEnd(QThread& task) {
+    task.start();
+    while (!task.isFinished()) QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+    task.wait();
+}
+
+// The fake support library and its call log.
+struct FakeLibrary {
+    FakeLibrary() : binding(TestLibraryPath("pelvane_test_fakesupport")) {
+        library.setFileName(TestLibraryPath("pelvane_test_fakesupport"));
+        library.load();
+    }
+    void Configure(const std::vector<int>& kinds, int points) {
+        using Fn = void (*)(const int*, int, int);
+        reinterpret_cast<Fn>(library.resolve("jov_fake_support_configure"))(
+            kinds.data(), int(kinds.size()), points);
+    }
+    QStringList Log() {
+        using Fn = const char* (*)();
+        return QString::fromUtf8(reinterpret_cast<Fn>(library.resolve("jov_fake_support_log"))())
+            .split(';', Qt::SkipEmptyParts);
+    }
+    QStringList Calls(const QString& prefix) { return Log().filter(QRegExp("^" + prefix)); }
+
+    SupportWrapper binding;
+    QLibrary library;
+};
+
+class SupportTasks : public sceneobjects::SceneObjectsTest {
+  protected:
+    void SetUp() override {
+        settings_ = SupportSetting::Instance().GetAutoParameter();
+        manual_ = SupportSetting::Instance().GetManualParameter();
+        printerType_ = PrinterSetting::Instance().GetPrinterType();
+    }
+    void TearDown() override {
+        SupportSetting::Instance().SetAutoParameter(settings_);
+        SupportSetting::Instance().SetManualParameter(manual_);
+        PrinterSetting::Instance().SetPrinterType(printerType_);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        SceneObjectsTest::TearDown();
+    }
+    SupportData* DataOf(ModelObject* model) {
+        return ObjectIdList::Find(SupportDataRegistry(), model->GetId());
+    }
+
+    SupportAutoParameter settings_;
+    SupportManualParameter manual_;
+    int printerType_ = 12;
+    QObject context_;
+    SupportReduceWrapper noReduction_{NoExportsLibraryPath()};
+};
+
+}  // namespace
+
+TEST(SupportSettings, AFreshObjectHasTheDefaultsAndTheExportFileInTheTemporaryFolder) {
+    const SupportSetting& settings = SupportSetting::Instance();
+    const SupportAutoParameter automatic;
+    EXPECT_EQ(automatic.densityLevel, 1);
+    EXPECT_EQ(automatic.contactDiameter, 0.8);
+    EXPECT_FALSE(automatic.innerSupport);
+    EXPECT_FALSE(automatic.liftModel);
+    EXPECT_EQ(automatic.baseMode, 0);
+    const SupportManualParameter manual;
+    EXPECT_EQ(manual.contactDiameter, 0.8);
+    EXPECT_EQ(manual.baseType, 0);
+    const SupportTrunkParameter trunk = settings.GetTrunkParameter();
+    EXPECT_EQ(trunk.trunkHeight, 2.0);
+    EXPECT_EQ(trunk.topDiameter, 1.0);
+    EXPECT_EQ(trunk.bottomDiameter, 2.0);
+    const SupportBranchParameter branch = settings.GetBranchParameter();
+    EXPECT_EQ(branch.topDiameter, 0.3);
+    EXPECT_EQ(branch.bottomDiameter, 0.6);
+    const SupportConeParameter cone = settings.GetConeParameter();
+    EXPECT_EQ(cone.topDiameter, 1.0);
+    EXPECT_EQ(cone.baseDiameter, 3.0);
+    EXPECT_EQ(settings.tempFolder, GetTempFolderPath());
+    EXPECT_EQ(settings.exportPath, GetTempFolderPath() + "/test.stl");
+}
+
+TEST(SupportSettings, TheContactDiameterSetsBothGroupsAndNothingElse) {
+    SupportSetting& settings = SupportSetting::Instance();
+    const SupportAutoParameter automatic0 = settings.GetAutoParameter();
+    const SupportManualParameter manual0 = settings.GetManualParameter();
+    SupportAutoParameter automatic = automatic0;
+    automatic.innerSupport = true;
+    automatic.baseMode = 2;
+    settings.SetAutoParameter(automatic);
+    settings.SetManualBaseType(1);
+    settings.SetContactDiameter(1.0);
+    settings.SetAutoDensity(2);
+    EXPECT_EQ(settings.GetAutoParameter().contactDiameter, 1.0);
+    EXPECT_EQ(settings.GetManualParameter().contactDiameter, 1.0);
+    EXPECT_EQ(settings.GetAutoParameter().densityLevel, 2);
+    EXPECT_TRUE(settings.GetAutoParameter().innerSupport);
+    EXPECT_EQ(settings.GetAutoParameter().baseMode, 2);
+    EXPECT_FALSE(settings.GetAutoParameter().liftModel);
+    EXPECT_EQ(settings.GetManualParameter().baseType, 1);
+    // Whole groups come back as they were given, unchecked.
+    settings.SetConeParameter({2.5, 2.0});
+    EXPECT_EQ(settings.GetConeParameter().topDiameter, 2.5);
+    settings.SetConeParameter(SupportConeParameter());
+    settings.SetAutoParameter(automatic0);
+    settings.SetManualParameter(manual0);
+}
+
+TEST(SupportAutoTaskRules, ThresholdsPerPrinterGroupAndDensity) {
+    struct Row {
+        QList<int> types;
+        int low[4], medium[4], high[4];
+    };
+    const Row rows[] = {
+        {{0, 1},
+         {80000, 80000, 80000, 35000},
+         {50000, 50000, 50000, 20000},
+         {20000, 20000, 20000, 5000}},
+        {{4, 6, 8},
+         {70000, 60000, 65000, 35000},
+         {40000, 30000, 30000, 25000},
+         {30000, 22000, 22000, 15000}},
+        {{2, 3, 5, 7, 9, 10, 11, 12, -1},
+         {50000, 40000, 45000, 35000},
+         {40000, 30000, 30000, 25000},
+         {30000, 22000, 22000, 15000}},
+    };
+    for (const Row& row : rows) {
+        for (int type : row.types) {
+            for (int level : {0, 1, 2, 3, -1}) {
+                SCOPED_TRACE(QStringLiteral("type %1 level %2").arg(type).arg(level).toStdString());
+                const int* expected = level == 0 ? row.low : level == 1 ? row.medium : row.high;
+                int got[4] = {};
+                SupportAutoTask::Thresholds(type, level, got);
+                EXPECT_EQ(QList<int>({got[0], got[1], got[2], got[3]}),
+                          QList<int>({expected[0], expected[1], expected[2], expected[3]}));
+            }
+        }
+    }
+}
+
+TEST(SupportAutoTaskRules, BaseHeightScaleAndLiftHeightPerPrinterType) {
+    const struct {
+        int type;
+        float scale, lift;
+    } rows[] = {{1, 1.2f, 6.0f},  {2, 1.2f, 6.0f},  {0, 0.6f, 6.0f}, {3, 0.6f, 6.0f},
+                {4, 0.6f, 4.5f},  {5, 0.6f, 4.5f},  {6, 0.6f, 4.5f}, {8, 0.6f, 4.5f},
+                {10, 0.6f, 6.0f}, {12, 0.6f, 6.0f}, {-3, 0.6f, 6.0f}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.type);
+        EXPECT_EQ(SupportAutoTask::BaseZScale(row.type), row.scale);
+        EXPECT_EQ(PrinterSetting::GetModelLiftHeight(row.type), row.lift);
+    }
+}
+
+TEST_F(SupportTasks, TheLiftRaisesALowModelToThePrintersHeightAndLeavesAHighOneAlone) {
+    const struct {
+        int type;
+        float bottom;
+        bool lift;
+        float expectedBottom;
+    } rows[] = {{5, 0.0f, true, 4.5f},
+                {3, 0.0f, true, 6.0f},
+                {4, 1.5f, true, 4.5f},
+                {3, 7.0f, true, 7.0f},
+                {3, 0.0f, false, 0.0f}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.type);
+        PrinterSetting::Instance().SetPrinterType(row.type);
+        SupportAutoParameter automatic;
+        automatic.liftModel = row.lift;
+        SupportSetting::Instance().SetAutoParameter(automatic);
+        ModelObject* model = AddBox({10, 10, row.bottom}, {20, 20, row.bottom + 5});
+        SupportAutoTask task(model->GetId(), SupportWrapper::Instance(), noReduction_);
+        EXPECT_FLOAT_EQ(model->GetModelBoundingBox().GetMin().z(), row.expectedBottom);
+        EXPECT_FLOAT_EQ(task.GetBoxMinimum().z(), row.expectedBottom);
+        // The transform the library gets is the moved one, row-major.
+        float matrix[16];
+        model->GetMatrix().copyDataTo(matrix);
+        EXPECT_EQ(QVector<float>(task.GetModelTransform(), task.GetModelTransform() + 16),
+                  QVector<float>(matrix, matrix + 16));
+        EXPECT_EQ(SupportAutoTask::Current(), &task);
+    }
+    EXPECT_EQ(SupportAutoTask::Current(), nullptr);
+}
+
+TEST_F(SupportTasks, BaseModesAndLibraryPaths) {
+    const struct { int mode, baseType, brim; } rows[] = {{0, 0, 0}, {1, 1, 0}, {2, 0, 1}};
+    ModelObject* model = AddBox({0, 0, 0}, {5, 5, 5});
+    for (const auto& row : rows) {
+        SupportAutoParameter automatic;
+        automatic.baseMode = row.mode;
+        SupportSetting::Instance().SetAutoParameter(automatic);
+        SupportManualParameter manual;
+        manual.baseType = row.mode;
+        SupportSetting::Instance().SetManualParameter(manual);
+        SupportAutoTask task(model->GetId());
+        EXPECT_EQ(task.GetBaseType(), row.baseType);
+        EXPECT_EQ(task.GetHaveBrim(), row.brim);
+        EXPECT_EQ(task.GetSlicerLibraryPath(), GetApplicationDirPath() + "/liblayerslicer.so");
+        EXPECT_EQ(task.GetMeshLibraryPath(), GetApplicationDirPath() + "/libjovmesh.so");
+        SupportManualTask manualTask(model->GetId());
+        EXPECT_EQ(manualTask.GetHoneycomb(), row.baseType);
+        EXPECT_EQ(manualTask.GetBrim(), row.brim);
+    }
+}
+
+TEST(SupportReduction, AMissingExportLeavesTheOutputsAndTheImageKeepsTheFullMesh) {
+    SupportReduceWrapper none(NoExportsLibraryPath());
+    SupportReduceWrapper missing(TestLibraryPath("no_such_mesh"));
+    float soup[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    float* in = soup;
+    unsigned inCount = 1;
+    float* out = nullptr;
+    unsigned outCount = 77;
+    int progress = 5;
+    for (SupportReduceWrapper* reducer : {&none, &missing}) {
+        reducer->meshReduceFromData(0.5f, &in, &inCount, &out, &outCount, &progress);
+        reducer->freeVertexArray();
+        EXPECT_EQ(out, nullptr);
+        EXPECT_EQ(outCount, 77u);
+        EXPECT_EQ(progress, 5);
+    }
+    const QVector<float> sphere = SphereSoup({0, 0, 10}, 5, 12, 16);
+    const QByteArray image = GenerateTaskBase::ModelImage(Corners(sphere), none);
+    ASSERT_EQ(image.size(), 84 + 50 * 384);
+    EXPECT_EQ(FacetCount(image), 384u);
+    EXPECT_EQ(image.left(80), QByteArray(80, '\0'));
+    for (int i : {0, 200, 383}) {
+        const char* facet = image.constData() + 84 + 50 * i;
+        EXPECT_EQ(QByteArray(facet, 12), QByteArray(12, '\0'));
+        EXPECT_EQ(std::memcmp(facet + 12, sphere.constData() + 9 * i, 36), 0);
+        EXPECT_EQ(QByteArray(facet + 48, 2), QByteArray(2, '\0'));
+    }
+    // Nothing to write: the header and a zero count.
+    EXPECT_EQ(GenerateTaskBase::ModelImage({}, none), QByteArray(84, '\0'));
+}
+
+TEST(SupportReduction, TheMeshLibraryHalvesTheModel) {
+    SupportReduceWrapper& reducer = SupportReduceWrapper::Instance();
+    ASSERT_TRUE(reducer.IsLoaded());
+    const QByteArray image =
+        GenerateTaskBase::ModelImage(Corners(SphereSoup({0, 0, 10}, 5, 24, 32)), reducer);
+    const quint32 n = FacetCount(image);
+    EXPECT_EQ(image.size(), int(84 + 50 * n));
+    EXPECT_GT(n, 1536u * 4 / 10);
+    EXPECT_LT(n, 1536u * 6 / 10);
+}
+
+TEST_F(SupportTasks, TheAutomaticRunAsksTheLibraryInOrderAndHandsEverythingOver) {
+    FakeLibrary fake;
+    ASSERT_TRUE(fake.binding.IsLoaded());
+    fake.Configure({9, 15, 15, 16, 15}, 2);
+    PrinterSetting::Instance().SetPrinterType(2);
+    SupportAutoParameter automatic;
+    automatic.densityLevel = 3;
+    automatic.contactDiameter = 0.6;
+    automatic.innerSupport = true;
+    automatic.baseMode = 1;
+    SupportSetting::Instance().SetAutoParameter(automatic);
+    ModelObject* model = AddBox({10, 10, 3}, {20, 20, 8});
+    SupportData* data = DataOf(model);
+    SupportAutoTask task(model->GetId(), fake.binding, noReduction_);
+    Receiver receiver;
+    receiver.Connect(task, data, &context_);
+    RunToEnd(task);
+
+    const QString folder = GetApplicationDirPath();
+    EXPECT_EQ(Text(fake.Log()),
+              Text(QStringList({"Create(1,0,1,1.2,1,1,0,64,40)", "Model(12,10,10,3)",
+                                QStringLiteral("Auto(LOW,0.3,30000,22000,22000,15000,%1,%2,%3)")
+                                    .arg(SupportSetting::Instance().tempFolder,
+                                         folder + "/liblayerslicer.so", folder + "/libjovmesh.so"),
+                                "Gen(5)", "Release"})));
+    // The library's progress but 100, truncated; then every element with its
+    // mesh (one mesh per base kind), every point's mark with its mesh, and
+    // 100 last.
+    EXPECT_EQ(Text(receiver.events),
+              Text(QStringList({"P0", "P5", "P20", "P35", "P50", "P99", "S9", "M", "S15", "M",
+                                "S15", "S16", "M", "S15", "Y", "M", "Y", "M", "P100"})));
+    EXPECT_FALSE(receiver.offGuiThread);
+
+    ASSERT_EQ(receiver.supports.size(), 5);
+    SupportObject* objects[5];
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(data->FindSupportObject(receiver.supports[i], objects[i]));
+    const QString generationId = objects[0]->GetMappingId();
+    EXPECT_FALSE(generationId.isEmpty());
+    for (SupportObject* support : objects) EXPECT_EQ(support->GetMappingId(), generationId);
+    // The library's first value is dropped; the others arrive in their places.
+    const Support_VXS first = objects[0]->GetSupportInfo();
+    EXPECT_EQ(first.contactSize, 0.0);
+    EXPECT_EQ(first.length, 3.0);
+    EXPECT_EQ(first.topRadius, 0.4);
+    EXPECT_EQ(first.bottomRadius, 0.8);
+    // Three cells share the first cell's record: one reference each.
+    const QString cellKey = objects[1]->GetMeshKey();
+    EXPECT_EQ(objects[2]->GetMeshKey(), cellKey);
+    EXPECT_EQ(objects[4]->GetMeshKey(), cellKey);
+    EXPECT_NE(objects[3]->GetMeshKey(), cellKey);
+    MeshData* cell = nullptr;
+    ASSERT_TRUE(data->FindSupportMesh(cellKey, cell));
+    EXPECT_EQ(cell->RefCount(), 3);
+    EXPECT_EQ(data->HeldReferences(cellKey), 3);
+    for (const QString& id : receiver.symbols) {
+        SymbolObject* symbol = nullptr;
+        ASSERT_TRUE(data->FindSymbolObject(id, symbol));
+        EXPECT_EQ(symbol->GetMappingIds(), QList<QString>({generationId}));
+    }
+}
+
+TEST_F(SupportTasks, AStopBeforeOrDuringThePointSearchMakesNothingAndReleasesOnce) {
+    const struct {
+        const char* name;
+        bool before;
+        float stopAt;
+    } rows[] = {{"before the start", true, -1},
+                {"at the model report", false, 5},
+                {"inside the point search", false, 20}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        FakeLibrary fake;
+        fake.Configure({9, 15}, 1);
+        ModelObject* model = AddBox({10, 10, 3}, {20, 20, 8});
+        SupportAutoTask task(model->GetId(), fake.binding, noReduction_);
+        Receiver receiver;
+        receiver.onPercent = [&](float percent) {
+            if (percent >= row.stopAt && row.stopAt >= 0) task.Stop();
+        };
+        receiver.Connect(task, DataOf(model), &context_);
+        if (row.before) task.Stop();
+        RunToEnd(task);
+        EXPECT_EQ(fake.Calls("Release").size(), 1);
+        EXPECT_EQ(fake.Calls("Gen").size(), 0);
+        EXPECT_TRUE(receiver.supports.isEmpty());
+        EXPECT_TRUE(receiver.symbols.isEmpty());
+        EXPECT_FALSE(receiver.events.contains("P100"));
+        // The stop reached the library through the cancel byte.
+        if (row.stopAt >= 20 || row.before) {
+            EXPECT_EQ(fake.Calls("Cancelled").size(), 1);
+        }
+        EXPECT_TRUE(DataOf(model)->GetAllSupportObjects().isEmpty());
+    }
+}
+
+TEST_F(SupportTasks, WithoutTheSupportLibraryARunOnlyReportsItsEnd) {
+    SupportWrapper missing(TestLibraryPath("no_such_support"));
+    ModelObject* model = AddBox({10, 10, 3}, {20, 20, 8});
+    SupportAutoTask automatic(model->GetId(), missing, noReduction_);
+    Receiver first;
+    first.Connect(automatic, DataOf(model), &context_);
+    RunToEnd(automatic);
+    EXPECT_EQ(Text(first.events), Text(QStringList({"P100"})));
+    SupportManualTask manual(model->GetId(), missing, noReduction_);
+    Receiver second;
+    second.Connect(manual, DataOf(model), &context_);
+    RunToEnd(manual);
+    EXPECT_EQ(Text(second.events), Text(QStringList({"P100"})));
+}
+
+TEST_F(SupportTasks, TheManualRunTakesTheHiddenPointsAndSharesBasePieces) {
+    FakeLibrary fake;
+    fake.Configure({16, 16, 16, 9}, 0);
+    PrinterSetting::Instance().SetPrinterType(1);
+    SupportManualParameter manual;
+    manual.baseType = 2;
+    SupportSetting::Instance().SetManualParameter(manual);
+    ModelObject* model = AddBox({10, 10, 3}, {20, 20, 8});
+    SupportData* data = DataOf(model);
+    // Hidden points at z 5.00009 (snapped to 5), 5.0002 (kept) and 4; a
+    // visible one is not taken.
+    QList<SymbolObject*> points;
+    for (float z : {5.00009f, 5.0002f, 4.0f, 6.0f}) {
+        SymbolObject* symbol = ObjectFactory::NewSymbolObject(model->GetId(), 1);
+        Support_VXS record;
+        record.kind = 2;
+        record.topRadius = 0.25;
+        record.transform[3] = 12.0f;
+        record.transform[7] = 13.0f;
+        record.transform[11] = z;
+        symbol->SetSymbolInfo(record);
+        symbol->SetDirection({0, 0, -1});
+        symbol->SetHidden(z != 6.0f);
+        data->AddSymbolObject(symbol, USER, symbol->GetId());
+        points << symbol;
+    }
+    SupportManualTask task(model->GetId(), fake.binding, noReduction_);
+    EXPECT_EQ(task.GetPointCount(), 3);
+    EXPECT_EQ(task.GetBaseZScale(), 1.2f);
+    EXPECT_EQ(SupportManualTask::Instance("another"), &task);
+    Receiver receiver;
+    receiver.Connect(task, data, &context_);
+    RunToEnd(task);
+
+    EXPECT_EQ(Text(fake.Calls("Create")), Text(QStringList({"Create(2,0,1,1.2,1,0,1,64,40)"})));
+    EXPECT_EQ(Text(fake.Calls("Point")),
+              Text(QStringList({"Point(12.000000,13.000000,5.000000,0,0,-1,0.25)",
+                                QStringLiteral("Point(12.000000,13.000000,%1,0,0,-1,0.25)")
+                                    .arg(double(5.0002f), 0, 'f', 6),
+                                "Point(12.000000,13.000000,4.000000,0,0,-1,0.25)"})));
+    EXPECT_EQ(fake.Calls("Release").size(), 1);
+    EXPECT_EQ(Text(receiver.events),
+              Text(QStringList({"P0", "P5", "P99", "S16", "M", "S16", "S16", "S9", "M", "P100"})));
+    ASSERT_EQ(receiver.supports.size(), 4);
+    SupportObject* cells[3];
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(data->FindSupportObject(receiver.supports[i], cells[i]));
+    EXPECT_EQ(cells[1]->GetMeshKey(), cells[0]->GetMeshKey());
+    EXPECT_EQ(cells[2]->GetMeshKey(), cells[0]->GetMeshKey());
+    MeshData* shared = nullptr;
+    ASSERT_TRUE(data->FindSupportMesh(cells[0]->GetMeshKey(), shared));
+    EXPECT_EQ(shared->RefCount(), 3);
+    // The manual records keep the library's first value.
+    EXPECT_EQ(cells[0]->GetSupportInfo().contactSize, 0.7);
+    const QString mappingId = cells[0]->GetMappingId();
+    EXPECT_FALSE(mappingId.isEmpty());
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(points[i]->HasMappingId(mappingId), i < 3);
+}
+
+TEST_F(SupportTasks, AManualStopAfterThePointsMakesNothingAndReleasesOnce) {
+    FakeLibrary fake;
+    fake.Configure({9, 9}, 0);
+    ModelObject* model = AddBox({10, 10, 3}, {20, 20, 8});
+    SupportManualTask task(model->GetId(), fake.binding, noReduction_);
+    Receiver receiver;
+    receiver.onPercent = [&](float percent) {
+        if (percent >= 5) task.Stop();
+    };
+    receiver.Connect(task, DataOf(model), &context_);
+    RunToEnd(task);
+    EXPECT_EQ(fake.Calls("Release").size(), 1);
+    EXPECT_EQ(fake.Calls("Gen").size(), 0);
+    EXPECT_EQ(Text(receiver.events), Text(QStringList({"P0", "P5"})));
+}
+
+TEST_F(SupportTasks, ARealRunOfTheSupportLibraryOnASmallModel) {
+    ASSERT_TRUE(SupportWrapper::Instance().IsLoaded());
+    SupportAutoParameter automatic;
+    automatic.baseMode = 1;
+    SupportSetting::Instance().SetAutoParameter(automatic);
+    PrinterSetting::Instance().SetPrinterType(3);
+    // A ball floating 4 mm over the plate needs supports under it.
+    ModelObject* model = AddModel(SphereSoup({32, 20, 9}, 5, 24, 32));
+    SupportData* data = DataOf(model);
+    SupportAutoTask task(model->GetId());
+    Receiver receiver;
+    receiver.Connect(task, data, &context_);
+    RunToEnd(task);
+
+    EXPECT_FALSE(receiver.offGuiThread);
+    ASSERT_FALSE(receiver.supports.isEmpty());
+    ASSERT_FALSE(receiver.symbols.isEmpty());
+    EXPECT_EQ(receiver.events.last(), "P100");
+    EXPECT_EQ(receiver.events.filter("P100").size(), 1);
+    // Progress first, then the elements, then the marks, each mark with its
+    // mesh.
+    const int firstObject = receiver.events.indexOf(QRegExp("S.*"));
+    const int firstMark = receiver.events.indexOf("Y");
+    ASSERT_GE(firstObject, 0);
+    EXPECT_GT(firstMark, firstObject);
+    for (int i = 0; i < firstObject; ++i) EXPECT_TRUE(receiver.events[i].startsWith('P'));
+    for (int i = firstMark; i + 1 < receiver.events.size(); i += 2) {
+        EXPECT_EQ(receiver.events[i], "Y");
+        EXPECT_EQ(receiver.events[i + 1], "M");
+    }
+    // Every element is drawn; all carry one generation id.
+    SupportObject* firstSupport = nullptr;
+    ASSERT_TRUE(data->FindSupportObject(receiver.supports.first(), firstSupport));
+    for (const QString& id : receiver.supports) {
+        SupportObject* support = nullptr;
+        ASSERT_TRUE(data->FindSupportObject(id, support));
+        EXPECT_FALSE(support->GetMeshKey().isEmpty());
+        EXPECT_EQ(support->GetMappingId(), firstSupport->GetMappingId());
+    }
+    // The generator is gone.
+    EXPECT_EQ(SupportWrapper::Instance().SP3_GetSupportPointsCount(), -1);
+}
