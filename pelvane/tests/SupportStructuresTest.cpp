@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "Controller/Support/SupportGenerateObject.h"
+#include "Controller/Support/SupportSetting.h"
 #include "Controller/Support/SupportStructures.h"
 #include "SupportEditFixture.h"
 
@@ -398,6 +399,43 @@ TEST_F(SupportStructures, GenerateObjectPlacesFilesAndMeshesObjects) {
     QString none = "stale";
     EXPECT_EQ(maker.CreateSupportObject("no such model", CONE, identity, none), nullptr);
     EXPECT_TRUE(none.isEmpty());
+}
+
+// Supports made at a point take their radii from the settings' diameters,
+// halved; a trunk reaches the trunk height above the picked point.
+TEST_F(SupportStructures, SupportsAtAPointTakeTheirSizesFromTheSettings) {
+    SupportSetting& setting = SupportSetting::Instance();
+    const SupportConeParameter cone = setting.GetConeParameter();
+    const SupportTrunkParameter trunk = setting.GetTrunkParameter();
+    const SupportBranchParameter branch = setting.GetBranchParameter();
+    setting.SetConeParameter({1.4, 3.2});
+    setting.SetTrunkParameter({3.0, 1.2, 2.4});
+    setting.SetBranchParameter({0.4, 0.8});
+
+    SupportConeStructure cones;
+    SupportTrunkStructure trunks;
+    SupportBranchStructure branches;
+    cones.SetModelId(ModelId());
+    trunks.SetModelId(ModelId());
+    branches.SetModelId(ModelId());
+    const QString trunkId = trunks.AddAtPoint(kPlate, kDown, 0.5, false);
+    Support(trunkId)->SetSelected(true);
+    const struct {
+        QString id;
+        double top;
+        double bottom;
+    } cases[] = {{cones.AddAtPoint(kUnder1, kDown, 0.5, false), 0.7, 1.6},
+                 {trunkId, 0.6, 1.2},
+                 {branches.AddAtPoint(kUnder2, kDown, 0.5, false), 0.2, 0.4}};
+    for (const auto& c : cases) {
+        ASSERT_NE(Support(c.id), nullptr);
+        EXPECT_DOUBLE_EQ(Support(c.id)->GetSupportInfo().topRadius, c.top);
+        EXPECT_DOUBLE_EQ(Support(c.id)->GetSupportInfo().bottomRadius, c.bottom);
+    }
+    EXPECT_NEAR(Support(trunkId)->GetSupportInfo().length, 3.0, 0.5);
+    setting.SetConeParameter(cone);
+    setting.SetTrunkParameter(trunk);
+    setting.SetBranchParameter(branch);
 }
 
 }  // namespace
