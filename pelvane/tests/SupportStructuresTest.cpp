@@ -438,4 +438,31 @@ TEST_F(SupportStructures, SupportsAtAPointTakeTheirSizesFromTheSettings) {
     setting.SetBranchParameter(branch);
 }
 
+// The user-support operations of generation: each object is filed in the
+// point group and announced once; only the symbol "with mesh" gets a mesh
+// at once, the others take theirs from the caller.
+TEST_F(SupportStructures, GeneratedUserSupportsAndSymbols) {
+    SupportMarkStructure marks;
+    marks.SetModelId(ModelId());
+    const QString preview = marks.AddAtPoint(kUnder1, kDown, 0.0, false);
+    ASSERT_NE(Symbol(preview), nullptr);
+    const Support_VXS record = Symbol(preview)->GetSymbolInfo();
+    EXPECT_EQ(record.kind, 2);
+    QSignalSpy added(&marks, &SupportStrucutreBase::signalAddObject);
+
+    const QString support = marks.AddUserSupport(ModelId(), record);
+    const QString bare = marks.AddUserSymbol(ModelId(), kDown, record);
+    const QString meshed = marks.AddUserSymbolWithMesh(ModelId(), kDown, record);
+    EXPECT_EQ(added.count(), 3);
+    EXPECT_TRUE(data_->GetSupportObjects(USER).contains(Support(support)));
+    EXPECT_TRUE(data_->GetSymbolObjects(USER).contains(Symbol(bare)));
+    EXPECT_EQ(Triangles(support), -1);
+    EXPECT_EQ(Triangles(bare), -1);
+    EXPECT_EQ(Triangles(meshed), Triangles(preview));
+    const QVector<float> soup = sceneobjects::BoxSoup({}, {1, 1, 1});
+    marks.AddSupportMesh(ModelId(), support, &soup);
+    EXPECT_EQ(Triangles(support), 12);
+    EXPECT_EQ(soup.size(), 12 * 9) << "the vertex array stays the caller's";
+}
+
 }  // namespace
