@@ -202,8 +202,8 @@ TEST(SupportSettings, AFreshObjectHasTheDefaultsAndTheExportFileInTheTemporaryFo
     const SupportConeParameter cone = settings.GetConeParameter();
     EXPECT_EQ(cone.topDiameter, 1.0);
     EXPECT_EQ(cone.baseDiameter, 3.0);
-    EXPECT_EQ(settings.tempFolder, GetTempFolderPath());
-    EXPECT_EQ(settings.exportPath, GetTempFolderPath() + "/test.stl");
+    EXPECT_EQ(settings.GetTempFolder(), GetTempFolderPath());
+    EXPECT_EQ(settings.GetExportPath(), GetTempFolderPath() + "/test.stl");
 }
 
 TEST(SupportSettings, TheContactDiameterSetsBothGroupsAndNothingElse) {
@@ -376,7 +376,8 @@ TEST(SupportReduction, TheMeshLibraryHalvesTheModel) {
 TEST_F(SupportTasks, TheAutomaticRunAsksTheLibraryInOrderAndHandsEverythingOver) {
     FakeLibrary fake;
     ASSERT_TRUE(fake.binding.IsLoaded());
-    fake.Configure({9, 15, 15, 16, 15}, 2);
+    // An element, then a base of ten cells with one link among them.
+    fake.Configure({9, 15, 15, 16, 15, 15, 15, 15, 15, 15, 15, 15}, 2);
     PrinterSetting::Instance().SetPrinterType(2);
     SupportAutoParameter automatic;
     automatic.densityLevel = 3;
@@ -395,21 +396,25 @@ TEST_F(SupportTasks, TheAutomaticRunAsksTheLibraryInOrderAndHandsEverythingOver)
     EXPECT_EQ(Text(fake.Log()),
               Text(QStringList({"Create(1,0,1,1.2,1,1,0,64,40)", "Model(12,10,10,3)",
                                 QStringLiteral("Auto(LOW,0.3,30000,22000,22000,15000,%1,%2,%3)")
-                                    .arg(SupportSetting::Instance().tempFolder,
+                                    .arg(SupportSetting::Instance().GetTempFolder(),
                                          folder + "/liblayerslicer.so", folder + "/libjovmesh.so"),
-                                "Gen(5)", "Release"})));
+                                "Gen(12)", "Release"})));
     // The library's progress but 100, truncated; then every element with its
     // mesh (one mesh per base kind), every point's mark with its mesh, and
     // 100 last.
     EXPECT_EQ(Text(receiver.events),
-              Text(QStringList({"P0", "P5", "P20", "P35", "P50", "P99", "S9", "M", "S15", "M",
-                                "S15", "S16", "M", "S15", "Y", "M", "Y", "M", "P100"})));
+              Text(QStringList({"P0",  "P5",  "P20", "P35", "P50", "P99", "S9",  "M",   "S15",
+                                "M",   "S15", "S16", "M",   "S15", "S15", "S15", "S15", "S15",
+                                "S15", "S15", "S15", "Y",   "M",   "Y",   "M",   "P100"})));
     EXPECT_FALSE(receiver.offGuiThread);
 
-    ASSERT_EQ(receiver.supports.size(), 5);
-    SupportObject* objects[5];
-    for (int i = 0; i < 5; ++i)
-        ASSERT_TRUE(data->FindSupportObject(receiver.supports[i], objects[i]));
+    ASSERT_EQ(receiver.supports.size(), 12);
+    QList<SupportObject*> objects;
+    for (const QString& id : receiver.supports) {
+        SupportObject* support = nullptr;
+        ASSERT_TRUE(data->FindSupportObject(id, support));
+        objects << support;
+    }
     const QString generationId = objects[0]->GetMappingId();
     EXPECT_FALSE(generationId.isEmpty());
     for (SupportObject* support : objects) EXPECT_EQ(support->GetMappingId(), generationId);
@@ -419,15 +424,13 @@ TEST_F(SupportTasks, TheAutomaticRunAsksTheLibraryInOrderAndHandsEverythingOver)
     EXPECT_EQ(first.length, 3.0);
     EXPECT_EQ(first.topRadius, 0.4);
     EXPECT_EQ(first.bottomRadius, 0.8);
-    // Three cells share the first cell's record: one reference each.
+    // The ten cells share the first cell's record, one reference each.
     const QString cellKey = objects[1]->GetMeshKey();
-    EXPECT_EQ(objects[2]->GetMeshKey(), cellKey);
-    EXPECT_EQ(objects[4]->GetMeshKey(), cellKey);
-    EXPECT_NE(objects[3]->GetMeshKey(), cellKey);
+    for (int i = 1; i < 12; ++i) EXPECT_EQ(objects[i]->GetMeshKey() == cellKey, i != 3) << i;
     MeshData* cell = nullptr;
     ASSERT_TRUE(data->FindSupportMesh(cellKey, cell));
-    EXPECT_EQ(cell->RefCount(), 3);
-    EXPECT_EQ(data->HeldReferences(cellKey), 3);
+    EXPECT_EQ(cell->RefCount(), 10);
+    EXPECT_EQ(data->HeldReferences(cellKey), 10);
     for (const QString& id : receiver.symbols) {
         SymbolObject* symbol = nullptr;
         ASSERT_TRUE(data->FindSymbolObject(id, symbol));
@@ -557,6 +560,25 @@ TEST_F(SupportTasks, AManualStopAfterThePointsMakesNothingAndReleasesOnce) {
     EXPECT_EQ(fake.Calls("Release").size(), 1);
     EXPECT_EQ(fake.Calls("Gen").size(), 0);
     EXPECT_EQ(Text(receiver.events), Text(QStringList({"P0", "P5"})));
+}
+
+namespace {
+// Runs one piece of work through RunInGuiThread from its own thread.
+class GuiThreadProbe : public GenerateTaskBase {
+  public:
+    QThread* ranOn = nullptr;
+
+  protected:
+    void run() override {
+        RunInGuiThread([this] { ranOn = QThread::currentThread(); });
+    }
+};
+}  // namespace
+
+TEST(SupportTaskThreads, WorkOnTheSupportDataRunsInTheGuiThread) {
+    GuiThreadProbe probe;
+    RunToEnd(probe);
+    EXPECT_EQ(probe.ranOn, qApp->thread());
 }
 
 TEST_F(SupportTasks, ARealRunOfTheSupportLibraryOnASmallModel) {

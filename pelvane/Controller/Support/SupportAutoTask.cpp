@@ -83,6 +83,7 @@ void SupportAutoTask::Prepare() {
     modelData = ObjectIdList::Find(ModelDataRegistry(), modelId);
     CopyModelTransform();
     AutoParameters = SupportSetting::Instance().GetAutoParameter();
+    workFolder = SupportSetting::Instance().GetTempFolder();
     printerType = PrinterSetting::Instance().GetPrinterType();
     Thresholds(printerType, AutoParameters.densityLevel, thresholds);
     baseType = AutoParameters.baseMode == 1 ? 1 : 0;
@@ -121,9 +122,9 @@ void SupportAutoTask::run() {
                        kEasyReleaseTab, baseType, haveBrim, float(scene->PlatformWidth()),
                        float(scene->PlatformDepth()), &SupportAutoTask::ProgressCallback);
     library.SP3_SetModelAndTrans(image.constData(), modelTransform);
-    library.SP3_AddSupportPointAuto(
-        AutoParameters.densityLevel, AutoParameters.contactDiameter * 0.5, thresholds,
-        SupportSetting::Instance().tempFolder, slicerLibraryPath, meshLibraryPath, nullptr);
+    library.SP3_AddSupportPointAuto(AutoParameters.densityLevel,
+                                    AutoParameters.contactDiameter * 0.5, thresholds, workFolder,
+                                    slicerLibraryPath, meshLibraryPath, nullptr);
     if (stopRequested.load()) {
         library.SP3_Release();
         return;

@@ -55,6 +55,8 @@ class SupportAutoTask : public GenerateTaskBase {
     SupportAutoParameter AutoParameters;
     QString slicerLibraryPath;
     QString meshLibraryPath;
+    /// The support settings' temporary folder, taken at construction.
+    QString workFolder;
     float newBaseZScale = 0.6f;
     int baseType = 0;
     int haveBrim = 0;

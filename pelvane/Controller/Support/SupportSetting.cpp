@@ -1,10 +1,6 @@
 #include "Controller/Support/SupportSetting.h"
 
-#include "Common/PathHelper.h"
-
-SupportSetting::SupportSetting()
-    : tempFolder(GetTempFolderPath()),
-      exportPath(PathCombine(tempFolder, QStringLiteral("test.stl"))) {}
+SupportSetting::SupportSetting() = default;
 
 SupportSetting& SupportSetting::Instance() {
     static SupportSetting* settings = new SupportSetting;

@@ -4,7 +4,10 @@
 // Nothing is stored: every start begins with the defaults below. A legacy
 // project's base record sets the manual group on the import's load thread
 // as well as on the GUI thread, so the groups are read and written under a
-// lock. Lengths are millimetres.
+// lock. The two paths are found on first use, not when the object is made,
+// so that a first use on the load thread asks nothing of the shell (they
+// live in SupportSettingPaths.cpp, which the readers' fuzzing build leaves
+// out). Lengths are millimetres.
 #include <QString>
 
 #include <mutex>
@@ -79,11 +82,11 @@ class SupportSetting {
     void SetManualBaseType(int baseType);
 
     /// The program's temporary folder: the work folder of the automatic
-    /// point search. Set at creation.
-    const QString tempFolder;
+    /// point search. Found once, at the first call.
+    QString GetTempFolder() const;
     /// "test.stl" in the temporary folder: the binary STL file the automatic
-    /// generation exports the model to. Set at creation.
-    const QString exportPath;
+    /// generation exports the model to. Built once, at the first call.
+    QString GetExportPath() const;
 
   private:
     SupportSetting();

@@ -18,22 +18,33 @@ constexpr float kMeshBaseZScale = 0.6f;
 constexpr double kMaxLeanDegrees = 45.0;
 constexpr double kPi = 3.141592653589793;
 
-// The diameters (mm) the structures make their supports with, from the
-// support settings.
+// The sizes (mm) the structures make their supports with, read from the
+// support settings when a support is made.
 struct StructureSizes {
-    double manualContactDiameter = 0.8;
-    double trunkHeight = 2.0;
-    double trunkTopDiameter = 1.0;
-    double trunkBottomDiameter = 2.0;
-    double branchTopDiameter = 0.3;
-    double branchBottomDiameter = 0.6;
-    double coneTopDiameter = 1.0;
-    double coneBaseDiameter = 3.0;
+    double manualContactDiameter = 0.0;
+    double trunkHeight = 0.0;
+    double trunkTopDiameter = 0.0;
+    double trunkBottomDiameter = 0.0;
+    double branchTopDiameter = 0.0;
+    double branchBottomDiameter = 0.0;
+    double coneTopDiameter = 0.0;
+    double coneBaseDiameter = 0.0;
 };
 
 StructureSizes CurrentSizes() {
+    const SupportSetting& setting = SupportSetting::Instance();
+    const SupportTrunkParameter trunk = setting.GetTrunkParameter();
+    const SupportBranchParameter branch = setting.GetBranchParameter();
+    const SupportConeParameter cone = setting.GetConeParameter();
     StructureSizes sizes;
-    sizes.manualContactDiameter = SupportSetting::Instance().GetManualParameter().contactDiameter;
+    sizes.manualContactDiameter = setting.GetManualParameter().contactDiameter;
+    sizes.trunkHeight = trunk.trunkHeight;
+    sizes.trunkTopDiameter = trunk.topDiameter;
+    sizes.trunkBottomDiameter = trunk.bottomDiameter;
+    sizes.branchTopDiameter = branch.topDiameter;
+    sizes.branchBottomDiameter = branch.bottomDiameter;
+    sizes.coneTopDiameter = cone.topDiameter;
+    sizes.coneBaseDiameter = cone.baseDiameter;
     return sizes;
 }
 
