@@ -510,7 +510,7 @@ TEST_F(SupportModes, AutomaticGenerationLandsInTheSupportDataInTheGuiThread) {
     ASSERT_TRUE(control->Generate(AUTO, id));
 
     ASSERT_EQ(exports.count(), 1);
-    EXPECT_EQ(exports.first().at(0).toString(), SupportSetting::Instance().exportPath);
+    EXPECT_EQ(exports.first().at(0).toString(), SupportSetting::Instance().GetExportPath());
     EXPECT_EQ(exports.first().at(1).toString(), id);
     EXPECT_FALSE(control->IsExportDone());
     EXPECT_TRUE(control->IsGenerated());

@@ -88,7 +88,7 @@ QString SupportControl::SelectedModel() const {
 bool SupportControl::Generate(SupportMode mode, const QString& modelId) {
     qInfo().noquote() << QStringLiteral("SupportMode:") + SupportTypeToString(mode);
     if (mode == AUTO) {
-        emit signalExportStlFile(SupportSetting::Instance().exportPath, modelId);
+        emit signalExportStlFile(SupportSetting::Instance().GetExportPath(), modelId);
         while (!exportDone_) QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
     }
     const QList<SymbolObject*> placed = VisibleSymbols(FindSupportData(modelId), mode);
