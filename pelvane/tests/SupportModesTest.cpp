@@ -4,6 +4,7 @@
 // editing visit into one "Generate" step, and automatic generation.
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QThread>
 #include <QTimer>
@@ -783,6 +784,58 @@ TEST_F(SupportModes, ImportedRecordsGoToTheModeOfTheirKind) {
     EXPECT_FALSE(points[0]->IsVisible());
     EXPECT_TRUE(points[0]->IsHidden());
     EXPECT_EQ(points[0]->GetMappingIds(), QList<QString>{user[0]->GetMappingId()});
+}
+
+// A point the user removed after entering the user mode is not part of the
+// set before the next generation: undoing that generation does not bring it
+// back as a placed point, and once its removal step is gone with the
+// symbol-edit stack (deleting it) the generation's steps leave it alone.
+TEST_F(SupportModes, APointRemovedBeforeAGenerationStaysRemovedThroughItsUndo) {
+    ASSERT_TRUE(SupportWrapper::Instance().IsLoaded());
+    for (bool earlierRun : {true, false}) {
+        SCOPED_TRACE(earlierRun);
+        undo->Clear(false);
+        control->Mode(NOTSUPPORT, true);
+        SymbolObject* point = AddKindSymbol(USER);
+        if (earlierRun) point->AddMappingId(QStringLiteral("earlier run"));
+        QPointer<SymbolObject> watch(point);
+        control->Mode(USER, true);
+        ASSERT_EQ(SupportManual::Instance()->GetSymbolSnapshot(), QList<SymbolObject*>{point});
+        control->MouseMove(id, QVector3D(), kDown, point->GetId());
+        control->MousePress(id, QVector3D(), kDown, point->GetId());
+        ASSERT_FALSE(point->IsVisible());
+        ASSERT_TRUE(control->Generate(USER, id));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // Still mapped to an earlier run it stays; otherwise its removal,
+        // dropped with the symbol-edit stack, deleted it.
+        ASSERT_EQ(watch.isNull(), !earlierRun);
+        undo->Undo(false);
+        undo->Redo(false);
+        undo->Undo(false);
+        if (watch) {
+            EXPECT_FALSE(watch->IsHidden());
+            EXPECT_FALSE(watch->IsVisible());
+        }
+        undo->Clear(false);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (watch) watch->Delete();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// A cancel request while no generation runs is not kept for the next one.
+TEST_F(SupportModes, ACancelBetweenGenerationsDoesNotFailTheNext) {
+    ASSERT_TRUE(SupportWrapper::Instance().IsLoaded());
+    control->Mode(USER, true);
+    ASSERT_NE(PlacePoint(25, 20), nullptr);
+    ASSERT_TRUE(control->Generate(USER, id));
+    for (SupportMode mode : {USER, AUTO}) control->Cancel(mode);
+    ASSERT_NE(PlacePoint(28, 18), nullptr);
+    EXPECT_TRUE(control->Generate(USER, id));
+    EXPECT_FALSE(Visible(USER).isEmpty());
+    control->Mode(AUTO, true);
+    control->SetExportDone();
+    EXPECT_TRUE(control->Generate(AUTO, id));
 }
 
 }  // namespace

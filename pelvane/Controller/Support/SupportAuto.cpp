@@ -59,7 +59,8 @@ bool SupportAuto::Generate(const QString& modelId) {
     const QList<SupportObject*> created = VisibleSupports(data, AUTO);
     const QList<SymbolObject*> points = VisibleSymbols(data, AUTO);
     for (SymbolObject* symbol : points) symbol->SetVisible(false);
-    group->AddCommand(new GenerateCommand(modelId, old, snapshot_, created, points));
+    group->AddCommand(
+        new GenerateCommand(modelId, old, StillPlaced(snapshot_, data, AUTO), created, points));
     UndoManager::Instance()->AddCommand(group, false);
     return true;
 }

@@ -82,8 +82,11 @@ bool SupportManual::Generate(const QString& modelId) {
             used.append(symbol);
         }
     }
+    // A snapshot symbol the user removed since is no part of the set before:
+    // the removal's own step may delete it once the symbol-edit stack goes.
+    const QList<SymbolObject*> before = StillPlaced(snapshot_, data, USER);
     UndoManager::Instance()->AddCommand(
-        new GenerateCommand(modelId, unhidden, snapshot_, created, used), false);
+        new GenerateCommand(modelId, unhidden, before, created, used), false);
     snapshot_ = used;
     return true;
 }

@@ -74,6 +74,7 @@ void SupportModeBase::CommitGroupEdits(SupportMode group, const QString& modelId
     }
     auto* command = new MultiCommand();
     command->setText(QString::fromLatin1(UndoManager::kGenerateText));
-    command->AddCommand(new GenerateCommand(modelId, entry, {}, current, {}));
+    command->AddCommand(
+        new GenerateCommand(modelId, supportmode::StillHeld(entry, data, group), {}, current, {}));
     UndoManager::Instance()->AddCommand(command, false);
 }

@@ -41,4 +41,28 @@ QList<SymbolObject*> VisibleSymbols(const SupportData* data, SupportMode kind) {
     return out;
 }
 
+QList<SupportObject*> StillHeld(const QList<SupportObject*>& list, const SupportData* data,
+                                SupportMode kind) {
+    QList<SupportObject*> out;
+    if (!data) return out;
+    const QList<SupportObject*> group = data->GetSupportObjects(kind);
+    for (SupportObject* support : list) {
+        if (group.contains(support)) out.append(support);
+    }
+    return out;
+}
+
+QList<SymbolObject*> StillPlaced(const QList<SymbolObject*>& list, const SupportData* data,
+                                 SupportMode kind) {
+    QList<SymbolObject*> out;
+    if (!data) return out;
+    const QList<SymbolObject*> group = data->GetSymbolObjects(kind);
+    for (SymbolObject* symbol : list) {
+        if (!group.contains(symbol)) continue;
+        if (!symbol->IsVisible() && !symbol->IsHidden()) continue;
+        out.append(symbol);
+    }
+    return out;
+}
+
 }  // namespace supportmode

@@ -17,5 +17,13 @@ SupportData* FindSupportData(const QString& modelId);
 void UpdateModelBox(const QString& modelId);
 QList<SupportObject*> VisibleSupports(const SupportData* data, SupportMode kind);
 QList<SymbolObject*> VisibleSymbols(const SupportData* data, SupportMode kind);
+/// The entries of list that the kind group of data still holds, in list
+/// order; compares pointers only, so entries already deleted drop out.
+QList<SupportObject*> StillHeld(const QList<SupportObject*>& list, const SupportData* data,
+                                SupportMode kind);
+/// The same for symbols; a symbol that is invisible without the hidden flag
+/// (removed by the user) drops out too.
+QList<SymbolObject*> StillPlaced(const QList<SymbolObject*>& list, const SupportData* data,
+                                 SupportMode kind);
 
 }  // namespace supportmode
