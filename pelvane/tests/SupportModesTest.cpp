@@ -838,4 +838,33 @@ TEST_F(SupportModes, ACancelBetweenGenerationsDoesNotFailTheNext) {
     EXPECT_TRUE(control->Generate(AUTO, id));
 }
 
+// Stored tree records: a branch finds its trunk whatever the order of the
+// records, since the links are made once all of them are in.
+TEST_F(SupportModes, StoredBranchesAreLinkedAfterAllTreeRecords) {
+    ASSERT_TRUE(SupportWrapper::Instance().IsLoaded());
+    const auto at = [](int kind, float x, float y, double length) {
+        Support_VXS record;
+        record.kind = kind;
+        record.contactSize = 0.4;
+        record.topRadius = 0.3;
+        record.bottomRadius = 0.6;
+        record.length = length;
+        for (int i = 0; i < 4; ++i) record.transform[i * 5] = 1.0f;
+        record.transform[12] = x;
+        record.transform[13] = y;
+        return record;
+    };
+    SupportTree::Instance()->AddSupports(
+        id, {at(14, 24, 18, 2), at(9, 30, 20, 3), at(12, 21, 16, 2), at(12, 24, 18, 3)});
+    QList<SupportObject*> trunks, branches;
+    for (SupportObject* support : Data()->GetSupportObjects(TREE)) {
+        (support->GetSupportInfo().kind == 12 ? trunks : branches) << support;
+    }
+    ASSERT_EQ(trunks.size(), 2);
+    ASSERT_EQ(branches.size(), 1);
+    EXPECT_TRUE(Data()->GetSupportObjects(CONE).isEmpty());
+    EXPECT_TRUE(trunks[0]->branchIds.isEmpty());
+    EXPECT_EQ(trunks[1]->branchIds, QList<QString>{branches[0]->GetId()});
+}
+
 }  // namespace
