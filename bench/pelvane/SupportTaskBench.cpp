@@ -11,6 +11,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 
 #include "Common/PathHelper.h"
@@ -99,36 +101,51 @@ void ConnectSlots(SupportAutoTask& task, SupportData* data, QObject* context, in
         blocking);
 }
 
-void BM_AutomaticSupportsThroughTheTask(benchmark::State& state) {
-    int supports = 0, symbols = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        Clear();
-        ModelObject* model = AddModel();
-        SupportData* data = ObjectIdList::Find(SupportDataRegistry(), model->GetId());
-        QObject context;
-        supports = symbols = 0;
-        state.ResumeTiming();
+struct Outcome {
+    double ms = 0;
+    int supports = 0;
+    int symbols = 0;
+};
+
+double Since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
+}
+
+// One run through the task, timed from its construction to its end; the
+// model is made and the scene emptied outside the timing.
+Outcome RunTask() {
+    Clear();
+    ModelObject* model = AddModel();
+    SupportData* data = ObjectIdList::Find(SupportDataRegistry(), model->GetId());
+    QObject context;
+    Outcome outcome;
+    const auto start = std::chrono::steady_clock::now();
+    {
         SupportAutoTask task(model->GetId());
-        ConnectSlots(task, data, &context, &supports, &symbols);
+        ConnectSlots(task, data, &context, &outcome.supports, &outcome.symbols);
         task.start();
         while (!task.isFinished()) QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
         task.wait();
     }
+    outcome.ms = Since(start);
     Clear();
-    state.counters["supports"] = supports;
-    state.counters["symbols"] = symbols;
+    return outcome;
 }
-BENCHMARK(BM_AutomaticSupportsThroughTheTask)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(3);
 
 bool IsBasePiece(int kind) {
     return kind == 15 || kind == 16 || kind == 18;
 }
 
-void BM_TheLibrariesAlone(benchmark::State& state) {
+// The same library work alone; supports counts the elements and symbols the
+// points.
+Outcome RunLibraries() {
+    static const QVector<QVector3D> corners = [] {
+        QVector<QVector3D> list;
+        for (int i = 0; i + 2 < SphereSoup().size(); i += 3)
+            list << QVector3D(SphereSoup()[i], SphereSoup()[i + 1], SphereSoup()[i + 2]);
+        return list;
+    }();
     SupportWrapper& library = SupportWrapper::Instance();
     const SupportAutoParameter settings;
     const SceneSetting* scene = SceneSetting::Instance();
@@ -137,67 +154,112 @@ void BM_TheLibrariesAlone(benchmark::State& state) {
     SupportAutoTask::Thresholds(PrinterSetting::Instance().GetPrinterType(), settings.densityLevel,
                                 thresholds);
     const QString folder = GetApplicationDirPath();
-    QVector<QVector3D> corners;
-    for (int i = 0; i + 2 < SphereSoup().size(); i += 3)
-        corners << QVector3D(SphereSoup()[i], SphereSoup()[i + 1], SphereSoup()[i + 2]);
     const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const auto start = std::chrono::steady_clock::now();
     unsigned records = 0;
     int points = 0;
-    for (auto _ : state) {
-        const QByteArray image =
-            GenerateTaskBase::ModelImage(corners, SupportReduceWrapper::Instance());
-        library.SP3_Create(1, 0, 0, 0.6f, 1, 0, 0, width, depth, nullptr);
-        library.SP3_SetModelAndTrans(image.constData(), identity);
-        library.SP3_AddSupportPointAuto(
-            settings.densityLevel, settings.contactDiameter * 0.5, thresholds, GetTempFolderPath(),
-            folder + "/liblayerslicer.so", folder + "/libjovmesh.so", nullptr);
-        records = 0;
-        library.SP3_GenSupportDataWOMesh(&records);
-        QVector<Support_VXS> elements(static_cast<int>(records));
-        for (int j = 0; j < int(records); ++j) {
-            Support_VXS& r = elements[j];
-            double first = 0;
-            library.SP3_GetSupportDataWOMesh(j, &r.kind, &first, &r.length, &r.topRadius,
-                                             &r.bottomRadius, r.transform);
-        }
-        points = library.SP3_GetSupportPointsCount();
-        QVector<double> point(7 * std::max(points, 0));
-        for (int i = 0; i < points; ++i)
-            library.SP3_GetSupportPoint(i, &point[7 * i], &point[7 * i + 3], &point[7 * i + 6]);
-        library.SP3_Release();
-        int size = 0;
-        float transform[16];
-        for (const Support_VXS& r : elements) {
-            if (IsBasePiece(r.kind)) {
-                benchmark::DoNotOptimize(library.SP3_GenBasicMesh(r.kind, &size));
-                continue;
-            }
-            library.SP3_Create(1, 0, 1, 0.6f, 1, 0, 1, width, depth, nullptr);
-            library.SP3_AddSupportDataWOMesh(0, r.kind, r.contactSize, r.length, r.topRadius,
-                                             r.bottomRadius, r.transform);
-            benchmark::DoNotOptimize(library.SP3_GenSupportDataMesh(0, &size, transform));
-            library.SP3_Release();
-        }
-        for (int i = 0; i < points; ++i) {
-            Support_VXS mark;
-            library.SP3_Create(2, 1, 1, 0.6f, 1, 0, 1, width, depth, nullptr);
-            library.SP3_AddSupportPointManual(&point[7 * i], &point[7 * i + 3], point[7 * i + 6]);
-            unsigned count = 0;
-            library.SP3_GenSupportDataWOMesh(&count);
-            library.SP3_GetSupportDataWOMesh(0, &mark.kind, &mark.contactSize, &mark.length,
-                                             &mark.topRadius, &mark.bottomRadius, mark.transform);
-            library.SP3_Release();
-            library.SP3_Create(1, 1, 1, 0.6f, 1, 0, 1, width, depth, nullptr);
-            library.SP3_AddSupportDataWOMesh(0, mark.kind, mark.contactSize, mark.length,
-                                             mark.topRadius, mark.bottomRadius, mark.transform);
-            benchmark::DoNotOptimize(library.SP3_GenSupportDataMesh(0, &size, transform));
-            library.SP3_Release();
-        }
+    const QByteArray image =
+        GenerateTaskBase::ModelImage(corners, SupportReduceWrapper::Instance());
+    library.SP3_Create(1, 0, 0, 0.6f, 1, 0, 0, width, depth, nullptr);
+    library.SP3_SetModelAndTrans(image.constData(), identity);
+    library.SP3_AddSupportPointAuto(settings.densityLevel, settings.contactDiameter * 0.5,
+                                    thresholds, GetTempFolderPath(), folder + "/liblayerslicer.so",
+                                    folder + "/libjovmesh.so", nullptr);
+    library.SP3_GenSupportDataWOMesh(&records);
+    QVector<Support_VXS> elements(static_cast<int>(records));
+    for (int j = 0; j < int(records); ++j) {
+        Support_VXS& r = elements[j];
+        double first = 0;
+        library.SP3_GetSupportDataWOMesh(j, &r.kind, &first, &r.length, &r.topRadius,
+                                         &r.bottomRadius, r.transform);
     }
-    state.counters["records"] = records;
-    state.counters["points"] = points;
+    points = library.SP3_GetSupportPointsCount();
+    QVector<double> point(7 * std::max(points, 0));
+    for (int i = 0; i < points; ++i)
+        library.SP3_GetSupportPoint(i, &point[7 * i], &point[7 * i + 3], &point[7 * i + 6]);
+    library.SP3_Release();
+    int size = 0;
+    float transform[16];
+    for (const Support_VXS& r : elements) {
+        if (IsBasePiece(r.kind)) {
+            benchmark::DoNotOptimize(library.SP3_GenBasicMesh(r.kind, &size));
+            continue;
+        }
+        library.SP3_Create(1, 0, 1, 0.6f, 1, 0, 1, width, depth, nullptr);
+        library.SP3_AddSupportDataWOMesh(0, r.kind, r.contactSize, r.length, r.topRadius,
+                                         r.bottomRadius, r.transform);
+        benchmark::DoNotOptimize(library.SP3_GenSupportDataMesh(0, &size, transform));
+        library.SP3_Release();
+    }
+    for (int i = 0; i < points; ++i) {
+        Support_VXS mark;
+        library.SP3_Create(2, 1, 1, 0.6f, 1, 0, 1, width, depth, nullptr);
+        library.SP3_AddSupportPointManual(&point[7 * i], &point[7 * i + 3], point[7 * i + 6]);
+        unsigned count = 0;
+        library.SP3_GenSupportDataWOMesh(&count);
+        library.SP3_GetSupportDataWOMesh(0, &mark.kind, &mark.contactSize, &mark.length,
+                                         &mark.topRadius, &mark.bottomRadius, mark.transform);
+        library.SP3_Release();
+        library.SP3_Create(1, 1, 1, 0.6f, 1, 0, 1, width, depth, nullptr);
+        library.SP3_AddSupportDataWOMesh(0, mark.kind, mark.contactSize, mark.length,
+                                         mark.topRadius, mark.bottomRadius, mark.transform);
+        benchmark::DoNotOptimize(library.SP3_GenSupportDataMesh(0, &size, transform));
+        library.SP3_Release();
+    }
+    Outcome outcome;
+    outcome.ms = Since(start);
+    outcome.supports = int(records);
+    outcome.symbols = points;
+    return outcome;
 }
-BENCHMARK(BM_TheLibrariesAlone)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void Report(benchmark::State& state, const Outcome& outcome) {
+    state.counters["supports"] = outcome.supports;
+    state.counters["symbols"] = outcome.symbols;
+}
+
+void BM_AutomaticSupportsThroughTheTask(benchmark::State& state) {
+    Outcome outcome;
+    for (auto _ : state) {
+        outcome = RunTask();
+        state.SetIterationTime(outcome.ms / 1000.0);
+    }
+    Report(state, outcome);
+}
+BENCHMARK(BM_AutomaticSupportsThroughTheTask)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
+
+void BM_TheLibrariesAlone(benchmark::State& state) {
+    Outcome outcome;
+    for (auto _ : state) {
+        outcome = RunLibraries();
+        state.SetIterationTime(outcome.ms / 1000.0);
+    }
+    Report(state, outcome);
+}
+BENCHMARK(BM_TheLibrariesAlone)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+// Both in turn, so that both see the same load of the machine; the fastest
+// run of each and their ratio (the goal: at most 1.10).
+void BM_TaskAgainstTheLibraries(benchmark::State& state) {
+    double task = 1e300, libraries = 1e300;
+    for (auto _ : state) {
+        const Outcome a = RunLibraries();
+        const Outcome b = RunTask();
+        libraries = std::min(libraries, a.ms);
+        task = std::min(task, b.ms);
+        state.SetIterationTime((a.ms + b.ms) / 1000.0);
+    }
+    state.counters["task_ms"] = task;
+    state.counters["libraries_ms"] = libraries;
+    state.counters["ratio"] = task / libraries;
+}
+BENCHMARK(BM_TaskAgainstTheLibraries)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(4);
 
 }  // namespace
 

@@ -465,4 +465,45 @@ TEST_F(SupportStructures, GeneratedUserSupportsAndSymbols) {
     EXPECT_EQ(soup.size(), 12 * 9) << "the vertex array stays the caller's";
 }
 
+// With two trunks selected the provisional branch ends on the later one,
+// while the commit links it to the first.
+TEST_F(SupportStructures, TwoSelectedTrunksSplitTheBranchsEnds) {
+    SupportTrunkStructure trunks;
+    SupportBranchStructure branches;
+    trunks.SetModelId(ModelId());
+    const QString first = trunks.AddAtPoint({2, 2, 0}, kDown, 0.5, false);
+    const QString later = trunks.AddAtPoint({8, 8, 0}, kDown, 0.5, false);
+    Support(first)->SetSelected(true);
+    Support(later)->SetSelected(true);
+    const QString branch = Commit(branches, kUnder2);
+    ASSERT_NE(Support(branch), nullptr);
+    const Support_VXS b = Support(branch)->GetSupportInfo();
+    const Support_VXS t = Support(later)->GetSupportInfo();
+    EXPECT_EQ(b.transform[3], t.transform[3]);
+    EXPECT_EQ(b.transform[7], t.transform[7]);
+    EXPECT_EQ(Support(first)->branchIds, QList<QString>{branch});
+    EXPECT_TRUE(Support(later)->branchIds.isEmpty());
+}
+
+// A branch made visible links to the trunk standing at its foot even when a
+// branch (itself included) comes earlier in the tree group at that spot.
+TEST_F(SupportStructures, ABranchLinksOnlyToATrunk) {
+    SupportTrunkStructure trunks;
+    SupportBranchStructure branches;
+    trunks.SetModelId(ModelId());
+    branches.SetModelId(ModelId());
+    const QString old = trunks.AddAtPoint(kPlate, kDown, 0.5, false);
+    const Support_VXS trunkRecord = Support(old)->GetSupportInfo();
+    const QVector3D foot(trunkRecord.transform[3], trunkRecord.transform[7],
+                         trunkRecord.transform[11]);
+    const QString branch = branches.AddBranch(kUnder1, foot, 0.5);
+    Support(old)->Delete();
+    const QString trunk = trunks.AddFromRecord(ModelId(), trunkRecord, false);
+    ASSERT_EQ(data_->GetSupportObjects(TREE).first(), Support(branch));
+
+    branches.LinkBranch(ModelId(), branch, true);
+    EXPECT_EQ(Support(trunk)->branchIds, QList<QString>{branch});
+    EXPECT_TRUE(Support(branch)->branchIds.isEmpty());
+}
+
 }  // namespace

@@ -438,18 +438,22 @@ TEST_F(SupportTasks, TheAutomaticRunAsksTheLibraryInOrderAndHandsEverythingOver)
     }
 }
 
-TEST_F(SupportTasks, AStopBeforeOrDuringThePointSearchMakesNothingAndReleasesOnce) {
+TEST_F(SupportTasks, AStopBeforeOrDuringTheRunMakesNothingAndReleasesOnce) {
+    // stopAt: the first progress report that asks for the stop; generated:
+    // whether the records were generated before the stop took effect.
     const struct {
         const char* name;
         bool before;
         float stopAt;
-    } rows[] = {{"before the start", true, -1},
-                {"at the model report", false, 5},
-                {"inside the point search", false, 20}};
+        bool generated;
+    } rows[] = {{"before the start", true, -1, false},
+                {"at the model report", false, 5, false},
+                {"inside the point search", false, 20, false},
+                {"while the records are read back", false, 99, true}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         FakeLibrary fake;
-        fake.Configure({9, 15}, 1);
+        fake.Configure({9, 15, 9}, 1);
         ModelObject* model = AddBox({10, 10, 3}, {20, 20, 8});
         SupportAutoTask task(model->GetId(), fake.binding, noReduction_);
         Receiver receiver;
@@ -460,14 +464,12 @@ TEST_F(SupportTasks, AStopBeforeOrDuringThePointSearchMakesNothingAndReleasesOnc
         if (row.before) task.Stop();
         RunToEnd(task);
         EXPECT_EQ(fake.Calls("Release").size(), 1);
-        EXPECT_EQ(fake.Calls("Gen").size(), 0);
+        EXPECT_EQ(fake.Calls("Gen").size(), row.generated ? 1 : 0);
+        // The stop reached the point search through the cancel byte.
+        EXPECT_EQ(fake.Calls("Cancelled").size(), row.generated ? 0 : 1);
         EXPECT_TRUE(receiver.supports.isEmpty());
         EXPECT_TRUE(receiver.symbols.isEmpty());
         EXPECT_FALSE(receiver.events.contains("P100"));
-        // The stop reached the library through the cancel byte.
-        if (row.stopAt >= 20 || row.before) {
-            EXPECT_EQ(fake.Calls("Cancelled").size(), 1);
-        }
         EXPECT_TRUE(DataOf(model)->GetAllSupportObjects().isEmpty());
     }
 }
