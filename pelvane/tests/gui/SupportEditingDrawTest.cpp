@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -46,13 +46,13 @@ const QVector3D kCentre(32, 20, 8);
 
 using PixelTest = std::function<bool(QRgb)>;
 
-bool Cone(QRgb p) {
+bool ConeColoured(QRgb p) {
     return qRed(p) > qGreen(p) + 40 && qGreen(p) > qBlue(p) + 10;
 }
-bool Tree(QRgb p) {
+bool TreeColoured(QRgb p) {
     return qGreen(p) > qRed(p) + 30 && qGreen(p) > qBlue(p) + 30;
 }
-bool Yellow(QRgb p) {
+bool SelectedYellow(QRgb p) {
     return qRed(p) > 150 && qGreen(p) > 150 && qBlue(p) + 90 < qGreen(p);
 }
 
@@ -66,7 +66,7 @@ class SupportEditingDraw : public testing::Test {
         scene = view->GetScene();
         control = scene->GetSupportControl();
         PassOnSupportSignals();
-        // Leaving the user mode with changed points keeps them as they are.
+        // Leaving the user mode with changed points reverts them, generating nothing.
         QObject::connect(control, &SupportControl::signalAskUserChangeSupport, control,
                          [](bool& answer) { answer = false; });
         view->AddModel(ModelMesh{kUpper, kLower}, true);
@@ -290,8 +290,8 @@ TEST_F(SupportEditingDraw, ConeModeDrawsThePlacedCones) {
 
     ASSERT_EQ(Supports(CONE).size(), 2);
     const QRect gap = Gap();
-    EXPECT_EQ(Count(before, gap, Cone), 0);
-    EXPECT_GT(Count(after, gap, Cone), gap.width() * gap.height() / 50);
+    EXPECT_EQ(Count(before, gap, ConeColoured), 0);
+    EXPECT_GT(Count(after, gap, ConeColoured), gap.width() * gap.height() / 50);
 }
 
 // A trunk placed on the plate under the model, then a branch from the
@@ -308,8 +308,8 @@ TEST_F(SupportEditingDraw, TreeModeDrawsTheTrunkAndTheBranch) {
     ASSERT_EQ(Supports(TREE).size(), 1);
     const QRect low = ScreenRect(QVector3D(foot.x() - 1, foot.y() - 1, 0.2f),
                                  QVector3D(foot.x() + 1, foot.y() + 1, 1.8f));
-    EXPECT_EQ(Count(before, low, Tree), 0);
-    EXPECT_GT(Count(trunk, low, Tree), low.width() * low.height() / 4);
+    EXPECT_EQ(Count(before, low, TreeColoured), 0);
+    EXPECT_GT(Count(trunk, low, TreeColoured), low.width() * low.height() / 4);
 
     scene->ChangeSupportMode(TREEBRANCH);
     ASSERT_EQ(control->GetMode(), TREEBRANCH);
@@ -322,8 +322,9 @@ TEST_F(SupportEditingDraw, TreeModeDrawsTheTrunkAndTheBranch) {
     // The upper half of the branch, clear of the trunk.
     const QRect upper = ScreenRect(QVector3D(contact.x() - 1.5f, contact.y() - 0.5f, 5.0f),
                                    QVector3D(contact.x() + 0.5f, contact.y() + 0.5f, 7.5f));
-    EXPECT_EQ(Count(trunk, upper, Tree), 0);
-    EXPECT_GT(Count(branch, upper, [](QRgb p) { return Tree(p) || Yellow(p); }), 20);
+    EXPECT_EQ(Count(trunk, upper, TreeColoured), 0);
+    EXPECT_GT(Count(branch, upper, [](QRgb p) { return TreeColoured(p) || SelectedYellow(p); }),
+              20);
 }
 
 // A cone picked in the contact-area mode shows selected; a new contact size
@@ -344,8 +345,8 @@ TEST_F(SupportEditingDraw, ContactAreaModeShowsThePickedAndChangedCone) {
     const QImage picked = FrontFrame();
     SaveScreenshot(picked, "support-mode-contactarea-picked.png");
     const QRect gap = Gap();
-    EXPECT_EQ(Count(unpicked, gap, Yellow), 0);
-    EXPECT_GT(Count(picked, gap, Yellow), gap.width() * gap.height() / 100);
+    EXPECT_EQ(Count(unpicked, gap, SelectedYellow), 0);
+    EXPECT_GT(Count(picked, gap, SelectedYellow), gap.width() * gap.height() / 100);
 
     const double before = placed->GetSupportInfo().contactSize;
     scene->ChangeContactArea(12);
