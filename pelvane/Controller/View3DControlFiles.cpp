@@ -10,6 +10,7 @@
 #include "Controller/Model/ModelObject.h"
 #include "Controller/Scene/ModelQueries.h"
 #include "Controller/Scene/SceneManager.h"
+#include "Controller/Support/SupportControl.h"
 #include "Controller/UndoRedo/ProjectChangeTracker.h"
 #include "Controller/UndoRedo/SceneCommands.h"
 #include "Controller/UndoRedo/UndoManager.h"
@@ -142,6 +143,7 @@ void View3DControl::OnImportFailed(int errorCode) {
 
 void View3DControl::OnExportFailed(int errorCode) {
     ReleaseExportLater();
+    scene_->GetSupportControl()->SetExportFailed();
     OnErrorOccurred(errorCode);
     emit signalExportFailed(errorCode);
 }

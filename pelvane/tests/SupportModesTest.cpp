@@ -670,6 +670,25 @@ TEST_F(SupportModes, TheAutomaticGenerationWaitsForTheExport) {
     EXPECT_FALSE(control->IsExportDone());
 }
 
+// A failed export ends the wait: nothing is generated or recorded, and a
+// failure while no generation waits does not fail the next one.
+TEST_F(SupportModes, AFailedExportEndsTheAutomaticGenerationWithoutSupports) {
+    ASSERT_TRUE(SupportWrapper::Instance().IsLoaded());
+    control->Mode(AUTO, true);
+    control->SetExportFailed();
+    auto failed = QObject::connect(control, &SupportControl::signalExportStlFile, control, [&] {
+        QTimer::singleShot(50, control, [&] { control->SetExportFailed(); });
+    });
+    EXPECT_FALSE(control->Generate(AUTO, id));
+    EXPECT_TRUE(Visible(AUTO).isEmpty());
+    EXPECT_EQ(undo->MainStackIndex(), 0);
+    EXPECT_FALSE(control->IsGenerated());
+    QObject::disconnect(failed);
+    control->SetExportDone();
+    EXPECT_TRUE(control->Generate(AUTO, id));
+    EXPECT_FALSE(Visible(AUTO).isEmpty());
+}
+
 // Cancelling the automatic generation restores what it changed before the
 // task started and records nothing; the points it released are flagged again
 // and not brought back.

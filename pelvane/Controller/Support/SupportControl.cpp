@@ -88,8 +88,19 @@ QString SupportControl::SelectedModel() const {
 bool SupportControl::Generate(SupportMode mode, const QString& modelId) {
     qInfo().noquote() << QStringLiteral("SupportMode:") + SupportTypeToString(mode);
     if (mode == AUTO) {
+        exportFailed_ = false;
+        waitingForExport_ = true;
         emit signalExportStlFile(SupportSetting::Instance().GetExportPath(), modelId);
-        while (!exportDone_) QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+        while (!exportDone_ && !exportFailed_) {
+            supportmode::ProcessEventsWhileWaiting();
+        }
+        waitingForExport_ = false;
+        if (exportFailed_) {
+            exportFailed_ = false;
+            exportDone_ = false;
+            generated_ = false;
+            return false;
+        }
     }
     const QList<SymbolObject*> placed = VisibleSymbols(FindSupportData(modelId), mode);
     ShowSymbols(mode, modelId, false);
@@ -104,6 +115,10 @@ bool SupportControl::Generate(SupportMode mode, const QString& modelId) {
     if (!generated_) BringBack(placed, modelId);
     exportDone_ = false;
     return generated_;
+}
+
+void SupportControl::SetExportFailed() {
+    if (waitingForExport_) exportFailed_ = true;
 }
 
 void SupportControl::Mode(SupportMode mode, bool fromUser) {

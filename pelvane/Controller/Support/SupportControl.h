@@ -64,6 +64,9 @@ class SupportControl : public QObject {
     SupportMode GetMode() const { return mode_; }
     /// The scene reports that the export Generate asked for has ended.
     void SetExportDone(bool done = true) { exportDone_ = done; }
+    /// The scene reports that an export failed: a generation waiting for
+    /// its export ends without generating.
+    void SetExportFailed();
     bool IsExportDone() const { return exportDone_; }
     bool IsGenerated() const { return generated_; }
     bool IsSkipEntry() const { return skipEntry_; }
@@ -99,6 +102,8 @@ class SupportControl : public QObject {
 
     SupportModeBase* modeObject_ = nullptr;
     bool exportDone_ = false;
+    bool waitingForExport_ = false;
+    bool exportFailed_ = false;
     bool generated_ = false;
     bool skipEntry_ = false;
     SupportMode mode_ = NOTSUPPORT;

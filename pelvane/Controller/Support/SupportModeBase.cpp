@@ -23,7 +23,7 @@ void SupportModeBase::EnterMode(const QString&) {}
 
 void SupportModeBase::WaitForThread(QThread* thread) {
     while (thread && thread->isRunning()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+        supportmode::ProcessEventsWhileWaiting();
     }
 }
 

@@ -1,5 +1,7 @@
 #include "Controller/Support/SupportModeHelpers.h"
 
+#include <QCoreApplication>
+
 #include "Controller/Model/ModelObject.h"
 #include "Controller/Model/SupportObject.h"
 #include "Controller/Model/SymbolObject.h"
@@ -63,6 +65,11 @@ QList<SymbolObject*> StillPlaced(const QList<SymbolObject*>& list, const Support
         out.append(symbol);
     }
     return out;
+}
+
+void ProcessEventsWhileWaiting() {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
 }
 
 }  // namespace supportmode

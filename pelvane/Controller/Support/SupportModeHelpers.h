@@ -25,5 +25,9 @@ QList<SupportObject*> StillHeld(const QList<SupportObject*>& list, const Support
 /// (removed by the user) drops out too.
 QList<SymbolObject*> StillPlaced(const QList<SymbolObject*>& list, const SupportData* data,
                                  SupportMode kind);
+/// One step of a wait on the GUI thread: the calls posted to it first (a
+/// worker may be blocked on one, and a wait that itself runs inside a posted
+/// call does not always get them from the event loop), then other events.
+void ProcessEventsWhileWaiting();
 
 }  // namespace supportmode

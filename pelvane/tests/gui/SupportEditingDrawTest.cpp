@@ -65,7 +65,7 @@ class SupportEditingDraw : public testing::Test {
         view = ViewEnvironment::ShownView(QSize(480, 360));
         scene = view->GetScene();
         control = scene->GetSupportControl();
-        PassOnSupportSignals();
+        FailOnExportErrors();
         // Leaving the user mode with changed points reverts them, generating nothing.
         QObject::connect(control, &SupportControl::signalAskUserChangeSupport, control,
                          [](bool& answer) { answer = false; });
@@ -85,24 +85,8 @@ class SupportEditingDraw : public testing::Test {
         UndoManager::Instance()->Clear(false);
     }
 
-    /// The export request of the automatic generation and the new support
-    /// objects reach the view and the scene's object list once, whether or
-    /// not the scene relays them itself.
-    void PassOnSupportSignals() {
-        QObject::connect(scene, &SceneManager::signalExportStlFile, scene,
-                         [this] { ++sceneExports; });
-        QObject::connect(control, &SupportControl::signalExportStlFile, scene,
-                         [this](QString file, QString id) {
-                             if (sceneExports == exportsSeen)
-                                 emit scene->signalExportStlFile(file, id);
-                             exportsSeen = sceneExports;
-                         });
-        QObject::connect(control, &SupportControl::signalAddObject, scene,
-                         [this](ModelObject* object) {
-                             if (object && !scene->Objects().ContainsId(object->GetId()))
-                                 scene->OnAddObject(object);
-                         });
-        // A failed export would leave the generation waiting.
+    /// A failed export would leave the automatic generation waiting.
+    void FailOnExportErrors() {
         QObject::connect(view.get(), &View3DControl::signalExportFailed, control, [this](int code) {
             ADD_FAILURE() << "the model export failed: " << code;
             control->SetExportDone();
@@ -212,8 +196,6 @@ class SupportEditingDraw : public testing::Test {
     SceneManager* scene = nullptr;
     SupportControl* control = nullptr;
     QString modelId;
-    int sceneExports = 0;
-    int exportsSeen = 0;
 };
 
 // The automatic supports fill the gap under the model, in the automatic mode
