@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "HullLibraryPin.h"
 #include "platform/Export.h"
 #include "platform/HostVersion.h"
 #include "testing/TempFolder.h"
@@ -19,6 +20,7 @@ JOV_API const JovHostVersionInfo* jov_host_version_info() {
 // to a scratch folder of this run, never to the user's own.
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
+    pelvanetest::KeepHullLibraryLoaded();
     jov::testing::TempFolder scratch("pelvane-tests");
     setenv("JOV_REGISTRY_DIR", (scratch.Path() + "/registry").c_str(), 1);
     setenv("JOV_DATA_DIR", (scratch.Path() + "/data").c_str(), 1);

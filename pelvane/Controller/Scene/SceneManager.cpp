@@ -45,7 +45,23 @@ SceneManager::SceneManager(View3DControl* view)
       gumball_(std::make_unique<GumballHolder>()),
       arrow_(std::make_unique<FaceArrowHolder>()),
       heightLimit_(float(SceneSetting::Instance()->PlatformHeight())),
-      supportControl_(new SupportControl(this)) {}
+      supportControl_(new SupportControl(this)) {
+    SupportControl* c = supportControl_;
+    connect(c, &SupportControl::signalAddObject, this, &SceneManager::OnAddObject);
+    connect(c, &SupportControl::signalModelStatusIsNormal, this,
+            &SceneManager::OnModelStatusIsNormal);
+    connect(c, &SupportControl::signalExportStlFile, this, &SceneManager::OnSupportExportFile);
+    connect(c, &SupportControl::signalSupportObjectChanged, this,
+            &SceneManager::OnSupportObjectChanged);
+    connect(c, &SupportControl::signalGeneratePercentage, this,
+            &SceneManager::OnSupportGeneratePercentage);
+    connect(c, &SupportControl::signalAskUserChangeSupport, this,
+            &SceneManager::OnSupportAskUserChange);
+    connect(c, &SupportControl::signalSupportPageChanged, this,
+            &SceneManager::OnSupportPageChanged);
+    connect(c, &SupportControl::signalSupportGenerate, this, &SceneManager::OnSupportGenerate);
+    connect(c, &SupportControl::signalSupportCanceled, this, &SceneManager::OnSupportCanceled);
+}
 
 SceneManager::~SceneManager() {
     ReleaseSupportHide();
@@ -226,6 +242,43 @@ void SceneManager::OnSupportObjectDelete(QString id) {
 
 void SceneManager::OnSupportSelected(QString) {
     emit signalUpdateInformation();
+}
+
+void SceneManager::OnSupportExportFile(QString fileName, QString modelID) {
+    emit signalExportStlFile(fileName, modelID);
+}
+
+void SceneManager::OnSupportObjectChanged(QString modelID) {
+    if (ModelData* data = ObjectIdList::Find(ModelDataRegistry(), modelID)) {
+        if (ModelObject* model = data->GetModel()) model->UpdateTotalBoundingBox();
+    }
+    UpdateGumball();
+    CheckBoundary();
+    emit signalUpdateInformation();
+}
+
+void SceneManager::OnSupportAskUserChange(bool& change) {
+    emit signalAskMessage(Text("L_LEAVE_MANUAL_MODE"), Text("M_STILL_HAS_SUPPORT_POINT"), change);
+}
+
+void SceneManager::OnSupportPageChanged() {
+    emit signalSupportPageChanged();
+}
+
+void SceneManager::OnSupportGenerate() {
+    emit signalSupportGenerate();
+}
+
+void SceneManager::OnSupportCanceled() {
+    emit signalSupportCanceled();
+}
+
+void SceneManager::OnModelStatusIsNormal() {
+    emit signalUpdateInformation();
+}
+
+void SceneManager::OnSupportGeneratePercentage(int percent) {
+    emit signalSupportGeneratePercentage(percent);
 }
 
 void SceneManager::OnModelOutOfBoundary(QString id, OBJECTTYPE type, bool outside) {

@@ -260,6 +260,15 @@ class SceneManager : public QObject {
     void OnSupportSelected(QString id);
     void OnAddObject(ModelObject* object);
     void OnFloorVisibleChanged(QString id, OBJECTTYPE type, bool visible);
+    // Relays of the support control.
+    void OnSupportExportFile(QString fileName, QString modelID);
+    void OnSupportObjectChanged(QString modelID);
+    void OnSupportAskUserChange(bool& change);
+    void OnSupportPageChanged();
+    void OnSupportGenerate();
+    void OnSupportCanceled();
+    void OnModelStatusIsNormal();
+    void OnSupportGeneratePercentage(int percent);
 
   private slots:
     void OnModelOutOfBoundary(QString id, OBJECTTYPE type, bool outside);

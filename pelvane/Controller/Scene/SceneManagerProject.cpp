@@ -1,29 +1,18 @@
 // The scene's side of model files: the merged and per-model facet arrays of
 // the STL exports, and the supports of imported project files.
 #include <QDebug>
-#include <QMatrix4x4>
+
+#include <algorithm>
 
 #include "Controller/Model/ModelObject.h"
-#include "Controller/Model/ObjectFactory.h"
-#include "Controller/Model/SymbolObject.h"
 #include "Controller/Scene/ModelQueries.h"
 #include "Controller/Scene/SceneManager.h"
 #include "Controller/Support/SupportControl.h"
 #include "Controller/Support/SupportData.h"
-#include "Engine/Model/Behavior.h"
 #include "Engine/Model/ModelData.h"
+#include "JovFile/SupportCoreReader.h"
 #include "JovFile/SupportLoader.h"
 #include "JovFile/ThreemfTypes.h"
-
-namespace {
-
-// The kind group a stored record is filed in; records of no known kind go
-// with the manual supports.
-int SymbolModeOf(std::int32_t supType) {
-    return supType >= AUTO && supType <= TREEBRANCH ? supType : USER;
-}
-
-}  // namespace
 
 ExportMeshes SceneManager::GetSceneVertices() {
     ExportMeshes meshes;
@@ -46,15 +35,9 @@ QVector<float> SceneManager::GetModelVertices(const QString& id) const {
 
 void SceneManager::LoadSupportSymbols(const QList<ProjectSupportRecord>& records,
                                       const QString& modelId) {
-    SupportData* supports = ObjectIdList::Find(SupportDataRegistry(), modelId);
-    if (!supports) return;
-    // Until support editing rebuilds supports from their points, each stored
-    // record is kept as a hidden symbol of its kind, so that the next save
-    // writes it back unchanged.
+    QList<Support_VXS> points;
+    points.reserve(records.size());
     for (const ProjectSupportRecord& record : records) {
-        const int mode = SymbolModeOf(record.supType);
-        SymbolObject* symbol = ObjectFactory::NewSymbolObject(modelId, mode);
-        if (!symbol) continue;
         Support_VXS info;
         info.kind = record.supType;
         info.contactSize = record.depthAdjust;
@@ -62,32 +45,35 @@ void SceneManager::LoadSupportSymbols(const QList<ProjectSupportRecord>& records
         info.bottomRadius = record.bottomRadius;
         info.length = record.length;
         info.moduleId = record.moduleId;
-        const QMatrix4x4 placement = QMatrix4x4(record.transform.data()).transposed();
-        symbol->GetBehavior()->SetBaseMatrixAndUpdate(placement);
-        symbol->SetSymbolInfo(info);
-        symbol->SyncRecordMatrix();
-        symbol->SetHidden(true);
-        symbol->SetVisible(false);
-        supports->AddSymbolObject(symbol, mode, symbol->GetId());
+        std::copy(record.transform.begin(), record.transform.end(), info.transform);
+        points.append(info);
     }
-    supportControl_->Mode(NOTSUPPORT, false);
+    supportControl_->ImportSupports(points, modelId);
     UpdateGumball();
 }
 
 bool SceneManager::LoadSupports(const QString& path) {
-    using MeshIOInOut::ISupportCoreReader;
+    using namespace MeshIOInOut;
     SupportLoader loader;
     if (loader.Load(path) != 0) return false;
     // The models of the project were added in file order.
-    const QList<ModelObject*> models = GetModelObjects(true);
+    const QList<ModelInfo> models = GetModelMeshes(true);
     for (int i = 0; i < models.size(); ++i) {
-        int kept = 0;
+        const QString& id = models[i].id;
+        const QVector3D centre = models[i].worldCenter;
         for (const ISupportCoreReader* reader : loader.GetReaders(i)) {
             switch (reader->GetKind()) {
-                case ISupportCoreReader::CYLINDER:
                 case ISupportCoreReader::CONE:
+                    supportControl_->LoadConeSupports(static_cast<const ConeReader*>(reader), id,
+                                                      centre);
+                    break;
                 case ISupportCoreReader::TREE:
-                    ++kept;
+                    supportControl_->LoadTreeSupports(static_cast<const TreeReader*>(reader), id,
+                                                      centre);
+                    break;
+                case ISupportCoreReader::CYLINDER:
+                    supportControl_->LoadManualSupports(static_cast<const CylinderReader*>(reader),
+                                                        id, centre);
                     break;
                 case ISupportCoreReader::BED:
                     break;
@@ -95,10 +81,6 @@ bool SceneManager::LoadSupports(const QString& path) {
                     qWarning() << "Legacy project support of an unknown kind:" << reader->GetKind();
                     return false;
             }
-        }
-        if (kept > 0) {
-            qInfo() << "Legacy supports of" << models[i]->GetId() << "not rebuilt:" << kept
-                    << "support groups; support editing is not available in this build.";
         }
     }
     return true;

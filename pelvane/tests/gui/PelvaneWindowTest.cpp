@@ -21,6 +21,7 @@
 #include "platform/Export.h"
 #include "platform/HostVersion.h"
 #include "testing/TempFolder.h"
+#include "tests/HullLibraryPin.h"
 
 // The test stands in for the program as the libraries' host, with its version,
 // so that it writes the settings where the program reads them.
@@ -114,6 +115,7 @@ TEST(PelvaneWindow, RealProgramShowsItsMainWindow) {
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
+    pelvanetest::KeepHullLibraryLoaded();
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }
