@@ -88,12 +88,6 @@ struct SupportScenario : sceneedit::SceneEditFixture {
             },
             [s](const QString& path) { return s->LoadSupports(path); },
             [s] { s->CancelSupportGenerate(2); });
-        // The control's objects and export requests reach the scene; a
-        // connection the scene has made itself is not made twice.
-        QObject::connect(control, &SupportControl::signalAddObject, s, &SceneManager::OnAddObject,
-                         Qt::UniqueConnection);
-        QObject::connect(control, &SupportControl::signalExportStlFile, s,
-                         &SceneManager::signalExportStlFile, Qt::UniqueConnection);
         QObject::connect(
             s, &SceneManager::signalExportStlFile, s, [this](QString fileName, QString modelId) {
                 modelExport = std::make_unique<ExportModel>(scene->GetModelVertices(modelId));
@@ -295,6 +289,7 @@ struct SupportScenario : sceneedit::SceneEditFixture {
 // The records a project keeps of a model's supports: hidden symbols and
 // visible supports, as kind, sizes and placement.
 struct Stored {
+    bool symbol;
     int kind;
     double contact, top, bottom, length;
     int module;
@@ -306,18 +301,19 @@ QList<Stored> StoredOf(const QList<ProjectSupport>& supports) {
     for (const ProjectSupport& s : supports) {
         if (s.isSymbol ? !s.hidden : !s.visible) continue;
         const ProjectSupportRecord& r = s.record;
-        out.append({r.supType, r.depthAdjust, r.topRadius, r.bottomRadius, r.length, r.moduleId,
-                    r.transform});
+        out.append({s.isSymbol, r.supType, r.depthAdjust, r.topRadius, r.bottomRadius, r.length,
+                    r.moduleId, r.transform});
     }
     std::sort(out.begin(), out.end(), [](const Stored& a, const Stored& b) {
-        return std::tie(a.kind, a.transform[12], a.transform[13], a.transform[14], a.length) <
-               std::tie(b.kind, b.transform[12], b.transform[13], b.transform[14], b.length);
+        return std::tie(a.symbol, a.kind, a.transform[12], a.transform[13], a.transform[14],
+                        a.length) < std::tie(b.symbol, b.kind, b.transform[12], b.transform[13],
+                                             b.transform[14], b.length);
     });
     return out;
 }
 
 std::string Describe(const Stored& s) {
-    return QStringLiteral("kind %1 contact %2 top %3 bottom %4 length %5 at %6 %7 %8")
+    return QStringLiteral("%9 kind %1 contact %2 top %3 bottom %4 length %5 at %6 %7 %8")
         .arg(s.kind)
         .arg(s.contact)
         .arg(s.top)
@@ -326,6 +322,7 @@ std::string Describe(const Stored& s) {
         .arg(s.transform[12])
         .arg(s.transform[13])
         .arg(s.transform[14])
+        .arg(s.symbol ? QStringLiteral("symbol") : QStringLiteral("support"))
         .toStdString();
 }
 
@@ -343,7 +340,7 @@ TEST_F(SupportScenario, EverySupportStepUndoesRedoesAndComesBackFromTheProject) 
 
     // Filled in by the steps: the underside and the objects made.
     float x0 = 0, y0 = 0, under = 0;
-    QString firstCone, trunkA, trunkB;
+    QString firstCone, secondCone, trunkA, trunkB;
     const auto below = [&](float dx, float dy) { return QVector3D(x0 + dx, y0 + dy, under); };
 
     const std::vector<Step> steps = {
@@ -377,10 +374,11 @@ TEST_F(SupportScenario, EverySupportStepUndoesRedoesAndComesBackFromTheProject) 
         {"cone",
          [&] {
              scene->ChangeSupportMode(CONE);
-             EditInMode("cone", {{"first cone",
-                                  [&] { firstCone = PlaceSupport(CONE, below(2, 8), kDown); }},
-                                 {"second cone", [&] { PlaceSupport(CONE, below(6, 5), kDown); }},
-                                 {"third cone", [&] { PlaceSupport(CONE, below(10, 2), kDown); }}});
+             EditInMode(
+                 "cone",
+                 {{"first cone", [&] { firstCone = PlaceSupport(CONE, below(2, 8), kDown); }},
+                  {"second cone", [&] { secondCone = PlaceSupport(CONE, below(6, 5), kDown); }},
+                  {"third cone", [&] { PlaceSupport(CONE, below(10, 2), kDown); }}});
              EXPECT_EQ(Visible(CONE).size(), 3);
              scene->ChangeSupportMode(NOTSUPPORT);
          }},
@@ -415,13 +413,20 @@ TEST_F(SupportScenario, EverySupportStepUndoesRedoesAndComesBackFromTheProject) 
                                               scene->ChangeContactArea(6);
                                           }}});
              scene->ChangeSupportMode(NOTSUPPORT);
+             // The first cone makes way for one with the new contact.
+             SupportObject* old = nullptr;
+             ASSERT_TRUE(Data()->FindSupportObject(firstCone, old));
+             EXPECT_FALSE(old->IsVisible());
+             const QList<SupportObject*> cones = Visible(CONE);
+             ASSERT_EQ(cones.size(), 3);
+             EXPECT_NE(cones.last()->GetSupportInfo().contactSize,
+                       old->GetSupportInfo().contactSize);
          }},
         {"remove",
          [&] {
              scene->ChangeSupportMode(CONE);
-             const QList<SupportObject*> cones = Visible(CONE);
-             ASSERT_EQ(cones.size(), 3);
-             EditInMode("cone removal", {{"a cone", [&] { PressOn(cones.last()->GetId()); }}});
+             ASSERT_EQ(Visible(CONE).size(), 3);
+             EditInMode("cone removal", {{"a cone", [&] { PressOn(secondCone); }}});
              EXPECT_EQ(Visible(CONE).size(), 2);
              scene->ChangeSupportMode(TREE);
              EditInMode("trunk removal", {{"a trunk with its branch", [&] {
@@ -470,12 +475,15 @@ TEST_F(SupportScenario, EverySupportStepUndoesRedoesAndComesBackFromTheProject) 
     const QList<QString> reopened = Open(project);
     ASSERT_EQ(reopened.size(), 1);
     id = reopened.first();
+    // Back in support editing: shown supports, points put aside, listed.
+    Take("reopened");
     const QList<Stored> back = StoredOf(Collected());
     ASSERT_EQ(back.size(), saved.size());
     for (int i = 0; i < saved.size(); ++i) {
         SCOPED_TRACE(Describe(saved[i]));
         const Stored& want = saved[i];
         const Stored& got = back[i];
+        EXPECT_EQ(got.symbol, want.symbol);
         EXPECT_EQ(got.kind, want.kind);
         EXPECT_EQ(got.module, want.module);
         // The file keeps six significant digits.
