@@ -131,6 +131,18 @@ struct SupportScenario : sceneedit::SceneEditFixture {
                !done.isEmpty();
     }
 
+    /// A 12 x 10 x 8 mm block written to disk and opened, selected alone.
+    void OpenBlock() {
+        const std::string stl = folder.File("block.stl");
+        ASSERT_TRUE(jov::testing::WriteBinaryStl(stl, jov::testing::Box(0, 0, 0, 12, 10, 8)));
+        const QList<QString> ids = Open(QString::fromStdString(stl));
+        ASSERT_EQ(ids.size(), 1);
+        id = ids.first();
+        model = FindModelObjectById(id);
+        ASSERT_NE(model, nullptr);
+        Select({model});
+    }
+
     SupportData* Data() const { return ObjectIdList::Find(SupportDataRegistry(), id); }
 
     static QString Line(const ProjectSupport& s) {
@@ -166,10 +178,16 @@ struct SupportScenario : sceneedit::SceneEditFixture {
     /// data has let go, and every visible one it holds.
     Snapshot Take(const std::string& step) const {
         Snapshot s;
-        for (const ProjectSupport& support : Collected()) {
-            if (support.visible || support.hidden) s.supports << Line(support);
-        }
         SupportData* data = Data();
+        for (const ProjectSupport& support : Collected()) {
+            if (!support.visible && !support.hidden) continue;
+            QString line = Line(support);
+            // A trunk's branches, which decide whether leaving the tree mode keeps it.
+            SupportObject* object = nullptr;
+            if (data && data->FindSupportObject(support.id, object) && !object->branchIds.isEmpty())
+                line += QStringLiteral(" branches ") + object->branchIds.join(',');
+            s.supports << line;
+        }
         QSet<QString> listed;
         for (ObjectBase* object : scene->Objects().Objects()) {
             const OBJECTTYPE type = object->GetType();
@@ -329,14 +347,8 @@ std::string Describe(const Stored& s) {
 }  // namespace
 
 TEST_F(SupportScenario, EverySupportStepUndoesRedoesAndComesBackFromTheProject) {
-    const std::string stl = folder.File("block.stl");
-    ASSERT_TRUE(jov::testing::WriteBinaryStl(stl, jov::testing::Box(0, 0, 0, 12, 10, 8)));
-    const QList<QString> ids = Open(QString::fromStdString(stl));
-    ASSERT_EQ(ids.size(), 1);
-    id = ids.first();
-    model = FindModelObjectById(id);
-    ASSERT_NE(model, nullptr);
-    Select({model});
+    OpenBlock();
+    ASSERT_FALSE(HasFatalFailure());
 
     // Filled in by the steps: the underside and the objects made.
     float x0 = 0, y0 = 0, under = 0;
@@ -493,4 +505,42 @@ TEST_F(SupportScenario, EverySupportStepUndoesRedoesAndComesBackFromTheProject) 
         EXPECT_NEAR(got.length, want.length, 1e-5);
         for (int k = 0; k < 16; ++k) EXPECT_NEAR(got.transform[k], want.transform[k], 1e-4f) << k;
     }
+}
+
+// A trunk removed with its branch in the tree mode, the visit undone on the
+// main stack: the trunk has its branch again, so the next visit of the tree
+// mode keeps it.
+TEST_F(SupportScenario, AnUndoneTrunkRemovalKeepsItsBranchThroughTheNextTreeVisit) {
+    OpenBlock();
+    ASSERT_FALSE(HasFatalFailure());
+    scene->Move(0, 0, 0, PRESS);
+    scene->Move(0, 0, 6, MOVING);
+    scene->Move(0, 0, 0, RELEASE);
+    const QVector3D foot(Min(model).x() + 4, Min(model).y() + 4, 0);
+    scene->ChangeSupportMode(TREE);
+    const QString trunk = PlaceSupport(TREE, foot, kDown);
+    scene->ChangeSupportMode(TREEBRANCH);
+    const QString branch =
+        PlaceSupport(TREE, QVector3D(foot.x() + 0.5f, foot.y(), Min(model).z()), kDown);
+    scene->ChangeSupportMode(NOTSUPPORT);
+    SupportObject* trunkObject = nullptr;
+    ASSERT_TRUE(Data()->FindSupportObject(trunk, trunkObject));
+    ASSERT_EQ(trunkObject->branchIds, QList<QString>{branch});
+
+    scene->ChangeSupportMode(TREE);
+    PressOn(trunk, foot);
+    scene->ChangeSupportMode(NOTSUPPORT);
+    ASSERT_TRUE(Visible(TREE).isEmpty());
+    scene->Undo();
+    EXPECT_EQ(Visible(TREE).size(), 2);
+    EXPECT_EQ(trunkObject->branchIds, QList<QString>{branch});
+
+    scene->ChangeSupportMode(TREE);
+    scene->ChangeSupportMode(NOTSUPPORT);
+    EXPECT_TRUE(trunkObject->IsVisible());
+    EXPECT_EQ(Visible(TREE).size(), 2);
+    // Redone, the removal takes both again.
+    scene->Redo();
+    EXPECT_TRUE(Visible(TREE).isEmpty());
+    EXPECT_TRUE(trunkObject->branchIds.isEmpty());
 }
