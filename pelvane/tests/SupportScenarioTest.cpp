@@ -7,14 +7,12 @@
 // import and forward again, with the model's support records and the scene's
 // object list compared at every step. Then the project is saved, the scene
 // closed, the project opened again and its supports compared.
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 
-#include <QSet>
-
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
