@@ -8,6 +8,7 @@
 #include "Controller/Model/SymbolObject.h"
 #include "Controller/Support/SupportModeHelpers.h"
 #include "Controller/UndoRedo/SceneCommands.h"
+#include "Controller/UndoRedo/SupportBranchCommand.h"
 #include "Controller/UndoRedo/SupportCommands.h"
 #include "Controller/UndoRedo/UndoManager.h"
 
@@ -56,7 +57,8 @@ bool SupportModeBase::ClearSupports(SupportMode kind, const QString& modelId) {
     return result;
 }
 
-void SupportModeBase::CommitGroupEdits(SupportMode group, const QString& modelId) {
+void SupportModeBase::CommitGroupEdits(SupportMode group, const QString& modelId,
+                                       const QHash<QString, QList<QString>>& branchListsBefore) {
     SupportData* data = supportmode::FindSupportData(modelId);
     if (!data) return;
     const QList<SupportObject*> current = supportmode::VisibleSupports(data, group);
@@ -72,9 +74,16 @@ void SupportModeBase::CommitGroupEdits(SupportMode group, const QString& modelId
         UndoManager::Instance()->Clear(true);
         return;
     }
-    auto* command = new MultiCommand();
+    auto* command = new BranchListCommand();
     command->setText(QString::fromLatin1(UndoManager::kGenerateText));
     command->AddCommand(
         new GenerateCommand(modelId, supportmode::StillHeld(entry, data, group), {}, current, {}));
+    // Hiding a branch in the tree modes takes it off its trunk's list; a
+    // step undone outside them must give the list back with the branch.
+    for (SupportObject* support : data->GetSupportObjects(group)) {
+        const auto before = branchListsBefore.constFind(support->GetId());
+        if (before != branchListsBefore.constEnd() && before.value() != support->branchIds)
+            command->AddBranchList(support, before.value(), support->branchIds);
+    }
     UndoManager::Instance()->AddCommand(command, false);
 }

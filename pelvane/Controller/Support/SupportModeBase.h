@@ -3,6 +3,7 @@
 // control drives while a mode is current, the signals it relays to the
 // scene, and clearing one kind group of a model as one undo step. Every
 // mode is a process-wide object; GUI thread only.
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -51,8 +52,11 @@ class SupportModeBase : public QObject {
     static void WaitForThread(QThread* thread);
     /// Ends an editing visit of the tree or cone group: one "Generate" group
     /// on the main stack when the visible supports differ from the entry
-    /// snapshot, otherwise the symbol-edit stack is cleared.
-    static void CommitGroupEdits(SupportMode group, const QString& modelId);
+    /// snapshot, otherwise the symbol-edit stack is cleared. The group also
+    /// gives every trunk of branchListsBefore whose list changed its list
+    /// back on undo, and the current one on redo.
+    static void CommitGroupEdits(SupportMode group, const QString& modelId,
+                                 const QHash<QString, QList<QString>>& branchListsBefore = {});
 
     QString modelId_;
 };

@@ -85,7 +85,14 @@ void SupportTree::ClearPickedSymbol() {
 }
 
 void SupportTree::EnterMode(const QString& modelId) {
-    SupportEntrySnapshot() = VisibleSupports(FindSupportData(modelId), TREE);
+    const SupportData* data = FindSupportData(modelId);
+    SupportEntrySnapshot() = VisibleSupports(data, TREE);
+    branchListsAtEntry_.clear();
+    if (!data) return;
+    for (const SupportObject* support : data->GetSupportObjects(TREE)) {
+        if (support->GetSupportInfo().kind == kTrunk)
+            branchListsAtEntry_.insert(support->GetId(), support->branchIds);
+    }
 }
 
 void SupportTree::LinkBranch(const QString& modelId, const QString& objectId, bool link) {
@@ -136,7 +143,7 @@ void SupportTree::SelectLastTrunk(const QString& modelId) {
 }
 
 void SupportTree::CommitEdits(const QString& modelId) {
-    CommitGroupEdits(TREE, modelId);
+    CommitGroupEdits(TREE, modelId, branchListsAtEntry_);
 }
 
 void SupportTree::OnAddObject(ModelObject* object) {

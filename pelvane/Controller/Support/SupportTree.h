@@ -2,6 +2,7 @@
 // The tree mode: trunks (sub-mode TREE) and branches (TREEBRANCH) are placed
 // one by one with the mouse through the trunk and branch structures; leaving
 // the mode folds the visit into one "Generate" step or drops the edits.
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVector3D>
@@ -51,6 +52,8 @@ class SupportTree : public SupportModeBase {
     SupportTree();
 
     int subMode_ = 0;
+    /// The trunks' branch lists when the mode was last entered.
+    QHash<QString, QList<QString>> branchListsAtEntry_;
     SupportTrunkStructure* trunk_ = nullptr;
     SupportBranchStructure* branch_ = nullptr;
 };
