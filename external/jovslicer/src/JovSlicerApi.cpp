@@ -5,8 +5,8 @@
 #include <string>
 
 #include "ArgumentLine.h"
+#include "MeshFacets.h"
 #include "SliceJob.h"
-#include "WeldedMesh.h"
 #include "jovslicer/JovSlicer.h"
 #include "platform/DebugOutput.h"
 
@@ -35,7 +35,7 @@ int Slice(const jovslicer::SliceOptions& options, const double* corners, const i
         if (triangles > kMaxTriangles) return kJovSlicerBadMesh;
     }
     if (triangles > 0 && !corners) return kJovSlicerBadMesh;
-    const jovslicer::WeldedMesh mesh = jovslicer::Weld(corners, triangles);
+    const jovslicer::MeshFacets mesh = jovslicer::ReadFacets(corners, triangles);
     switch (jovslicer::SliceToFile(mesh, options, stopRequested)) {
         case jovslicer::JobResult::Ok:
             return kJovSlicerOk;

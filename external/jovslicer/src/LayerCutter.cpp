@@ -17,27 +17,23 @@ using ClipperLib::Paths;
 
 // A facet's cut runs from the edge where the walk along its winding comes
 // down through the plane to the edge where it goes up: material on the left,
-// so outer contours run counter-clockwise. Edges are named by their two
-// vertices, lower index first.
+// so outer contours run counter-clockwise. Cuts join where one ends at the
+// point where another starts.
 struct Segment {
-    std::uint64_t from, to;
     IntPoint start, end;
 };
 
-std::uint64_t EdgeKey(int a, int b) {
-    const auto lo = static_cast<std::uint32_t>(std::min(a, b));
-    const auto hi = static_cast<std::uint32_t>(std::max(a, b));
-    return (static_cast<std::uint64_t>(lo) << 32) | hi;
+bool Less(const IntPoint& a, const IntPoint& b) {
+    return a.X != b.X ? a.X < b.X : a.Y < b.Y;
 }
 
-// Computed from the edge alone, so both facets of an edge get the same point.
-IntPoint CutPoint(const WeldedMesh& mesh, int a, int b, double h) {
-    if (a > b) std::swap(a, b);
-    const Vertex& p = mesh.vertices[a];
-    const Vertex& q = mesh.vertices[b];
-    const double t = (h - p.z) / (q.z - p.z);
-    const double x = p.x + (q.x - p.x) * t - mesh.minX;
-    const double y = p.y + (q.y - p.y) * t - mesh.minY;
+// The point where the edge from a corner below h to one at or above it meets
+// the plane, always computed from the lower corner, so both facets of an edge
+// get the same point.
+IntPoint CutPoint(const MeshFacets& mesh, const double* below, const double* above, double h) {
+    const double t = (h - below[2]) / (above[2] - below[2]);
+    const double x = below[0] + (above[0] - below[0]) * t - mesh.minX;
+    const double y = below[1] + (above[1] - below[1]) * t - mesh.minY;
     return IntPoint(static_cast<cInt>(std::llround(x * kUnitsPerMm)),
                     static_cast<cInt>(std::llround(y * kUnitsPerMm)));
 }
@@ -58,14 +54,18 @@ Paths Chain(const std::vector<Segment>& segments) {
     std::vector<std::uint32_t> byFrom(n);
     for (std::size_t i = 0; i < n; ++i) byFrom[i] = static_cast<std::uint32_t>(i);
     std::sort(byFrom.begin(), byFrom.end(), [&](std::uint32_t a, std::uint32_t b) {
-        return segments[a].from != segments[b].from ? segments[a].from < segments[b].from : a < b;
+        if (segments[a].start != segments[b].start)
+            return Less(segments[a].start, segments[b].start);
+        return a < b;
     });
     std::vector<char> used(n, 0);
-    const auto next = [&](std::uint64_t edge) -> long {
-        auto it = std::lower_bound(
-            byFrom.begin(), byFrom.end(), edge,
-            [&](std::uint32_t s, std::uint64_t e) { return segments[s].from < e; });
-        for (; it != byFrom.end() && segments[*it].from == edge; ++it)
+    const auto firstFrom = [&](const IntPoint& p) {
+        return std::lower_bound(
+            byFrom.begin(), byFrom.end(), p,
+            [&](std::uint32_t s, const IntPoint& q) { return Less(segments[s].start, q); });
+    };
+    const auto next = [&](const IntPoint& p) -> long {
+        for (auto it = firstFrom(p); it != byFrom.end() && segments[*it].start == p; ++it)
             if (!used[*it]) return *it;
         return -1;
     };
@@ -73,10 +73,9 @@ Paths Chain(const std::vector<Segment>& segments) {
     // chain is found whole; the closed loops come after.
     std::vector<char> led(n, 0);
     for (std::size_t s = 0; s < n; ++s) {
-        auto it = std::lower_bound(
-            byFrom.begin(), byFrom.end(), segments[s].to,
-            [&](std::uint32_t a, std::uint64_t e) { return segments[a].from < e; });
-        for (; it != byFrom.end() && segments[*it].from == segments[s].to; ++it) led[*it] = 1;
+        const IntPoint& end = segments[s].end;
+        for (auto it = firstFrom(end); it != byFrom.end() && segments[*it].start == end; ++it)
+            led[*it] = 1;
     }
     std::vector<std::uint32_t> starts;
     starts.reserve(n);
@@ -89,18 +88,18 @@ Paths Chain(const std::vector<Segment>& segments) {
     for (const std::uint32_t s0 : starts) {
         if (used[s0]) continue;
         Path path;
-        const std::uint64_t origin = segments[s0].from;
+        const IntPoint origin = segments[s0].start;
         long current = static_cast<long>(s0);
         bool isClosed = false;
         while (true) {
             used[current] = 1;
             path.push_back(segments[current].start);
-            const std::uint64_t edge = segments[current].to;
-            if (edge == origin) {
+            const IntPoint& end = segments[current].end;
+            if (end == origin) {
                 isClosed = true;
                 break;
             }
-            const long following = next(edge);
+            const long following = next(end);
             if (following < 0) {
                 path.push_back(segments[current].end);
                 break;
@@ -219,22 +218,19 @@ void LayerCutter::Cut(const LayerSpec& layer, const std::vector<int>& facets, st
     segments.reserve(facets.size());
     for (int index : facets) {
         const Facet& f = mesh_.facets[index];
+        const double* c[3] = {mesh_.Corner(f, 0), mesh_.Corner(f, 1), mesh_.Corner(f, 2)};
         bool below[3];
-        for (int k = 0; k < 3; ++k) below[k] = mesh_.vertices[f.v[k]].z < h;
-        int upA = -1, upB = -1, downA = -1, downB = -1;
+        for (int k = 0; k < 3; ++k) below[k] = c[k][2] < h;
+        int up = -1, down = -1;  // the edge from corner k to k + 1
         for (int k = 0; k < 3; ++k) {
-            const int a = f.v[k], b = f.v[(k + 1) % 3];
-            if (below[k] && !below[(k + 1) % 3]) {
-                upA = a;
-                upB = b;
-            } else if (!below[k] && below[(k + 1) % 3]) {
-                downA = a;
-                downB = b;
-            }
+            const bool next = below[(k + 1) % 3];
+            if (below[k] && !next) up = k;
+            if (!below[k] && next) down = k;
         }
-        if (upA < 0 || downA < 0) continue;
-        segments.push_back({EdgeKey(downA, downB), EdgeKey(upA, upB),
-                            CutPoint(mesh_, downA, downB, h), CutPoint(mesh_, upA, upB, h)});
+        if (up < 0 || down < 0) continue;
+        const IntPoint start = CutPoint(mesh_, c[(down + 1) % 3], c[down], h);
+        const IntPoint end = CutPoint(mesh_, c[up], c[(up + 1) % 3], h);
+        if (start != end) segments.push_back({start, end});
     }
 
     ClipperLib::PolyTree tree;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "ArgumentLine.h"
-#include "WeldedMesh.h"
+#include "MeshFacets.h"
 
 namespace jovslicer {
 
@@ -20,7 +20,7 @@ struct LayerSpec {
 
 class LayerCutter {
   public:
-    LayerCutter(const WeldedMesh& mesh, const std::vector<PeelThreshold>& thresholds)
+    LayerCutter(const MeshFacets& mesh, const std::vector<PeelThreshold>& thresholds)
         : mesh_(mesh), thresholds_(thresholds) {}
 
     /// Appends the layer's <g> line to out. facets lists the facets that the
@@ -28,7 +28,7 @@ class LayerCutter {
     void Cut(const LayerSpec& layer, const std::vector<int>& facets, std::string& out);
 
   private:
-    const WeldedMesh& mesh_;
+    const MeshFacets& mesh_;
     const std::vector<PeelThreshold>& thresholds_;
 };
 

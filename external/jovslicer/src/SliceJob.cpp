@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 #include <numeric>
 #include <vector>
 
@@ -18,9 +20,9 @@ constexpr const char* kHead =
     "<svg xmlns=\"http://www.w3.org/2000/svg\">\n";
 constexpr const char* kTail = "</svg>\n";
 
-// Layers a task cuts one after another; a band is a few tasks a thread.
-constexpr long kLayersPerTask = 8;
-constexpr long kTasksPerThread = 2;
+// Layers a task cuts one after another. Tasks run on the team in any
+// order and are written in layer order as they are done.
+constexpr long kLayersPerTask = 4;
 
 struct Plan {
     double first, height;
@@ -33,7 +35,7 @@ struct Plan {
 // Layers up to the one whose cut lies below the highest corner. A cut within
 // a millionth of a layer of the top counts as above it, so that a 10 mm cube
 // at 0.05 mm has 200 layers, not 201.
-bool MakePlan(const WeldedMesh& mesh, const SliceOptions& options, Plan& plan, JobResult& error) {
+bool MakePlan(const MeshFacets& mesh, const SliceOptions& options, Plan& plan, JobResult& error) {
     const double h = options.layerHeight, f = options.firstLayerHeight;
     if (!(h > 0) || !std::isfinite(h) || !(f > 0) || !std::isfinite(f)) {
         error = JobResult::BadLayerHeight;
@@ -57,9 +59,9 @@ struct Task {
 };
 
 // Cuts a task's layers with a sweep of its own; each layer gets the facets
-// it crosses in index order, so its text does not depend on the banding.
-bool CutTask(const WeldedMesh& mesh, const Plan& plan, const Task& task, LayerCutter& cutter,
-             const std::atomic<bool>& stop, std::vector<std::string>& texts, long bandFirst) {
+// it crosses in index order, so its text does not depend on the tasks.
+bool CutTask(const MeshFacets& mesh, const Plan& plan, const Task& task, LayerCutter& cutter,
+             const std::atomic<bool>& stop, std::string& out) {
     std::vector<int> active, crossing;
     std::size_t next = 0;
     for (long i = task.first; i < task.last; ++i) {
@@ -70,11 +72,33 @@ bool CutTask(const WeldedMesh& mesh, const Plan& plan, const Task& task, LayerCu
         std::erase_if(active, [&](int f) { return mesh.facets[f].zMax < h; });
         crossing = active;
         std::sort(crossing.begin(), crossing.end());
-        std::string& out = texts[static_cast<std::size_t>(i - bandFirst)];
-        out.clear();
         cutter.Cut({i, plan.Top(i), h}, crossing, out);
     }
     return true;
+}
+
+// The tasks and the facets that reach into each, from one sweep.
+std::vector<Task> MakeTasks(const MeshFacets& mesh, const Plan& plan) {
+    std::vector<int> order(mesh.facets.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return mesh.facets[a].zMin < mesh.facets[b].zMin; });
+    std::vector<Task> tasks;
+    tasks.reserve(static_cast<std::size_t>((plan.count + kLayersPerTask - 1) / kLayersPerTask));
+    std::vector<int> active;
+    std::size_t next = 0;
+    for (long layer = 0; layer < plan.count; layer += kLayersPerTask) {
+        Task task;
+        task.first = layer;
+        task.last = std::min(plan.count, layer + kLayersPerTask);
+        const double low = plan.Cut(task.first), high = plan.Cut(task.last - 1);
+        while (next < order.size() && mesh.facets[order[next]].zMin < high)
+            active.push_back(order[next++]);
+        std::erase_if(active, [&](int f) { return mesh.facets[f].zMax < low; });
+        task.facets = active;
+        tasks.push_back(std::move(task));
+    }
+    return tasks;
 }
 
 class OutputFile {
@@ -110,16 +134,12 @@ class OutputFile {
 
 }  // namespace
 
-JobResult SliceToFile(const WeldedMesh& mesh, const SliceOptions& options,
+JobResult SliceToFile(const MeshFacets& mesh, const SliceOptions& options,
                       const std::atomic<bool>& stop) {
     Plan plan;
     JobResult error = JobResult::Failed;
     if (!MakePlan(mesh, options, plan, error)) return error;
-
-    std::vector<int> order(mesh.facets.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](int a, int b) { return mesh.facets[a].zMin < mesh.facets[b].zMin; });
+    std::vector<Task> tasks = MakeTasks(mesh, plan);
 
     OutputFile file(options.outputPath);
     if (file.Failed()) {
@@ -128,56 +148,50 @@ JobResult SliceToFile(const WeldedMesh& mesh, const SliceOptions& options,
     }
     file.Write(kHead);
 
-    const long threads = std::max(1, omp_get_max_threads());
-    const long tasksPerBand = threads * kTasksPerThread;
-    std::vector<Task> tasks;
-    std::vector<std::string> texts;
-    std::vector<int> active;
-    std::size_t next = 0;
-    bool stopped = false, failed = false;
-    for (long bandFirst = 0; bandFirst < plan.count && !stopped && !failed;) {
-        // The band's tasks and the facets that reach into each.
-        tasks.clear();
-        long layer = bandFirst;
-        for (long t = 0; t < tasksPerBand && layer < plan.count; ++t) {
-            Task task;
-            task.first = layer;
-            task.last = std::min(plan.count, layer + kLayersPerTask);
-            const double low = plan.Cut(task.first), high = plan.Cut(task.last - 1);
-            while (next < order.size() && mesh.facets[order[next]].zMin < high)
-                active.push_back(order[next++]);
-            std::erase_if(active, [&](int f) { return mesh.facets[f].zMax < low; });
-            task.facets = active;
-            layer = task.last;
-            tasks.push_back(std::move(task));
-        }
-        const long bandLast = layer;
-        texts.resize(static_cast<std::size_t>(bandLast - bandFirst));
-
-        const long taskCount = static_cast<long>(tasks.size());
-        bool bandStopped = false, bandFailed = false;
-#pragma omp parallel for schedule(dynamic, 1) num_threads(threads)
-        for (long t = 0; t < taskCount; ++t) {
-            try {
-                LayerCutter cutter(mesh, options.thresholds);
-                if (!CutTask(mesh, plan, tasks[t], cutter, stop, texts, bandFirst)) {
-#pragma omp atomic write
-                    bandStopped = true;
-                }
-            } catch (...) {
-#pragma omp atomic write
-                bandFailed = true;
+    // Tasks go to the team in layer order; whoever finishes the lowest one
+    // not yet written writes every finished one from there up. A task starts
+    // only within a window above the last one written, so memory stays at
+    // a few tasks a thread even when a thread is held up.
+    const long taskCount = static_cast<long>(tasks.size());
+    const long window = 4L * std::max(1, omp_get_max_threads());
+    std::vector<std::string> texts(static_cast<std::size_t>(taskCount));
+    std::vector<char> ready(static_cast<std::size_t>(taskCount), 0);
+    std::atomic<long> nextTask{0};
+    std::atomic<bool> failed{false};
+    std::mutex lock;
+    std::condition_variable progress;
+    long written = 0;
+#pragma omp parallel
+    {
+        for (long t = nextTask++; t < taskCount; t = nextTask++) {
+            {
+                std::unique_lock<std::mutex> hold(lock);
+                progress.wait(hold, [&] { return t < written + window || failed.load(); });
             }
+            std::string text;
+            bool done = false;
+            if (!failed.load(std::memory_order_relaxed)) {
+                try {
+                    LayerCutter cutter(mesh, options.thresholds);
+                    done = CutTask(mesh, plan, tasks[t], cutter, stop, text);
+                } catch (...) {
+                }
+            }
+            std::vector<int>().swap(tasks[t].facets);
+            std::lock_guard<std::mutex> hold(lock);
+            if (!done) failed.store(true);
+            texts[t].swap(text);
+            ready[t] = 1;
+            for (; written < taskCount && ready[written]; ++written) {
+                if (!failed.load()) file.Write(texts[written]);
+                std::string().swap(texts[written]);
+            }
+            progress.notify_all();
         }
-        stopped = bandStopped || stop.load();
-        failed = bandFailed;
-        if (stopped || failed) break;
-        for (const std::string& text : texts) file.Write(text);
-        if (file.Failed()) break;
-        bandFirst = bandLast;
     }
-    if (stopped || failed || file.Failed()) {
-        const bool writeFailed = file.Failed() && !stopped && !failed;
+    const bool stopped = stop.load();
+    if (stopped || failed.load() || file.Failed()) {
+        const bool writeFailed = file.Failed() && !stopped;
         file.Remove();
         return stopped       ? JobResult::Stopped
                : writeFailed ? JobResult::WriteFailed

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "ArgumentLine.h"
-#include "WeldedMesh.h"
+#include "MeshFacets.h"
 
 namespace jovslicer {
 
@@ -14,7 +14,7 @@ enum class JobResult { Ok, Stopped, BadLayerHeight, TooManyLayers, WriteFailed, 
 
 /// Writes the layer file of mesh to options.outputPath; removes it again on
 /// any result but Ok. stop is polled before every layer.
-JobResult SliceToFile(const WeldedMesh& mesh, const SliceOptions& options,
+JobResult SliceToFile(const MeshFacets& mesh, const SliceOptions& options,
                       const std::atomic<bool>& stop);
 
 }  // namespace jovslicer

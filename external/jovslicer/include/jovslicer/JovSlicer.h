@@ -27,9 +27,12 @@
 //
 //   <?xml version="1.0" encoding="UTF-8"?>
 //   <svg xmlns="http://www.w3.org/2000/svg">
-//   <g id="layer0" z="0.050000" FP="0" TotalArea="100.000000" LargestArea="100.000000"><polygon
-//   style="fill: white" points="0,0 10,0 10,10 0,10"/></g>
+//   <g id="layer0" z="0.050000" FP="0" TotalArea="100.000000" LargestArea="100.000000">...</g>
 //   ...
+//
+// where ... within a group stands for its polygons, written one after the
+// other on the group's line, as <polygon style="fill: white" points="0,0 10,0
+// 10,10 0,10"/>.
 //   </svg>
 //
 // One <g> per layer, one line each, bottom up from the plate at z = 0: layer
