@@ -51,22 +51,26 @@ struct OpenChain {
 // linked end to the nearest start (their own included) until all close.
 Paths Chain(const std::vector<Segment>& segments) {
     const std::size_t n = segments.size();
-    std::vector<std::uint32_t> byFrom(n);
-    for (std::size_t i = 0; i < n; ++i) byFrom[i] = static_cast<std::uint32_t>(i);
-    std::sort(byFrom.begin(), byFrom.end(), [&](std::uint32_t a, std::uint32_t b) {
-        if (segments[a].start != segments[b].start)
-            return Less(segments[a].start, segments[b].start);
-        return a < b;
+    // Segments by start point (ties by index), searched without indirection.
+    struct Start {
+        IntPoint point;
+        std::uint32_t segment;
+    };
+    std::vector<Start> byFrom(n);
+    for (std::size_t i = 0; i < n; ++i)
+        byFrom[i] = {segments[i].start, static_cast<std::uint32_t>(i)};
+    std::sort(byFrom.begin(), byFrom.end(), [](const Start& a, const Start& b) {
+        if (a.point != b.point) return Less(a.point, b.point);
+        return a.segment < b.segment;
     });
     std::vector<char> used(n, 0);
     const auto firstFrom = [&](const IntPoint& p) {
-        return std::lower_bound(
-            byFrom.begin(), byFrom.end(), p,
-            [&](std::uint32_t s, const IntPoint& q) { return Less(segments[s].start, q); });
+        return std::lower_bound(byFrom.begin(), byFrom.end(), p,
+                                [](const Start& s, const IntPoint& q) { return Less(s.point, q); });
     };
     const auto next = [&](const IntPoint& p) -> long {
-        for (auto it = firstFrom(p); it != byFrom.end() && segments[*it].start == p; ++it)
-            if (!used[*it]) return *it;
+        for (auto it = firstFrom(p); it != byFrom.end() && it->point == p; ++it)
+            if (!used[it->segment]) return it->segment;
         return -1;
     };
     // Walks start at segments that nothing leads into, so that an open
@@ -74,8 +78,8 @@ Paths Chain(const std::vector<Segment>& segments) {
     std::vector<char> led(n, 0);
     for (std::size_t s = 0; s < n; ++s) {
         const IntPoint& end = segments[s].end;
-        for (auto it = firstFrom(end); it != byFrom.end() && segments[*it].start == end; ++it)
-            led[*it] = 1;
+        for (auto it = firstFrom(end); it != byFrom.end() && it->point == end; ++it)
+            led[it->segment] = 1;
     }
     std::vector<std::uint32_t> starts;
     starts.reserve(n);
@@ -271,6 +275,9 @@ void LayerCutter::Cut(const LayerSpec& layer, const std::vector<int>& facets, st
         peelClass = PeelClass(thresholds_, polygons, written);
     }
 
+    std::size_t points = 0;
+    for (const Path& p : polygons) points += p.size();
+    out.reserve(out.size() + 160 + 48 * polygons.size() + 20 * points);
     out += "<g id=\"layer";
     AppendInt(out, layer.index);
     out += "\" z=\"";
