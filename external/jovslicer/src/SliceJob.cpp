@@ -32,8 +32,8 @@ struct Plan {
     double Cut(long i) const { return (Bottom(i) + Top(i)) * 0.5; }
 };
 
-// Layers up to the one whose cut lies below the highest corner. A cut within
-// a millionth of a layer of the top counts as above it, so that a 10 mm cube
+// Layers up to the one whose top reaches the highest corner. A top within a
+// millionth of a layer below it counts as reaching it, so that a 10 mm cube
 // at 0.05 mm has 200 layers, not 201.
 bool MakePlan(const MeshFacets& mesh, const SliceOptions& options, Plan& plan, JobResult& error) {
     const double h = options.layerHeight, f = options.firstLayerHeight;

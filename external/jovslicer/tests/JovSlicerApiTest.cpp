@@ -187,6 +187,36 @@ TEST_F(JovSlicerApi, ACubeGivesOneSquareALayerWithItsHeightAndAreas) {
     EXPECT_NE(ReadFile(folder_.File("model0.svg")).find("z=\"0.050000\""), std::string::npos);
 }
 
+TEST_F(JovSlicerApi, LayersReachTheTopFromAFirstLayerOfItsOwnHeight) {
+    struct Case {
+        float top;
+        const char* height;
+        const char* first;
+        std::size_t layers;
+        double firstZ, lastZ;
+        bool lastEmpty;
+    } cases[] = {
+        {1, "0.1", "0.1", 10, 0.1, 1.0, false},
+        {1, "0.1", "0.3", 8, 0.3, 1.0, false},
+        {1, "0.1", "1.5", 1, 1.5, 1.5, false},
+        // The top layer reaches past the model and its cut lies above it.
+        {1.01f, "0.1", "0.1", 11, 0.1, 1.1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.height) + " " + c.first);
+        const std::string svg = folder_.File("model0.svg");
+        const std::string line = std::string(" -layer_height ") + c.height +
+                                 " -first_layer_height " + c.first + " -ojov \"" + svg + "\"";
+        ASSERT_EQ(Slice({jov::testing::Box(0, 0, 0, 10, 10, c.top)}, line), kJovSlicerOk);
+        const std::vector<Layer> layers = Read(svg);
+        ASSERT_EQ(layers.size(), c.layers);
+        EXPECT_NEAR(layers.front().z, c.firstZ, 1e-6);
+        EXPECT_NEAR(layers.back().z, c.lastZ, 1e-6);
+        EXPECT_EQ(layers.back().polygons.empty(), c.lastEmpty);
+        EXPECT_FALSE(layers.front().polygons.empty());
+    }
+}
+
 TEST_F(JovSlicerApi, AThroughHoleFollowsItsOuterContour) {
     const std::vector<Layer> layers = SliceAndRead({HoledBox()});
     ASSERT_EQ(layers.size(), 200u);

@@ -39,8 +39,8 @@
 // 0 spans 0 to F, layer i > 0 spans F + (i - 1) H to F + i H, and is cut at
 // its middle. "z" is the layer's top in mm with six decimals. Layers below a
 // raised model are empty groups, so layers of several models line up by
-// index; the last layer is the one whose cut lies below the highest corner.
-// Nothing is written between the polygons of a group.
+// index; the last layer is the one whose top reaches the highest corner
+// (within a millionth of a layer). Nothing is written between the polygons of a group.
 //
 // The cuts of all meshes are joined into contours (an open chain, as from an
 // open seam, is closed onto the nearest chain start) and united with the
