@@ -116,7 +116,7 @@ Paths Chain(const std::vector<Segment>& segments) {
             open.push_back({std::move(path)});
     }
     // Rare (open seams, stray facets): quadratic in the open chains, bounded.
-    constexpr std::size_t kMaxJoined = 4096;
+    constexpr std::size_t kMaxJoined = 1024;
     if (open.size() > kMaxJoined) {
         for (OpenChain& c : open) closed.push_back(std::move(c.points));
         return closed;

@@ -92,6 +92,16 @@ Soup HoledBox() {
     return s;
 }
 
+// The same triangles wound the other way: normals pointing inwards.
+Soup InsideOut(const Soup& soup) {
+    Soup out;
+    for (std::size_t t = 0; t < soup.TriangleCount(); ++t) {
+        const float* c = &soup.corners[9 * t];
+        out.AddTriangle(c, c + 6, c + 3);
+    }
+    return out;
+}
+
 class JovSlicerApi : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -289,6 +299,13 @@ TEST_F(JovSlicerApi, MeshesSideBySideAndOverlappingAreUnited) {
          {1, 1},
          {150, 150},
          {150, 150}},
+        {"one turned inside out",
+         {InsideOut(jov::testing::Box(0, 0, 0, 10, 10, 10)),
+          jov::testing::Box(20, 0, 0, 30, 10, 5)},
+         200,
+         {2, 1},
+         {200, 100},
+         {100, 100}},
         {"one inside the other",
          {jov::testing::Box(0, 0, 0, 10, 10, 10), jov::testing::Box(2, 2, 0, 8, 8, 8)},
          200,
