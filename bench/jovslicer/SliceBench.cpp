@@ -2,6 +2,7 @@
 // from the call to the complete layer file, by OpenMP team size.
 #include <benchmark/benchmark.h>
 #include <omp.h>
+#include <sys/resource.h>
 
 #include <filesystem>
 #include <string>
@@ -16,6 +17,14 @@
 namespace {
 
 using SliceFunction = int (*)(const char*, const double*, const int*, int);
+
+// CPU seconds of the whole process, every thread.
+double ProcessCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+}
 
 const std::vector<double>& SphereCorners() {
     static const std::vector<double> corners = [] {
@@ -45,13 +54,16 @@ void BM_SliceSphere(benchmark::State& state) {
         svg + "\" \"" + temp.File("model0.stl") + "\"";
     const int before = omp_get_max_threads();
     omp_set_num_threads(static_cast<int>(state.range(0)));
+    const double cpuBefore = ProcessCpuSeconds();
     for (auto _ : state) {
         if (slice(line.c_str(), corners.data(), counts, 1) != kJovSlicerOk) {
             state.SkipWithError("fnJov3r failed");
             break;
         }
     }
+    const double cpu = ProcessCpuSeconds() - cpuBefore;
     omp_set_num_threads(before);
+    state.counters["cpu s all threads"] = cpu / static_cast<double>(state.iterations());
     state.counters["triangles"] = counts[0];
     state.counters["MB written"] =
         static_cast<double>(std::filesystem::file_size(svg)) / (1024.0 * 1024.0);

@@ -77,12 +77,41 @@ bool CutTask(const MeshFacets& mesh, const Plan& plan, const Task& task, LayerCu
     return true;
 }
 
+// Facet indices by lowest corner, ties by index: sorted in fixed pieces on
+// the team, then merged pairwise, so the order is the same for any team.
+std::vector<int> ByLowestCorner(const MeshFacets& mesh) {
+    struct Key {
+        double z;
+        int facet;
+        bool operator<(const Key& o) const { return z != o.z ? z < o.z : facet < o.facet; }
+    };
+    const long n = static_cast<long>(mesh.facets.size());
+    std::vector<Key> keys(static_cast<std::size_t>(n));
+    for (long i = 0; i < n; ++i) keys[i] = {mesh.facets[i].zMin, static_cast<int>(i)};
+    constexpr long kPieces = 16;
+    const long piece = (n + kPieces - 1) / kPieces;
+#pragma omp parallel for schedule(dynamic, 1)
+    for (long p = 0; p < kPieces; ++p) {
+        const long a = std::min(n, p * piece), b = std::min(n, a + piece);
+        std::sort(keys.begin() + a, keys.begin() + b);
+    }
+    for (long width = piece; width > 0 && width < n; width *= 2) {
+        const long pairs = (n + 2 * width - 1) / (2 * width);
+#pragma omp parallel for schedule(dynamic, 1)
+        for (long p = 0; p < pairs; ++p) {
+            const long a = p * 2 * width, m = std::min(n, a + width),
+                       b = std::min(n, a + 2 * width);
+            std::inplace_merge(keys.begin() + a, keys.begin() + m, keys.begin() + b);
+        }
+    }
+    std::vector<int> order(static_cast<std::size_t>(n));
+    for (long i = 0; i < n; ++i) order[i] = keys[i].facet;
+    return order;
+}
+
 // The tasks and the facets that reach into each, from one sweep.
 std::vector<Task> MakeTasks(const MeshFacets& mesh, const Plan& plan) {
-    std::vector<int> order(mesh.facets.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](int a, int b) { return mesh.facets[a].zMin < mesh.facets[b].zMin; });
+    const std::vector<int> order = ByLowestCorner(mesh);
     std::vector<Task> tasks;
     tasks.reserve(static_cast<std::size_t>((plan.count + kLayersPerTask - 1) / kLayersPerTask));
     std::vector<int> active;
