@@ -29,18 +29,16 @@
 //   <svg xmlns="http://www.w3.org/2000/svg">
 //   <g id="layer0" z="0.050000" FP="0" TotalArea="100.000000" LargestArea="100.000000">...</g>
 //   ...
-//
-// where ... within a group stands for its polygons, written one after the
-// other on the group's line, as <polygon style="fill: white" points="0,0 10,0
-// 10,10 0,10"/>.
 //   </svg>
 //
-// One <g> per layer, one line each, bottom up from the plate at z = 0: layer
+// where the ... of a group stands for its polygons, written one after the
+// other on the group's line, as <polygon style="fill: white" points="0,0 10,0
+// 10,10 0,10"/>. One <g> per layer, bottom up from the plate at z = 0: layer
 // 0 spans 0 to F, layer i > 0 spans F + (i - 1) H to F + i H, and is cut at
 // its middle. "z" is the layer's top in mm with six decimals. Layers below a
 // raised model are empty groups, so layers of several models line up by
 // index; the last layer is the one whose top reaches the highest corner
-// (within a millionth of a layer). Nothing is written between the polygons of a group.
+// (within a millionth of a layer).
 //
 // The cuts of all meshes are joined into contours (an open chain, as from an
 // open seam, is closed onto the nearest chain start) and united with the
@@ -55,7 +53,8 @@
 // "LargestArea" the largest island's (an outer contour less its holes), both
 // with six decimals. "FP" is the peeling class: with N threshold rows it
 // starts at N - 1 and, for every polygon in file order and every row k from
-// N - 1 down to 0, drops by one when the first failing test of the pair is
+// N - 1 down to 0, drops by one (at most once a pair) when one of these
+// holds:
 //   - maxSingleArea > 0 and the polygon's signed area > maxSingleArea,
 //   - maxTotalArea > 0 and TotalArea (as written, read as a float)
 //     > maxTotalArea,
@@ -65,9 +64,10 @@
 // a negative class reads 0, and with no rows FP is 0.
 //
 // The facets are swept in order of their lowest corner with an active list;
-// bands of layers are cut in parallel on the caller's OpenMP team
+// runs of four layers are cut in parallel on the caller's OpenMP team
 // (OMP_NUM_THREADS, omp_set_num_threads) and written in order as they are
-// done. The file is the same byte for byte whatever the team size.
+// done, a few runs a thread ahead at most. The file is the same byte for
+// byte whatever the team size.
 #include "platform/Export.h"
 
 // ---- Results of fnJov3r ----
