@@ -23,10 +23,6 @@ struct Segment {
     IntPoint start, end;
 };
 
-bool Less(const IntPoint& a, const IntPoint& b) {
-    return a.X != b.X ? a.X < b.X : a.Y < b.Y;
-}
-
 // The point where the edge from a corner below h to one at or above it meets
 // the plane, always computed from the lower corner, so both facets of an edge
 // get the same point.
@@ -51,36 +47,37 @@ struct OpenChain {
 // linked end to the nearest start (their own included) until all close.
 Paths Chain(const std::vector<Segment>& segments) {
     const std::size_t n = segments.size();
-    // Segments by start point (ties by index), searched without indirection.
-    struct Start {
-        IntPoint point;
-        std::uint32_t segment;
+    // Segments by start point: a hash table of points, each with the list
+    // of segments that start there, lowest index first.
+    std::size_t capacity = 16;
+    while (capacity < 2 * n) capacity <<= 1;
+    const std::size_t mask = capacity - 1;
+    std::vector<IntPoint> keys(capacity);
+    std::vector<int> head(capacity, -1), sameStart(n, -1);
+    const auto slotOf = [&](const IntPoint& p) {
+        std::uint64_t h = static_cast<std::uint64_t>(p.X) * 0x9E3779B97F4A7C15ull ^
+                          static_cast<std::uint64_t>(p.Y) * 0xC2B2AE3D27D4EB4Full;
+        std::size_t slot = static_cast<std::size_t>(h ^ (h >> 31)) & mask;
+        while (head[slot] >= 0 && keys[slot] != p) slot = (slot + 1) & mask;
+        return slot;
     };
-    std::vector<Start> byFrom(n);
-    for (std::size_t i = 0; i < n; ++i)
-        byFrom[i] = {segments[i].start, static_cast<std::uint32_t>(i)};
-    std::sort(byFrom.begin(), byFrom.end(), [](const Start& a, const Start& b) {
-        if (a.point != b.point) return Less(a.point, b.point);
-        return a.segment < b.segment;
-    });
+    for (std::size_t i = n; i-- > 0;) {
+        const std::size_t slot = slotOf(segments[i].start);
+        keys[slot] = segments[i].start;
+        sameStart[i] = head[slot];
+        head[slot] = static_cast<int>(i);
+    }
     std::vector<char> used(n, 0);
-    const auto firstFrom = [&](const IntPoint& p) {
-        return std::lower_bound(byFrom.begin(), byFrom.end(), p,
-                                [](const Start& s, const IntPoint& q) { return Less(s.point, q); });
-    };
     const auto next = [&](const IntPoint& p) -> long {
-        for (auto it = firstFrom(p); it != byFrom.end() && it->point == p; ++it)
-            if (!used[it->segment]) return it->segment;
+        for (int s = head[slotOf(p)]; s >= 0; s = sameStart[s])
+            if (!used[s]) return s;
         return -1;
     };
     // Walks start at segments that nothing leads into, so that an open
     // chain is found whole; the closed loops come after.
     std::vector<char> led(n, 0);
-    for (std::size_t s = 0; s < n; ++s) {
-        const IntPoint& end = segments[s].end;
-        for (auto it = firstFrom(end); it != byFrom.end() && it->point == end; ++it)
-            led[it->segment] = 1;
-    }
+    for (std::size_t i = 0; i < n; ++i)
+        for (int s = head[slotOf(segments[i].end)]; s >= 0; s = sameStart[s]) led[s] = 1;
     std::vector<std::uint32_t> starts;
     starts.reserve(n);
     for (std::size_t s = 0; s < n; ++s)
