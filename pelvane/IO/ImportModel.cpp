@@ -48,8 +48,10 @@ ImportOutputChoice MakeImportOutput(QString path) {
         choice.format = FORMAT_PROJECT_LEGACY;
     switch (choice.format) {
         case FORMAT_PRINT_JOB: {
+            // The container's header load does not carry the embedded
+            // model, so the job is opened whole.
             VexanFileReader reader;
-            choice.errorCode = reader.LoadHeader(path);
+            choice.errorCode = reader.Load(path);
             if (choice.errorCode != 0) break;
             const std::vector<char> model = reader.ReadSTL();
             if (!IsZipArchive(model) && IsBinaryStlBuffer(model))

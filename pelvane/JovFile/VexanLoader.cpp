@@ -27,7 +27,7 @@ int VexanLoader::LoadFile(QString path, ImportOutputDataBase* output) {
 
 QString VexanLoader::ExtractProject(const QString& path, int& r) {
     reader_ = std::make_unique<VexanFileReader>();
-    r = reader_->LoadHeader(path);
+    r = reader_->Load(path);
     if (r != 0) return QString();
     const std::vector<char> bytes = reader_->ReadSTL();
     reader_->Close();
@@ -82,7 +82,7 @@ int VexanLoader::LoadFileBySTL(const QString& path, ImportOutputDataBase* output
     auto* holder = qobject_cast<ImportOutputDataVertexList*>(output);
     if (!holder) return LoadResult::kSuccess;
     reader_ = std::make_unique<VexanFileReader>();
-    const int r = reader_->LoadHeader(path);
+    const int r = reader_->Load(path);
     if (r != 0) return r;
     QVector<float> vertices = reader_->ReadModelVertices([this](int percent) {
         emit signalLoadPercentage(std::min(percent, 99));

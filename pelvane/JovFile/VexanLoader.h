@@ -3,7 +3,8 @@
 // has already chosen the output by the embedded model: a binary STL image
 // gets a vertex list, an embedded project a 3MF reader, which reads the
 // project from a temporary copy. All container access goes through
-// VexanFileReader.
+// VexanFileReader; the job is opened whole, since the container's header
+// load does not carry the embedded model.
 #include <QString>
 
 #include <memory>
@@ -19,7 +20,7 @@ class VexanLoader : public FileLoadBase {
     ~VexanLoader() override;
 
     /// 0 on success (also after a cancel, which emits signalImportCancel(2)),
-    /// else the header check's code (16384, 16385, 16394); 16384 as well
+    /// else the job check's code (16384, 16385, 16394); 16384 as well
     /// when an embedded project cannot be copied out or read.
     int LoadFile(QString path, ImportOutputDataBase* output) override;
 
