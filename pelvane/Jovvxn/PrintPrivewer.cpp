@@ -45,9 +45,17 @@ PrintPrivewer::~PrintPrivewer() {
 }
 
 void PrintPrivewer::CreatePreviewObjects(const QList<ModelObject*>& objects) {
+    // This previewer's own previews are deleted below: a list that holds
+    // them (the visible objects during the preview) must not be walked
+    // with them in it.
+    const QList<ModelObject*> own = PreviewObjects();
+    QList<ModelObject*> sources;
+    for (ModelObject* object : objects) {
+        if (!own.contains(object)) sources.append(object);
+    }
     ClearPreviewObjects();
     ModelObjectGenerator* generator = ModelObjectGenerator::Instance();
-    for (ModelObject* object : objects) {
+    for (ModelObject* object : sources) {
         // A source without a mesh gets no preview (the generator logs it).
         if (ModelObject* preview = generator->GenerateVxnObject(object, false, false))
             previewObjects_.append(preview);

@@ -19,8 +19,8 @@ class PrintPrivewer : public QObject {
     ~PrintPrivewer() override;
 
     /// Replaces the preview objects by new ones made from objects (the
-    /// scene's visible models, previews and floor blocks), which must not
-    /// hold this previewer's own previews.
+    /// scene's visible models, previews and floor blocks); this previewer's
+    /// own previews among them are left out.
     void CreatePreviewObjects(const QList<ModelObject*>& objects);
     /// Saves the visibility of objects and their supports, hides them and
     /// shows the previews; nothing while the preview is on.

@@ -142,6 +142,18 @@ TEST_F(PrintPreview, PreviewsAreListedBeforeThePlateAndGoWithTheScene) {
     EXPECT_EQ(nullptr, ObjectIdList::Find(ModelDataRegistry(), id));
 }
 
+TEST_F(PrintPreview, MakingPreviewsDuringThePreviewLeavesItsOwnOut) {
+    ModelObject* a = AddCube(10);
+    scene->CreatePrintPreview();
+    scene->EnterPrintPreview();
+    // The visible objects are this previewer's previews now; they go first.
+    scene->CreatePrintPreview();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(previewer()->PreviewObjects().isEmpty());
+    scene->ExitPrintPreview();
+    EXPECT_TRUE(a->IsVisible());
+}
+
 // With nothing visible, entering the preview reports an empty platform.
 TEST_F(PrintPreview, EnteringWithNothingVisibleReportsAnEmptyPlatform) {
     ModelObject* a = AddCube(10);
