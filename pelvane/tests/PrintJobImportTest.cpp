@@ -153,3 +153,34 @@ TEST_F(PrintJobImport, AProjectThatDoesNotReadFailsTheLoad) {
 }
 
 }  // namespace
+
+namespace {
+
+struct FamilyCase {
+    const char* model;
+    int printerType;
+};
+
+class PrintJobFamilies : public PrintJobImport, public testing::WithParamInterface<FamilyCase> {};
+
+TEST_P(PrintJobFamilies, AJobOfEachFamilyOpensAsItsModel) {
+    PrinterSetting::Instance().SetPrinterType(GetParam().printerType);
+    const QByteArray stl = printjob::BinaryStl(soup);
+    const QString path = Job("family.vxn", stl, GetParam().model);
+    const ImportOutputChoice choice = MakeImportOutput(path);
+    std::unique_ptr<ImportOutputDataBase> output(choice.output);
+    ASSERT_EQ(0, choice.errorCode);
+    auto* list = qobject_cast<ImportOutputDataVertexList*>(output.get());
+    ASSERT_NE(nullptr, list);
+    VexanLoader loader;
+    EXPECT_EQ(0, loader.LoadFile(path, list));
+    ASSERT_EQ(1, list->GetList()->size());
+    EXPECT_EQ(soup, *list->GetList()->first());
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, PrintJobFamilies,
+                         testing::Values(FamilyCase{"Zerin Ultrafine", 4},
+                                         FamilyCase{"Arvo120 vR", 5}, FamilyCase{"Zerin 1.0A", 1},
+                                         FamilyCase{"Arvo150 vR", 2}));
+
+}  // namespace
