@@ -1,6 +1,9 @@
 // The printer grid of a job's layer images and the bounds of their decoding.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
+
 #include "JobLayerImages.h"
 #include "jovcompressor/JovCompressor.h"
 
@@ -35,7 +38,15 @@ INSTANTIATE_TEST_SUITE_P(Models, JobLayerGrid,
                                            GridCase{"Zerin 1.0A", "600", 3024, 3024, 3026, false},
                                            GridCase{"Zerin 1.0A", "1200", 3024, 6048, 3026, false},
                                            GridCase{"Arvo150 vR", "600", 3552, 3552, 3554, true},
-                                           GridCase{"Arvo150 vR", "1200", 3552, 7104, 3554, true}));
+                                           GridCase{"Arvo150 vR", "1200", 3552, 7104, 3554, true}),
+                         [](const auto& info) {
+                             std::string name =
+                                 std::string(info.param.model) + "_" + info.param.qualityWord;
+                             for (char& c : name) {
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             }
+                             return name;
+                         });
 
 TEST(JobLayerGrid, AModelWithoutImagesHasNoGrid) {
     LayerGrid grid;

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
+
 #include "Common/PathHelper.h"
 #include "IO/ImportModel.h"
 #include "JovFile/ImportOutputData.h"
@@ -181,6 +184,13 @@ TEST_P(PrintJobFamilies, AJobOfEachFamilyOpensAsItsModel) {
 INSTANTIATE_TEST_SUITE_P(Families, PrintJobFamilies,
                          testing::Values(FamilyCase{"Zerin Ultrafine", 4},
                                          FamilyCase{"Arvo120 vR", 5}, FamilyCase{"Zerin 1.0A", 1},
-                                         FamilyCase{"Arvo150 vR", 2}));
+                                         FamilyCase{"Arvo150 vR", 2}),
+                         [](const auto& info) {
+                             std::string name = info.param.model;
+                             for (char& c : name) {
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             }
+                             return name;
+                         });
 
 }  // namespace
