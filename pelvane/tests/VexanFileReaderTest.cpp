@@ -23,6 +23,27 @@ namespace {
 
 constexpr int kArvo120 = 5;
 
+// The container's header checksum (CRC-32, reflected, polynomial 0xEDB88320).
+quint32 Crc32(const char* data, int size) {
+    quint32 crc = 0xFFFFFFFFu;
+    for (int i = 0; i < size; ++i) {
+        crc ^= quint8(data[i]);
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// The job as a container of a newer major format version would write it.
+std::string WithNewerMajorVersion(const QByteArray& bytes) {
+    std::string job = bytes.toStdString();
+    if (job.size() < 32) return job;
+    job[8] = 2;
+    job[9] = 0;
+    const quint32 crc = Crc32(job.data(), 28);
+    for (int i = 0; i < 4; ++i) job[std::size_t(28 + i)] = char((crc >> (8 * i)) & 0xFF);
+    return job;
+}
+
 struct VexanFileReaderTest : testing::Test {
     jov::testing::TempFolder dir{"vexanreader"};
     int savedType = PrinterSetting::Instance().GetPrinterType();
@@ -52,6 +73,7 @@ TEST_F(VexanFileReaderTest, LoadCodesFollowTheFileAndItsModel) {
     truncated.chop(100);
     const QString cut = ToQString(dir.Write("cut.vxn", truncated.toStdString()));
     const QString junk = ToQString(dir.Write("junk.vxn", std::string(200, 'x')));
+    const QString newer = ToQString(dir.Write("newer.vxn", WithNewerMajorVersion(ReadAll(good))));
     const QString missing = ToQString(dir.File("missing.vxn"));
     struct Case {
         QString path;
@@ -62,6 +84,7 @@ TEST_F(VexanFileReaderTest, LoadCodesFollowTheFileAndItsModel) {
         {other, 16394, 16394, "Zerin Ultrafine"},
         {cut, 16384, 16384, ""},
         {junk, 16384, 16384, ""},
+        {newer, 16394, 16394, "Unknown type"},  // the container cannot read it: code 1
         {missing, 16385, 16385, ""},
     };
     for (const Case& c : cases) {
