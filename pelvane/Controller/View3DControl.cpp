@@ -767,14 +767,22 @@ void View3DControl::SetReadyToPrint(const QString& path, uint source) {
 }
 
 void View3DControl::SetPrintPreview(bool on) {
-    printPreview_ = on;
+    if (scene_) {
+        if (on)
+            scene_->EnterPrintPreview();
+        else
+            scene_->ExitPrintPreview();
+    }
     emit signalPreviewChanged(on);
     repaint();
 }
 
 void View3DControl::ShowPrintPreview() {
-    printPreview_ = true;
-    update();
+    if (scene_) scene_->CreatePrintPreview();
+}
+
+bool View3DControl::IsPrintPreview() const {
+    return scene_ && scene_->IsPreviewing();
 }
 
 bool View3DControl::SendPrintFile() {

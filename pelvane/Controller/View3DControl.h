@@ -147,7 +147,8 @@ class View3DControl : public QOpenGLWidget {
     double GetZoomFactor() const;
 
     // Print job
-    bool IsPrintPreview() const { return printPreview_; }
+    /// Whether the scene shows the print-job preview.
+    bool IsPrintPreview() const;
     void SetPrintPreview(bool on);
     void ShowPrintPreview();
     /// Renders the thumbnail, then builds the job file of the scene in the
@@ -334,7 +335,6 @@ class View3DControl : public QOpenGLWidget {
     QString thumbnailPath_;
     QString tempJobPath_;  ///< the job file Slice reserved, removed with the view
     int thumbnailRequest_ = 0;
-    bool printPreview_ = false;
     int cameraView_ = 0;
     bool shiftPressed_ = false;
     bool controlPressed_ = false;

@@ -6,6 +6,8 @@
 
 #include "JovFile/JovFile.h"
 #include "JovFile/LoadResult.h"
+#include "JovFile/StlLoader.h"
+#include "Jovvxn/VexanFileReader.h"
 
 #if __has_include("JovFile/VexasLoader.h")
 #include "JovFile/VexasLoader.h"
@@ -30,6 +32,13 @@ bool IsLegacyProject(const QString& path) {
     return false;
 #endif
 }
+
+// A project package (3MF, a ZIP archive) may by chance have the length of a
+// binary STL image; its signature settles it.
+bool IsZipArchive(const std::vector<char>& bytes) {
+    return bytes.size() >= 4 && bytes[0] == 'P' && bytes[1] == 'K' && bytes[2] == '\x03' &&
+           bytes[3] == '\x04';
+}
 }  // namespace
 
 ImportOutputChoice MakeImportOutput(QString path) {
@@ -38,11 +47,19 @@ ImportOutputChoice MakeImportOutput(QString path) {
     if (choice.format == FORMAT_PROJECT && IsLegacyProject(path))
         choice.format = FORMAT_PROJECT_LEGACY;
     switch (choice.format) {
-        case FORMAT_PRINT_JOB:
-            // Opening a print job as a model comes with the print-job reader;
-            // until then such a file is refused before any thread starts.
-            choice.errorCode = LoadResult::kPrintJobUnloadable;
+        case FORMAT_PRINT_JOB: {
+            // The container's header load does not carry the embedded
+            // model, so the job is opened whole.
+            VexanFileReader reader;
+            choice.errorCode = reader.Load(path);
+            if (choice.errorCode != 0) break;
+            const std::vector<char> model = reader.ReadSTL();
+            if (!IsZipArchive(model) && IsBinaryStlBuffer(model))
+                choice.output = new ImportOutputDataVertexList;
+            else
+                choice.output = new ImportOutputData3mfReader;
             break;
+        }
         case FORMAT_PROJECT:
         case FORMAT_FLOOR:
         case FORMAT_3MF:

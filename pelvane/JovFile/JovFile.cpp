@@ -12,6 +12,7 @@
 #include "JovFile/StlLoader.h"
 #include "JovFile/StlSaver.h"
 #include "JovFile/StpLoader.h"
+#include "JovFile/VexanLoader.h"
 
 // The 3MF, project and print-job loaders and the project saver come with
 // their own subsystems; each is made here once its header is in the tree.
@@ -22,10 +23,6 @@
 #if __has_include("JovFile/VexasLoader.h")
 #include "JovFile/VexasLoader.h"
 #define PELVANE_HAS_VEXAS_LOADER 1
-#endif
-#if __has_include("JovFile/VexanLoader.h")
-#include "JovFile/VexanLoader.h"
-#define PELVANE_HAS_VEXAN_LOADER 1
 #endif
 #if __has_include("JovFile/ThreemfSaver.h")
 #include "JovFile/ThreemfSaver.h"
@@ -42,10 +39,8 @@ FileLoadBase* CreateFileLoader(FileFormat format) {
             return new IgsLoader;
         case FORMAT_STEP:
             return new StpLoader;
-#ifdef PELVANE_HAS_VEXAN_LOADER
         case FORMAT_PRINT_JOB:
             return new VexanLoader;
-#endif
 #ifdef PELVANE_HAS_VEXAS_LOADER
         case FORMAT_PROJECT_LEGACY:
             return new VexasLoader;

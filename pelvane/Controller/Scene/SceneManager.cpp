@@ -29,6 +29,7 @@
 #include "Engine/Model/MeshBuilder.h"
 #include "Engine/Model/MeshData.h"
 #include "Engine/Model/ModelData.h"
+#include "Jovvxn/PrintPrivewer.h"
 
 namespace {
 /// Radius of the gumball's rings in mm.
@@ -45,7 +46,8 @@ SceneManager::SceneManager(View3DControl* view)
       gumball_(std::make_unique<GumballHolder>()),
       arrow_(std::make_unique<FaceArrowHolder>()),
       heightLimit_(float(SceneSetting::Instance()->PlatformHeight())),
-      supportControl_(new SupportControl(this)) {
+      supportControl_(new SupportControl(this)),
+      printPrivewer_(std::make_unique<PrintPrivewer>()) {
     SupportControl* c = supportControl_;
     connect(c, &SupportControl::signalAddObject, this, &SceneManager::OnAddObject);
     connect(c, &SupportControl::signalModelStatusIsNormal, this,
@@ -61,9 +63,14 @@ SceneManager::SceneManager(View3DControl* view)
             &SceneManager::OnSupportPageChanged);
     connect(c, &SupportControl::signalSupportGenerate, this, &SceneManager::OnSupportGenerate);
     connect(c, &SupportControl::signalSupportCanceled, this, &SceneManager::OnSupportCanceled);
+    connect(ModelObjectGenerator::Instance(), &ModelObjectGenerator::signalVxnObjectCreated, this,
+            &SceneManager::OnVxnObjectCreated);
 }
 
 SceneManager::~SceneManager() {
+    // The previews go while the scene that lists them still answers their
+    // deletion.
+    printPrivewer_.reset();
     ReleaseSupportHide();
     objects_.Clear();
     ReleaseSceneObjects();
@@ -119,6 +126,8 @@ bool SceneManager::InitScene() {
 }
 
 void SceneManager::ResetScene() {
+    printPrivewer_->ExitPreview();
+    printPrivewer_->ClearPreviewObjects();
     ReleaseSupportHide();
     savedStates_.clear();
     clipboardIds_.clear();
@@ -206,6 +215,20 @@ void SceneManager::ConnectModelObject(ModelObject* model) {
             &SceneManager::OnModelOutOfBoundary);
     connect(model, &ObjectBase::signalDeleteObject, this, &SceneManager::OnObjectDelete);
     connect(model, &ModelObject::signalModelUpdate, this, &SceneManager::OnMatrixUpdate);
+}
+
+void SceneManager::ConnectPreviewObject(ModelObject* preview) {
+    connect(preview, &ModelObject::signalModelSelectedChanged, this,
+            &SceneManager::OnModelSelectedChanged);
+    connect(preview, &ModelObject::signalModelVisible, this, &SceneManager::OnModelVisibleChanged);
+    connect(preview, &ObjectBase::signalDeleteObject, this, &SceneManager::OnObjectDelete);
+}
+
+void SceneManager::OnVxnObjectCreated(ModelObject* object) {
+    if (!object) return;
+    objects_.Insert(kModelInsertIndex, object);
+    ConnectPreviewObject(object);
+    SwapGumballToEnd();
 }
 
 void SceneManager::OnAddObject(ModelObject* object) {

@@ -31,6 +31,7 @@ class FloorControl;
 class GumballHolder;
 class GumballObject;
 class PlateShapes;
+class PrintPrivewer;
 struct PickResult;
 struct ProjectSupportRecord;
 class MeshData;
@@ -193,6 +194,16 @@ class SceneManager : public QObject {
     /// The support records a project file stored for the model.
     void LoadSupportSymbols(const QList<ProjectSupportRecord>& records, const QString& modelId);
     SupportControl* GetSupportControl() const { return supportControl_; }
+
+    // The print-job preview (SceneManagerDraw.cpp).
+    /// New preview objects from the visible objects.
+    void CreatePrintPreview();
+    /// Shows the previews in place of the visible objects; with none visible
+    /// the platform is announced empty.
+    void EnterPrintPreview();
+    void ExitPrintPreview();
+    bool IsPreviewing() const;
+    PrintPrivewer* GetPrintPrivewer() const { return printPrivewer_.get(); }
     /// The objects hidden while a support editing mode is on.
     QList<ModelObject*> SupportHiddenObjects() const { return supportHidden_; }
 
@@ -272,9 +283,12 @@ class SceneManager : public QObject {
 
   private slots:
     void OnModelOutOfBoundary(QString id, OBJECTTYPE type, bool outside);
+    /// Lists a new print-job preview object and connects it.
+    void OnVxnObjectCreated(ModelObject* object);
 
   private:
     void ConnectModelObject(ModelObject* model);
+    void ConnectPreviewObject(ModelObject* preview);
     void SwapGumballToEnd();
     int SelectedModelCount() const;
     void ClearSelectionExcept(ModelObject* keep);
@@ -329,6 +343,7 @@ class SceneManager : public QObject {
     QVector3D pressOffset_;
     QVector3D lastGumballAngles_;
     SupportControl* supportControl_;
+    std::unique_ptr<PrintPrivewer> printPrivewer_;
     FloorControl* floorControl_ = nullptr;
     QList<ModelObject*> supportHidden_;
     std::unique_ptr<RemoveCommand> supportHide_;

@@ -28,6 +28,7 @@
 #include "Engine/Draw/BackgroundDrawImplementor.h"
 #include "Engine/Draw/LegacyGL.h"
 #include "Engine/Model/ModelData.h"
+#include "Jovvxn/PrintPrivewer.h"
 
 namespace {
 
@@ -262,6 +263,24 @@ void SceneManager::SetClipHeight(double z) {
             }
         }
     }
+}
+
+void SceneManager::CreatePrintPreview() {
+    printPrivewer_->CreatePreviewObjects(GetVisibleObjects());
+}
+
+void SceneManager::EnterPrintPreview() {
+    const QList<ModelObject*> visible = GetVisibleObjects();
+    printPrivewer_->EnterPreview(visible);
+    if (visible.isEmpty()) CheckPlatformEmpty();
+}
+
+void SceneManager::ExitPrintPreview() {
+    printPrivewer_->ExitPreview();
+}
+
+bool SceneManager::IsPreviewing() const {
+    return printPrivewer_->IsPreviewing();
 }
 
 void SceneManager::BeginCameraDrag() {

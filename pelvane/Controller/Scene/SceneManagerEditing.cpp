@@ -20,6 +20,7 @@
 #include "Controller/Scene/RectanglePacker.h"
 #include "Controller/Scene/SceneHelpers.h"
 #include "Controller/Scene/SceneManager.h"
+
 #include "Controller/Scene/SceneSetting.h"
 #include "Controller/Support/SupportControl.h"
 #include "Controller/Support/SupportData.h"
@@ -28,6 +29,7 @@
 #include "Engine/Model/MeshData.h"
 #include "Engine/Model/ModelData.h"
 #include "JovFile/AutoRotate.h"
+#include "Jovvxn/PrintPrivewer.h"
 
 namespace {
 QString Number(double value) {
@@ -385,18 +387,27 @@ void SceneManager::AddSupportObjects(SupportData* data) {
 
 void SceneManager::Delete() {
     if (supportControl_->GetMode() != NOTSUPPORT) return;
-    const QList<ModelObject*> selected = GetSelectedObjects(true);
-    if (!selected.isEmpty())
-        UndoManager::Instance()->AddCommand(new RemoveCommand(selected), false);
+    if (printPrivewer_->IsPreviewing()) {
+        // Deleting during the preview drops the preview itself; nothing is
+        // recorded.
+        printPrivewer_->ExitPreview();
+        printPrivewer_->ClearPreviewObjects();
+    } else {
+        const QList<ModelObject*> selected = GetSelectedObjects(true);
+        if (!selected.isEmpty())
+            UndoManager::Instance()->AddCommand(new RemoveCommand(selected), false);
+    }
     AfterEdit();
     CheckPlatformEmpty();
 }
 
 void SceneManager::Undo() {
+    if (printPrivewer_->IsPreviewing()) return;
     StepStack(true);
 }
 
 void SceneManager::Redo() {
+    if (printPrivewer_->IsPreviewing()) return;
     StepStack(false);
 }
 

@@ -1,0 +1,53 @@
+#pragma once
+// The program's reader of print-job files (vxn) over the container library.
+// The library keeps one open container for the whole process; a reader
+// holds the container's lock from a successful Load or LoadHeader until
+// Close (or its destruction), so that another thread's load, a job being
+// sent or written, never replaces the job between this reader's queries.
+// Use a reader on one thread: create it, load, query, close or let it go.
+#include <QString>
+#include <QVector>
+
+#include <functional>
+#include <vector>
+
+class VexanFileReader {
+  public:
+    VexanFileReader() = default;
+    /// Closes the container when this reader has a job open.
+    virtual ~VexanFileReader();
+    VexanFileReader(const VexanFileReader&) = delete;
+    VexanFileReader& operator=(const VexanFileReader&) = delete;
+
+    /// Opens the whole file, waiting for it up to five attempts when it is
+    /// not there yet: 0; 16385 not found; 16384 cannot be read (also when the
+    /// container library cannot be loaded); 16394 made for another printer
+    /// model (its display name goes to SetLoadedJobMachineName).
+    int Load(const QString& path);
+    /// The same with the header only and without waiting.
+    int LoadHeader(const QString& path);
+    /// Resin id (the third argument as a decimal number, 0 when it is none),
+    /// resin amount and file version.
+    void GetFileArguments(unsigned int& resinId, float& resinAmount, QString& fileVersion);
+    /// The embedded model bytes (a binary STL image or a project package).
+    std::vector<char> ReadSTL();
+    /// The embedded binary STL's corners, nine floats a facet; progress
+    /// (percent in, false to stop) may be empty.
+    QVector<float> ReadModelVertices(const std::function<bool(int)>& progress);
+    /// The container's thirteen print-information values without the fourth.
+    void GetPrintInfo3(int& v1, QString& v2, QString& v3, float& v5, int& v6, QString& v7,
+                       float& v8, float& v9, int& v10, int& v11, int& v12, int& v13);
+    void GetPrintInfo2(int& v1, QString& v2, QString& v3, QString& v4, float& v5, int& v6,
+                       QString& v7, float& v8, float& v9, int& v10);
+    /// Closes the job this reader opened and releases the lock; nothing
+    /// when it has none open.
+    void Close();
+
+    /// The waiting of Load: sleep per attempt and the nine pauses after it,
+    /// in ms (1000 and 100 unless set; tests shorten them).
+    static void SetWaitTimes(int sleepMs, int pauseMs);
+
+  private:
+    int FinishLoad(int result, bool header);
+    bool locked_ = false;
+};

@@ -1,0 +1,21 @@
+#pragma once
+// Print-job files for the reader, import and preview tests, built through
+// the real formatting library as the print-job writer builds them.
+#include <QByteArray>
+#include <QString>
+#include <QVector>
+
+namespace printjob {
+
+/// A binary STL image of a triangle soup (nine floats a facet).
+QByteArray BinaryStl(const QVector<float>& soup);
+
+/// Writes a job of layerCount blank layers for the printer model (display
+/// name) with model as its embedded model bytes; false when a step failed.
+bool WriteJob(const QString& path, const char* printerModel, const QByteArray& model,
+              int layerCount = 2);
+
+/// The same, with the embedded bytes of the 3MF package at projectPath.
+bool WriteProjectJob(const QString& path, const char* printerModel, const QString& projectPath);
+
+}  // namespace printjob
