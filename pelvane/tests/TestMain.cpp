@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "HullLibraryPin.h"
+#include "LoadedLibraries.h"
 #include "platform/Export.h"
 #include "platform/HostVersion.h"
 #include "testing/TempFolder.h"
@@ -20,7 +20,7 @@ JOV_API const JovHostVersionInfo* jov_host_version_info() {
 // to a scratch folder of this run, never to the user's own.
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
-    pelvanetest::KeepHullLibraryLoaded();
+    pelvanetest::KeepUnloadedLibrariesMapped();
     jov::testing::TempFolder scratch("pelvane-tests");
     setenv("JOV_REGISTRY_DIR", (scratch.Path() + "/registry").c_str(), 1);
     setenv("JOV_DATA_DIR", (scratch.Path() + "/data").c_str(), 1);
@@ -28,5 +28,7 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");  // also when CTest lists the tests
     }
     QApplication app(argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    pelvanetest::KeepLoadedLibrariesMapped();
+    return result;
 }

@@ -21,7 +21,7 @@
 #include "platform/Export.h"
 #include "platform/HostVersion.h"
 #include "testing/TempFolder.h"
-#include "tests/HullLibraryPin.h"
+#include "tests/LoadedLibraries.h"
 
 // The test stands in for the program as the libraries' host, with its version,
 // so that it writes the settings where the program reads them.
@@ -115,7 +115,9 @@ TEST(PelvaneWindow, RealProgramShowsItsMainWindow) {
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
-    pelvanetest::KeepHullLibraryLoaded();
+    pelvanetest::KeepUnloadedLibrariesMapped();
     QApplication app(argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    pelvanetest::KeepLoadedLibrariesMapped();
+    return result;
 }
