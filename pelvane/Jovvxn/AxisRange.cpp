@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <limits>
 
-double AxisRange::GetScaleLimit() const {
-    // A flat box (a single point or line on this axis) can be scaled without
-    // growing here; dividing by its extent would give NaN or infinity.
-    if (!(extent > 0.0)) return std::numeric_limits<double>::infinity();
-    return (extent + 2.0 * std::min(start, length - start - extent)) / extent;
+double AxisRange::MaxCenteredScale() const {
+    // A flat model (zero extent on this axis) scales to a point whatever the
+    // factor: no limit rather than a division by zero.
+    if (length == 0.0) return std::numeric_limits<double>::infinity();
+    const double after = bound - (start + length - 1) - 1;
+    return (2 * std::min(start, after) + length) / length;
 }

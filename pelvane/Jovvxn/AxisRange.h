@@ -1,15 +1,18 @@
 #pragma once
-// One axis of the models' box on the print area, in mm: where it starts,
-// how wide it is and how long the area is.
-struct AxisRange {
-    double start = 0;
-    double extent = 0;
-    double length = 0;
+// A range [start, start + length) inside [0, bound) on one platform axis,
+// with the scale that keeps it inside when scaled about its centre.
 
-    /// The largest factor by which the range can be scaled about its centre
-    /// and stay within [0, length]; below 1 when it already sticks out.
-    /// A range of no extent sets no limit (infinity).
-    double GetScaleLimit() const;
-    /// The start of the range after scaling about its centre.
-    double GetScaledStart(double scale) const { return start - (extent * scale - extent) * 0.5; }
+struct AxisRange {
+    AxisRange(double start, double length, double bound)
+        : start(start), length(length), bound(bound) {}
+
+    /// The largest factor before the range touches the nearer end of the
+    /// interval. A range of zero length sets no limit: +infinity.
+    double MaxCenteredScale() const;
+    /// The start of the range after scaling it by s about its centre.
+    double ScaledStart(double s) const { return start - (length * s - length) * 0.5; }
+
+    double start;
+    double length;
+    double bound;
 };

@@ -10,7 +10,7 @@
 
 #include "Jovvxn/PolygonsToPixelConvertor.h"
 
-LayerImageController::LayerImageController(const SvgLayerList* layers,
+LayerImageController::LayerImageController(const QList<SvgLayer>* layers,
                                            PolygonsToPixelConvertor* convertor)
     : layers_(layers), convertor_(convertor) {}
 
@@ -34,14 +34,16 @@ void LayerImageController::Draw(int layer, QImage& image) const {
         DrawImage(imageFiles_.at(layer), image);
         return;
     }
-    const QList<SvgPolygon> polygons = GetLayerPolygons(*layers_, layer, convertor_);
+    // A copy of the layer's outlines; the parser's own stay in millimetres.
+    QList<SvgPolygon> polygons = layers_->at(layer).polygons;
+    if (convertor_ != nullptr) convertor_->Convert(polygons);
     {
         QPainter painter(&image);
         if (antialias_) painter.setRenderHint(QPainter::Antialiasing);
         const QBrush solid(Qt::black, Qt::SolidPattern);
         const QBrush hole(Qt::white, Qt::SolidPattern);
         for (const SvgPolygon& polygon : polygons) {
-            painter.setBrush(polygon.style == QLatin1String("white") ? solid : hole);
+            painter.setBrush(polygon.fill == QLatin1String("white") ? solid : hole);
             painter.drawPolygon(
                 QPolygonF(QVector<QPointF>(polygon.points.begin(), polygon.points.end())),
                 Qt::OddEvenFill);

@@ -5,7 +5,7 @@
 #include <QImage>
 #include <QStringList>
 
-#include "Jovvxn/SvgLayer.h"
+#include "Jovvxn/SvgFileParser.h"
 
 class PolygonsToPixelConvertor;
 
@@ -20,7 +20,7 @@ class LayerImageController {
   public:
     /// layers and convertor are not owned and must outlive the controller;
     /// without layers, imageFiles are the source.
-    LayerImageController(const SvgLayerList* layers, PolygonsToPixelConvertor* convertor);
+    LayerImageController(const QList<SvgLayer>* layers, PolygonsToPixelConvertor* convertor);
 
     void SetImageSetting(bool antialias, int filter, int kernelSize);
     void SetRotate(bool rotate180) { rotate180_ = rotate180; }
@@ -40,7 +40,7 @@ class LayerImageController {
     int filter_ = FILTER_BLUR;
     int kernelSize_ = 3;
     bool antialias_ = true;
-    const SvgLayerList* layers_;
+    const QList<SvgLayer>* layers_;
     PolygonsToPixelConvertor* convertor_;
     QStringList imageFiles_;
 };

@@ -11,10 +11,10 @@ PolygonsToPixelConvertor::PolygonsToPixelConvertor(const QSizeF& printArea, QSiz
     offset_[1] = offset[1];
     origin_[0] = origin[0];
     origin_[1] = origin[1];
-    xRange_ = std::make_unique<AxisRange>(
-        AxisRange{origin[0] + offset[0], max[0] - origin[0], printArea.width()});
-    yRange_ = std::make_unique<AxisRange>(
-        AxisRange{origin[1] + offset[1], max[1] - origin[1], printArea.height()});
+    xRange_ =
+        std::make_unique<AxisRange>(origin[0] + offset[0], max[0] - origin[0], printArea.width());
+    yRange_ =
+        std::make_unique<AxisRange>(origin[1] + offset[1], max[1] - origin[1], printArea.height());
     pixelsPerMmX_ = imageSize.width() / printArea.width();
     // The rows of one millimetre before doubling: an integer division.
     pixelsPerMmY_ = double(imageSize.height() / multiplier) / printArea.height();
@@ -29,11 +29,11 @@ PolygonsToPixelConvertor::PolygonsToPixelConvertor(const QSizeF& printArea, QSiz
 PolygonsToPixelConvertor::~PolygonsToPixelConvertor() = default;
 
 void PolygonsToPixelConvertor::SetScaleCompensation(double userScaleX, double userScaleY) {
-    const double limit = std::min(xRange_->GetScaleLimit(), yRange_->GetScaleLimit());
+    const double limit = std::min(xRange_->MaxCenteredScale(), yRange_->MaxCenteredScale());
     scaleX_ = std::min(userScaleX * dcfScaleX_ * extraScaleX_, limit);
     scaleY_ = std::min(userScaleY * dcfScaleY_ * extraScaleY_, limit);
-    offsetPxX_ = xRange_->GetScaledStart(scaleX_) * pixelsPerMmX_;
-    offsetPxY_ = yRange_->GetScaledStart(scaleY_) * pixelsPerMmY_ * multiplier_;
+    offsetPxX_ = xRange_->ScaledStart(scaleX_) * pixelsPerMmX_;
+    offsetPxY_ = yRange_->ScaledStart(scaleY_) * pixelsPerMmY_ * multiplier_;
 }
 
 void PolygonsToPixelConvertor::Convert(QList<SvgPolygon>& polygons) const {

@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "Jovvxn/AxisRange.h"
-#include "Jovvxn/SvgLayer.h"
+#include "Jovvxn/SvgFileParser.h"
 
 class PolygonsToPixelConvertor {
   public:

@@ -15,9 +15,11 @@
 #include "Jovvxn/PowerTableZUF.h"
 #include "View/PrinterSetting/OpenModeProfileParser.h"
 
-PowerTableController::PowerTableController(int printerType, const SvgLayerList* layers,
+PowerTableController::PowerTableController(int printerType, const SvgFileParser* parser,
                                            ErrorCallback callback)
-    : printerType_(printerType), layers_(layers), errorCallback_(std::move(callback)) {
+    : printerType_(printerType),
+      layers_(parser != nullptr ? &parser->GetLayers() : nullptr),
+      errorCallback_(std::move(callback)) {
     try {
         JovResinSettingsWrapper::Instance().Set_printertype(
             JovConfigWrapper::Instance().toPrinterName(printerType));

@@ -17,7 +17,7 @@
 #include <memory>
 
 #include "Jovvxn/PowerTableBase.h"
-#include "Jovvxn/SvgLayer.h"
+#include "Jovvxn/SvgFileParser.h"
 
 class PowerTableController {
   public:
@@ -27,9 +27,9 @@ class PowerTableController {
     /// The power table cannot give the job's parameters.
     static constexpr int kErrorTable = 0x4006;
 
-    /// layers: the job's SVG layer list (not owned, may be null; the
-    /// smart-peeling table needs it). callback may be empty.
-    PowerTableController(int printerType, const SvgLayerList* layers, ErrorCallback callback = {});
+    /// parser: the job's SVG layers (not owned, may be null; the
+    /// smart-peeling table needs them). callback may be empty.
+    PowerTableController(int printerType, const SvgFileParser* parser, ErrorCallback callback = {});
     ~PowerTableController();
 
     /// A new, empty table for the type: 1 Zerin 1.0A, 2 Arvo150, 5 Arvo120
@@ -82,7 +82,7 @@ class PowerTableController {
     QString profilePath_;
     int resin_ = 0;
     int quality_ = 0;
-    const SvgLayerList* layers_;
+    const QList<SvgLayer>* layers_;
     std::unique_ptr<PowerTableBase> table_;
     ErrorCallback errorCallback_;
     bool smartPeeling_ = false;

@@ -37,7 +37,7 @@ double DownTravel(const PrintParameterDLP& r) {
 
 }  // namespace
 
-PowerTableSmartPeeling::PowerTableSmartPeeling(const SvgLayerList* layers)
+PowerTableSmartPeeling::PowerTableSmartPeeling(const QList<SvgLayer>* layers)
     : inner_(std::make_unique<PowerTableAV120>()), layers_(layers) {
     area_.timeStep = 0.1;
     area_.largestAreaLimit = 450.0;

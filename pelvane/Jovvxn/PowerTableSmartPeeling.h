@@ -12,7 +12,7 @@
 
 #include "Jovvxn/PowerTableAV120.h"
 #include "Jovvxn/PowerTableSmartPeelingArgsTable.h"
-#include "Jovvxn/SvgLayer.h"
+#include "Jovvxn/SvgFileParser.h"
 
 struct SmartPeelingResult {
     int level = 0;
@@ -27,7 +27,7 @@ class PowerTableSmartPeeling : public PowerTableBase {
     static constexpr int kLevelCount = 4;
 
     /// layers (not owned, may be null) must outlive the table.
-    explicit PowerTableSmartPeeling(const SvgLayerList* layers);
+    explicit PowerTableSmartPeeling(const QList<SvgLayer>* layers);
     ~PowerTableSmartPeeling() override;
 
     void LoadTable(const ResinData& settings) override;
@@ -69,7 +69,7 @@ class PowerTableSmartPeeling : public PowerTableBase {
     std::unique_ptr<PowerTableAV120> inner_;
     PowerTableSmartPeelingArgsTable argsTable_;
     int printerType_ = 5;
-    const SvgLayerList* layers_;
+    const QList<SvgLayer>* layers_;
     QList<int> levelColumn_;
     QList<int> largestAreaThresholds_;
     QList<int> totalAreaThresholds_;
