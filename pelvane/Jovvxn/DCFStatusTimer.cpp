@@ -9,7 +9,9 @@ DCFStatusTimer::~DCFStatusTimer() {
     delete thread_;
 }
 
-bool DCFStatusTimer::IsRunning() const { return thread_ != nullptr && thread_->isRunning(); }
+bool DCFStatusTimer::IsRunning() const {
+    return thread_ != nullptr && thread_->isRunning();
+}
 
 void DCFStatusTimer::Start(int intervalMs) {
     if (IsRunning()) return;
@@ -33,4 +35,6 @@ void DCFStatusTimer::Stop() {
     }
 }
 
-void DCFStatusTimer::OnStatusUpdating() { emit signalPagechanged(); }
+void DCFStatusTimer::OnStatusUpdating() {
+    emit signalPagechanged();
+}

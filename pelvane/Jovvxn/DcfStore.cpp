@@ -50,7 +50,9 @@ DcfStore* DcfStore::Instance() {
     return store;
 }
 
-DcfStore::DcfStore(const QString& folder) : folder_(folder) { QDir().mkpath(folder_); }
+DcfStore::DcfStore(const QString& folder) : folder_(folder) {
+    QDir().mkpath(folder_);
+}
 
 void DcfStore::Refresh() {
     files_ = QDir(folder_).entryList({QStringLiteral("*.dcf")}, QDir::Files,
@@ -87,7 +89,9 @@ void DcfStore::Delete(const QString& baseName) {
     }
 }
 
-bool DcfStore::Contains(const QString& path) const { return files_.contains(GetFileName(path)); }
+bool DcfStore::Contains(const QString& path) const {
+    return files_.contains(GetFileName(path));
+}
 
 int DcfStore::SetCurrentIndex(int index) {
     if (index < files_.size()) currentIndex_ = index;
