@@ -42,6 +42,7 @@
 #include "IO/ImportCompleteHandler.h"
 #include "IO/ImportModel.h"
 #include "JovFile/ThreemfWriterMaker.h"
+#include "Jovvxn/DefaultResinData.h"
 #include "Jovvxn/DiskSpaceChecker.h"
 #include "Jovvxn/VexanFileWrapper.h"
 #include "Setting/PrinterSetting.h"
@@ -733,8 +734,9 @@ bool View3DControl::SaveJobFile(const QString& path, bool ready) {
         thumbnailPath_ = thumbnail;
     else if (!thumbnail.isEmpty())
         QFile::remove(thumbnail);
-    jobWriter_ = std::make_unique<VexanFileWrapper>(nullptr, printerControl_->GetPrinterType(),
-                                                    printerControl_->GetLayerHeight());
+    const int printerType = printerControl_->GetPrinterType();
+    jobWriter_ = std::make_unique<VexanFileWrapper>(
+        scene_, printerType, DefaultResinData(printerType, printerControl_->GetLayerHeight()));
     jobWriter_->SetProgressCallback([this](VexanFilePhase, int percent) {
         emit signalProgressPercentage(percent);
         return true;
