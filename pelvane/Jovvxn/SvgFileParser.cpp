@@ -9,6 +9,8 @@
 
 #include <polyclipping/clipper.hpp>
 
+#include "Jovvxn/PolygonsToPixelConvertor.h"
+
 namespace {
 
 QList<QPointF> ParsePoints(const QString& text, double originX, double originY) {
@@ -140,4 +142,12 @@ float SvgFileParser::GetLargestArea(int layer) const {
 
 float SvgFileParser::GetTotalArea(int layer) const {
     return HasLayer(layer) ? layers[layer].totalArea : 0.0f;
+}
+
+QList<SvgPolygon> SvgFileParser::GetLayerPolygons(int layer,
+                                                  PolygonsToPixelConvertor* convertor) const {
+    if (!HasLayer(layer)) return {};
+    QList<SvgPolygon> copy = layers[layer].polygons;
+    if (convertor != nullptr) convertor->Convert(copy);
+    return copy;
 }

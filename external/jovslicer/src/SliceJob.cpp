@@ -1,0 +1,237 @@
+#include "SliceJob.h"
+
+#include <omp.h>
+
+#include <algorithm>
+#include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <numeric>
+#include <vector>
+
+#include "LayerCutter.h"
+
+namespace jovslicer {
+namespace {
+
+constexpr const char* kHead =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<svg xmlns=\"http://www.w3.org/2000/svg\">\n";
+constexpr const char* kTail = "</svg>\n";
+
+// Layers a task cuts one after another. Tasks run on the team in any
+// order and are written in layer order as they are done.
+constexpr long kLayersPerTask = 4;
+
+struct Plan {
+    double first, height;
+    long count;
+    double Top(long i) const { return first + height * static_cast<double>(i); }
+    double Bottom(long i) const { return i == 0 ? 0.0 : Top(i - 1); }
+    double Cut(long i) const { return (Bottom(i) + Top(i)) * 0.5; }
+};
+
+// Layers up to the one whose top reaches the highest corner. A top within a
+// millionth of a layer below it counts as reaching it, so that a 10 mm cube
+// at 0.05 mm has 200 layers, not 201.
+bool MakePlan(const MeshFacets& mesh, const SliceOptions& options, Plan& plan, JobResult& error) {
+    const double h = options.layerHeight, f = options.firstLayerHeight;
+    if (!(h > 0) || !std::isfinite(h) || !(f > 0) || !std::isfinite(f)) {
+        error = JobResult::BadLayerHeight;
+        return false;
+    }
+    plan = {f, h, 0};
+    if (mesh.zTop <= 0 || mesh.facets.empty()) return true;
+    const double above = (mesh.zTop - f) / h - 1e-6;
+    const double count = above > 0 ? 1 + std::ceil(above) : 1;
+    if (!(count <= static_cast<double>(kMaxLayers))) {
+        error = JobResult::TooManyLayers;
+        return false;
+    }
+    plan.count = static_cast<long>(count);
+    return true;
+}
+
+struct Task {
+    long first = 0, last = 0;  // layers first..last - 1
+    std::vector<int> facets;   // facets that reach into the task, by lowest corner
+};
+
+// Cuts a task's layers with a sweep of its own; each layer gets the facets
+// it crosses in index order, so its text does not depend on the tasks.
+bool CutTask(const MeshFacets& mesh, const Plan& plan, const Task& task, LayerCutter& cutter,
+             const std::atomic<bool>& stop, std::string& out) {
+    std::vector<int> active, crossing;
+    std::size_t next = 0;
+    for (long i = task.first; i < task.last; ++i) {
+        if (stop.load(std::memory_order_relaxed)) return false;
+        const double h = plan.Cut(i);
+        while (next < task.facets.size() && mesh.facets[task.facets[next]].zMin < h)
+            active.push_back(task.facets[next++]);
+        std::erase_if(active, [&](int f) { return mesh.facets[f].zMax < h; });
+        crossing = active;
+        std::sort(crossing.begin(), crossing.end());
+        cutter.Cut({i, plan.Top(i), h}, crossing, out);
+    }
+    return true;
+}
+
+// Facet indices by lowest corner, ties by index: sorted in fixed pieces on
+// the team, then merged pairwise, so the order is the same for any team.
+std::vector<int> ByLowestCorner(const MeshFacets& mesh) {
+    struct Key {
+        double z;
+        int facet;
+        bool operator<(const Key& o) const { return z != o.z ? z < o.z : facet < o.facet; }
+    };
+    const long n = static_cast<long>(mesh.facets.size());
+    std::vector<Key> keys(static_cast<std::size_t>(n));
+    for (long i = 0; i < n; ++i) keys[i] = {mesh.facets[i].zMin, static_cast<int>(i)};
+    constexpr long kPieces = 16;
+    const long piece = (n + kPieces - 1) / kPieces;
+#pragma omp parallel for schedule(dynamic, 1)
+    for (long p = 0; p < kPieces; ++p) {
+        const long a = std::min(n, p * piece), b = std::min(n, a + piece);
+        std::sort(keys.begin() + a, keys.begin() + b);
+    }
+    for (long width = piece; width > 0 && width < n; width *= 2) {
+        const long pairs = (n + 2 * width - 1) / (2 * width);
+#pragma omp parallel for schedule(dynamic, 1)
+        for (long p = 0; p < pairs; ++p) {
+            const long a = p * 2 * width, m = std::min(n, a + width),
+                       b = std::min(n, a + 2 * width);
+            std::inplace_merge(keys.begin() + a, keys.begin() + m, keys.begin() + b);
+        }
+    }
+    std::vector<int> order(static_cast<std::size_t>(n));
+    for (long i = 0; i < n; ++i) order[i] = keys[i].facet;
+    return order;
+}
+
+// The tasks and the facets that reach into each, from one sweep.
+std::vector<Task> MakeTasks(const MeshFacets& mesh, const Plan& plan) {
+    const std::vector<int> order = ByLowestCorner(mesh);
+    std::vector<Task> tasks;
+    tasks.reserve(static_cast<std::size_t>((plan.count + kLayersPerTask - 1) / kLayersPerTask));
+    std::vector<int> active;
+    std::size_t next = 0;
+    for (long layer = 0; layer < plan.count; layer += kLayersPerTask) {
+        Task task;
+        task.first = layer;
+        task.last = std::min(plan.count, layer + kLayersPerTask);
+        const double low = plan.Cut(task.first), high = plan.Cut(task.last - 1);
+        while (next < order.size() && mesh.facets[order[next]].zMin < high)
+            active.push_back(order[next++]);
+        std::erase_if(active, [&](int f) { return mesh.facets[f].zMax < low; });
+        task.facets = active;
+        tasks.push_back(std::move(task));
+    }
+    return tasks;
+}
+
+class OutputFile {
+  public:
+    explicit OutputFile(const std::string& path) : path_(path) {
+        file_ = std::fopen(path.c_str(), "wb");
+        failed_ = file_ == nullptr;
+    }
+    ~OutputFile() {
+        if (file_) std::fclose(file_);
+    }
+    void Write(const std::string& text) {
+        if (!failed_ && std::fwrite(text.data(), 1, text.size(), file_) != text.size())
+            failed_ = true;
+    }
+    bool Close() {
+        if (file_ && std::fclose(file_) != 0) failed_ = true;
+        file_ = nullptr;
+        return !failed_;
+    }
+    void Remove() {
+        if (file_) std::fclose(file_);
+        file_ = nullptr;
+        std::remove(path_.c_str());
+    }
+    bool Failed() const { return failed_; }
+
+  private:
+    std::string path_;
+    std::FILE* file_ = nullptr;
+    bool failed_ = false;
+};
+
+}  // namespace
+
+JobResult SliceToFile(const MeshFacets& mesh, const SliceOptions& options,
+                      const std::atomic<bool>& stop) {
+    Plan plan;
+    JobResult error = JobResult::Failed;
+    if (!MakePlan(mesh, options, plan, error)) return error;
+    std::vector<Task> tasks = MakeTasks(mesh, plan);
+
+    OutputFile file(options.outputPath);
+    if (file.Failed()) {
+        file.Remove();
+        return JobResult::WriteFailed;
+    }
+    file.Write(kHead);
+
+    // Tasks go to the team in layer order; whoever finishes the lowest one
+    // not yet written writes every finished one from there up. A task starts
+    // only within a window above the last one written, so memory stays at
+    // a few tasks a thread even when a thread is held up.
+    const long taskCount = static_cast<long>(tasks.size());
+    const long window = 4L * std::max(1, omp_get_max_threads());
+    std::vector<std::string> texts(static_cast<std::size_t>(taskCount));
+    std::vector<char> ready(static_cast<std::size_t>(taskCount), 0);
+    std::atomic<long> nextTask{0};
+    std::atomic<bool> failed{false};
+    std::mutex lock;
+    std::condition_variable progress;
+    long written = 0;
+#pragma omp parallel
+    {
+        for (long t = nextTask++; t < taskCount; t = nextTask++) {
+            {
+                std::unique_lock<std::mutex> hold(lock);
+                progress.wait(hold, [&] { return t < written + window || failed.load(); });
+            }
+            std::string text;
+            bool done = false;
+            if (!failed.load(std::memory_order_relaxed)) {
+                try {
+                    LayerCutter cutter(mesh, options.thresholds);
+                    done = CutTask(mesh, plan, tasks[t], cutter, stop, text);
+                } catch (...) {
+                }
+            }
+            std::vector<int>().swap(tasks[t].facets);
+            std::lock_guard<std::mutex> hold(lock);
+            if (!done) failed.store(true);
+            texts[t].swap(text);
+            ready[t] = 1;
+            for (; written < taskCount && ready[written]; ++written) {
+                if (!failed.load()) file.Write(texts[written]);
+                std::string().swap(texts[written]);
+            }
+            progress.notify_all();
+        }
+    }
+    const bool stopped = stop.load();
+    if (stopped || failed.load() || file.Failed()) {
+        const bool writeFailed = file.Failed() && !stopped;
+        file.Remove();
+        return stopped       ? JobResult::Stopped
+               : writeFailed ? JobResult::WriteFailed
+                             : JobResult::Failed;
+    }
+    file.Write(kTail);
+    if (!file.Close()) {
+        file.Remove();
+        return JobResult::WriteFailed;
+    }
+    return JobResult::Ok;
+}
+
+}  // namespace jovslicer
