@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -107,6 +108,36 @@ TEST(LayerImageController, GoldenImagesOfASquareWithAHole) {
     QString expected = mirrored;
     std::reverse(expected.begin(), expected.end());
     EXPECT_EQ(DrawOnce(turned, true).toStdString(), expected.toStdString());
+}
+
+TEST(LayerImageController, AntialiasedEdgesAreThoseOfTheStraightImage) {
+    // Draw paints through a premultiplied view of the buffer; on opaque
+    // pixels that must give the bytes a painter on the image itself gives.
+    SvgLayer layer;
+    SvgPolygon circle{{}, QStringLiteral("white")};
+    for (int i = 0; i < 200; ++i)
+        circle.points.append(
+            QPointF(20 + 15 * std::cos(i * 0.0314159), 16 + 11 * std::sin(i * 0.0314159)));
+    SvgPolygon hole{{{14, 12}, {26, 13}, {22, 20}}, QStringLiteral("black")};
+    layer.polygons = {circle, hole};
+    const QList<SvgLayer> layers = {layer};
+    LayerImageController controller(&layers, nullptr);
+    controller.SetImageSetting(true, FILTER_NONE, 3);
+    controller.SetRotate(false);
+    QImage drawn(40, 32, QImage::Format_ARGB32);
+    controller.Draw(0, drawn);
+
+    QImage expected(40, 32, QImage::Format_ARGB32);
+    expected.fill(Qt::white);
+    QPainter painter(&expected);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(QBrush(Qt::black));
+    painter.drawPolygon(QPolygonF(circle.points.toVector()), Qt::OddEvenFill);
+    painter.setBrush(QBrush(Qt::white));
+    painter.drawPolygon(QPolygonF(hole.points.toVector()), Qt::OddEvenFill);
+    painter.end();
+    EXPECT_TRUE(Picture(drawn).contains('+'));
+    EXPECT_EQ(drawn, expected);
 }
 
 TEST(LayerImageController, BlurFiltersInPlace) {
