@@ -28,9 +28,13 @@ class Values {
     /// Times 10 in single precision, truncated.
     int Tenths(const char* key) const { return int(float(Decimal(key)) * 10.0f); }
     int Speed(const char* key) const;
-    /// Bit 0 r, bit 1 g, bit 2 b.
-    int LightFlags(const char* r, const char* g, const char* b) const {
-        return (Flag(r) ? 1 : 0) | (Flag(g) ? 2 : 0) | (Flag(b) ? 4 : 0);
+    /// The flags R, G and B of a layer group (keys with the group's suffix)
+    /// as a light-flag word: bit 0 r, bit 1 g, bit 2 b.
+    int LightFlags(const QString& suffix) const {
+        const auto on = [&](const char* flag) {
+            return StringToBool(object_.value(QLatin1String(flag) + suffix).toString());
+        };
+        return (on("R") ? 1 : 0) | (on("G") ? 2 : 0) | (on("B") ? 4 : 0);
     }
     /// The distance, plus 16 when the moving order is off.
     int ZUp(const char* movingOrder, const char* distance) const {
@@ -104,9 +108,9 @@ void ProjectorRow(const Values& v, QList<int>& t) {
         t[c + 10] = v.Int(b.pv);
         t[c + 11] = v.Int(b.dloff);
     }
-    t[41] = t[42] = v.LightFlags("R", "G", "B");
-    t[43] = t[44] = v.LightFlags("R_Inter", "G_Inter", "B_Inter");
-    t[45] = t[46] = v.LightFlags("R_TOP", "G_TOP", "B_TOP");
+    t[41] = t[42] = v.LightFlags(QString());
+    t[43] = t[44] = v.LightFlags(QStringLiteral("_Inter"));
+    t[45] = t[46] = v.LightFlags(QStringLiteral("_TOP"));
 }
 
 void Zerin10ARows(const Values& v, QList<int>& t, QList<int>& e) {
