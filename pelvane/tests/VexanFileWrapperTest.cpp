@@ -271,6 +271,36 @@ TEST_F(VexanFileWrapperTest, BuildsAJobForEveryFamilyThroughTheRealSlicer) {
     }
 }
 
+TEST_F(VexanFileWrapperTest, NotEnoughMemoryStartsNothingAndOldFilesGoWhenAJobStarts) {
+    const QDir temp(GetTempFolderPath());
+    const auto touch = [&temp](const QString& name) {
+        QFile file(temp.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    };
+    for (const char* name : {"a.vxn", "b.vxs", "model0.svg", "Thumbnail.png"}) touch(name);
+    ASSERT_TRUE(temp.mkpath(QStringLiteral("x.vxn")));
+    ConfigureSlicer(0, false);
+    {
+        // A layer image per thread: far more than any machine has.
+        JobRun run;
+        auto w = Make(kZerinUltrafine, {Box({1, 1, 0}, {5, 5, 2})}, run);
+        w->SetThreadCount(200000);
+        EXPECT_FALSE(w->SaveVxnAsync(target));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(run.errors, QList<int>{0x4009});
+        EXPECT_TRUE(w->IsAborted());
+        EXPECT_TRUE(temp.exists(QStringLiteral("a.vxn")));  // untouched
+        QThread::msleep(50);
+        EXPECT_EQ(run.finished.load(), 0);
+    }
+    VexanFileWrapper::DeleteTemporaryFilesBefore();
+    EXPECT_FALSE(temp.exists(QStringLiteral("a.vxn")));
+    EXPECT_FALSE(temp.exists(QStringLiteral("b.vxs")));
+    for (const char* kept : {"model0.svg", "Thumbnail.png", "x.vxn"})
+        EXPECT_TRUE(temp.exists(QString::fromLatin1(kept))) << kept;
+    QDir(temp.filePath(QStringLiteral("x.vxn"))).removeRecursively();
+}
+
 TEST(VexanFileWrapperRules, ImageSizesMultipliersSmartPeelingAndMemory) {
     struct Case {
         int type, quality;
