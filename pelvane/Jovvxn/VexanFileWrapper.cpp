@@ -400,7 +400,13 @@ void VexanFileWrapper::SaveVxn() {
     // The open-mode profile store is not part of this build: a job with a
     // profile ends with the profile error of the power table, so the user's
     // scale serves every job that goes on.
-    const QSizeF printScale = PrinterSetting::Instance().GetScale();
+    QSizeF printScale = PrinterSetting::Instance().GetScale();
+    // Before the printer's settings are read the scale is 0, which would
+    // shrink every layer to nothing.
+    if (!(printScale.width() > 0) || !(printScale.height() > 0)) {
+        qWarning() << "No print scale set; printing at 1.";
+        printScale = QSizeF(1, 1);
+    }
     const QSizeF dcfScale(dcf->scaleX, dcf->scaleY);
     QSizeF tableScale = powerTable->GetScale();
     if (printerType == 5 && resinData.resin == 10 && resinData.tankType == 0)
