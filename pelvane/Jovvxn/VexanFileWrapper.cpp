@@ -472,7 +472,8 @@ void VexanFileWrapper::SaveVxn() {
     settings.STLScale = QVector3D(float(convertor->GetScalePercentX()),
                                   float(convertor->GetScalePercentY()), -100.0f);
     settings.fileVersion = fileVersion.c_str();
-    settings.thumbnailPath = TempPath(QStringLiteral("Thumbnail.png"));
+    settings.thumbnailPath =
+        thumbnailPath.isEmpty() ? TempPath(QStringLiteral("Thumbnail.png")) : thumbnailPath;
     settings.resinName = resinName.c_str();
     settings.resinMode = resinMode.c_str();
     settings.qualityIndex = resinData.qualityIndex;
