@@ -351,7 +351,8 @@ void VexanFileWrapper::Finish(bool aborted) {
     QFile::remove(svgTempPath);
     QFile::remove(vxsTempPath);
     QFile::remove(stlTempPath);
-    QFile::remove(TempPath(QStringLiteral("Thumbnail.png")));
+    // A preview of the caller's own stays; only the default one goes.
+    if (thumbnailPath.isEmpty()) QFile::remove(TempPath(QStringLiteral("Thumbnail.png")));
     if (finishedCallback && !destroying) finishedCallback(aborted);
 }
 
