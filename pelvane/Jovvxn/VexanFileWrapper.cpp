@@ -351,7 +351,8 @@ void VexanFileWrapper::Finish(bool aborted) {
     QFile::remove(svgTempPath);
     QFile::remove(vxsTempPath);
     QFile::remove(stlTempPath);
-    QFile::remove(TempPath(QStringLiteral("Thumbnail.png")));
+    // A preview of the caller's own stays; only the default one goes.
+    if (thumbnailPath.isEmpty()) QFile::remove(TempPath(QStringLiteral("Thumbnail.png")));
     if (finishedCallback && !destroying) finishedCallback(aborted);
 }
 
@@ -400,7 +401,13 @@ void VexanFileWrapper::SaveVxn() {
     // The open-mode profile store is not part of this build: a job with a
     // profile ends with the profile error of the power table, so the user's
     // scale serves every job that goes on.
-    const QSizeF printScale = PrinterSetting::Instance().GetScale();
+    QSizeF printScale = PrinterSetting::Instance().GetScale();
+    // Before the printer's settings are read the scale is 0, which would
+    // shrink every layer to nothing.
+    if (!(printScale.width() > 0) || !(printScale.height() > 0)) {
+        qWarning() << "No print scale set; printing at 1.";
+        printScale = QSizeF(1, 1);
+    }
     const QSizeF dcfScale(dcf->scaleX, dcf->scaleY);
     QSizeF tableScale = powerTable->GetScale();
     if (printerType == 5 && resinData.resin == 10 && resinData.tankType == 0)
@@ -466,7 +473,8 @@ void VexanFileWrapper::SaveVxn() {
     settings.STLScale = QVector3D(float(convertor->GetScalePercentX()),
                                   float(convertor->GetScalePercentY()), -100.0f);
     settings.fileVersion = fileVersion.c_str();
-    settings.thumbnailPath = TempPath(QStringLiteral("Thumbnail.png"));
+    settings.thumbnailPath =
+        thumbnailPath.isEmpty() ? TempPath(QStringLiteral("Thumbnail.png")) : thumbnailPath;
     settings.resinName = resinName.c_str();
     settings.resinMode = resinMode.c_str();
     settings.qualityIndex = resinData.qualityIndex;

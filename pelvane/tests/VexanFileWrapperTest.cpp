@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <mutex>
 
 #include "BindingTestSupport.h"
@@ -19,6 +20,7 @@
 #include "Jovvxn/DefaultResinData.h"
 #include "Setting/ComponentVersions.h"
 #include "Setting/PrinterSetting.h"
+#include "jovfile/JovFile.h"
 
 namespace {
 
@@ -228,6 +230,75 @@ TEST_F(VexanFileWrapperTest, CancelInEachPhaseEndsTheJobWithoutAFile) {
         }
     }
     ConfigureSlicer(0, false);
+}
+
+TEST_F(VexanFileWrapperTest, BuildsAJobForEveryFamilyThroughTheRealSlicer) {
+    // The Arvo120 vR reads the calibration file chosen in the settings.
+    const QString dcf = PathCombine(GetDcfFolderPath(), QStringLiteral("pipeline.dcf"));
+    QFile::remove(dcf);
+    ASSERT_TRUE(
+        QFile::copy(QStringLiteral(PELVANE_SOURCE_DIR "/tests/data/dcf/calibration.dcf"), dcf));
+    PrinterSetting::Instance().SetDcfFileName(QStringLiteral("pipeline.dcf"));
+    struct Family {
+        int type;
+        const char* name;
+        QVector3D size;  // of the plate, for the model's place
+    };
+    const Family families[] = {{4, "projector", {64, 40, 120}},
+                               {5, "Arvo120 vR", {114, 64, 100}},
+                               {1, "Zerin 1.0A", {128, 128, 200}},
+                               {2, "Arvo150 vR", {150, 150, 200}}};
+    for (const Family& f : families) {
+        SCOPED_TRACE(f.name);
+        scene->ResetScene();
+        SceneSetting::Instance()->SetPlatformSize(f.size.x(), f.size.y(), f.size.z());
+        JobRun run;
+        auto w = Make(f.type, {Box({0, 0, 0}, {6, 4, 2})}, run);
+        w->SetSlicerLibraryPath(QString());  // the application folder's jovslicer
+        QFile::remove(target);
+        ASSERT_TRUE(w->SaveVxnAsync(target));
+        WaitFinished(run);
+        ASSERT_EQ(run.finished.load(), 1);
+        EXPECT_FALSE(run.aborted.load());
+        EXPECT_TRUE(run.errors.isEmpty()) << run.errors.value(0);
+        ASSERT_EQ(::Load(target.toStdU16String()), 0);
+        // 2 mm of layers: at least one a 0.1 mm, at most one a layer height.
+        const double height = DefaultResinData(f.type, 0.1).layerHeight;
+        const int layers = ::GetLayerCount();
+        EXPECT_GE(layers, 20);
+        EXPECT_LE(layers, int(std::ceil(2.0 / height - 1e-6)));
+        ::Close();
+    }
+}
+
+TEST_F(VexanFileWrapperTest, NotEnoughMemoryStartsNothingAndOldFilesGoWhenAJobStarts) {
+    const QDir temp(GetTempFolderPath());
+    const auto touch = [&temp](const QString& name) {
+        QFile file(temp.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    };
+    for (const char* name : {"a.vxn", "b.vxs", "model0.svg", "Thumbnail.png"}) touch(name);
+    ASSERT_TRUE(temp.mkpath(QStringLiteral("x.vxn")));
+    ConfigureSlicer(0, false);
+    {
+        // A layer image per thread: far more than any machine has.
+        JobRun run;
+        auto w = Make(kZerinUltrafine, {Box({1, 1, 0}, {5, 5, 2})}, run);
+        w->SetThreadCount(200000);
+        EXPECT_FALSE(w->SaveVxnAsync(target));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(run.errors, QList<int>{0x4009});
+        EXPECT_TRUE(w->IsAborted());
+        EXPECT_TRUE(temp.exists(QStringLiteral("a.vxn")));  // untouched
+        QThread::msleep(50);
+        EXPECT_EQ(run.finished.load(), 0);
+    }
+    VexanFileWrapper::DeleteTemporaryFilesBefore();
+    EXPECT_FALSE(temp.exists(QStringLiteral("a.vxn")));
+    EXPECT_FALSE(temp.exists(QStringLiteral("b.vxs")));
+    for (const char* kept : {"model0.svg", "Thumbnail.png", "x.vxn"})
+        EXPECT_TRUE(temp.exists(QString::fromLatin1(kept))) << kept;
+    QDir(temp.filePath(QStringLiteral("x.vxn"))).removeRecursively();
 }
 
 TEST(VexanFileWrapperRules, ImageSizesMultipliersSmartPeelingAndMemory) {
