@@ -227,6 +227,9 @@ void VexanFileWrapper::Fail(int code) {
 }
 
 void VexanFileWrapper::OnSaveStlProgress(int percent) {
+    // The save's signals are queued: one that arrives after its phase ended
+    // would take the progress back.
+    if (phase.load() != VexanFilePhase::StlSaving) return;
     Report(VexanFilePhase::StlSaving, int(float(percent) * 0.1f));
 }
 
