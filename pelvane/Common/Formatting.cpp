@@ -75,11 +75,15 @@ int Formatting::API_SetPreviewImageData(const void* png, unsigned byteCount) con
     return f != nullptr ? f(png, byteCount) : -1;
 }
 
-int Formatting::API_SetSTL2(const void* stl, unsigned byteCount, double a, float b, int c, int d,
-                            int e, int f, int g, int h, int i) const {
-    using F = int (*)(const void*, unsigned, double, float, int, int, int, int, int, int, int);
+int Formatting::API_SetSTL2(const void* stl, unsigned byteCount, float sizeX, float sizeY,
+                            float sizeZ, float posX, float posY, float posZ, float scaleX,
+                            float scaleY, float scaleZ) const {
+    using F = int (*)(const void*, unsigned, float, float, float, float, float, float, float,
+                      float, float);
     auto call = Resolve<F>("API_SetSTL2");
-    return call != nullptr ? call(stl, byteCount, a, b, c, d, e, f, g, h, i) : -1;
+    return call != nullptr
+               ? call(stl, byteCount, sizeX, sizeY, sizeZ, posX, posY, posZ, scaleX, scaleY, scaleZ)
+               : -1;
 }
 
 int Formatting::API_SetResin(const char* name, const char* resin, unsigned index, float value,

@@ -23,8 +23,10 @@ class Formatting : public LibraryBinding {
     /// versions: twelve texts.
     void API_SetModulesVersion(const char* const* versions) const;
     int API_SetPreviewImageData(const void* png, unsigned byteCount) const;
-    int API_SetSTL2(const void* stl, unsigned byteCount, double a, float b, int c, int d, int e,
-                    int f, int g, int h, int i) const;
+    /// Size x, y, z, position x, y, z and STL scale x, y, z of the model.
+    int API_SetSTL2(const void* stl, unsigned byteCount, float sizeX, float sizeY, float sizeZ,
+                    float posX, float posY, float posZ, float scaleX, float scaleY,
+                    float scaleZ) const;
     int API_SetResin(const char* name, const char* resin, unsigned index, float value,
                      int level) const;
     void API_SetLowResoResin(bool enable, unsigned value) const;

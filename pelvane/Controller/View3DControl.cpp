@@ -42,6 +42,7 @@
 #include "IO/ImportCompleteHandler.h"
 #include "IO/ImportModel.h"
 #include "JovFile/ThreemfWriterMaker.h"
+#include "Jovvxn/DefaultResinData.h"
 #include "Jovvxn/DiskSpaceChecker.h"
 #include "Jovvxn/VexanFileWrapper.h"
 #include "Setting/PrinterSetting.h"
@@ -634,11 +635,16 @@ void View3DControl::ResetWorkspace(double widthMm, double depthMm, double height
     ProjectChangeTracker::Instance()->Reset();
 }
 
-void View3DControl::OnPrinterTypeChanged(PrinterType type) {
-    double size[3] = {64, 40, 120};
+void View3DControl::PlatformSizeOf(int type, double size[3]) {
+    size[0] = 64, size[1] = 40, size[2] = 120;
     if (type == 0 || type == 1) size[0] = 128, size[1] = 128, size[2] = 200;
     if (type == 2) size[0] = 150, size[1] = 150, size[2] = 200;
     if (type == 5) size[0] = 114, size[1] = 64, size[2] = 100;
+}
+
+void View3DControl::OnPrinterTypeChanged(PrinterType type) {
+    double size[3];
+    PlatformSizeOf(type, size);
     ResetWorkspace(size[0], size[1], size[2]);
 }
 
@@ -733,8 +739,9 @@ bool View3DControl::SaveJobFile(const QString& path, bool ready) {
         thumbnailPath_ = thumbnail;
     else if (!thumbnail.isEmpty())
         QFile::remove(thumbnail);
-    jobWriter_ = std::make_unique<VexanFileWrapper>(nullptr, printerControl_->GetPrinterType(),
-                                                    printerControl_->GetLayerHeight());
+    const int printerType = printerControl_->GetPrinterType();
+    jobWriter_ = std::make_unique<VexanFileWrapper>(
+        scene_, printerType, DefaultResinData(printerType, printerControl_->GetLayerHeight()));
     jobWriter_->SetProgressCallback([this](VexanFilePhase, int percent) {
         emit signalProgressPercentage(percent);
         return true;

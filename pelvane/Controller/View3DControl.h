@@ -296,6 +296,12 @@ class View3DControl : public QOpenGLWidget {
     /// Moves an existing file at path to a new name beside it and returns
     /// that name; an empty file is removed instead, and empty is returned.
     static QString PutAside(const QString& path);
+
+  public:
+    /// Width, depth and height of the printer's platform in mm.
+    static void PlatformSizeOf(int printerType, double size[3]);
+
+  private:
     /// The per-user file name for a temporary file; created exclusively.
     QString ReserveTempFile(const QString& name);
     /// Waits, at most kPrintCancelWaitMs, for the printer to stop printing;

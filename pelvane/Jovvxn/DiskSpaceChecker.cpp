@@ -1,17 +1,22 @@
 #include "Jovvxn/DiskSpaceChecker.h"
 
-#include <QFileInfo>
 #include <QStorageInfo>
 
 #include "Common/PathHelper.h"
+#include "Common/StringHelper.h"
 
-std::int64_t DiskSpaceChecker::FreeBytes(const QString& folder) {
-    const QStorageInfo storage(folder);
-    if (!storage.isValid() || !storage.isReady()) return -1;
-    return storage.bytesAvailable();
+std::int64_t DiskSpaceChecker::FreeSpaceMB(const QString& path) {
+    if (path.isEmpty()) return 0;
+    const QStorageInfo storage(path);
+    if (!storage.isValid() || !storage.isReady()) return 0;
+    const std::int64_t bytes = storage.bytesAvailable();
+    return bytes > 0 ? bytes / 1048576 : 0;
 }
 
 bool DiskSpaceChecker::IsSpaceSufficient() const {
-    const QString folder = QFileInfo(targetPath_).absolutePath();
-    return FreeBytes(folder) >= kRequiredBytes && FreeBytes(GetTempFolderPath()) >= kRequiredBytes;
+    const std::int64_t system = FreeSpaceMB(GetTempFolderPath());
+    // The folder part of the target, with its '/'; a bare name has none and
+    // counts as no space.
+    const std::int64_t target = FreeSpaceMB(GetFileDirectory(targetPath_));
+    return system >= requiredMB_ && target >= requiredMB_;
 }

@@ -8,14 +8,16 @@
 
 class DiskSpaceChecker {
   public:
-    static constexpr std::int64_t kRequiredBytes = 1000LL * 1024 * 1024;
-
     explicit DiskSpaceChecker(const QString& targetPath) : targetPath_(targetPath) {}
+    /// Both volumes are measured, even when they are one.
     bool IsSpaceSufficient() const;
-    /// Free bytes available to the user on the file system of folder; -1
-    /// when it cannot be read.
-    static std::int64_t FreeBytes(const QString& folder);
+    std::int64_t RequiredMB() const { return requiredMB_; }
+
+    /// Whole megabytes available to the user on the volume holding path; 0
+    /// when the path is on no readable volume.
+    static std::int64_t FreeSpaceMB(const QString& path);
 
   private:
+    std::int64_t requiredMB_ = 1000;
     QString targetPath_;
 };

@@ -1,61 +1,531 @@
 #include "Jovvxn/VexanFileWrapper.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDebug>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QThread>
 
+#include <algorithm>
+#include <limits>
+
+#include "Common/EnumText.h"
+#include "Common/FloatHelper.h"
+#include "Common/JovConfigWrapper.h"
+#include "Common/JovResinSettingsWrapper.h"
+#include "Common/PathHelper.h"
+#include "Common/PhysicalMemoryChecker.h"
+#include "Common/StringHelper.h"
 #include "Common/WorkerQueue.h"
+#include "Controller/Scene/SceneManager.h"
+#include "Controller/SceneTypes.h"
+#include "JovFile/JovFile.h"
+#include "JovFile/ThreemfWriterMaker.h"
+#include "Jovvxn/DcfFile.h"
+#include "Jovvxn/LayerImageController.h"
+#include "Jovvxn/PolygonsToPixelConvertor.h"
+#include "Jovvxn/PowerTableController.h"
+#include "Jovvxn/ResinKeys.h"
+#include "Jovvxn/SVGFile.h"
+#include "Jovvxn/SvgFileParser.h"
+#include "Jovvxn/SvgFile_SmartPeeling.h"
+#include "Jovvxn/VexanFile.h"
+#include "Jovvxn/VexanFileRules.h"
+#include "Jovvxn/VexanFile_AV120.h"
+#include "Setting/PrinterSetting.h"
 
 namespace {
-// Longest wait of a cancel for the running phase to stop.
-constexpr int kCancelWaitMs = 30000;
-}  // namespace
 
-VexanFileWrapper::VexanFileWrapper(QObject* parent, int printerType, double layerHeightMm)
-    : QObject(parent),
-      printerType_(printerType),
-      layerHeightMm_(layerHeightMm),
-      queue_(std::make_unique<WorkerQueue>(1, QStringLiteral("VexanFileWrapper"))) {}
-
-VexanFileWrapper::~VexanFileWrapper() {
-    cancelled_ = true;
-    queue_.reset();
+QString TempPath(const QString& name) {
+    return PathCombine(GetTempFolderPath(), name);
 }
 
-bool VexanFileWrapper::SaveVxnAsync(const QString& path) {
-    qInfo() << "file name: " << QFileInfo(path).fileName();
-    cancelled_ = false;
-    path_ = path;
-    idle_ = false;
-    queue_->Enqueue([this, path] {
-        phase_ = int(VexanFilePhase::EXPORT);
-        int error = kErrorUnknownSlice;
-        if (builder_) {
-            const ProgressCallback progress = [this](VexanFilePhase phase, int percent) {
-                phase_ = int(phase);
-                return progress_ ? progress_(phase, percent) : true;
-            };
-            error = builder_(path, cancelled_, progress);
+QString ModelFilePath(int i, const char* extension) {
+    return TempPath(QStringLiteral("model%1.%2").arg(i).arg(QLatin1String(extension)));
+}
+
+BoundingBox BoxOfCorners(const QVector<double>& corners) {
+    const double inf = std::numeric_limits<double>::infinity();
+    double lo[3] = {inf, inf, inf}, hi[3] = {-inf, -inf, -inf};
+    for (int i = 0; i < corners.size(); ++i) {
+        lo[i % 3] = std::min(lo[i % 3], corners[i]);
+        hi[i % 3] = std::max(hi[i % 3], corners[i]);
+    }
+    if (corners.isEmpty()) return BoundingBox();
+    return BoundingBox(QVector3D(float(hi[0]), float(hi[1]), float(hi[2])),
+                       QVector3D(float(lo[0]), float(lo[1]), float(lo[2])));
+}
+
+// Build-area geometry in mm: platform, printable area.
+struct BuildArea {
+    QSizeF platform;
+    QSizeF printable;
+};
+
+BuildArea BuildAreaOf(int printerType) {
+    switch (printerType) {
+        case 0:
+        case 1:
+            return {QSizeF(128, 128), QSizeF(128, 128)};
+        case 2:
+            return {QSizeF(150, 150), QSizeF(150, 150)};
+        case 5:
+            return {QSizeF(115.2, 64.8), QSizeF(114, 64)};
+        default:
+            return {QSizeF(64, 40), QSizeF(64, 40)};
+    }
+}
+
+}  // namespace
+
+VexanFileWrapper::VexanFileWrapper(SceneManager* scene, int printerType, ResinData resinData)
+    : stlTempPath(TempPath(QStringLiteral("composition.stl"))),
+      vxsTempPath(TempPath(QStringLiteral("composition.vxs"))),
+      svgTempPath(TempPath(QStringLiteral("composition.svg"))),
+      scene(scene),
+      resinData(std::move(resinData)),
+      printerType(printerType),
+      queue(std::make_unique<WorkerQueue>(1, QString(),
+                                          [this](int worker) { OnTaskFinished(worker); })) {}
+
+VexanFileWrapper::~VexanFileWrapper() {
+    // A running phase completes; the ones queued behind it see the abort
+    // flag and do nothing, and no callback reaches the owner any more.
+    destroying = true;
+    abortFlag = true;
+    queue.reset();
+}
+
+void VexanFileWrapper::SetProgressCallback(std::function<bool(VexanFilePhase, int)> callback) {
+    progressCallback = std::move(callback);
+}
+
+void VexanFileWrapper::SetFinishedCallback(std::function<void(bool)> callback) {
+    finishedCallback = std::move(callback);
+}
+
+void VexanFileWrapper::SetModels(QList<ModelSlice> given) {
+    models = std::move(given);
+    modelsGiven = true;
+}
+
+int VexanFileWrapper::GetMultiplier(int type, int quality) {
+    if (type == 2) return 2;
+    if (type == 1 && (quality == 1 || quality == 2)) return 2;
+    return 1;
+}
+
+QSize VexanFileWrapper::GetImageSize(int type, int quality) {
+    const int m = GetMultiplier(type, quality);
+    if (type == 0 || type == 1) return QSize(3024, 3024 * m);
+    if (type == 2) return QSize(3552, 3552 * m);
+    if (type == 5) return QSize(1920, 1080);
+    return QSize(1280, 800);
+}
+
+bool VexanFileWrapper::IsSmartPeeling(int type, const ResinData& resin) {
+    return type == 5 && resin.quality != 2 && resin.resin == 4;
+}
+
+quint64 VexanFileWrapper::RequiredMemory(int type, int quality, int threads, int maxTriangles) {
+    const QSize size = GetImageSize(type, quality);
+    const quint64 images =
+        quint64(threads + 1) *
+        PhysicalMemoryChecker::ImageBytes(quint64(size.width()), quint64(size.height()));
+    const quint64 meshes = 5 * PhysicalMemoryChecker::TriangleBytes(quint64(maxTriangles));
+    return std::max(images, meshes);
+}
+
+int VexanFileWrapper::GetMaxTriangleCount() const {
+    int most = 0;
+    for (const ModelSlice& m : models) most = std::max(most, m.triangleCount);
+    return most;
+}
+
+QList<PeelingThreshold> VexanFileWrapper::GetSmartPeelingAreas() const {
+    QList<int> widths, singles, totals, unused;
+    JovResinSettingsWrapper::Instance().GetThreshold(
+        MaterialCodeToText(resinData.materialCode), ResinKeyToString(resinData.resin),
+        resinData.layerHeight, resinData.qualityIndex, widths, singles, totals, unused);
+    QList<PeelingThreshold> rows;
+    for (int i = 0; i < widths.size(); ++i) {
+        // A short column ends the rows rather than reading past it.
+        if (i >= singles.size() || i >= totals.size()) break;
+        rows.append({widths[i], singles[i], totals[i]});
+    }
+    return rows;
+}
+
+bool VexanFileWrapper::SaveVxnAsync(QString target) {
+    qInfo() << "file name: " << QFileInfo(target).fileName();
+    if (!modelsGiven) {
+        // The scene is read here, on the GUI thread that owns it.
+        models.clear();
+        if (scene != nullptr) {
+            for (const ModelInfo& info : scene->GetModelMeshes(true)) {
+                ModelSlice m;
+                m.name = info.id;
+                m.corners = scene->GetWorldVertices(info.id);
+                m.box = BoxOfCorners(m.corners);
+                m.triangleCount = int(m.corners.size() / 9);
+                models.append(std::move(m));
+            }
         }
-        if (error != 0 && !cancelled_) emit signalErrorOccurred(error);
-        const bool failed = error != 0 || cancelled_;
-        if (failed) cancelled_ = true;
-        qInfo() << (failed ? "Cancelled." : "Completed.");
-        phase_ = int(VexanFilePhase::IDLE);
-        if (finished_) finished_(failed);
-        idle_ = true;
-    });
+    }
+    const int threads = threadCount > 0 ? threadCount : QThread::idealThreadCount();
+    const quint64 required =
+        RequiredMemory(printerType, resinData.quality, threads, GetMaxTriangleCount());
+    if (!PhysicalMemoryChecker::IsMemorySufficient(required)) {
+        abortFlag = true;
+        emit signalErrorOccurred(kErrorMemory);
+        return false;
+    }
+    DeleteTemporaryFilesBefore();
+    projectMaker = scene != nullptr ? std::make_unique<ThreemfWriterMaker>(scene) : nullptr;
+    abortFlag = false;
+    targetPath = target;
+    phase = VexanFilePhase::StlSaving;
+    queue->Enqueue([this] { SaveVxs(); });
     return true;
 }
 
 void VexanFileWrapper::Cancel() {
-    qInfo() << "Cancel in State:" << phase_.load();
-    cancelled_ = true;
-    const QDeadlineTimer deadline(kCancelWaitMs);
-    while (!idle_ && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
+    qInfo() << "Cancel in State:" << VexanFilePhaseToString(int(phase.load()));
+    abortFlag = true;
+    switch (phase.load()) {
+        case VexanFilePhase::StlSaving:
+            if (modelFile) modelFile->Cancel();
+            break;
+        case VexanFilePhase::Slicing:
+            if (slicer) slicer->StopSlice();
+            break;
+        default:
+            break;  // the writer's progress callback answers false
+    }
+    qInfo() << "waiting phase changed to Non";
+    while (phase.load() != VexanFilePhase::Non) QCoreApplication::processEvents();
+    qInfo() << "Cancel finsihed.";
+}
+
+void VexanFileWrapper::DeleteTemporaryFilesBefore() {
+    const QString folder = GetTempFolderPath();
+    const QStringList names =
+        QDir(folder).entryList({QStringLiteral("*.vxn"), QStringLiteral("*.vxs")},
+                               QDir::Files | QDir::Hidden, QDir::Unsorted);
+    for (const QString& name : names) {
+        if (!QFile::remove(PathCombine(folder, name)))
+            qWarning() << "Failed to remove vxn file in the temp folder.";
+    }
+}
+
+void VexanFileWrapper::Report(VexanFilePhase at, int percent) {
+    if (!progressCallback || destroying) return;
+    if (percent <= lastPercent.load()) return;
+    lastPercent = percent;
+    progressCallback(at, percent);
+}
+
+void VexanFileWrapper::Fail(int code) {
+    abortFlag = true;
+    emit signalErrorOccurred(code);
+}
+
+void VexanFileWrapper::OnSaveStlProgress(int percent) {
+    Report(VexanFilePhase::StlSaving, int(float(percent) * 0.1f));
+}
+
+void VexanFileWrapper::OnTaskFinished(int) {
+    const VexanFilePhase current = phase.load();
+    if (abortFlag) {
+        qInfo() << "IsCancel is true";
+        if (progressCallback && !destroying && lastPercent.load() < 100) {
+            lastPercent = 100;
+            progressCallback(current, 100);
+        }
+        phase = VexanFilePhase::Non;
+    } else {
+        const int end = current == VexanFilePhase::StlSaving    ? 10
+                        : current == VexanFilePhase::Slicing    ? 30
+                        : current == VexanFilePhase::Formatting ? 100
+                                                                : 0;
+        qInfo() << "progress: " << end;
+        PostPhaseTask(current);
+        Report(current, end);
+        switch (current) {
+            case VexanFilePhase::StlSaving:
+                phase = VexanFilePhase::Slicing;
+                break;
+            case VexanFilePhase::Slicing:
+                phase = VexanFilePhase::Formatting;
+                break;
+            case VexanFilePhase::Formatting:
+                phase = VexanFilePhase::Non;
+                break;
+            default:
+                phase = VexanFilePhase::StlSaving;
+                break;
+        }
+    }
+    if (phase.load() == VexanFilePhase::Non) {
+        // The flag is read before Finish: the finished callback may destroy us.
+        const bool aborted = abortFlag.load();
+        qInfo() << (aborted ? "Cancelled." : "Completed.");
+        Finish(aborted);
+    }
+}
+
+void VexanFileWrapper::PostPhaseTask(VexanFilePhase after) {
+    switch (after) {
+        case VexanFilePhase::StlSaving:
+            queue->Enqueue([this] {
+                if (!abortFlag) SaveSvg(resinData.layerHeight);
+            });
+            break;
+        case VexanFilePhase::Slicing:
+            queue->Enqueue([this] {
+                if (!abortFlag) SaveVxn();
+            });
+            break;
+        case VexanFilePhase::Formatting:
+            break;
+        default:
+            queue->Enqueue([this] { SaveVxs(); });
+            break;
+    }
+}
+
+void VexanFileWrapper::SaveVxs() {
+    if (abortFlag) return;
+    qInfo() << "Start...";
+    modelFile = std::make_unique<JovFile>(FileFormat(6));
+    connect(modelFile.get(), &JovFile::signalSavePercentage, this,
+            &VexanFileWrapper::OnSaveStlProgress);
+    if (projectMaker) modelFile->SaveWithThreemfWriter(vxsTempPath, projectMaker.get());
+    qInfo() << "End.";
+}
+
+void VexanFileWrapper::SaveSvg(double layerHeight) {
+    qInfo() << "Start...";
+    try {
+        if (IsSmartPeeling(printerType, resinData)) {
+            qInfo() << "SmartPeeling ON";
+            slicer =
+                slicerLibraryPath.isEmpty()
+                    ? std::make_unique<SvgFile_SmartPeeling>(layerHeight, GetSmartPeelingAreas())
+                    : std::make_unique<SvgFile_SmartPeeling>(layerHeight, GetSmartPeelingAreas(),
+                                                             slicerLibraryPath);
+        } else {
+            qInfo() << "SmartPeeling OFF";
+            slicer = slicerLibraryPath.isEmpty()
+                         ? std::make_unique<SVGFile>(layerHeight)
+                         : std::make_unique<SVGFile>(layerHeight, slicerLibraryPath);
+        }
+    } catch (const char* message) {
+        // A slicer that cannot be loaded fails the job like a failed slice.
+        qWarning() << message;
+        Fail(kErrorSlice);
+        return;
+    }
+    for (int i = 0; i < models.size(); ++i) {
+        const ModelSlice& m = models[i];
+        const int counts[1] = {int(m.corners.size() / 9)};
+        if (!slicer->Slice(ModelFilePath(i, "stl"), ModelFilePath(i, "svg"), m.corners.constData(),
+                           counts, 1)) {
+            qWarning() << "Failed to save svg file.";
+            Fail(kErrorSlice);
+        }
+    }
+    qInfo() << "End.";
+}
+
+void VexanFileWrapper::Finish(bool aborted) {
+    parser.reset();
+    convertor.reset();
+    imageController.reset();
+    powerTable.reset();
+    writer.reset();
+    slicer.reset();
+    modelFile.reset();
+    dcf.reset();
+    projectMaker.reset();
+    QFile::remove(svgTempPath);
+    QFile::remove(vxsTempPath);
+    QFile::remove(stlTempPath);
+    QFile::remove(TempPath(QStringLiteral("Thumbnail.png")));
+    if (finishedCallback && !destroying) finishedCallback(aborted);
+}
+
+void VexanFileWrapper::SaveVxn() {
+    qInfo() << "Start...";
+    dcf = std::make_unique<DcfFile>();
+    if (printerType == 5) {
+        const QString name = PrinterSetting::Instance().GetDcfFileName();
+        qInfo() << "Dcf file:" << name;
+        if (!dcf->Read(PathCombine(GetDcfFolderPath(), name))) {
+            qWarning() << "Failed to parse dcf file.";
+            Fail(kErrorDcf);
+            return;
+        }
+    }
+    const bool isLR = UseLowResolution(printerType, resinData.layerHeight, resinData.materialCode);
+    const int lsln = GetLowResolutionLimit(printerType);
+
+    parser = std::make_unique<SvgFileParser>();
+    QStringList paths;
+    QList<QVector3D> origins;
+    for (int i = 0; i < models.size(); ++i) {
+        paths.append(ModelFilePath(i, "svg"));
+        origins.append(models[i].box.GetMin());
+    }
+    parser->SetModelOrigins(origins);
+    parser->SetLowResolutionLimit(lsln);
+    if (!parser->Parse(paths, isLR)) {
+        // Layers that cannot be read are a failed slice to the user.
+        qWarning() << "Failed to parse svg file.";
+        Fail(kErrorSlice);
+        return;
+    }
+    const bool smartPeeling = IsSmartPeeling(printerType, resinData);
+    if (smartPeeling) parser->ClassifyPeeling(GetSmartPeelingAreas());
+
+    powerTable =
+        std::make_unique<PowerTableController>(printerType, parser.get(), [this](int code) {
+            if (code > 0) Fail(code);
+        });
+    powerTable->SetSmartPeeling(smartPeeling);
+    if (printerType == 1) powerTable->Set100umLayerCount(lsln);
+    if (printerType == 1) powerTable->SetSolidMode(PrinterSetting::Instance().GetSolidMode());
+    powerTable->LoadTable(resinData);
+
+    // The open-mode profile store is not part of this build: a job with a
+    // profile ends with the profile error of the power table, so the user's
+    // scale serves every job that goes on.
+    const QSizeF printScale = PrinterSetting::Instance().GetScale();
+    const QSizeF dcfScale(dcf->scaleX, dcf->scaleY);
+    QSizeF tableScale = powerTable->GetScale();
+    if (printerType == 5 && resinData.resin == 10 && resinData.tankType == 0)
+        tableScale = QSizeF(1.0034, 1.0053);
+    qInfo() << QStringLiteral("Scaling: (%1,%2,%3)")
+                   .arg(SizeToString(printScale), SizeToString(dcfScale), SizeToString(tableScale));
+
+    const QSize imageSize = GetImageSize(printerType, resinData.quality);
+    const BuildArea area = BuildAreaOf(printerType);
+    BoundingBox box;
+    for (const ModelSlice& m : models) {
+        if (m.corners.isEmpty()) continue;
+        box = box.IsEmpty()
+                  ? m.box
+                  : BoundingBox(QVector3D(std::max(box.GetMax().x(), m.box.GetMax().x()),
+                                          std::max(box.GetMax().y(), m.box.GetMax().y()),
+                                          std::max(box.GetMax().z(), m.box.GetMax().z())),
+                                QVector3D(std::min(box.GetMin().x(), m.box.GetMin().x()),
+                                          std::min(box.GetMin().y(), m.box.GetMin().y()),
+                                          std::min(box.GetMin().z(), m.box.GetMin().z())));
+    }
+    const int multiplier = GetMultiplier(printerType, resinData.quality);
+    qInfo() << "multiplier=" << multiplier;
+    const double origin[2] = {box.GetMin().x(), box.GetMin().y()};
+    const double maximum[2] = {box.GetMax().x(), box.GetMax().y()};
+    const double offset[2] = {(area.platform.width() - area.printable.width()) * 0.5,
+                              (area.platform.height() - area.printable.height()) * 0.5};
+    if (printerType == 1 || printerType == 2)
+        convertor = std::make_unique<PolygonsToPixelConvertor_LSU>(
+            area.platform, imageSize, origin, maximum, dcfScale, tableScale, multiplier, offset);
+    else
+        convertor = std::make_unique<PolygonsToPixelConvertor>(
+            area.platform, imageSize, origin, maximum, dcfScale, tableScale, multiplier, offset);
+    convertor->SetScaleCompensation(printScale.width(), printScale.height());
+    imageController = CreateLayerImageController(parser.get(), convertor.get(), resinData.quality);
+
+    std::string fileVersion, resinName, resinMode;
+    try {
+        fileVersion = JovConfigWrapper::Instance().GetFileVersion(printerType).toStdString();
+    } catch (const char* message) {
+        qWarning() << message;
+    }
+    try {
+        resinName = JovResinSettingsWrapper::Instance()
+                        .GetResinNameInEnglish(resinData.resinIndex)
+                        .toStdString();
+    } catch (const char* message) {
+        qWarning() << message;
+    }
+    resinMode = MaterialCodeToText(resinData.materialCode).toStdString();
+
+    VexanFileSettings settings;
+    settings.printerType = printerType;
+    settings.IsLR = isLR;
+    settings.LSLN = lsln;
+    settings.projectFilePath = vxsTempPath;
+    const QVector3D size(box.GetMax() - box.GetMin());
+    settings.Size = QVector3D(RoundToDecimals(size.x(), 3), RoundToDecimals(size.y(), 3),
+                              RoundToDecimals(size.z(), 3));
+    const QVector3D centre = (box.GetMax() + box.GetMin()) * 0.5f;
+    settings.Pos = QVector3D(RoundToDecimals(centre.x(), 3), RoundToDecimals(centre.y(), 3),
+                             RoundToDecimals(size.z(), 3));
+    settings.STLScale = QVector3D(float(convertor->GetScalePercentX()),
+                                  float(convertor->GetScalePercentY()), -100.0f);
+    settings.fileVersion = fileVersion.c_str();
+    settings.thumbnailPath = TempPath(QStringLiteral("Thumbnail.png"));
+    settings.resinName = resinName.c_str();
+    settings.resinMode = resinMode.c_str();
+    settings.qualityIndex = resinData.qualityIndex;
+    settings.materialIndex = resinData.resinIndex;
+    settings.layerHeight = float(resinData.layerHeight);
+    settings.reserved = 0;
+    settings.imageWidth = imageSize.width();
+    settings.imageHeight = imageSize.height();
+    settings.tank = resinData.tankType;
+    settings.dcf = dcf.get();
+    qInfo() << "Settings: " << settings.ToString();
+
+    lastPercent = 0;
+    writer.reset(CreateVexanFile(settings, imageController.get(), powerTable.get(), parser.get()));
+    writer->SetThreadNumber(threadCount > 0 ? threadCount : QThread::idealThreadCount());
+    const bool saved = writer->Save(targetPath, [this](int p) {
+        Report(VexanFilePhase::Formatting, 30 + int(0.7f * float(p)));
+        return !abortFlag.load();
+    });
+    if (!saved) {
+        const int code = writer->GetErrorCode();
+        // A writer that failed without a code of its own still fails the job.
+        if (code > 0)
+            Fail(code);
+        else
+            abortFlag = true;
+    }
+    qInfo() << "End.";
+}
+
+std::unique_ptr<LayerImageController> VexanFileWrapper::CreateLayerImageController(
+    SvgFileParser* layers, PolygonsToPixelConvertor* pixels, int quality) {
+    const bool lsu = printerType == 1 || printerType == 2;
+    const bool antialias = !lsu || quality == 2;
+    const int blur = PrinterSetting::Instance().GetSmoothMode() ? 1 : 0;
+    const bool rotate = !lsu;
+    auto controller = std::make_unique<LayerImageController>(&layers->GetLayers(), pixels);
+    controller->SetImageSetting(antialias, blur, 3);
+    controller->SetRotate(rotate);
+    qInfo() << QStringLiteral("ImageSetting:%1,%2,%3,%4")
+                   .arg(BoolToString(antialias))
+                   .arg(blur)
+                   .arg(3)
+                   .arg(BoolToString(rotate));
+    return controller;
+}
+
+VexanFile* VexanFileWrapper::CreateVexanFile(VexanFileSettings settings,
+                                             LayerImageController* images,
+                                             PowerTableController* table, SvgFileParser* layers) {
+    switch (printerType) {
+        case 1:
+            return new VexanFile_LSU(settings, images, table);
+        case 2:
+            return new VexanFile_LSU_AV150(settings, images, table);
+        case 5:
+            return new VexanFile_AV120(settings, images, table, &layers->GetLayers());
+        default:
+            return new VexanFile(settings, images, table);
     }
 }

@@ -1,63 +1,141 @@
 #pragma once
-// The print-job build pipeline for one printer type and layer height, on a
-// one-thread worker queue: model export, slicing, layer images, job file.
-// The callbacks run on the worker thread; signalErrorOccurred may be
-// emitted there too, so receivers connect with queued (automatic)
-// connections.
+// Turns the models of the scene into one print-job file. Three phases run
+// one after the other on the wrapper's own one-thread worker queue:
+// StlSaving saves the scene as the project file "composition.vxs",
+// Slicing has the slicer write one SVG layer file per visible model, and
+// Formatting parses the layers, loads the power table and lets the writer
+// of the printer family build the job, moved to the target when complete.
 //
-// This build has no slicing pipeline yet: unless a builder is set, a build
-// ends at once as failed with 0x4004 (unknown slicing error).
+// The GUI thread constructs, starts, cancels and destroys the wrapper; the
+// worker runs the phases, the finished callback and the error signals
+// (receivers connect with automatic, so queued, connections). A failure sets
+// the abort flag and emits signalErrorOccurred; a failed or cancelled job
+// ends with the finished callback receiving true.
+#include <QList>
 #include <QObject>
+#include <QSize>
 #include <QString>
+#include <QVector3D>
+#include <QVector>
 
 #include <atomic>
 #include <functional>
 #include <memory>
 
-class WorkerQueue;
+#include "Engine/Model/BoundingBox.h"
+#include "Jovvxn/ResinData.h"
+#include "Jovvxn/VexanFileSettings.h"
 
-enum class VexanFilePhase : int { IDLE = 0, EXPORT = 1, SLICE = 2, LAYERS = 3, JOB_FILE = 4 };
+class DcfFile;
+class JovFile;
+class LayerImageController;
+class PolygonsToPixelConvertor;
+class PowerTableController;
+class SceneManager;
+class SVGFile;
+class SvgFileParser;
+class ThreemfWriterMaker;
+class VexanFile;
+class WorkerQueue;
+struct PeelingThreshold;
+
+enum class VexanFilePhase : int { Non = 0, StlSaving = 1, Slicing = 2, Formatting = 3 };
 
 class VexanFileWrapper : public QObject {
     Q_OBJECT
   public:
-    /// Error of a build that could not run.
-    static constexpr int kErrorUnknownSlice = 0x4004;
-    using ProgressCallback = std::function<bool(VexanFilePhase phase, int percent)>;
-    using FinishedCallback = std::function<void(bool failed)>;
-    /// Writes the job file at path; returns 0 or an error code. Runs on the
-    /// worker thread and stops early when cancelled turns true.
-    using Builder = std::function<int(const QString& path, const std::atomic<bool>& cancelled,
-                                      const ProgressCallback& progress)>;
+    static constexpr int kErrorDcf = 0x4003;
+    static constexpr int kErrorSlice = 0x4004;
+    static constexpr int kErrorMemory = 0x4009;
 
-    VexanFileWrapper(QObject* parent, int printerType, double layerHeightMm);
-    /// Cancels a running build and waits for it.
+    /// One visible model as the job slices it: world triangles (nine
+    /// doubles each, supports included) and their box.
+    struct ModelSlice {
+        QString name;
+        QVector<double> corners;
+        BoundingBox box;
+        int triangleCount = 0;
+    };
+
+    /// scene is not owned and outlives the wrapper. Touches no file.
+    VexanFileWrapper(SceneManager* scene, int printerType, ResinData resinData);
+    /// Shuts the queue down (a running phase completes), then releases.
     ~VexanFileWrapper() override;
 
-    void SetProgressCallback(ProgressCallback callback) { progress_ = std::move(callback); }
-    void SetFinishedCallback(FinishedCallback callback) { finished_ = std::move(callback); }
-    void SetBuilder(Builder builder) { builder_ = std::move(builder); }
-    /// Posts the build of the job file at path; true when posted.
-    bool SaveVxnAsync(const QString& path);
-    /// Stops the running build and waits, processing events, until idle.
+    void SetProgressCallback(std::function<bool(VexanFilePhase, int)> callback);
+    void SetFinishedCallback(std::function<void(bool)> callback);
+    /// Checks memory and starts a job; true when started.
+    bool SaveVxnAsync(QString target);
+    /// Asks the running job to stop; returns when the phase is Non.
     void Cancel();
-    bool IsCancelledOrFailed() const { return cancelled_; }
-    bool IsIdle() const { return idle_; }
-    int GetPrinterType() const { return printerType_; }
-    double GetLayerHeight() const { return layerHeightMm_; }
+    /// Removes old "*.vxn" and "*.vxs" files from the temporary folder.
+    static void DeleteTemporaryFilesBefore();
+
+    VexanFilePhase GetPhase() const { return phase.load(); }
+    bool IsAborted() const { return abortFlag.load(); }
+
+    /// Test seams: the slicer library (default: the application folder's),
+    /// the writer's thread count (default: the ideal thread count) and the
+    /// models to print in place of the scene's visible ones.
+    void SetSlicerLibraryPath(const QString& path) { slicerLibraryPath = path; }
+    void SetThreadCount(int count) { threadCount = count; }
+    void SetModels(QList<ModelSlice> models);
+
+    static int GetMultiplier(int printerType, int quality);
+    static QSize GetImageSize(int printerType, int quality);
+    static bool IsSmartPeeling(int printerType, const ResinData& resin);
+    /// 64-bit bytes a job needs: the larger of the layer images (one per
+    /// thread plus one) and 360 bytes a triangle of the largest model.
+    static quint64 RequiredMemory(int printerType, int quality, int threads, int maxTriangles);
 
   signals:
     void signalErrorOccurred(int code);
 
+  public slots:
+    void OnSaveStlProgress(int percent);
+
   private:
-    int printerType_;
-    double layerHeightMm_;
-    QString path_;
-    std::atomic<bool> cancelled_{false};
-    std::atomic<bool> idle_{true};
-    std::atomic<int> phase_{int(VexanFilePhase::IDLE)};
-    ProgressCallback progress_;
-    FinishedCallback finished_;
-    Builder builder_;
-    std::unique_ptr<WorkerQueue> queue_;
+    void SaveVxs();
+    void SaveSvg(double layerHeight);
+    void SaveVxn();
+    QList<PeelingThreshold> GetSmartPeelingAreas() const;
+    int GetMaxTriangleCount() const;
+    void OnTaskFinished(int worker);
+    void PostPhaseTask(VexanFilePhase after);
+    void Finish(bool aborted);
+    void Report(VexanFilePhase at, int percent);
+    void Fail(int code);
+    std::unique_ptr<LayerImageController> CreateLayerImageController(
+        SvgFileParser* parser, PolygonsToPixelConvertor* convertor, int quality);
+    VexanFile* CreateVexanFile(VexanFileSettings settings, LayerImageController* images,
+                               PowerTableController* table, SvgFileParser* parser);
+
+    QString stlTempPath;
+    QString vxsTempPath;
+    QString svgTempPath;
+    SceneManager* scene;
+    ResinData resinData;
+    int printerType;
+    std::unique_ptr<WorkerQueue> queue;
+    std::function<bool(VexanFilePhase, int)> progressCallback;
+    std::function<void(bool)> finishedCallback;
+    std::atomic<VexanFilePhase> phase{VexanFilePhase::Non};
+    QString targetPath;
+    std::atomic<bool> abortFlag{false};
+    std::atomic<int> lastPercent{0};
+    std::unique_ptr<SvgFileParser> parser;
+    std::unique_ptr<PolygonsToPixelConvertor> convertor;
+    std::unique_ptr<LayerImageController> imageController;
+    std::unique_ptr<PowerTableController> powerTable;
+    std::unique_ptr<VexanFile> writer;
+    std::unique_ptr<SVGFile> slicer;
+    std::unique_ptr<JovFile> modelFile;
+    std::unique_ptr<DcfFile> dcf;
+    // Taken on the GUI thread when the job starts, used by the worker.
+    std::unique_ptr<ThreemfWriterMaker> projectMaker;
+    QList<ModelSlice> models;
+    bool modelsGiven = false;
+    std::atomic<bool> destroying{false};
+    QString slicerLibraryPath;
+    int threadCount = 0;
 };

@@ -5,6 +5,7 @@
 #include <QSizeF>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 
 class PrinterSetting {
@@ -33,6 +34,12 @@ class PrinterSetting {
         dcfChanged_ = std::move(callback);
     }
 
+    /// Set by the print settings; read by print-job production.
+    bool GetSolidMode() const { return solidMode_; }
+    void SetSolidMode(bool on) { solidMode_ = on; }
+    bool GetSmoothMode() const { return smoothMode_; }
+    void SetSmoothMode(bool on) { smoothMode_ = on; }
+
     static QString PrinterThumbnailPath(int printerType);
     static QIcon GetPrinterThumbnail(int printerType);
     /// 4.5 mm for the types 4, 5, 6 and 8, else 6 mm.
@@ -45,4 +52,6 @@ class PrinterSetting {
     int printerType_ = 12;  // no printer until the printer control sets one
     QSizeF scale_{0.0, 0.0};
     QString dcfFileName_;
+    std::atomic<bool> solidMode_{false};
+    std::atomic<bool> smoothMode_{false};
 };

@@ -14,7 +14,7 @@ TEST(Formatting, MissingExportsGiveMinusOneAndDoNothing) {
     EXPECT_EQ(binding.API_SetFileVersion("1"), -1);
     EXPECT_EQ(binding.API_SetHWID("HW"), -1);
     EXPECT_EQ(binding.API_SetPreviewImageData("png", 3), -1);
-    EXPECT_EQ(binding.API_SetSTL2("stl", 3, 0.1, 1.0f, 0, 0, 0, 0, 0, 0, 0), -1);
+    EXPECT_EQ(binding.API_SetSTL2("stl", 3, 0.1f, 1.0f, 0, 0, 0, 0, 0, 0, 0), -1);
     EXPECT_EQ(binding.API_SetResin("A1", "L_CLEAR", 0, 1.0f, 0), -1);
     EXPECT_EQ(binding.API_AddPrintParameterLSU(values), -1);
     EXPECT_EQ(binding.API_AddPrintParameterDLP(values, 0.05, values), -1);

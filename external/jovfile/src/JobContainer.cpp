@@ -1,5 +1,7 @@
 #include "JobContainer.h"
 
+#include <filesystem>
+
 #include <cstring>
 
 #include "jovfile/JovFile.h"
@@ -39,7 +41,7 @@ void JobContainer::Reset() {
     content_ = JobContent{};
     path_.clear();
     tempDir_.clear();
-    layers_.clear();
+    layers_.Clear();
     state_ = State::Empty;
 }
 
@@ -97,13 +99,16 @@ JobHeader* JobContainer::WritableHeader() {
 int JobContainer::WriteLayer(LayerRecord layer) {
     if (state_ != State::Writing) return 2;
     if (layer.layerIndex < 0 || layer.layerIndex >= content_.header.layerCount) return 1;
-    if (layers_.count(layer.layerIndex) != 0) return 3;
+    if (layers_.Has(layer.layerIndex)) return 3;
     layer.powerTableIndex = content_.powerTables.empty()
                                 ? kNoPowerTable
                                 : static_cast<uint32_t>(content_.powerTables.size() - 1);
-    const int32_t index = layer.layerIndex;
-    layers_.emplace(index, std::move(layer));
-    return 0;
+    // The spool lies in the temporary folder, else beside the job file.
+    std::string folder = tempDir_;
+    if (folder.empty() && !path_.empty()) {
+        folder = std::filesystem::path(path_).parent_path().string();
+    }
+    return layers_.Append(layer.layerIndex, EncodeLayer(layer), folder) ? 0 : 4;
 }
 
 int JobContainer::Generate(double printTimeSeconds, double resinAmount,
@@ -111,14 +116,15 @@ int JobContainer::Generate(double printTimeSeconds, double resinAmount,
     if (state_ != State::Writing) return 2;
     if (path_.empty()) return 1;
     // Every index is below the layer count, so a full map holds each once.
-    if (layers_.size() != static_cast<std::size_t>(content_.header.layerCount)) return 5;
-    std::vector<const LayerRecord*> layers;
-    layers.reserve(layers_.size());
-    for (const auto& [index, l] : layers_) layers.push_back(&l);
+    if (layers_.Size() != static_cast<std::size_t>(content_.header.layerCount)) return 5;
+    const std::vector<int32_t> indices = layers_.Indices();
     content_.header.printTimeSeconds = printTimeSeconds;
     content_.header.resinAmount = resinAmount;
     content_.header.compressedTotal = compressedTotal;
-    return WriteJobFile(path_, content_, layers);
+    return WriteJobFile(path_, content_, indices.size(),
+                        [this, &indices](std::size_t i, std::vector<unsigned char>& payload) {
+                            return layers_.Read(indices[i], payload);
+                        });
 }
 
 int JobContainer::Load(const std::string& pathUtf8, bool headerOnly) {
@@ -151,10 +157,9 @@ int JobContainer::LayerCount() const {
 
 int JobContainer::ReadLayer(int layerIndex, LayerRecord& layer) const {
     if (state_ == State::Writing) {
-        const auto l = layers_.find(layerIndex);
-        if (l == layers_.end()) return 1;
-        layer = l->second;
-        return 0;
+        std::vector<unsigned char> payload;
+        if (!layers_.Has(layerIndex)) return 1;
+        return layers_.Read(layerIndex, payload) && DecodeLayer(payload, layer) ? 0 : 5;
     }
     if (state_ != State::Loaded || opened_.headerOnly) return 2;
     if (layerIndex < 0 || static_cast<std::size_t>(layerIndex) >= opened_.layers.size()) return 1;

@@ -12,6 +12,7 @@
 
 #include "JobFileFormat.h"
 #include "JobRecord.h"
+#include "LayerSpool.h"
 
 namespace jovfile {
 
@@ -67,9 +68,9 @@ class JobContainer {
     // Writing.
     JobContent content_;
     std::string path_, tempDir_;
-    // By layer index; filled as layers come, so a large layer count costs
-    // nothing until its layers exist.
-    std::map<int32_t, LayerRecord> layers_;
+    // The encoded layers by index, in a temporary file: memory holds only
+    // the layers in flight, whatever the layer count.
+    LayerSpool layers_;
     // Reading.
     OpenedJob opened_;
 };

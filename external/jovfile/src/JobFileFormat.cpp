@@ -103,7 +103,8 @@ std::vector<unsigned char> FileHeader(uint64_t fileSize, uint32_t chunkCount) {
     return w.Bytes();
 }
 
-bool WriteContent(int fd, const JobContent& c, const std::vector<const LayerRecord*>& layers) {
+bool WriteContent(int fd, const JobContent& c, std::size_t layerCount,
+                  const LayerPayloadSource& source) {
     // The real header goes in last, over this placeholder.
     const std::vector<unsigned char> placeholder(kFileHeaderSize, 0);
     if (!WriteAll(fd, placeholder.data(), placeholder.size())) return false;
@@ -119,11 +120,12 @@ bool WriteContent(int fd, const JobContent& c, const std::vector<const LayerReco
         m.Raw(c.model.bytes.data(), c.model.bytes.size());
         if (!w.Chunk(kModl, m.Bytes())) return false;
     }
-    for (const LayerRecord* l : layers) {
-        if (!w.Chunk(kLayr, EncodeLayer(*l))) return false;
+    std::vector<unsigned char> payload;
+    for (std::size_t i = 0; i < layerCount; ++i) {
+        if (!source(i, payload) || !w.Chunk(kLayr, payload)) return false;
     }
     ByteWriter end;
-    end.U32(static_cast<uint32_t>(layers.size()));
+    end.U32(static_cast<uint32_t>(layerCount));
     if (!w.Chunk(kEnd, end.Bytes())) return false;
     const std::vector<unsigned char> header = FileHeader(w.Size(), w.Count());
     return ::pwrite(fd, header.data(), header.size(), 0) == static_cast<ssize_t>(header.size());
@@ -287,6 +289,15 @@ std::vector<unsigned char> EncodeHeaderPart103(const std::vector<LayerRecord>& l
 
 int WriteJobFile(const std::string& path, const JobContent& content,
                  const std::vector<const LayerRecord*>& layers) {
+    return WriteJobFile(path, content, layers.size(),
+                        [&layers](std::size_t i, std::vector<unsigned char>& payload) {
+                            payload = EncodeLayer(*layers[i]);
+                            return true;
+                        });
+}
+
+int WriteJobFile(const std::string& path, const JobContent& content, std::size_t layerCount,
+                 const LayerPayloadSource& source) {
     namespace fs = std::filesystem;
     const fs::path target(path);
     // Beside the target: a rename only replaces a file on the same file system.
@@ -295,7 +306,7 @@ int WriteJobFile(const std::string& path, const JobContent& content,
     std::string name = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
     const int fd = ::mkstemp(name.data());
     if (fd < 0) return 4;
-    bool ok = WriteContent(fd, content, layers) && ::fsync(fd) == 0;
+    bool ok = WriteContent(fd, content, layerCount, source) && ::fsync(fd) == 0;
     ok = ::fchmod(fd, 0644) == 0 && ok;
     ok = ::close(fd) == 0 && ok;
     if (ok) {

@@ -1,6 +1,7 @@
 #pragma once
 // Writing and reading the container file (layout documented in JovFile.h).
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -23,10 +24,17 @@ struct JobContent {
     ModelData model;
 };
 
+/// Gives the encoded payload (EncodeLayer) of the i-th layer to write;
+/// false when it cannot.
+using LayerPayloadSource = std::function<bool(std::size_t i, std::vector<unsigned char>& payload)>;
+
 /// Writes the file through a temporary file beside path (created
-/// exclusively) that is renamed over path when complete. layers are in
-/// ascending index. Returns 0, or 4 when the file could not be written
-/// (nothing is left behind then).
+/// exclusively) that is renamed over path when complete. The layers come
+/// one at a time from source, in ascending index. Returns 0, or 4 when the
+/// file could not be written (nothing is left behind then).
+int WriteJobFile(const std::string& path, const JobContent& content, std::size_t layerCount,
+                 const LayerPayloadSource& source);
+/// The same with the layers in memory.
 int WriteJobFile(const std::string& path, const JobContent& content,
                  const std::vector<const LayerRecord*>& layers);
 

@@ -608,3 +608,51 @@ TEST(JovFile, ReadsAFormatOneZeroFileWithoutTheAppendedFields) {
 }
 
 }  // namespace
+
+namespace {
+
+// Resident memory of this process in KiB.
+long ResidentKiB() {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (status == nullptr) return -1;
+    char line[256];
+    long kib = -1;
+    while (std::fgets(line, sizeof line, status)) {
+        if (std::sscanf(line, "VmRSS: %ld kB", &kib) == 1) break;
+    }
+    std::fclose(status);
+    return kib;
+}
+
+}  // namespace
+
+TEST(JovFile, WrittenLayersWaitOnDiskNotInMemory) {
+    jov::testing::TempFolder dir("jovfile");
+    constexpr int kLayers = 160;
+    constexpr std::size_t kLayerBytes = 1 << 20;  // 160 MiB of layers in all
+    ASSERT_EQ(0, Create("1.6.3.1", "NA", "NA", "0.2.0.5", 1, kLayers, 11, 12, 3, 1, "Arvo150 vR", 7,
+                        0.1f, 0, "600", 0));
+    const std::string path = dir.File("big.vxn");
+    ASSERT_EQ(0, SetFile(Wide(path)));
+    const std::vector<unsigned char> none;
+    const std::vector<uint16_t> noShorts;
+    const long before = ResidentKiB();
+    for (int i = 0; i < kLayers; ++i) {
+        std::vector<unsigned char> data(kLayerBytes, static_cast<unsigned char>(i));
+        ASSERT_EQ(0, WriteLayer(i, static_cast<unsigned>(data.size()), 0, 1, 0, 0, 0, data.data(),
+                                none, noShorts, nullptr));
+    }
+    const long grown = ResidentKiB() - before;
+    EXPECT_LT(grown, 48 * 1024) << "the layers stayed in memory";
+    ASSERT_EQ(0, GenerateFile(1, 1, 1));
+    Close();
+    ASSERT_EQ(0, Load(Wide(path)));
+    ReadBack r;
+    ASSERT_EQ(0, Read(kLayers - 1, r));
+    EXPECT_EQ(r.data.size(), kLayerBytes);
+    EXPECT_EQ(r.data[12345], static_cast<unsigned char>(kLayers - 1));
+    Close();
+    // The spool left nothing in the folder.
+    EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(dir.Path()),
+                               std::filesystem::directory_iterator()));
+}

@@ -97,6 +97,9 @@ typedef void (*JovFileProgress)(float percent);
 // Writer calls: 0 done; 1 a bad argument; 2 no job created (or the container
 // holds a loaded job); 3 the layer index was already written; 4 the file
 // could not be written; 5 a layer of the job is missing.
+// The layers of a job being written are kept in an unlinked temporary file
+// (in the temporary folder of SetTempDir, else beside the job file), not in
+// memory, until Generate copies them into the job file.
 enum JovFileResult {
     JOVFILE_OK = 0,
     JOVFILE_NEWER_FORMAT = 1,

@@ -1,0 +1,47 @@
+#include "Jovvxn/DefaultResinData.h"
+
+#include <QDebug>
+
+#include <cmath>
+
+#include "Common/JovResinSettingsWrapper.h"
+
+ResinData DefaultResinData(int printerType, double layerHeightMm) {
+    ResinData data;
+    data.layerHeight = layerHeightMm;
+    data.tankType = 0;
+    try {
+        JovResinSettingsWrapper& library = JovResinSettingsWrapper::Instance();
+        library.Set_printertype(printerType);
+        QList<int> resins;
+        if (library.GetResinMaterialTypes(resins) <= 0 || resins.isEmpty()) return data;
+        data.resin = resins.first();
+        data.resinIndex = 0;
+        QList<int> codes;
+        library.GetResinTypes(data.resin, codes);
+        if (codes.isEmpty()) return data;
+        data.materialCode = codes.first();
+        data.materialCodeIndex = 0;
+        QList<double> heights;
+        library.GetLayerHeightsAll(data.resin, data.materialCode, heights);
+        int best = -1;
+        for (int i = 0; i < heights.size(); ++i) {
+            if (best < 0 ||
+                std::fabs(heights[i] - layerHeightMm) < std::fabs(heights[best] - layerHeightMm))
+                best = i;
+        }
+        if (best >= 0) {
+            data.layerHeight = heights[best];
+            data.layerHeightIndex = best;
+        }
+        QList<int> qualities;
+        library.GetPrintQuality(data.resin, data.materialCode, data.layerHeight, qualities);
+        if (!qualities.isEmpty()) {
+            data.quality = qualities.first();
+            data.qualityIndex = 0;
+        }
+    } catch (const char* message) {
+        qWarning() << message;
+    }
+    return data;
+}

@@ -1,0 +1,10 @@
+#pragma once
+// The print settings of a job when nobody chose them: the printer's first
+// resin and material code, the offered layer height nearest the wanted one,
+// and the first quality at that height, as the resin library lists them.
+#include "Jovvxn/ResinData.h"
+
+/// Selects the printer in the resin library. Without the library, or
+/// without rows for the printer, the record keeps its defaults and the
+/// wanted height.
+ResinData DefaultResinData(int printerType, double layerHeightMm);

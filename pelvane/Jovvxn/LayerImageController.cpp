@@ -1,0 +1,96 @@
+#include "Jovvxn/LayerImageController.h"
+
+#include <QDebug>
+#include <QImageReader>
+#include <QPainter>
+#include <QPolygonF>
+#include <QTransform>
+
+#include <opencv2/imgproc.hpp>
+
+#include "Jovvxn/PolygonsToPixelConvertor.h"
+
+LayerImageController::LayerImageController(const QList<SvgLayer>* layers,
+                                           PolygonsToPixelConvertor* convertor)
+    : layers_(layers), convertor_(convertor) {}
+
+void LayerImageController::SetImageSetting(bool antialias, int filter, int kernelSize) {
+    antialias_ = antialias;
+    filter_ = filter;
+    kernelSize_ = kernelSize;
+}
+
+int LayerImageController::GetLayerCount() const {
+    return layers_ != nullptr ? layers_->size() : imageFiles_.size();
+}
+
+void LayerImageController::Draw(int layer, QImage& image) const {
+    image.fill(Qt::white);
+    if (layer < 0 || layer >= GetLayerCount()) {
+        qCritical() << "layer Id out of range";
+        return;
+    }
+    if (layers_ == nullptr) {
+        DrawImage(imageFiles_.at(layer), image);
+        return;
+    }
+    // A copy of the layer's outlines; the parser's own stay in millimetres.
+    QList<SvgPolygon> polygons = layers_->at(layer).polygons;
+    if (convertor_ != nullptr) convertor_->Convert(polygons);
+    {
+        QPainter painter(&image);
+        if (antialias_) painter.setRenderHint(QPainter::Antialiasing);
+        const QBrush solid(Qt::black, Qt::SolidPattern);
+        const QBrush hole(Qt::white, Qt::SolidPattern);
+        for (const SvgPolygon& polygon : polygons) {
+            painter.setBrush(polygon.fill == QLatin1String("white") ? solid : hole);
+            painter.drawPolygon(
+                QPolygonF(QVector<QPointF>(polygon.points.begin(), polygon.points.end())),
+                Qt::OddEvenFill);
+        }
+    }
+    if (filter_ != FILTER_NONE) ApplyFilter(image);
+    if (rotate180_) {
+        const QImage turned = image.transformed(QTransform().rotate(180), Qt::FastTransformation);
+        QPainter painter(&image);
+        painter.drawImage(0, 0, turned);
+    }
+}
+
+void LayerImageController::DrawImage(const QString& path, QImage& image) const {
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    if (!reader.canRead()) {
+        qCritical() << "Image cannot be read.";
+        return;
+    }
+    const QImage read = reader.read();
+    if (read.isNull()) return;
+    if (read.size() != image.size()) {
+        qCritical().noquote()
+            << QStringLiteral("Image size error: %1,%2").arg(read.width()).arg(read.height());
+        return;
+    }
+    QPainter painter(&image);
+    painter.drawImage(0, 0, read);
+}
+
+void LayerImageController::ApplyFilter(QImage& image) const {
+    if (image.isNull() || image.depth() != 32) return;
+    cv::Mat pixels(image.height(), image.width(), CV_8UC4, image.bits(),
+                   std::size_t(image.bytesPerLine()));
+    const cv::Size kernel(kernelSize_, kernelSize_);
+    switch (filter_) {
+        case FILTER_BLUR:
+            cv::blur(pixels, pixels, kernel, cv::Point(-1, -1), cv::BORDER_REFLECT_101);
+            break;
+        case FILTER_GAUSSIAN_BLUR:
+            cv::GaussianBlur(pixels, pixels, kernel, 0, 0, cv::BORDER_REFLECT_101);
+            break;
+        case FILTER_MEDIAN_BLUR:
+            cv::medianBlur(pixels, pixels, kernelSize_);
+            break;
+        default:
+            break;
+    }
+}

@@ -1,0 +1,46 @@
+#pragma once
+// Paints one layer's polygons into a 32-bit layer image: black exposed,
+// white not exposed, grey from antialiasing and the blur. Holes ("black"
+// polygons) are cleared again by painting them white after their outline.
+#include <QImage>
+#include <QStringList>
+
+#include "Jovvxn/SvgFileParser.h"
+
+class PolygonsToPixelConvertor;
+
+enum ImageFilter : int {
+    FILTER_NONE = 0,
+    FILTER_BLUR = 1,
+    FILTER_GAUSSIAN_BLUR = 2,
+    FILTER_MEDIAN_BLUR = 3
+};
+
+class LayerImageController {
+  public:
+    /// layers and convertor are not owned and must outlive the controller;
+    /// without layers, imageFiles are the source.
+    LayerImageController(const QList<SvgLayer>* layers, PolygonsToPixelConvertor* convertor);
+
+    void SetImageSetting(bool antialias, int filter, int kernelSize);
+    void SetRotate(bool rotate180) { rotate180_ = rotate180; }
+    void SetImageFiles(const QStringList& files) { imageFiles_ = files; }
+    int GetLayerCount() const;
+
+    /// Overwrites image (ARGB32) with layer (from 0); white when the layer
+    /// is outside the list.
+    void Draw(int layer, QImage& image) const;
+    /// Copies an image file of exactly the image's size into it.
+    void DrawImage(const QString& path, QImage& image) const;
+    /// The filter, in place on the image's own buffer.
+    void ApplyFilter(QImage& image) const;
+
+  private:
+    bool rotate180_ = true;
+    int filter_ = FILTER_BLUR;
+    int kernelSize_ = 3;
+    bool antialias_ = true;
+    const QList<SvgLayer>* layers_;
+    PolygonsToPixelConvertor* convertor_;
+    QStringList imageFiles_;
+};

@@ -1,0 +1,7 @@
+#include "Jovvxn/ResinKeys.h"
+
+#include "Common/JovResinSettingsWrapper.h"
+
+QString ResinKeyToString(int resin) {
+    return ResinKeyOf(resin);
+}

@@ -1,0 +1,79 @@
+#pragma once
+// Reads the SVG layer files that the slicer writes, one per model, shifts
+// each model by its origin on the platform and merges the layers of all
+// models by position. Built and filled on the pipeline's worker thread, then
+// only read; no lock.
+//
+// The layer file: every "g" element, at any depth, is one layer with the
+// attributes "id" ("layer" and its number), "z" (mm), "FP" (peel class),
+// "TotalArea" and "LargestArea"; each child element is one outline with
+// "points" ("x,y x,y ...", mm) and "style" ("fill: white" for a solid
+// outline, anything else a hole). Missing or non-numeric values read as 0.
+#include <QList>
+#include <QPointF>
+#include <QString>
+#include <QVector3D>
+
+class PolygonsToPixelConvertor;
+class QDomElement;
+
+struct SvgPolygon {
+    QList<QPointF> points;  ///< mm on the platform
+    QString fill;           ///< "white" solid, "black" hole
+};
+
+struct SvgLayer {
+    int peelClass = 0;
+    float largestArea = 0.0f;
+    float totalArea = 0.0f;
+    QString id;
+    QList<SvgPolygon> polygons;
+};
+
+/// One row of the smart-peeling thresholds.
+struct PeelingThreshold {
+    int maxWidth = 0;
+    int maxSingleArea = 0;
+    int maxTotalArea = 0;
+};
+
+class SvgFileParser {
+  public:
+    SvgFileParser() = default;
+
+    /// Appends the origins, one per file handed to Parse, in the same order.
+    void SetModelOrigins(const QList<QVector3D>& origins) { modelOrigins.append(origins); }
+    /// Tenths of a millimetre above the first layer that low-resolution
+    /// jobs thin to whole tenths.
+    void SetLowResolutionLimit(int limit) { lowResolutionLimit = limit; }
+
+    /// Reads every file; false at the first that is missing, unreadable,
+    /// malformed or has no origin (the layers merged before it stay).
+    bool Parse(const QStringList& paths, bool isLowResolution);
+    /// Rewrites every layer's peel class against the thresholds.
+    void ClassifyPeeling(const QList<PeelingThreshold>& thresholds);
+
+    int GetLayerCount() const { return int(layers.size()); }
+    int GetPeelClass(int layer) const;
+    float GetLargestArea(int layer) const;
+    float GetTotalArea(int layer) const;
+    /// A copy of the layer's outlines, converted to pixels when a convertor
+    /// is given; empty beyond the last layer.
+    QList<SvgPolygon> GetLayerPolygons(int layer, PolygonsToPixelConvertor* convertor) const;
+    const QList<SvgLayer>& GetLayers() const { return layers; }
+    QList<SvgLayer>& GetLayers() { return layers; }
+
+    /// One file into output; false when it cannot be read.
+    bool ParseFile(const QString& path, double originX, double originY, bool isLowResolution,
+                   QList<SvgLayer>& output) const;
+    /// Low-resolution filter of one layer element; "layer0" sets the
+    /// reference height (units of 0.0001 mm).
+    bool IsSkippedLayer(const QDomElement& element, int& referenceHeight) const;
+
+  private:
+    bool HasLayer(int layer) const { return layer >= 0 && layer < layers.size(); }
+
+    QList<SvgLayer> layers;
+    int lowResolutionLimit = 100;
+    QList<QVector3D> modelOrigins;
+};

@@ -1,0 +1,246 @@
+#include "Jovvxn/VexanFile.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <cstdio>
+
+#include "Common/Formatting.h"
+#include "Common/JovConfigWrapper.h"
+#include "Common/PathHelper.h"
+#include "JovFile/LoadResult.h"
+#include "Jovvxn/DcfFile.h"
+#include "Jovvxn/LayerImageController.h"
+#include "Jovvxn/PowerTableController.h"
+#include "Setting/ComponentVersions.h"
+
+namespace {
+
+constexpr int kErrorNoFreeImage = 16391;
+constexpr int kErrorOutOfMemory = 16393;
+
+QByteArray ReadWholeFile(const QString& path) {
+    QFile file(path);
+    if (!file.exists() || !file.open(QIODevice::ReadOnly)) return QByteArray();
+    return file.readAll();
+}
+
+QString PrinterName(int printerType) {
+    try {
+        return JovConfigWrapper::Instance().toPrinterName(printerType);
+    } catch (...) {
+        return QString();
+    }
+}
+
+// Copies source to a temporary file beside target and renames that over the
+// target, so the target is replaced whole or not at all.
+bool CopyBesideAndRename(const QString& source, const QString& target) {
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) return false;
+    QTemporaryFile sibling(target + QStringLiteral(".XXXXXX"));
+    if (!sibling.open()) return false;
+    char buffer[1 << 16];
+    for (;;) {
+        const qint64 n = in.read(buffer, sizeof buffer);
+        if (n < 0) return false;
+        if (n == 0) break;
+        if (sibling.write(buffer, n) != n) return false;
+    }
+    if (!sibling.flush()) return false;
+    sibling.close();
+    if (std::rename(QFile::encodeName(sibling.fileName()).constData(),
+                    QFile::encodeName(target).constData()) != 0)
+        return false;
+    sibling.setAutoRemove(false);
+    return true;
+}
+
+}  // namespace
+
+VexanFile::VexanFile(VexanFileSettings settings, LayerImageController* imageController,
+                     PowerTableController* powerTable)
+    : imageController(imageController),
+      powerTable(powerTable),
+      settings(std::move(settings)),
+      temporaryPath(PathCombine(GetTempFolderPath(), QStringLiteral("temp.vxn"))) {}
+
+VexanFile::~VexanFile() {
+    ReleaseImageBuffers();
+}
+
+bool VexanFile::Save(const QString& targetPath, const ProgressCallback& progress) {
+    const int layerCount = imageController->GetLayerCount();
+    errorCode = 0;
+    Formatting* library = nullptr;
+    try {
+        library = &Formatting::Instance();
+    } catch (const char* message) {
+        qWarning() << message;
+        errorCode = -1;
+        return false;
+    }
+    const QByteArray name = PrinterName(settings.printerType).toUtf8();
+    errorCode |= library->API_Initial(
+        name.constData(), unsigned(layerCount), unsigned(settings.reserved), settings.IsDcfMode,
+        powerTable->GetBaseLayerCount(), powerTable->GetIntermediateLayerCount(), settings.tank);
+    errorCode |= library->API_SetFile(reinterpret_cast<const char16_t*>(temporaryPath.utf16()));
+    errorCode |= SetJobFields();
+    errorCode |= library->API_SetThreadNumber(unsigned(threadNumber));
+    const std::string hardwareId =
+        settings.dcf ? settings.dcf->hardwareId.toStdString() : std::string();
+    errorCode |= library->API_SetHWID(hardwareId.c_str());
+    qInfo() << "SetFile:"
+            << "FileName=" << QFileInfo(temporaryPath).fileName();
+    qInfo() << "SetThreadNumber:"
+            << "=" << threadNumber;
+    if (errorCode != 0) {
+        // The job may be half open: close it on this path too.
+        library->API_Close();
+        return false;
+    }
+    library->API_SetLowResoResin(settings.IsLR, unsigned(settings.LSLN));
+    if (!AllocateImageBuffers(settings.imageWidth, settings.imageHeight, threadNumber)) {
+        errorCode = kErrorOutOfMemory;
+        library->API_Close();
+        return false;
+    }
+    bool cancelled = false;
+    errorCode = RunLayers(layerCount, progress, cancelled);
+    // Every queued layer is done before the buffers go, whatever happened.
+    const int waited = library->API_WaitAllThreads2(waitTimeoutMs);
+    if (errorCode == 0 && !cancelled && waited != 0) {
+        qWarning() << "Waiting for the layers failed:" << waited;
+        errorCode = LoadResult::kSaveFailed;
+    }
+    if (errorCode == 0 && !cancelled) {
+        const int generated = library->API_GeneratePrintFile();
+        if (generated != 0) {
+            qWarning() << "Generating the print file failed:" << generated;
+            errorCode = LoadResult::kSaveFailed;
+        }
+    }
+    library->API_Close();
+    ReleaseImageBuffers();
+    if (errorCode == 0 && !cancelled) {
+        if (!MoveToTarget(targetPath)) {
+            errorCode = LoadResult::kSaveFailed;
+            return false;
+        }
+        if (progress) progress(100);
+    }
+    return errorCode == 0;
+}
+
+int VexanFile::RunLayers(int layerCount, const ProgressCallback& progress, bool& cancelled) {
+    const Formatting& library = Formatting::Instance();
+    int lastPercent = 0;
+    for (int i = 0; i < layerCount; ++i) {
+        AddPrintParameter(powerTable, i);
+        const int b =
+            i < threadNumber ? i : library.API_GetAvailableImageIndex(imageIndexTimeoutMs);
+        if (b < 0 || b >= imageBuffers.size()) return kErrorNoFreeImage;
+        QImage& image = *imageBuffers[b];
+        imageController->Draw(i, image);
+        library.API_GenerateLayerDataThread3(unsigned(i), unsigned(b), image.constBits(),
+                                             unsigned(image.sizeInBytes()), nullptr);
+        if (progress) {
+            int p = int(float(i) / float(layerCount) * 100.0f);
+            if (p > 99) p = 99;
+            if (p > lastPercent) {
+                lastPercent = p;
+                if (!progress(p)) {
+                    cancelled = true;
+                    break;
+                }
+            }
+        }
+    }
+    return 0;
+}
+
+bool VexanFile::MoveToTarget(const QString& targetPath) {
+    if (temporaryPath == targetPath) return true;
+    // rename(2) replaces an existing target in one step.
+    if (std::rename(QFile::encodeName(temporaryPath).constData(),
+                    QFile::encodeName(targetPath).constData()) == 0)
+        return true;
+    // Another file system: the target is never deleted first.
+    qWarning() << "Renaming the print file failed; copying it.";
+    return CopyBesideAndRename(temporaryPath, targetPath);
+}
+
+int VexanFile::SetJobFields() {
+    const Formatting& library = Formatting::Instance();
+    modelData = ReadWholeFile(settings.projectFilePath);
+    int r = library.API_SetSTL2(
+        modelData.constData(), unsigned(modelData.size()), settings.Size.x(), settings.Size.y(),
+        settings.Size.z(), settings.Pos.x(), settings.Pos.y(), settings.Pos.z(),
+        settings.STLScale.x(), settings.STLScale.y(), settings.STLScale.z());
+    previewData = ReadWholeFile(settings.thumbnailPath);
+    r |= library.API_SetPreviewImageData(previewData.constData(), unsigned(previewData.size()));
+    const std::string resinName = settings.resinName ? settings.resinName : "";
+    const std::string resinMode = settings.resinMode ? settings.resinMode : "";
+    const std::string nameAndMode = resinName + " " + resinMode;
+    r |= library.API_SetResin(nameAndMode.c_str(), resinMode.c_str(),
+                              unsigned(settings.materialIndex), settings.layerHeight,
+                              settings.qualityIndex);
+    r |= library.API_SetFileVersion(settings.fileVersion ? settings.fileVersion : "");
+    static constexpr int kVersionOrder[12] = {0, 1, 2, 3, 4, 5, 6, 7, 9, 8, 10, 11};
+    std::string versions[12];
+    const char* texts[12];
+    for (int k = 0; k < 12; ++k) {
+        versions[k] = ComponentVersions::Instance().Get(kVersionOrder[k]);
+        texts[k] = versions[k].c_str();
+    }
+    library.API_SetModulesVersion(texts);
+    return r;
+}
+
+bool VexanFile::AllocateImageBuffers(int width, int height, int count) {
+    ReleaseImageBuffers();
+    for (int k = 0; k < count; ++k) {
+        auto* image = new QImage(width, height, QImage::Format_ARGB32);
+        if (image->isNull()) {
+            delete image;
+            ReleaseImageBuffers();
+            return false;
+        }
+        imageBuffers.append(image);
+    }
+    return count > 0;
+}
+
+void VexanFile::ReleaseImageBuffers() {
+    qDeleteAll(imageBuffers);
+    imageBuffers.clear();
+}
+
+void VexanFile::AddPrintParameter(PowerTableController* table, int layer) {
+    const auto record = table->GetPrintParameter(layer, 0);
+    const double extra = table->GetDownDistance(layer, double(settings.layerHeight));
+    int first[11];
+    for (int k = 0; k < 11; ++k) first[k] = record.Value(k + 1);
+    const int last[4] = {record.Value(12), record.Value(13), record.Value(14), 0};
+    Formatting::Instance().API_AddPrintParameterDLP(first, extra, last);
+}
+
+void VexanFile_LSU::AddPrintParameter(PowerTableController* table, int layer) {
+    const auto record = table->GetPrintParameterZ10A(layer, Settings().IsLR);
+    static constexpr int kValues[11] = {1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    int values[11];
+    for (int k = 0; k < 11; ++k) values[k] = record.Value(kValues[k]);
+    Formatting::Instance().API_AddPrintParameterLSU(values);
+}
+
+void VexanFile_LSU_AV150::AddPrintParameter(PowerTableController* table, int layer) {
+    const auto record = table->GetPrintParameterAV150(layer, Settings().IsLR);
+    static constexpr int kValues[19] = {1,  2,  3,  4,  5,  6,  7,  8,  9, 10,
+                                        11, 12, 19, 13, 14, 15, 16, 17, 18};
+    int values[19];
+    for (int k = 0; k < 19; ++k) values[k] = record.Value(kValues[k]);
+    Formatting::Instance().API_AddPrintParameterAV150vR(values);
+}

@@ -1,0 +1,90 @@
+#pragma once
+// Writes the print-job file of one job through the formatting library: job
+// set-up, then per layer the print parameters, a recycled image buffer, the
+// drawn layer and its queued generation, then wait, generate and close. The
+// file is built as "temp.vxn" in the temporary folder and moved to the
+// target only when everything succeeded. Runs on the pipeline's worker
+// thread; the library compresses layers on its own threads.
+#include <QByteArray>
+#include <QImage>
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+#include "Jovvxn/VexanFileSettings.h"
+
+class LayerImageController;
+class PowerTableController;
+
+class VexanFile {
+  public:
+    /// Percent 0..100; false cancels.
+    using ProgressCallback = std::function<bool(int percent)>;
+
+    /// Neither controller is owned; both outlive the writer.
+    VexanFile(VexanFileSettings settings, LayerImageController* imageController,
+              PowerTableController* powerTable);
+    virtual ~VexanFile();
+    VexanFile(const VexanFile&) = delete;
+    VexanFile& operator=(const VexanFile&) = delete;
+
+    /// Image buffers and library worker threads.
+    void SetThreadNumber(int count) { threadNumber = count; }
+    /// True when the file was written, or when the callback cancelled and
+    /// nothing failed; GetErrorCode then tells the failure.
+    bool Save(const QString& targetPath, const ProgressCallback& progress);
+    int GetErrorCode() const { return errorCode; }
+
+    /// Where the job is built before the move (default "temp.vxn" in the
+    /// temporary folder).
+    void SetTemporaryPath(const QString& path) { temporaryPath = path; }
+    /// How long Save lets the library look for a free buffer and finish.
+    void SetTimeouts(int imageIndexMs, int waitMs) {
+        imageIndexTimeoutMs = imageIndexMs;
+        waitTimeoutMs = waitMs;
+    }
+
+  protected:
+    /// Adds one layer's print parameters to the open job: the projector list.
+    virtual void AddPrintParameter(PowerTableController* table, int layer);
+
+    const VexanFileSettings& Settings() const { return settings; }
+
+  private:
+    int SetJobFields();
+    bool AllocateImageBuffers(int width, int height, int count);
+    void ReleaseImageBuffers();
+    int RunLayers(int layerCount, const ProgressCallback& progress, bool& cancelled);
+    bool MoveToTarget(const QString& targetPath);
+
+    int imageIndexTimeoutMs = 60000;
+    int waitTimeoutMs = 200000;
+    LayerImageController* imageController;
+    PowerTableController* powerTable;
+    int threadNumber = 1;
+    QList<QImage*> imageBuffers;
+    QByteArray modelData;
+    QByteArray previewData;
+    int errorCode = 0;
+    VexanFileSettings settings;
+    QString temporaryPath;
+};
+
+/// Zerin 1.0A (type 1).
+class VexanFile_LSU : public VexanFile {
+  public:
+    using VexanFile::VexanFile;
+
+  protected:
+    void AddPrintParameter(PowerTableController* table, int layer) override;
+};
+
+/// Arvo150 vR (type 2).
+class VexanFile_LSU_AV150 : public VexanFile {
+  public:
+    using VexanFile::VexanFile;
+
+  protected:
+    void AddPrintParameter(PowerTableController* table, int layer) override;
+};

@@ -1,0 +1,168 @@
+// make-job MODEL --printer NAME [--layer-height H] [--threads N] OUT
+//
+// Builds a print job from one model file through the program's own
+// pipeline: the file is read as the import reads it, placed as the program
+// places a new model on the printer's platform, and sliced, drawn and
+// written by VexanFileWrapper. Exit status 0 on success, 1 on bad
+// arguments, 2 when the model cannot be read, 3 when the job fails (the
+// error codes go to standard error).
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QGuiApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "Common/JovConfigWrapper.h"
+#include "Common/StartupObjects.h"
+#include "Controller/Scene/SceneManager.h"
+#include "Controller/Scene/SceneSetting.h"
+#include "Controller/View3DControl.h"
+#include "Engine/Model/MeshUploader.h"
+#include "IO/ImportCompleteHandler.h"
+#include "IO/ImportModel.h"
+#include "JovFile/ImportOutputData.h"
+#include "JovFile/JovFile.h"
+#include "Jovvxn/DefaultResinData.h"
+#include "Jovvxn/VexanFileWrapper.h"
+#include "Setting/ComponentVersions.h"
+#include "Setting/PrinterSetting.h"
+#include "platform/Export.h"
+#include "platform/HostVersion.h"
+
+JOV_API const JovHostVersionInfo* jov_host_version_info() {
+    static const JovHostVersionInfo info = {
+        "12.01.15.1", {12, 1, 15, 1}, "Quorvix Inc", "Pelvane Zerin", "12.01.15.1"};
+    return &info;
+}
+
+namespace {
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: make-job MODEL --printer NAME [--layer-height H] [--threads N] OUT\n");
+    return 1;
+}
+
+// The printer type whose display name is name; -1 when none.
+int PrinterTypeOf(const QString& name) {
+    for (int type = 0; type <= 16; ++type) {
+        if (JovConfigWrapper::Instance().toPrinterName(type) == name) return type;
+    }
+    return -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    QString model, printer, out;
+    double layerHeight = 0.05;
+    int threads = 0;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        bool ok = true;
+        if (a == QLatin1String("--printer") && hasValue) {
+            printer = args[++i];
+        } else if (a == QLatin1String("--layer-height") && hasValue) {
+            layerHeight = args[++i].toDouble(&ok);
+            if (!ok || layerHeight <= 0) return Usage();
+        } else if (a == QLatin1String("--threads") && hasValue) {
+            threads = args[++i].toInt(&ok);
+            if (!ok || threads < 1) return Usage();
+        } else if (a.startsWith(QLatin1String("--"))) {
+            return Usage();
+        } else if (model.isEmpty()) {
+            model = a;
+        } else if (out.isEmpty()) {
+            out = a;
+        } else {
+            return Usage();
+        }
+    }
+    if (model.isEmpty() || printer.isEmpty() || out.isEmpty()) return Usage();
+
+    int printerType = -1;
+    try {
+        BuildStartupObjects();
+        ComponentVersions::Instance().Initialize();
+        printerType = PrinterTypeOf(printer);
+    } catch (const char* message) {
+        std::fprintf(stderr, "%s\n", message);
+        return 3;
+    }
+    if (printerType < 0) {
+        std::fprintf(stderr, "make-job: unknown printer \"%s\"\n", qPrintable(printer));
+        return 1;
+    }
+
+    NullMeshUploader uploader;
+    MeshUploader::SetCurrent(&uploader);
+    double platform[3];
+    View3DControl::PlatformSizeOf(printerType, platform);
+    SceneSetting::Instance()->SetPlatformSize(platform[0], platform[1], platform[2]);
+    PrinterSetting::Instance().SetPrinterType(printerType);
+    PrinterSetting::Instance().SetScale(1.0, 1.0);
+    auto scene = std::make_unique<SceneManager>();
+    scene->EnsureSceneInitialized();
+
+    QElapsedTimer clock;
+    clock.start();
+    ImportOutputChoice choice = MakeImportOutput(model);
+    std::unique_ptr<ImportOutputDataBase> output(choice.output);
+    int loaded = choice.errorCode;
+    if (loaded == 0) {
+        JovFile reader(choice.format);
+        loaded = reader.LoadFile(model, output.get());
+    }
+    ImportCompleteHandler handler(scene.get());
+    if (loaded != 0 || handler.OnImportComplete(output.get(), choice.format, model) !=
+                           ImportCompleteHandler::DONE) {
+        std::fprintf(stderr, "make-job: cannot read %s (code %d)\n", qPrintable(model),
+                     loaded != 0 ? loaded : handler.GetErrorCode());
+        return 2;
+    }
+    std::fprintf(stderr, "import: %lld ms\n", static_cast<long long>(clock.restart()));
+
+    VexanFileWrapper wrapper(scene.get(), printerType, DefaultResinData(printerType, layerHeight));
+    if (threads > 0) wrapper.SetThreadCount(threads);
+    QList<int> errors;
+    QObject::connect(&wrapper, &VexanFileWrapper::signalErrorOccurred, &app,
+                     [&errors](int code) { errors.append(code); });
+    QEventLoop loop;
+    bool aborted = true;
+    VexanFilePhase lastPhase = VexanFilePhase::Non;
+    wrapper.SetProgressCallback([&](VexanFilePhase phase, int) {
+        if (phase != lastPhase) {
+            QMetaObject::invokeMethod(
+                &app,
+                [phase, &clock] {
+                    std::fprintf(stderr, "phase %d at %lld ms\n", int(phase),
+                                 static_cast<long long>(clock.elapsed()));
+                },
+                Qt::QueuedConnection);
+            lastPhase = phase;
+        }
+        return true;
+    });
+    wrapper.SetFinishedCallback([&](bool failed) {
+        aborted = failed;
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    const QString target = QFileInfo(out).absoluteFilePath();
+    if (wrapper.SaveVxnAsync(target)) loop.exec();
+    QCoreApplication::processEvents();
+    std::fprintf(stderr, "job: %lld ms\n", static_cast<long long>(clock.elapsed()));
+    for (int code : errors) std::fprintf(stderr, "make-job: error 0x%04X\n", unsigned(code));
+    scene->ResetScene();
+    scene.reset();
+    MeshUploader::SetCurrent(nullptr);
+    if (aborted || !errors.isEmpty()) return 3;
+    return 0;
+}

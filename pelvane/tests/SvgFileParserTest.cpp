@@ -1,0 +1,174 @@
+#include "Jovvxn/SvgFileParser.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "Jovvxn/AxisRange.h"
+
+namespace {
+
+struct LayerSpec {
+    double z;
+    QString polygons;  // child elements
+    float total = 0, largest = 0;
+    int fp = 0;
+};
+
+QString WriteSvg(const QTemporaryDir& dir, const QString& name, const QList<LayerSpec>& layers) {
+    QString text = QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\">");
+    for (int i = 0; i < layers.size(); ++i) {
+        const LayerSpec& l = layers[i];
+        text +=
+            QStringLiteral(
+                "<g id=\"layer%1\" z=\"%2\" FP=\"%3\" TotalArea=\"%4\" LargestArea=\"%5\">%6</g>")
+                .arg(i)
+                .arg(l.z, 0, 'f', 6)
+                .arg(l.fp)
+                .arg(double(l.total))
+                .arg(double(l.largest))
+                .arg(l.polygons);
+    }
+    text += QStringLiteral("</svg>");
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text.toUtf8());
+    return path;
+}
+
+QList<LayerSpec> Stack(int count, const QString& polygon, float area) {
+    QList<LayerSpec> layers;
+    for (int i = 0; i < count; ++i) layers.append({0.05 * (i + 1), polygon, area, area, 1});
+    return layers;
+}
+
+const QString kSquare =
+    QStringLiteral("<polygon points=\"0,0 10,0 10,10 0,10\" style=\"fill: white\"/>");
+
+}  // namespace
+
+TEST(SvgFileParser, MergesModelsByPositionWithOriginsAndAreas) {
+    QTemporaryDir dir;
+    const QString a = WriteSvg(dir, "model0.svg", Stack(300, kSquare, 100));
+    const QString b = WriteSvg(dir, "model1.svg", Stack(250, kSquare, 40));
+    SvgFileParser parser;
+    parser.SetModelOrigins({QVector3D(1, 2, 0), QVector3D(50, 60, 3)});
+    ASSERT_TRUE(parser.Parse({a, b}, false));
+    ASSERT_EQ(parser.GetLayerCount(), 300);
+    const SvgLayer& shared = parser.GetLayers()[249];
+    ASSERT_EQ(shared.polygons.size(), 2);
+    EXPECT_EQ(shared.polygons[0].points[2], QPointF(11, 12));  // first model first
+    EXPECT_EQ(shared.polygons[1].points[2], QPointF(60, 70));
+    EXPECT_FLOAT_EQ(parser.GetTotalArea(249), 140);
+    EXPECT_FLOAT_EQ(parser.GetLargestArea(249), 100);
+    EXPECT_EQ(parser.GetLayers()[250].polygons.size(), 1);
+    EXPECT_FLOAT_EQ(parser.GetTotalArea(299), 100);
+    EXPECT_EQ(shared.id, QStringLiteral("249"));
+    EXPECT_EQ(parser.GetPeelClass(0), 1);
+    // Beyond the last layer: zero and empty.
+    EXPECT_EQ(parser.GetPeelClass(300), 0);
+    EXPECT_EQ(parser.GetTotalArea(300), 0.0f);
+}
+
+TEST(SvgFileParser, FillIdsAndPointsAreReadAsWritten) {
+    QTemporaryDir dir;
+    const QString polygons = QStringLiteral(
+        "<polygon points=\"0,0 1,0 1,1\" style=\"fill: white\"/>"
+        "<polygon points=\"0,0 1,0 1,1\" style=\"fill:white\"/>"
+        "<polygon points=\"0,0 1,0 1,1\" style=\"fill: White\"/>"
+        "<polygon points=\"0,0  x,1 5 1,2,3\"/>");
+    const QString path = WriteSvg(dir, "m.svg", {{0.05, polygons}});
+    SvgFileParser parser;
+    parser.SetModelOrigins({QVector3D()});
+    ASSERT_TRUE(parser.Parse({path}, false));
+    const QList<SvgPolygon> out = parser.GetLayers()[0].polygons;
+    ASSERT_EQ(out.size(), 4);
+    EXPECT_EQ(out[0].fill, QStringLiteral("white"));
+    EXPECT_EQ(out[1].fill, QStringLiteral("black"));
+    EXPECT_EQ(out[2].fill, QStringLiteral("black"));
+    EXPECT_EQ(out[3].fill, QStringLiteral("black"));
+    // Empty and comma-less parts are no points; a non-number reads as 0.
+    ASSERT_EQ(out[3].points.size(), 3);
+    EXPECT_EQ(out[3].points[1], QPointF(0, 1));
+    EXPECT_EQ(out[3].points[2], QPointF(1, 2));
+    EXPECT_EQ(parser.GetLayers()[0].id, QStringLiteral("0"));
+}
+
+TEST(SvgFileParser, RefusesMissingMalformedAndOriginlessFiles) {
+    QTemporaryDir dir;
+    const QString good = WriteSvg(dir, "good.svg", Stack(3, kSquare, 1));
+    const QString bad = dir.filePath("bad.svg");
+    QFile file(bad);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<svg><g id=\"layer0\"><polygon points=\"0,0\"</svg>");
+    file.close();
+    SvgFileParser parser;
+    parser.SetModelOrigins({QVector3D(), QVector3D()});
+    EXPECT_FALSE(parser.Parse({good, bad}, false));
+    EXPECT_EQ(parser.GetLayerCount(), 3);  // the first file's layers stay
+    EXPECT_FALSE(parser.Parse({dir.filePath("none.svg")}, false));
+    EXPECT_FALSE(parser.Parse({good, good, good}, false));  // only two origins
+    EXPECT_FALSE(parser.Parse({dir.path()}, false));        // a folder
+}
+
+TEST(SvgFileParser, LowResolutionThinsLayersBelowTheLimit) {
+    QTemporaryDir dir;
+    // layer0 at 0.05 mm, then 0.15 (+0.1 mm), 0.2 (+0.15 mm), 10.05 (+10 mm),
+    // 10.1 (+10.05 mm).
+    const QList<double> heights = {0.05, 0.15, 0.2, 10.05, 10.1};
+    QList<LayerSpec> layers;
+    for (double z : heights) layers.append({z, kSquare, 1, 1, 0});
+    const QString path = WriteSvg(dir, "m.svg", layers);
+    SvgFileParser parser;
+    parser.SetModelOrigins({QVector3D()});
+    ASSERT_TRUE(parser.Parse({path}, true));
+    QStringList ids;
+    for (const SvgLayer& l : parser.GetLayers()) ids << l.id;
+    EXPECT_EQ(ids, (QStringList{"0", "1", "3", "4"}));
+    ASSERT_TRUE(parser.Parse({path}, false));
+    EXPECT_EQ(parser.GetLayerCount(), 5);
+    parser.SetLowResolutionLimit(0);
+    ASSERT_TRUE(parser.Parse({path}, true));
+    EXPECT_EQ(parser.GetLayerCount(), 5);
+}
+
+TEST(SvgFileParser, PeelingClassesCountFailedThresholdPairs) {
+    QTemporaryDir dir;
+    const auto square = [](int side) {
+        return QStringLiteral("<polygon points=\"0,0 %1,0 %1,%1 0,%1\" style=\"fill: white\"/>")
+            .arg(side);
+    };
+    // Layer 0 empty; 1 a 4 mm square; 2 a 20 mm square; 3 two 20 mm squares;
+    // 4 a 4 mm square in a layer of 1500 mm2 in all.
+    QList<LayerSpec> layers = {{0.05, QString(), 0, 0},
+                               {0.1, square(4), 16, 16},
+                               {0.15, square(20), 400, 400},
+                               {0.2, square(20) + square(20), 800, 400},
+                               {0.25, square(4), 1500, 16}};
+    const QString path = WriteSvg(dir, "m.svg", layers);
+    SvgFileParser parser;
+    parser.SetModelOrigins({QVector3D()});
+    ASSERT_TRUE(parser.Parse({path}, false));
+    // Rows: width, single area, total area (loosest last).
+    const QList<PeelingThreshold> rows = {{6, 50, 1000}, {30, 1000, 2000}, {0, 0, 0}};
+    parser.ClassifyPeeling(rows);
+    const QList<int> expected = {2, 2, 1, 0, 1};
+    for (int i = 0; i < expected.size(); ++i) EXPECT_EQ(parser.GetPeelClass(i), expected[i]) << i;
+    parser.ClassifyPeeling({});
+    for (int i = 0; i < expected.size(); ++i) EXPECT_EQ(parser.GetPeelClass(i), 0) << i;
+}
+
+TEST(AxisRange, ScaleLimitsAndScaledStart) {
+    const AxisRange range(10, 20, 100);
+    EXPECT_DOUBLE_EQ(range.MaxCenteredScale(), 2.0);
+    EXPECT_DOUBLE_EQ(range.ScaledStart(2), 0.0);
+    EXPECT_DOUBLE_EQ(AxisRange(71, 20, 100).MaxCenteredScale(), (2 * 9.0 + 20) / 20);
+    // A flat range leaves its limit unbounded instead of dividing by zero.
+    const double flat = AxisRange(5, 0, 100).MaxCenteredScale();
+    EXPECT_TRUE(std::isinf(flat) && flat > 0);
+    EXPECT_DOUBLE_EQ(AxisRange(5, 0, 100).ScaledStart(3), 5.0);
+}
