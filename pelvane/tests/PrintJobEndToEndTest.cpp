@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <cmath>
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -80,6 +80,9 @@ struct Family {
     const char* name;
     int printerType;
     double platformWidthMm, platformHeightMm;  // the area the pixel grid covers
+    // At 0.05 mm: six layers; the laser printers' low-resolution jobs keep
+    // only the layers on whole tenths of a millimetre this low.
+    int layerCount;
 };
 
 // An 8-bit PGM image as job-info writes it.
@@ -207,6 +210,7 @@ TEST_P(PrintJobEndToEnd, TheJobReadsBackWithItsHeaderLayersAndModel) {
 
     // The job through the pipeline, with two writer threads.
     const ResinData resin = DefaultResinData(family.printerType, 0.05);
+    ASSERT_DOUBLE_EQ(0.05, resin.layerHeight);
     const QString jobPath = ToQString(dir.File("tube.vxn"));
     QList<int> errors;
     bool failed = true;
@@ -232,7 +236,7 @@ TEST_P(PrintJobEndToEnd, TheJobReadsBackWithItsHeaderLayersAndModel) {
     scene.reset();
 
     // Header values through the reader.
-    const int expectedLayers = int(std::lround(kHeight / resin.layerHeight));
+    const int expectedLayers = family.layerCount;
     {
         VexanFileReader reader;
         ASSERT_EQ(0, reader.Load(jobPath));
@@ -278,10 +282,11 @@ TEST_P(PrintJobEndToEnd, TheJobReadsBackWithItsHeaderLayersAndModel) {
         SCOPED_TRACE(name.toStdString());
         Pgm image;
         ASSERT_TRUE(ReadPgm(PathCombine(layerDir, name), image));
-        const QSize expectedSize = VexanFileWrapper::GetImageSize(family.printerType, resin.quality);
+        const QSize expectedSize =
+            VexanFileWrapper::GetImageSize(family.printerType, resin.quality);
         EXPECT_EQ(expectedSize, QSize(image.width, image.height));
-        const double pixelArea = (family.platformWidthMm / image.width) *
-                                 (family.platformHeightMm / image.height);
+        const double pixelArea =
+            (family.platformWidthMm / image.width) * (family.platformHeightMm / image.height);
         const double expected = kSliceArea * scale.width() * scale.height();
         EXPECT_NEAR(expected, LitPixels(image) * pixelArea, 0.01 * expected);
     }
@@ -304,10 +309,10 @@ TEST_P(PrintJobEndToEnd, TheJobReadsBackWithItsHeaderLayersAndModel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, PrintJobEndToEnd,
-                         testing::Values(Family{"Zerin Ultrafine", 4, 64, 40},
-                                         Family{"Arvo120 vR", 5, 115.2, 64.8},
-                                         Family{"Zerin 1.0A", 1, 128, 128},
-                                         Family{"Arvo150 vR", 2, 150, 150}),
+                         testing::Values(Family{"Zerin Ultrafine", 4, 64, 40, 6},
+                                         Family{"Arvo120 vR", 5, 115.2, 64.8, 6},
+                                         Family{"Zerin 1.0A", 1, 128, 128, 3},
+                                         Family{"Arvo150 vR", 2, 150, 150, 3}),
                          [](const auto& info) {
                              std::string name = info.param.name;
                              for (char& c : name) {
