@@ -22,6 +22,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+#include <sys/resource.h>
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -96,6 +98,14 @@ double StatusMiB(const char* field) {
         }
     }
     return 0;
+}
+
+// CPU seconds of every thread of the process so far.
+double ProcessCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 QByteArray UnitDcf() {
@@ -262,43 +272,45 @@ void WholeJob(benchmark::State& state, const Printer& p) {
     const QString target = QString::fromStdString(dir.File("sphere.vxn"));
     double phaseSeconds[4] = {0, 0, 0, 0};
     double whole = 0, peak = 0;
-    const double before = StatusMiB("VmRSS:");
+    double start = 0, cpu = 0;
     for (auto _ : state) {
-        ResetPeakMemory();
         VexanFileWrapper wrapper(scene.get(), p.type, resin);
         wrapper.SetThreadCount(threads);
         bool failed = true;
         QList<int> errors;
         QObject::connect(&wrapper, &VexanFileWrapper::signalErrorOccurred,
                          [&errors](int code) { errors.append(code); });
+        // Each report carries the phase that ran up to it: the time since the
+        // previous report belongs to that phase (the slicing phase reports
+        // once, at its end).
         QElapsedTimer clock;
-        std::atomic<int> current{0};
-        std::atomic<qint64> phaseStart{0};
+        std::atomic<qint64> lastReport{0};
         double spent[4] = {0, 0, 0, 0};
         wrapper.SetProgressCallback([&](VexanFilePhase phase, int) {
-            const int at = int(phase);
-            if (at != current.load()) {
-                const qint64 now = clock.nsecsElapsed();
-                spent[current.load()] += (now - phaseStart.load()) * 1e-9;
-                phaseStart = now;
-                current = at;
-            }
+            const qint64 now = clock.nsecsElapsed();
+            spent[int(phase)] += (now - lastReport.load()) * 1e-9;
+            lastReport = now;
             return true;
         });
         QEventLoop loop;
         wrapper.SetFinishedCallback([&](bool aborted) {
-            spent[current.load()] += (clock.nsecsElapsed() - phaseStart.load()) * 1e-9;
+            spent[int(VexanFilePhase::Formatting)] +=
+                (clock.nsecsElapsed() - lastReport.load()) * 1e-9;
             failed = aborted;
             QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
         });
+        malloc_trim(0);
+        start = StatusMiB("VmRSS:");
+        ResetPeakMemory();
+        const double cpuBefore = ProcessCpuSeconds();
         clock.start();
-        current = int(VexanFilePhase::StlSaving);
         if (!wrapper.SaveVxnAsync(target)) {
             state.SkipWithError("the job did not start");
             break;
         }
         loop.exec();
         whole += clock.nsecsElapsed() * 1e-9;
+        cpu += ProcessCpuSeconds() - cpuBefore;
         peak = std::max(peak, StatusMiB("VmHWM:"));
         if (failed || !errors.isEmpty()) {
             state.SkipWithError("the job failed");
@@ -308,12 +320,17 @@ void WholeJob(benchmark::State& state, const Printer& p) {
     }
     const double n = double(state.iterations());
     state.counters["whole_s"] = whole / n;
+    // CPU time of all threads: the work whatever the machine's load.
+    state.counters["cpu_s"] = cpu / n;
     state.counters["project_s"] = phaseSeconds[int(VexanFilePhase::StlSaving)] / n;
     state.counters["slice_s"] = phaseSeconds[int(VexanFilePhase::Slicing)] / n;
     state.counters["format_s"] = phaseSeconds[int(VexanFilePhase::Formatting)] / n;
     state.counters["job_MiB"] = double(QFile(target).size()) / (1 << 20);
-    state.counters["scene_MiB"] = before;
+    // The process holds the scene and its 1 M-triangle model throughout:
+    // its resident size at the start of the job, the peak, and the growth.
+    state.counters["start_MiB"] = start;
     state.counters["peak_MiB"] = peak;
+    state.counters["growth_MiB"] = peak - start;
     const auto encode = EncodeSeconds().find(p.type);
     if (encode != EncodeSeconds().end()) {
         // Goal at 8 threads: whole <= 1.5 x encoding alone / 8.
