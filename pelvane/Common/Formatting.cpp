@@ -78,8 +78,8 @@ int Formatting::API_SetPreviewImageData(const void* png, unsigned byteCount) con
 int Formatting::API_SetSTL2(const void* stl, unsigned byteCount, float sizeX, float sizeY,
                             float sizeZ, float posX, float posY, float posZ, float scaleX,
                             float scaleY, float scaleZ) const {
-    using F = int (*)(const void*, unsigned, float, float, float, float, float, float, float,
-                      float, float);
+    using F = int (*)(const void*, unsigned, float, float, float, float, float, float, float, float,
+                      float);
     auto call = Resolve<F>("API_SetSTL2");
     return call != nullptr
                ? call(stl, byteCount, sizeX, sizeY, sizeZ, posX, posY, posZ, scaleX, scaleY, scaleZ)

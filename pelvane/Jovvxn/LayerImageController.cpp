@@ -6,9 +6,28 @@
 #include <QPolygonF>
 #include <QTransform>
 
+#include <algorithm>
+
 #include <opencv2/imgproc.hpp>
 
 #include "Jovvxn/PolygonsToPixelConvertor.h"
+
+namespace {
+
+/// Turns the image by 180 degrees in its own buffer: the pixel order
+/// reversed, which is the exact turn, without a second image per layer.
+void TurnHalfway(QImage& image) {
+    if (image.depth() == 32 && image.bytesPerLine() == image.width() * 4) {
+        auto* pixels = reinterpret_cast<quint32*>(image.bits());
+        std::reverse(pixels, pixels + std::size_t(image.width()) * std::size_t(image.height()));
+        return;
+    }
+    const QImage turned = image.transformed(QTransform().rotate(180), Qt::FastTransformation);
+    QPainter painter(&image);
+    painter.drawImage(0, 0, turned);
+}
+
+}  // namespace
 
 LayerImageController::LayerImageController(const QList<SvgLayer>* layers,
                                            PolygonsToPixelConvertor* convertor)
@@ -25,7 +44,9 @@ int LayerImageController::GetLayerCount() const {
 }
 
 void LayerImageController::Draw(int layer, QImage& image) const {
-    image.fill(Qt::white);
+    // Opaque white as its pixel value: QImage::fill(Qt::white) takes a
+    // slow colour path on straight ARGB, tens of milliseconds a 3024 image.
+    image.fill(0xFFFFFFFFu);
     if (layer < 0 || layer >= GetLayerCount()) {
         qCritical() << "layer Id out of range";
         return;
@@ -38,7 +59,12 @@ void LayerImageController::Draw(int layer, QImage& image) const {
     QList<SvgPolygon> polygons = layers_->at(layer).polygons;
     if (convertor_ != nullptr) convertor_->Convert(polygons);
     {
-        QPainter painter(&image);
+        // Every pixel is opaque, where straight and premultiplied ARGB are
+        // the same bytes: painting through a premultiplied view of the
+        // buffer spares the raster engine its conversions per span.
+        QImage view(image.bits(), image.width(), image.height(), image.bytesPerLine(),
+                    QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&view);
         if (antialias_) painter.setRenderHint(QPainter::Antialiasing);
         const QBrush solid(Qt::black, Qt::SolidPattern);
         const QBrush hole(Qt::white, Qt::SolidPattern);
@@ -50,11 +76,7 @@ void LayerImageController::Draw(int layer, QImage& image) const {
         }
     }
     if (filter_ != FILTER_NONE) ApplyFilter(image);
-    if (rotate180_) {
-        const QImage turned = image.transformed(QTransform().rotate(180), Qt::FastTransformation);
-        QPainter painter(&image);
-        painter.drawImage(0, 0, turned);
-    }
+    if (rotate180_) TurnHalfway(image);
 }
 
 void LayerImageController::DrawImage(const QString& path, QImage& image) const {

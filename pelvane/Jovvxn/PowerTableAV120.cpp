@@ -27,8 +27,18 @@ void PowerTableAV120::SetValue(int column, int value) {
     table_[column] = value;
 }
 
+namespace {
+
+/// The value in single precision. Kept out of line: GCC 12's vectoriser
+/// drops the narrowing of a pair of such casts.
+[[gnu::noinline]] float Narrowed(double value) {
+    return float(value);
+}
+
+}  // namespace
+
 QSizeF PowerTableAV120::GetScale() const {
-    return QSizeF(float(GetValue(48) / 10000.0), float(GetValue(49) / 10000.0));
+    return QSizeF(Narrowed(GetValue(48) / 10000.0), Narrowed(GetValue(49) / 10000.0));
 }
 
 bool PowerTableAV120::IsSmoothMode() const {

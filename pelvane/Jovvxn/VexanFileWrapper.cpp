@@ -105,11 +105,6 @@ void VexanFileWrapper::SetFinishedCallback(std::function<void(bool)> callback) {
     finishedCallback = std::move(callback);
 }
 
-void VexanFileWrapper::SetModels(QList<ModelSlice> given) {
-    models = std::move(given);
-    modelsGiven = true;
-}
-
 int VexanFileWrapper::GetMultiplier(int type, int quality) {
     if (type == 2) return 2;
     if (type == 1 && (quality == 1 || quality == 2)) return 2;
@@ -159,18 +154,16 @@ QList<PeelingThreshold> VexanFileWrapper::GetSmartPeelingAreas() const {
 
 bool VexanFileWrapper::SaveVxnAsync(QString target) {
     qInfo() << "file name: " << QFileInfo(target).fileName();
-    if (!modelsGiven) {
-        // The scene is read here, on the GUI thread that owns it.
-        models.clear();
-        if (scene != nullptr) {
-            for (const ModelInfo& info : scene->GetModelMeshes(true)) {
-                ModelSlice m;
-                m.name = info.id;
-                m.corners = scene->GetWorldVertices(info.id);
-                m.box = BoxOfCorners(m.corners);
-                m.triangleCount = int(m.corners.size() / 9);
-                models.append(std::move(m));
-            }
+    // The scene is read here, on the GUI thread that owns it.
+    models.clear();
+    if (scene != nullptr) {
+        for (const ModelInfo& info : scene->GetModelMeshes(true)) {
+            ModelSlice m;
+            m.name = info.id;
+            m.corners = scene->GetWorldVertices(info.id);
+            m.box = BoxOfCorners(m.corners);
+            m.triangleCount = int(m.corners.size() / 9);
+            models.append(std::move(m));
         }
     }
     const int threads = threadCount > 0 ? threadCount : QThread::idealThreadCount();
@@ -184,6 +177,7 @@ bool VexanFileWrapper::SaveVxnAsync(QString target) {
     DeleteTemporaryFilesBefore();
     projectMaker = scene != nullptr ? std::make_unique<ThreemfWriterMaker>(scene) : nullptr;
     abortFlag = false;
+    cancelRequested = false;
     targetPath = target;
     phase = VexanFilePhase::StlSaving;
     queue->Enqueue([this] { SaveVxs(); });
@@ -192,6 +186,7 @@ bool VexanFileWrapper::SaveVxnAsync(QString target) {
 
 void VexanFileWrapper::Cancel() {
     qInfo() << "Cancel in State:" << VexanFilePhaseToString(int(phase.load()));
+    cancelRequested = true;
     abortFlag = true;
     switch (phase.load()) {
         case VexanFilePhase::StlSaving:
@@ -333,7 +328,11 @@ void VexanFileWrapper::SaveSvg(double layerHeight) {
         if (!slicer->Slice(ModelFilePath(i, "stl"), ModelFilePath(i, "svg"), m.corners.constData(),
                            counts, 1)) {
             qWarning() << "Failed to save svg file.";
-            Fail(kErrorSlice);
+            // A slice stopped by the user's cancel is no error to show.
+            if (cancelRequested)
+                abortFlag = true;
+            else
+                Fail(kErrorSlice);
         }
     }
     qInfo() << "End.";
@@ -401,7 +400,13 @@ void VexanFileWrapper::SaveVxn() {
     // The open-mode profile store is not part of this build: a job with a
     // profile ends with the profile error of the power table, so the user's
     // scale serves every job that goes on.
-    const QSizeF printScale = PrinterSetting::Instance().GetScale();
+    QSizeF printScale = PrinterSetting::Instance().GetScale();
+    // Before the printer's settings are read the scale is 0, which would
+    // shrink every layer to nothing.
+    if (!(printScale.width() > 0) || !(printScale.height() > 0)) {
+        qWarning() << "No print scale set; printing at 1.";
+        printScale = QSizeF(1, 1);
+    }
     const QSizeF dcfScale(dcf->scaleX, dcf->scaleY);
     QSizeF tableScale = powerTable->GetScale();
     if (printerType == 5 && resinData.resin == 10 && resinData.tankType == 0)

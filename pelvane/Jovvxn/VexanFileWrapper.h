@@ -74,12 +74,10 @@ class VexanFileWrapper : public QObject {
     VexanFilePhase GetPhase() const { return phase.load(); }
     bool IsAborted() const { return abortFlag.load(); }
 
-    /// Test seams: the slicer library (default: the application folder's),
-    /// the writer's thread count (default: the ideal thread count) and the
-    /// models to print in place of the scene's visible ones.
+    /// Test and tool seams: the slicer library (default: the application
+    /// folder's) and the writer's thread count (default: the ideal count).
     void SetSlicerLibraryPath(const QString& path) { slicerLibraryPath = path; }
     void SetThreadCount(int count) { threadCount = count; }
-    void SetModels(QList<ModelSlice> models);
 
     static int GetMultiplier(int printerType, int quality);
     static QSize GetImageSize(int printerType, int quality);
@@ -122,6 +120,7 @@ class VexanFileWrapper : public QObject {
     std::atomic<VexanFilePhase> phase{VexanFilePhase::Non};
     QString targetPath;
     std::atomic<bool> abortFlag{false};
+    std::atomic<bool> cancelRequested{false};
     std::atomic<int> lastPercent{0};
     std::unique_ptr<SvgFileParser> parser;
     std::unique_ptr<PolygonsToPixelConvertor> convertor;
@@ -134,7 +133,6 @@ class VexanFileWrapper : public QObject {
     // Taken on the GUI thread when the job starts, used by the worker.
     std::unique_ptr<ThreemfWriterMaker> projectMaker;
     QList<ModelSlice> models;
-    bool modelsGiven = false;
     std::atomic<bool> destroying{false};
     QString slicerLibraryPath;
     int threadCount = 0;

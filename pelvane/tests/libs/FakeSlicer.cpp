@@ -2,7 +2,8 @@
 // writes, for every layer from the plate up to the top of the model, the
 // model's xy bounding box as one solid outline (relative to the box's
 // minimum), counts its calls, keeps the last argument line, can fail a
-// chosen call and can hold a call until stop_slice arrives.
+// chosen call (a negative number: writes a malformed file for it) and can
+// hold a call until stop_slice arrives.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -68,12 +69,14 @@ JOV_API void stop_slice() {
 JOV_API int fnJov3r(const char* args, const double* corners, const int* counts, int meshCount) {
     const int call = ++calls;
     lastLine = args ? args : "";
+    if (holdUntilStop && stopped) return 2;
     if (holdUntilStop) {
         while (!stopped) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        stopped = false;
+        // Only the first call is held; the calls after it fail at once.
         return 2;
     }
     if (call == failOnCall) return 1;
+    const bool malformed = -call == failOnCall;
     std::size_t from = 0;
     const std::string svg = QuotedAt(lastLine, from);
     const double height = Option(lastLine, "-layer_height ");
@@ -88,6 +91,11 @@ JOV_API int fnJov3r(const char* args, const double* corners, const int* counts, 
     FILE* out = std::fopen(svg.c_str(), "w");
     if (!out) return 4;
     std::fprintf(out, "<svg xmlns=\"http://www.w3.org/2000/svg\">\n");
+    if (malformed) {
+        std::fprintf(out, "<g id=\"layer0\" z=\"0.1\"><polygon points=\"0,0\"");
+        std::fclose(out);
+        return 0;
+    }
     const int layers = values > 0 ? int(std::ceil(hi[2] / height - 1e-9)) : 0;
     const double w = hi[0] - lo[0], d = hi[1] - lo[1];
     for (int k = 0; k < layers; ++k) {

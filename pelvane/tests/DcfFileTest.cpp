@@ -1,0 +1,171 @@
+// Calibration files: the reader on fixture files, the store's import,
+// delete and selection, and the page timer.
+#include "Jovvxn/DcfFile.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include "Common/JovConfigWrapper.h"
+#include "Jovvxn/DCFStatusTimer.h"
+#include "Jovvxn/DcfStore.h"
+#include "Setting/SettingKeys.h"
+
+namespace {
+
+QString Fixture(const char* name) {
+    return QStringLiteral(PELVANE_SOURCE_DIR "/tests/data/dcf/") + QString::fromLatin1(name);
+}
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool Write(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+}  // namespace
+
+TEST(DcfFile, ReadsTheFixtureFiles) {
+    DcfFile dcf;
+    ASSERT_TRUE(dcf.Read(Fixture("calibration.dcf")));
+    EXPECT_EQ(dcf.header, QByteArray("DCF\x01"));
+    EXPECT_EQ(dcf.text1, QByteArray("Arvo120 vR"));
+    EXPECT_EQ(dcf.text2, QByteArray("panel 1.2\r"));
+    EXPECT_EQ(dcf.hardwareId, QByteArray("AABBCC"));
+    EXPECT_EQ(dcf.text5, QByteArray("SN0042"));
+    EXPECT_DOUBLE_EQ(dcf.scaleX, 1.0);
+    EXPECT_DOUBLE_EQ(dcf.scaleY, 1.002);
+    EXPECT_DOUBLE_EQ(dcf.value3, 1.0);
+    EXPECT_EQ(dcf.value4, 1);
+    EXPECT_EQ(dcf.value5, 256);
+    EXPECT_EQ(dcf.value6, 65535);
+    EXPECT_EQ(dcf.text6, QByteArray("lamp 7"));
+
+    struct Case {
+        const char* file;
+        bool valid;
+    };
+    const Case cases[] = {{"trailing-data.dcf", true},
+                          {"truncated.dcf", false},
+                          {"eof-only.dcf", false},
+                          {"no-marker.dcf", false},
+                          {"missing.dcf", false}};
+    for (const Case& c : cases) {
+        DcfFile other;
+        EXPECT_EQ(other.Read(Fixture(c.file)), c.valid) << c.file;
+    }
+}
+
+TEST(DcfFile, ATextLongerThanTheBoundMakesTheFileInvalid) {
+    QTemporaryDir dir;
+    const QByteArray valid = ReadAll(Fixture("calibration.dcf"));
+    QByteArray longText = valid;
+    longText.insert(4, QByteArray(DcfFile::kMaxTextBytes + 1, 'x'));
+    ASSERT_TRUE(Write(dir.filePath("long.dcf"), longText));
+    QByteArray atBound = valid;
+    atBound.insert(4, QByteArray(DcfFile::kMaxTextBytes - 10, 'x'));
+    ASSERT_TRUE(Write(dir.filePath("bound.dcf"), atBound));
+    DcfFile dcf;
+    EXPECT_FALSE(dcf.Read(dir.filePath("long.dcf")));
+    EXPECT_TRUE(dcf.Read(dir.filePath("bound.dcf")));
+    EXPECT_EQ(dcf.text1.size(), DcfFile::kMaxTextBytes);
+}
+
+TEST(DcfStore, ImportsDeletesAndSelects) {
+    QTemporaryDir outside, folder;
+    JovConfigWrapper::Instance().setSettingsRegistry(Arvo120DcfFileKey(), QString());
+    DcfStore store(folder.path());
+    store.Refresh();
+    EXPECT_EQ(store.Count(), 0);
+    EXPECT_EQ(store.CurrentIndex(), -1);
+
+    // An invalid file is refused and copies nothing.
+    EXPECT_FALSE(store.Import(Fixture("truncated.dcf")));
+    EXPECT_EQ(store.Count(), 0);
+
+    const QByteArray calibration = ReadAll(Fixture("calibration.dcf"));
+    ASSERT_TRUE(Write(outside.filePath("b.dcf"), calibration));
+    ASSERT_TRUE(Write(outside.filePath("calib.old.dcf"), calibration));
+    ASSERT_TRUE(store.Import(Fixture("calibration.dcf")));
+    ASSERT_TRUE(store.Import(outside.filePath("b.dcf")));
+    ASSERT_TRUE(store.Import(outside.filePath("calib.old.dcf")));
+    EXPECT_EQ(store.Names(), QStringList({"b", "calib", "calibration"}));
+    EXPECT_EQ(store.CurrentFileName(), QStringLiteral("calib.old.dcf"));
+    EXPECT_TRUE(store.Contains(QStringLiteral("/anywhere/b.dcf")));
+
+    // Importing the folder's own file keeps it; an import over a same-named
+    // file replaces it.
+    ASSERT_TRUE(store.Import(folder.filePath("b.dcf")));
+    EXPECT_EQ(ReadAll(folder.filePath("b.dcf")), calibration);
+    QByteArray other = ReadAll(Fixture("trailing-data.dcf"));
+    ASSERT_TRUE(Write(outside.filePath("b.dcf"), other));
+    ASSERT_TRUE(store.Import(outside.filePath("b.dcf")));
+    EXPECT_EQ(ReadAll(folder.filePath("b.dcf")), other);
+    EXPECT_EQ(store.CurrentName(), QStringLiteral("b"));
+    // A failed import leaves the file that was there.
+    ASSERT_TRUE(Write(outside.filePath("b.dcf"), QByteArray("not a calibration file")));
+    EXPECT_FALSE(store.Import(outside.filePath("b.dcf")));
+    EXPECT_EQ(ReadAll(folder.filePath("b.dcf")), other);
+
+    // The selection is stored as a base name: calib.old.dcf is found again
+    // as calib.dcf, which is not listed.
+    EXPECT_EQ(store.SetCurrentIndex(1), 3);
+    store.SaveCurrent();
+    EXPECT_EQ(JovConfigWrapper::Instance().getSettingsRegistry(Arvo120DcfFileKey(), "?"),
+              QStringLiteral("calib"));
+    store.Refresh();
+    EXPECT_EQ(store.CurrentIndex(), -1);
+    store.SetCurrentIndex(0);
+    store.SaveCurrent();
+    store.Refresh();
+    EXPECT_EQ(store.CurrentName(), QStringLiteral("b"));
+    EXPECT_EQ(store.SetCurrentIndex(3), 3);
+    EXPECT_EQ(store.CurrentIndex(), 0);
+    store.SetCurrentIndex(-1);
+    EXPECT_EQ(store.CurrentName(), QString());
+
+    // Deleting before the current entry moves the selection to the next
+    // file; deleting the last one clears it.
+    store.SetCurrentIndex(1);
+    store.Delete(QStringLiteral("b"));
+    EXPECT_EQ(store.CurrentIndex(), 1);
+    EXPECT_EQ(store.CurrentName(), QStringLiteral("calibration"));
+    store.Delete(QStringLiteral("nothing"));
+    EXPECT_EQ(store.Count(), 2);
+    store.Delete(QStringLiteral("calib"));
+    store.Delete(QStringLiteral("calibration"));
+    EXPECT_EQ(store.Count(), 0);
+    EXPECT_EQ(store.CurrentIndex(), -1);
+    EXPECT_FALSE(QFile::exists(folder.filePath("calibration.dcf")));
+    JovConfigWrapper::Instance().setSettingsRegistry(Arvo120DcfFileKey(), QString());
+}
+
+TEST(DCFStatusTimer, TicksOnItsOwnThreadUntilStopped) {
+    DCFStatusTimer timer;
+    QThread* tickThread = nullptr;
+    QObject::connect(
+        &timer, &DCFStatusTimer::signalPagechanged, &timer,
+        [&tickThread] { tickThread = QThread::currentThread(); }, Qt::DirectConnection);
+    QSignalSpy spy(&timer, &DCFStatusTimer::signalPagechanged);
+    timer.Start(10);
+    EXPECT_TRUE(timer.IsRunning());
+    timer.Start(100000);  // still the first timer
+    EXPECT_TRUE(spy.wait(2000));
+    EXPECT_NE(tickThread, nullptr);
+    EXPECT_NE(tickThread, QThread::currentThread());
+    timer.Stop();
+    EXPECT_FALSE(timer.IsRunning());
+    const int ticks = spy.count();
+    QThread::msleep(50);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(spy.count(), ticks);
+    timer.Start(10);
+    EXPECT_TRUE(spy.wait(2000));
+}

@@ -1,0 +1,269 @@
+// Layer images: the millimetre-to-pixel mapping with its scale limits, and
+// tiny golden images of a square with a hole (laser and projector forms,
+// the 180-degree turn, the blur).
+#include "Jovvxn/LayerImageController.h"
+
+#include <gtest/gtest.h>
+
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <cmath>
+
+#include "Jovvxn/PolygonsToPixelConvertor.h"
+
+namespace {
+
+QStringList g_messages;
+void Capture(QtMsgType, const QMessageLogContext&, const QString& text) {
+    g_messages << text;
+}
+
+/// '#' exposed (black), '.' not exposed (white), '+' grey; one text a row.
+QString Picture(const QImage& image) {
+    QStringList rows;
+    for (int y = 0; y < image.height(); ++y) {
+        QString row;
+        for (int x = 0; x < image.width(); ++x) {
+            const int blue = qBlue(image.pixel(x, y));
+            row += blue == 0 ? '#' : blue == 255 ? '.' : '+';
+        }
+        rows << row;
+    }
+    return rows.join('\n');
+}
+
+QString Rows(int count, const char* row) {
+    QStringList rows;
+    for (int i = 0; i < count; ++i) rows << QString::fromLatin1(row);
+    return rows.join('\n');
+}
+
+QString Lines(std::initializer_list<const char*> rows) {
+    QStringList lines;
+    for (const char* row : rows) lines << QString::fromLatin1(row);
+    return lines.join('\n');
+}
+
+SvgPolygon Polygon(std::initializer_list<QPointF> points, const char* fill) {
+    return SvgPolygon{QList<QPointF>(points), QString::fromLatin1(fill)};
+}
+
+/// One layer: a 5 x 4 mm square at (1, 1) with a 3 x 2 mm hole.
+QList<SvgLayer> SquareWithHole() {
+    SvgLayer layer;
+    layer.polygons = {Polygon({{1, 1}, {6, 1}, {6, 5}, {1, 5}}, "white"),
+                      Polygon({{2, 2}, {5, 2}, {5, 4}, {2, 4}}, "black")};
+    return {layer};
+}
+
+/// 1 pixel per mm on a 10 x 8 mm area; the models' box is the square's.
+template <class Convertor>
+Convertor OnePixelPerMm() {
+    const double origin[2] = {1, 1}, max[2] = {6, 5}, offset[2] = {0, 0};
+    return Convertor(QSizeF(10, 8), QSize(10, 8), origin, max, QSizeF(1, 1), QSizeF(1, 1), 1,
+                     offset);
+}
+
+QString DrawOnce(PolygonsToPixelConvertor& convertor, bool rotate, int filter = 0) {
+    const QList<SvgLayer> layers = SquareWithHole();
+    convertor.SetScaleCompensation(1, 1);
+    LayerImageController controller(&layers, &convertor);
+    controller.SetImageSetting(false, filter, 3);
+    controller.SetRotate(rotate);
+    QImage image(10, 8, QImage::Format_ARGB32);
+    controller.Draw(0, image);
+    return Picture(image);
+}
+
+}  // namespace
+
+TEST(LayerImageController, GoldenImagesOfASquareWithAHole) {
+    // The laser form keeps the plate's orientation; every outline, the
+    // hole's too, is stroked black.
+    auto laser = OnePixelPerMm<PolygonsToPixelConvertor_LSU>();
+    EXPECT_EQ(DrawOnce(laser, false).toStdString(), Lines({"######....",  //
+                                                           "######....",  //
+                                                           "##..##....",  //
+                                                           "######....",  //
+                                                           "######....",  //
+                                                           "..........",  //
+                                                           "..........",  //
+                                                           ".........."})
+                                                        .toStdString());
+    // The projector form mirrors X ...
+    auto projector = OnePixelPerMm<PolygonsToPixelConvertor>();
+    const QString mirrored = DrawOnce(projector, false);
+    EXPECT_EQ(mirrored.toStdString(), Lines({"...######.",  //
+                                             "...######.",  //
+                                             "...##..##.",  //
+                                             "...######.",  //
+                                             "...######.",  //
+                                             "..........",  //
+                                             "..........",  //
+                                             ".........."})
+                                          .toStdString());
+    // ... and the turn makes the two a mirrored Y.
+    auto turned = OnePixelPerMm<PolygonsToPixelConvertor>();
+    QString expected = mirrored;
+    std::reverse(expected.begin(), expected.end());
+    EXPECT_EQ(DrawOnce(turned, true).toStdString(), expected.toStdString());
+}
+
+TEST(LayerImageController, AntialiasedEdgesAreThoseOfTheStraightImage) {
+    // Draw paints through a premultiplied view of the buffer; on opaque
+    // pixels that must give the bytes a painter on the image itself gives.
+    SvgLayer layer;
+    SvgPolygon circle{{}, QStringLiteral("white")};
+    for (int i = 0; i < 200; ++i)
+        circle.points.append(
+            QPointF(20 + 15 * std::cos(i * 0.0314159), 16 + 11 * std::sin(i * 0.0314159)));
+    SvgPolygon hole{{{14, 12}, {26, 13}, {22, 20}}, QStringLiteral("black")};
+    layer.polygons = {circle, hole};
+    const QList<SvgLayer> layers = {layer};
+    LayerImageController controller(&layers, nullptr);
+    controller.SetImageSetting(true, FILTER_NONE, 3);
+    controller.SetRotate(false);
+    QImage drawn(40, 32, QImage::Format_ARGB32);
+    controller.Draw(0, drawn);
+
+    QImage expected(40, 32, QImage::Format_ARGB32);
+    expected.fill(Qt::white);
+    QPainter painter(&expected);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(QBrush(Qt::black));
+    painter.drawPolygon(QPolygonF(circle.points.toVector()), Qt::OddEvenFill);
+    painter.setBrush(QBrush(Qt::white));
+    painter.drawPolygon(QPolygonF(hole.points.toVector()), Qt::OddEvenFill);
+    painter.end();
+    EXPECT_TRUE(Picture(drawn).contains('+'));
+    EXPECT_EQ(drawn, expected);
+}
+
+TEST(LayerImageController, BlurFiltersInPlace) {
+    auto laser = OnePixelPerMm<PolygonsToPixelConvertor_LSU>();
+    const QString blurred = DrawOnce(laser, false, FILTER_BLUR);
+    EXPECT_TRUE(blurred.contains('+'));
+    EXPECT_TRUE(blurred.endsWith(QStringLiteral("\n..........")));
+
+    QImage image(6, 6, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    image.setPixel(2, 2, qRgb(0, 0, 0));
+    const uchar* bits = image.constBits();
+    LayerImageController controller(nullptr, nullptr);
+    controller.SetImageSetting(false, FILTER_BLUR, 3);
+    controller.ApplyFilter(image);
+    EXPECT_EQ(image.constBits(), bits);
+    // A box of 3 x 3 spreads the black pixel over its neighbours.
+    EXPECT_EQ(qBlue(image.pixel(2, 2)), qBlue(image.pixel(1, 1)));
+    EXPECT_EQ(qBlue(image.pixel(1, 1)), 227);
+    EXPECT_EQ(qBlue(image.pixel(4, 4)), 255);
+}
+
+TEST(LayerImageController, LayersOutsideTheListAndImageFiles) {
+    const QList<SvgLayer> layers = SquareWithHole();
+    auto laser = OnePixelPerMm<PolygonsToPixelConvertor_LSU>();
+    LayerImageController controller(&layers, &laser);
+    QImage image(10, 8, QImage::Format_ARGB32);
+    image.fill(Qt::black);
+    g_messages.clear();
+    const QtMessageHandler old = qInstallMessageHandler(Capture);
+    controller.Draw(1, image);
+    EXPECT_EQ(Picture(image), Rows(8, ".........."));
+    EXPECT_TRUE(g_messages.contains(QStringLiteral("layer Id out of range")));
+
+    // Image files of the printer's size are copied, others refused.
+    QTemporaryDir dir;
+    QImage right(10, 8, QImage::Format_ARGB32);
+    right.fill(Qt::black);
+    QImage wrong(3, 2, QImage::Format_ARGB32);
+    wrong.fill(Qt::black);
+    ASSERT_TRUE(right.save(dir.filePath("right.png")));
+    ASSERT_TRUE(wrong.save(dir.filePath("wrong.png")));
+    LayerImageController files(nullptr, nullptr);
+    files.SetImageFiles(
+        {dir.filePath("right.png"), dir.filePath("wrong.png"), dir.filePath("missing.png")});
+    EXPECT_EQ(files.GetLayerCount(), 3);
+    files.Draw(0, image);
+    EXPECT_EQ(Picture(image), Rows(8, "##########"));
+    g_messages.clear();
+    files.Draw(1, image);
+    EXPECT_EQ(Picture(image), Rows(8, ".........."));
+    files.Draw(2, image);
+    qInstallMessageHandler(old);
+    EXPECT_EQ(g_messages, QStringList({QStringLiteral("Image size error: 3,2"),
+                                       QStringLiteral("Image cannot be read.")}));
+}
+
+TEST(PolygonsToPixelConvertor, ScaleIsLimitedToTheArea) {
+    struct Case {
+        double originX, maxX;
+        double request;
+        double expected;
+    };
+    // On a 128 mm area: a 100 mm box at 10 mm scales up to 1.2; one at -5 mm
+    // is cut to 0.9, on both axes; a flat box sets no limit.
+    const Case cases[] = {
+        {10, 110, 2.0, 1.2}, {10, 110, 1.1, 1.1}, {-5, 95, 1.0, 0.9}, {10, 10, 1.0, 1.0}};
+    for (const Case& c : cases) {
+        const double origin[2] = {c.originX, 10}, max[2] = {c.maxX, 110}, offset[2] = {0, 0};
+        PolygonsToPixelConvertor convertor(QSizeF(128, 128), QSize(3024, 3024), origin, max,
+                                           QSizeF(1, 1), QSizeF(1, 1), 1, offset);
+        convertor.SetScaleCompensation(c.request, c.request);
+        EXPECT_DOUBLE_EQ(convertor.ScaleX(), c.expected) << c.originX;
+        EXPECT_DOUBLE_EQ(convertor.ScaleY(), c.expected) << c.originX;
+    }
+    // A box of no extent on both axes: the requested scale, no NaN.
+    const double point[2] = {20, 20}, offset[2] = {0, 0};
+    PolygonsToPixelConvertor flat(QSizeF(128, 128), QSize(3024, 3024), point, point, QSizeF(1, 1),
+                                  QSizeF(1, 1), 1, offset);
+    flat.SetScaleCompensation(1.01, 1.01);
+    EXPECT_DOUBLE_EQ(flat.ScaleX(), 1.01);
+    QList<SvgPolygon> polygons = {Polygon({{20, 20}}, "white")};
+    flat.Convert(polygons);
+    EXPECT_TRUE(std::isfinite(polygons[0].points[0].x()));
+    EXPECT_TRUE(std::isfinite(polygons[0].points[0].y()));
+}
+
+TEST(PolygonsToPixelConvertor, PercentAndPixelsOfTheArvo120) {
+    const double origin[2] = {0, 0}, max[2] = {50, 30};
+    const double offset[2] = {(float(115.2) - 114.0f) / 2.0, (float(64.8) - 64.0f) / 2.0};
+    PolygonsToPixelConvertor convertor(QSizeF(double(float(115.2)), double(float(64.8))),
+                                       QSize(1920, 1080), origin, max, QSizeF(1.001, 0.998),
+                                       QSizeF(0.999, 1.003), 1, offset);
+    convertor.SetScaleCompensation(1, 1);
+    EXPECT_NEAR(convertor.PixelsPerMmX(), 16.67, 0.01);
+    // At scale 1 the plate's x = 0 lands at W - 1 - offset.x px/mm.
+    QList<SvgPolygon> polygons = {Polygon({{0, 0}, {-200, 0}}, "white")};
+    PolygonsToPixelConvertor plain(QSizeF(double(float(115.2)), double(float(64.8))),
+                                   QSize(1920, 1080), origin, max, QSizeF(1, 1), QSizeF(1, 1), 1,
+                                   offset);
+    plain.SetScaleCompensation(1, 1);
+    plain.Convert(polygons);
+    EXPECT_NEAR(polygons[0].points[0].x(), 1919 - offset[0] * plain.PixelsPerMmX(), 1e-9);
+    // A point that maps beyond the left or top edge lands on column or row 0.
+    PolygonsToPixelConvertor_LSU laser(QSizeF(128, 128), QSize(3024, 3024), origin, max,
+                                       QSizeF(1, 1), QSizeF(1, 1), 1, offset);
+    QList<SvgPolygon> outside = {Polygon({{-3, -3}}, "white")};
+    laser.Convert(outside);
+    EXPECT_EQ(outside[0].points[0], QPointF(0, 0));
+
+    PolygonsToPixelConvertor user(QSizeF(128, 128), QSize(3024, 3024), origin, max,
+                                  QSizeF(1.001, 0.998), QSizeF(0.999, 1.003), 1, offset);
+    user.SetScaleCompensation(1.002, 1.002);
+    EXPECT_NEAR(user.GetScalePercentX(), 0.2, 1e-9);
+    EXPECT_NEAR(user.GetScalePercentY(), 0.2, 1e-9);
+}
+
+TEST(PolygonsToPixelConvertor, DoubledRowsOfTheLaserPrinters) {
+    const double origin[2] = {0, 0}, max[2] = {10, 10}, offset[2] = {0, 0};
+    PolygonsToPixelConvertor_LSU arvo150(QSizeF(150, 150), QSize(3552, 7104), origin, max,
+                                         QSizeF(1, 1), QSizeF(1, 1), 2, offset);
+    EXPECT_DOUBLE_EQ(arvo150.PixelsPerMmX(), 23.68);
+    EXPECT_DOUBLE_EQ(arvo150.PixelsPerMmY(), 23.68);
+    QList<SvgPolygon> polygons = {Polygon({{1, 1}}, "white")};
+    arvo150.SetScaleCompensation(1, 1);
+    arvo150.Convert(polygons);
+    EXPECT_DOUBLE_EQ(polygons[0].points[0].x(), 23.68 - 1);
+    EXPECT_DOUBLE_EQ(polygons[0].points[0].y(), 47.36 - 1);
+}

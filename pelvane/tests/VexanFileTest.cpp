@@ -1,0 +1,150 @@
+#include "Jovvxn/VexanFile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "Jovvxn/DefaultResinData.h"
+#include "Jovvxn/LayerImageController.h"
+#include "Jovvxn/PolygonsToPixelConvertor.h"
+#include "Jovvxn/PowerTableController.h"
+#include "Jovvxn/SvgFileParser.h"
+#include "Setting/ComponentVersions.h"
+
+namespace {
+
+constexpr int kZerinUltrafine = 4;
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+QByteArray ReadFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Ten layers of a 10 mm square, the objects a writer of the projector
+// printers draws and parameterises them with, and a job file's settings.
+class VexanFileTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ComponentVersions::Instance().Initialize();
+        ASSERT_TRUE(work.isValid());
+        QString svg = QStringLiteral("<svg>");
+        for (int i = 0; i < 10; ++i)
+            svg += QStringLiteral(
+                       "<g id=\"layer%1\" z=\"%2\" FP=\"0\" TotalArea=\"100\" "
+                       "LargestArea=\"100\"><polygon points=\"0,0 10,0 10,10 0,10\" "
+                       "style=\"fill: white\"/></g>")
+                       .arg(i)
+                       .arg(0.1 * (i + 1));
+        svg += QStringLiteral("</svg>");
+        WriteFile(work.filePath("model0.svg"), svg.toUtf8());
+        parser.SetModelOrigins({QVector3D(20, 10, 0)});
+        ASSERT_TRUE(parser.Parse({work.filePath("model0.svg")}, false));
+        resin = DefaultResinData(kZerinUltrafine, 0.1);
+        table = std::make_unique<PowerTableController>(kZerinUltrafine, &parser);
+        ASSERT_TRUE(table->LoadTable(resin));
+        const double origin[2] = {20, 10}, maximum[2] = {30, 20}, offset[2] = {0, 0};
+        convertor = std::make_unique<PolygonsToPixelConvertor>(QSizeF(64, 40), QSize(1280, 800),
+                                                               origin, maximum, QSizeF(1, 1),
+                                                               QSizeF(1, 1), 1, offset);
+        images = std::make_unique<LayerImageController>(&parser.GetLayers(), convertor.get());
+        WriteFile(work.filePath("composition.vxs"), QByteArray(200, 'p'));
+        settings.printerType = kZerinUltrafine;
+        settings.IsLR = false;
+        settings.projectFilePath = work.filePath("composition.vxs");
+        settings.Size = QVector3D(10, 10, 1);
+        settings.Pos = QVector3D(25, 15, 1);
+        settings.STLScale = QVector3D(0, 0, -100);
+        settings.fileVersion = "1.6.4.3";
+        settings.resinName = "L_PURPLE";
+        settings.resinMode = "E1";
+        settings.layerHeight = 0.1f;
+        settings.imageWidth = 1280;
+        settings.imageHeight = 800;
+    }
+
+    std::unique_ptr<VexanFile> Writer(const QString& temporary) {
+        auto writer = std::make_unique<VexanFile>(settings, images.get(), table.get());
+        writer->SetThreadNumber(3);
+        writer->SetTemporaryPath(temporary);
+        return writer;
+    }
+
+    QTemporaryDir work;
+    SvgFileParser parser;
+    ResinData resin;
+    std::unique_ptr<PowerTableController> table;
+    std::unique_ptr<PolygonsToPixelConvertor> convertor;
+    std::unique_ptr<LayerImageController> images;
+    VexanFileSettings settings;
+};
+
+}  // namespace
+
+TEST_F(VexanFileTest, ProgressRisesBelowHundredThenHundredAndTheTargetIsReplaced) {
+    const QString target = work.filePath("job.vxn");
+    WriteFile(target, "old job");
+    QList<int> seen;
+    auto writer = Writer(work.filePath("temp.vxn"));
+    ASSERT_TRUE(writer->Save(target, [&seen](int p) {
+        seen.append(p);
+        return true;
+    }));
+    EXPECT_EQ(writer->GetErrorCode(), 0);
+    EXPECT_EQ(seen, (QList<int>{10, 20, 30, 40, 50, 60, 70, 80, 90, 100}));
+    const QByteArray job = ReadFile(target);
+    EXPECT_GT(job.size(), 1000);
+    EXPECT_NE(job, QByteArray("old job"));
+    EXPECT_FALSE(QFile::exists(work.filePath("temp.vxn")));
+}
+
+TEST_F(VexanFileTest, AMoveAcrossFileSystemsCopiesBesideTheTargetAndRenames) {
+    // /dev/shm is a file system of its own: rename(2) cannot move from it.
+    QTemporaryDir elsewhere(QStringLiteral("/dev/shm/pelvane-writer-XXXXXX"));
+    if (!elsewhere.isValid()) GTEST_SKIP() << "no /dev/shm";
+    const QString target = work.filePath("job.vxn");
+    WriteFile(target, "old job");
+    auto writer = Writer(elsewhere.filePath("temp.vxn"));
+    ASSERT_TRUE(writer->Save(target, {}));
+    EXPECT_GT(ReadFile(target).size(), 1000);
+    // Nothing but the job itself is left beside it.
+    const QStringList left = QDir(work.path()).entryList({QStringLiteral("job.vxn*")}, QDir::Files);
+    EXPECT_EQ(left, QStringList{QStringLiteral("job.vxn")});
+}
+
+TEST_F(VexanFileTest, CancelAndFailedSetUpLeaveTheTargetAndTheLibraryUsable) {
+    const QString target = work.filePath("job.vxn");
+    WriteFile(target, "old job");
+    {
+        QList<int> seen;
+        auto writer = Writer(work.filePath("temp.vxn"));
+        EXPECT_TRUE(writer->Save(target, [&seen](int p) {
+            seen.append(p);
+            return false;
+        }));
+        EXPECT_EQ(writer->GetErrorCode(), 0);
+        EXPECT_EQ(seen, QList<int>{10});
+        EXPECT_EQ(ReadFile(target), QByteArray("old job"));
+    }
+    {
+        // Without the project file the library refuses the model data.
+        settings.projectFilePath = work.filePath("missing.vxs");
+        auto writer = Writer(work.filePath("temp.vxn"));
+        EXPECT_FALSE(writer->Save(target, {}));
+        EXPECT_EQ(writer->GetErrorCode(), 1);
+        EXPECT_EQ(ReadFile(target), QByteArray("old job"));
+    }
+    // The library was closed on both paths: the next job builds.
+    settings.projectFilePath = work.filePath("composition.vxs");
+    auto writer = Writer(work.filePath("temp.vxn"));
+    EXPECT_TRUE(writer->Save(target, {}));
+    EXPECT_GT(ReadFile(target).size(), 1000);
+}

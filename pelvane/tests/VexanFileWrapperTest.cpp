@@ -1,0 +1,327 @@
+#include "Jovvxn/VexanFileWrapper.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLibrary>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <mutex>
+
+#include "BindingTestSupport.h"
+#include "Common/PathHelper.h"
+#include "Controller/Scene/SceneManager.h"
+#include "Controller/Scene/SceneSetting.h"
+#include "Engine/Model/MeshUploader.h"
+#include "Jovvxn/DefaultResinData.h"
+#include "Setting/ComponentVersions.h"
+#include "Setting/PrinterSetting.h"
+#include "jovfile/JovFile.h"
+
+namespace {
+
+constexpr int kZerinUltrafine = 4;
+
+void ConfigureSlicer(int failCall, bool hold) {
+    QLibrary library(TestLibraryPath("pelvane_test_fakeslicer"));
+    auto set = reinterpret_cast<void (*)(int, bool)>(library.resolve("fake_slicer_set"));
+    ASSERT_NE(set, nullptr);
+    set(failCall, hold);
+}
+
+int SlicerCalls() {
+    QLibrary library(TestLibraryPath("pelvane_test_fakeslicer"));
+    auto calls = reinterpret_cast<int (*)()>(library.resolve("fake_slicer_calls"));
+    return calls ? calls() : -1;
+}
+
+// The twelve triangles of a box from lo to hi.
+QVector<float> Box(const QVector3D& lo, const QVector3D& hi) {
+    const QVector3D c[8] = {{lo.x(), lo.y(), lo.z()}, {hi.x(), lo.y(), lo.z()},
+                            {hi.x(), hi.y(), lo.z()}, {lo.x(), hi.y(), lo.z()},
+                            {lo.x(), lo.y(), hi.z()}, {hi.x(), lo.y(), hi.z()},
+                            {hi.x(), hi.y(), hi.z()}, {lo.x(), hi.y(), hi.z()}};
+    const int faces[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
+                              {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
+    QVector<float> soup;
+    for (const auto& f : faces)
+        for (int k : f) soup << c[k].x() << c[k].y() << c[k].z();
+    return soup;
+}
+
+struct JobRun {
+    std::mutex mutex;
+    QList<std::pair<VexanFilePhase, int>> reports;
+    QList<int> errors;
+    std::atomic<int> finished{0};
+    std::atomic<bool> aborted{false};
+};
+
+class VexanFileWrapperTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        MeshUploader::SetCurrent(&uploader);
+        SceneSetting::Instance()->SetPlatformSize(64, 40, 120);
+        scene = std::make_unique<SceneManager>();
+        scene->EnsureSceneInitialized();
+        ComponentVersions::Instance().Initialize();
+        PrinterSetting::Instance().SetScale(1.0, 1.0);
+        target = PathCombine(
+            QDir::tempPath(),
+            QStringLiteral("pelvane-wrapper-%1.vxn").arg(QCoreApplication::applicationPid()));
+        QFile::remove(target);
+    }
+    void TearDown() override {
+        QFile::remove(target);
+        scene->ResetScene();
+        scene.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        MeshUploader::SetCurrent(nullptr);
+    }
+
+    std::unique_ptr<VexanFileWrapper> Make(int printerType, const QList<QVector<float>>& models,
+                                           JobRun& run) {
+        for (const QVector<float>& soup : models) {
+            QString id;
+            scene->AddMesh(soup, QStringLiteral("box.stl"), id, false, 0);
+        }
+        auto w = std::make_unique<VexanFileWrapper>(scene.get(), printerType,
+                                                    DefaultResinData(printerType, 0.1));
+        w->SetSlicerLibraryPath(TestLibraryPath("pelvane_test_fakeslicer"));
+        w->SetThreadCount(2);
+        w->SetProgressCallback([&run](VexanFilePhase phase, int percent) {
+            std::lock_guard<std::mutex> lock(run.mutex);
+            run.reports.append({phase, percent});
+            return true;
+        });
+        w->SetFinishedCallback([&run](bool aborted) {
+            run.aborted = aborted;
+            ++run.finished;
+        });
+        QObject::connect(
+            w.get(), &VexanFileWrapper::signalErrorOccurred, w.get(),
+            [&run](int code) { run.errors.append(code); }, Qt::DirectConnection);
+        return w;
+    }
+
+    static void WaitFinished(JobRun& run) {
+        for (int i = 0; i < 3000 && run.finished.load() == 0; ++i) {
+            QCoreApplication::processEvents();
+            QThread::msleep(5);
+        }
+        QCoreApplication::processEvents();
+    }
+
+    NullMeshUploader uploader;
+    std::unique_ptr<SceneManager> scene;
+    QString target;
+};
+
+}  // namespace
+
+TEST_F(VexanFileWrapperTest, ProgressOnlyRisesToASingleHundred) {
+    ConfigureSlicer(0, false);
+    JobRun run;
+    auto w =
+        Make(kZerinUltrafine, {Box({10, 10, 0}, {20, 18, 4}), Box({30, 5, 0}, {34, 9, 2})}, run);
+    ASSERT_TRUE(w->SaveVxnAsync(target));
+    WaitFinished(run);
+    ASSERT_EQ(run.finished.load(), 1);
+    EXPECT_FALSE(run.aborted.load());
+    EXPECT_TRUE(run.errors.isEmpty());
+    EXPECT_TRUE(QFile::exists(target));
+    EXPECT_EQ(w->GetPhase(), VexanFilePhase::Non);
+    int hundreds = 0, thirties = 0, last = -1;
+    for (const auto& [phase, percent] : run.reports) {
+        hundreds += percent == 100;
+        if (percent == 30) ++thirties;
+        // The writer's first report repeats the 30 of the slicing phase.
+        if (percent == 30 && thirties == 2) {
+            EXPECT_EQ(phase, VexanFilePhase::Formatting);
+        } else {
+            EXPECT_GT(percent, last) << int(phase);
+        }
+        last = percent;
+    }
+    EXPECT_EQ(hundreds, 1);
+    EXPECT_EQ(run.reports.last().second, 100);
+    EXPECT_EQ(SlicerCalls(), 2);
+}
+
+TEST_F(VexanFileWrapperTest, SlicerFailingOnTheSecondOfThreeModelsFailsTheJob) {
+    ConfigureSlicer(2, false);
+    JobRun run;
+    auto w = Make(
+        kZerinUltrafine,
+        {Box({1, 1, 0}, {5, 5, 2}), Box({10, 1, 0}, {15, 5, 2}), Box({20, 1, 0}, {25, 5, 2})}, run);
+    ASSERT_TRUE(w->SaveVxnAsync(target));
+    WaitFinished(run);
+    EXPECT_EQ(run.finished.load(), 1);
+    EXPECT_TRUE(run.aborted.load());
+    EXPECT_EQ(run.errors, QList<int>{0x4004});
+    EXPECT_EQ(SlicerCalls(), 3);  // the models after the failure are still sliced
+    EXPECT_FALSE(QFile::exists(target));
+    int hundreds = 0;
+    for (const auto& r : run.reports) hundreds += r.second == 100;
+    EXPECT_EQ(hundreds, 1);
+}
+
+TEST_F(VexanFileWrapperTest, UnloadableSlicerAndUnreadableLayersReportSlicingError) {
+    for (const bool unloadable : {true, false}) {
+        ConfigureSlicer(-1, false);  // the first layer file is malformed
+        JobRun run;
+        auto w = Make(kZerinUltrafine, {Box({1, 1, 0}, {5, 5, 2})}, run);
+        if (unloadable) w->SetSlicerLibraryPath(TestLibraryPath("no_such_slicer"));
+        ASSERT_TRUE(w->SaveVxnAsync(target));
+        WaitFinished(run);
+        EXPECT_EQ(run.finished.load(), 1) << unloadable;
+        EXPECT_TRUE(run.aborted.load());
+        EXPECT_EQ(run.errors, QList<int>{0x4004}) << unloadable;
+        EXPECT_FALSE(QFile::exists(target));
+    }
+}
+
+TEST_F(VexanFileWrapperTest, CancelInEachPhaseEndsTheJobWithoutAFile) {
+    // Each case holds the job in its phase until the cancel has been asked
+    // for: at the end of the project save, in a held slice, at the first
+    // report of the writer.
+    for (const VexanFilePhase at :
+         {VexanFilePhase::StlSaving, VexanFilePhase::Slicing, VexanFilePhase::Formatting}) {
+        ConfigureSlicer(0, at == VexanFilePhase::Slicing);
+        scene->ResetScene();
+        JobRun run;
+        auto w = Make(kZerinUltrafine, {Box({1, 1, 0}, {5, 5, 3})}, run);
+        std::atomic<bool> reached{false};
+        VexanFileWrapper* raw = w.get();
+        w->SetProgressCallback([&, raw, at](VexanFilePhase phase, int percent) {
+            {
+                std::lock_guard<std::mutex> lock(run.mutex);
+                run.reports.append({phase, percent});
+            }
+            if (phase == at && at != VexanFilePhase::Slicing && percent < 100) {
+                reached = true;
+                while (!raw->IsAborted()) QThread::msleep(1);
+            }
+            return true;
+        });
+        ASSERT_TRUE(w->SaveVxnAsync(target));
+        if (at == VexanFilePhase::Slicing) {
+            while (w->GetPhase() != VexanFilePhase::Slicing || SlicerCalls() == 0)
+                QThread::msleep(1);
+        } else {
+            while (!reached) QThread::msleep(1);
+        }
+        w->Cancel();
+        EXPECT_EQ(w->GetPhase(), VexanFilePhase::Non);
+        WaitFinished(run);
+        EXPECT_EQ(run.finished.load(), 1) << int(at);
+        EXPECT_TRUE(run.aborted.load()) << int(at);
+        EXPECT_TRUE(run.errors.isEmpty()) << int(at) << " " << run.errors.value(0);
+        EXPECT_FALSE(QFile::exists(target)) << int(at);
+        int hundreds = 0;
+        for (const auto& r : run.reports) hundreds += r.second == 100;
+        EXPECT_EQ(hundreds, 1) << int(at);
+        if (at == VexanFilePhase::StlSaving) {
+            EXPECT_EQ(SlicerCalls(), 0);
+        }
+    }
+    ConfigureSlicer(0, false);
+}
+
+TEST_F(VexanFileWrapperTest, BuildsAJobForEveryFamilyThroughTheRealSlicer) {
+    // The Arvo120 vR reads the calibration file chosen in the settings.
+    const QString dcf = PathCombine(GetDcfFolderPath(), QStringLiteral("pipeline.dcf"));
+    QFile::remove(dcf);
+    ASSERT_TRUE(
+        QFile::copy(QStringLiteral(PELVANE_SOURCE_DIR "/tests/data/dcf/calibration.dcf"), dcf));
+    PrinterSetting::Instance().SetDcfFileName(QStringLiteral("pipeline.dcf"));
+    struct Family {
+        int type;
+        const char* name;
+        QVector3D size;  // of the plate, for the model's place
+    };
+    const Family families[] = {{4, "projector", {64, 40, 120}},
+                               {5, "Arvo120 vR", {114, 64, 100}},
+                               {1, "Zerin 1.0A", {128, 128, 200}},
+                               {2, "Arvo150 vR", {150, 150, 200}}};
+    for (const Family& f : families) {
+        SCOPED_TRACE(f.name);
+        scene->ResetScene();
+        SceneSetting::Instance()->SetPlatformSize(f.size.x(), f.size.y(), f.size.z());
+        JobRun run;
+        auto w = Make(f.type, {Box({0, 0, 0}, {6, 4, 2})}, run);
+        w->SetSlicerLibraryPath(QString());  // the application folder's jovslicer
+        QFile::remove(target);
+        ASSERT_TRUE(w->SaveVxnAsync(target));
+        WaitFinished(run);
+        ASSERT_EQ(run.finished.load(), 1);
+        EXPECT_FALSE(run.aborted.load());
+        EXPECT_TRUE(run.errors.isEmpty()) << run.errors.value(0);
+        ASSERT_EQ(::Load(target.toStdU16String()), 0);
+        // 2 mm of layers: at least one a 0.1 mm, at most one a layer height.
+        const double height = DefaultResinData(f.type, 0.1).layerHeight;
+        const int layers = ::GetLayerCount();
+        EXPECT_GE(layers, 20);
+        EXPECT_LE(layers, int(std::ceil(2.0 / height - 1e-6)));
+        ::Close();
+    }
+}
+
+TEST_F(VexanFileWrapperTest, NotEnoughMemoryStartsNothingAndOldFilesGoWhenAJobStarts) {
+    const QDir temp(GetTempFolderPath());
+    const auto touch = [&temp](const QString& name) {
+        QFile file(temp.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    };
+    for (const char* name : {"a.vxn", "b.vxs", "model0.svg", "Thumbnail.png"}) touch(name);
+    ASSERT_TRUE(temp.mkpath(QStringLiteral("x.vxn")));
+    ConfigureSlicer(0, false);
+    {
+        // A layer image per thread: far more than any machine has.
+        JobRun run;
+        auto w = Make(kZerinUltrafine, {Box({1, 1, 0}, {5, 5, 2})}, run);
+        w->SetThreadCount(200000);
+        EXPECT_FALSE(w->SaveVxnAsync(target));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(run.errors, QList<int>{0x4009});
+        EXPECT_TRUE(w->IsAborted());
+        EXPECT_TRUE(temp.exists(QStringLiteral("a.vxn")));  // untouched
+        QThread::msleep(50);
+        EXPECT_EQ(run.finished.load(), 0);
+    }
+    VexanFileWrapper::DeleteTemporaryFilesBefore();
+    EXPECT_FALSE(temp.exists(QStringLiteral("a.vxn")));
+    EXPECT_FALSE(temp.exists(QStringLiteral("b.vxs")));
+    for (const char* kept : {"model0.svg", "Thumbnail.png", "x.vxn"})
+        EXPECT_TRUE(temp.exists(QString::fromLatin1(kept))) << kept;
+    QDir(temp.filePath(QStringLiteral("x.vxn"))).removeRecursively();
+}
+
+TEST(VexanFileWrapperRules, ImageSizesMultipliersSmartPeelingAndMemory) {
+    struct Case {
+        int type, quality;
+        QSize size;
+    };
+    const Case cases[] = {{0, 2, {3024, 3024}}, {1, 0, {3024, 3024}}, {1, 1, {3024, 6048}},
+                          {1, 2, {3024, 6048}}, {2, 1, {3552, 7104}}, {2, 2, {3552, 7104}},
+                          {5, 0, {1920, 1080}}, {3, 0, {1280, 800}}};
+    for (const Case& c : cases)
+        EXPECT_EQ(VexanFileWrapper::GetImageSize(c.type, c.quality), c.size) << c.type << c.quality;
+    ResinData blue;
+    blue.resin = 4;
+    for (int q : {0, 1, 2}) {
+        blue.quality = q;
+        EXPECT_EQ(VexanFileWrapper::IsSmartPeeling(5, blue), q != 2);
+        EXPECT_FALSE(VexanFileWrapper::IsSmartPeeling(2, blue));
+    }
+    blue.resin = 3;
+    blue.quality = 0;
+    EXPECT_FALSE(VexanFileWrapper::IsSmartPeeling(5, blue));
+    // 65 Arvo150 vR layer images pass 4 GiB; the count must not wrap.
+    EXPECT_EQ(VexanFileWrapper::RequiredMemory(2, 1, 64, 0), 65ull * 3552 * 7104 * 4);
+    EXPECT_EQ(VexanFileWrapper::RequiredMemory(5, 0, 1, 20'000'000), 360ull * 20'000'000);
+}
