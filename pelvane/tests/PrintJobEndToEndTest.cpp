@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <algorithm>
+#include <cctype>
 #include <memory>
 #include <string>
 
@@ -258,8 +258,8 @@ TEST_P(PrintJobEndToEnd, TheJobReadsBackWithItsHeaderLayersAndModel) {
     }
 
     // Every layer as job-info writes it; the lit area against the slice's,
-    // scaled as the power table and the calibration file ask (both 1 by
-    // the user's and the calibration file's choice here).
+    // scaled as the power table asks (the user's and the calibration file's
+    // scale are 1 here).
     const QString layerDir = ToQString(dir.File("layers"));
     ASSERT_TRUE(QDir().mkpath(layerDir));
     QProcess jobInfo;
