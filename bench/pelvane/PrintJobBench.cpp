@@ -4,7 +4,8 @@
 // 3024 x 3024 printer (Zerin 1.0A, standard quality), with 1, 2, 4 and 8
 // writer threads. Counters: the seconds of each phase as the pipeline
 // reports them (save, slice, format = parse + draw + encode + write) and the
-// peak resident memory of the run.
+// peak resident memory of the run; BM_JbigAlone times the JBIG encoding of
+// the same layers alone on one thread, the measure of the goal at 8 threads.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -28,6 +29,7 @@
 #include "Jovvxn/VexanFileWrapper.h"
 #include "Setting/ComponentVersions.h"
 #include "Setting/PrinterSetting.h"
+#include "jovcompressor/JovCompressor.h"
 #include "platform/Export.h"
 #include "platform/HostVersion.h"
 
@@ -150,7 +152,56 @@ void BM_PrintJob(benchmark::State& state) {
     MeshUploader::SetCurrent(nullptr);
 }
 
+// The JBIG encoding alone of the same job's layers, on one thread: each
+// layer of the sphere as the library hands it to the encoder (the rows with
+// content of a one-bit image), so the whole job can be set against it.
+void BM_JbigAlone(benchmark::State& state) {
+    const int printerType = int(state.range(0));
+    const QSize image = VexanFileWrapper::GetImageSize(printerType, 0);
+    const double pixelsPerMm = printerType == 5 ? 1920 / 115.2 : 3024 / 128.0;
+    const int stride = image.width() / 8;
+    const double r = 30, h = 0.05;
+    const int layers = int(2 * r / h);
+    std::vector<unsigned char> buffer;
+    for (auto _ : state) {
+        for (int k = 0; k < layers; ++k) {
+            const double z = (k + 0.5) * h - r;
+            const double radiusPx = std::sqrt(std::max(0.0, r * r - z * z)) * pixelsPerMm;
+            const int rows = std::max(1, int(2 * radiusPx));
+            const std::string header =
+                "P4\n" + std::to_string(image.width()) + " " + std::to_string(rows) + ".";
+            buffer.assign(header.size() + std::size_t(rows) * stride, 0);
+            std::copy(header.begin(), header.end(), buffer.begin());
+            unsigned char* bits = buffer.data() + header.size();
+            const double cx = image.width() / 2.0;
+            for (int y = 0; y < rows; ++y) {
+                const double dy = y + 0.5 - rows / 2.0;
+                const double half = std::sqrt(std::max(0.0, radiusPx * radiusPx - dy * dy));
+                for (int x = std::max(0, int(cx - half));
+                     x < std::min(image.width(), int(cx + half)); ++x)
+                    bits[std::size_t(y) * stride + x / 8] |=
+                        static_cast<unsigned char>(0x80 >> (x % 8));
+            }
+            unsigned size = 0;
+            // The Arvo120 vR's layers are T.85, the Zerin 1.0A's T.82.
+            unsigned char* encoded = printerType == 5 ? encode_jbig85(buffer.data(), &size)
+                                                      : encode_jbig(buffer.data(), &size);
+            benchmark::DoNotOptimize(encoded);
+            free_memory(encoded);
+        }
+    }
+    state.counters["layers"] = layers;
+}
+
 }  // namespace
+
+BENCHMARK(BM_JbigAlone)
+    ->ArgName("printer")
+    ->Arg(5)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 BENCHMARK(BM_PrintJob)
     ->ArgNames({"printer", "threads"})

@@ -742,6 +742,7 @@ bool View3DControl::SaveJobFile(const QString& path, bool ready) {
     const int printerType = printerControl_->GetPrinterType();
     jobWriter_ = std::make_unique<VexanFileWrapper>(
         scene_, printerType, DefaultResinData(printerType, printerControl_->GetLayerHeight()));
+    if (saved) jobWriter_->SetThumbnailPath(thumbnail);
     jobWriter_->SetProgressCallback([this](VexanFilePhase, int percent) {
         emit signalProgressPercentage(percent);
         return true;

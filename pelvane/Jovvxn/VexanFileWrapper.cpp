@@ -351,7 +351,8 @@ void VexanFileWrapper::Finish(bool aborted) {
     QFile::remove(svgTempPath);
     QFile::remove(vxsTempPath);
     QFile::remove(stlTempPath);
-    QFile::remove(TempPath(QStringLiteral("Thumbnail.png")));
+    // A preview of the caller's own stays; only the default one goes.
+    if (thumbnailPath.isEmpty()) QFile::remove(TempPath(QStringLiteral("Thumbnail.png")));
     if (finishedCallback && !destroying) finishedCallback(aborted);
 }
 
@@ -472,7 +473,8 @@ void VexanFileWrapper::SaveVxn() {
     settings.STLScale = QVector3D(float(convertor->GetScalePercentX()),
                                   float(convertor->GetScalePercentY()), -100.0f);
     settings.fileVersion = fileVersion.c_str();
-    settings.thumbnailPath = TempPath(QStringLiteral("Thumbnail.png"));
+    settings.thumbnailPath =
+        thumbnailPath.isEmpty() ? TempPath(QStringLiteral("Thumbnail.png")) : thumbnailPath;
     settings.resinName = resinName.c_str();
     settings.resinMode = resinMode.c_str();
     settings.qualityIndex = resinData.qualityIndex;

@@ -78,6 +78,9 @@ class VexanFileWrapper : public QObject {
     /// folder's) and the writer's thread count (default: the ideal count).
     void SetSlicerLibraryPath(const QString& path) { slicerLibraryPath = path; }
     void SetThreadCount(int count) { threadCount = count; }
+    /// The preview image put into the job (default "Thumbnail.png" in the
+    /// temporary folder); a file of the caller's, which the job leaves alone.
+    void SetThumbnailPath(const QString& path) { thumbnailPath = path; }
 
     static int GetMultiplier(int printerType, int quality);
     static QSize GetImageSize(int printerType, int quality);
@@ -135,5 +138,6 @@ class VexanFileWrapper : public QObject {
     QList<ModelSlice> models;
     std::atomic<bool> destroying{false};
     QString slicerLibraryPath;
+    QString thumbnailPath;
     int threadCount = 0;
 };
