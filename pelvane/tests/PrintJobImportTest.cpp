@@ -147,7 +147,7 @@ TEST_F(PrintJobImport, AJobForAnotherPrinterLeavesNoProjectFile) {
 }
 
 TEST_F(PrintJobImport, AProjectThatDoesNotReadFailsTheLoad) {
-    const QString path = Job("broken.vxn", QByteArray("PK\x03\x04 broken package", 22));
+    const QString path = Job("broken.vxn", QByteArray("PK\x03\x04 broken package"));
     const QStringList before = LeftProjectFiles();
     VexanLoader loader;
     ImportOutputData3mfReader output;

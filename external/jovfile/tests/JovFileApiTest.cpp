@@ -627,6 +627,9 @@ long ResidentKiB() {
 }  // namespace
 
 TEST(JovFile, WrittenLayersWaitOnDiskNotInMemory) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the address sanitizer keeps freed memory resident";
+#endif
     jov::testing::TempFolder dir("jovfile");
     constexpr int kLayers = 160;
     constexpr std::size_t kLayerBytes = 1 << 20;  // 160 MiB of layers in all
