@@ -106,15 +106,18 @@ void CuringZUF(Io& io, Group& c) {
     Field(io, "FPV", c.FPV);
     Field(io, "IPV", c.IPV);
     Field(io, "PV", c.PV);
-    Field(io, "B", c.B);
-    Field(io, "R", c.R);
-    Field(io, "G", c.G);
-    Field(io, "B_Inter", c.B_Inter);
-    Field(io, "R_Inter", c.R_Inter);
-    Field(io, "G_Inter", c.G_Inter);
-    Field(io, "B_TOP", c.B_TOP);
-    Field(io, "R_TOP", c.R_TOP);
-    Field(io, "G_TOP", c.G_TOP);
+    // The light flags of the three layer groups, keys without a suffix,
+    // with _Inter and with _TOP.
+    const QString inter = QStringLiteral("_Inter"), top = QStringLiteral("_TOP");
+    Field(io, QStringLiteral("B"), c.B);
+    Field(io, QStringLiteral("R"), c.R);
+    Field(io, QStringLiteral("G"), c.G);
+    Field(io, QLatin1Char('B') + inter, c.B_Inter);
+    Field(io, QLatin1Char('R') + inter, c.R_Inter);
+    Field(io, QLatin1Char('G') + inter, c.G_Inter);
+    Field(io, QLatin1Char('B') + top, c.B_TOP);
+    Field(io, QLatin1Char('R') + top, c.R_TOP);
+    Field(io, QLatin1Char('G') + top, c.G_TOP);
     Field(io, "FDLOFF", c.FDLOFF);
     Field(io, "IDLOFF", c.IDLOFF);
     Field(io, "DLOFF", c.DLOFF);
