@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "Common/PathHelper.h"
+#include "Common/Translation.h"
 #include "Network/ServiceAccess.h"
 #include "testing/LocalHttpServer.h"
 
@@ -51,6 +53,19 @@ inline void TrustServers(std::initializer_list<const jov::testing::LocalHttpServ
         certificates += QSslCertificate::fromPath(QString::fromStdString(server->CaFile()));
     ServiceAccess::SetExtraCaCertificates(certificates);
 }
+
+/// The English texts while it lives (for the boxes' screenshots); then no
+/// texts again, as the other tests expect.
+class EnglishTexts {
+  public:
+    EnglishTexts() {
+        Translation::Instance()->LoadLanguageFile(PathCombine(GetApplicationDirPath(), "en.xml"));
+    }
+    ~EnglishTexts() {
+        Translation::Instance()->LoadLanguageFile(
+            PathCombine(GetApplicationDirPath(), "no-such-language.xml"));
+    }
+};
 
 /// Records every log line of the program while it lives.
 class LogRecorder {

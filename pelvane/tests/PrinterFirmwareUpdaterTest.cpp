@@ -1,6 +1,8 @@
 #include "Controller/Printer/PrinterFirmwareUpdater.h"
 
 #include <QFile>
+#include <QLabel>
+#include <QPushButton>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -13,8 +15,10 @@
 #include "BindingTestSupport.h"
 #include "Common/JovConfigWrapper.h"
 #include "Common/JovConnectWrapper.h"
+#include "Common/Translation.h"
 #include "Controller/Printer/ActionSync.h"
 #include "OnlineTestSupport.h"
+#include "View/AskMessageBox.h"
 #include "WindowTestSupport.h"
 #include "testing/LocalHttpServer.h"
 #include "testing/PrinterSimulator.h"
@@ -161,8 +165,14 @@ TEST_F(FirmwareUpdate, EachPartOfThePrinterGetsTheVerifiedImageByteForByte) {
         asked.clear();
         lastProgress = -1;
         auto updater = MakeUpdater();
+        // The calling thread's event loop keeps running while the printer works.
+        int ticks = 0;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+        tick.start(10);
         EXPECT_EQ(updater->Run(printer, "1.0.3", PRINTER_STATUS_IDLE),
                   PrinterFirmwareUpdater::FW_SUCCEEDED);
+        EXPECT_GT(ticks, 10);
         EXPECT_EQ(asked, QStringList{"M_HAVE_NEW_VERSION"});
         EXPECT_EQ(steps, (QStringList{"download", "send", "upgrade", "finished:ok"}));
         EXPECT_TRUE(errors.isEmpty());
@@ -209,6 +219,46 @@ TEST_F(FirmwareUpdate, APrinterThatRefusesTheImageIsBusy) {
     EXPECT_EQ(errors, QList<int>{PrinterFirmwareUpdater::kPrinterBusy});
     EXPECT_TRUE(simulator->Firmware().empty());
     EXPECT_EQ(steps, (QStringList{"download", "send", "finished:failed"}));
+}
+
+TEST_F(FirmwareUpdate, AnEngineThatDoesNotComeBackFails) {
+    StartPrinter();
+    Serve(Bytes(2000, 8), "engine");
+    auto updater = MakeUpdater();
+    updater->SetReconnect([](const SearchingResult&) { return false; });
+    EXPECT_EQ(updater->Run(printer, "1.0.3", PRINTER_STATUS_IDLE),
+              PrinterFirmwareUpdater::FW_FAILED_TRANSFER);
+    EXPECT_EQ(steps, (QStringList{"download", "send", "upgrade", "finished:failed"}));
+    EXPECT_EQ(FirmwareRequests(),
+              std::vector<std::string>{"F106 S2000 C" + Checksum(Bytes(2000, 8))});
+}
+
+TEST_F(FirmwareUpdate, TheUserIsAskedWithTheProgramsBoxes) {
+    pelvane_test::EnglishTexts english;
+    Serve(Bytes(1000, 9), "engine");
+    for (const char* minSoftware : {"12.01.15.1", "13.0"}) {
+        PrinterFirmwareUpdater updater(&binding, &sync, false);
+        QString title, message;
+        auto shown = pelvane_test::WhenShown<AskMessageBox>([&](AskMessageBox* box) {
+            title = box->findChild<QLabel*>("lb_Title")->text();
+            message = box->findChild<QLabel*>("lb_Message")->text();
+            pelvane_test::SaveScreenshot(box, QString("firmware-update-ask-%1").arg(minSoftware));
+            pelvane_test::ClickButton(
+                box, box->findChild<QPushButton*>("btn_No")->isVisible() ? "btn_No" : "btn_Yes");
+        });
+        Serve(Bytes(1000, 9), "engine", {}, "1.0.4", minSoftware);
+        const int result = updater.Run(printer, "1.0.3", PRINTER_STATUS_IDLE);
+        ASSERT_TRUE(*shown);
+        Translation* t = Translation::Instance();
+        EXPECT_EQ(title, t->GetText("B_FW_UPGRADE"));
+        if (std::string(minSoftware) == "13.0") {
+            EXPECT_EQ(result, PrinterFirmwareUpdater::FW_NO_NEWER);
+            EXPECT_EQ(message, t->GetText("M_UPGRADE_SW_FIRST"));
+        } else {
+            EXPECT_EQ(result, PrinterFirmwareUpdater::FW_DECLINED);
+            EXPECT_EQ(message, t->GetText("M_HAVE_NEW_VERSION"));
+        }
+    }
 }
 
 TEST_F(FirmwareUpdate, TheFlowStopsEarlyWithItsResultCode) {

@@ -179,6 +179,7 @@ TEST_F(SoftwareUpdate, RefusesAnInstallerOverPlainHttpOrWithoutDigest) {
 }
 
 TEST_F(SoftwareUpdate, CancelInTheProgressWindowStopsTheDownload) {
+    pelvane_test::EnglishTexts english;
     LocalHttpServer::Options slow;
     slow.pauseMs = 400;
     auto files = pelvane_test::StartTlsServer(slow);
@@ -234,6 +235,7 @@ TEST_F(SoftwareUpdate, AWebSiteThatSendsNoDataMeansNoNetwork) {
 }
 
 TEST_F(SoftwareUpdate, AFailedQueryShowsTheServiceUnavailableBox) {
+    pelvane_test::EnglishTexts english;
     server->SetReply({HttpReply("", "500 Internal Server Error")});
     UpdateSoftwareWrapper update(0);
     QString title, message, button;
