@@ -67,12 +67,12 @@ bool UserAccount::Login(const QString& email, const QString& /*password*/) {
     connect(tool_.get(), &WebRequestTool::signalErrorOccurred, this,
             [](const QString& message) { qWarning().noquote() << "Login failed:" << message; });
     connect(tool_.get(), &WebRequestTool::signalResponseFinished, this, [&] { ended = true; });
-    tool_->Get(request, kLoginWaitMs);
-    // The tool's watchdog ends the request after kLoginWaitMs; the clock
+    tool_->Get(request, waitLimitMs_);
+    // The tool's watchdog ends the request after the wait limit; the clock
     // bounds the wait as well should the watchdog's end not arrive.
     QElapsedTimer clock;
     clock.start();
-    while (!ended && clock.elapsed() < kLoginWaitMs + 1000) {
+    while (!ended && clock.elapsed() < waitLimitMs_ + 1000) {
         QEventLoop slice;
         QTimer::singleShot(100, &slice, &QEventLoop::quit);
         connect(tool_.get(), &WebRequestTool::signalResponseFinished, &slice, &QEventLoop::quit);

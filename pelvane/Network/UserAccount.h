@@ -25,13 +25,13 @@ class UserAccount : public QObject {
     bool IsOnline() const { return true; }
 
     /// Sends the login request for email and waits, letting the event loop
-    /// run in slices of at most 100 ms, until the reply ended or
-    /// kLoginWaitMs passed. The password takes no part in the request.
-    /// Returns true in every case.
+    /// run in slices of at most 100 ms, until the reply ended or the wait
+    /// limit passed. The password takes no part in the request. Returns true
+    /// in every case.
     bool Login(const QString& email, const QString& password);
 
-    /// The bound on Login's wait for the member service.
-    static constexpr int kLoginWaitMs = 30000;
+    /// The bound on Login's wait for the member service (30 s by default).
+    void SetWaitLimitMs(int ms) { waitLimitMs_ = ms; }
 
     static QString HostSettingKey() { return QStringLiteral("MemberServiceHost"); }
     static QString PortSettingKey() { return QStringLiteral("MemberServicePort"); }
@@ -42,4 +42,5 @@ class UserAccount : public QObject {
 
   private:
     std::unique_ptr<WebRequestTool> tool_;
+    int waitLimitMs_ = 30000;
 };

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -247,5 +248,36 @@ TEST_F(Login, AFailedServiceStillReturns) {
         EXPECT_TRUE(UserAccount::Instance().Login("user@example.com", "pw-secret"));
         EXPECT_FALSE(log.All().contains("pw-secret"));
     }
+}
+}  // namespace
+
+namespace {
+TEST(LoginWait, IsBounded) {
+    pelvane_test::ScratchEnvironment env;
+    LocalHttpServer::Options silent;
+    silent.pauseMs = 1500;
+    auto server = pelvane_test::StartTlsServer(silent);
+    ASSERT_TRUE(server);
+    pelvane_test::TrustServers({server.get()});
+    const std::string body = R"({"retCode":"0"})";
+    const std::string reply = HttpReply(body);
+    server->SetReply({reply.substr(0, 20), reply.substr(20)});
+    JovConfigWrapper& config = JovConfigWrapper::Instance();
+    config.setSettingsRegistry(UserAccount::HostSettingKey(), "127.0.0.1");
+    config.setSettingsRegistry(UserAccount::PortSettingKey(), QString::number(server->Port()));
+    config.setSettingsRegistry(UserAccount::KeySettingKey(), "0123456789abcdef0123456789abcdef");
+    UserAccount& account = UserAccount::Instance();
+    account.SetWaitLimitMs(300);
+    // The event loop keeps running while it waits.
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+    tick.start(20);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(account.Login("user@example.com", "pw"));
+    EXPECT_LT(clock.elapsed(), 2500);
+    EXPECT_GT(ticks, 5);
+    account.SetWaitLimitMs(30000);
 }
 }  // namespace
