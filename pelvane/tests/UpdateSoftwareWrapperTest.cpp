@@ -256,6 +256,19 @@ TEST_F(SoftwareUpdate, AFailedQueryShowsTheServiceUnavailableBox) {
     EXPECT_EQ(button, t->GetText("B_OK"));
 }
 
+TEST_F(SoftwareUpdate, AHostSettingThatIsNoHostMakesNoRequest) {
+    const std::string port = std::to_string(server->Port());
+    for (const std::string& host :
+         {"127.0.0.1:" + port + "/path", "user@127.0.0.1:" + port, "127.0.0.1:" + port + "?q",
+          "127.0.0.1:" + port + "#f", std::string("127.0.0.1:99999")}) {
+        SetHosts(QString::fromStdString(site->HostAndPort()), QString::fromStdString(host));
+        UpdateSoftwareWrapper update(1);
+        QString latest, note;
+        EXPECT_FALSE(update.CheckNewVersionAvailable("12.01.15.1", latest, note)) << host;
+    }
+    EXPECT_EQ(server->ConnectionCount(), 0);
+}
+
 TEST(SoftwareUpdateTls, AnUntrustedCertificateIsRejected) {
     ScratchEnvironment env;
     auto server = pelvane_test::StartTlsServer();
