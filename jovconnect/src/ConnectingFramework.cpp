@@ -467,7 +467,10 @@ bool ConnectingFramework::ReadPrintingInfo(PrintingInfo& info, const std::functi
         l = p.GetIntValue("L");
         t = p.GetIntValue("T");
     });
-    if (info.result != 0) return true;
+    if (info.result != 0) {
+        info.serial.clear();
+        return true;
+    }
     info.totalLayers = l;
     info.totalTime = t;
     return true;

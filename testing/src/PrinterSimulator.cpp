@@ -351,11 +351,11 @@ bool PrinterSimulator::TakeJobBlock(Client& client, std::uint64_t credit) {
                 jobEnded_.notify_all();
                 if (options_.printLayerMs > 0) {
                     // The Android family sends its three header parts first.
-                    const bool android = !job.announcements.empty() &&
-                                         job.announcements[0].rfind("F508", 0) == 0;
+                    const bool android =
+                        !job.announcements.empty() && job.announcements[0].rfind("F508", 0) == 0;
                     const std::size_t parts = android ? 3 : 0;
-                    const int layers = static_cast<int>(
-                        job.frames.size() > parts ? job.frames.size() - parts : 0);
+                    const int layers =
+                        static_cast<int>(job.frames.size() > parts ? job.frames.size() - parts : 0);
                     if (layers > 0) StartPrintLocked(layers, options_.printLayerMs);
                 }
                 return true;
@@ -473,8 +473,8 @@ std::string PrinterSimulator::Reply(Client& client, const std::string& line, int
         case 105: {
             const Resin& r = options_.resin;
             return n + " OK S" + std::to_string(r.state) + " R" + std::to_string(r.remaining) +
-                   " C:" + r.name + " V" + std::to_string(r.v) + " P" + std::to_string(r.p) +
-                   " Q" + r.q;
+                   " C:" + r.name + " V" + std::to_string(r.v) + " P" + std::to_string(r.p) + " Q" +
+                   r.q;
         }
         case 107:
             PrintStatus();
@@ -483,8 +483,8 @@ std::string PrinterSimulator::Reply(Client& client, const std::string& line, int
         case 120: {
             const Resin& r = options_.resin;
             return n + " OK S" + std::to_string(r.state) + " T" + std::to_string(r.total) + " N" +
-                   r.shortName + " D" + std::to_string(r.percent) + " E" + r.expiry + " L" +
-                   r.lot + " R" + std::to_string(r.r);
+                   r.shortName + " D" + std::to_string(r.percent) + " E" + r.expiry + " L" + r.lot +
+                   " R" + std::to_string(r.r);
         }
         case 157:
             if (!options_.jobRecords.empty()) {
@@ -724,8 +724,8 @@ void PrinterSimulator::StartPrintLocked(int layers, int layerMs) {
     print_.layerMs = std::max(layerMs, 1);
     print_.start = std::chrono::steady_clock::now();
     totalLayers_ = print_.layers;
-    totalSeconds_ = static_cast<int>((static_cast<long long>(print_.layers) * print_.layerMs + 999) /
-                                     1000);
+    totalSeconds_ =
+        static_cast<int>((static_cast<long long>(print_.layers) * print_.layerMs + 999) / 1000);
 }
 void PrinterSimulator::StopPrint() {
     std::lock_guard lock(mutex_);

@@ -89,7 +89,7 @@ class PrinterSimulator {
         std::string e = "12.5";                  // F176 E R H A
         int r = 1, h = 2;
         std::string a = "0.05";
-        int v = 1;                     // F177 V I =
+        int v = 1;  // F177 V I =
         std::string info = "Job";
         std::string packed = "2406011";
     };
