@@ -258,7 +258,6 @@ void PrinterControlRefactoring::ResetPrinterData() {
 void PrinterControlRefactoring::MakeCurrent(const SearchingResult& printer) {
     const PrinterType previous = printer_.type;
     printer_ = printer;
-    pollType_ = printer.type;
     if (printer.type != previous) emit signalPrinterTypeChanged(printer.type);
     emit signalPrinterChanged(printer_);
 }
@@ -374,9 +373,8 @@ void PrinterControlRefactoring::PollOnce() {
     };
     auto state = std::make_shared<State>();
     JovConnectWrapper* binding = binding_;
-    const int type = pollType_;
     const bool done = executor->Run(
-        [state, binding, type] {
+        [state, binding] {
             state->started = true;
             Poll& p = state->poll;
             p.statusResult = binding->API_GetPrinterStatus(&p.rawStatus);
@@ -384,7 +382,7 @@ void PrinterControlRefactoring::PollOnce() {
             ResinInfo& r = p.resin;
             p.resinResult = binding->API_GetResinInfo2(&r.status, &r.remaining, r.colour,
                                                        &r.resinId, r.serialNumber);
-            if (type == PRINTER_ARVO120) p.tankResult = binding->API_GetTankType(&p.tank);
+            p.tankResult = binding->API_GetTankType(&p.tank);
         },
         callTimeoutMs_);
     // Another caller kept the executor (a job being sent): no news.

@@ -206,6 +206,4 @@ class PrinterControlRefactoring : public QObject {
     static constexpr int kNoStatus = -100;
     /// The status last read outside the timer.
     int lastStatus_ = PRINTER_STATUS_UNCONNECTED;
-    /// The printer type the status thread reads.
-    std::atomic<int> pollType_{PRINTER_NONE};
 };
