@@ -240,7 +240,12 @@ void PrinterControlRefactoring::SetConnected(bool connected) {
 }
 
 void PrinterControlRefactoring::Disconnected(const char* what, int result) {
-    qWarning() << what << result;
+    if (result == kNoAnswer)
+        qWarning() << what << "no answer within" << callTimeoutMs_.load() << "ms";
+    else if (result == kNoBinding)
+        qWarning() << what << "no connection library";
+    else
+        qWarning() << what << result;
     SetConnected(false);
 }
 
@@ -297,7 +302,10 @@ void PrinterControlRefactoring::ConnectToPrinter(const SearchingResult& printer,
         return 0;
     });
     if (result != 0) {
-        qWarning() << "Connect to printer failure: err=" << result;
+        if (result == kNoAnswer || result == kBusy || result == kNoBinding)
+            qWarning() << "Connect to printer failure: err=" << result << "(no answer)";
+        else
+            qWarning() << "Connect to printer failure: err=" << result;
         emit signalErrorOccurred(kErrorConnectFailed);
         SetConnected(false);
         return;
