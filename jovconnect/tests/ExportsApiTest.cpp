@@ -194,11 +194,99 @@ TEST_F(Api, DiscoversAndConnectsByAddressAndSerial) {
 
 TEST_F(Api, WithoutADeviceEveryOperationSaysSo) {
     Start();
-    int status = 0;
-    EXPECT_EQ(API_GetPrinterStatus(&status), 2);
-    EXPECT_EQ(API_DisconnectAp(), 2);
-    EXPECT_EQ(API_SendPrintFile(u"/x.vxn", nullptr), 2);
-    EXPECT_EQ(API_ChooseDevice(1, 0), 3);
+    char t[14][128] = {};
+    int n[5] = {};
+    bool flag = false;
+    float f = 0;
+    const std::string data(30000, 'd');
+    const struct {
+        const char* name;
+        std::function<int()> call;
+        int result;
+    } cases[] = {
+        {"ChooseDevice", [] { return API_ChooseDevice(1, 0); }, 3},
+        {"ConnectNetWorkDevice", [] { return API_ConnectNetWorkDevice("127.0.0.1"); }, 3},
+        {"ConnectDeviceBySN bad type", [] { return API_ConnectDeviceBySN(7, "SN0001"); }, 2},
+        {"GetDeviceInfo", [&] { return API_GetDeviceInfo(t[0], 1, 0, 0); }, 2},
+        {"GetPrinterInfo", [&] { return API_GetPrinterInfo(t[0], t[1], t[2], t[3], t[4]); }, 2},
+        {"GetPrinterStatus", [&] { return API_GetPrinterStatus(&n[0]); }, 2},
+        {"GetPrinterStatusWithErrorCode",
+         [&] { return API_GetPrinterStatusWithErrorCode(&n[0], &n[1]); }, 2},
+        {"GetPrintingStatus", [&] { return API_GetPrintingStatus(&n[0], &n[1], &n[2]); }, 2},
+        {"GetResinInfo",
+         [&] { return API_GetResinInfo(&n[0], &n[1], t[0], &n[2], t[1], t[2], t[3]); }, 2},
+        {"GetResinInfo2", [&] { return API_GetResinInfo2(&n[0], &n[1], t[0], &n[2], t[1]); }, 2},
+        {"GetTotalLayerAndTime", [&] { return API_GetTotalLayerAndTime(&n[0], &n[1]); }, 2},
+        {"GetTankType", [&] { return API_GetTankType(&n[0]); }, 2},
+        {"GetSensorStatusAV120",
+         [&] {
+             return API_GetSensorStatusAV120(t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7], t[8],
+                                             t[9], t[10], t[11], t[12]);
+         },
+         2},
+        {"GetRepositionProcessing", [&] { return API_GetRepositionProcessing(&flag); }, 2},
+        {"IsOpenModeSupported", [&] { return API_IsOpenModeSupported(&flag); }, 2},
+        {"GetNickName", [&] { return API_GetNickName(t[0]); }, 2},
+        {"SetNickName", [] { return API_SetNickName("name"); }, 2},
+        {"GetAndroidVersion", [&] { return API_GetAndroidVersion(t[0]); }, 2},
+        {"GetLCMPanelVersion", [&] { return API_GetLCMPanelVersion(t[0]); }, 2},
+        {"GetMacAddressLan", [&] { return API_GetMacAddressLan(t[0]); }, 2},
+        {"GetMacAddressWifi", [&] { return API_GetMacAddressWifi(t[0]); }, 2},
+        {"GetLedUseTime", [&] { return API_GetLedUseTime(t[0]); }, 2},
+        {"GetPDSensorData", [&] { return API_GetPDSensorData(1, t[0], t[1]); }, 2},
+        {"GetLSULaserPWMvalues",
+         [&] { return API_GetLSULaserPWMvalues(t[0], t[1], t[2], t[3], t[4]); }, 2},
+        {"GetLSUFlashParameter",
+         [&] { return API_GetLSUFlashParameter(t[0], t[1], t[2], t[3], t[4], t[5]); }, 2},
+        {"GetLSUFlashParameterAV150",
+         [&] {
+             return API_GetLSUFlashParameterAV150(t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7],
+                                                  t[8], t[9], t[10], t[11], t[12], t[13]);
+         },
+         2},
+        {"GetCurrJobIndexAndTotalSize",
+         [&] { return API_GetCurrJobIndexAndTotalSize(&n[0], &n[1]); }, 2},
+        {"GetJobCounter", [&] { return API_GetJobCounter(&n[0], &n[1], &n[2], &n[3], &n[4]); }, 2},
+        {"GetJobInfo1", [&] { return API_GetJobInfo1(1, &n[0], &n[1], &n[2], &n[3], t[0]); }, 2},
+        {"GetJobInfo2", [&] { return API_GetJobInfo2(1, &n[0], &n[1], &n[2], &n[3]); }, 2},
+        {"GetJobInfo3", [&] { return API_GetJobInfo3(1, &f, &n[0], &n[1], &f); }, 2},
+        {"GetJobInfo4",
+         [&] { return API_GetJobInfo4(1, &n[0], t[0], t[1], t[2], t[3], t[4], t[5]); }, 2},
+        {"GetLastUpdatedIndex", [&] { return API_GetLastUpdatedIndex(&n[0]); }, 2},
+        {"SetLastUpdatedIndex", [] { return API_SetLastUpdatedIndex(3); }, 2},
+        {"GetZCompensation", [&] { return API_GetZCompensation(&flag); }, 2},
+        {"SetZCompensation", [] { return API_SetZCompensation(1); }, 2},
+        {"GetLaserPower", [&] { return API_GetLaserPower(&n[0]); }, 2},
+        {"SetLaserPower", [] { return API_SetLaserPower(5); }, 2},
+        {"GetApList",
+         [&] {
+             char* list[] = {t[0]};
+             n[0] = 1;
+             return API_GetApList(list, &n[0], 128);
+         },
+         2},
+        {"GetApAttribute", [&] { return API_GetApAttribute("Lab", &n[0], &n[1]); }, 2},
+        {"ConnectAp", [] { return API_ConnectAp("Lab", "key"); }, 2},
+        {"DisconnectAp", [] { return API_DisconnectAp(); }, 2},
+        {"IsconnectedAp", [&] { return API_IsconnectedAp(&flag, t[0], t[1]); }, 2},
+        {"SendPrintFile", [] { return API_SendPrintFile(u"/x.vxn", nullptr); }, 2},
+        {"SetFWUpdateFileInfo_Engine", [] { return API_SetFWUpdateFileInfo_Engine(10, "x"); }, 2},
+        {"SendFWData", [&] { return API_SendFWData(data.data(), 10); }, 2},
+        {"SkipSLAWarmup", [] { return API_SkipSLAWarmup(); }, 2},
+        {"StartFWUpdateFileInfo_LCM", [&] { return API_StartFWUpdateFileInfo_LCM(10, "x", t[0]); },
+         2},
+        {"SendFWPanelData",
+         [&] { return API_SendFWPanelData(data.data(), static_cast<int>(data.size())); }, 2},
+        {"FinishFWUpdateFileInfo_LCM", [&] { return API_FinishFWUpdateFileInfo_LCM(t[0]); }, 2},
+        {"SetFWUpdateFileInfo_Android", [] { return API_SetFWUpdateFileInfo_Android(10, 1, "x"); },
+         2},
+        {"SendFWDataAndroid", [&] { return API_SendFWDataAndroid(data.data(), 10); }, 2},
+        {"StartFWUpgradeProcess", [] { return API_StartFWUpgradeProcess(); }, 2},
+        // Port settings need no device.
+        {"SetUpdPort", [this] { return API_SetUpdPort(simulator->UdpPort()); }, 0},
+        {"SetUpdPort out of range", [] { return API_SetUpdPort(70000); }, 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.call(), c.result) << c.name;
     EXPECT_TRUE(simulator->Requests().empty());
 }
 
