@@ -355,7 +355,7 @@ bool PrinterSimulator::TakeJobBlock(Client& client, std::uint64_t credit) {
                         !job.announcements.empty() && job.announcements[0].rfind("F508", 0) == 0;
                     const std::size_t parts = android ? 3 : 0;
                     const int layers =
-                        static_cast<int>(job.frames.size() > parts ? job.frames.size() - parts : 0);
+                        static_cast<int>(job.frameCount > parts ? job.frameCount - parts : 0);
                     if (layers > 0) StartPrintLocked(layers, options_.printLayerMs);
                 }
                 return true;
@@ -371,13 +371,15 @@ bool PrinterSimulator::TakeJobBlock(Client& client, std::uint64_t credit) {
             const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(
                 {client.frameRemaining, client.buffer.size(), credit - taken}));
             const auto* bytes = reinterpret_cast<const std::uint8_t*>(client.buffer.data());
-            client.frame.insert(client.frame.end(), bytes, bytes + n);
+            if (options_.keepFrames) client.frame.insert(client.frame.end(), bytes, bytes + n);
+            job.frameBytes += n;
             client.buffer.erase(0, n);
             client.frameRemaining -= n;
             taken += n;
         }
         if (client.inFrame && client.frameRemaining == 0) {
-            job.frames.push_back(std::move(client.frame));
+            ++job.frameCount;
+            if (options_.keepFrames) job.frames.push_back(std::move(client.frame));
             client.frame.clear();
             client.inFrame = false;
         }

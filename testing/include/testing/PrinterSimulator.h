@@ -57,6 +57,8 @@ class PrinterSimulator {
     struct Job {
         std::vector<std::string> announcements;         // request lines of the job, in order
         std::vector<std::vector<std::uint8_t>> frames;  // header parts, then layers
+        std::size_t frameCount = 0;                     // frames received, also when not kept
+        std::uint64_t frameBytes = 0;
         std::vector<std::uint8_t> preview;
         bool complete = false;   // the end frame arrived
         bool cancelled = false;  // F104 S2 arrived
@@ -133,6 +135,9 @@ class PrinterSimulator {
         /// Job records, index 1 first; empty: every index has a made-up record.
         std::vector<JobRecord> jobRecords;
         JobCounter jobCounter;
+        /// Keep the bytes of received frames (false: only count them, for
+        /// benchmarks that send large jobs).
+        bool keepFrames = true;
     };
 
     PrinterSimulator();
