@@ -1398,4 +1398,30 @@ INSTANTIATE_TEST_SUITE_P(
                         2u << 20, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(Api, VemmoResinAndTheScalingRoundTrip) {
+    Start();
+    ConnectingFramework* f = ConnectingFramework::Instance();
+    float x = 0, y = 0, z = 0;
+    EXPECT_EQ(f->GetBCPScaling(x, y, z), 2);
+    Connect();
+    Texts values;
+    ASSERT_EQ(f->GetResinInfo_Vemmo(values), 0);
+    EXPECT_EQ(values, (Texts{"1", "2"}));
+    const std::size_t before = simulator->Requests().size();
+    EXPECT_EQ(f->GetPrinterInfo_Vemmo(), 1) << "no command 354";
+    EXPECT_EQ(simulator->Requests().size(), before);
+    ASSERT_EQ(f->GetBCPScaling(x, y, z), 0);
+    EXPECT_FLOAT_EQ(x, 1.0f);
+    ASSERT_EQ(f->SetBCPScaling(1.0f, 0.9985f, 1.0025f), 0);
+    EXPECT_EQ(simulator->Requests().back(), "F370 X10000.000000 Y9985.000000 Z10025.000977");
+    ASSERT_EQ(f->GetBCPScaling(x, y, z), 0);
+    EXPECT_FLOAT_EQ(y, 0.9985f);
+    EXPECT_FLOAT_EQ(z, 1.0025f);
+    // Factors out of range are not sent.
+    for (const float bad : {0.0f, 6.6f, -1.0f}) EXPECT_EQ(f->SetBCPScaling(1, bad, 1), 30) << bad;
+    EXPECT_EQ(simulator->Requests().size(), before + 3);
+    simulator->SetReply("F369", "F369 OK X1 Y1 Z1");
+    EXPECT_EQ(f->GetBCPScaling(x, y, z), 29) << "OK must be the fifth token";
+}
+
 }  // namespace

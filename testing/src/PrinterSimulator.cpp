@@ -553,7 +553,17 @@ std::string PrinterSimulator::Reply(Client& client, const std::string& line, int
         case 356:
             return n + " OK A:1 B:2";
         case 369:
-            return n + " X10000 Y10000 Z10000 OK";
+            return n + " X" + scaling_[0] + " Y" + scaling_[1] + " Z" + scaling_[2] + " OK";
+        case 370: {
+            // X9985.000000: kept as the whole number.
+            const char* keys[] = {"X", "Y", "Z"};
+            for (int i = 0; i < 3; ++i) {
+                const std::string v = Field(t, keys[i]);
+                if (v.empty()) return n + " ERR";
+                scaling_[i] = std::to_string(ToU64(v.substr(0, v.find('.'))));
+            }
+            return n + " OK";
+        }
         case 515:
             return n + " OK R0";
         case 839:

@@ -245,7 +245,9 @@ class PrinterSimulator {
     } print_;
     int totalLayers_ = 1000;  // F107 L and T: the last print's totals
     int totalSeconds_ = 3600;
-    bool androidReceived_ = false;  // F506 data arrived, F507 installs it
+    bool androidReceived_ = false;
+    std::string scaling_[3] = {
+        "10000", "10000", "10000"};  // F369, set by F370  // F506 data arrived, F507 installs it
 };
 
 }  // namespace jov::testing
