@@ -1158,6 +1158,9 @@ TEST_F(Api, ASearchWhileConnectedAsksTheChosenPrinterOverItsConnection) {
     options.serial = "SN5";
     Start(options, 5000);
     Connect();
+    int status = -1;
+    // Answered: the chosen connection has been accepted.
+    ASSERT_EQ(API_GetPrinterStatus(&status), 0);
     const int connections = simulator->Connections();
     char id[128] = {};
     char* ids[] = {id};
@@ -1165,7 +1168,6 @@ TEST_F(Api, ASearchWhileConnectedAsksTheChosenPrinterOverItsConnection) {
     ASSERT_EQ(API_GetDeviceList(1, ids, &count, 128, 300), 0);
     EXPECT_STREQ(id, "SN5");
     EXPECT_EQ(simulator->Connections(), connections);
-    int status = -1;
     EXPECT_EQ(API_GetPrinterStatus(&status), 0);
 }
 
