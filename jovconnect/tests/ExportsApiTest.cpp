@@ -1426,4 +1426,45 @@ TEST_F(Api, VemmoResinAndTheScalingRoundTrip) {
     EXPECT_EQ(f->GetBCPScaling(x, y, z), 29) << "OK must be the fifth token";
 }
 
+// The count on return is the number of devices found, also beyond the
+// buffers given; only as many buffers as the count on entry are written.
+TEST_F(Api, ADeviceListCountsEveryDeviceFoundBeyondTheBuffers) {
+    Start();
+    // Nodes that answer nothing: found, with an empty identity.
+    for (const char* node : {"lp0", "lp1", "lp2"}) folder.Write(node, "");
+    char a[8] = "keep", b[8] = "keep";
+    char* ids[] = {a, b};
+    const struct {
+        int entry;
+        char** list;
+        int result;
+        int count;
+        const char* first;
+        const char* second;
+    } cases[] = {
+        {1, ids, 0, 3, "", "keep"},         {2, ids, 0, 3, "", ""},
+        {0, ids, 0, 3, "keep", "keep"},     {-5, ids, 0, 3, "keep", "keep"},
+        {2, nullptr, 0, 3, "keep", "keep"},
+    };
+    for (const auto& c : cases) {
+        std::strcpy(a, "keep");
+        std::strcpy(b, "keep");
+        int count = c.entry;
+        EXPECT_EQ(API_GetDeviceList(0, c.list, &count, 8, 10), c.result) << c.entry;
+        EXPECT_EQ(count, c.count) << c.entry;
+        EXPECT_STREQ(a, c.first) << c.entry;
+        EXPECT_STREQ(b, c.second) << c.entry;
+    }
+    int count = 2;
+    EXPECT_EQ(API_GetDeviceList(1, ids, &count, 8, 300), 0);
+    EXPECT_EQ(count, 1);
+    EXPECT_STREQ(a, "SN0001");
+    EXPECT_STREQ(b, "keep");
+    // None found.
+    for (const char* node : {"lp0", "lp1", "lp2"}) std::remove(folder.File(node).c_str());
+    count = 2;
+    EXPECT_EQ(API_GetDeviceList(0, ids, &count, 8, 10), 1);
+    EXPECT_EQ(count, 0);
+}
+
 }  // namespace
