@@ -3,6 +3,7 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 #include "Discovery.h"
@@ -47,6 +48,21 @@ int Run(IConnect* connection, int number, const Texts& parameters, Read&& read) 
 
 int Run(IConnect* connection, int number, const Texts& parameters) {
     return Run(connection, number, parameters, [](const GeneralCommandProc&, const Texts&) {});
+}
+
+/// Runs a command the framework builds itself; values receives the reply's
+/// values when it was OK. 0, 1 (no usable reply) or 29.
+int RunOwn(CommandBase& command, Texts* values = nullptr) {
+    bool ok = false;
+    Texts read;
+    command.replyCallback = [&](int, int, bool statusOk, Texts v) {
+        ok = statusOk;
+        read = std::move(v);
+    };
+    if (command.Execute() != 0) return kCommandFailed;
+    if (!ok) return kNotOk;
+    if (values) *values = std::move(read);
+    return kOk;
 }
 
 }  // namespace
@@ -359,6 +375,56 @@ int ConnectingFramework::GetNickName(std::string& name) {
     return Run(connection_.get(), 197, {}, [&](const GeneralCommandProc&, const Texts& v) {
         name = v.empty() ? std::string() : v[0];
     });
+}
+
+// Vemmo family and scaling.
+
+int ConnectingFramework::GetResinInfo_Vemmo(Texts& values) {
+    std::lock_guard lock(mutex_);
+    if (!connection_) return kNoDevice;
+    F356Cmd command(connection_.get(), {});
+    return RunOwn(command, &values);
+}
+
+int ConnectingFramework::GetPrinterInfo_Vemmo() {
+    std::lock_guard lock(mutex_);
+    if (!connection_) return kNoDevice;
+    auto command = CreateCommand(connection_.get(), 354, {});
+    if (!command) return kCommandFailed;
+    return RunOwn(*command);
+}
+
+int ConnectingFramework::GetBCPScaling(float& x, float& y, float& z) {
+    std::lock_guard lock(mutex_);
+    if (!connection_) return kNoDevice;
+    F369Cmd command(connection_.get(), {});
+    Texts values;
+    const int r = RunOwn(command, &values);
+    if (r != kOk) return r;
+    float read[3] = {};
+    for (std::size_t i = 0; i < 3; ++i) {
+        int n = 0;
+        if (i >= values.size() || !ReadInt(values[i], n)) return kCommandFailed;
+        read[i] = static_cast<float>(n) / 10000.0f;
+    }
+    x = read[0];
+    y = read[1];
+    z = read[2];
+    return kOk;
+}
+
+int ConnectingFramework::SetBCPScaling(float x, float y, float z) {
+    Texts parameters;
+    for (const float factor : {x, y, z}) {
+        if (!(factor >= 0.0001f && factor <= 6.5535f)) return kBadParameter;
+        char text[32];
+        std::snprintf(text, sizeof text, "%f", static_cast<double>(factor * 10000.0f));
+        parameters.push_back(text);
+    }
+    std::lock_guard lock(mutex_);
+    if (!connection_) return kNoDevice;
+    F370Cmd command(connection_.get(), parameters);
+    return RunOwn(command);
 }
 
 // Wi-Fi.

@@ -88,6 +88,17 @@ class ConnectingFramework {
     int SetNickName(const std::string& name);
     int GetNickName(std::string& name);
 
+    // Vemmo family and scaling (commands the framework builds itself).
+    /// F356: the resin values of a Vemmo printer, in reply order.
+    int GetResinInfo_Vemmo(Texts& values);
+    /// F354: there is no such command, so nothing is sent; 1.
+    int GetPrinterInfo_Vemmo();
+    /// F369: the X, Y and Z scale factors (the printer's values / 10000).
+    int GetBCPScaling(float& x, float& y, float& z);
+    /// F370: sends the factors times 10000; a factor outside 0.0001 to
+    /// 6.5535 sends nothing and gives 30.
+    int SetBCPScaling(float x, float y, float z);
+
     // Wi-Fi.
     /// Lists at most limit access points; total receives the printer's count.
     int GetApList(std::vector<std::string>& names, int limit, int& total);

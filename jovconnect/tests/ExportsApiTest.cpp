@@ -194,11 +194,99 @@ TEST_F(Api, DiscoversAndConnectsByAddressAndSerial) {
 
 TEST_F(Api, WithoutADeviceEveryOperationSaysSo) {
     Start();
-    int status = 0;
-    EXPECT_EQ(API_GetPrinterStatus(&status), 2);
-    EXPECT_EQ(API_DisconnectAp(), 2);
-    EXPECT_EQ(API_SendPrintFile(u"/x.vxn", nullptr), 2);
-    EXPECT_EQ(API_ChooseDevice(1, 0), 3);
+    char t[14][128] = {};
+    int n[5] = {};
+    bool flag = false;
+    float f = 0;
+    const std::string data(30000, 'd');
+    const struct {
+        const char* name;
+        std::function<int()> call;
+        int result;
+    } cases[] = {
+        {"ChooseDevice", [] { return API_ChooseDevice(1, 0); }, 3},
+        {"ConnectNetWorkDevice", [] { return API_ConnectNetWorkDevice("127.0.0.1"); }, 3},
+        {"ConnectDeviceBySN bad type", [] { return API_ConnectDeviceBySN(7, "SN0001"); }, 2},
+        {"GetDeviceInfo", [&] { return API_GetDeviceInfo(t[0], 1, 0, 0); }, 2},
+        {"GetPrinterInfo", [&] { return API_GetPrinterInfo(t[0], t[1], t[2], t[3], t[4]); }, 2},
+        {"GetPrinterStatus", [&] { return API_GetPrinterStatus(&n[0]); }, 2},
+        {"GetPrinterStatusWithErrorCode",
+         [&] { return API_GetPrinterStatusWithErrorCode(&n[0], &n[1]); }, 2},
+        {"GetPrintingStatus", [&] { return API_GetPrintingStatus(&n[0], &n[1], &n[2]); }, 2},
+        {"GetResinInfo",
+         [&] { return API_GetResinInfo(&n[0], &n[1], t[0], &n[2], t[1], t[2], t[3]); }, 2},
+        {"GetResinInfo2", [&] { return API_GetResinInfo2(&n[0], &n[1], t[0], &n[2], t[1]); }, 2},
+        {"GetTotalLayerAndTime", [&] { return API_GetTotalLayerAndTime(&n[0], &n[1]); }, 2},
+        {"GetTankType", [&] { return API_GetTankType(&n[0]); }, 2},
+        {"GetSensorStatusAV120",
+         [&] {
+             return API_GetSensorStatusAV120(t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7], t[8],
+                                             t[9], t[10], t[11], t[12]);
+         },
+         2},
+        {"GetRepositionProcessing", [&] { return API_GetRepositionProcessing(&flag); }, 2},
+        {"IsOpenModeSupported", [&] { return API_IsOpenModeSupported(&flag); }, 2},
+        {"GetNickName", [&] { return API_GetNickName(t[0]); }, 2},
+        {"SetNickName", [] { return API_SetNickName("name"); }, 2},
+        {"GetAndroidVersion", [&] { return API_GetAndroidVersion(t[0]); }, 2},
+        {"GetLCMPanelVersion", [&] { return API_GetLCMPanelVersion(t[0]); }, 2},
+        {"GetMacAddressLan", [&] { return API_GetMacAddressLan(t[0]); }, 2},
+        {"GetMacAddressWifi", [&] { return API_GetMacAddressWifi(t[0]); }, 2},
+        {"GetLedUseTime", [&] { return API_GetLedUseTime(t[0]); }, 2},
+        {"GetPDSensorData", [&] { return API_GetPDSensorData(1, t[0], t[1]); }, 2},
+        {"GetLSULaserPWMvalues",
+         [&] { return API_GetLSULaserPWMvalues(t[0], t[1], t[2], t[3], t[4]); }, 2},
+        {"GetLSUFlashParameter",
+         [&] { return API_GetLSUFlashParameter(t[0], t[1], t[2], t[3], t[4], t[5]); }, 2},
+        {"GetLSUFlashParameterAV150",
+         [&] {
+             return API_GetLSUFlashParameterAV150(t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7],
+                                                  t[8], t[9], t[10], t[11], t[12], t[13]);
+         },
+         2},
+        {"GetCurrJobIndexAndTotalSize",
+         [&] { return API_GetCurrJobIndexAndTotalSize(&n[0], &n[1]); }, 2},
+        {"GetJobCounter", [&] { return API_GetJobCounter(&n[0], &n[1], &n[2], &n[3], &n[4]); }, 2},
+        {"GetJobInfo1", [&] { return API_GetJobInfo1(1, &n[0], &n[1], &n[2], &n[3], t[0]); }, 2},
+        {"GetJobInfo2", [&] { return API_GetJobInfo2(1, &n[0], &n[1], &n[2], &n[3]); }, 2},
+        {"GetJobInfo3", [&] { return API_GetJobInfo3(1, &f, &n[0], &n[1], &f); }, 2},
+        {"GetJobInfo4",
+         [&] { return API_GetJobInfo4(1, &n[0], t[0], t[1], t[2], t[3], t[4], t[5]); }, 2},
+        {"GetLastUpdatedIndex", [&] { return API_GetLastUpdatedIndex(&n[0]); }, 2},
+        {"SetLastUpdatedIndex", [] { return API_SetLastUpdatedIndex(3); }, 2},
+        {"GetZCompensation", [&] { return API_GetZCompensation(&flag); }, 2},
+        {"SetZCompensation", [] { return API_SetZCompensation(1); }, 2},
+        {"GetLaserPower", [&] { return API_GetLaserPower(&n[0]); }, 2},
+        {"SetLaserPower", [] { return API_SetLaserPower(5); }, 2},
+        {"GetApList",
+         [&] {
+             char* list[] = {t[0]};
+             n[0] = 1;
+             return API_GetApList(list, &n[0], 128);
+         },
+         2},
+        {"GetApAttribute", [&] { return API_GetApAttribute("Lab", &n[0], &n[1]); }, 2},
+        {"ConnectAp", [] { return API_ConnectAp("Lab", "key"); }, 2},
+        {"DisconnectAp", [] { return API_DisconnectAp(); }, 2},
+        {"IsconnectedAp", [&] { return API_IsconnectedAp(&flag, t[0], t[1]); }, 2},
+        {"SendPrintFile", [] { return API_SendPrintFile(u"/x.vxn", nullptr); }, 2},
+        {"SetFWUpdateFileInfo_Engine", [] { return API_SetFWUpdateFileInfo_Engine(10, "x"); }, 2},
+        {"SendFWData", [&] { return API_SendFWData(data.data(), 10); }, 2},
+        {"SkipSLAWarmup", [] { return API_SkipSLAWarmup(); }, 2},
+        {"StartFWUpdateFileInfo_LCM", [&] { return API_StartFWUpdateFileInfo_LCM(10, "x", t[0]); },
+         2},
+        {"SendFWPanelData",
+         [&] { return API_SendFWPanelData(data.data(), static_cast<int>(data.size())); }, 2},
+        {"FinishFWUpdateFileInfo_LCM", [&] { return API_FinishFWUpdateFileInfo_LCM(t[0]); }, 2},
+        {"SetFWUpdateFileInfo_Android", [] { return API_SetFWUpdateFileInfo_Android(10, 1, "x"); },
+         2},
+        {"SendFWDataAndroid", [&] { return API_SendFWDataAndroid(data.data(), 10); }, 2},
+        {"StartFWUpgradeProcess", [] { return API_StartFWUpgradeProcess(); }, 2},
+        // Port settings need no device.
+        {"SetUpdPort", [this] { return API_SetUpdPort(simulator->UdpPort()); }, 0},
+        {"SetUpdPort out of range", [] { return API_SetUpdPort(70000); }, 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.call(), c.result) << c.name;
     EXPECT_TRUE(simulator->Requests().empty());
 }
 
@@ -1070,6 +1158,9 @@ TEST_F(Api, ASearchWhileConnectedAsksTheChosenPrinterOverItsConnection) {
     options.serial = "SN5";
     Start(options, 5000);
     Connect();
+    int status = -1;
+    // Answered: the chosen connection has been accepted.
+    ASSERT_EQ(API_GetPrinterStatus(&status), 0);
     const int connections = simulator->Connections();
     char id[128] = {};
     char* ids[] = {id};
@@ -1077,7 +1168,6 @@ TEST_F(Api, ASearchWhileConnectedAsksTheChosenPrinterOverItsConnection) {
     ASSERT_EQ(API_GetDeviceList(1, ids, &count, 128, 300), 0);
     EXPECT_STREQ(id, "SN5");
     EXPECT_EQ(simulator->Connections(), connections);
-    int status = -1;
     EXPECT_EQ(API_GetPrinterStatus(&status), 0);
 }
 
@@ -1309,5 +1399,72 @@ INSTANTIATE_TEST_SUITE_P(
                         [](PrinterSimulator& s) { s.InjectFault(117, Fault::Garbage, 1000); },
                         2u << 20, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Api, VemmoResinAndTheScalingRoundTrip) {
+    Start();
+    ConnectingFramework* f = ConnectingFramework::Instance();
+    float x = 0, y = 0, z = 0;
+    EXPECT_EQ(f->GetBCPScaling(x, y, z), 2);
+    Connect();
+    Texts values;
+    ASSERT_EQ(f->GetResinInfo_Vemmo(values), 0);
+    EXPECT_EQ(values, (Texts{"1", "2"}));
+    const std::size_t before = simulator->Requests().size();
+    EXPECT_EQ(f->GetPrinterInfo_Vemmo(), 1) << "no command 354";
+    EXPECT_EQ(simulator->Requests().size(), before);
+    ASSERT_EQ(f->GetBCPScaling(x, y, z), 0);
+    EXPECT_FLOAT_EQ(x, 1.0f);
+    ASSERT_EQ(f->SetBCPScaling(1.0f, 0.9985f, 1.0025f), 0);
+    EXPECT_EQ(simulator->Requests().back(), "F370 X10000.000000 Y9985.000000 Z10025.000977");
+    ASSERT_EQ(f->GetBCPScaling(x, y, z), 0);
+    EXPECT_FLOAT_EQ(y, 0.9985f);
+    EXPECT_FLOAT_EQ(z, 1.0025f);
+    // Factors out of range are not sent.
+    for (const float bad : {0.0f, 6.6f, -1.0f}) EXPECT_EQ(f->SetBCPScaling(1, bad, 1), 30) << bad;
+    EXPECT_EQ(simulator->Requests().size(), before + 3);
+    simulator->SetReply("F369", "F369 OK X1 Y1 Z1");
+    EXPECT_EQ(f->GetBCPScaling(x, y, z), 29) << "OK must be the fifth token";
+}
+
+// The count on return is the number of devices found, also beyond the
+// buffers given; only as many buffers as the count on entry are written.
+TEST_F(Api, ADeviceListCountsEveryDeviceFoundBeyondTheBuffers) {
+    Start();
+    // Nodes that answer nothing: found, with an empty identity.
+    for (const char* node : {"lp0", "lp1", "lp2"}) folder.Write(node, "");
+    char a[8] = "keep", b[8] = "keep";
+    char* ids[] = {a, b};
+    const struct {
+        int entry;
+        char** list;
+        int result;
+        int count;
+        const char* first;
+        const char* second;
+    } cases[] = {
+        {1, ids, 0, 3, "", "keep"},         {2, ids, 0, 3, "", ""},
+        {0, ids, 0, 3, "keep", "keep"},     {-5, ids, 0, 3, "keep", "keep"},
+        {2, nullptr, 0, 3, "keep", "keep"},
+    };
+    for (const auto& c : cases) {
+        std::strcpy(a, "keep");
+        std::strcpy(b, "keep");
+        int count = c.entry;
+        EXPECT_EQ(API_GetDeviceList(0, c.list, &count, 8, 10), c.result) << c.entry;
+        EXPECT_EQ(count, c.count) << c.entry;
+        EXPECT_STREQ(a, c.first) << c.entry;
+        EXPECT_STREQ(b, c.second) << c.entry;
+    }
+    int count = 2;
+    EXPECT_EQ(API_GetDeviceList(1, ids, &count, 8, 300), 0);
+    EXPECT_EQ(count, 1);
+    EXPECT_STREQ(a, "SN0001");
+    EXPECT_STREQ(b, "keep");
+    // None found.
+    for (const char* node : {"lp0", "lp1", "lp2"}) std::remove(folder.File(node).c_str());
+    count = 2;
+    EXPECT_EQ(API_GetDeviceList(0, ids, &count, 8, 10), 1);
+    EXPECT_EQ(count, 0);
+}
 
 }  // namespace

@@ -355,7 +355,7 @@ bool PrinterSimulator::TakeJobBlock(Client& client, std::uint64_t credit) {
                         !job.announcements.empty() && job.announcements[0].rfind("F508", 0) == 0;
                     const std::size_t parts = android ? 3 : 0;
                     const int layers =
-                        static_cast<int>(job.frames.size() > parts ? job.frames.size() - parts : 0);
+                        static_cast<int>(job.frameCount > parts ? job.frameCount - parts : 0);
                     if (layers > 0) StartPrintLocked(layers, options_.printLayerMs);
                 }
                 return true;
@@ -371,13 +371,15 @@ bool PrinterSimulator::TakeJobBlock(Client& client, std::uint64_t credit) {
             const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(
                 {client.frameRemaining, client.buffer.size(), credit - taken}));
             const auto* bytes = reinterpret_cast<const std::uint8_t*>(client.buffer.data());
-            client.frame.insert(client.frame.end(), bytes, bytes + n);
+            if (options_.keepFrames) client.frame.insert(client.frame.end(), bytes, bytes + n);
+            job.frameBytes += n;
             client.buffer.erase(0, n);
             client.frameRemaining -= n;
             taken += n;
         }
         if (client.inFrame && client.frameRemaining == 0) {
-            job.frames.push_back(std::move(client.frame));
+            ++job.frameCount;
+            if (options_.keepFrames) job.frames.push_back(std::move(client.frame));
             client.frame.clear();
             client.inFrame = false;
         }
@@ -551,7 +553,17 @@ std::string PrinterSimulator::Reply(Client& client, const std::string& line, int
         case 356:
             return n + " OK A:1 B:2";
         case 369:
-            return n + " X10000 Y10000 Z10000 OK";
+            return n + " X" + scaling_[0] + " Y" + scaling_[1] + " Z" + scaling_[2] + " OK";
+        case 370: {
+            // X9985.000000: kept as the whole number.
+            const char* keys[] = {"X", "Y", "Z"};
+            for (int i = 0; i < 3; ++i) {
+                const std::string v = Field(t, keys[i]);
+                if (v.empty()) return n + " ERR";
+                scaling_[i] = std::to_string(ToU64(v.substr(0, v.find('.'))));
+            }
+            return n + " OK";
+        }
         case 515:
             return n + " OK R0";
         case 839:

@@ -22,8 +22,8 @@ const char kUsage[] =
     "Listens on 127.0.0.1 until interrupted and answers the printer protocol.\n"
     "\n"
     "  --tcp-port N          command port (default 6013; 0 picks a free one)\n"
-    "  --udp-port N[,N...]   discovery ports, may repeat (default 6013; the\n"
-    "                        program searches on 6013, 6014 and 6015 by type)\n"
+    "  --udp-port N[,N...]   discovery ports, may repeat (default 6013,6014,6015:\n"
+    "                        the program searches on one of them by printer type)\n"
     "  --serial S            serial number (default SN0001)\n"
     "  --model M             model name of the identity reply (default \"Zerin 1.0\")\n"
     "  --nickname N          nickname (default \"Lab Printer\")\n"
@@ -132,7 +132,7 @@ int main(int argc, char** argv) {
         ++i;
     }
     if (!statuses.empty()) options.statuses = statuses;
-    if (options.udpPorts.empty()) options.udpPorts = {6013};
+    if (options.udpPorts.empty()) options.udpPorts = {6013, 6014, 6015};
     jov::testing::PrinterSimulator simulator(options);
     if (!simulator.Start(static_cast<unsigned short>(tcpPort))) {
         std::fprintf(stderr, "printer-simulator: cannot listen on 127.0.0.1 (TCP %ld)\n", tcpPort);

@@ -57,6 +57,8 @@ class PrinterSimulator {
     struct Job {
         std::vector<std::string> announcements;         // request lines of the job, in order
         std::vector<std::vector<std::uint8_t>> frames;  // header parts, then layers
+        std::size_t frameCount = 0;                     // frames received, also when not kept
+        std::uint64_t frameBytes = 0;
         std::vector<std::uint8_t> preview;
         bool complete = false;   // the end frame arrived
         bool cancelled = false;  // F104 S2 arrived
@@ -133,6 +135,9 @@ class PrinterSimulator {
         /// Job records, index 1 first; empty: every index has a made-up record.
         std::vector<JobRecord> jobRecords;
         JobCounter jobCounter;
+        /// Keep the bytes of received frames (false: only count them, for
+        /// benchmarks that send large jobs).
+        bool keepFrames = true;
     };
 
     PrinterSimulator();
@@ -240,7 +245,9 @@ class PrinterSimulator {
     } print_;
     int totalLayers_ = 1000;  // F107 L and T: the last print's totals
     int totalSeconds_ = 3600;
-    bool androidReceived_ = false;  // F506 data arrived, F507 installs it
+    bool androidReceived_ = false;
+    std::string scaling_[3] = {
+        "10000", "10000", "10000"};  // F369, set by F370  // F506 data arrived, F507 installs it
 };
 
 }  // namespace jov::testing
