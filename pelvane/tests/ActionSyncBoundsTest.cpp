@@ -83,3 +83,17 @@ TEST(ActionSyncBounds, DeletionLetsTheRunningActionFinish) {
     executor.reset();
     EXPECT_TRUE(*finished);
 }
+
+TEST(ActionSyncBounds, AnAbandonedWaitEndsAtOnce) {
+    ActionSync executor;
+    std::atomic<bool> abandon{false};
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(milliseconds(100));
+        abandon = true;
+    });
+    const auto start = steady_clock::now();
+    EXPECT_FALSE(
+        executor.Run([] { std::this_thread::sleep_for(milliseconds(1500)); }, 0, &abandon));
+    EXPECT_LT(steady_clock::now() - start, milliseconds(700));
+    stopper.join();
+}

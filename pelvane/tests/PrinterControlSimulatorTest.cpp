@@ -24,6 +24,7 @@
 #include "Controller/Printer/ActionSync.h"
 #include "Controller/Printer/PrinterControlRefactoring.h"
 #include "Controller/Printer/PrinterDataSender.h"
+#include "Controller/Printer/PrinterParameterController.h"
 #include "Controller/Printer/PrinterSearching.h"
 #include "PrintJobFixture.h"
 #include "jovfile/JovFile.h"
@@ -180,6 +181,31 @@ TEST_F(PrinterControlSimulator, SearchConnectPollAndCartridgeAndTankChanges) {
     ASSERT_EQ(tank.count(), 1);
     EXPECT_EQ(tank.at(0).at(0).value<TankType>(), TANK_UNKNOWN);
     EXPECT_EQ(control_->GetResinInfo().remaining, 120);
+
+    // An Arvo120 vR takes a nickname; the printer's reading comes back.
+    bool ok = false;
+    control_->SetNickName("Bench 2", ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(control_->GetPrinterName(), "Bench 2");
+    EXPECT_EQ(simulator_->Nickname(), "Bench 2");
+
+    // The printer's parameters through the same binding.
+    PrinterParameterController parameters(binding_);
+    std::vector<int> parameterErrors;
+    parameters.SetErrorCallback([&](int code) { parameterErrors.push_back(code); });
+    EXPECT_EQ(parameters.SetZCompensation(true), 0);
+    EXPECT_TRUE(parameters.GetZCompensation());
+    EXPECT_EQ(parameters.SetLaserPower(87), 0);
+    EXPECT_EQ(parameters.GetLaserPower(), 87);
+    EXPECT_TRUE(parameterErrors.empty());
+
+    // A printer error: its code in the message key's form.
+    simulator_->SetStatuses({"S3 E26"});
+    ASSERT_TRUE(WaitUntil([&] { return statuses.back() == PRINTER_STATUS_ERROR; }, 4000));
+    QString code, message;
+    EXPECT_TRUE(control_->GetErrorMessage(code, message));
+    EXPECT_EQ(code, "101A");
+    EXPECT_FALSE(message.isEmpty());
     EXPECT_EQ(errors.count(), 0);
 
     // Garbage for a status: disconnected, with a message, the data reset.
@@ -360,6 +386,14 @@ TEST_F(PrinterControlSimulator, AJobArrivesByteForByteIsCancelledAndIsCutOff) {
     EXPECT_FALSE(control_->IsConnected());
     EXPECT_LT(pulse.Longest(), 1000);
     sender.reset();
+
+    // Without the printer a parameter read fails and says so once.
+    PrinterParameterController parameters(binding_);
+    std::vector<int> codes;
+    parameters.SetErrorCallback([&](int code) { codes.push_back(code); });
+    EXPECT_EQ(parameters.GetLaserPower(), 0);
+    ASSERT_EQ(codes.size(), 1u);
+    EXPECT_GT(codes[0], 0x2FFF);
 }
 
 }  // namespace

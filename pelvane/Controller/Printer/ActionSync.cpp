@@ -37,23 +37,30 @@ bool ActionSync::IsWorkerThread() const {
     return QThread::currentThread() == thread_;
 }
 
-bool ActionSync::Run(std::function<void()> action, int timeoutMs) {
+bool ActionSync::Run(std::function<void()> action, int timeoutMs,
+                     const std::atomic<bool>* abandon) {
     if (IsWorkerThread()) {
         if (action) action();
         return true;
     }
     const bool bounded = timeoutMs > 0;
     const auto deadline = Clock::now() + std::chrono::milliseconds(bounded ? timeoutMs : 0);
+    // Whether the wait has to end now.
+    const auto giveUp = [&] {
+        return (bounded && Clock::now() >= deadline) || (abandon && abandon->load());
+    };
     std::unique_lock<std::timed_mutex> lock(runMutex_, std::defer_lock);
-    if (bounded) {
-        if (!lock.try_lock_until(deadline)) return false;
+    if (bounded || abandon) {
+        while (!lock.try_lock_for(kPoll)) {
+            if (giveUp()) return false;
+        }
     } else {
         lock.lock();
     }
     // An action of an earlier Run that timed out may still run; the start
     // signal would block until it ends.
     while (busy_.load()) {
-        if (bounded && Clock::now() >= deadline) return false;
+        if (giveUp()) return false;
         std::this_thread::sleep_for(kPoll);
     }
     std::uint64_t number = 0;
@@ -65,7 +72,7 @@ bool ActionSync::Run(std::function<void()> action, int timeoutMs) {
     busy_.store(true);
     emit startSignal(0);
     while (done_.load() != number) {
-        if (bounded && Clock::now() >= deadline) return false;
+        if (giveUp()) return false;
         std::this_thread::sleep_for(kPoll);
     }
     return true;

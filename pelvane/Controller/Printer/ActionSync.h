@@ -27,8 +27,11 @@ class ActionSync : public QObject {
     /// the wait for another caller and for a late action still running
     /// count against it, and an action that could not be handed over in
     /// time is not run. Called on the worker thread (an action that calls
-    /// the binding again), it runs action at once.
-    bool Run(std::function<void()> action, int timeoutMs);
+    /// the binding again), it runs action at once. A caller that must be
+    /// able to give up early passes abandon: once it is set the wait ends
+    /// (false) within one poll.
+    bool Run(std::function<void()> action, int timeoutMs,
+             const std::atomic<bool>* abandon = nullptr);
 
     /// Whether the calling thread is the worker thread.
     bool IsWorkerThread() const;

@@ -362,9 +362,11 @@ void PrinterControlRefactoring::StopStatusTimer() {
     if (statusThread_ == nullptr) return;
     if (statusThread_->isRunning()) {
         qInfo() << "timer stopped";
+        // A tick waiting on the printer gives up at once.
+        stopping_ = true;
         statusThread_->quit();
-        // A tick in progress ends within the call time-out.
         statusThread_->wait();
+        stopping_ = false;
     }
     delete statusTimer_;
     statusTimer_ = nullptr;
@@ -392,7 +394,8 @@ void PrinterControlRefactoring::PollOnce() {
                                                        &r.resinId, r.serialNumber);
             p.tankResult = binding->API_GetTankType(&p.tank);
         },
-        callTimeoutMs_);
+        callTimeoutMs_, &stopping_);
+    if (stopping_) return;
     // Another caller kept the executor (a job being sent): no news.
     if (!done && !state->started) return;
     Poll poll;

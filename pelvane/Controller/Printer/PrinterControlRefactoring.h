@@ -199,6 +199,8 @@ class PrinterControlRefactoring : public QObject {
 
     QThread* statusThread_ = nullptr;
     QTimer* statusTimer_ = nullptr;
+    /// Set while the status timer stops: its tick stops waiting.
+    std::atomic<bool> stopping_{false};
     /// The status of the last tick (raw), read by GetPrinterStatus.
     std::atomic<int> timerStatus_{PRINTER_STATUS_UNCONNECTED};
     /// The mapped status the timer reported last; none yet after a start.
