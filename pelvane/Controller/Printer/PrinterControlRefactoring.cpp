@@ -195,7 +195,7 @@ ActionSync* PrinterControlRefactoring::GetActionSync() const {
 
 int PrinterControlRefactoring::GetPrinterStatus() {
     if (!connected_) return PRINTER_STATUS_UNCONNECTED;
-    if (IsStatusTimerRunning()) return MapPrinterStatus(timerStatus_);
+    if (IsStatusTimerRunning()) return timerStatus_;
     auto raw = std::make_shared<int>(PRINTER_STATUS_UNCONNECTED);
     const int result =
         Ask([raw](JovConnectWrapper& binding) { return binding.API_GetPrinterStatus(raw.get()); });
@@ -420,8 +420,8 @@ void PrinterControlRefactoring::ApplyPoll(const Poll& poll) {
         lastTimerStatus_ = PRINTER_STATUS_UNCONNECTED;
         return;
     }
-    timerStatus_ = poll.rawStatus;
     const int status = MapPrinterStatus(poll.rawStatus);
+    timerStatus_ = status;
     if (status == PRINTER_STATUS_UNCONNECTED) {
         Disconnected("Printer reports no connection:", poll.rawStatus);
     } else {

@@ -201,7 +201,7 @@ class PrinterControlRefactoring : public QObject {
     QTimer* statusTimer_ = nullptr;
     /// Set while the status timer stops: its tick stops waiting.
     std::atomic<bool> stopping_{false};
-    /// The status of the last tick (raw), read by GetPrinterStatus.
+    /// The mapped status of the last tick, read by GetPrinterStatus.
     std::atomic<int> timerStatus_{PRINTER_STATUS_UNCONNECTED};
     /// The mapped status the timer reported last; none yet after a start.
     int lastTimerStatus_ = kNoStatus;
