@@ -458,7 +458,10 @@ bool PrinterControlRefactoring::GetErrorMessage(QString& code, QString& message)
     });
     if (result != 0 || read->status != PRINTER_STATUS_ERROR) return false;
     code = ErrorCodeText(read->error);
-    message = Translation::Instance()->GetText(QStringLiteral("M_PRINTER_ERROR_") + code);
+    // The key is the prefix and the code text; without a text for that code
+    // the key itself is the message.
+    static const QString kPrefix = QStringLiteral("M_") + QStringLiteral("PRINTER_ERROR_");
+    message = Translation::Instance()->GetText(kPrefix + code);
     return true;
 }
 
