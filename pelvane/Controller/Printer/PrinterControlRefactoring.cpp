@@ -302,10 +302,10 @@ void PrinterControlRefactoring::ConnectToPrinter(const SearchingResult& printer,
         return 0;
     });
     if (result != 0) {
-        if (result == kNoAnswer || result == kBusy || result == kNoBinding)
-            qWarning() << "Connect to printer failure: err=" << result << "(no answer)";
-        else
-            qWarning() << "Connect to printer failure: err=" << result;
+        const bool noAnswer = result == kNoAnswer || result == kBusy || result == kNoBinding;
+        qWarning().noquote() << QStringLiteral("Connect to printer failure: err=%1%2")
+                                    .arg(result)
+                                    .arg(noAnswer ? QStringLiteral(" (no answer)") : QString());
         emit signalErrorOccurred(kErrorConnectFailed);
         SetConnected(false);
         return;
@@ -355,7 +355,7 @@ void PrinterControlRefactoring::StartStatusTimer() {
     lastTimerStatus_ = kNoStatus;
     timerStatus_ = lastStatus_;
     statusThread_->start();
-    qInfo() << "timer started. Interval: " << statusIntervalMs_;
+    qInfo().noquote() << QStringLiteral("timer started. Interval: %1").arg(statusIntervalMs_);
 }
 
 void PrinterControlRefactoring::StopStatusTimer() {
