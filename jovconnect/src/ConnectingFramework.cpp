@@ -77,7 +77,8 @@ ConnectSettings ConnectSettings::FromEnvironment() {
     s.commandPort =
         static_cast<unsigned short>(EnvInt("JOV_CONNECT_COMMAND_PORT", s.commandPort, 1, 65535));
     s.usbFolder = Env("JOV_CONNECT_USB_DIR", s.usbFolder);
-    s.readTimeoutMs = EnvInt("JOV_CONNECT_READ_TIMEOUT_MS", s.readTimeoutMs, 1, 3600000);
+    // A reply is waited for at most 36000 ms; a shorter wait may be set.
+    s.readTimeoutMs = EnvInt("JOV_CONNECT_READ_TIMEOUT_MS", s.readTimeoutMs, 1, 36000);
     return s;
 }
 

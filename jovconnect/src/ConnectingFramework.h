@@ -161,6 +161,8 @@ class ConnectingFramework {
     bool Cancelled() const;
     void NotifyStart() const;
     void NotifyUpdate(int total, int sent) const;
+    /// Joins the retired status threads, except the calling one.
+    void ReapRetired();
 
     ConnectSettings settings_;
     Clock& clock_;
@@ -174,8 +176,6 @@ class ConnectingFramework {
     std::atomic<StartCallback> start_{nullptr};
     std::atomic<UpdateCallback> update_{nullptr};
     std::atomic<ErrorCodeCallback> errorCode_{nullptr};
-    /// Joins the retired threads, except the calling one.
-    void ReapRetired();
 
     std::mutex threadsMutex_;
     std::vector<std::unique_ptr<StatusThread>> statusThreads_;
