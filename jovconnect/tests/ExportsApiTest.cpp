@@ -1035,8 +1035,8 @@ struct Readings {
     std::condition_variable changed;
     std::vector<PrintingInfo> seen;
     std::vector<std::thread::id> threads;
-    bool removeSelf = false;
-    int removeResult = -100;
+    std::atomic<bool> removeSelf{false};
+    std::atomic<int> removeResult{-100};
 
     void Add(int result, const char* serial, int layers, int time) {
         std::lock_guard lock(mutex);
@@ -1060,8 +1060,7 @@ Readings g_first, g_second;
 
 void OnFirstInfo(int result, const char* serial, int layers, int time) {
     g_first.Add(result, serial, layers, time);
-    if (g_first.removeSelf) {
-        g_first.removeSelf = false;
+    if (g_first.removeSelf.exchange(false)) {
         g_first.removeResult = API_UnregisterPrintingInfoCallback(&OnFirstInfo);
     }
 }
