@@ -149,8 +149,7 @@ class ConnectingFramework {
     void RegisterErrorCode(ErrorCodeCallback callback) { errorCode_.store(callback); }
 
     ConnectSettings& Settings() { return settings_; }
-    /// Timed, so that a status thread waiting for a long transfer can stop.
-    std::timed_mutex& Mutex() { return mutex_; }
+    std::mutex& Mutex() { return mutex_; }
     Connection* Current() { return connection_.get(); }
 
   private:
@@ -166,7 +165,7 @@ class ConnectingFramework {
 
     ConnectSettings settings_;
     Clock& clock_;
-    std::timed_mutex mutex_;
+    std::mutex mutex_;
     std::unique_ptr<Connection> connection_;
     int chosenType_ = -1;  // the type and search entry behind connection_
     Device chosen_;
