@@ -139,12 +139,13 @@ bool PrintRequestController::Request() {
     const int type = control_->GetPrinterType();
     SensorFlags sensors{};
     if (type == PRINTER_ARVO120) {
-        char bytes[SENSOR_COUNT] = {};
+        // Each flag comes back as the text "0" or "1".
+        char texts[SENSOR_COUNT][2] = {};
         char* flags[SENSOR_COUNT];
-        for (int i = 0; i < SENSOR_COUNT; ++i) flags[i] = &bytes[i];
+        for (int i = 0; i < SENSOR_COUNT; ++i) flags[i] = texts[i];
         const int result = binding->API_GetSensorStatusAV120(flags);
         if (result != 0) return Fail(result + kLibraryErrorBase);
-        for (int i = 0; i < SENSOR_COUNT; ++i) sensors[std::size_t(i)] = bytes[i] != 0;
+        for (int i = 0; i < SENSOR_COUNT; ++i) sensors[std::size_t(i)] = texts[i][0] == '1';
         if (NeedsReposition(sensors)) return Fail(kNeedReposition);
     }
 
