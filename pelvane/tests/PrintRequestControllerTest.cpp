@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -15,10 +16,13 @@
 #include <vector>
 
 #include "Common/PathHelper.h"
+#include "Common/Translation.h"
 #include "Jovvxn/VexanFileReader.h"
 #include "PrintJobFixture.h"
 #include "PrinterJobTestSupport.h"
 #include "Setting/PrinterSetting.h"
+#include "View/AskMessageBox.h"
+#include "WindowTestSupport.h"
 #include "testing/TempFolder.h"
 
 using jov::testing::PrinterSimulator;
@@ -289,6 +293,38 @@ TEST_F(PrintRequest, TheEarliestFailingCheckEndsTheChain) {
     EXPECT_TRUE(last.codes.empty());
     EXPECT_EQ(last.asked, std::vector<QString>{kFloaterQuestion});
     EXPECT_FALSE(last.passed);
+}
+
+// Unless a test answers, the shell's message box asks the user.
+TEST_F(PrintRequest, TheMessageBoxAsksByDefault) {
+    Row row{.name = "little resin",
+            .type = PRINTER_ZERIN_ULTRAFINE,
+            .job = JobKind::Zuf,
+            .replies = {{"F120", kNoResinLeft}}};
+    Start(row);
+    ASSERT_FALSE(HasFatalFailure());
+    Translation::Instance()->LoadLanguageFile(PELVANE_SOURCE_DIR "/languages/en.xml");
+    const QString question = Translation::Instance()->GetText(kResinQuestion);
+    EXPECT_NE(question, kResinQuestion);
+    for (const char* button : {"btn_No", "btn_Yes"}) {
+        SCOPED_TRACE(button);
+        QString shown;
+        auto answered = pelvane_test::WhenShown<AskMessageBox>([&](AskMessageBox* box) {
+            for (QLabel* label : box->findChildren<QLabel*>())
+                if (label->isVisible() && !label->text().isEmpty()) shown += label->text() + "\n";
+            pelvane_test::SaveScreenshot(box, "PrintRequest_ResinQuestion");
+            pelvane_test::ClickButton(box, button);
+        });
+        PrintRequestController controller(control_.get(), Path(row.job));
+        std::vector<int> codes;
+        QObject::connect(&controller, &PrintRequestController::signalErrorOccurred,
+                         [&](int code) { codes.push_back(code); });
+        EXPECT_EQ(controller.Request(), std::string(button) == "btn_Yes");
+        EXPECT_TRUE(*answered);
+        EXPECT_TRUE(codes.empty());
+        EXPECT_TRUE(shown.contains(question)) << shown.toStdString();
+    }
+    Translation::Instance()->LoadLanguageFile(QString());  // keys show as themselves again
 }
 
 TEST(PrintRequestRules, CartridgeReadFailures) {

@@ -160,7 +160,8 @@ bool PrinterJobInfoWrapper::Upload(const QString& path) {
     url.setAuthority(host, QUrl::StrictMode);
     url.setPath(QStringLiteral("/Quorvix/Members/api2/UploadJobRecords"));
     QUrlQuery query;
-    query.addQueryItem(QStringLiteral("sn"), control_->GetSerialNumber());
+    query.addQueryItem(QStringLiteral("sn"),
+                       QString::fromLatin1(QUrl::toPercentEncoding(control_->GetSerialNumber())));
     url.setQuery(query);
     if (!url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty() || host.contains('/')) {
         qWarning() << "Job records not uploaded: the log service host setting is not a host.";
