@@ -51,8 +51,10 @@ int PrinterJobEstimationTimeLeft::LeftSeconds(int totalSeconds, int secondsPerLa
 
 bool PrinterJobEstimationTimeLeft::Recompute() {
     const int left = LeftSeconds(total_, secondsPerLayer_, currentLayer_);
-    if (left < 0 || left >= estimate_) return false;
-    estimate_ = left;
+    int last = estimate_;
+    if (left < 0 || left >= last) return false;
+    // A new job's total set meanwhile wins over this value.
+    if (!estimate_.compare_exchange_strong(last, left)) return false;
     emit signalEstimationTimeLeftChanged(left);
     return true;
 }
