@@ -3,6 +3,7 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 #include "Discovery.h"
@@ -47,6 +48,21 @@ int Run(IConnect* connection, int number, const Texts& parameters, Read&& read) 
 
 int Run(IConnect* connection, int number, const Texts& parameters) {
     return Run(connection, number, parameters, [](const GeneralCommandProc&, const Texts&) {});
+}
+
+/// Runs a command the framework builds itself; values receives the reply's
+/// values when it was OK. 0, 1 (no usable reply) or 29.
+int RunOwn(CommandBase& command, Texts* values = nullptr) {
+    bool ok = false;
+    Texts read;
+    command.replyCallback = [&](int, int, bool statusOk, Texts v) {
+        ok = statusOk;
+        read = std::move(v);
+    };
+    if (command.Execute() != 0) return kCommandFailed;
+    if (!ok) return kNotOk;
+    if (values) *values = std::move(read);
+    return kOk;
 }
 
 }  // namespace
@@ -160,8 +176,14 @@ int ConnectingFramework::GetDeviceList(int type, std::vector<std::string>& ids, 
         }
     }
     for (Device& device : list) {
-        // The chosen device keeps its connection; others are opened briefly.
-        if (auto connection = Open(type, device)) ReadIdentity(*connection, device);
+        // The chosen device is asked over its open connection (a printer
+        // serves one connection at a time); others are opened briefly.
+        if (connection_ && chosenType_ == type && chosen_.entry == device.entry &&
+            chosen_.address == device.address && chosen_.port == device.port) {
+            ReadIdentity(*connection_, device);
+        } else if (auto connection = Open(type, device)) {
+            ReadIdentity(*connection, device);
+        }
         ids.push_back(device.identity);
     }
     return list.empty() ? kCommandFailed : kOk;
@@ -198,8 +220,13 @@ int ConnectingFramework::ChooseDevice(int type, int index) {
         index >= static_cast<int>(devices_[type].size()))
         return kOpenFailed;
     connection_.reset();
-    connection_ = Open(type, devices_[type][static_cast<std::size_t>(index)]);
-    return connection_ ? kOk : kOpenFailed;
+    chosenType_ = -1;
+    const Device& device = devices_[type][static_cast<std::size_t>(index)];
+    connection_ = Open(type, device);
+    if (!connection_) return kOpenFailed;
+    chosenType_ = type;
+    chosen_ = device;
+    return kOk;
 }
 
 int ConnectingFramework::ConnectDeviceBySN(int type, const std::string& serial) {
@@ -350,6 +377,56 @@ int ConnectingFramework::GetNickName(std::string& name) {
     });
 }
 
+// Vemmo family and scaling.
+
+int ConnectingFramework::GetResinInfo_Vemmo(Texts& values) {
+    std::lock_guard lock(mutex_);
+    if (!connection_) return kNoDevice;
+    F356Cmd command(connection_.get(), {});
+    return RunOwn(command, &values);
+}
+
+int ConnectingFramework::GetPrinterInfo_Vemmo() {
+    std::lock_guard lock(mutex_);
+    if (!connection_) return kNoDevice;
+    auto command = CreateCommand(connection_.get(), 354, {});
+    if (!command) return kCommandFailed;
+    return RunOwn(*command);
+}
+
+int ConnectingFramework::GetBCPScaling(float& x, float& y, float& z) {
+    std::lock_guard lock(mutex_);
+    if (!connection_) return kNoDevice;
+    F369Cmd command(connection_.get(), {});
+    Texts values;
+    const int r = RunOwn(command, &values);
+    if (r != kOk) return r;
+    float read[3] = {};
+    for (std::size_t i = 0; i < 3; ++i) {
+        int n = 0;
+        if (i >= values.size() || !ReadInt(values[i], n)) return kCommandFailed;
+        read[i] = static_cast<float>(n) / 10000.0f;
+    }
+    x = read[0];
+    y = read[1];
+    z = read[2];
+    return kOk;
+}
+
+int ConnectingFramework::SetBCPScaling(float x, float y, float z) {
+    Texts parameters;
+    for (const float factor : {x, y, z}) {
+        if (!(factor >= 0.0001f && factor <= 6.5535f)) return kBadParameter;
+        char text[32];
+        std::snprintf(text, sizeof text, "%f", static_cast<double>(factor * 10000.0f));
+        parameters.push_back(text);
+    }
+    std::lock_guard lock(mutex_);
+    if (!connection_) return kNoDevice;
+    F370Cmd command(connection_.get(), parameters);
+    return RunOwn(command);
+}
+
 // Wi-Fi.
 
 int ConnectingFramework::GetApList(std::vector<std::string>& names, int limit, int& total) {
@@ -437,25 +514,37 @@ int ConnectingFramework::ExecuteCommand(int number, const Texts& parameters) {
 
 // Status polling.
 
-PrintingInfo ConnectingFramework::ReadPrintingInfo() {
-    PrintingInfo info;
-    std::lock_guard lock(mutex_);
+bool ConnectingFramework::ReadPrintingInfo(PrintingInfo& info, const std::function<bool()>& stop) {
+    std::unique_lock lock(mutex_, std::defer_lock);
+    // A job transfer holds the mutex for its whole length.
+    while (!lock.try_lock_for(std::chrono::milliseconds(50)))
+        if (stop && stop()) return false;
+    info = PrintingInfo();
     if (!connection_) {
         info.result = kNoDevice;
-        return info;
+        return true;
     }
     info.result = Run(connection_.get(), 101, {}, [&](const GeneralCommandProc& p, const Texts&) {
         info.serial = p.GetValue("S");
     });
-    if (info.result != 0) return info;
+    if (info.result != 0) return true;
     int l = 0, t = 0;
     info.result = Run(connection_.get(), 107, {}, [&](const GeneralCommandProc& p, const Texts&) {
         l = p.GetIntValue("L");
         t = p.GetIntValue("T");
     });
-    if (info.result != 0) return info;
+    if (info.result != 0) {
+        info.serial.clear();
+        return true;
+    }
     info.totalLayers = l;
     info.totalTime = t;
+    return true;
+}
+
+PrintingInfo ConnectingFramework::ReadPrintingInfo() {
+    PrintingInfo info;
+    ReadPrintingInfo(info);
     return info;
 }
 
@@ -466,12 +555,86 @@ int ConnectingFramework::StartStatusThread(StatusThread::Callback callback,
     return static_cast<int>(statusThreads_.size());
 }
 
+bool ConnectingFramework::RegisterPrintingInfo(PrintingInfoCallback callback,
+                                               std::chrono::milliseconds period) {
+    ReapRetired();
+    std::lock_guard lock(threadsMutex_);
+    for (const Registered& r : registered_)
+        if (r.callback == callback) return false;
+    auto thread = std::make_unique<StatusThread>(
+        *this,
+        [callback](const PrintingInfo& info) {
+            callback(info.result, info.serial.c_str(), info.totalLayers, info.totalTime);
+        },
+        period);
+    registered_.push_back({callback, std::move(thread)});
+    return true;
+}
+
+bool ConnectingFramework::UnregisterPrintingInfo(PrintingInfoCallback callback) {
+    std::unique_ptr<StatusThread> thread;
+    {
+        std::lock_guard lock(threadsMutex_);
+        for (auto it = registered_.begin(); it != registered_.end(); ++it) {
+            if (it->callback != callback) continue;
+            thread = std::move(it->thread);
+            registered_.erase(it);
+            break;
+        }
+        if (!thread) return false;
+        // A thread cannot join itself: from its own callback it only stops.
+        if (thread->IsCurrentThread()) {
+            thread->RequestStop();
+            retired_.push_back(std::move(thread));
+            return true;
+        }
+    }
+    thread.reset();
+    ReapRetired();
+    return true;
+}
+
+void ConnectingFramework::ReapRetired() {
+    std::vector<std::unique_ptr<StatusThread>> done;
+    {
+        std::lock_guard lock(threadsMutex_);
+        for (auto it = retired_.begin(); it != retired_.end();) {
+            if ((*it)->IsCurrentThread()) {
+                ++it;
+                continue;
+            }
+            done.push_back(std::move(*it));
+            it = retired_.erase(it);
+        }
+    }
+    done.clear();
+}
+
 void ConnectingFramework::StopStatusThreads() {
     std::vector<std::unique_ptr<StatusThread>> threads;
     {
         std::lock_guard lock(threadsMutex_);
         threads.swap(statusThreads_);
+        for (Registered& r : registered_) {
+            if (r.thread->IsCurrentThread()) {
+                r.thread->RequestStop();
+                retired_.push_back(std::move(r.thread));
+            } else {
+                threads.push_back(std::move(r.thread));
+            }
+        }
+        registered_.clear();
+        for (auto it = retired_.begin(); it != retired_.end();) {
+            if ((*it)->IsCurrentThread()) {
+                ++it;
+                continue;
+            }
+            threads.push_back(std::move(*it));
+            it = retired_.erase(it);
+        }
     }
+    // Every thread is told first, so that they end together.
+    for (auto& t : threads) t->RequestStop();
     threads.clear();
 }
 

@@ -6,6 +6,7 @@
 // the callback registrations do not, so a running transfer can be cancelled.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -24,6 +25,8 @@ using StartCallback = void (*)();
 using UpdateCallback = void (*)(int total, int sent);
 using ErrorCodeCallback = void (*)(int command, int code);
 using ProgressCallback = void (*)(float percent);
+using PrintingInfoCallback = void (*)(int result, const char* serial, int totalLayers,
+                                      int totalTime);
 
 /// Where the framework looks and how long it waits.
 struct ConnectSettings {
@@ -85,6 +88,17 @@ class ConnectingFramework {
     int SetNickName(const std::string& name);
     int GetNickName(std::string& name);
 
+    // Vemmo family and scaling (commands the framework builds itself).
+    /// F356: the resin values of a Vemmo printer, in reply order.
+    int GetResinInfo_Vemmo(Texts& values);
+    /// F354: there is no such command, so nothing is sent; 1.
+    int GetPrinterInfo_Vemmo();
+    /// F369: the X, Y and Z scale factors (the printer's values / 10000).
+    int GetBCPScaling(float& x, float& y, float& z);
+    /// F370: sends the factors times 10000; a factor outside 0.0001 to
+    /// 6.5535 sends nothing and gives 30.
+    int SetBCPScaling(float x, float y, float z);
+
     // Wi-Fi.
     /// Lists at most limit access points; total receives the printer's count.
     int GetApList(std::vector<std::string>& names, int limit, int& total);
@@ -106,11 +120,21 @@ class ConnectingFramework {
     int ExecuteCommand(int number, const Texts& parameters);
 
     // Status polling.
-    /// One reading of the identity and the running job's totals.
+    /// One reading of the identity and the running job's totals. While
+    /// another operation holds the mutex it waits, and gives up without a
+    /// reading (false) once stop() is true.
+    bool ReadPrintingInfo(PrintingInfo& info, const std::function<bool()>& stop = {});
     PrintingInfo ReadPrintingInfo();
     /// Starts one more status thread that calls the callback after every
     /// reading, one period apart; returns its number.
     int StartStatusThread(StatusThread::Callback callback, std::chrono::milliseconds period);
+    /// One status thread per registered callback (API_RegisterPrintingInfoCallback):
+    /// false when the callback already has one (it keeps it).
+    bool RegisterPrintingInfo(PrintingInfoCallback callback, std::chrono::milliseconds period);
+    /// Stops that callback's thread: joined here, or, when called from that
+    /// thread's own callback, at the next registration change or at the end.
+    /// False when the callback has no thread.
+    bool UnregisterPrintingInfo(PrintingInfoCallback callback);
     /// Stops and joins every status thread.
     void StopStatusThreads();
 
@@ -125,7 +149,8 @@ class ConnectingFramework {
     void RegisterErrorCode(ErrorCodeCallback callback) { errorCode_.store(callback); }
 
     ConnectSettings& Settings() { return settings_; }
-    std::mutex& Mutex() { return mutex_; }
+    /// Timed, so that a status thread waiting for a long transfer can stop.
+    std::timed_mutex& Mutex() { return mutex_; }
     Connection* Current() { return connection_.get(); }
 
   private:
@@ -139,16 +164,27 @@ class ConnectingFramework {
 
     ConnectSettings settings_;
     Clock& clock_;
-    std::mutex mutex_;
+    std::timed_mutex mutex_;
     std::unique_ptr<Connection> connection_;
+    int chosenType_ = -1;  // the type and search entry behind connection_
+    Device chosen_;
     std::vector<Device> devices_[2];
     bool searched_[2] = {false, false};
     std::atomic<CancelCallback> cancel_{nullptr};
     std::atomic<StartCallback> start_{nullptr};
     std::atomic<UpdateCallback> update_{nullptr};
     std::atomic<ErrorCodeCallback> errorCode_{nullptr};
+    /// Joins the retired threads, except the calling one.
+    void ReapRetired();
+
     std::mutex threadsMutex_;
     std::vector<std::unique_ptr<StatusThread>> statusThreads_;
+    struct Registered {
+        PrintingInfoCallback callback;
+        std::unique_ptr<StatusThread> thread;
+    };
+    std::vector<Registered> registered_;
+    std::vector<std::unique_ptr<StatusThread>> retired_;
 };
 
 template <typename Operation>

@@ -1,6 +1,7 @@
 // The exported C interface: each body converts, calls the connecting object
 // and converts back. No exception leaves an export.
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@ namespace {
 constexpr int kText32 = 32;
 constexpr int kText64 = 64;
 constexpr int kText128 = 128;
+constexpr int kDefaultPrintingInfoPeriodMs = 1000;
 
 template <typename Body>
 int Call(Body&& body) {
@@ -576,6 +578,21 @@ void API_RegisterSendDataUpdateCallback(void (*callback)(int, int)) {
     Call([&](ConnectingFramework& f) {
         f.RegisterUpdate(callback);
         return 0;
+    });
+}
+
+int API_RegisterPrintingInfoCallback(JovPrintingInfoCallback callback, int periodMs) {
+    return Call([&](ConnectingFramework& f) {
+        if (!callback) return static_cast<int>(kNoDevice);
+        const int period = periodMs > 0 ? periodMs : kDefaultPrintingInfoPeriodMs;
+        f.RegisterPrintingInfo(callback, std::chrono::milliseconds(period));
+        return 0;
+    });
+}
+
+int API_UnregisterPrintingInfoCallback(JovPrintingInfoCallback callback) {
+    return Call([&](ConnectingFramework& f) {
+        return f.UnregisterPrintingInfo(callback) ? 0 : static_cast<int>(kNoDevice);
     });
 }
 

@@ -11,17 +11,29 @@ StatusThread::StatusThread(ConnectingFramework& framework, Callback callback,
 }
 
 StatusThread::~StatusThread() {
+    RequestStop();
+    if (thread_.joinable()) thread_.join();
+}
+
+void StatusThread::RequestStop() {
     {
         std::lock_guard lock(mutex_);
         stop_ = true;
     }
     wake_.notify_all();
-    if (thread_.joinable()) thread_.join();
+}
+
+bool StatusThread::Stopping() {
+    std::lock_guard lock(mutex_);
+    return stop_;
 }
 
 void StatusThread::StatusThreadMain() {
     for (;;) {
-        const PrintingInfo info = framework_.ReadPrintingInfo();
+        PrintingInfo info;
+        // No reading while stopping, even when the device became free.
+        if (!framework_.ReadPrintingInfo(info, [this] { return Stopping(); })) return;
+        if (Stopping()) return;
         if (callback_) callback_(info);
         std::unique_lock lock(mutex_);
         if (wake_.wait_for(lock, period_, [this] { return stop_; })) return;

@@ -26,13 +26,19 @@ class StatusThread {
 
     StatusThread(ConnectingFramework& framework, Callback callback,
                  std::chrono::milliseconds period);
-    /// Stops the thread and waits for it.
+    /// Stops the thread and waits for it: at most the reading under way,
+    /// which the connection's read time-out bounds.
     ~StatusThread();
     StatusThread(const StatusThread&) = delete;
     StatusThread& operator=(const StatusThread&) = delete;
 
+    /// Asks the thread to end after its current step, without waiting.
+    void RequestStop();
+    bool IsCurrentThread() const { return std::this_thread::get_id() == thread_.get_id(); }
+
   private:
     void StatusThreadMain();
+    bool Stopping();
 
     ConnectingFramework& framework_;
     Callback callback_;

@@ -111,12 +111,12 @@ void OnError(int command, int code) {
 
 class Api : public ::testing::Test {
   protected:
-    void Start(PrinterSimulator::Options options = {}) {
+    void Start(PrinterSimulator::Options options = {}, int readTimeoutMs = 400) {
         simulator = std::make_unique<PrinterSimulator>(std::move(options));
         ASSERT_TRUE(simulator->Start());
         ConnectSettings settings;
         settings.broadcastAddress = "127.0.0.1";
-        settings.readTimeoutMs = 400;
+        settings.readTimeoutMs = readTimeoutMs;
         settings.usbFolder = folder.Path();
         ConnectingFramework::Replace(settings, clock);
         ASSERT_EQ(API_SetUpdPort(simulator->UdpPort()), 0);
@@ -141,6 +141,7 @@ class Api : public ::testing::Test {
     }
     std::string JobPath() { return folder.Write("part one.vxn", "job file bytes"); }
     void TearDown() override {
+        if (ConnectingFramework* f = ConnectingFramework::Instance()) f->StopStatusThreads();
         SetJobFileFactory({});
         if (simulator) simulator->Stop();
     }
@@ -193,11 +194,99 @@ TEST_F(Api, DiscoversAndConnectsByAddressAndSerial) {
 
 TEST_F(Api, WithoutADeviceEveryOperationSaysSo) {
     Start();
-    int status = 0;
-    EXPECT_EQ(API_GetPrinterStatus(&status), 2);
-    EXPECT_EQ(API_DisconnectAp(), 2);
-    EXPECT_EQ(API_SendPrintFile(u"/x.vxn", nullptr), 2);
-    EXPECT_EQ(API_ChooseDevice(1, 0), 3);
+    char t[14][128] = {};
+    int n[5] = {};
+    bool flag = false;
+    float f = 0;
+    const std::string data(30000, 'd');
+    const struct {
+        const char* name;
+        std::function<int()> call;
+        int result;
+    } cases[] = {
+        {"ChooseDevice", [] { return API_ChooseDevice(1, 0); }, 3},
+        {"ConnectNetWorkDevice", [] { return API_ConnectNetWorkDevice("127.0.0.1"); }, 3},
+        {"ConnectDeviceBySN bad type", [] { return API_ConnectDeviceBySN(7, "SN0001"); }, 2},
+        {"GetDeviceInfo", [&] { return API_GetDeviceInfo(t[0], 1, 0, 0); }, 2},
+        {"GetPrinterInfo", [&] { return API_GetPrinterInfo(t[0], t[1], t[2], t[3], t[4]); }, 2},
+        {"GetPrinterStatus", [&] { return API_GetPrinterStatus(&n[0]); }, 2},
+        {"GetPrinterStatusWithErrorCode",
+         [&] { return API_GetPrinterStatusWithErrorCode(&n[0], &n[1]); }, 2},
+        {"GetPrintingStatus", [&] { return API_GetPrintingStatus(&n[0], &n[1], &n[2]); }, 2},
+        {"GetResinInfo",
+         [&] { return API_GetResinInfo(&n[0], &n[1], t[0], &n[2], t[1], t[2], t[3]); }, 2},
+        {"GetResinInfo2", [&] { return API_GetResinInfo2(&n[0], &n[1], t[0], &n[2], t[1]); }, 2},
+        {"GetTotalLayerAndTime", [&] { return API_GetTotalLayerAndTime(&n[0], &n[1]); }, 2},
+        {"GetTankType", [&] { return API_GetTankType(&n[0]); }, 2},
+        {"GetSensorStatusAV120",
+         [&] {
+             return API_GetSensorStatusAV120(t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7], t[8],
+                                             t[9], t[10], t[11], t[12]);
+         },
+         2},
+        {"GetRepositionProcessing", [&] { return API_GetRepositionProcessing(&flag); }, 2},
+        {"IsOpenModeSupported", [&] { return API_IsOpenModeSupported(&flag); }, 2},
+        {"GetNickName", [&] { return API_GetNickName(t[0]); }, 2},
+        {"SetNickName", [] { return API_SetNickName("name"); }, 2},
+        {"GetAndroidVersion", [&] { return API_GetAndroidVersion(t[0]); }, 2},
+        {"GetLCMPanelVersion", [&] { return API_GetLCMPanelVersion(t[0]); }, 2},
+        {"GetMacAddressLan", [&] { return API_GetMacAddressLan(t[0]); }, 2},
+        {"GetMacAddressWifi", [&] { return API_GetMacAddressWifi(t[0]); }, 2},
+        {"GetLedUseTime", [&] { return API_GetLedUseTime(t[0]); }, 2},
+        {"GetPDSensorData", [&] { return API_GetPDSensorData(1, t[0], t[1]); }, 2},
+        {"GetLSULaserPWMvalues",
+         [&] { return API_GetLSULaserPWMvalues(t[0], t[1], t[2], t[3], t[4]); }, 2},
+        {"GetLSUFlashParameter",
+         [&] { return API_GetLSUFlashParameter(t[0], t[1], t[2], t[3], t[4], t[5]); }, 2},
+        {"GetLSUFlashParameterAV150",
+         [&] {
+             return API_GetLSUFlashParameterAV150(t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7],
+                                                  t[8], t[9], t[10], t[11], t[12], t[13]);
+         },
+         2},
+        {"GetCurrJobIndexAndTotalSize",
+         [&] { return API_GetCurrJobIndexAndTotalSize(&n[0], &n[1]); }, 2},
+        {"GetJobCounter", [&] { return API_GetJobCounter(&n[0], &n[1], &n[2], &n[3], &n[4]); }, 2},
+        {"GetJobInfo1", [&] { return API_GetJobInfo1(1, &n[0], &n[1], &n[2], &n[3], t[0]); }, 2},
+        {"GetJobInfo2", [&] { return API_GetJobInfo2(1, &n[0], &n[1], &n[2], &n[3]); }, 2},
+        {"GetJobInfo3", [&] { return API_GetJobInfo3(1, &f, &n[0], &n[1], &f); }, 2},
+        {"GetJobInfo4",
+         [&] { return API_GetJobInfo4(1, &n[0], t[0], t[1], t[2], t[3], t[4], t[5]); }, 2},
+        {"GetLastUpdatedIndex", [&] { return API_GetLastUpdatedIndex(&n[0]); }, 2},
+        {"SetLastUpdatedIndex", [] { return API_SetLastUpdatedIndex(3); }, 2},
+        {"GetZCompensation", [&] { return API_GetZCompensation(&flag); }, 2},
+        {"SetZCompensation", [] { return API_SetZCompensation(1); }, 2},
+        {"GetLaserPower", [&] { return API_GetLaserPower(&n[0]); }, 2},
+        {"SetLaserPower", [] { return API_SetLaserPower(5); }, 2},
+        {"GetApList",
+         [&] {
+             char* list[] = {t[0]};
+             n[0] = 1;
+             return API_GetApList(list, &n[0], 128);
+         },
+         2},
+        {"GetApAttribute", [&] { return API_GetApAttribute("Lab", &n[0], &n[1]); }, 2},
+        {"ConnectAp", [] { return API_ConnectAp("Lab", "key"); }, 2},
+        {"DisconnectAp", [] { return API_DisconnectAp(); }, 2},
+        {"IsconnectedAp", [&] { return API_IsconnectedAp(&flag, t[0], t[1]); }, 2},
+        {"SendPrintFile", [] { return API_SendPrintFile(u"/x.vxn", nullptr); }, 2},
+        {"SetFWUpdateFileInfo_Engine", [] { return API_SetFWUpdateFileInfo_Engine(10, "x"); }, 2},
+        {"SendFWData", [&] { return API_SendFWData(data.data(), 10); }, 2},
+        {"SkipSLAWarmup", [] { return API_SkipSLAWarmup(); }, 2},
+        {"StartFWUpdateFileInfo_LCM", [&] { return API_StartFWUpdateFileInfo_LCM(10, "x", t[0]); },
+         2},
+        {"SendFWPanelData",
+         [&] { return API_SendFWPanelData(data.data(), static_cast<int>(data.size())); }, 2},
+        {"FinishFWUpdateFileInfo_LCM", [&] { return API_FinishFWUpdateFileInfo_LCM(t[0]); }, 2},
+        {"SetFWUpdateFileInfo_Android", [] { return API_SetFWUpdateFileInfo_Android(10, 1, "x"); },
+         2},
+        {"SendFWDataAndroid", [&] { return API_SendFWDataAndroid(data.data(), 10); }, 2},
+        {"StartFWUpgradeProcess", [] { return API_StartFWUpgradeProcess(); }, 2},
+        // Port settings need no device.
+        {"SetUpdPort", [this] { return API_SetUpdPort(simulator->UdpPort()); }, 0},
+        {"SetUpdPort out of range", [] { return API_SetUpdPort(70000); }, 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.call(), c.result) << c.name;
     EXPECT_TRUE(simulator->Requests().empty());
 }
 
@@ -938,6 +1027,444 @@ TEST_F(Api, RetriesPauseOnTheClockAndCrLfEndingsRead) {
     EXPECT_EQ(API_GetNickName(name), 1);
     ASSERT_EQ(API_ChooseDevice(1, 0), 0);
     EXPECT_EQ(API_GetNickName(name), 0);
+}
+
+// Printing information: what each callback saw, and on which thread.
+struct Readings {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<PrintingInfo> seen;
+    std::vector<std::thread::id> threads;
+    bool removeSelf = false;
+    int removeResult = -100;
+
+    void Add(int result, const char* serial, int layers, int time) {
+        std::lock_guard lock(mutex);
+        seen.push_back({result, serial ? serial : "", layers, time});
+        threads.push_back(std::this_thread::get_id());
+        changed.notify_all();
+    }
+    /// Waits (at most 10 s) until a reading satisfies the predicate.
+    template <typename Predicate>
+    bool WaitFor(Predicate&& predicate) {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(10),
+                                [&] { return std::any_of(seen.begin(), seen.end(), predicate); });
+    }
+    std::size_t Count() {
+        std::lock_guard lock(mutex);
+        return seen.size();
+    }
+};
+Readings g_first, g_second;
+
+void OnFirstInfo(int result, const char* serial, int layers, int time) {
+    g_first.Add(result, serial, layers, time);
+    if (g_first.removeSelf) {
+        g_first.removeSelf = false;
+        g_first.removeResult = API_UnregisterPrintingInfoCallback(&OnFirstInfo);
+    }
+}
+void OnSecondInfo(int result, const char* serial, int layers, int time) {
+    g_second.Add(result, serial, layers, time);
+}
+
+void ClearReadings() {
+    for (Readings* r : {&g_first, &g_second}) {
+        std::lock_guard lock(r->mutex);
+        r->seen.clear();
+        r->threads.clear();
+        r->removeSelf = false;
+        r->removeResult = -100;
+    }
+}
+
+TEST_F(Api, EachPrintingInfoCallbackPollsOnAThreadOfItsOwnUntilRemoved) {
+    PrinterSimulator::Options options;
+    options.serial = "SN77";
+    Start(options);
+    ClearReadings();
+    // No device yet: the readings say so.
+    ASSERT_EQ(API_RegisterPrintingInfoCallback(&OnFirstInfo, 1), 0);
+    ASSERT_TRUE(g_first.WaitFor([](const PrintingInfo& i) { return i.result == 2; }));
+    Connect();
+    ASSERT_TRUE(g_first.WaitFor([](const PrintingInfo& i) { return i.result == 0; }));
+    ASSERT_EQ(API_RegisterPrintingInfoCallback(&OnSecondInfo, 0), 0);  // 1000 ms
+    ASSERT_TRUE(g_second.WaitFor([](const PrintingInfo& i) { return i.result == 0; }));
+    // Registering again keeps the one thread.
+    ASSERT_EQ(API_RegisterPrintingInfoCallback(&OnFirstInfo, 1), 0);
+
+    // The printer's totals change: the polling client sees them.
+    simulator->StartPrint(40, 1000);
+    ASSERT_TRUE(g_first.WaitFor([](const PrintingInfo& i) { return i.totalLayers == 40; }));
+    // A failed query reaches the callback with its code.
+    simulator->InjectFault(107, Fault::NotOk);
+    ASSERT_TRUE(g_first.WaitFor([](const PrintingInfo& i) { return i.result == 29; }));
+
+    // Exported calls interleave with the polling.
+    int status = -1;
+    EXPECT_EQ(API_GetPrinterStatus(&status), 0);
+    EXPECT_EQ(status, 1);
+
+    EXPECT_EQ(API_UnregisterPrintingInfoCallback(&OnFirstInfo), 0);
+    const std::size_t after = g_first.Count();
+    EXPECT_EQ(API_UnregisterPrintingInfoCallback(&OnFirstInfo), 2);
+    EXPECT_EQ(API_UnregisterPrintingInfoCallback(nullptr), 2);
+    EXPECT_EQ(API_RegisterPrintingInfoCallback(nullptr, 10), 2);
+    EXPECT_EQ(API_UnregisterPrintingInfoCallback(&OnSecondInfo), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(g_first.Count(), after) << "no reading after the removal";
+
+    std::lock_guard lock(g_first.mutex);
+    const PrintingInfo& ok = *std::find_if(g_first.seen.begin(), g_first.seen.end(),
+                                           [](const PrintingInfo& i) { return i.result == 0; });
+    EXPECT_EQ(ok.serial, "SN77");
+    const PrintingInfo& failed =
+        *std::find_if(g_first.seen.begin(), g_first.seen.end(),
+                      [](const PrintingInfo& i) { return i.result == 29; });
+    EXPECT_EQ(failed.serial, "");
+    EXPECT_EQ(failed.totalLayers, 0);
+    // One thread per callback, neither of them the caller's.
+    std::vector<std::thread::id> ids = g_first.threads;
+    ids.insert(ids.end(), g_second.threads.begin(), g_second.threads.end());
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    EXPECT_EQ(ids.size(), 2u);
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), std::this_thread::get_id()), 0);
+    const auto requests = simulator->Requests();
+    EXPECT_GT(std::count(requests.begin(), requests.end(), "F107"), 2);
+}
+
+TEST_F(Api, ACallbackThatRemovesItselfIsCalledNoMore) {
+    Start();
+    Connect();
+    ClearReadings();
+    g_first.removeSelf = true;
+    ASSERT_EQ(API_RegisterPrintingInfoCallback(&OnFirstInfo, 1), 0);
+    ASSERT_TRUE(g_first.WaitFor([](const PrintingInfo&) { return true; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(g_first.Count(), 1u);
+    EXPECT_EQ(g_first.removeResult, 0);
+    // It may be registered again: the stopped thread is joined then.
+    ASSERT_EQ(API_RegisterPrintingInfoCallback(&OnFirstInfo, 1), 0);
+    ASSERT_TRUE(g_first.WaitFor([](const PrintingInfo&) { return g_first.seen.size() >= 3; }));
+    EXPECT_EQ(API_UnregisterPrintingInfoCallback(&OnFirstInfo), 0);
+}
+
+// Asking the chosen printer for its identity over a second connection would
+// wait for the read time-out: a printer serves one connection at a time.
+TEST_F(Api, ASearchWhileConnectedAsksTheChosenPrinterOverItsConnection) {
+    PrinterSimulator::Options options;
+    options.serial = "SN5";
+    Start(options, 5000);
+    Connect();
+    int status = -1;
+    // Answered: the chosen connection has been accepted.
+    ASSERT_EQ(API_GetPrinterStatus(&status), 0);
+    const int connections = simulator->Connections();
+    char id[128] = {};
+    char* ids[] = {id};
+    int count = 1;
+    ASSERT_EQ(API_GetDeviceList(1, ids, &count, 128, 300), 0);
+    EXPECT_STREQ(id, "SN5");
+    EXPECT_EQ(simulator->Connections(), connections);
+    EXPECT_EQ(API_GetPrinterStatus(&status), 0);
+}
+
+TEST_F(Api, DiscoveryIsAnsweredOnEveryPortGiven) {
+    PrinterSimulator::Options options;
+    options.udpPorts = {0, 0, 0};
+    Start(options);
+    const std::vector<unsigned short> ports = simulator->UdpPorts();
+    ASSERT_EQ(ports.size(), 3u);
+    for (const unsigned short port : ports) {
+        ASSERT_EQ(API_SetUpdPort(port), 0);
+        char id[128] = {};
+        char* ids[] = {id};
+        int count = 1;
+        ASSERT_EQ(API_GetDeviceList(1, ids, &count, 128, 300), 0) << port;
+        EXPECT_STREQ(id, "SN0001") << port;
+    }
+    EXPECT_EQ(simulator->DiscoveryRequests(), 3);
+}
+
+TEST_F(Api, ResinAndTankChangesReachAPollingClient) {
+    Start();
+    Connect();
+    int n[3] = {};
+    char t[4][128] = {};
+    PrinterSimulator::Resin resin;
+    resin.remaining = 12;
+    resin.name = "Dental Model Beige";
+    resin.q = "";
+    resin.shortName = "Beige";
+    resin.percent = 3;
+    simulator->SetResin(resin);
+    ASSERT_EQ(API_GetResinInfo2(&n[0], &n[1], t[0], &n[2], t[1]), 0);
+    EXPECT_EQ(n[1], 12);
+    EXPECT_STREQ(t[0], "Dental Model Beige");
+    EXPECT_STREQ(t[1], "");
+    ASSERT_EQ(API_GetResinInfo(&n[0], &n[1], t[0], &n[2], t[1], t[2], t[3]), 0);
+    EXPECT_STREQ(t[0], "Beige");
+    EXPECT_EQ(n[2], 3);
+    const int tanks[][2] = {{0, 0}, {1, 1}, {2, 2}};
+    for (const auto& tank : tanks) {
+        simulator->SetTankType(tank[0]);
+        int type = -1;
+        ASSERT_EQ(API_GetTankType(&type), 0);
+        EXPECT_EQ(type, tank[1]);
+    }
+}
+
+TEST_F(Api, AJobThatArrivesPrintsLayerByLayerAndEndsIdle) {
+    PrinterSimulator::Options options;
+    options.printLayerMs = 40;
+    Start(options);
+    Connect();
+    job.layers = Layers(6, 50);
+    ASSERT_EQ(API_SendPrintFile(jov::Utf8ToUtf16(JobPath()).c_str(), nullptr), 0);
+    ASSERT_TRUE(simulator->WaitForJobEnd());
+    std::vector<int> layers, percents, times;
+    int status = 1;
+    for (int i = 0; i < 1000 && status == 1; ++i) {
+        int layer = 0, percent = 0, time = 0;
+        const int r = API_GetPrintingStatus(&layer, &percent, &time);
+        if (r == 0) {
+            layers.push_back(layer);
+            percents.push_back(percent);
+            times.push_back(time);
+        }
+        ASSERT_EQ(API_GetPrinterStatus(&status), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(status, 0) << "idle after the last layer";
+    ASSERT_FALSE(layers.empty());
+    EXPECT_TRUE(std::is_sorted(layers.begin(), layers.end()));
+    EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
+    EXPECT_TRUE(std::is_sorted(times.rbegin(), times.rend()));
+    EXPECT_EQ(layers.back(), 6);
+    EXPECT_EQ(percents.back(), 100);
+    EXPECT_GT(layers.size(), 3u) << "several layers seen";
+    int total = 0, time = 0;
+    ASSERT_EQ(API_GetTotalLayerAndTime(&total, &time), 0);
+    EXPECT_EQ(total, 6);
+    EXPECT_EQ(time, 1);  // 240 ms, in whole seconds up
+    EXPECT_FALSE(simulator->Printing());
+}
+
+TEST_F(Api, AFirmwareUpdateComesBackWithItsNewVersions) {
+    PrinterSimulator::Options options;
+    options.restartAfterUpdate = true;
+    Start(options);
+    Connect();
+    char v[128], n[128], m[128], s[128], c[128], text[32];
+    ASSERT_EQ(API_GetPrinterInfo(v, n, m, s, c), 0);
+    EXPECT_STREQ(v, "1.0.3");
+    const std::string engine(3000, 'e');
+    ASSERT_EQ(API_SetFWUpdateFileInfo_Engine(3000, "sum"), 0);
+    ASSERT_EQ(API_SendFWData(engine.data(), 3000), 0);
+    // The printer restarts: the old connection is gone, a new one reads the
+    // new version.
+    EXPECT_EQ(API_GetPrinterInfo(v, n, m, s, c), 1);
+    ASSERT_EQ(API_ChooseDevice(1, 0), 0);
+    ASSERT_EQ(API_GetPrinterInfo(v, n, m, s, c), 0);
+    EXPECT_STREQ(v, "1.0.4");
+    EXPECT_EQ(simulator->Version(), "1.0.4");
+    EXPECT_EQ(API_SkipSLAWarmup(), 0);
+
+    ASSERT_EQ(API_GetLCMPanelVersion(text), 0);
+    EXPECT_STREQ(text, "2.1");
+    std::string panel(256 + 21504, 'p');
+    ASSERT_EQ(API_StartFWUpdateFileInfo_LCM(21504, "sum", text), 0);
+    ASSERT_EQ(API_SendFWPanelData(panel.data(), static_cast<int>(panel.size())), 0);
+    ASSERT_EQ(API_FinishFWUpdateFileInfo_LCM(text), 0);
+    ASSERT_EQ(API_GetLCMPanelVersion(text), 0);
+    EXPECT_STREQ(text, "2.2");
+
+    ASSERT_EQ(API_GetAndroidVersion(text), 0);
+    EXPECT_STREQ(text, "9.0");
+    EXPECT_EQ(API_StartFWUpgradeProcess(), 0) << "nothing to install yet";
+    ASSERT_EQ(API_GetAndroidVersion(text), 0);
+    EXPECT_STREQ(text, "9.0");
+    ASSERT_EQ(API_SetFWUpdateFileInfo_Android(100, 1, "ck"), 0);
+    ASSERT_EQ(API_SendFWDataAndroid(engine.data(), 100), 0);
+    EXPECT_EQ(API_StartFWUpgradeProcess(), 0);
+    ASSERT_EQ(API_ChooseDevice(1, 0), 0);
+    ASSERT_EQ(API_GetAndroidVersion(text), 0);
+    EXPECT_STREQ(text, "9.1");
+}
+
+TEST_F(Api, JobRecordsAndCountersAreScriptable) {
+    Start();
+    Connect();
+    PrinterSimulator::JobRecord first, second;
+    first.name = "ring";
+    first.layers = 120;
+    second.name = "crown";
+    second.t = 5400;
+    second.e = "3.25";
+    second.packed = "2512161";
+    simulator->SetJobRecords({first, second});
+    simulator->SetJobCounter({5, 4, 3, 2, 1});
+    int n[5] = {};
+    char t[6][128] = {};
+    ASSERT_EQ(API_GetCurrJobIndexAndTotalSize(&n[0], &n[1]), 0);
+    EXPECT_EQ(n[0], 2);
+    EXPECT_EQ(n[1], 2);
+    ASSERT_EQ(API_GetJobCounter(&n[0], &n[1], &n[2], &n[3], &n[4]), 0);
+    EXPECT_EQ((std::vector<int>(n, n + 5)), (std::vector<int>{5, 4, 3, 2, 1}));
+    ASSERT_EQ(API_GetJobInfo1(1, &n[0], &n[1], &n[2], &n[3], t[0]), 0);
+    EXPECT_STREQ(t[0], "ring");
+    EXPECT_EQ(n[3], 120);
+    ASSERT_EQ(API_GetJobInfo2(2, &n[0], &n[1], &n[2], &n[3]), 0);
+    EXPECT_EQ(n[1], 5400);
+    float e = 0, a = 0;
+    ASSERT_EQ(API_GetJobInfo3(2, &e, &n[0], &n[1], &a), 0);
+    EXPECT_FLOAT_EQ(e, 3.25f);
+    ASSERT_EQ(API_GetJobInfo4(2, &n[0], t[0], t[1], t[2], t[3], t[4], t[5]), 0);
+    EXPECT_EQ((std::vector<std::string>{t[1], t[2], t[3], t[4], t[5]}),
+              (std::vector<std::string>{"25", "12", "1", "6", "1"}));
+    // An index the printer has no record for is refused.
+    EXPECT_EQ(API_GetJobInfo1(3, &n[0], &n[1], &n[2], &n[3], t[0]), 29);
+}
+
+// A printer that dies in the middle of a job: the send ends with a transfer
+// error long before the read time-out when the socket closes, and within the
+// time-out when the printer stops answering, backs up or answers garbage; the
+// status thread reports the failure.
+struct DeadPrinterCase {
+    const char* name;
+    int readTimeoutMs;
+    std::function<void(PrinterSimulator&)> kill;  // after the third block
+    std::uint64_t credit;
+    bool gone;  // the connection is lost, not only the send credit
+};
+
+class DeadPrinter : public Api, public ::testing::WithParamInterface<DeadPrinterCase> {};
+
+TEST_P(DeadPrinter, EndsTheSendWithAnErrorInBoundedTime) {
+    const DeadPrinterCase& c = GetParam();
+    PrinterSimulator::Options options;
+    options.credits = {c.credit};
+    Start(options, c.readTimeoutMs);
+    Connect();
+    ClearReadings();
+    ASSERT_EQ(API_RegisterPrintingInfoCallback(&OnSecondInfo, 1), 0);
+    // Enough data that a printer that stops reading fills every buffer.
+    job.layers = Layers(48, 1024 * 1024);
+    const std::string path = JobPath();
+    std::atomic<int> blocks{0};
+    static std::atomic<int>* s_blocks;
+    s_blocks = &blocks;
+    API_RegisterSendDataUpdateCallback([](int, int) { ++*s_blocks; });
+    const auto begin = std::chrono::steady_clock::now();
+    int result = -100;
+    std::thread sender(
+        [&] { result = API_SendPrintFile(jov::Utf8ToUtf16(path).c_str(), nullptr); });
+    for (int i = 0; i < 2000 && blocks < 3; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_GE(blocks.load(), 3);
+    c.kill(*simulator);
+    sender.join();
+    const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin);
+    EXPECT_EQ(result, 20);
+    // Far below the three reads with pauses a hang on the time-out would take.
+    EXPECT_LT(seconds.count(), 3.0 * c.readTimeoutMs / 1000.0 + 3.0);
+    if (c.gone) {
+        ASSERT_TRUE(g_second.WaitFor([](const PrintingInfo& i) { return i.result != 0; }));
+    }
+    // The library stays usable: the stopped printer fails at once.
+    simulator->Stop();
+    int status = -1;
+    EXPECT_EQ(API_GetPrinterStatus(&status), 1);
+    EXPECT_EQ(API_UnregisterPrintingInfoCallback(&OnSecondInfo), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MidJob, DeadPrinter,
+    ::testing::Values(
+        // Switched off: the connection closes; no read time-out is waited for.
+        DeadPrinterCase{"Stopped", 20000, [](PrinterSimulator& s) { s.Stop(); }, 2u << 20, true},
+        // Answers the credit, then reads no more: the writes back up.
+        DeadPrinterCase{"StopsReading", 400,
+                        [](PrinterSimulator& s) {
+                            s.SetCredits({64u << 20});
+                            s.InjectFault(117, Fault::Stall);
+                        },
+                        2u << 20, true},
+        DeadPrinterCase{"StopsAnswering", 400,
+                        [](PrinterSimulator& s) { s.InjectFault(117, Fault::Silence, 1000); },
+                        2u << 20, false},
+        DeadPrinterCase{"AnswersGarbage", 400,
+                        [](PrinterSimulator& s) { s.InjectFault(117, Fault::Garbage, 1000); },
+                        2u << 20, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Api, VemmoResinAndTheScalingRoundTrip) {
+    Start();
+    ConnectingFramework* f = ConnectingFramework::Instance();
+    float x = 0, y = 0, z = 0;
+    EXPECT_EQ(f->GetBCPScaling(x, y, z), 2);
+    Connect();
+    Texts values;
+    ASSERT_EQ(f->GetResinInfo_Vemmo(values), 0);
+    EXPECT_EQ(values, (Texts{"1", "2"}));
+    const std::size_t before = simulator->Requests().size();
+    EXPECT_EQ(f->GetPrinterInfo_Vemmo(), 1) << "no command 354";
+    EXPECT_EQ(simulator->Requests().size(), before);
+    ASSERT_EQ(f->GetBCPScaling(x, y, z), 0);
+    EXPECT_FLOAT_EQ(x, 1.0f);
+    ASSERT_EQ(f->SetBCPScaling(1.0f, 0.9985f, 1.0025f), 0);
+    EXPECT_EQ(simulator->Requests().back(), "F370 X10000.000000 Y9985.000000 Z10025.000977");
+    ASSERT_EQ(f->GetBCPScaling(x, y, z), 0);
+    EXPECT_FLOAT_EQ(y, 0.9985f);
+    EXPECT_FLOAT_EQ(z, 1.0025f);
+    // Factors out of range are not sent.
+    for (const float bad : {0.0f, 6.6f, -1.0f}) EXPECT_EQ(f->SetBCPScaling(1, bad, 1), 30) << bad;
+    EXPECT_EQ(simulator->Requests().size(), before + 3);
+    simulator->SetReply("F369", "F369 OK X1 Y1 Z1");
+    EXPECT_EQ(f->GetBCPScaling(x, y, z), 29) << "OK must be the fifth token";
+}
+
+// The count on return is the number of devices found, also beyond the
+// buffers given; only as many buffers as the count on entry are written.
+TEST_F(Api, ADeviceListCountsEveryDeviceFoundBeyondTheBuffers) {
+    Start();
+    // Nodes that answer nothing: found, with an empty identity.
+    for (const char* node : {"lp0", "lp1", "lp2"}) folder.Write(node, "");
+    char a[8] = "keep", b[8] = "keep";
+    char* ids[] = {a, b};
+    const struct {
+        int entry;
+        char** list;
+        int result;
+        int count;
+        const char* first;
+        const char* second;
+    } cases[] = {
+        {1, ids, 0, 3, "", "keep"},         {2, ids, 0, 3, "", ""},
+        {0, ids, 0, 3, "keep", "keep"},     {-5, ids, 0, 3, "keep", "keep"},
+        {2, nullptr, 0, 3, "keep", "keep"},
+    };
+    for (const auto& c : cases) {
+        std::strcpy(a, "keep");
+        std::strcpy(b, "keep");
+        int count = c.entry;
+        EXPECT_EQ(API_GetDeviceList(0, c.list, &count, 8, 10), c.result) << c.entry;
+        EXPECT_EQ(count, c.count) << c.entry;
+        EXPECT_STREQ(a, c.first) << c.entry;
+        EXPECT_STREQ(b, c.second) << c.entry;
+    }
+    int count = 2;
+    EXPECT_EQ(API_GetDeviceList(1, ids, &count, 8, 300), 0);
+    EXPECT_EQ(count, 1);
+    EXPECT_STREQ(a, "SN0001");
+    EXPECT_STREQ(b, "keep");
+    // None found.
+    for (const char* node : {"lp0", "lp1", "lp2"}) std::remove(folder.File(node).c_str());
+    count = 2;
+    EXPECT_EQ(API_GetDeviceList(0, ids, &count, 8, 10), 1);
+    EXPECT_EQ(count, 0);
 }
 
 }  // namespace

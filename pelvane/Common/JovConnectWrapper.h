@@ -104,6 +104,9 @@ class JovConnectWrapper : public LibraryBinding {
     int API_StartFWUpdateFileInfo_LCM(int size, const QString& text, QString& answer);
     int API_StartFWUpgradeProcess();
 
+    /// The executor every call above runs through; null before Load.
+    ActionSync* GetExecutor() const { return executor_; }
+
     /// The pause between two tries of API_GetApList (1 s); tests shorten it.
     void SetRetryPauseMs(int ms) { retryPauseMs_ = ms; }
 

@@ -96,19 +96,26 @@ View3DControl::View3DControl(QWidget* parent)
     surface.setProfile(QSurfaceFormat::CompatibilityProfile);
     setFormat(surface);
     setAttribute(Qt::WA_MouseTracking);
+    layerHeightMm_ = printerControl_->GetLayerHeight();
 
+    connect(printerControl_, &PrinterControlRefactoring::signalLayerHeightChanged, this,
+            &View3DControl::OnResinLayerHeightChanged);
+    connect(printerControl_, &PrinterControlRefactoring::signalPrinterChanged, this,
+            &View3DControl::OnPrinterChanged);
     connect(printerControl_, &PrinterControlRefactoring::signalPrinterTypeChanged, this,
             &View3DControl::OnPrinterTypeChanged);
     connect(printerControl_, &PrinterControlRefactoring::signalErrorOccurred, this,
             &View3DControl::signalErrorCode);
     connect(printerControl_, &PrinterControlRefactoring::signalDownloadFileStarting, this,
-            &View3DControl::signalDownloadFileStarting);
-    connect(printerControl_, &PrinterControlRefactoring::signalSendingFWFileStarting, this,
-            &View3DControl::signalSendingFWFileStarting);
+            &View3DControl::OnDownloadFileStarting);
+    connect(printerControl_, &PrinterControlRefactoring::signalSendingFileStarting, this,
+            &View3DControl::OnSendingFWFileStarting);
     connect(printerControl_, &PrinterControlRefactoring::signalUpgradePrinterStarting, this,
-            &View3DControl::signalUpgradePrinterStarting);
-    connect(printerControl_, &PrinterControlRefactoring::signalUpdateFWFinished, this,
-            &View3DControl::signalUpdateFWFinished);
+            &View3DControl::OnUpgradePrinterStarting);
+    connect(printerControl_, &PrinterControlRefactoring::signalProgressChanged, this,
+            &View3DControl::OnImportPercentage);
+    connect(printerControl_, &PrinterControlRefactoring::signalUpdateFinished, this,
+            &View3DControl::OnUpdateFinished);
     connect(EditorSetting::Instance(), &EditorSetting::signalUnitsChanged, this,
             &View3DControl::OnUnitsChanged);
     connect(translation_, &Translation::signalLanguageChanged, this,
@@ -128,7 +135,12 @@ View3DControl::View3DControl(QWidget* parent)
         return DiskSpaceChecker(path).IsSpaceSufficient();
     };
     menuRunner_ = [](QMenu* menu, const QPoint& global) { menu->exec(global); };
-    connectionBinding_ = []() -> JovConnectWrapper& { return JovConnectWrapper::Instance(); };
+    // The printer control's binding; without the library, the load again
+    // (it throws its message).
+    connectionBinding_ = [this]() -> JovConnectWrapper& {
+        if (JovConnectWrapper* binding = printerControl_->GetConnectWrapper()) return *binding;
+        return JovConnectWrapper::Instance();
+    };
     printerStatus_ = [this] { return printerControl_->GetPrinterStatus(); };
 }
 
@@ -475,6 +487,31 @@ void View3DControl::SetHeightLimit(float heightMm) {
     repaint();
 }
 
+void View3DControl::OnResinLayerHeightChanged(double heightMm) {
+    layerHeightMm_ = heightMm;
+    emit signalResinLayerHeightChanged(heightMm);
+}
+
+void View3DControl::OnPrinterChanged(const SearchingResult& printer) {
+    printer_ = printer;
+}
+
+void View3DControl::OnDownloadFileStarting() {
+    emit signalDownloadFileStarting();
+}
+
+void View3DControl::OnSendingFWFileStarting() {
+    emit signalSendingFWFileStarting();
+}
+
+void View3DControl::OnUpgradePrinterStarting() {
+    emit signalUpgradePrinterStarting();
+}
+
+void View3DControl::OnUpdateFinished(bool success) {
+    emit signalUpdateFWFinished(success);
+}
+
 void View3DControl::SetSliceLayer(int n) {
     const double h = printerControl_->GetLayerHeight();
     scene_->SetClipHeight(n <= 0 ? 0.0 : (n - 1) * h + h * 0.5);
@@ -740,8 +777,8 @@ bool View3DControl::SaveJobFile(const QString& path, bool ready) {
     else if (!thumbnail.isEmpty())
         QFile::remove(thumbnail);
     const int printerType = printerControl_->GetPrinterType();
-    jobWriter_ = std::make_unique<VexanFileWrapper>(
-        scene_, printerType, DefaultResinData(printerType, printerControl_->GetLayerHeight()));
+    jobWriter_ = std::make_unique<VexanFileWrapper>(scene_, printerType,
+                                                    DefaultResinData(printerType, layerHeightMm_));
     if (saved) jobWriter_->SetThumbnailPath(thumbnail);
     jobWriter_->SetProgressCallback([this](VexanFilePhase, int percent) {
         emit signalProgressPercentage(percent);

@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "Controller/Printer/PrinterType.h"
+#include "Controller/Printer/SearchingResult.h"
 #include "Controller/SceneTypes.h"
 #include "Setting/EditorSetting.h"
 #include "View/ProgressUser.h"
@@ -264,6 +265,13 @@ class View3DControl : public QOpenGLWidget {
     void OnFloorCreate();
     void OnFloorRemove();
     void OnPrinterTypeChanged(PrinterType type);
+    /// New print settings: their layer height is the one jobs are sliced at.
+    void OnResinLayerHeightChanged(double heightMm);
+    void OnPrinterChanged(const SearchingResult& printer);
+    void OnDownloadFileStarting();
+    void OnSendingFWFileStarting();
+    void OnUpgradePrinterStarting();
+    void OnUpdateFinished(bool success);
     void OnPlatformEmpty();
     void OnErrorOccurred(int errorCode);
     void OnImportFailed(int errorCode);
@@ -310,6 +318,10 @@ class View3DControl : public QOpenGLWidget {
     void WaitForPrintStop();
 
     PrinterControlRefactoring* printerControl_;
+    /// The current printer as the printer control last reported it.
+    SearchingResult printer_;
+    /// Layer height in mm at which jobs are sliced.
+    double layerHeightMm_ = 0.1;
     SceneManager* scene_ = nullptr;
     std::unique_ptr<GLMeshUploader> uploader_;
     std::unique_ptr<VexanFileWrapper> jobWriter_;

@@ -97,6 +97,8 @@ struct PrinterSimulator::Client {
     std::vector<std::uint8_t> frame;
     bool inFrame = false;
     bool opened = false;  // a job opened by F353 waits for its F103
+    bool stall = false;   // Fault::Stall: after this answer, read nothing more
+    bool close = false;   // close the connection after this answer (a restart)
 
     int wake = -1;
 
@@ -134,14 +136,20 @@ bool PrinterSimulator::Start(unsigned short tcpPort, unsigned short udpPort) {
     ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address), &length);
     tcpPort_ = ntohs(address.sin_port);
 
-    udpFd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    ::setsockopt(udpFd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    address.sin_port = htons(udpPort);
-    length = sizeof address;
-    if (udpFd_ < 0 || ::bind(udpFd_, reinterpret_cast<sockaddr*>(&address), length) != 0)
-        return false;
-    ::getsockname(udpFd_, reinterpret_cast<sockaddr*>(&address), &length);
-    udpPort_ = ntohs(address.sin_port);
+    const std::vector<unsigned short> ports =
+        options_.udpPorts.empty() ? std::vector<unsigned short>{udpPort} : options_.udpPorts;
+    udpPorts_.clear();
+    for (const unsigned short port : ports) {
+        const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) return false;
+        udpFds_.push_back(fd);
+        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        address.sin_port = htons(port);
+        length = sizeof address;
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0) return false;
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+        udpPorts_.push_back(ntohs(address.sin_port));
+    }
 
     tcpThread_ = std::thread([this] { ServeTcp(); });
     udpThread_ = std::thread([this] { ServeUdp(); });
@@ -155,29 +163,45 @@ void PrinterSimulator::Stop() {
     }
     if (tcpThread_.joinable()) tcpThread_.join();
     if (udpThread_.joinable()) udpThread_.join();
-    for (int* fd : {&listenFd_, &udpFd_, &wakePipe_[0], &wakePipe_[1]}) {
+    for (int* fd : {&listenFd_, &wakePipe_[0], &wakePipe_[1]}) {
         if (*fd >= 0) ::close(*fd);
         *fd = -1;
     }
+    for (const int fd : udpFds_) ::close(fd);
+    udpFds_.clear();
 }
 
 void PrinterSimulator::ServeUdp() {
+    std::vector<pollfd> fds;
+    for (const int fd : udpFds_) fds.push_back({fd, POLLIN, 0});
+    fds.push_back({wakePipe_[0], POLLIN, 0});
     for (;;) {
-        pollfd fds[2] = {{udpFd_, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0) continue;
-        if (fds[1].revents) return;
-        char datagram[1500];
-        sockaddr_in from{};
-        socklen_t length = sizeof from;
-        const ssize_t n = ::recvfrom(udpFd_, datagram, sizeof datagram, 0,
-                                     reinterpret_cast<sockaddr*>(&from), &length);
-        if (n < 4 || std::memcmp(datagram, "F195", 4) != 0) continue;
-        ++discoveries_;
-        if (!options_.answerDiscovery) continue;
-        const std::string reply =
-            "F195 OK P:" + std::to_string(tcpPort_) + " S:" + options_.serial + "\n";
-        ::sendto(udpFd_, reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&from), length);
+        if (::poll(fds.data(), fds.size(), -1) < 0) continue;
+        if (fds.back().revents) return;
+        for (std::size_t i = 0; i + 1 < fds.size(); ++i) {
+            if (!fds[i].revents) continue;
+            char datagram[1500];
+            sockaddr_in from{};
+            socklen_t length = sizeof from;
+            const ssize_t n = ::recvfrom(fds[i].fd, datagram, sizeof datagram, MSG_DONTWAIT,
+                                         reinterpret_cast<sockaddr*>(&from), &length);
+            if (n < 4 || std::memcmp(datagram, "F195", 4) != 0) continue;
+            ++discoveries_;
+            if (!options_.answerDiscovery) continue;
+            const std::string reply =
+                "F195 OK P:" + std::to_string(tcpPort_) + " S:" + options_.serial + "\n";
+            ::sendto(fds[i].fd, reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&from),
+                     length);
+        }
     }
+}
+
+void PrinterSimulator::WaitForStop(int fd) {
+    // Reads nothing: what the peer sends backs up until Stop.
+    pollfd p{wakePipe_[0], POLLIN, 0};
+    while (::poll(&p, 1, -1) < 0) {
+    }
+    (void)fd;
 }
 
 void PrinterSimulator::ServeTcp() {
@@ -251,6 +275,7 @@ bool PrinterSimulator::Answer(Client& client, const std::string& line) {
 
     if (faulty && fault == Fault::Late)
         std::this_thread::sleep_for(std::chrono::milliseconds(options_.lateReplyMs));
+    client.stall = faulty && fault == Fault::Stall;
     std::string reply;
     bool scripted = false;
     {
@@ -268,11 +293,16 @@ bool PrinterSimulator::Answer(Client& client, const std::string& line) {
             reply = "F" + std::to_string(number == 101 ? 102 : 101) + " OK";
         } else if (faulty && fault == Fault::NotOk) {
             reply = "F" + std::to_string(number) + " ERR";
+        } else if (faulty && fault == Fault::Garbage) {
+            reply = "\x01\x7f#~ \x02\x03";
         } else {
             reply = Reply(client, line, number);
         }
     }
-    if (reply.empty()) return true;
+    if (reply.empty()) {
+        if (client.stall) WaitForStop(client.fd);
+        return !client.stall && !client.close;
+    }
     reply += options_.crlf ? "\r\n" : "\n";
     if (faulty && fault == Fault::Split) {
         const std::size_t half = reply.size() / 2;
@@ -282,7 +312,8 @@ bool PrinterSimulator::Answer(Client& client, const std::string& line) {
     } else if (!SendAll(client.fd, reply.data(), reply.size())) {
         return false;
     }
-    return true;
+    if (client.stall) WaitForStop(client.fd);
+    return !client.stall && !client.close;
 }
 
 bool PrinterSimulator::TakeRaw(Client& client, std::uint64_t count,
@@ -318,6 +349,15 @@ bool PrinterSimulator::TakeJobBlock(Client& client, std::uint64_t credit) {
             if (length == kEndFrame) {
                 job.complete = true;
                 jobEnded_.notify_all();
+                if (options_.printLayerMs > 0) {
+                    // The Android family sends its three header parts first.
+                    const bool android =
+                        !job.announcements.empty() && job.announcements[0].rfind("F508", 0) == 0;
+                    const std::size_t parts = android ? 3 : 0;
+                    const int layers =
+                        static_cast<int>(job.frameCount > parts ? job.frameCount - parts : 0);
+                    if (layers > 0) StartPrintLocked(layers, options_.printLayerMs);
+                }
                 return true;
             }
             if (length > kMaxFrame) {
@@ -331,13 +371,15 @@ bool PrinterSimulator::TakeJobBlock(Client& client, std::uint64_t credit) {
             const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(
                 {client.frameRemaining, client.buffer.size(), credit - taken}));
             const auto* bytes = reinterpret_cast<const std::uint8_t*>(client.buffer.data());
-            client.frame.insert(client.frame.end(), bytes, bytes + n);
+            if (options_.keepFrames) client.frame.insert(client.frame.end(), bytes, bytes + n);
+            job.frameBytes += n;
             client.buffer.erase(0, n);
             client.frameRemaining -= n;
             taken += n;
         }
         if (client.inFrame && client.frameRemaining == 0) {
-            job.frames.push_back(std::move(client.frame));
+            ++job.frameCount;
+            if (options_.keepFrames) job.frames.push_back(std::move(client.frame));
             client.frame.clear();
             client.inFrame = false;
         }
@@ -366,6 +408,8 @@ std::string PrinterSimulator::Reply(Client& client, const std::string& line, int
             return n + " OK V:" + options_.version + " N:1 M:" + options_.model +
                    " S:" + options_.serial + " C:0";
         case 102: {
+            const std::string printing = PrintStatus();
+            if (!printing.empty()) return n + " OK " + printing;
             const std::string status =
                 options_.statuses.empty()
                     ? "S0"
@@ -419,7 +463,7 @@ std::string PrinterSimulator::Reply(Client& client, const std::string& line, int
             const std::string reply =
                 n + " OK S" + std::to_string(credit) + (options_.crlf ? "\r\n" : "\n");
             if (!SendAll(client.fd, reply.data(), reply.size())) return {};
-            if (credit > 0 && client.job >= 0) TakeJobBlock(client, credit);
+            if (!client.stall && credit > 0 && client.job >= 0) TakeJobBlock(client, credit);
             return {};
         }
         case 104:
@@ -428,16 +472,33 @@ std::string PrinterSimulator::Reply(Client& client, const std::string& line, int
                 jobEnded_.notify_all();
             }
             return n + " OK";
-        case 105:
-            return n + " OK S1 R350 C:Standard Grey V2 P1 Q25";
+        case 105: {
+            const Resin& r = options_.resin;
+            return n + " OK S" + std::to_string(r.state) + " R" + std::to_string(r.remaining) +
+                   " C:" + r.name + " V" + std::to_string(r.v) + " P" + std::to_string(r.p) + " Q" +
+                   r.q;
+        }
         case 107:
-            return n + " OK L1000 T3600";
-        case 120:
-            return n + " OK S1 T500 NStandard D80 E20270101 L1234 R0";
+            PrintStatus();
+            return n + " OK L" + std::to_string(totalLayers_) + " T" +
+                   std::to_string(totalSeconds_);
+        case 120: {
+            const Resin& r = options_.resin;
+            return n + " OK S" + std::to_string(r.state) + " T" + std::to_string(r.total) + " N" +
+                   r.shortName + " D" + std::to_string(r.percent) + " E" + r.expiry + " L" + r.lot +
+                   " R" + std::to_string(r.r);
+        }
         case 157:
+            if (!options_.jobRecords.empty()) {
+                const std::string count = std::to_string(options_.jobRecords.size());
+                return n + " OK M" + count + " T" + count;
+            }
             return n + " OK M2 T3";
-        case 169:
-            return n + " OK W12 X10 Y1 Z1 K0";
+        case 169: {
+            const JobCounter& c = options_.jobCounter;
+            return n + " OK W" + std::to_string(c.w) + " X" + std::to_string(c.x) + " Y" +
+                   std::to_string(c.y) + " Z" + std::to_string(c.z) + " K" + std::to_string(c.k);
+        }
         case 170:
             return n + " OK X" + std::to_string(lastUpdatedIndex_);
         case 171:
@@ -447,20 +508,40 @@ std::string PrinterSimulator::Reply(Client& client, const std::string& line, int
                 return n + " ERR";
             }
             return n + " OK";
-        case 174: {
-            const std::string index = s.empty() ? "0" : s;
-            return n + " OK X" + index + " Y2 Z3 L1000 RJob" + index;
-        }
+        case 174:
         case 175:
-            return n + " OK P100 T3600 K1 Q0";
         case 176:
-            return n + " OK E12.5 R1 H2 A0.05";
-        case 177:
-            return n + " OK V1 IJob" + (s.empty() ? "0" : s) + " =2406011";
+        case 177: {
+            JobRecord record;
+            if (!options_.jobRecords.empty()) {
+                const std::size_t index = ToU64(s);
+                if (index == 0 || index > options_.jobRecords.size()) return n + " ERR";
+                record = options_.jobRecords[index - 1];
+            } else {
+                // Made up from the index.
+                const std::string index = s.empty() ? "0" : s;
+                record.x = static_cast<int>(ToU64(index));
+                record.name = record.info = "Job" + index;
+            }
+            auto i = [](int v) { return std::to_string(v); };
+            if (number == 174)
+                return n + " OK X" + i(record.x) + " Y" + i(record.y) + " Z" + i(record.z) + " L" +
+                       i(record.layers) + " R" + record.name;
+            if (number == 175)
+                return n + " OK P" + i(record.p) + " T" + i(record.t) + " K" + i(record.k) + " Q" +
+                       i(record.q);
+            if (number == 176)
+                return n + " OK E" + record.e + " R" + i(record.r) + " H" + i(record.h) + " A" +
+                       record.a;
+            return n + " OK V" + i(record.v) + " I" + record.info + " =" + record.packed;
+        }
         case 186:
             return n + " OK PDSetValue:120 LaserPower:85";
-        case 301:
-            return n + " OK C_T0 C_B0 ZLT1 ZLB0 V_S1 L_S0 W_H0 Y_H0 Y_F0 C_P1 C_LI0 P_S0 T_T1";
+        case 301: {
+            const int tank = options_.tankType;
+            return n + " OK C_T0 C_B0 ZLT1 ZLB0 V_S" + (tank == 0 ? "0" : "1") +
+                   " L_S0 W_H0 Y_H0 Y_F0 C_P1 C_LI0 P_S0 T_T" + (tank == 1 ? "1" : "0");
+        }
         case 303:
             return n + " OK LSU:1 P1:100 P2:110 P3:120 P4:130 P5:140";
         case 327:
@@ -472,7 +553,17 @@ std::string PrinterSimulator::Reply(Client& client, const std::string& line, int
         case 356:
             return n + " OK A:1 B:2";
         case 369:
-            return n + " X10000 Y10000 Z10000 OK";
+            return n + " X" + scaling_[0] + " Y" + scaling_[1] + " Z" + scaling_[2] + " OK";
+        case 370: {
+            // X9985.000000: kept as the whole number.
+            const char* keys[] = {"X", "Y", "Z"};
+            for (int i = 0; i < 3; ++i) {
+                const std::string v = Field(t, keys[i]);
+                if (v.empty()) return n + " ERR";
+                scaling_[i] = std::to_string(ToU64(v.substr(0, v.find('.'))));
+            }
+            return n + " OK";
+        }
         case 515:
             return n + " OK R0";
         case 839:
@@ -545,8 +636,23 @@ std::string PrinterSimulator::Reply(Client& client, const std::string& line, int
             if (!TakeRaw(client, size, data)) return {};
             lock.lock();
             firmware_[number] = std::move(data);
+            if (number == 106) {
+                // The engine installs its image and comes back with the new version.
+                options_.version = options_.updatedVersion;
+                client.close = options_.restartAfterUpdate;
+            } else {
+                androidReceived_ = true;
+            }
             return {};
         }
+        case 507:
+            if (androidReceived_) {
+                options_.androidVersion = options_.updatedAndroidVersion;
+                androidReceived_ = false;
+                client.close = options_.restartAfterUpdate;
+                // The reply goes out before the restart.
+            }
+            return n + " OK";
         case 160: {
             const std::uint64_t size = ToU64(s);
             lock.unlock();
@@ -556,13 +662,14 @@ std::string PrinterSimulator::Reply(Client& client, const std::string& line, int
             if (!TakeRaw(client, size, data)) return {};
             lock.lock();
             firmware_[number] = std::move(data);
+            options_.panelVersion = options_.updatedPanelVersion;
             // The panel reports the end of its update without being asked.
             return n + " OK FINISH";
         }
         case 310:
-            return n + " OK V2.1 L1";
+            return n + " OK V" + options_.panelVersion + " L1";
         case 504:
-            return n + " OK V9.0";
+            return n + " OK V" + options_.androidVersion;
         case 366:
         case 550:
             return n + " OK M00:11:22:33:44:55";
@@ -602,6 +709,61 @@ void PrinterSimulator::SetCredits(std::vector<std::uint64_t> credits) {
     std::lock_guard lock(mutex_);
     options_.credits = std::move(credits);
     creditIndex_ = 0;
+}
+void PrinterSimulator::SetResin(Resin resin) {
+    std::lock_guard lock(mutex_);
+    options_.resin = std::move(resin);
+}
+void PrinterSimulator::SetTankType(int type) {
+    std::lock_guard lock(mutex_);
+    options_.tankType = type;
+}
+void PrinterSimulator::SetJobRecords(std::vector<JobRecord> records) {
+    std::lock_guard lock(mutex_);
+    options_.jobRecords = std::move(records);
+}
+void PrinterSimulator::SetJobCounter(JobCounter counter) {
+    std::lock_guard lock(mutex_);
+    options_.jobCounter = counter;
+}
+void PrinterSimulator::StartPrint(int layers, int layerMs) {
+    std::lock_guard lock(mutex_);
+    StartPrintLocked(layers, layerMs);
+}
+void PrinterSimulator::StartPrintLocked(int layers, int layerMs) {
+    print_.active = layers > 0;
+    print_.layers = std::max(layers, 0);
+    print_.layerMs = std::max(layerMs, 1);
+    print_.start = std::chrono::steady_clock::now();
+    totalLayers_ = print_.layers;
+    totalSeconds_ =
+        static_cast<int>((static_cast<long long>(print_.layers) * print_.layerMs + 999) / 1000);
+}
+void PrinterSimulator::StopPrint() {
+    std::lock_guard lock(mutex_);
+    print_.active = false;
+}
+bool PrinterSimulator::Printing() const {
+    std::lock_guard lock(mutex_);
+    return !PrintStatus().empty();
+}
+std::string PrinterSimulator::PrintStatus() const {
+    if (!print_.active) return {};
+    const long long elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  std::chrono::steady_clock::now() - print_.start)
+                                  .count();
+    const long long layer = elapsed / print_.layerMs + 1;
+    if (layer > print_.layers) {
+        print_.active = false;
+        return {};
+    }
+    const long long left = (print_.layers - layer + 1) * print_.layerMs - elapsed % print_.layerMs;
+    return "S1 L" + std::to_string(layer) + " T" + std::to_string((left + 999) / 1000) + " R" +
+           std::to_string(print_.layers) + " C" + std::to_string(layer * 100 / print_.layers);
+}
+std::string PrinterSimulator::Version() const {
+    std::lock_guard lock(mutex_);
+    return options_.version;
 }
 std::vector<std::string> PrinterSimulator::Requests() const {
     std::lock_guard lock(mutex_);

@@ -26,6 +26,9 @@
 //   program allocates (given with each function), cut and zero-terminated.
 // - Every device operation is serialised by the library; the Register*
 //   functions are not, so a running transfer can be cancelled.
+// - Every wait on the printer is bounded: a reply within the read time-out,
+//   a write that cannot finish within the read time-out fails, and a closed
+//   connection fails the call at once.
 // - No exception leaves an export. Wi-Fi keys are never logged.
 //
 // Settings read from the environment when API_Initial runs:
@@ -154,6 +157,25 @@ JOV_EXPORT void API_RegisterSendDataStartCallback(void (*callback)());
 JOV_EXPORT void API_RegisterSendDataUpdateCallback(void (*callback)(int total, int sent));
 /// Receives (command number, code) of the job senders' failures.
 JOV_EXPORT void API_RegisterErrorCodeCallback(void (*callback)(int command, int code));
+
+// Printing information: one status thread per registered callback.
+/// One reading: result 0 with the printer's serial number (F101 "S") and the
+/// running job's total layers and time (F107 "L", "T"), or the code of the
+/// failed query (2 while no device is chosen) with an empty serial and zero
+/// totals. Called on the callback's own thread; serial lives for the call.
+typedef void (*JovPrintingInfoCallback)(int result, const char* serial, int totalLayers,
+                                        int totalTime);
+/// Starts a thread that reads the printing information every periodMs
+/// (1000 when not positive) and hands each reading to the callback. A
+/// callback already registered keeps its thread. Readings wait while another
+/// device operation (a job transfer) holds the connection. 0, or 2 for a
+/// null callback.
+JOV_EXPORT int API_RegisterPrintingInfoCallback(JovPrintingInfoCallback callback, int periodMs);
+/// Stops the callback's thread and waits for it (at most the reading under
+/// way); no call of the callback follows. From inside the callback itself
+/// the thread is only told to stop. 0, or 2 when the callback is not
+/// registered. Every thread also ends when the library is unloaded.
+JOV_EXPORT int API_UnregisterPrintingInfoCallback(JovPrintingInfoCallback callback);
 
 #ifdef __cplusplus
 }

@@ -5,10 +5,17 @@
 #include <QTimer>
 
 #include <chrono>
-#include <exception>
 #include <thread>
 
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kPoll = std::chrono::milliseconds(10);
+
+}  // namespace
+
 ActionSync::ActionSync() : thread_(new QThread()), timer_(new QTimer()) {
+    thread_->setObjectName(QStringLiteral("ActionSync"));
     timer_->setSingleShot(true);
     timer_->moveToThread(thread_);
     connect(timer_, &QTimer::timeout, this, &ActionSync::OnTimerUp, Qt::DirectConnection);
@@ -19,45 +26,73 @@ ActionSync::ActionSync() : thread_(new QThread()), timer_(new QTimer()) {
 }
 
 ActionSync::~ActionSync() {
+    // quit() ends the event loop after the action it runs now.
     thread_->quit();
     thread_->wait();
     delete timer_;
     delete thread_;
 }
 
-bool ActionSync::Run(std::function<void()> action, int timeoutMs) {
-    std::lock_guard<std::mutex> lock(runMutex_);
+bool ActionSync::IsWorkerThread() const {
+    return QThread::currentThread() == thread_;
+}
+
+bool ActionSync::Run(std::function<void()> action, int timeoutMs,
+                     const std::atomic<bool>* abandon) {
+    if (IsWorkerThread()) {
+        if (action) action();
+        return true;
+    }
+    const bool bounded = timeoutMs > 0;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(bounded ? timeoutMs : 0);
+    // Whether the wait has to end now.
+    const auto giveUp = [&] {
+        return (bounded && Clock::now() >= deadline) || (abandon && abandon->load());
+    };
+    std::unique_lock<std::timed_mutex> lock(runMutex_, std::defer_lock);
+    if (bounded || abandon) {
+        while (!lock.try_lock_for(kPoll)) {
+            if (giveUp()) return false;
+        }
+    } else {
+        lock.lock();
+    }
+    // An action of an earlier Run that timed out may still run; the start
+    // signal would block until it ends.
+    while (busy_.load()) {
+        if (giveUp()) return false;
+        std::this_thread::sleep_for(kPoll);
+    }
+    std::uint64_t number = 0;
     {
         std::lock_guard<std::mutex> actionLock(actionMutex_);
         action_ = std::move(action);
+        number = ++posted_;
     }
-    done_.store(false);
+    busy_.store(true);
     emit startSignal(0);
-    const auto start = std::chrono::steady_clock::now();
-    while (!done_.load()) {
-        if (timeoutMs > 0 &&
-            std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(timeoutMs)) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    while (done_.load() != number) {
+        if (giveUp()) return false;
+        std::this_thread::sleep_for(kPoll);
     }
     return true;
 }
 
 void ActionSync::OnTimerUp() {
     std::function<void()> action;
+    std::uint64_t number = 0;
     {
-        // A copy: a caller that timed out may already store the next action.
         std::lock_guard<std::mutex> lock(actionMutex_);
-        action = action_;
+        action = std::move(action_);
+        action_ = nullptr;
+        number = posted_;
     }
     try {
-        if (action) {
-            action();
-        }
+        if (action) action();
     } catch (...) {
         qCritical() << "Printer action failed.";
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    done_.store(true);
+    done_.store(number);
+    busy_.store(false);
 }

@@ -5,6 +5,7 @@
 #include <QObject>
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 
@@ -21,9 +22,19 @@ class ActionSync : public QObject {
 
     /// Runs action on the worker thread and waits, polling every 10 ms,
     /// until it is done (true) or, with a time-out above 0, until that many
-    /// milliseconds have passed (false; the action may still be running).
-    /// One caller at a time; must not be called from the worker thread.
-    bool Run(std::function<void()> action, int timeoutMs);
+    /// milliseconds have passed (false; the action may still be running and
+    /// must own what it touches). With a time-out the whole wait is bounded:
+    /// the wait for another caller and for a late action still running
+    /// count against it, and an action that could not be handed over in
+    /// time is not run. Called on the worker thread (an action that calls
+    /// the binding again), it runs action at once. A caller that must be
+    /// able to give up early passes abandon: once it is set the wait ends
+    /// (false) within one poll.
+    bool Run(std::function<void()> action, int timeoutMs,
+             const std::atomic<bool>* abandon = nullptr);
+
+    /// Whether the calling thread is the worker thread.
+    bool IsWorkerThread() const;
 
   signals:
     void startSignal(int msec);
@@ -33,10 +44,15 @@ class ActionSync : public QObject {
     void OnTimerUp();
 
   private:
-    std::mutex runMutex_;
+    std::timed_mutex runMutex_;
     std::mutex actionMutex_;
     std::function<void()> action_;
-    std::atomic<bool> done_{false};
+    // Number of the stored action; the worker reports the number it ran, so
+    // a Run ends only on its own action.
+    std::uint64_t posted_ = 0;
+    std::atomic<std::uint64_t> done_{0};
+    // An action is running or waiting for the worker.
+    std::atomic<bool> busy_{false};
     QThread* thread_;
     QTimer* timer_;
 };

@@ -161,7 +161,7 @@ bool PrintRequestController::Request() {
     if (type == PRINTER_ARVO120) {
         if (job.calibrated && !HardwareIdMatches(job.hardwareId, identity))
             return Fail(kCalibrationMismatch);
-        int tank = TANK_NONE;
+        int tank = TANK_UNKNOWN;
         const int result = binding->API_GetTankType(&tank);
         if (result != 0) return Fail(result + kLibraryErrorBase);
         if (tank != JobTank(job.tank)) return Fail(kTankMismatch);

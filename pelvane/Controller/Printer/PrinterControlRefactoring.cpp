@@ -1,12 +1,66 @@
 #include "Controller/Printer/PrinterControlRefactoring.h"
 
 #include <QDebug>
+#include <QThread>
+#include <QTimer>
+
+#include <memory>
 
 #include "Common/JovConnectWrapper.h"
+#include "Common/Translation.h"
+#include "Controller/Printer/ActionSync.h"
 
 namespace {
 
-int MapRawStatus(int raw) {
+JovConnectWrapper* BindLibrary() {
+    try {
+        return &JovConnectWrapper::Instance();
+    } catch (const char* message) {
+        qWarning() << message;
+    } catch (const std::exception& error) {
+        qWarning() << error.what();
+    }
+    return nullptr;
+}
+
+bool SamePrinter(const SearchingResult& a, const SearchingResult& b) {
+    return a.serialNumber == b.serialNumber && a.type == b.type && a.connection == b.connection &&
+           a.address == b.address;
+}
+
+}  // namespace
+
+// What one tick of the status timer read.
+struct PrinterControlRefactoring::Poll {
+    int statusResult = 0;
+    int rawStatus = PRINTER_STATUS_UNCONNECTED;
+    int resinResult = -1;
+    ResinInfo resin;
+    int tankResult = -1;
+    int tank = TANK_UNKNOWN;
+};
+
+PrinterControlRefactoring::PrinterControlRefactoring(QObject* parent)
+    : PrinterControlRefactoring(BindLibrary(), parent) {}
+
+PrinterControlRefactoring::PrinterControlRefactoring(JovConnectWrapper* binding, QObject* parent)
+    : QObject(parent), binding_(binding) {
+    qRegisterMetaType<PrinterType>("PrinterType");
+    qRegisterMetaType<PrinterStatus>("PrinterStatus");
+    qRegisterMetaType<SearchingResult>("SearchingResult");
+    qRegisterMetaType<ResinInfo>("ResinInfo");
+    qRegisterMetaType<TankType>("TankType");
+    // Until the settings choose, jobs are sliced at 0.1 mm.
+    resinData_.layerHeight = 0.1;
+}
+
+PrinterControlRefactoring::~PrinterControlRefactoring() {
+    StopStatusTimer();
+}
+
+// ---- Rules ------------------------------------------------------------------
+
+int PrinterControlRefactoring::MapPrinterStatus(int raw) {
     switch (raw) {
         case -1:
             return PRINTER_STATUS_UNCONNECTED;
@@ -35,19 +89,406 @@ int MapRawStatus(int raw) {
     }
 }
 
-}  // namespace
-
-PrinterControlRefactoring::PrinterControlRefactoring(QObject* parent) : QObject(parent) {
-    qRegisterMetaType<PrinterType>("PrinterType");
-    qRegisterMetaType<SearchingResult>("SearchingResult");
+int PrinterControlRefactoring::UdpPortForType(int type) {
+    if (type == PRINTER_ARVO150) return 6015;
+    if (type == PRINTER_ARVO120) return 6014;
+    return 6013;
 }
 
-void PrinterControlRefactoring::SetPrinter(const SearchingResult& record) {
+QString PrinterControlRefactoring::ErrorCodeText(int code) {
+    if (code < 0) return QString();
+    return QStringLiteral("1") +
+           QString::number(code, 16).toUpper().rightJustified(3, QLatin1Char('0'));
+}
+
+bool PrinterControlRefactoring::TakesNickName(int type) {
+    return type == PRINTER_ZERIN_ULTRAFINE || type == PRINTER_ARVO120 || type == PRINTER_TYPE_6 ||
+           type == PRINTER_ARVO100;
+}
+
+// ---- Calls ------------------------------------------------------------------
+
+void PrinterControlRefactoring::SetCallTimeoutMs(int ms) {
+    callTimeoutMs_ = std::max(ms, 1);
+}
+
+int PrinterControlRefactoring::Ask(std::function<int(JovConnectWrapper&)> call) {
+    ActionSync* executor = GetActionSync();
+    if (executor == nullptr) return kNoBinding;
+    struct State {
+        std::atomic<bool> started{false};
+        int result = kNoAnswer;
+    };
+    auto state = std::make_shared<State>();
+    JovConnectWrapper* binding = binding_;
+    const bool done = executor->Run(
+        [state, binding, call = std::move(call)] {
+            state->started = true;
+            state->result = call(*binding);
+        },
+        callTimeoutMs_);
+    if (done) return state->result;
+    return state->started ? kNoAnswer : kBusy;
+}
+
+void PrinterControlRefactoring::ReportError(int result) {
+    if (result == 0 || errorsSuppressed_) return;
+    const bool noResult = result == kNoBinding || result == kBusy || result == kNoAnswer;
+    emit signalErrorOccurred(noResult ? kErrorConnectFailed : result + kErrorBase);
+}
+
+// ---- State ------------------------------------------------------------------
+
+bool PrinterControlRefactoring::IsConnected() const {
+    return connected_;
+}
+
+SearchingResult PrinterControlRefactoring::GetPrinter() const {
+    return printer_;
+}
+
+int PrinterControlRefactoring::GetPrinterType() const {
+    return printer_.type;
+}
+
+QString PrinterControlRefactoring::GetSerialNumber() const {
+    return printer_.serialNumber;
+}
+
+QString PrinterControlRefactoring::GetPrinterName() const {
+    return printerName_;
+}
+
+ResinInfo PrinterControlRefactoring::GetResinInfo() const {
+    return resinInfo_;
+}
+
+TankType PrinterControlRefactoring::GetTankType() const {
+    return tankType_;
+}
+
+ResinData PrinterControlRefactoring::GetResinData() const {
+    return resinData_;
+}
+
+void PrinterControlRefactoring::SetResinData(const ResinData& data) {
+    resinData_ = data;
+    emit signalLayerHeightChanged(resinData_.layerHeight);
+}
+
+double PrinterControlRefactoring::GetLayerHeight() const {
+    return resinData_.layerHeight;
+}
+
+void PrinterControlRefactoring::GetEngineVersionAndName(QString& version, QString& name) const {
+    version = engineVersion_;
+    name = lastPrinterName_;
+}
+
+JovConnectWrapper* PrinterControlRefactoring::GetConnectWrapper() const {
+    return binding_;
+}
+
+ActionSync* PrinterControlRefactoring::GetActionSync() const {
+    return binding_ ? binding_->GetExecutor() : nullptr;
+}
+
+int PrinterControlRefactoring::GetPrinterStatus() {
+    if (!connected_) return PRINTER_STATUS_UNCONNECTED;
+    if (IsStatusTimerRunning()) return MapPrinterStatus(timerStatus_);
+    auto raw = std::make_shared<int>(PRINTER_STATUS_UNCONNECTED);
+    const int result =
+        Ask([raw](JovConnectWrapper& binding) { return binding.API_GetPrinterStatus(raw.get()); });
+    // A send holding the executor says nothing about the printer.
+    if (result == kBusy) return lastStatus_;
+    if (result != 0) {
+        ReportError(result);
+        Disconnected("Get printer status failed:", result);
+        return PRINTER_STATUS_UNCONNECTED;
+    }
+    SetConnected(true);
+    lastStatus_ = MapPrinterStatus(*raw);
+    return lastStatus_;
+}
+
+bool PrinterControlRefactoring::CheckConnection() {
+    auto raw = std::make_shared<int>(PRINTER_STATUS_UNCONNECTED);
+    const int result =
+        Ask([raw](JovConnectWrapper& binding) { return binding.API_GetPrinterStatus(raw.get()); });
+    if (result == kBusy) return false;
+    if (result == 0) {
+        SetConnected(true);
+        return true;
+    }
+    if (connected_) Disconnected("Check connection failed:", result);
+    return false;
+}
+
+// ---- Connection ---------------------------------------------------------------
+
+void PrinterControlRefactoring::SetConnected(bool connected) {
+    if (!connected) {
+        ResetPrinterData();
+        StopStatusTimer();
+        connected_ = false;
+        emit signalConnectionChanged(false);
+        return;
+    }
+    const bool was = connected_;
+    connected_ = true;
+    if (!was) emit signalConnectionChanged(true);
+}
+
+void PrinterControlRefactoring::Disconnected(const char* what, int result) {
+    if (result == kNoAnswer)
+        qWarning() << what << "no answer within" << callTimeoutMs_.load() << "ms";
+    else if (result == kNoBinding)
+        qWarning() << what << "no connection library";
+    else
+        qWarning() << what << result;
+    SetConnected(false);
+}
+
+void PrinterControlRefactoring::ResetPrinterData() {
+    printer_.serialNumber.clear();
+    printer_.connection = CONNECTOR_VIRTUAL;
+    printerName_.clear();
+    engineVersion_.clear();
+    tankType_ = TANK_UNKNOWN;
+    resinInfo_ = ResinInfo();
+    timerStatus_ = PRINTER_STATUS_UNCONNECTED;
+    lastStatus_ = PRINTER_STATUS_UNCONNECTED;
+}
+
+void PrinterControlRefactoring::MakeCurrent(const SearchingResult& printer) {
     const PrinterType previous = printer_.type;
-    printer_ = record;
-    // No transport is wired yet, so no record leaves the facade connected.
-    connected_ = false;
-    if (record.type != previous) emit signalPrinterTypeChanged(record.type);
+    printer_ = printer;
+    if (printer.type != previous) emit signalPrinterTypeChanged(printer.type);
+    emit signalPrinterChanged(printer_);
+}
+
+void PrinterControlRefactoring::ConnectToPrinter(const SearchingResult& printer, bool startTimer) {
+    if (SamePrinter(printer, printer_)) return;
+    StopStatusTimer();
+    ResetPrinterData();
+    if (binding_) binding_->API_SetUpdPort(UdpPortForType(printer.type));
+    if (printer.connection != CONNECTOR_USB && printer.connection != CONNECTOR_NETWORK) {
+        SetConnected(false);
+        MakeCurrent(printer);
+        return;
+    }
+    struct Read {
+        int status = PRINTER_STATUS_UNCONNECTED;
+        QString version, n, model, identity, c, nickname;
+        int tankResult = -1;
+        int tank = TANK_UNKNOWN;
+        int resinResult = -1;
+        ResinInfo resin;
+    };
+    auto read = std::make_shared<Read>();
+    const bool usb = printer.connection == CONNECTOR_USB;
+    const int type = printer.type;
+    const QString address = printer.address;
+    const int result = Ask([read, usb, type, address](JovConnectWrapper& binding) {
+        int r = usb ? binding.API_ConnectDeviceBySN(CONNECTOR_USB, address)
+                    : binding.API_ConnectNetWorkDevice(address);
+        if (r == 0) r = binding.API_GetPrinterStatus(&read->status);
+        if (r != 0) return r;
+        binding.API_GetPrinterInfo(read->version, read->n, read->model, read->identity, read->c);
+        if (type == PRINTER_ARVO120) read->tankResult = binding.API_GetTankType(&read->tank);
+        ResinInfo& resin = read->resin;
+        read->resinResult = binding.API_GetResinInfo2(&resin.status, &resin.remaining, resin.colour,
+                                                      &resin.resinId, resin.serialNumber);
+        return 0;
+    });
+    if (result != 0) {
+        if (result == kNoAnswer || result == kBusy || result == kNoBinding)
+            qWarning() << "Connect to printer failure: err=" << result << "(no answer)";
+        else
+            qWarning() << "Connect to printer failure: err=" << result;
+        emit signalErrorOccurred(kErrorConnectFailed);
+        SetConnected(false);
+        return;
+    }
+    engineVersion_ = read->version;
+    if (read->tankResult == 0 && read->tank >= TANK_ZQF && read->tank <= TANK_UNKNOWN)
+        tankType_ = TankType(read->tank);
+    if (read->resinResult == 0) resinInfo_ = read->resin;
+    lastStatus_ = MapPrinterStatus(read->status);
+    SetConnected(true);
+    MakeCurrent(printer);
+    printerName_ = printer.name;
+    lastPrinterName_ = printer.name.isEmpty() ? read->model : printer.name;
+    if (startTimer) StartStatusTimer();
+}
+
+void PrinterControlRefactoring::Reconnect(bool startTimer) {
+    if (printer_.connection == CONNECTOR_VIRTUAL) return;
+    const SearchingResult printer = printer_;
+    printer_.serialNumber.clear();
+    ConnectToPrinter(printer, startTimer);
+}
+
+void PrinterControlRefactoring::SetPrinter(const SearchingResult& printer) {
+    ConnectToPrinter(printer, true);
+}
+
+// ---- Status timer -------------------------------------------------------------
+
+bool PrinterControlRefactoring::IsStatusTimerRunning() const {
+    return statusThread_ != nullptr && statusThread_->isRunning();
+}
+
+void PrinterControlRefactoring::StartStatusTimer() {
+    if (IsStatusTimerRunning()) return;
+    StopStatusTimer();
+    statusThread_ = new QThread();
+    statusThread_->setObjectName(QStringLiteral("PrinterStatusTimer"));
+    statusTimer_ = new QTimer();
+    statusTimer_->setInterval(statusIntervalMs_);
+    statusTimer_->moveToThread(statusThread_);
+    QTimer* timer = statusTimer_;
+    connect(statusThread_, &QThread::started, timer, qOverload<>(&QTimer::start));
+    // finished comes on the status thread itself, where the timer may stop.
+    connect(statusThread_, &QThread::finished, timer, &QTimer::stop, Qt::DirectConnection);
+    connect(timer, &QTimer::timeout, timer, [this] { PollOnce(); });
+    lastTimerStatus_ = kNoStatus;
+    timerStatus_ = lastStatus_;
+    statusThread_->start();
+    qInfo() << "timer started. Interval: " << statusIntervalMs_;
+}
+
+void PrinterControlRefactoring::StopStatusTimer() {
+    if (statusThread_ == nullptr) return;
+    if (statusThread_->isRunning()) {
+        qInfo() << "timer stopped";
+        // A tick waiting on the printer gives up at once.
+        stopping_ = true;
+        statusThread_->quit();
+        statusThread_->wait();
+        stopping_ = false;
+    }
+    delete statusTimer_;
+    statusTimer_ = nullptr;
+    delete statusThread_;
+    statusThread_ = nullptr;
+}
+
+void PrinterControlRefactoring::PollOnce() {
+    ActionSync* executor = GetActionSync();
+    if (executor == nullptr) return;
+    struct State {
+        std::atomic<bool> started{false};
+        Poll poll;
+    };
+    auto state = std::make_shared<State>();
+    JovConnectWrapper* binding = binding_;
+    const bool done = executor->Run(
+        [state, binding] {
+            state->started = true;
+            Poll& p = state->poll;
+            p.statusResult = binding->API_GetPrinterStatus(&p.rawStatus);
+            if (p.statusResult != 0) return;
+            ResinInfo& r = p.resin;
+            p.resinResult = binding->API_GetResinInfo2(&r.status, &r.remaining, r.colour,
+                                                       &r.resinId, r.serialNumber);
+            p.tankResult = binding->API_GetTankType(&p.tank);
+        },
+        callTimeoutMs_, &stopping_);
+    if (stopping_) return;
+    // Another caller kept the executor (a job being sent): no news.
+    if (!done && !state->started) return;
+    Poll poll;
+    if (done) {
+        poll = state->poll;
+    } else {
+        poll.statusResult = kNoAnswer;
+    }
+    QMetaObject::invokeMethod(
+        this, [this, poll] { ApplyPoll(poll); }, Qt::QueuedConnection);
+}
+
+void PrinterControlRefactoring::ApplyPoll(const Poll& poll) {
+    // A tick that was under way while the timer stopped.
+    if (!IsStatusTimerRunning()) return;
+    if (poll.statusResult != 0) {
+        timerStatus_ = PRINTER_STATUS_UNCONNECTED;
+        ReportError(poll.statusResult);
+        Disconnected("Printer status polling failed:", poll.statusResult);
+        if (lastTimerStatus_ != PRINTER_STATUS_UNCONNECTED)
+            emit signalPrinterStatusChanged(PRINTER_STATUS_UNCONNECTED);
+        lastTimerStatus_ = PRINTER_STATUS_UNCONNECTED;
+        return;
+    }
+    timerStatus_ = poll.rawStatus;
+    const int status = MapPrinterStatus(poll.rawStatus);
+    if (status == PRINTER_STATUS_UNCONNECTED) {
+        Disconnected("Printer reports no connection:", poll.rawStatus);
+    } else {
+        SetConnected(true);
+        lastStatus_ = status;
+    }
+    if (status != lastTimerStatus_) {
+        lastTimerStatus_ = status;
+        emit signalPrinterStatusChanged(PrinterStatus(status));
+    }
+    if (!connected_) return;
+    if (poll.resinResult == 0 && poll.resin.serialNumber != resinInfo_.serialNumber) {
+        resinInfo_ = poll.resin;
+        emit signalPrinterResinChanged(&resinInfo_);
+    }
+    if (poll.tankResult == 0 && poll.tank >= TANK_ZQF && poll.tank <= TANK_UNKNOWN &&
+        TankType(poll.tank) != tankType_) {
+        tankType_ = TankType(poll.tank);
+        emit signalPrinterTankChanged(tankType_);
+    }
+}
+
+// ---- Queries and settings -------------------------------------------------------
+
+bool PrinterControlRefactoring::GetErrorMessage(QString& code, QString& message) {
+    if (GetPrinterStatus() != PRINTER_STATUS_ERROR) return false;
+    struct Read {
+        int status = 0;
+        int error = -1;
+    };
+    auto read = std::make_shared<Read>();
+    const int result = Ask([read](JovConnectWrapper& binding) {
+        return binding.API_GetPrinterStatusWithErrorCode(&read->status, &read->error);
+    });
+    if (result != 0 || read->status != PRINTER_STATUS_ERROR) return false;
+    code = ErrorCodeText(read->error);
+    message = Translation::Instance()->GetText(QStringLiteral("M_PRINTER_ERROR_") + code);
+    return true;
+}
+
+bool PrinterControlRefactoring::IsOpenModeSupported() {
+    auto supported = std::make_shared<bool>(false);
+    const int result = Ask([supported](JovConnectWrapper& binding) {
+        return binding.API_IsOpenModeSupported(supported.get());
+    });
+    if (result != 0) {
+        ReportError(result);
+        return false;
+    }
+    return *supported;
+}
+
+void PrinterControlRefactoring::SetNickName(const QString& name, bool& ok) {
+    if (!TakesNickName(printer_.type)) return;
+    auto readBack = std::make_shared<QString>();
+    auto setResult = std::make_shared<int>(-1);
+    const int result = Ask([name, readBack, setResult](JovConnectWrapper& binding) {
+        *setResult = binding.API_SetNickName(name);
+        if (*setResult != 0) return *setResult;
+        return binding.API_GetNickName(*readBack);
+    });
+    if (result != 0) {
+        ReportError(result);
+        return;
+    }
+    printerName_ = *readBack;
+    ok = true;
 }
 
 int PrinterControlRefactoring::UpdateFirmware(bool silent) {
@@ -56,33 +497,6 @@ int PrinterControlRefactoring::UpdateFirmware(bool silent) {
     return FW_STATE_NOT_ALLOWED;
 }
 
-JovConnectWrapper* PrinterControlRefactoring::GetConnectWrapper() const {
-    try {
-        return &JovConnectWrapper::Instance();
-    } catch (const char* error) {
-        qWarning() << error;
-    }
-    return nullptr;
-}
-
-bool PrinterControlRefactoring::CheckConnection() {
-    JovConnectWrapper* binding = GetConnectWrapper();
-    int raw = -1;
-    const bool answered = binding && binding->API_GetPrinterStatus(&raw) == 0;
-    if (answered) {
-        status_ = MapRawStatus(raw);
-        ResinInfo info;
-        if (binding->API_GetResinInfo2(&info.status, &info.remainPercent, info.color, &info.resinId,
-                                       info.serialNumber) == 0)
-            resinInfo_ = info;
-    }
-    const bool changed = answered != connected_;
-    connected_ = answered;
-    if (changed || !answered) emit signalConnectionChanged(answered);
-    return answered;
-}
-
-int PrinterControlRefactoring::GetPrinterStatus() {
-    if (!connected_) return PRINTER_STATUS_UNCONNECTED;
-    return CheckConnection() ? status_ : PRINTER_STATUS_UNCONNECTED;
+void PrinterControlRefactoring::CancelFirmwareDownload() {
+    // The firmware update keeps its download; nothing runs without it.
 }

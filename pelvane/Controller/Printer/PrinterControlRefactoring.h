@@ -1,34 +1,26 @@
 #pragma once
-// The printer-control facade the 3D view owns: the current printer record,
-// its status and resin data, and the firmware update flow.
-//
-// This build keeps the record and the status in memory only; searching,
-// connecting, polling and sending through the connection library are not
-// wired yet, so the facade always reports a printer that is not connected.
-#include <QMetaType>
+// The printer-control facade the 3D view owns: the current printer, its
+// connection and status, the cartridge, tank and print settings, and the
+// firmware update. Every call into the connection library runs through the
+// binding's executor (ActionSync). The status timer lives in a thread of
+// its own; its results reach this object, on the GUI thread, by queued
+// calls, so the GUI thread never waits on a reply while it polls.
 #include <QObject>
 #include <QString>
 
+#include <atomic>
+#include <functional>
+
 #include "Controller/Printer/PrinterType.h"
+#include "Controller/Printer/ResinInfo.h"
 #include "Controller/Printer/SearchingResult.h"
+#include "Controller/Printer/TankType.h"
 #include "Jovvxn/ResinData.h"
 
 class ActionSync;
 class JovConnectWrapper;
-
-/// The resin-cartridge state as the printer reports it.
-struct ResinInfo {
-    int status = 0;
-    int remainPercent = 0;
-    QString color;
-    int resinId = -1;  ///< -1 unknown or no cartridge
-    QString serialNumber;
-};
-Q_DECLARE_METATYPE(ResinInfo)
-
-/// The resin tank kind the printer reports.
-enum TankType : int { TANK_ZQF = 0, TANK_TF = 1, TANK_NONE = 2 };
-Q_DECLARE_METATYPE(TankType)
+class QThread;
+class QTimer;
 
 class PrinterControlRefactoring : public QObject {
     Q_OBJECT
@@ -46,57 +38,174 @@ class PrinterControlRefactoring : public QObject {
         FW_SUCCEEDED = 8,
     };
 
+    /// Added to a non-zero result of the connection library.
+    static constexpr int kErrorBase = 0x2FFF;
+    /// A connection that could not be made.
+    static constexpr int kErrorConnectFailed = 12289;
+    static constexpr int kStatusIntervalMs = 2000;
+    /// Bound of one wait on the printer from the GUI thread or the status
+    /// thread (the library's own read time-out is longer).
+    static constexpr int kDefaultCallTimeoutMs = 10000;
+
+    /// Binds the connection library of the application folder. When it
+    /// cannot be loaded the facade has no binding and stays disconnected.
     explicit PrinterControlRefactoring(QObject* parent = nullptr);
+    /// binding: not owned, outlives the facade; may be null.
+    explicit PrinterControlRefactoring(JovConnectWrapper* binding, QObject* parent = nullptr);
+    /// Stops the status timer.
+    ~PrinterControlRefactoring() override;
 
-    /// -1 while not connected, else the printer's status (asked from it).
+    // ---- State ------------------------------------------------------------
+
+    /// PrinterStatus; -1 not connected. While the status timer runs, its
+    /// last status; otherwise the printer is asked.
     int GetPrinterStatus();
-    /// Asks the printer for its status; whether it answered.
+    /// Asks the printer for its status and sets the connection state from
+    /// the answer; whether it answered.
     bool CheckConnection();
-    bool IsConnected() const { return connected_; }
-    QString GetSerialNumber() const { return printer_.serialNumber; }
-    ResinInfo GetResinInfo() const { return resinInfo_; }
-    TankType GetTankType() const { return tankType_; }
-    ResinData GetResinData() const { return resinData_; }
-    /// The binding of the connection library; not owned by the caller, null
-    /// when the library cannot be loaded.
+    bool IsConnected() const;
+    SearchingResult GetPrinter() const;
+    /// PrinterType; 12 until a printer is chosen.
+    int GetPrinterType() const;
+    QString GetSerialNumber() const;
+    /// The nickname of the current printer.
+    QString GetPrinterName() const;
+    ResinInfo GetResinInfo() const;
+    TankType GetTankType() const;
+    ResinData GetResinData() const;
+    /// Stores the print settings of the next job; emits
+    /// signalLayerHeightChanged with their layer height.
+    void SetResinData(const ResinData& data);
+    /// Layer height in mm of the current print settings.
+    double GetLayerHeight() const;
+    /// The engine firmware version read from the printer and the name of
+    /// the last real printer.
+    void GetEngineVersionAndName(QString& version, QString& name) const;
+    /// Not owned by the caller; null when the library could not be loaded.
     JovConnectWrapper* GetConnectWrapper() const;
-    ActionSync* GetActionSync() const { return nullptr; }
-    void StartStatusTimer() { statusTimerRunning_ = true; }
-    void StopStatusTimer() { statusTimerRunning_ = false; }
-    bool IsStatusTimerRunning() const { return statusTimerRunning_; }
-    SearchingResult GetPrinter() const { return printer_; }
-    int GetPrinterType() const { return printer_.type; }
-    /// Layer height in mm of the current resin data.
-    double GetLayerHeight() const { return layerHeightMm_; }
-    void SetLayerHeight(double heightMm) { layerHeightMm_ = heightMm; }
+    /// The executor every library call runs through; null without binding.
+    ActionSync* GetActionSync() const;
 
-    /// Makes record the current printer; emits signalPrinterTypeChanged when
-    /// its type differs from the previous one. Only virtual printers (no
-    /// connection) are accepted by this build.
-    void SetPrinter(const SearchingResult& record);
+    // ---- Connection -------------------------------------------------------
 
-    /// The firmware update of the connected printer (see FirmwareUpdateResult).
-    /// Only a printer on USB can be updated; this build connects none, so the
-    /// result is FW_NOT_ON_USB without any dialog.
+    /// Connects to printer (nothing when it is the current one; a virtual
+    /// printer only becomes current) and starts the status timer when
+    /// startTimer is set. Failures: signalErrorOccurred(12289).
+    void ConnectToPrinter(const SearchingResult& printer, bool startTimer);
+    /// Connects the current printer again; nothing for a virtual printer.
+    void Reconnect(bool startTimer);
+    /// ConnectToPrinter with the status timer.
+    void SetPrinter(const SearchingResult& printer);
+
+    void StartStatusTimer();
+    void StopStatusTimer();
+    bool IsStatusTimerRunning() const;
+
+    // ---- Queries and settings ----------------------------------------------
+
+    /// True only when the printer reports an error (status 3); code is "1"
+    /// and the error code in upper-case hexadecimal, at least 3 digits;
+    /// message the translated text of "M_PRINTER_ERROR_" + code.
+    bool GetErrorMessage(QString& code, QString& message);
+    /// Whether the printer accepts open-mode profiles; false on error.
+    bool IsOpenModeSupported();
+    /// Only for printer types 4, 5, 6 and 8: sends name and reads it back;
+    /// ok becomes true when both succeeded and is never set to false.
+    void SetNickName(const QString& name, bool& ok);
+
+    /// FirmwareUpdateResult; 0 unless the printer is connected over USB.
     int UpdateFirmware(bool silent);
+    /// Stops a running firmware download.
+    void CancelFirmwareDownload();
+
+    /// Suppressed errors are not signalled.
+    void SetErrorsSuppressed(bool suppressed) { errorsSuppressed_ = suppressed; }
+    bool AreErrorsSuppressed() const { return errorsSuppressed_; }
+    /// Bound of every wait on the printer; at least 1 ms.
+    void SetCallTimeoutMs(int ms);
+    int GetCallTimeoutMs() const { return callTimeoutMs_; }
+    /// Interval of the status timer; tests shorten it.
+    void SetStatusIntervalMs(int ms) { statusIntervalMs_ = ms; }
+
+    // ---- Rules ------------------------------------------------------------
+
+    /// The raw status of the printer as a PrinterStatus.
+    static int MapPrinterStatus(int raw);
+    /// The discovery port of a printer type.
+    static int UdpPortForType(int type);
+    /// "1" followed by code in upper-case hexadecimal, zero-filled to at
+    /// least 3 digits; empty for a negative code.
+    static QString ErrorCodeText(int code);
+    /// Whether the printer type takes a nickname.
+    static bool TakesNickName(int type);
 
   signals:
-    void signalPrinterTypeChanged(PrinterType type);
     void signalErrorOccurred(int code);
+    /// false at every disconnection, true when a connection is made.
     void signalConnectionChanged(bool connected);
     void signalPrinterStatusChanged(PrinterStatus status);
+    void signalPrinterChanged(const SearchingResult& printer);
+    void signalPrinterTypeChanged(PrinterType type);
+    /// The facade's own copy, valid during the call.
+    void signalPrinterResinChanged(ResinInfo* info);
+    void signalPrinterTankChanged(TankType type);
+    void signalLayerHeightChanged(double heightMm);
     void signalDownloadFileStarting();
-    void signalSendingFWFileStarting();
+    void signalSendingFileStarting();
     void signalUpgradePrinterStarting();
-    void signalUpdateFWFinished(bool success);
+    void signalUpdateFinished(bool success);
+    void signalProgressChanged(int percent);
 
   private:
+    struct Poll;
+
+    /// Outcomes of a call that did not give the library's result.
+    enum : int {
+        kNoBinding = -0x7FFF0001,  ///< no library
+        kBusy = -0x7FFF0002,       ///< another caller kept the executor past the bound
+        kNoAnswer = -0x7FFF0003,   ///< the call ran past the bound
+    };
+
+    /// Runs call on the executor, bounded by the call time-out, and returns
+    /// its result or one of the outcomes above. call must own what it
+    /// writes: after a time-out it may still run.
+    int Ask(std::function<int(JovConnectWrapper&)> call);
+    /// signalErrorOccurred for the result unless errors are suppressed.
+    void ReportError(int result);
+    /// The connection-state setter.
+    void SetConnected(bool connected);
+    void ResetPrinterData();
+    void MakeCurrent(const SearchingResult& printer);
+    /// One tick of the status timer, on its thread.
+    void PollOnce();
+    /// The results of a tick, on the GUI thread.
+    void ApplyPoll(const Poll& poll);
+    /// The connection is lost: log, disconnect, report.
+    void Disconnected(const char* what, int result);
+
+    JovConnectWrapper* binding_ = nullptr;
+
     SearchingResult printer_;
-    bool connected_ = false;
-    int status_ = PRINTER_STATUS_IDLE;
-    double layerHeightMm_ = 0.1;
+    QString printerName_;
+    QString lastPrinterName_;
+    QString engineVersion_;
     ResinInfo resinInfo_;
-    TankType tankType_ = TANK_NONE;
+    TankType tankType_ = TANK_UNKNOWN;
     ResinData resinData_;
-    bool statusTimerRunning_ = false;
+    bool connected_ = false;
+    std::atomic<bool> errorsSuppressed_{false};
+    std::atomic<int> callTimeoutMs_{kDefaultCallTimeoutMs};
+    int statusIntervalMs_ = kStatusIntervalMs;
+
+    QThread* statusThread_ = nullptr;
+    QTimer* statusTimer_ = nullptr;
+    /// Set while the status timer stops: its tick stops waiting.
+    std::atomic<bool> stopping_{false};
+    /// The status of the last tick (raw), read by GetPrinterStatus.
+    std::atomic<int> timerStatus_{PRINTER_STATUS_UNCONNECTED};
+    /// The mapped status the timer reported last; none yet after a start.
+    int lastTimerStatus_ = kNoStatus;
+    static constexpr int kNoStatus = -100;
+    /// The status last read outside the timer.
+    int lastStatus_ = PRINTER_STATUS_UNCONNECTED;
 };

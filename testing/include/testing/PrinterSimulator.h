@@ -8,6 +8,12 @@
 // (ZUF); F353, F367, F355, F103 and the layers (Vemmo); F508, F501 and the
 // preview, F500, the header parts and the layers (Android).
 //
+// Scriptable at run time: the F102 status sequence, the resin (F105, F120)
+// and tank (F301) a polling client sees change, a print that advances layer
+// by layer (after a job arrived, or started by the test), the firmware
+// versions that a completed update changes, and the job records
+// (F157, F169, F174 to F177). Discovery is answered on every UDP port given.
+//
 // Job data follows the library's framing: after the announcement the sender
 // asks for its send credit (F117 or F503) and then writes exactly that many
 // bytes of the job stream, or fewer for the last block. The stream is a run
@@ -16,6 +22,7 @@
 // closed by the length 0xFFFFFFFF. The simulator parses the frames as they
 // arrive and keeps each received job for the test.
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -36,6 +43,8 @@ class PrinterSimulator {
         Split,          // send the reply in two segments, 30 ms apart
         Drop,           // close the connection instead of answering
         Late,           // answer after Options::lateReplyMs
+        Garbage,        // answer with a line that is no reply
+        Stall,          // answer, then read nothing more: the peer's writes back up
     };
 
     struct AccessPoint {
@@ -48,10 +57,48 @@ class PrinterSimulator {
     struct Job {
         std::vector<std::string> announcements;         // request lines of the job, in order
         std::vector<std::vector<std::uint8_t>> frames;  // header parts, then layers
+        std::size_t frameCount = 0;                     // frames received, also when not kept
+        std::uint64_t frameBytes = 0;
         std::vector<std::uint8_t> preview;
         bool complete = false;   // the end frame arrived
         bool cancelled = false;  // F104 S2 arrived
         std::string error;       // what the simulator found wrong, empty when fine
+    };
+
+    /// What F105 and F120 report of the resin cartridge.
+    struct Resin {
+        // F105: S, R, C: (a name of several words), V, P, Q.
+        int state = 1;
+        int remaining = 350;
+        std::string name = "Standard Grey";
+        int v = 2;
+        int p = 1;
+        std::string q = "25";
+        // F120: S, T, N, D, E, L, R.
+        int total = 500;
+        std::string shortName = "Standard";
+        int percent = 80;
+        std::string expiry = "20270101";
+        std::string lot = "1234";
+        int r = 0;
+    };
+
+    /// One job record of the printer (F174 to F177 of its index).
+    struct JobRecord {
+        int x = 1, y = 2, z = 3, layers = 1000;  // F174 X Y Z L
+        std::string name = "Job";                // F174 R
+        int p = 100, t = 3600, k = 1, q = 0;     // F175 P T K Q
+        std::string e = "12.5";                  // F176 E R H A
+        int r = 1, h = 2;
+        std::string a = "0.05";
+        int v = 1;  // F177 V I =
+        std::string info = "Job";
+        std::string packed = "2406011";
+    };
+
+    /// F169 W X Y Z K.
+    struct JobCounter {
+        int w = 12, x = 10, y = 1, z = 1, k = 0;
     };
 
     struct Options {
@@ -67,6 +114,30 @@ class PrinterSimulator {
         bool crlf = false;  // end replies with CR LF instead of LF
         bool answerDiscovery = true;
         int lateReplyMs = 600;  // delay of Fault::Late
+        /// Discovery ports (0: an ephemeral one each); empty: the one given
+        /// to Start.
+        std::vector<unsigned short> udpPorts;
+        /// A job that arrives complete starts a print of its layers, one
+        /// layer every printLayerMs; 0: jobs are only kept.
+        int printLayerMs = 0;
+        Resin resin;
+        int tankType = 1;  // what API_GetTankType reports: 0 none, 1 (T_T1), 2 (T_T0)
+        /// Versions before and after a completed firmware update: the engine
+        /// (F101 V, changed by F106), the panel (F310 V, by F160) and the
+        /// panel system (F504 V, by F506 and then F507).
+        std::string panelVersion = "2.1";
+        std::string androidVersion = "9.0";
+        std::string updatedVersion = "1.0.4";
+        std::string updatedPanelVersion = "2.2";
+        std::string updatedAndroidVersion = "9.1";
+        /// After an update the printer restarts: the connection closes.
+        bool restartAfterUpdate = false;
+        /// Job records, index 1 first; empty: every index has a made-up record.
+        std::vector<JobRecord> jobRecords;
+        JobCounter jobCounter;
+        /// Keep the bytes of received frames (false: only count them, for
+        /// benchmarks that send large jobs).
+        bool keepFrames = true;
     };
 
     PrinterSimulator();
@@ -75,12 +146,16 @@ class PrinterSimulator {
     PrinterSimulator(const PrinterSimulator&) = delete;
     PrinterSimulator& operator=(const PrinterSimulator&) = delete;
 
-    /// Listens on ephemeral (or the given) ports of 127.0.0.1.
+    /// Listens on ephemeral (or the given) ports of 127.0.0.1; discovery on
+    /// Options::udpPorts when given.
     bool Start(unsigned short tcpPort = 0, unsigned short udpPort = 0);
+    /// Stops at once, as a printer that is switched off: an open connection
+    /// closes, also in the middle of a job.
     void Stop();
 
     unsigned short TcpPort() const { return tcpPort_; }
-    unsigned short UdpPort() const { return udpPort_; }
+    unsigned short UdpPort() const { return udpPorts_.empty() ? 0 : udpPorts_[0]; }
+    std::vector<unsigned short> UdpPorts() const { return udpPorts_; }
 
     /// The next `times` requests of that command number (0: any) meet the fault.
     void InjectFault(int command, Fault fault, int times = 1);
@@ -92,6 +167,19 @@ class PrinterSimulator {
     void ClearReplies();
     void SetStatuses(std::vector<std::string> statuses);
     void SetCredits(std::vector<std::uint64_t> credits);
+    void SetResin(Resin resin);
+    void SetTankType(int type);
+    void SetJobRecords(std::vector<JobRecord> records);
+    void SetJobCounter(JobCounter counter);
+    /// A print of `layers` layers, one every layerMs: F102 reports S1 with
+    /// the layer (L), the seconds left (T), the layer count (R) and the
+    /// percent done (C), F107 the totals; after the last layer the status
+    /// sequence answers again.
+    void StartPrint(int layers, int layerMs);
+    void StopPrint();
+    bool Printing() const;
+    /// The engine version that F101 reports now.
+    std::string Version() const;
 
     /// Every request line received (without its line end), in order.
     std::vector<std::string> Requests() const;
@@ -115,13 +203,17 @@ class PrinterSimulator {
     bool TakeRaw(Client& client, std::uint64_t count, std::vector<std::uint8_t>& out);
     bool TakeJobBlock(Client& client, std::uint64_t credit);
     bool TakeFault(int number, Fault& fault);
+    /// Under mutex_: the print's status, or empty when none runs.
+    std::string PrintStatus() const;
+    void StartPrintLocked(int layers, int layerMs);
+    void WaitForStop(int fd);
 
     Options options_;
     int listenFd_ = -1;
-    int udpFd_ = -1;
+    std::vector<int> udpFds_;
     int wakePipe_[2] = {-1, -1};
     unsigned short tcpPort_ = 0;
-    unsigned short udpPort_ = 0;
+    std::vector<unsigned short> udpPorts_;
     std::thread tcpThread_;
     std::thread udpThread_;
     std::atomic<int> connections_{0};
@@ -145,6 +237,17 @@ class PrinterSimulator {
     bool zCompensation_ = false;
     int laserPower_ = 100;
     int lastUpdatedIndex_ = 0;
+    mutable struct Print {
+        bool active = false;
+        int layers = 0;
+        int layerMs = 0;
+        std::chrono::steady_clock::time_point start;
+    } print_;
+    int totalLayers_ = 1000;  // F107 L and T: the last print's totals
+    int totalSeconds_ = 3600;
+    bool androidReceived_ = false;
+    std::string scaling_[3] = {
+        "10000", "10000", "10000"};  // F369, set by F370  // F506 data arrived, F507 installs it
 };
 
 }  // namespace jov::testing

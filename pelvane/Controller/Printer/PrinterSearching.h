@@ -1,0 +1,37 @@
+#pragma once
+// Finds printers on USB and on the network through the connection library,
+// or lists the virtual printers, and keeps those of one printer group.
+#include <QList>
+
+#include "Controller/Printer/SearchingResult.h"
+
+class JovConnectWrapper;
+
+class PrinterSearching {
+  public:
+    /// How long the network search waits for answers.
+    static constexpr int kNetworkTimeoutMs = 5000;
+    /// Group that keeps every printer.
+    static constexpr int kAllGroups = 2;
+
+    /// Bound to the connection library of the application folder.
+    PrinterSearching();
+    /// binding: not owned; may be null (every search is then empty).
+    explicit PrinterSearching(JovConnectWrapper* binding);
+
+    /// connector 0 USB, 1 network, any other value the virtual printers of
+    /// the types 1 to 11. Unless group is 2, only printers of that group are
+    /// kept. Blocks until the library answers; empty when it fails.
+    QList<SearchingResult> Search(int connector, int group);
+
+    /// Types 0, 1 and 4 are group 0; 3, 7 and those above 8 group 2; the
+    /// others group 1.
+    static int GroupOf(int printerType);
+
+  private:
+    QList<SearchingResult> SearchUsb();
+    QList<SearchingResult> SearchNetwork();
+
+    JovConnectWrapper* binding_;
+    int networkTimeoutMs_ = kNetworkTimeoutMs;
+};

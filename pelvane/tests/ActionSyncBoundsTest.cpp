@@ -1,0 +1,99 @@
+// The executor after a time-out: each Run ends on its own action, a bounded
+// Run stays bounded behind a late one, and deletion lets the running action
+// finish.
+#include "Controller/Printer/ActionSync.h"
+
+#include <QThread>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono;
+
+TEST(ActionSyncBounds, ALateActionDoesNotEndTheNextRun) {
+    ActionSync executor;
+    auto lateDone = std::make_shared<std::atomic<bool>>(false);
+    EXPECT_FALSE(executor.Run(
+        [lateDone] {
+            std::this_thread::sleep_for(milliseconds(300));
+            *lateDone = true;
+        },
+        50));
+    auto ran = std::make_shared<std::atomic<bool>>(false);
+    EXPECT_TRUE(executor.Run([ran] { *ran = true; }, 0));
+    EXPECT_TRUE(*lateDone);
+    EXPECT_TRUE(*ran) << "Run returned before its own action ran";
+    // And once more with a bound long enough for both.
+    EXPECT_FALSE(executor.Run([] { std::this_thread::sleep_for(milliseconds(300)); }, 50));
+    auto second = std::make_shared<std::atomic<bool>>(false);
+    EXPECT_TRUE(executor.Run([second] { *second = true; }, 2000));
+    EXPECT_TRUE(*second);
+}
+
+TEST(ActionSyncBounds, ABoundedRunBehindALateActionGivesUpInTimeAndDoesNotRun) {
+    ActionSync executor;
+    EXPECT_FALSE(executor.Run([] { std::this_thread::sleep_for(milliseconds(800)); }, 20));
+    auto ran = std::make_shared<std::atomic<bool>>(false);
+    const auto start = steady_clock::now();
+    EXPECT_FALSE(executor.Run([ran] { *ran = true; }, 100));
+    EXPECT_LT(steady_clock::now() - start, milliseconds(400));
+    EXPECT_TRUE(executor.Run([] {}, 0));
+    EXPECT_FALSE(*ran) << "an action not handed over in time never runs";
+}
+
+TEST(ActionSyncBounds, ABoundedRunBehindAnotherCallerGivesUpInTime) {
+    ActionSync executor;
+    std::thread holder(
+        [&] { executor.Run([] { std::this_thread::sleep_for(milliseconds(600)); }, 0); });
+    std::this_thread::sleep_for(milliseconds(50));
+    const auto start = steady_clock::now();
+    EXPECT_FALSE(executor.Run([] {}, 100));
+    EXPECT_LT(steady_clock::now() - start, milliseconds(400));
+    holder.join();
+}
+
+TEST(ActionSyncBounds, AnActionMayCallTheExecutorAgain) {
+    ActionSync executor;
+    QThread* inner = nullptr;
+    QThread* outer = nullptr;
+    EXPECT_TRUE(executor.Run(
+        [&] {
+            outer = QThread::currentThread();
+            EXPECT_TRUE(executor.IsWorkerThread());
+            executor.Run([&] { inner = QThread::currentThread(); }, 0);
+        },
+        2000));
+    EXPECT_EQ(inner, outer);
+    EXPECT_FALSE(executor.IsWorkerThread());
+}
+
+TEST(ActionSyncBounds, DeletionLetsTheRunningActionFinish) {
+    auto executor = std::make_unique<ActionSync>();
+    auto finished = std::make_shared<std::atomic<bool>>(false);
+    EXPECT_FALSE(executor->Run(
+        [finished] {
+            std::this_thread::sleep_for(milliseconds(300));
+            *finished = true;
+        },
+        20));
+    executor.reset();
+    EXPECT_TRUE(*finished);
+}
+
+TEST(ActionSyncBounds, AnAbandonedWaitEndsAtOnce) {
+    ActionSync executor;
+    std::atomic<bool> abandon{false};
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(milliseconds(100));
+        abandon = true;
+    });
+    const auto start = steady_clock::now();
+    EXPECT_FALSE(
+        executor.Run([] { std::this_thread::sleep_for(milliseconds(1500)); }, 0, &abandon));
+    EXPECT_LT(steady_clock::now() - start, milliseconds(700));
+    stopper.join();
+}
