@@ -14,26 +14,13 @@ namespace printerjob {
 namespace {
 
 // Before the connection library is first loaded: discovery goes to the
-// loopback address and a silent printer is given up after 2 s.
+// loopback address and a silent printer is given up after 1.5 s (the
+// printer control's own test sets the same).
 const bool g_environment = [] {
     setenv("JOV_CONNECT_BROADCAST_ADDRESS", "127.0.0.1", 0);
-    setenv("JOV_CONNECT_READ_TIMEOUT_MS", "2000", 0);
+    setenv("JOV_CONNECT_READ_TIMEOUT_MS", "1500", 0);
     return true;
 }();
-
-// The printer control connects a record itself where it can; otherwise the
-// library is connected here and the control takes the record and asks.
-template <typename Control>
-bool ConnectRecord(Control& control, JovConnectWrapper& binding, const SearchingResult& record) {
-    if constexpr (requires { control.ConnectToPrinter(record, false); }) {
-        control.ConnectToPrinter(record, false);
-        return control.IsConnected();
-    } else {
-        if (binding.API_ConnectNetWorkDevice(record.address) != 0) return false;
-        control.SetPrinter(record);
-        return control.CheckConnection();
-    }
-}
 
 void AddParameters(const QString& model, int layer) {
     if (model == QLatin1String("Zerin 1.0A")) {
@@ -66,7 +53,8 @@ bool Connect(PrinterControlRefactoring& control, jov::testing::PrinterSimulator&
     record.type = type;
     record.connection = CONNECTOR_NETWORK;
     record.address = entry;
-    return ConnectRecord(control, *binding, record);
+    control.ConnectToPrinter(record, false);
+    return control.IsConnected();
 }
 
 bool WriteJob(const QString& path, const JobSpec& spec) {
