@@ -19,6 +19,7 @@
 
 #include "Common/JovConfigWrapper.h"
 #include "Controller/Printer/PrinterJobInfoGetter.h"
+#include "Network/ServiceAccess.h"
 #include "PrinterJobTestSupport.h"
 #include "Setting/SettingKeys.h"
 #include "testing/LocalHttpServer.h"
@@ -52,7 +53,7 @@ class JobRecords : public ::testing::Test {
         Store(AutoFeedBackKey(), "False");
         Store(PrinterJobInfoWrapper::LogHostSettingKey(), "");
         Store(PrinterJobInfoWrapper::RecordKeySettingKey(), "");
-        PrinterJobInfoWrapper::SetExtraCaCertificates({});
+        ServiceAccess::SetExtraCaCertificates({});
         QFile::remove(PrinterJobInfoWrapper::RecordFilePath());
         QFile::remove(PrinterJobInfoWrapper::RecordFilePath() + ".unreadable");
     }
@@ -233,7 +234,7 @@ TEST_F(JobRecords, UploadedOverVerifiedHttpsAndThenDeleted) {
     EXPECT_TRUE(QFile::exists(PrinterJobInfoWrapper::RecordFilePath()));
     EXPECT_TRUE(server.RequestLines().empty());
 
-    PrinterJobInfoWrapper::SetExtraCaCertificates(
+    ServiceAccess::SetExtraCaCertificates(
         QSslCertificate::fromPath(QString::fromStdString(server.CaFile())));
     server.SetReply(
         {"HTTP/1.1 500 Internal Server Error\r\nContent-Length: 0\r\n"

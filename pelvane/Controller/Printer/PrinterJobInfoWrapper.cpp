@@ -9,7 +9,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSaveFile>
-#include <QSslConfiguration>
 #include <QTimer>
 #include <QUrlQuery>
 
@@ -20,17 +19,13 @@
 #include "Controller/Printer/PrinterJobInfoGetter_AV150.h"
 #include "Controller/Printer/PrinterJobInfoGetter_Z10A.h"
 #include "Controller/Printer/PrinterJobInfoGetter_ZUF.h"
+#include "Network/ServiceAccess.h"
 #include "Setting/SettingKeys.h"
 
 namespace {
 
 constexpr int kUploadTimeoutMs = 15000;
 constexpr qint64 kMaxRecordFileBytes = 16 * 1024 * 1024;
-
-QList<QSslCertificate>& ExtraCaCertificates() {
-    static QList<QSslCertificate> certificates;
-    return certificates;
-}
 
 QString ReadSetting(const QString& key, const QString& defaultValue = QString()) {
     try {
@@ -100,10 +95,6 @@ QString PrinterJobInfoWrapper::RecordFilePath() {
     return PathCombine(GetLogFolderPath(), QStringLiteral("JobRecords.dat"));
 }
 
-void PrinterJobInfoWrapper::SetExtraCaCertificates(const QList<QSslCertificate>& certificates) {
-    ExtraCaCertificates() = certificates;
-}
-
 bool PrinterJobInfoWrapper::ReadRecordFile(const QString& path, const QString& key, QString& text) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxRecordFileBytes) return false;
@@ -150,20 +141,17 @@ bool PrinterJobInfoWrapper::StoreRecords(const QString& records) {
 }
 
 bool PrinterJobInfoWrapper::Upload(const QString& path) {
-    const QString host = ReadSetting(LogHostSettingKey());
+    const QString host = ServiceAccess::Setting(LogHostSettingKey());
     if (host.isEmpty()) {
         qInfo() << "Job records not uploaded: no log service host is set.";
         return false;
     }
-    QUrl url;
-    url.setScheme(QStringLiteral("https"));
-    url.setAuthority(host, QUrl::StrictMode);
-    url.setPath(QStringLiteral("/Quorvix/Members/api2/UploadJobRecords"));
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("sn"),
                        QString::fromLatin1(QUrl::toPercentEncoding(control_->GetSerialNumber())));
-    url.setQuery(query);
-    if (!url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty() || host.contains('/')) {
+    const QUrl url = ServiceAccess::ServiceUrl(
+        host, QStringLiteral("/Quorvix/Members/api2/UploadJobRecords"), query);
+    if (url.isEmpty()) {
         qWarning() << "Job records not uploaded: the log service host setting is not a host.";
         return false;
     }
@@ -172,16 +160,8 @@ bool PrinterJobInfoWrapper::Upload(const QString& path) {
     const QByteArray body = file.readAll();
     file.close();
 
-    QNetworkRequest request(url);
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    if (!ExtraCaCertificates().isEmpty())
-        tls.setCaCertificates(tls.caCertificates() + ExtraCaCertificates());
-    request.setSslConfiguration(tls);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::ManualRedirectPolicy);
+    QNetworkRequest request = ServiceAccess::SecureRequest(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("text/plain"));
-
     QNetworkAccessManager manager;
     manager.setProxy(QNetworkProxy::NoProxy);
     QNetworkReply* reply = manager.post(request, body);
@@ -201,7 +181,7 @@ bool PrinterJobInfoWrapper::Upload(const QString& path) {
 
 void PrinterJobInfoWrapper::UpdateJobInfo() {
     if (!reader_) return;
-    if (!FeedbackAllowed(ReadSetting(AutoFeedBackKey()))) return;
+    if (!FeedbackAllowed(ServiceAccess::Setting(AutoFeedBackKey()))) return;
     if (!control_->CheckConnection()) return;
     QList<QJsonObject> records;
     if (!reader_->ReadNewJobs(records)) return;

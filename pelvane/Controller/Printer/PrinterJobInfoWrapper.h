@@ -5,10 +5,10 @@
 // holds the records as comma-joined JSON objects, encrypted as the
 // open-mode profiles are (AES, the key a setting); it is deleted once an
 // upload succeeded and kept otherwise, for the next update. A record is
-// marked collected on the printer only once it is stored in the file.
+// marked collected on the printer only once it is stored in the file. The
+// upload is an https POST of the file (ServiceAccess: certificates checked).
 #include <QList>
 #include <QObject>
-#include <QSslCertificate>
 #include <QString>
 
 class PrinterControlRefactoring;
@@ -43,8 +43,6 @@ class PrinterJobInfoWrapper : public QObject {
     /// The text of an encrypted job-record file; false when it cannot be
     /// read or decrypted.
     static bool ReadRecordFile(const QString& path, const QString& key, QString& text);
-    /// Adds certificates trusted for the upload besides the system's.
-    static void SetExtraCaCertificates(const QList<QSslCertificate>& certificates);
 
   signals:
     void signalErrorOccurred(int code);
