@@ -76,7 +76,7 @@ class PrintRequest : public ::testing::Test {
                       {stl, "--printer", "Zerin Ultrafine", Path(JobKind::Zuf)});
         ASSERT_TRUE(builder.waitForFinished(60000));
         ASSERT_EQ(builder.exitCode(), 0) << builder.readAllStandardError().toStdString();
-        printerjob::JobSpec arvo;
+        printerjob::JobOptions arvo;
         ASSERT_TRUE(printerjob::WriteJob(Path(JobKind::Arvo), arvo));
         arvo.calibrated = true;
         arvo.hardwareId = "sn:0001";

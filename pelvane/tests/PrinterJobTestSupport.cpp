@@ -57,20 +57,20 @@ bool Connect(PrinterControlRefactoring& control, jov::testing::PrinterSimulator&
     return control.IsConnected();
 }
 
-bool WriteJob(const QString& path, const JobSpec& spec) {
+bool WriteJob(const QString& path, const JobOptions& job) {
     const QByteArray model = printjob::BinaryStl(
         {0, 0, 0, 10, 0, 0, 0, 10, 0, 0, 0, 0, 0, 0, 1, 10, 0, 1, 0, 10, 1, 0, 0, 1});
-    if (API_Initial(spec.model, 2, 0, spec.calibrated, 0, 0, spec.tank) != 0) return false;
+    if (API_Initial(job.model, 2, 0, job.calibrated, 0, 0, job.tank) != 0) return false;
     bool ok = API_SetFile(reinterpret_cast<const jov_wchar*>(path.utf16())) == 0 &&
               API_SetSTL2(model.constData(), unsigned(model.size()), 10, 10, 10, 5, 5, 10, 0, 0,
                           -100) == 0 &&
-              API_SetThreadNumber(1) == 0 && API_SetFileVersion(spec.fileVersion) == 0;
-    if (spec.hardwareId[0] != '\0') ok = ok && API_SetHWID(spec.hardwareId) == 0;
+              API_SetThreadNumber(1) == 0 && API_SetFileVersion(job.fileVersion) == 0;
+    if (job.hardwareId[0] != '\0') ok = ok && API_SetHWID(job.hardwareId) == 0;
     API_SetResin("L_CLEAR A1", "A1", 0, 0.05f, 0);
     const int width = 3552, height = 3552;
     std::vector<unsigned char> image(std::size_t(width) * height * 4, 255);
     for (int i = 0; ok && i < 2; ++i) {
-        AddParameters(QString::fromLatin1(spec.model), i);
+        AddParameters(QString::fromLatin1(job.model), i);
         ok = API_GenerateLayerDataThread3(i, 0, image.data(), int(image.size()), nullptr) == 0 &&
              API_WaitAllThreads2(60000) == 0;
     }

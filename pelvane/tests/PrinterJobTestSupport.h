@@ -16,7 +16,7 @@ bool Connect(PrinterControlRefactoring& control, jov::testing::PrinterSimulator&
              PrinterType type);
 
 /// What a test job carries.
-struct JobSpec {
+struct JobOptions {
     const char* model = "Arvo120 vR";  ///< printer display name
     int tank = 1;
     bool calibrated = false;
@@ -26,6 +26,6 @@ struct JobSpec {
 
 /// Writes a two-layer job through the formatting library; false when a step
 /// failed.
-bool WriteJob(const QString& path, const JobSpec& spec);
+bool WriteJob(const QString& path, const JobOptions& job);
 
 }  // namespace printerjob
