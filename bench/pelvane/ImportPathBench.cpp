@@ -3,12 +3,13 @@
 // triangles into a model on the GUI thread and uploads its buffers into the
 // view's context, and the view repaints with the model on the plate. The
 // goal: under 250 ms from the file to the drawn model. A second benchmark
-// times the completion and upload alone. Needs an X server with OpenGL:
-// run under xvfb-run -a. Under Mesa's software renderer the upload copies
-// into fresh memory of the driver's, mapped a 4 KiB page at a time unless
-// transparent huge pages reach it (GLIBC_TUNABLES=glibc.malloc.hugetlb=1
-// where the kernel only gives them on request): that page mapping, not the
-// program's own work, is most of the spread between runs.
+// times the completion and upload alone, a third each step of the path.
+// Needs an X server with OpenGL: run under xvfb-run -a. Under Mesa's
+// software renderer the upload copies into fresh memory of the driver's,
+// which it zero-fills first: mapped a 4 KiB page at a time, that memory
+// costs more than all the rest of the path. Like the program, the benchmark
+// starts itself again with malloc asking for huge pages where the kernel
+// only gives them on request.
 #include <QApplication>
 #include <QFile>
 #include <QOpenGLContext>
@@ -20,6 +21,7 @@
 #include <chrono>
 #include <memory>
 
+#include "Common/HugePageMalloc.h"
 #include "Controller/Scene/SceneManager.h"
 #include "Controller/Scene/SceneSetting.h"
 #include "Controller/View3DControl.h"
@@ -203,6 +205,10 @@ BENCHMARK(BM_ImportSteps)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace
 
 int main(int argc, char** argv) {
+    // As the program starts: malloc asks for huge pages where the kernel
+    // waits to be asked. GLIBC_TUNABLES=glibc.malloc.hugetlb=0 times the
+    // path without them.
+    RestartWithHugePageMalloc();
     // The program's worker threads: the goal is stated for 8.
     setenv("OMP_NUM_THREADS", "8", 0);
     QApplication app(argc, argv);

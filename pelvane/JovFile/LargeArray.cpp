@@ -19,24 +19,18 @@ std::uintptr_t RoundDown(std::uintptr_t value, std::uintptr_t step) {
 
 }  // namespace
 
-void AdviseHugePages(void* data, std::size_t bytes) {
+void PrepareLargeArray(void* data, std::size_t bytes) {
     if (data == nullptr || bytes < 2 * kHugePage) return;
+    const auto begin = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t end = begin + bytes;
 #ifdef MADV_HUGEPAGE
     // Only the whole huge pages inside; the ends stay in small pages.
-    const auto begin = reinterpret_cast<std::uintptr_t>(data);
     const std::uintptr_t hugeFirst = RoundUp(begin, kHugePage);
-    const std::uintptr_t hugeLast = RoundDown(begin + bytes, kHugePage);
+    const std::uintptr_t hugeLast = RoundDown(end, kHugePage);
     if (hugeLast > hugeFirst) {
         madvise(reinterpret_cast<void*>(hugeFirst), hugeLast - hugeFirst, MADV_HUGEPAGE);
     }
 #endif
-}
-
-void PrepareLargeArray(void* data, std::size_t bytes) {
-    if (data == nullptr || bytes < 2 * kHugePage) return;
-    AdviseHugePages(data, bytes);
-    const auto begin = reinterpret_cast<std::uintptr_t>(data);
-    const std::uintptr_t end = begin + bytes;
 #ifdef MADV_POPULATE_WRITE
     // All of it, small pages at the ends included: one call in place of a
     // fault a page.

@@ -3,9 +3,9 @@
 // Fresh memory is mapped in 4 KiB pages as it is first written, each a fault
 // of its own; for arrays of tens of megabytes those faults cost several
 // times the copy that fills them. The storage is therefore asked for as huge
-// pages and faulted in with one call before it is filled, or, for arrays
-// that several threads fill, left to the filling threads to fault in
-// together. Arrays that are written whole right away skip the zero fill.
+// pages and faulted in with one call before it is filled (one call maps
+// them faster than the threads that fill them would, each faulting its own
+// part). Arrays that are written whole right away skip the zero fill.
 #include <QArrayData>
 #include <QVector>
 
@@ -22,27 +22,18 @@ constexpr qint64 kMostVectorFloats = (INT_MAX - 64) / qint64(sizeof(float));
 /// declines leaves the memory as it was. Nothing for ranges under 4 MiB.
 void PrepareLargeArray(void* data, std::size_t bytes);
 
-/// Hints that the whole 2 MiB pages inside [data, data + bytes) be backed by
-/// huge pages, without mapping them: the threads that write the array first
-/// fault them in, each its own part. Nothing for ranges under 4 MiB.
-void AdviseHugePages(void* data, std::size_t bytes);
-
 /// A vector of size elements whose values are unspecified, for an array that
 /// the caller writes whole before anything reads it: no zero fill. Its
-/// storage has room for exactly size elements and gets huge-page advice;
-/// populate maps it at once (a serial writer), otherwise the writers fault
-/// it in. T must be a type QVector moves and copies as plain bytes.
+/// storage has room for exactly size elements and is prepared as above. T
+/// must be a type that QVector copies as plain bytes.
 template <typename T>
-QVector<T> UninitializedLargeArray(int size, bool populate) {
+QVector<T> UninitializedLargeArray(int size) {
     static_assert(!QTypeInfo<T>::isComplex && QTypeInfo<T>::isRelocatable);
     if (size <= 0) return QVector<T>();
-    QTypedArrayData<T>* data = QTypedArrayData<T>::allocate(size);
+    QTypedArrayData<T>* data = QTypedArrayData<T>::allocate(std::size_t(size));
     Q_CHECK_PTR(data);
     data->size = size;
-    if (populate)
-        PrepareLargeArray(data->data(), std::size_t(size) * sizeof(T));
-    else
-        AdviseHugePages(data->data(), std::size_t(size) * sizeof(T));
+    PrepareLargeArray(data->data(), std::size_t(size) * sizeof(T));
     return QVector<T>(QArrayDataPointerRef<T>{data});
 }
 

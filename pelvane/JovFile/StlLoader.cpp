@@ -200,7 +200,7 @@ int StlLoader::LoadBinary(QDataStream* stream, QVector<float>* out, bool memoryC
     if (out->capacity() >= floats)
         AllocateLargeArray(*out, floats);
     else
-        *out = UninitializedLargeArray<float>(floats, true);
+        *out = UninitializedLargeArray<float>(floats);
 
     float* target = out->data();
     float* const end = target + floats;
