@@ -6,7 +6,9 @@
 // written: for the tens of megabytes of a large model that costs more than
 // the copy that fills them. glibc's malloc asks for huge pages when its
 // glibc.malloc.hugetlb tunable is 1; tunables are read when a process
-// starts, so the program starts itself again with it set.
+// starts, so the program starts itself again with it set (same process id,
+// arguments and environment). GLIBC_TUNABLES=glibc.malloc.hugetlb=0 keeps
+// the first run, for example under a tool that must not see an exec.
 #include <optional>
 #include <string>
 #include <string_view>
