@@ -36,14 +36,6 @@ constexpr int kWaitStepMs = 100;
 /// soup without the triangles that have a corner not finite; null when
 /// every triangle is finite (the usual case, with no copy).
 std::unique_ptr<QVector<float>> WithoutNonFinite(const QVector<float>& soup) {
-    // The usual soup is finite throughout: one pass over it on every thread
-    // tells, and only a soup with a bad corner is walked again to filter it.
-    const float* const data = soup.constData();
-    const std::ptrdiff_t size = soup.size();
-    std::ptrdiff_t bad = 0;
-#pragma omp parallel for reduction(+ : bad) schedule(static) if (size > 90000)
-    for (std::ptrdiff_t k = 0; k < size; ++k) bad += std::isfinite(data[k]) ? 0 : 1;
-    if (bad == 0) return nullptr;
     const auto finite = [&](int t) {
         for (int k = 0; k < 9; ++k)
             if (!std::isfinite(soup[t + k])) return false;
