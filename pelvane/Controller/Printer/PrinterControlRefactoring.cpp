@@ -459,10 +459,14 @@ bool PrinterControlRefactoring::GetErrorMessage(QString& code, QString& message)
     });
     if (result != 0 || read->status != PRINTER_STATUS_ERROR) return false;
     code = ErrorCodeText(read->error);
-    // The key is the prefix and the code text; without a text for that code
-    // the key itself is the message.
+    // The key is the prefix and the code text; a code without a text of its
+    // own gets the general printer-error text with the code in it.
     static const QString kPrefix = QStringLiteral("M_") + QStringLiteral("PRINTER_ERROR_");
-    message = Translation::Instance()->GetText(kPrefix + code);
+    const Translation* texts = Translation::Instance();
+    message = texts->GetText(kPrefix + code);
+    if (message == kPrefix + code) {
+        message = texts->GetText(QStringLiteral("M_PRINTER_ERROR")).arg(code);
+    }
     return true;
 }
 
