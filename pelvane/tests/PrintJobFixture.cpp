@@ -26,8 +26,6 @@ QByteArray BinaryStl(const QVector<float>& soup) {
     return QByteArray(bytes.data(), int(bytes.size()));
 }
 
-namespace {
-
 void AddParameters(const QString& model, int layer) {
     if (model == QLatin1String("Zerin 1.0A")) {
         API_AddPrintParameterLSU(100 + layer, 2, 3, 0, 0, 0, 0, 0, 0, 10, 1);
@@ -40,8 +38,6 @@ void AddParameters(const QString& model, int layer) {
         API_AddPrintParameterDLP(1000, 4, 50, 0, 4, 0, 0, 4, 50, 0, 0, 10.0, 200, 1, 1, 0);
     }
 }
-
-}  // namespace
 
 bool WriteJob(const QString& path, const char* printerModel, const QByteArray& model,
               int layerCount) {

@@ -10,6 +10,10 @@ namespace printjob {
 /// A binary STL image of a triangle soup (nine floats a facet).
 QByteArray BinaryStl(const QVector<float>& soup);
 
+/// Adds the exposure parameters of one layer for the printer model (display
+/// name) to the job being formatted.
+void AddParameters(const QString& model, int layer);
+
 /// Writes a job of layerCount blank layers for the printer model (display
 /// name) with model as its embedded model bytes; false when a step failed.
 bool WriteJob(const QString& path, const char* printerModel, const QByteArray& model,

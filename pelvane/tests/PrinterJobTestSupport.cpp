@@ -22,19 +22,6 @@ const bool g_environment = [] {
     return true;
 }();
 
-void AddParameters(const QString& model, int layer) {
-    if (model == QLatin1String("Zerin 1.0A")) {
-        API_AddPrintParameterLSU(100 + layer, 2, 3, 0, 0, 0, 0, 0, 0, 10, 1);
-    } else if (model == QLatin1String("Arvo150 vR")) {
-        API_AddPrintParameterAV150vR(100 + layer, 2, 3, 4, 5, 6, 7, 8, 9, 10, 10, 0, 0, 0x44, 0,
-                                     0x44, 0, 25, 25);
-    } else if (model == QLatin1String("Arvo120 vR")) {
-        API_AddPrintParameterAV120vR(1000, 4, 50, 0, 4, 0, 0, 4, 50, 0, 0, 10.0, 200, 1, 1, 1);
-    } else {
-        API_AddPrintParameterDLP(1000, 4, 50, 0, 4, 0, 0, 4, 50, 0, 0, 10.0, 200, 1, 1, 0);
-    }
-}
-
 }  // namespace
 
 bool Connect(PrinterControlRefactoring& control, jov::testing::PrinterSimulator& simulator,
@@ -70,7 +57,7 @@ bool WriteJob(const QString& path, const JobOptions& job) {
     const int width = 3552, height = 3552;
     std::vector<unsigned char> image(std::size_t(width) * height * 4, 255);
     for (int i = 0; ok && i < 2; ++i) {
-        AddParameters(QString::fromLatin1(job.model), i);
+        printjob::AddParameters(QString::fromLatin1(job.model), i);
         ok = API_GenerateLayerDataThread3(i, 0, image.data(), int(image.size()), nullptr) == 0 &&
              API_WaitAllThreads2(60000) == 0;
     }

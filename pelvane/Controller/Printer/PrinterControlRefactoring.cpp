@@ -501,7 +501,7 @@ void PrinterControlRefactoring::SetNickName(const QString& name, bool& ok) {
 
 int PrinterControlRefactoring::UpdateFirmware(bool silent) {
     if (!connected_ || printer_.connection != CONNECTOR_USB || binding_ == nullptr) {
-        return FW_NOT_ON_USB;
+        return PrinterFirmwareUpdater::FW_NOT_ON_USB;
     }
     QString version;
     QString name;

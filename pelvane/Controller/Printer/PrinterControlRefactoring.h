@@ -11,6 +11,7 @@
 #include <atomic>
 #include <functional>
 
+#include "Controller/Printer/PrinterFirmwareUpdater.h"
 #include "Controller/Printer/PrinterType.h"
 #include "Controller/Printer/ResinInfo.h"
 #include "Controller/Printer/SearchingResult.h"
@@ -18,7 +19,6 @@
 #include "Jovvxn/ResinData.h"
 
 class ActionSync;
-class PrinterFirmwareUpdater;
 class JovConnectWrapper;
 class QThread;
 class QTimer;
@@ -27,17 +27,8 @@ class PrinterControlRefactoring : public QObject {
     Q_OBJECT
 
   public:
-    /// Results of UpdateFirmware.
-    enum FirmwareUpdateResult {
-        FW_NOT_ON_USB = 0,
-        FW_STATE_NOT_ALLOWED = 1,
-        FW_NO_VERSION = 3,
-        FW_NO_NEWER = 4,
-        FW_FAILED = 5,
-        FW_DECLINED = 6,
-        FW_FAILED_TRANSFER = 7,
-        FW_SUCCEEDED = 8,
-    };
+    /// Results of UpdateFirmware: PrinterFirmwareUpdater::Result.
+    using FirmwareUpdateResult = PrinterFirmwareUpdater::Result;
 
     /// Added to a non-zero result of the connection library.
     static constexpr int kErrorBase = 0x2FFF;
