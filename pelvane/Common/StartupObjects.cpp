@@ -4,6 +4,7 @@
 #include "Common/PathHelper.h"
 #include "JovFile/AutoRotateWrapper.h"
 #include "Setting/RecentFiles.h"
+#include "View/PrinterSetting/OpenModeData.h"
 #include "resources/Resources.h"
 
 namespace {
@@ -25,7 +26,7 @@ QStringList BuildStartupObjects() {
     steps << QStringLiteral("RecentFiles");
     AutoRotateWrapper::Instance();
     steps << QStringLiteral("AutoRotateWrapper");
-    static const QString profilesFolder = GetProfilesFolderPath();
+    OpenModeData::Instance();
     steps << QStringLiteral("Profiles");
     PreviewImage() = PathCombine(GetTempFolderPath(), QStringLiteral("Thumbnail.png"));
     steps << QStringLiteral("Thumbnail");

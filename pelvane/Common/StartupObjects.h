@@ -1,9 +1,9 @@
 #pragma once
 // The process-wide objects the program builds before main, in this order:
-// the recent-files list, the orientation binding, the "Profiles" folder
-// path (the first use of jovconfig, which creates Temp and Profiles), the
-// preview-image path, professional mode of jovresinsettings and the
-// built-in resources.
+// the recent-files list, the orientation binding, the open-mode profile
+// store of the "Profiles" folder (the first use of jovconfig, which creates
+// Temp and Profiles), the preview-image path, professional mode of
+// jovresinsettings and the built-in resources.
 #include <QString>
 #include <QStringList>
 

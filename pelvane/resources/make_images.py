@@ -66,6 +66,7 @@ def splash(x, y, w, h):
     return c
 R = 'tools/references/'
 png(R + 'ic_info.png', 32, 32, disc((100, 152, 192, 255), mark=ibar))
+png(R + 'ic-info.png', 32, 32, disc((100, 152, 192, 255), mark=ibar))
 png(R + 'ic-warning.png', 32, 32, tri((230, 160, 40, 255)))
 png(R + '-eg-ic_warning.png', 28, 28, tri((199, 59, 59, 255)))
 png(R + 'btn-primary.png', 24, 24, rounded((100, 152, 192, 255)))

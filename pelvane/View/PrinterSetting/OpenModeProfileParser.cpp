@@ -1,70 +1,29 @@
 #include "View/PrinterSetting/OpenModeProfileParser.h"
 
-#include <QFile>
-#include <QJsonDocument>
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
 
-#include <array>
-
-#include "Common/JovCryptology.h"
-#include "Common/StringHelper.h"
+#include "View/PrinterSetting/OpenModeData.h"
+#include "View/PrinterSetting/OpenModeValueLists.h"
 
 namespace {
 
-/// Profile files are tiny; anything larger is not one.
-constexpr qint64 kMaxProfileBytes = 1 << 20;
-
-QString& Key() {
-    static QString key = QStringLiteral("TramolixVenduraQ");
-    return key;
-}
-
-class Values {
-  public:
-    explicit Values(const QJsonObject& object) : object_(object) {}
-    QString Text(const char* key) const { return object_.value(QLatin1String(key)).toString(); }
-    int Int(const char* key) const { return Text(key).toInt(); }
-    double Decimal(const char* key) const { return Text(key).toDouble(); }
-    bool Flag(const char* key) const { return StringToBool(Text(key)); }
-    /// Times 10 in single precision, truncated.
-    int Tenths(const char* key) const { return int(float(Decimal(key)) * 10.0f); }
-    int Speed(const char* key) const;
-    /// The flags R, G and B of a layer group (keys with the group's suffix)
-    /// as a light-flag word: bit 0 r, bit 1 g, bit 2 b.
-    int LightFlags(const QString& suffix) const {
-        const auto on = [&](const char* flag) {
-            return StringToBool(object_.value(QLatin1String(flag) + suffix).toString());
-        };
-        return (on("R") ? 1 : 0) | (on("G") ? 2 : 0) | (on("B") ? 4 : 0);
+/// The store and the name under which a profile argument is read: a plain
+/// name in the process-wide store's folder, or an absolute file path. Any
+/// other text names nothing.
+OpenModeData StoreOf(const QString& profile, QString& name) {
+    if (OpenModeData::IsProfileName(profile)) {
+        name = profile;
+        return OpenModeData(OpenModeData::Instance());
     }
-    /// The distance, plus 16 when the moving order is off.
-    int ZUp(const char* movingOrder, const char* distance) const {
-        return Int(distance) + (Flag(movingOrder) ? 0 : 16);
+    if (QDir::isAbsolutePath(profile)) {
+        const QFileInfo file(profile);
+        name = file.fileName();
+        return OpenModeData(0, file.absolutePath());
     }
-    bool Digit(const char* key) const {
-        const QString text = Text(key);
-        return !(text.isEmpty() || text == QLatin1String("0") ||
-                 text.compare(QLatin1String("FALSE"), Qt::CaseInsensitive) == 0);
-    }
-
-  private:
-    QJsonObject object_;
-};
-
-int Values::Speed(const char* key) const {
-    static const std::array<std::pair<const char*, int>, 9> kSpeeds = {{{"0.0625", 10},
-                                                                        {"0.1250", 11},
-                                                                        {"0.1875", 12},
-                                                                        {"0.2500", 1},
-                                                                        {"0.5000", 2},
-                                                                        {"0.7500", 3},
-                                                                        {"1.0000", 4},
-                                                                        {"1.5000", 5},
-                                                                        {"2.0000", 6}}};
-    const QString text = QString::number(Decimal(key), 'f', 4);
-    for (const auto& [speed, code] : kSpeeds) {
-        if (text == QLatin1String(speed)) return code;
-    }
-    return 0;
+    name.clear();
+    return OpenModeData(0, QString());
 }
 
 void Reshape(QList<int>& row, int length) {
@@ -73,138 +32,277 @@ void Reshape(QList<int>& row, int length) {
     for (int i = 0; i < length; ++i) row.append(0);
 }
 
-void ProjectorRow(const Values& v, QList<int>& t) {
-    t[2] = v.Int("ZUFBaseLyr");
-    t[3] = v.Int("ZUFInterLyr");
-    struct Block {
-        int start;
-        const char* ct;
-        const char* us;
-        const char* ud;
-        const char* uw;
-        const char* us1;
-        const char* ud1;
-        const char* uw1;
-        const char* ds;
-        const char* dw;
-        const char* pv;
-        const char* dloff;
+int Tenths(double value) {
+    return ToTenths(static_cast<float>(value));
+}
+
+void ProjectorRow(const OpenModeParamZUF& p, QList<int>& t) {
+    const CuringParamZUF& c = p.curing;
+    t[2] = c.ZUFBaseLyr;
+    t[3] = c.ZUFInterLyr;
+    struct Group {
+        int start, ct;
+        double us, ud;
+        int uw;
+        double us1, ud1;
+        int uw1;
+        double ds;
+        int dw, pv, dloff;
     };
-    const Block blocks[3] = {
-        {4, "FCT", "FUS", "FUD", "FUW", "FUS1", "FUD1", "FUW1", "FDS", "FDW", "FPV", "FDLOFF"},
-        {16, "ICT", "IUS", "IUD", "IUW", "IUS1", "IUD1", "IUW1", "IDS", "IDW", "IPV", "IDLOFF"},
-        {28, "CT", "US", "UD", "UW", "US1", "UD1", "UW1", "DS", "DW", "PV", "DLOFF"}};
-    for (const Block& b : blocks) {
-        const int c = b.start;
-        t[c] = v.Int(b.ct);
-        t[c + 1] = v.Speed(b.us);
-        t[c + 2] = v.Tenths(b.ud);
-        t[c + 3] = v.Int(b.uw);
-        t[c + 4] = v.Speed(b.us1);
-        t[c + 5] = v.Tenths(b.ud1);
-        t[c + 6] = v.Int(b.uw1);
-        t[c + 7] = v.Speed(b.ds);
-        t[c + 9] = v.Int(b.dw);
-        t[c + 10] = v.Int(b.pv);
-        t[c + 11] = v.Int(b.dloff);
+    const MoveParamZUF& u = p.peeling;
+    const MoveParamZUF& a = p.ascending;
+    const DescendParamZUF& d = p.descending;
+    const Group groups[3] = {
+        {4, c.FCT, u.FUS, u.FUD, u.FUW, a.FUS, a.FUD, a.FUW, d.FDS, d.FDW, c.FPV, c.FDLOFF},
+        {16, c.ICT, u.IUS, u.IUD, u.IUW, a.IUS, a.IUD, a.IUW, d.IDS, d.IDW, c.IPV, c.IDLOFF},
+        {28, c.CT, u.US, u.UD, u.UW, a.US, a.UD, a.UW, d.DS, d.DW, c.PV, c.DLOFF}};
+    for (const Group& g : groups) {
+        const int s = g.start;
+        t[s] = g.ct;
+        t[s + 1] = SpeedToCode(g.us);
+        t[s + 2] = Tenths(g.ud);
+        t[s + 3] = g.uw;
+        t[s + 4] = SpeedToCode(g.us1);
+        t[s + 5] = Tenths(g.ud1);
+        t[s + 6] = g.uw1;
+        t[s + 7] = SpeedToCode(g.ds);
+        t[s + 9] = g.dw;
+        t[s + 10] = g.pv;
+        t[s + 11] = g.dloff;
     }
-    t[41] = t[42] = v.LightFlags(QString());
-    t[43] = t[44] = v.LightFlags(QStringLiteral("_Inter"));
-    t[45] = t[46] = v.LightFlags(QStringLiteral("_TOP"));
+    t[41] = t[42] = PackLightFlags(c.R, c.G, c.B);
+    t[43] = t[44] = PackLightFlags(c.R_Inter, c.G_Inter, c.B_Inter);
+    t[45] = t[46] = PackLightFlags(c.R_TOP, c.G_TOP, c.B_TOP);
 }
 
-void Zerin10ARows(const Values& v, QList<int>& t, QList<int>& e) {
-    t[2] = v.Int("Z10ABaseLyr");
-    t[3] = v.Int("LSUPPSForBrim");
-    t[5] = v.Int("LSUPPSForModel");
-    t[7] = v.Int("BrimPower");
-    t[8] = v.Int("ModelPower");
-    t[15] = v.ZUp("BMovingOrder", "BZUpDist");
-    t[16] = v.Tenths("BPPSScale");
-    e[0] = v.Int("LSUIntermediateLayerNum");
-    e[1] = v.Int("IntermediatePower");
-    e[2] = v.Int("LSUPPSForIntermediate");
-    e[3] = v.Tenths("IPPSScale");
-    e[4] = v.Tenths("MPPSScale");
-    e[5] = v.ZUp("IMovingOrder", "IZUpDist");
-    e[6] = v.ZUp("MMovingOrder", "MZUpDist");
-}
-
-void Arvo150Row(const Values& v, QList<int>& t) {
-    const std::pair<int, const char*> ints[] = {
-        {2, "AV150vRBaseLyr"},    {3, "LSUIntermediateLayerNum"},
-        {4, "LSUPPSForBrim"},     {5, "LSUPPSForIntermediate"},
-        {6, "LSUPPSForModel"},    {8, "BrimPower"},
-        {9, "ModelPower"},        {11, "BGreyLevelScale"},
-        {12, "BLightScanTimes"},  {13, "MLightScanTimes"},
-        {48, "IntermediatePower"}};
-    for (const auto& [entry, key] : ints) t[entry] = v.Int(key);
-    const std::pair<int, const char*> tenths[] = {
-        {16, "BWaitTime1"}, {20, "IWaitTime1"}, {24, "WaitTime1"}, {19, "BWaitTime5"},
-        {23, "IWaitTime5"}, {27, "WaitTime5"},  {29, "BPPSScale"}, {30, "BZUpDist"},
-        {36, "IZUpDist"},   {42, "MZUpDist"},   {49, "IPPSScale"}, {50, "MPPSScale"}};
-    for (const auto& [entry, key] : tenths) t[entry] = v.Tenths(key);
+bool TooShort(const std::vector<int>& row, int needed, const char* family) {
+    if (static_cast<int>(row.size()) >= needed) return false;
+    qWarning() << "Power-table row of" << row.size() << "entries is too short for a" << family
+               << "profile (" << needed << "needed); the profile starts from its defaults.";
+    return true;
 }
 
 }  // namespace
 
 QString OpenModeProfileParser::ProfileKey() {
-    return Key();
+    return OpenModeData::ProfileKey();
 }
 
-void OpenModeProfileParser::SetProfileKey(const QString& key) {
-    Key() = key;
-}
-
-QJsonObject OpenModeProfileParser::ReadProfile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxProfileBytes) return {};
-    const QString cipher = QString::fromLatin1(file.readAll()).trimmed();
-    QString plain;
-    try {
-        plain = JovCryptology::Instance().Decrypt_AES_ECB_PKSC7_BASE64(cipher, Key());
-    } catch (const char*) {
-        return {};
-    }
-    const QJsonDocument document = QJsonDocument::fromJson(plain.toUtf8());
-    return document.isObject() ? document.object() : QJsonObject();
-}
-
-bool OpenModeProfileParser::ProfileToTable(const QString& profilePath, QList<int>& table,
-                                           QList<int>& extra) const {
+bool OpenModeProfileParser::ProfileToTable(QString profile, QList<int>& table,
+                                           QList<int>& extraTable) const {
     switch (printerType_) {
         case 1:
-            Reshape(table, 17);
-            Reshape(extra, 7);
-            break;
+            return ProfileToTableZ10A(profile, table, extraTable);
         case 2:
-            Reshape(table, 56);
-            break;
-        default:
+            return ProfileToTableAV150(profile, table);
+        case 5: {
             Reshape(table, 47);
-            break;
-    }
-    const QJsonObject object = ReadProfile(profilePath);
-    if (object.isEmpty()) return false;
-    const Values values(object);
-    switch (printerType_) {
-        case 1:
-            Zerin10ARows(values, table, extra);
-            break;
-        case 2:
-            Arvo150Row(values, table);
-            break;
-        case 5:
-            ProjectorRow(values, table);
-            table.append(values.Digit("SmoothMode") ? 1 : 0);
-            // The Arvo120's profile scale reaches the images through the
-            // print-scale setting, not the row.
-            table.append(10000);
-            table.append(10000);
-            break;
+            QString name;
+            const OpenModeData store = StoreOf(profile, name);
+            OpenModeParamAV120 record;
+            if (!store.ReadProfileAV120(name, record)) return false;
+            ProjectorRow(record, table);
+            table.append(record.SmoothMode);
+            table.append(record.XScale);
+            table.append(record.YScale);
+            return true;
+        }
         default:
-            ProjectorRow(values, table);
-            break;
+            return ProfileToTableZUF(profile, table);
     }
+}
+
+bool OpenModeProfileParser::ProfileToTableZUF(QString profile, QList<int>& table) const {
+    Reshape(table, 47);
+    QString name;
+    const OpenModeData store = StoreOf(profile, name);
+    OpenModeParamZUF record;
+    if (!store.ReadProfileZUF(name, record)) return false;
+    ProjectorRow(record, table);
+    return true;
+}
+
+bool OpenModeProfileParser::ProfileToTableZ10A(QString profile, QList<int>& table,
+                                               QList<int>& extraTable) const {
+    Reshape(table, 17);
+    Reshape(extraTable, 7);
+    QString name;
+    const OpenModeData store = StoreOf(profile, name);
+    OpenModeParamZ10A p;
+    if (!store.ReadProfileZ10A(name, p)) return false;
+    const LaserCuringParam& c = p.curing;
+    const PeelingParamZ10A& u = p.peeling;
+    table[2] = c.BaseLyr;
+    table[3] = c.LSUPPSForBrim;
+    table[5] = c.LSUPPSForModel;
+    table[7] = c.BrimPower;
+    table[8] = c.ModelPower;
+    table[15] = EncodeZUpDistance(u.BMovingOrder, u.BZUpDist);
+    table[16] = Tenths(c.BPPSScale);
+    extraTable[0] = c.LSUIntermediateLayerNum;
+    extraTable[1] = c.IntermediatePower;
+    extraTable[2] = c.LSUPPSForIntermediate;
+    extraTable[3] = Tenths(c.IPPSScale);
+    extraTable[4] = Tenths(c.MPPSScale);
+    extraTable[5] = EncodeZUpDistance(u.IMovingOrder, u.IZUpDist);
+    extraTable[6] = EncodeZUpDistance(u.MMovingOrder, u.MZUpDist);
+    return true;
+}
+
+bool OpenModeProfileParser::ProfileToTableAV150(QString profile, QList<int>& table) const {
+    Reshape(table, 56);
+    QString name;
+    const OpenModeData store = StoreOf(profile, name);
+    OpenModeParamAV150 p;
+    if (!store.ReadProfileAV150(name, p)) return false;
+    const LaserCuringParam& c = p.curing;
+    const PeelingParamAV150& u = p.peeling;
+    table[2] = c.BaseLyr;
+    table[3] = c.LSUIntermediateLayerNum;
+    table[4] = c.LSUPPSForBrim;
+    table[5] = c.LSUPPSForIntermediate;
+    table[6] = c.LSUPPSForModel;
+    table[8] = c.BrimPower;
+    table[9] = c.ModelPower;
+    table[11] = p.BGreyLevelScale;
+    table[12] = p.BLightScanTimes;
+    table[13] = p.MLightScanTimes;
+    table[16] = Tenths(u.BWaitTime1);
+    table[20] = Tenths(u.IWaitTime1);
+    table[24] = Tenths(u.WaitTime1);
+    table[19] = Tenths(u.BWaitTime5);
+    table[23] = Tenths(u.IWaitTime5);
+    table[27] = Tenths(u.WaitTime5);
+    table[29] = Tenths(c.BPPSScale);
+    table[30] = Tenths(u.BZUpDist);
+    table[36] = Tenths(u.IZUpDist);
+    table[42] = Tenths(u.MZUpDist);
+    table[48] = c.IntermediatePower;
+    table[49] = Tenths(c.IPPSScale);
+    table[50] = Tenths(c.MPPSScale);
+    return true;
+}
+
+bool OpenModeProfileParser::TableToParamZUF(const std::vector<int>& row, CuringParamZUF& curing,
+                                            MoveParamZUF& peeling, MoveParamZUF& ascending,
+                                            DescendParamZUF& descending) const {
+    if (TooShort(row, kMinRowZUF, "projector")) {
+        curing = CuringParamZUF();
+        peeling = MoveParamZUF();
+        ascending = DlpAscendingValues();
+        descending = DescendParamZUF();
+        return false;
+    }
+    const auto speed = [&row](int i) { return CodeToSpeed(row[i]); };
+    const auto tenths = [&row](int i) { return double(FromTenths(row[i])); };
+    CuringParamZUF& c = curing;
+    c.ZUFBaseLyr = row[2];
+    c.FCT = row[4];
+    c.FPV = row[14];
+    c.FDLOFF = row[15];
+    UnpackLightFlags(row[41], c.R, c.G, c.B);
+    c.ZUFInterLyr = row[3];
+    c.ICT = row[16];
+    c.IPV = row[26];
+    c.IDLOFF = row[27];
+    UnpackLightFlags(row[43], c.R_Inter, c.G_Inter, c.B_Inter);
+    c.CT = row[28];
+    c.PV = row[38];
+    c.DLOFF = row[39];
+    UnpackLightFlags(row[45], c.R_TOP, c.G_TOP, c.B_TOP);
+    for (MoveParamZUF* move : {&peeling, &ascending}) {
+        const int o = move == &peeling ? 0 : 3;
+        move->FUS = speed(5 + o);
+        move->IUS = speed(17 + o);
+        move->US = speed(29 + o);
+        move->FUD = tenths(6 + o);
+        move->IUD = tenths(18 + o);
+        move->UD = tenths(30 + o);
+        move->FUW = row[7 + o];
+        move->IUW = row[19 + o];
+        move->UW = row[31 + o];
+    }
+    descending.FDS = speed(11);
+    descending.IDS = speed(23);
+    descending.DS = speed(35);
+    descending.FDW = row[13];
+    descending.IDW = row[25];
+    descending.DW = row[37];
+    return true;
+}
+
+bool OpenModeProfileParser::TableToParamAV120(const std::vector<int>& row, CuringParamZUF& curing,
+                                              MoveParamZUF& peeling, MoveParamZUF& ascending,
+                                              DescendParamZUF& descending, bool& smoothMode,
+                                              double& scaleX, double& scaleY) const {
+    const OpenModeParamAV120 defaults;
+    if (TooShort(row, kMinRowAV120, "Arvo120")) {
+        curing = defaults.curing;
+        peeling = defaults.peeling;
+        ascending = defaults.ascending;
+        descending = defaults.descending;
+        smoothMode = defaults.SmoothMode == 1;
+        scaleX = FromTenThousandths(defaults.XScale);
+        scaleY = FromTenThousandths(defaults.YScale);
+        return false;
+    }
+    TableToParamZUF(row, curing, peeling, ascending, descending);
+    smoothMode = row[47] == 1;
+    scaleX = FromTenThousandths(row[48]);
+    scaleY = FromTenThousandths(row[49]);
+    return true;
+}
+
+bool OpenModeProfileParser::TableToAV120Values(const std::vector<int>& row, DlpCuringValues& curing,
+                                               DlpPeelingValues& peeling,
+                                               DlpAscendingValues& ascending,
+                                               DlpDescendingValues& descending,
+                                               bool& smoothMode) const {
+    double scaleX = 1.0, scaleY = 1.0;
+    return TableToParamAV120(row, curing, peeling, ascending, descending, smoothMode, scaleX,
+                             scaleY);
+}
+
+bool OpenModeProfileParser::TableToParamZ10A(const std::vector<int>& row, LaserCuringParam& curing,
+                                             PeelingParamZ10A& peeling) const {
+    if (TooShort(row, kMinRowZ10A, "Zerin 1.0A")) {
+        curing = LaserCuringParam();
+        peeling = PeelingParamZ10A();
+        return false;
+    }
+    curing.BaseLyr = row[2];
+    curing.LSUIntermediateLayerNum = 0;
+    curing.BrimPower = row[7];
+    curing.IntermediatePower = curing.ModelPower = row[8];
+    curing.LSUPPSForBrim = row[3];
+    curing.LSUPPSForIntermediate = curing.LSUPPSForModel = row[5];
+    curing.BPPSScale = curing.IPPSScale = curing.MPPSScale = FromTenths(row[16]);
+    DecodeZUpDistance(row[15], peeling.BMovingOrder, peeling.BZUpDist);
+    peeling.IMovingOrder = peeling.MMovingOrder = peeling.BMovingOrder;
+    peeling.IZUpDist = peeling.MZUpDist = peeling.BZUpDist;
+    return true;
+}
+
+bool OpenModeProfileParser::TableToParamAV150(const std::vector<int>& row, LaserCuringParam& curing,
+                                              PeelingParamAV150& peeling) const {
+    if (TooShort(row, kMinRowAV150, "Arvo150")) {
+        curing = LaserCuringParam();
+        peeling = PeelingParamAV150();
+        return false;
+    }
+    const auto tenths = [&row](int i) { return double(FromTenths(row[i])); };
+    curing.BaseLyr = row[2];
+    curing.LSUIntermediateLayerNum = 0;
+    curing.BrimPower = row[8];
+    curing.IntermediatePower = curing.ModelPower = row[9];
+    curing.LSUPPSForBrim = row[4];
+    curing.LSUPPSForIntermediate = curing.LSUPPSForModel = row[6];
+    curing.BPPSScale = curing.IPPSScale = curing.MPPSScale = tenths(29);
+    peeling.BZUpDist = tenths(30);
+    peeling.IZUpDist = peeling.MZUpDist = tenths(42);
+    peeling.BWaitTime1 = tenths(16);
+    peeling.IWaitTime1 = peeling.WaitTime1 = tenths(24);
+    peeling.BWaitTime5 = tenths(19);
+    peeling.IWaitTime5 = peeling.WaitTime5 = tenths(27);
     return true;
 }
