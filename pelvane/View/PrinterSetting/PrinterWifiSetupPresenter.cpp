@@ -10,6 +10,7 @@
 #include "Common/JovConnectWrapper.h"
 #include "Controller/Printer/ActionSync.h"
 #include "Controller/Printer/PrinterControlRefactoring.h"
+#include "View/ErrorMessages.h"
 #include "View/PrinterSetting/PrinterWifiSetupForm.h"
 
 namespace {
@@ -49,7 +50,7 @@ void PrinterWifiSetupPresenter::ShowForm() {
 }
 
 int PrinterWifiSetupPresenter::ReportCode(int result) {
-    return result == 0 ? 0 : result + PrinterControlRefactoring::kErrorBase;
+    return ConnectionErrorCode(result);
 }
 
 void PrinterWifiSetupPresenter::Report(int result) {
