@@ -1,63 +1,26 @@
 #include "Network/UpdateSoftwareWrapper.h"
 
-#include <QCryptographicHash>
 #include <QDebug>
 #include <QEventLoop>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QProcess>
-#include <QSaveFile>
-#include <QSslConfiguration>
-#include <QTimer>
 #include <QUrlQuery>
 
 #include "Common/JovConfigWrapper.h"
 #include "Common/PathHelper.h"
 #include "Common/Translation.h"
+#include "Network/ServiceAccess.h"
+#include "Network/WebRequestTool.h"
 #include "View/AskMessageBox.h"
 #include "View/um_progressbar.h"
 
 namespace {
+constexpr int kProbeTimeoutMs = 10000;
 constexpr int kQueryTimeoutMs = 15000;
+constexpr int kDownloadTimeoutMs = 30 * 60 * 1000;
 constexpr qint64 kMaxRecordBytes = 64 * 1024;
-
-QList<QSslCertificate>& ExtraCaCertificates() {
-    static QList<QSslCertificate> certificates;
-    return certificates;
-}
-
-QNetworkRequest SecureRequest(const QUrl& url) {
-    QNetworkRequest request(url);
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    if (!ExtraCaCertificates().isEmpty())
-        tls.setCaCertificates(tls.caCertificates() + ExtraCaCertificates());
-    request.setSslConfiguration(tls);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::ManualRedirectPolicy);
-    return request;
-}
-
-QString ReadSetting(const QString& key) {
-    try {
-        return JovConfigWrapper::Instance().getSettingsRegistry(key, QString()).trimmed();
-    } catch (const char* message) {
-        qWarning() << message;
-        return QString();
-    }
-}
-
-int Edition() {
-    try {
-        return JovConfigWrapper::Instance().GetSupportedPrinterGroup();
-    } catch (const char*) {
-        return 0;
-    }
-}
 }  // namespace
 
 bool IsNewerVersion(const QString& current, const QString& other) {
@@ -65,28 +28,39 @@ bool IsNewerVersion(const QString& current, const QString& other) {
     const QStringList b = other.split('.');
     for (int i = 0; i < std::max(a.size(), b.size()); ++i) {
         bool okA = true, okB = true;
-        const long long x = i < a.size() ? a[i].toLongLong(&okA) : 0;
-        const long long y = i < b.size() ? b[i].toLongLong(&okB) : 0;
+        const qulonglong x = i < a.size() ? a[i].toULongLong(&okA) : 0;
+        const qulonglong y = i < b.size() ? b[i].toULongLong(&okB) : 0;
         if (!okA || !okB) return false;
         if (x != y) return y > x;
     }
     return false;
 }
 
-UpdateSoftwareWrapper::UpdateSoftwareWrapper(int silent) : silent_(silent) {
+UpdateSoftwareWrapper::UpdateSoftwareWrapper(int silent)
+    : silent_(silent), progress_(new um_progressbar(nullptr)), download_(new VerifiedDownload()) {
     starter_ = [](const QString& path) { return QProcess::startDetached(path, QStringList()); };
+    connect(download_, &VerifiedDownload::signalProgress, progress_, &um_progressbar::SetValue);
+    connect(progress_, &um_progressbar::signalCancelProgress, download_, [this] {
+        qInfo() << "Cancel...";
+        download_->Cancel();
+    });
 }
 
 UpdateSoftwareWrapper::~UpdateSoftwareWrapper() {
     delete progress_;
+    delete download_;
 }
 
 QString UpdateSoftwareWrapper::HostSettingKey() {
     return QStringLiteral("SoftwareUpdateHost");
 }
 
+QString UpdateSoftwareWrapper::WebSiteSettingKey() {
+    return QStringLiteral("WebSiteHost");
+}
+
 void UpdateSoftwareWrapper::SetExtraCaCertificates(const QList<QSslCertificate>& certificates) {
-    ExtraCaCertificates() = certificates;
+    ServiceAccess::SetExtraCaCertificates(certificates);
 }
 
 void UpdateSoftwareWrapper::SetInstallerStarter(std::function<bool(const QString&)> starter) {
@@ -94,7 +68,18 @@ void UpdateSoftwareWrapper::SetInstallerStarter(std::function<bool(const QString
 }
 
 QString UpdateSoftwareWrapper::InstallerPath() {
-    return PathCombine(GetFirmwareDownloadFolderPath(), "setup");
+    return PathCombine(GetFirmwareDownloadFolderPath(), "setup.exe");
+}
+
+int UpdateSoftwareWrapper::Edition() {
+    try {
+        return JovConfigWrapper::Instance().getSystemSettings(
+                   QStringLiteral("CurrentPelvaneSupportedPrinterGroup")) == QLatin1String("1")
+                   ? 1
+                   : 0;
+    } catch (const char*) {
+        return 0;
+    }
 }
 
 bool UpdateSoftwareWrapper::ParseRecord(const QByteArray& json, Record& record) {
@@ -115,48 +100,43 @@ bool UpdateSoftwareWrapper::ParseRecord(const QByteArray& json, Record& record) 
     return !record.version.isEmpty();
 }
 
+// The first data or the end of a GET of the web site tells whether there
+// is a network.
+bool UpdateSoftwareWrapper::NetworkAvailable() {
+    const QUrl site = ServiceAccess::ServiceUrl(ServiceAccess::Setting(WebSiteSettingKey()), "/");
+    if (site.isEmpty()) return false;
+    WebRequestTool tool;
+    QEventLoop loop;
+    bool gotData = false;
+    connect(&tool, &WebRequestTool::signalGetResponse, &loop, [&](const QByteArray& piece) {
+        gotData = gotData || !piece.isEmpty();
+        loop.quit();
+    });
+    connect(&tool, &WebRequestTool::signalResponseFinished, &loop, &QEventLoop::quit);
+    tool.Get(QNetworkRequest(site), kProbeTimeoutMs);
+    loop.exec();
+    return gotData;
+}
+
 bool UpdateSoftwareWrapper::CheckNewVersionAvailable(const QString& currentVersion,
                                                      QString& latestVersion, QString& releaseNote) {
     latestVersion.clear();
     releaseNote.clear();
     haveRecord_ = false;
-    const QString host = ReadSetting(HostSettingKey());
-    if (host.isEmpty()) {
-        qInfo() << "No network available."
-                << "(no update service host is set)";
+    if (!NetworkAvailable()) {
+        qInfo() << "No network available.";
         return false;
     }
-    QUrl url;
-    url.setScheme("https");
-    url.setAuthority(host, QUrl::StrictMode);
-    url.setPath("/Quorvix/Members/api2/CheckForUpdates");
     QUrlQuery query;
     query.addQueryItem("app", Edition() == 1 ? "com.quorvix.RDV" : "com.quorvix.zerinA");
     query.addQueryItem("version", QString::fromLatin1(QUrl::toPercentEncoding(currentVersion)));
-    url.setQuery(query);
-    if (!url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty() || host.contains('/')) {
-        qWarning() << "Get lastest version failed."
-                   << "(the update service host setting is not a host)";
-        return false;
-    }
-
-    QNetworkAccessManager network;
-    QNetworkReply* reply = network.get(SecureRequest(url));
-    QEventLoop loop;
-    QTimer timeout;
-    timeout.setSingleShot(true);
-    connect(&timeout, &QTimer::timeout, reply, &QNetworkReply::abort);
-    connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    timeout.start(kQueryTimeoutMs);
-    if (!reply->isFinished()) loop.exec();
-    const QByteArray body = reply->read(kMaxRecordBytes);
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const bool ok = reply->error() == QNetworkReply::NoError && status == 200;
-    if (!ok) qWarning() << "Update query failed:" << reply->errorString();
-    reply->deleteLater();
+    const QUrl url = ServiceAccess::ServiceUrl(ServiceAccess::Setting(HostSettingKey()),
+                                               "/Quorvix/Members/api2/CheckForUpdates", query);
+    QByteArray body;
     Record record;
-    if (!ok || !ParseRecord(body, record)) {
-        qWarning() << "Get lastest version failed.";
+    if (url.isEmpty() || !ServiceAccess::FetchSmall(url, kQueryTimeoutMs, kMaxRecordBytes, body) ||
+        !ParseRecord(body, record)) {
+        ReportError("Get lastest version failed.");
         return false;
     }
     qInfo().noquote() << "Got lastest version:" + record.version;
@@ -181,93 +161,35 @@ void UpdateSoftwareWrapper::ReportError(const QString& logLine) {
     box.Exec();
 }
 
-UpdateSoftwareWrapper::DownloadResult UpdateSoftwareWrapper::Download(const QUrl& url,
-                                                                      const QByteArray& sha256,
-                                                                      const QString& target) {
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly)) return DownloadResult::Failed;
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    QNetworkAccessManager network;
-    QNetworkReply* reply = network.get(SecureRequest(url));
-    bool cancelled = false;
-    bool writeFailed = false;
-    QEventLoop loop;
-    connect(reply, &QNetworkReply::readyRead, &loop, [&] {
-        const QByteArray data = reply->readAll();
-        hash.addData(data);
-        if (file.write(data) != data.size()) {
-            writeFailed = true;
-            reply->abort();
-        }
-    });
-    connect(reply, &QNetworkReply::downloadProgress, &loop, [this](qint64 received, qint64 total) {
-        if (progress_ && total > 0) progress_->SetValue(static_cast<int>(received * 100 / total));
-    });
-    QMetaObject::Connection cancel;
-    if (progress_)
-        cancel = connect(progress_, &um_progressbar::signalCancelProgress, &loop, [&] {
-            qInfo() << "Cancel...";
-            cancelled = true;
-            reply->abort();
-        });
-    connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (!reply->isFinished()) loop.exec();
-    if (reply->bytesAvailable() > 0) {
-        const QByteArray rest = reply->readAll();
-        hash.addData(rest);
-        writeFailed = writeFailed || file.write(rest) != rest.size();
-    }
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const bool received = reply->error() == QNetworkReply::NoError && status == 200;
-    if (!received && !cancelled) qWarning() << "Download failed:" << reply->errorString();
-    reply->deleteLater();
-    if (cancelled) {
-        file.cancelWriting();
-        qInfo() << "Downloading software update file was been cancelled.";
-        return DownloadResult::Cancelled;
-    }
-    if (!received || writeFailed) {
-        file.cancelWriting();
-        return DownloadResult::Failed;
-    }
-    if (hash.result() != sha256) {
-        file.cancelWriting();
-        qWarning()
-            << "Refused the software update file: its SHA-256 does not match the service record.";
-        return DownloadResult::Failed;
-    }
-    if (!file.commit()) return DownloadResult::Failed;
-    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return DownloadResult::Done;
-}
-
 bool UpdateSoftwareWrapper::Update() {
     if (!haveRecord_) {
         ReportError("Failed to download software update file.");
         return false;
     }
-    if (record_.url.scheme() != "https" || record_.url.host().isEmpty() ||
-        record_.sha256.size() != 32) {
+    if (!ServiceAccess::IsSecureAddress(record_.url) || record_.sha256.size() != 32) {
         ReportError(
             "Refused the software update file: the record names no https address or no SHA-256.");
         return false;
     }
     Translation* t = Translation::Instance();
-    delete progress_;
-    progress_ = new um_progressbar(nullptr);
     progress_->SetProgressInfo(t->GetText("B_SW_UPGRADE"), t->GetText("L_DOWNLOADING"), 0, 100,
                                true);
     progress_->SetValue(0);
     progress_->StartProgress(DOWNLOAD_FW_UPDATE_FILE, 0, true, false);
     progress_->show();
     const QString target = InstallerPath();
-    const DownloadResult result = Download(record_.url, record_.sha256, target);
-    progress_->hide();
-    if (result == DownloadResult::Cancelled) return false;
-    if (result != DownloadResult::Done) {
+    const VerifiedDownload::Result result =
+        download_->Run(record_.url, record_.sha256, target, kDownloadTimeoutMs);
+    progress_->CloseProgress();
+    if (result == VerifiedDownload::Result::Cancelled) {
+        qInfo() << "Downloading software update file was been cancelled.";
+        return false;
+    }
+    if (result != VerifiedDownload::Result::Done) {
         ReportError("Failed to download software update file.");
         return false;
     }
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qInfo() << "Start to install sw.";
     return QFile::exists(target) && starter_ && starter_(target);
 }

@@ -3,9 +3,10 @@
 // latest-version record of the edition and downloads and starts its installer.
 //
 // The service is reached only when the setting "SoftwareUpdateHost" names a
-// host (empty by default: no request is made). Requests go over HTTPS with
-// certificate checks; the installer runs only when its SHA-256 matches the
-// digest of the record, otherwise the download is refused and logged.
+// host, and the network probe only when "WebSiteHost" does (both empty by
+// default: no request is made). Requests go over HTTPS with certificate
+// checks; the installer runs only when its SHA-256 matches the digest of the
+// record, otherwise the download is deleted and logged.
 //
 // The record is a JSON object: "version" (dotted numbers), "description"
 // (release note), "url" (https address of the installer) and "sha256" (hex).
@@ -19,10 +20,11 @@
 #include <functional>
 
 class um_progressbar;
+class VerifiedDownload;
 
-/// True when other is a newer dotted version than current (compared part by
-/// part as integers; a missing part counts as 0; a non-numeric part makes
-/// the versions incomparable and gives false).
+/// True when other is a newer dotted version than current: compared part by
+/// part as integers, a missing part counting as 0 ("12.1" equals "12.1.0");
+/// a part that is not a number makes the versions incomparable (false).
 bool IsNewerVersion(const QString& current, const QString& other);
 
 class UpdateSoftwareWrapper : public QObject {
@@ -41,34 +43,41 @@ class UpdateSoftwareWrapper : public QObject {
     explicit UpdateSoftwareWrapper(int silent);
     ~UpdateSoftwareWrapper() override;
 
-    /// Clears both outputs, asks the service for the latest version and fills
-    /// them; true when the latest version is newer than currentVersion.
+    /// Clears both outputs, probes the network, asks the service for the
+    /// latest version and fills them; true when the latest version is newer
+    /// than currentVersion.
     bool CheckNewVersionAvailable(const QString& currentVersion, QString& latestVersion,
                                   QString& releaseNote);
-    /// Downloads the installer of the last record with a progress window,
+    /// Downloads the installer of the last record with the progress window,
     /// checks its digest and starts it; false when cancelled, failed or refused.
     bool Update();
 
-    /// The registry setting naming the service host ("host" or "host:port").
+    /// The registry setting naming the update service host ("host" or "host:port").
     static QString HostSettingKey();
+    /// The registry setting naming the maker's web site, probed for a network.
+    static QString WebSiteSettingKey();
     /// Certificates trusted besides the system's (for a local test service).
     static void SetExtraCaCertificates(const QList<QSslCertificate>& certificates);
     /// Parses a record; false for a reply that is not a valid record.
     static bool ParseRecord(const QByteArray& json, Record& record);
-    /// Where the installer is written.
+    /// Where the installer is written: "setup.exe" in the firmware download folder.
     static QString InstallerPath();
+    /// 1 when the system setting "CurrentPelvaneSupportedPrinterGroup" is "1", else 0.
+    static int Edition();
     /// Replaces the start of the installer (tests); the default starts it as
     /// a detached process with no arguments.
     void SetInstallerStarter(std::function<bool(const QString& path)> starter);
+    /// The progress window the download feeds (owned).
+    um_progressbar* ProgressWindow() const { return progress_; }
 
   private:
+    bool NetworkAvailable();
     void ReportError(const QString& logLine);
-    enum class DownloadResult { Done, Failed, Cancelled };
-    DownloadResult Download(const QUrl& url, const QByteArray& sha256, const QString& target);
 
     int silent_;
     bool haveRecord_ = false;
     Record record_;
-    um_progressbar* progress_ = nullptr;
+    um_progressbar* progress_;
+    VerifiedDownload* download_;
     std::function<bool(const QString&)> starter_;
 };

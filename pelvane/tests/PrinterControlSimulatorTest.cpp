@@ -158,6 +158,12 @@ TEST_F(PrinterControlSimulator, SearchConnectPollAndCartridgeAndTankChanges) {
     EXPECT_EQ(control_->GetPrinterName(), "Lab Printer");
     control_->ConnectToPrinter(printer, true);
     EXPECT_EQ(printerChanged.count(), 1) << "the current printer is not connected again";
+    control_->Reconnect(true);
+    EXPECT_EQ(printerChanged.count(), 2) << "Reconnect connects the current printer again";
+    EXPECT_EQ(typeChanged.count(), 1);
+    EXPECT_EQ(connection.count(), 1) << "still connected";
+    EXPECT_TRUE(control_->IsStatusTimerRunning());
+    EXPECT_EQ(control_->GetSerialNumber(), "SN0005");
 
     // Polls that take 600 ms each leave the GUI thread free.
     GuiPulse pulse;

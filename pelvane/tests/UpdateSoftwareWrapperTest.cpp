@@ -1,48 +1,59 @@
 #include "Network/UpdateSoftwareWrapper.h"
 
-#include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QFile>
-#include <QSslCertificate>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include "Common/JovConfigWrapper.h"
+#include "Common/Translation.h"
+#include "OnlineTestSupport.h"
+#include "View/AskMessageBox.h"
+#include "View/um_progressbar.h"
 #include "WindowTestSupport.h"
+#include "jovconfig/JovConfig.h"
 #include "testing/LocalHttpServer.h"
+#include "testing/TempFolder.h"
 
 namespace {
 using jov::testing::LocalHttpServer;
+using pelvane_test::HttpReply;
 using pelvane_test::ScratchEnvironment;
-
-std::string HttpReply(const std::string& body) {
-    return "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
-           std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
-}
+using pelvane_test::Sha256Hex;
 
 std::string Record(const std::string& version, const std::string& url, const std::string& sha) {
     return R"({"version":")" + version + R"(","description":"Release note","url":")" + url +
            R"(","sha256":")" + sha + R"("})";
 }
 
-std::string Sha256Hex(const std::string& bytes) {
-    return QCryptographicHash::hash(QByteArray::fromStdString(bytes), QCryptographicHash::Sha256)
-        .toHex()
-        .toStdString();
+void SetHosts(const QString& site, const QString& service) {
+    JovConfigWrapper::Instance().setSettingsRegistry(UpdateSoftwareWrapper::WebSiteSettingKey(),
+                                                     site);
+    JovConfigWrapper::Instance().setSettingsRegistry(UpdateSoftwareWrapper::HostSettingKey(),
+                                                     service);
 }
 
+// The web site is one test server; the update service and the file store
+// are another, answering every request with the reply set last.
 class SoftwareUpdate : public testing::Test {
   protected:
     void SetUp() override {
-        LocalHttpServer::Options options;
-        options.tls = true;
-        server = std::make_unique<LocalHttpServer>(options);
-        ASSERT_TRUE(server->Start());
-        UpdateSoftwareWrapper::SetExtraCaCertificates(
-            QSslCertificate::fromPath(QString::fromStdString(server->CaFile())));
-        JovConfigWrapper::Instance().setSettingsRegistry(
-            UpdateSoftwareWrapper::HostSettingKey(), QString::fromStdString(server->HostAndPort()));
+        site = pelvane_test::StartTlsServer();
+        server = pelvane_test::StartTlsServer();
+        ASSERT_TRUE(site && server);
+        site->SetReply({HttpReply("<html>home</html>")});
+        pelvane_test::TrustServers({site.get(), server.get()});
+        SetHosts(QString::fromStdString(site->HostAndPort()),
+                 QString::fromStdString(server->HostAndPort()));
+    }
+    std::string Url(const std::string& path) const {
+        return "https://" + server->HostAndPort() + path;
     }
     ScratchEnvironment env;
+    std::unique_ptr<LocalHttpServer> site;
     std::unique_ptr<LocalHttpServer> server;
 };
 
@@ -50,101 +61,222 @@ TEST(SoftwareUpdateOffline, NoHostSettingMakesNoRequest) {
     ScratchEnvironment env;
     LocalHttpServer server;
     ASSERT_TRUE(server.Start());
+    pelvane_test::LogRecorder log;
     UpdateSoftwareWrapper update(1);
     QString latest = "x", note = "y";
     EXPECT_FALSE(update.CheckNewVersionAvailable("12.01.15.1", latest, note));
     EXPECT_TRUE(latest.isEmpty());
     EXPECT_TRUE(note.isEmpty());
     EXPECT_EQ(server.ConnectionCount(), 0);
+    EXPECT_TRUE(log.All().contains("No network available."));
 }
 
 TEST(SoftwareUpdateVersions, NewerIsComparedPartByPartAsNumbers) {
-    EXPECT_TRUE(IsNewerVersion("12.01.15.1", "12.01.15.2"));
-    EXPECT_TRUE(IsNewerVersion("12.1.9", "12.1.10"));
-    EXPECT_TRUE(IsNewerVersion("12.1", "12.1.0.1"));
-    EXPECT_FALSE(IsNewerVersion("12.01.15.1", "12.1.15.1"));
-    EXPECT_FALSE(IsNewerVersion("12.2", "12.1.99"));
-    EXPECT_FALSE(IsNewerVersion("12.1", "12.x"));
+    struct Case {
+        const char* current;
+        const char* other;
+        bool newer;
+    };
+    for (const Case& c :
+         {Case{"12.01.15.1", "12.01.15.2", true}, Case{"12.1.9", "12.1.10", true},
+          Case{"12.01.15.1", "12.1.15.1", false}, Case{"12.2", "12.1.99", false},
+          Case{"12.1", "12.1.0.1", true}, Case{"12.1.0", "12.1", false},
+          Case{"12.01.15.1", "13.0", true}, Case{"1.9", "1.10", true}, Case{"12.1", "12.x", false},
+          Case{"12.1", "", false}, Case{"12..1", "12.0.2", false}, Case{"2.0", "-3.0", false},
+          Case{"1.0", "99999999999999999999.0", false}})
+        EXPECT_EQ(IsNewerVersion(c.current, c.other), c.newer) << c.current << " -> " << c.other;
 }
 
-TEST_F(SoftwareUpdate, ChecksOverHttpsAndInstallsOnlyAMatchingDownload) {
-    const std::string installer = "#!/bin/sh\necho installing\n";
-    const std::string url = "https://" + server->HostAndPort() + "/files/setup";
-    server->SetReply({HttpReply(Record("12.01.16.0", url, Sha256Hex(installer)))});
+TEST_F(SoftwareUpdate, ChecksOverHttpsAndStartsTheVerifiedInstaller) {
+    jov::testing::TempFolder scripts("pelvane-installer");
+    const std::string marker = scripts.Path() + "/installed";
+    const std::string installer = "#!/bin/sh\necho installed > '" + marker + "'\n";
+    server->SetReply({HttpReply(Record("12.01.16.0", Url("/files/setup"), Sha256Hex(installer)))});
     UpdateSoftwareWrapper update(1);
-    QStringList started;
-    update.SetInstallerStarter([&](const QString& path) {
-        started << path;
-        return true;
-    });
     QString latest, note;
     EXPECT_TRUE(update.CheckNewVersionAvailable("12.01.15.1", latest, note));
     EXPECT_EQ(latest, "12.01.16.0");
     EXPECT_EQ(note, "Release note");
-    ASSERT_EQ(server->RequestLines().size(), 1u);
-    EXPECT_NE(server->RequestLines()[0].find(
-                  "/Quorvix/Members/api2/CheckForUpdates?app=com.quorvix.zerinA"),
+    // The probe of the web site, then the query of the edition's record.
+    ASSERT_EQ(site->RequestLines().size(), 1u);
+    EXPECT_EQ(site->RequestLines()[0].rfind("GET / ", 0), 0u) << site->RequestLines()[0];
+    const auto lines = server->RequestLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("/Quorvix/Members/api2/CheckForUpdates?app=com.quorvix.zerinA"),
               std::string::npos);
 
     server->SetReply({HttpReply(installer)});
     EXPECT_TRUE(update.Update());
-    EXPECT_EQ(started, QStringList{UpdateSoftwareWrapper::InstallerPath()});
+    EXPECT_TRUE(UpdateSoftwareWrapper::InstallerPath().endsWith("/setup.exe"));
     QFile file(UpdateSoftwareWrapper::InstallerPath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll().toStdString(), installer);
+    // The real start: the script leaves its mark.
+    QElapsedTimer clock;
+    clock.start();
+    while (!QFile::exists(QString::fromStdString(marker)) && clock.elapsed() < 10000)
+        QTest::qWait(20);
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(marker)));
+    EXPECT_FALSE(update.ProgressWindow()->isVisible());
 }
 
-TEST_F(SoftwareUpdate, RefusesADownloadWhoseDigestDiffers) {
-    const std::string url = "https://" + server->HostAndPort() + "/files/setup";
-    server->SetReply({HttpReply(Record("13.0", url, Sha256Hex("something else")))});
+TEST_F(SoftwareUpdate, TheEditionNamesTheApplication) {
+    using SetSystem = int (*)(const jov_wchar*, const jov_wchar*);
+    auto set = JovConfigWrapper::Instance().Resolve<SetSystem>("setSystemSettings");
+    ASSERT_NE(set, nullptr);
+    ASSERT_EQ(set(u"CurrentPelvaneSupportedPrinterGroup", u"1"), 0);
+    // The settings are the edition's own.
+    SetHosts(QString::fromStdString(site->HostAndPort()),
+             QString::fromStdString(server->HostAndPort()));
+    server->SetReply({HttpReply(Record("12.01.15.1", Url("/setup"), Sha256Hex("x")))});
+    UpdateSoftwareWrapper update(1);
+    QString latest, note;
+    const bool newer = update.CheckNewVersionAvailable("12.01.15.1", latest, note);
+    set(u"CurrentPelvaneSupportedPrinterGroup", u"0");
+    EXPECT_FALSE(newer);
+    EXPECT_EQ(latest, "12.01.15.1");
+    ASSERT_EQ(server->RequestLines().size(), 1u);
+    EXPECT_NE(server->RequestLines()[0].find("?app=com.quorvix.RDV&"), std::string::npos);
+}
+
+TEST_F(SoftwareUpdate, AWrongDigestNeverStartsTheInstallerAndDeletesIt) {
+    server->SetReply({HttpReply(Record("13.0", Url("/files/setup"), Sha256Hex("something else")))});
     UpdateSoftwareWrapper update(1);
     bool started = false;
     update.SetInstallerStarter([&](const QString&) { return started = true; });
     QString latest, note;
     ASSERT_TRUE(update.CheckNewVersionAvailable("12.01.15.1", latest, note));
+    // A file of an earlier download at the target goes as well.
+    QFile stale(UpdateSoftwareWrapper::InstallerPath());
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.write("old");
+    stale.close();
     server->SetReply({HttpReply("#!/bin/sh\nrm -rf /\n")});
+    pelvane_test::LogRecorder log;
     EXPECT_FALSE(update.Update());
     EXPECT_FALSE(started);
     EXPECT_FALSE(QFile::exists(UpdateSoftwareWrapper::InstallerPath()));
+    EXPECT_TRUE(log.All().contains("SHA-256 does not match")) << log.All().toStdString();
+    EXPECT_TRUE(log.All().contains("Failed to download software update file."));
+    EXPECT_TRUE(log.All().contains("There is an error message but silent."));
 }
 
 TEST_F(SoftwareUpdate, RefusesAnInstallerOverPlainHttpOrWithoutDigest) {
     for (const std::string& record :
          {Record("13.0", "http://" + server->HostAndPort() + "/setup", Sha256Hex("x")),
-          Record("13.0", "https://" + server->HostAndPort() + "/setup", "")}) {
+          Record("13.0", Url("/setup"), "")}) {
         server->SetReply({HttpReply(record)});
         UpdateSoftwareWrapper update(1);
+        bool started = false;
+        update.SetInstallerStarter([&](const QString&) { return started = true; });
         QString latest, note;
         ASSERT_TRUE(update.CheckNewVersionAvailable("12.01.15.1", latest, note));
         const int before = server->ConnectionCount();
         EXPECT_FALSE(update.Update());
+        EXPECT_FALSE(started);
         EXPECT_EQ(server->ConnectionCount(), before);  // nothing was downloaded
     }
+}
+
+TEST_F(SoftwareUpdate, CancelInTheProgressWindowStopsTheDownload) {
+    pelvane_test::EnglishTexts english;
+    LocalHttpServer::Options slow;
+    slow.pauseMs = 400;
+    auto files = pelvane_test::StartTlsServer(slow);
+    ASSERT_TRUE(files);
+    pelvane_test::TrustServers({site.get(), server.get(), files.get()});
+    const std::string body(4000, 'b');
+    const std::string head = HttpReply(body).substr(0, HttpReply(body).size() - body.size());
+    files->SetReply({head, body.substr(0, 1000), body.substr(1000, 1000), body.substr(2000)});
+    server->SetReply(
+        {HttpReply(Record("13.0", "https://" + files->HostAndPort() + "/setup", Sha256Hex(body)))});
+    UpdateSoftwareWrapper update(1);
+    bool started = false;
+    update.SetInstallerStarter([&](const QString&) { return started = true; });
+    QString latest, note;
+    ASSERT_TRUE(update.CheckNewVersionAvailable("12.01.15.1", latest, note));
+    pelvane_test::LogRecorder log;
+    auto clicked = pelvane_test::WhenShown<um_progressbar>([](um_progressbar* window) {
+        EXPECT_EQ(window->User(), DOWNLOAD_FW_UPDATE_FILE);
+        pelvane_test::SaveScreenshot(window, "software-update-progress");
+        emit window->signalCancelProgress(window->User());
+    });
+    EXPECT_FALSE(update.Update());
+    EXPECT_TRUE(*clicked);
+    EXPECT_FALSE(started);
+    EXPECT_FALSE(QFile::exists(UpdateSoftwareWrapper::InstallerPath()));
+    EXPECT_TRUE(log.All().contains("Cancel..."));
+    EXPECT_TRUE(log.All().contains("Downloading software update file was been cancelled."));
 }
 
 TEST_F(SoftwareUpdate, MalformedOrFailedRepliesGiveNoVersion) {
     for (const std::string& reply :
          {HttpReply("not json"), HttpReply(R"({"version":"12.x"})"),
-          std::string(
-              "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n")}) {
+          HttpReply(std::string(70 * 1024, ' ') + "{}"), HttpReply("", "404 Not Found")}) {
         server->SetReply({reply});
         UpdateSoftwareWrapper update(1);
+        pelvane_test::LogRecorder log;
         QString latest, note;
         EXPECT_FALSE(update.CheckNewVersionAvailable("12.01.15.1", latest, note));
         EXPECT_TRUE(latest.isEmpty());
+        EXPECT_TRUE(log.All().contains("Get lastest version failed.")) << log.All().toStdString();
     }
+}
+
+TEST_F(SoftwareUpdate, AWebSiteThatSendsNoDataMeansNoNetwork) {
+    site->SetReply({HttpReply("")});
+    UpdateSoftwareWrapper update(1);
+    pelvane_test::LogRecorder log;
+    QString latest, note;
+    EXPECT_FALSE(update.CheckNewVersionAvailable("12.01.15.1", latest, note));
+    EXPECT_EQ(site->RequestLines().size(), 1u);
+    EXPECT_EQ(server->ConnectionCount(), 0);  // no query without a network
+    EXPECT_TRUE(log.All().contains("No network available."));
+}
+
+TEST_F(SoftwareUpdate, AFailedQueryShowsTheServiceUnavailableBox) {
+    pelvane_test::EnglishTexts english;
+    server->SetReply({HttpReply("", "500 Internal Server Error")});
+    UpdateSoftwareWrapper update(0);
+    QString title, message, button;
+    auto shown = pelvane_test::WhenShown<AskMessageBox>([&](AskMessageBox* box) {
+        title = box->findChild<QLabel*>("lb_Title")->text();
+        message = box->findChild<QLabel*>("lb_Message")->text();
+        button = box->findChild<QPushButton*>("btn_Yes")->text();
+        EXPECT_FALSE(box->findChild<QPushButton*>("btn_No")->isVisible());
+        pelvane_test::SaveScreenshot(box, "software-update-service-unavailable");
+        pelvane_test::ClickButton(box, "btn_Yes");
+    });
+    QString latest, note;
+    EXPECT_FALSE(update.CheckNewVersionAvailable("12.01.15.1", latest, note));
+    ASSERT_TRUE(*shown);
+    Translation* t = Translation::Instance();
+    EXPECT_EQ(title, t->GetText("B_SW_UPGRADE"));
+    EXPECT_EQ(message, t->GetText("M_ONLINE_SERVICE_UNAVAILABLE"));
+    EXPECT_EQ(button, t->GetText("B_OK"));
+}
+
+TEST_F(SoftwareUpdate, AHostSettingThatIsNoHostMakesNoRequest) {
+    const std::string port = std::to_string(server->Port());
+    for (const std::string& host :
+         {"127.0.0.1:" + port + "/path", "user@127.0.0.1:" + port, "127.0.0.1:" + port + "?q",
+          "127.0.0.1:" + port + "#f", std::string("127.0.0.1:99999")}) {
+        SetHosts(QString::fromStdString(site->HostAndPort()), QString::fromStdString(host));
+        UpdateSoftwareWrapper update(1);
+        QString latest, note;
+        EXPECT_FALSE(update.CheckNewVersionAvailable("12.01.15.1", latest, note)) << host;
+    }
+    EXPECT_EQ(server->ConnectionCount(), 0);
 }
 
 TEST(SoftwareUpdateTls, AnUntrustedCertificateIsRejected) {
     ScratchEnvironment env;
-    LocalHttpServer::Options options;
-    options.tls = true;
-    LocalHttpServer server(options);
-    ASSERT_TRUE(server.Start());
-    server.SetReply({HttpReply(Record("13.0", "https://x/setup", Sha256Hex("x")))});
+    auto server = pelvane_test::StartTlsServer();
+    ASSERT_TRUE(server);
+    server->SetReply({HttpReply(Record("13.0", "https://x/setup", Sha256Hex("x")))});
     UpdateSoftwareWrapper::SetExtraCaCertificates({});
-    JovConfigWrapper::Instance().setSettingsRegistry(UpdateSoftwareWrapper::HostSettingKey(),
-                                                     QString::fromStdString(server.HostAndPort()));
+    SetHosts(QString::fromStdString(server->HostAndPort()),
+             QString::fromStdString(server->HostAndPort()));
     UpdateSoftwareWrapper update(1);
     QString latest, note;
     EXPECT_FALSE(update.CheckNewVersionAvailable("12.01.15.1", latest, note));

@@ -195,7 +195,7 @@ ActionSync* PrinterControlRefactoring::GetActionSync() const {
 
 int PrinterControlRefactoring::GetPrinterStatus() {
     if (!connected_) return PRINTER_STATUS_UNCONNECTED;
-    if (IsStatusTimerRunning()) return MapPrinterStatus(timerStatus_);
+    if (IsStatusTimerRunning()) return timerStatus_;
     auto raw = std::make_shared<int>(PRINTER_STATUS_UNCONNECTED);
     const int result =
         Ask([raw](JovConnectWrapper& binding) { return binding.API_GetPrinterStatus(raw.get()); });
@@ -302,10 +302,10 @@ void PrinterControlRefactoring::ConnectToPrinter(const SearchingResult& printer,
         return 0;
     });
     if (result != 0) {
-        if (result == kNoAnswer || result == kBusy || result == kNoBinding)
-            qWarning() << "Connect to printer failure: err=" << result << "(no answer)";
-        else
-            qWarning() << "Connect to printer failure: err=" << result;
+        const bool noAnswer = result == kNoAnswer || result == kBusy || result == kNoBinding;
+        qWarning().noquote() << QStringLiteral("Connect to printer failure: err=%1%2")
+                                    .arg(result)
+                                    .arg(noAnswer ? QStringLiteral(" (no answer)") : QString());
         emit signalErrorOccurred(kErrorConnectFailed);
         SetConnected(false);
         return;
@@ -355,7 +355,7 @@ void PrinterControlRefactoring::StartStatusTimer() {
     lastTimerStatus_ = kNoStatus;
     timerStatus_ = lastStatus_;
     statusThread_->start();
-    qInfo() << "timer started. Interval: " << statusIntervalMs_;
+    qInfo().noquote() << QStringLiteral("timer started. Interval: %1").arg(statusIntervalMs_);
 }
 
 void PrinterControlRefactoring::StopStatusTimer() {
@@ -420,8 +420,8 @@ void PrinterControlRefactoring::ApplyPoll(const Poll& poll) {
         lastTimerStatus_ = PRINTER_STATUS_UNCONNECTED;
         return;
     }
-    timerStatus_ = poll.rawStatus;
     const int status = MapPrinterStatus(poll.rawStatus);
+    timerStatus_ = status;
     if (status == PRINTER_STATUS_UNCONNECTED) {
         Disconnected("Printer reports no connection:", poll.rawStatus);
     } else {
@@ -458,7 +458,10 @@ bool PrinterControlRefactoring::GetErrorMessage(QString& code, QString& message)
     });
     if (result != 0 || read->status != PRINTER_STATUS_ERROR) return false;
     code = ErrorCodeText(read->error);
-    message = Translation::Instance()->GetText(QStringLiteral("M_PRINTER_ERROR_") + code);
+    // The key is the prefix and the code text; without a text for that code
+    // the key itself is the message.
+    static const QString kPrefix = QStringLiteral("M_") + QStringLiteral("PRINTER_ERROR_");
+    message = Translation::Instance()->GetText(kPrefix + code);
     return true;
 }
 

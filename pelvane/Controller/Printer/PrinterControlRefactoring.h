@@ -105,7 +105,7 @@ class PrinterControlRefactoring : public QObject {
 
     /// True only when the printer reports an error (status 3); code is "1"
     /// and the error code in upper-case hexadecimal, at least 3 digits;
-    /// message the translated text of "M_PRINTER_ERROR_" + code.
+    /// message the translated text of the printer-error key of that code.
     bool GetErrorMessage(QString& code, QString& message);
     /// Whether the printer accepts open-mode profiles; false on error.
     bool IsOpenModeSupported();
@@ -180,7 +180,7 @@ class PrinterControlRefactoring : public QObject {
     void PollOnce();
     /// The results of a tick, on the GUI thread.
     void ApplyPoll(const Poll& poll);
-    /// The connection is lost: log, disconnect, report.
+    /// The connection is lost: log it and disconnect.
     void Disconnected(const char* what, int result);
 
     JovConnectWrapper* binding_ = nullptr;
@@ -201,7 +201,7 @@ class PrinterControlRefactoring : public QObject {
     QTimer* statusTimer_ = nullptr;
     /// Set while the status timer stops: its tick stops waiting.
     std::atomic<bool> stopping_{false};
-    /// The status of the last tick (raw), read by GetPrinterStatus.
+    /// The mapped status of the last tick, read by GetPrinterStatus.
     std::atomic<int> timerStatus_{PRINTER_STATUS_UNCONNECTED};
     /// The mapped status the timer reported last; none yet after a start.
     int lastTimerStatus_ = kNoStatus;

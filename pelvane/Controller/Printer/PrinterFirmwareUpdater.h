@@ -1,0 +1,128 @@
+#pragma once
+// The firmware update of a printer on USB: asks the maker's firmware service
+// for the record of the printer's model, offers a newer version to the user,
+// downloads the image over HTTPS, checks its SHA-256 against the record and
+// transfers it with the connection library.
+//
+// The service is reached only when the setting "FirmwareUpdateHost" names a
+// host (empty by default: no request, no newer firmware). Its record, a JSON
+// object answered to
+//   GET https://<host>/Quorvix/Members/api2/CheckForFirmwareUpdates?type=<PrinterType>&version=<v>
+// holds "version" (dotted numbers), "url" (https address of the image),
+// "sha256" (hex digest of the image), "minSoftwareVersion" (the least program
+// version the image needs; optional) and "target": "engine" (default),
+// "panel" (a 256-byte head, then the 21504-byte panel image) or "android".
+//
+// Every library call runs through the given ActionSync on a helper thread
+// while the calling thread's event loop keeps running; each wait is bounded.
+// The check field of the transfer announcements is the 32-bit sum of the
+// bytes sent, as 8 upper-case hex digits.
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+
+#include "Controller/Printer/SearchingResult.h"
+
+class ActionSync;
+class JovConnectWrapper;
+class VerifiedDownload;
+
+class PrinterFirmwareUpdater : public QObject {
+    Q_OBJECT
+
+  public:
+    /// Results of Run.
+    enum Result {
+        FW_NOT_ON_USB = 0,
+        FW_STATE_NOT_ALLOWED = 1,
+        FW_NO_VERSION = 3,
+        FW_NO_NEWER = 4,
+        FW_FAILED = 5,
+        FW_DECLINED = 6,
+        FW_FAILED_TRANSFER = 7,
+        FW_SUCCEEDED = 8,
+    };
+    /// Error codes reported through signalErrorOccurred unless silent.
+    static constexpr int kServiceUnavailable = 0x4200;
+    static constexpr int kPrinterBusy = 0x4201;
+
+    enum class Target { Engine, Panel, Android };
+    struct Record {
+        QString version;
+        QUrl url;
+        QByteArray sha256;  ///< 32 bytes
+        QString minSoftwareVersion;
+        Target target = Target::Engine;
+    };
+
+    /// Time limits of the steps, in milliseconds.
+    struct Limits {
+        int command = 30000;        ///< one announcement or query
+        int send = 15 * 60 * 1000;  ///< one image transfer
+        int download = 30 * 60 * 1000;
+        int panelFinish = 180000;  ///< asking the panel until it reports "FINISH"
+        int panelPoll = 1000;
+        int reconnect = 180000;  ///< the engine's restart
+        int reconnectPoll = 2000;
+    };
+
+    /// binding and sync are not owned and must outlive the updater.
+    PrinterFirmwareUpdater(JovConnectWrapper* binding, ActionSync* sync, bool silent,
+                           QObject* parent = nullptr);
+    ~PrinterFirmwareUpdater() override;
+
+    /// The whole flow for printer, whose firmware reports
+    /// currentFirmwareVersion and whose PrinterStatus is printerStatus.
+    int Run(const SearchingResult& printer, const QString& currentFirmwareVersion,
+            int printerStatus);
+    /// Stops a running download (Run then gives FW_FAILED).
+    void CancelDownload();
+
+    /// Asks the user: "M_HAVE_NEW_VERSION" returns whether to update;
+    /// "M_UPGRADE_SW_FIRST" is only shown. The default shows message boxes.
+    void SetAsker(std::function<bool(const QString& messageKey)> asker);
+    /// Waits for the engine to come back after its update and reconnects;
+    /// the default reconnects to the printer's serial number over USB.
+    void SetReconnect(std::function<bool(const SearchingResult& printer)> reconnect);
+    void SetLimits(const Limits& limits) { limits_ = limits; }
+
+    static QString HostSettingKey();
+    /// Where the image is downloaded: in the firmware download folder.
+    static QString FirmwarePath();
+    static bool ParseRecord(const QByteArray& json, Record& record);
+    /// The check field of the transfer announcements for these bytes.
+    static QString Checksum(const char* data, int length);
+
+  signals:
+    void signalDownloadFileStarting();
+    void signalSendingFileStarting();
+    void signalUpgradePrinterStarting();
+    void signalUpdateFinished(bool success);
+    void signalProgressChanged(int percent);
+    void signalErrorOccurred(int code);
+
+  private:
+    int Finish(int result);
+    void ReportError(int code);
+    bool QueryRecord(const SearchingResult& printer, const QString& version, Record& record,
+                     bool& serviceSet);
+    int Transfer(const SearchingResult& printer, const Record& record, const QByteArray& image);
+    int TransferEngine(const SearchingResult& printer, const QByteArray& image);
+    int TransferPanel(const QByteArray& image);
+    int TransferAndroid(const QByteArray& image);
+    bool ReconnectOverUsb(const SearchingResult& printer);
+    /// Runs call through the executor; onTimeout when it did not end in time.
+    int Call(std::function<int()> call, int timeoutMs, int onTimeout = -1);
+    void Pause(int ms);
+
+    JovConnectWrapper* binding_;
+    ActionSync* sync_;
+    bool silent_;
+    Limits limits_;
+    VerifiedDownload* download_;
+    std::function<bool(const QString&)> asker_;
+    std::function<bool(const SearchingResult&)> reconnect_;
+};
