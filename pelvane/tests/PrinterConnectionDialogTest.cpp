@@ -76,6 +76,7 @@ class PrinterConnectionDialog : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(kLibrarySettings);
+        Translation::Instance()->SetLanguage(0);
         control_ = std::make_unique<PrinterControlRefactoring>();
         binding_ = control_->GetConnectWrapper();
         ASSERT_NE(binding_, nullptr) << "libjovconnect.so beside the tests";
@@ -87,9 +88,9 @@ class PrinterConnectionDialog : public ::testing::Test {
         form_->setAttribute(Qt::WA_DeleteOnClose);
         QObject::connect(form_, &PrinterConnectionForm::signalPrinterTypeChangeRequest,
                          [this](PrinterType type, bool& allow) {
-                    asked_.push_back(type);
-                    allow = allowTypeChange_;
-                });
+                             asked_.push_back(type);
+                             allow = allowTypeChange_;
+                         });
         presenter_ = std::make_unique<PrinterConnectionPresenter>(form_.data(), control_.get());
         presenter_->SetSearchPauseMs(50);
         errors_ = std::make_unique<QSignalSpy>(presenter_.get(),
@@ -143,7 +144,8 @@ class PrinterConnectionDialog : public ::testing::Test {
             printer.type = PrinterType(JovConfigWrapper::Instance().toPrinterType(model));
             printer.address = printer.serialNumber;
             printer.connection = CONNECTOR_USB;
-            if (group == PrinterSearching::kAllGroups || PrinterSearching::GroupOf(printer.type) == group)
+            if (group == PrinterSearching::kAllGroups ||
+                PrinterSearching::GroupOf(printer.type) == group)
                 found.append(printer);
         }
         return found;
@@ -156,8 +158,8 @@ class PrinterConnectionDialog : public ::testing::Test {
     /// A release over a row's Wi-Fi (wifi true) or USB button.
     void ClickRowButton(int row, bool wifi) {
         const QRect rect = List()->visualRect(List()->model()->index(row, 0));
-        const QRect hit = wifi ? PrinterItemDelegate::WifiHitRect(rect)
-                               : PrinterItemDelegate::UsbHitRect(rect);
+        const QRect hit =
+            wifi ? PrinterItemDelegate::WifiHitRect(rect) : PrinterItemDelegate::UsbHitRect(rect);
         QTest::mouseClick(List()->viewport(), Qt::LeftButton, Qt::NoModifier, hit.center());
     }
 
@@ -260,7 +262,8 @@ TEST_F(PrinterConnectionDialog, VirtualPrinterNeedsAChoiceAndShowsNoConnection) 
     EXPECT_EQ(combo->currentIndex(), -1);
     EXPECT_FALSE(connectVirtual->isEnabled());
     ASSERT_GE(combo->count(), 2);
-    EXPECT_EQ(combo->lineEdit()->placeholderText(), Translation::Instance()->GetText("C_VIRTUALPRINTER"));
+    EXPECT_EQ(combo->lineEdit()->placeholderText(),
+              Translation::Instance()->GetText("C_VIRTUALPRINTER"));
 
     // The wheel never changes the choice.
     QWheelEvent wheel(QPointF(10, 10), combo->mapToGlobal(QPoint(10, 10)), QPoint(0, -120),
@@ -281,6 +284,17 @@ TEST_F(PrinterConnectionDialog, VirtualPrinterNeedsAChoiceAndShowsNoConnection) 
     EXPECT_FALSE(Shows("lb_PtrConnectIcon"));
     EXPECT_FALSE(Shows("btn_SetWifi"));
     SaveScreenshot(form_, "PrinterConnectionDialog_VirtualPrinter");
+
+    // Another language: the new placeholder, captions that end in ":".
+    Translation::Instance()->SetLanguage(1);
+    EXPECT_EQ(Child<QComboBox>("cb_VirtualPrinter")->lineEdit()->placeholderText(),
+              Translation::Instance()->GetText("C_VIRTUALPRINTER"));
+    EXPECT_EQ(Text("lb_SNT"), Translation::Instance()->GetText("L_SN") + ":");
+    EXPECT_EQ(Text("lb_Resin"), Translation::Instance()->GetText("L_RESIN") + ":");
+    EXPECT_NE(Text("label_T"), "L_PRINTER_CONNECTION");
+    combo->setCurrentIndex(-1);
+    SaveScreenshot(form_, "PrinterConnectionDialog_German");
+    Translation::Instance()->SetLanguage(0);
 }
 
 TEST_F(PrinterConnectionDialog, WifiSetupOfAUsbPrinterRenamesJoinsAndLeaves) {

@@ -3,9 +3,9 @@
 // the resin bar's steps, the row card's geometry and button hits, and the
 // codes the Wi-Fi setup reports.
 #include <QMouseEvent>
+#include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QStyleOptionViewItem>
-#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -59,9 +59,13 @@ TEST_F(PrinterConnectionRules, MergesUsbAndNetworkResultsIntoOneRowPerPrinter) {
          {Found("S1", uf, 0, "usb name")},
          {Found("S1", uf, 1, "net name")},
          {{"S1", true, true, "usb name"}}},
-        {"two network results of one printer", {}, {Found("N1", a, 1), Found("N1", a, 1)},
+        {"two network results of one printer",
+         {},
+         {Found("N1", a, 1), Found("N1", a, 1)},
          {{"N1", true, false, ""}}},
-        {"two USB results of one printer", {Found("U1", uf, 0), Found("U1", uf, 0)}, {},
+        {"two USB results of one printer",
+         {Found("U1", uf, 0), Found("U1", uf, 0)},
+         {},
          {{"U1", false, true, ""}}},
         {"USB rows first, then the network-only printers in their order",
          {Found("U2", uf, 0), Found("U1", uf, 0)},
@@ -97,8 +101,8 @@ TEST_F(PrinterConnectionRules, DisablesOnlyTheConnectionInUseOfTheFirstMatchingR
     };
     for (const Case& c : {Case{CONNECTOR_USB, true, false}, Case{CONNECTOR_NETWORK, false, true},
                           Case{CONNECTOR_VIRTUAL, true, true}}) {
-        QList<PrinterItemData> rows = {{"m", "", "A", true, true}, {"m", "", "S", true, true},
-                                       {"m", "", "S", true, true}};
+        QList<PrinterItemData> rows = {
+            {"m", "", "A", true, true}, {"m", "", "S", true, true}, {"m", "", "S", true, true}};
         PrinterConnectionPresenter::DisableCurrentConnection(
             rows, Found("S", PRINTER_ZERIN_ULTRAFINE, c.connection));
         EXPECT_EQ(rows[1].wifiEnabled, c.wifi) << c.connection;
@@ -114,9 +118,8 @@ TEST(PrinterConnectionFormRules, ResinLevelShowsOneOfFiveSteps) {
         int value;
         const char* colour;
     };
-    for (const Case& c : {Case{-5, 12, "#ff0808"}, Case{10, 12, "#ff0808"},
-                          Case{11, 23, "#ff9708"}, Case{30, 23, "#ff9708"},
-                          Case{31, 46, "#ff9708"}, Case{50, 46, "#ff9708"},
+    for (const Case& c : {Case{-5, 12, "#ff0808"}, Case{10, 12, "#ff0808"}, Case{11, 23, "#ff9708"},
+                          Case{30, 23, "#ff9708"}, Case{31, 46, "#ff9708"}, Case{50, 46, "#ff9708"},
                           Case{51, 69, "#0d65a9"}, Case{70, 69, "#0d65a9"},
                           Case{71, 100, "#0d65a9"}, Case{350, 100, "#0d65a9"}}) {
         const auto step = PrinterConnectionForm::ResinStepOf(c.level);
@@ -148,12 +151,14 @@ TEST_F(PrinterConnectionRules, RowButtonsClickOnReleaseOverTheirHitArea) {
         int usbClicks;
     };
     const std::vector<Case> cases = {
-        {"release at T + 21: drawn there, but no hit", QEvent::MouseButtonRelease,
-         {260, top + 21}, 0, 0},
+        {"release at T + 21: drawn there, but no hit",
+         QEvent::MouseButtonRelease,
+         {260, top + 21},
+         0,
+         0},
         {"release at T + 44: a hit", QEvent::MouseButtonRelease, {260, top + 44}, 1, 0},
         {"press over the active button", QEvent::MouseButtonPress, {260, top + 30}, 0, 0},
-        {"release over the disabled USB button", QEvent::MouseButtonRelease, {300, top + 30}, 0,
-         0},
+        {"release over the disabled USB button", QEvent::MouseButtonRelease, {300, top + 30}, 0, 0},
     };
     for (const Case& c : cases) {
         wifi.clear();
@@ -181,10 +186,10 @@ TEST(PrinterWifiSetupRules, LibraryResultsBecomeTheCodesAndTextsTheMainWindowSho
     };
     // 0 is no error; the join refusals 26 and 27; the access-point count
     // failure 24; a missing export (-1); a call without an answer (1).
-    for (const Case& c : {Case{0, 0, nullptr}, Case{26, 0x3019, "M_CONNECT_AP_FAIL"},
-                          Case{27, 0x301A, "M_CONNECT_AP_FAIL"},
-                          Case{24, 0x3017, "M_GET_AP_LIST_FAIL"}, Case{-1, 0x2FFE, nullptr},
-                          Case{1, 0x3000, nullptr}}) {
+    for (const Case& c :
+         {Case{0, 0, nullptr}, Case{26, 0x3019, "M_CONNECT_AP_FAIL"},
+          Case{27, 0x301A, "M_CONNECT_AP_FAIL"}, Case{24, 0x3017, "M_GET_AP_LIST_FAIL"},
+          Case{-1, 0x2FFE, nullptr}, Case{1, 0x3000, nullptr}}) {
         const int code = PrinterWifiSetupPresenter::ReportCode(c.result);
         EXPECT_EQ(code, c.code) << c.result;
         const ErrorEntry* entry = code ? FindErrorEntry(code) : nullptr;

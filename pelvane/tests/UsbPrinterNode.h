@@ -20,8 +20,7 @@ namespace pelvane_test {
 
 class UsbPrinterNode {
   public:
-    UsbPrinterNode(const std::string& folder, unsigned short tcpPort)
-        : link_(folder + "/lp0") {
+    UsbPrinterNode(const std::string& folder, unsigned short tcpPort) : link_(folder + "/lp0") {
         master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
         if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) return;
         const std::string node = ::ptsname(master_);

@@ -106,9 +106,9 @@ PrinterConnectionForm::~PrinterConnectionForm() = default;
 void PrinterConnectionForm::InitVirtualPrinterList() {
     JovConfigWrapper* config = Config();
     const int group = config ? config->GetSupportedPrinterGroup() : 0;
-    const QList<int> types = group != 0 ? QList<int>{PRINTER_ARVO100, PRINTER_ARVO120,
-                                                     PRINTER_ARVO150, PRINTER_TYPE_6}
-                                        : QList<int>{PRINTER_ZERIN_1_0A, PRINTER_ZERIN_ULTRAFINE};
+    const QList<int> types =
+        group != 0 ? QList<int>{PRINTER_ARVO100, PRINTER_ARVO120, PRINTER_ARVO150, PRINTER_TYPE_6}
+                   : QList<int>{PRINTER_ZERIN_1_0A, PRINTER_ZERIN_ULTRAFINE};
     for (int type : types) ui_->cb_VirtualPrinter->addItem(PrinterName(type));
     ui_->cb_VirtualPrinter->setCurrentIndex(-1);
 }
@@ -247,9 +247,10 @@ QString PrinterConnectionForm::ResinShopUrl() {
 void PrinterConnectionForm::UpdateLanguage() {
     const CustomFont& fonts = CustomFont::Instance();
     fonts.SetFont(ui_->label_T, CustomFont::Light, 14);
-    for (QWidget* w : {static_cast<QWidget*>(ui_->lb_NameT), static_cast<QWidget*>(ui_->lb_PrinterName),
-                       static_cast<QWidget*>(ui_->lb_SNT), static_cast<QWidget*>(ui_->lb_SN),
-                       static_cast<QWidget*>(ui_->lb_Resin), static_cast<QWidget*>(ui_->lb_BuyResin)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(ui_->lb_NameT), static_cast<QWidget*>(ui_->lb_PrinterName),
+          static_cast<QWidget*>(ui_->lb_SNT), static_cast<QWidget*>(ui_->lb_SN),
+          static_cast<QWidget*>(ui_->lb_Resin), static_cast<QWidget*>(ui_->lb_BuyResin)})
         fonts.SetFont(w, CustomFont::Regular, 12);
     fonts.SetFont(ui_->lb_PrinterType, CustomFont::Medium, 16);
     fonts.SetFont(ui_->lb_PtrIP, CustomFont::Regular, 10);
@@ -276,7 +277,6 @@ void PrinterConnectionForm::UpdateLanguage() {
     ui_->lb_BuyResin->setOpenExternalLinks(true);
     const QString buy = translation_->GetText("L_BUYRESIN").toHtmlEscaped();
     const QString url = ResinShopUrl();
-    ui_->lb_BuyResin->setText(url.isEmpty() ? buy
-                                            : QString("<a href=\"%1\">%2</a>")
-                                                  .arg(url.toHtmlEscaped(), buy));
+    ui_->lb_BuyResin->setText(
+        url.isEmpty() ? buy : QString("<a href=\"%1\">%2</a>").arg(url.toHtmlEscaped(), buy));
 }

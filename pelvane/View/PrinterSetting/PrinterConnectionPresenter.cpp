@@ -70,9 +70,9 @@ QList<PrinterItemData> PrinterConnectionPresenter::MergeSearchResults(
     // One row per printer: a second USB result of a serial number already
     // listed would only repeat that row.
     for (const SearchingResult& found : usb) {
-        const bool listed = std::any_of(rows.cbegin(), rows.cend(), [&](const PrinterItemData& row) {
-            return row.serialNumber == found.serialNumber;
-        });
+        const bool listed = std::any_of(
+            rows.cbegin(), rows.cend(),
+            [&](const PrinterItemData& row) { return row.serialNumber == found.serialNumber; });
         if (!listed)
             rows.append({PrinterName(found.type), found.name, found.serialNumber, false, true});
     }

@@ -70,9 +70,8 @@ int PrinterWifiSetupPresenter::Ask(std::function<int(JovConnectWrapper&)> call, 
     if (executor == nullptr || wrapper_ == nullptr) return -1;
     auto result = std::make_shared<std::atomic<int>>(kTimedOut);
     JovConnectWrapper* binding = wrapper_;
-    const bool done =
-        executor->Run([result, binding, call = std::move(call)] { *result = call(*binding); },
-                      timeoutMs);
+    const bool done = executor->Run(
+        [result, binding, call = std::move(call)] { *result = call(*binding); }, timeoutMs);
     return done ? result->load() : kTimedOut;
 }
 
@@ -90,9 +89,11 @@ void PrinterWifiSetupPresenter::OnVisibilityChanged(bool visible) {
 
 void PrinterWifiSetupPresenter::RefreshApState() {
     auto state = std::make_shared<ApState>();
-    const int result = Ask([state](JovConnectWrapper& b) {
-        return b.API_IsconnectedAp(&state->connected, state->ssid, state->ip);
-    }, CallTimeoutMs());
+    const int result = Ask(
+        [state](JovConnectWrapper& b) {
+            return b.API_IsconnectedAp(&state->connected, state->ssid, state->ip);
+        },
+        CallTimeoutMs());
     Report(result);
     if (!form_) return;
     // After a time-out the call may still write into state: it is not read.
@@ -116,9 +117,11 @@ void PrinterWifiSetupPresenter::OnSearchApList(QList<QString>& list) {
 void PrinterWifiSetupPresenter::OnApSelected(const QString& apName) {
     if (apName.isEmpty()) return;
     auto values = std::make_shared<std::pair<int, int>>(0, 0);
-    const int result = Ask([apName, values](JovConnectWrapper& b) {
-        return b.API_GetApAttribute(apName, &values->first, &values->second);
-    }, CallTimeoutMs());
+    const int result = Ask(
+        [apName, values](JovConnectWrapper& b) {
+            return b.API_GetApAttribute(apName, &values->first, &values->second);
+        },
+        CallTimeoutMs());
     if (result != 0) {
         Report(result);
         return;
@@ -130,18 +133,20 @@ void PrinterWifiSetupPresenter::OnApSelected(const QString& apName) {
 }
 
 void PrinterWifiSetupPresenter::OnConnectToAp(QString ssid, QString password) {
-    const int result = Ask([ssid, password](JovConnectWrapper& b) {
-        return b.API_ConnectAp(ssid, password);
-    }, CallTimeoutMs());
+    const int result =
+        Ask([ssid, password](JovConnectWrapper& b) { return b.API_ConnectAp(ssid, password); },
+            CallTimeoutMs());
     if (result != 0) {
         Report(result);
         return;
     }
     Sleep(settleMs_);
     auto state = std::make_shared<ApState>();
-    const int read = Ask([state](JovConnectWrapper& b) {
-        return b.API_IsconnectedAp(&state->connected, state->ssid, state->ip);
-    }, CallTimeoutMs());
+    const int read = Ask(
+        [state](JovConnectWrapper& b) {
+            return b.API_IsconnectedAp(&state->connected, state->ssid, state->ip);
+        },
+        CallTimeoutMs());
     Report(read);
     const ApState now = read == kTimedOut ? ApState() : *state;
     if (now.connected && !now.ssid.isEmpty()) {
