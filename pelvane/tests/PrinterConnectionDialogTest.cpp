@@ -285,6 +285,28 @@ TEST_F(PrinterConnectionDialog, VirtualPrinterNeedsAChoiceAndShowsNoConnection) 
     EXPECT_FALSE(Shows("btn_SetWifi"));
     SaveScreenshot(form_, "PrinterConnectionDialog_VirtualPrinter");
 
+    // A printer that is gone by the time it is picked: 12289 reaches the
+    // main window, the card still shows the virtual printer.
+    auto gone = Printer("SN-GONE", false);
+    ASSERT_TRUE(gone);
+    SearchingResult stale;
+    stale.serialNumber = "SN-GONE";
+    stale.type = PRINTER_ZERIN_ULTRAFINE;
+    stale.connection = CONNECTOR_NETWORK;
+    stale.address = QString("127.0.0.1:%1").arg(gone->TcpPort());
+    gone->Stop();
+    presenter_->SetSearcher([stale](int connector, int) {
+        return connector == CONNECTOR_NETWORK ? QList<SearchingResult>{stale}
+                                              : QList<SearchingResult>{};
+    });
+    ASSERT_EQ(Scan(0), 1);
+    ClickRowButton(0, true);
+    EXPECT_FALSE(control_->IsConnected());
+    ASSERT_EQ(errors_->count(), 1);
+    EXPECT_EQ(errors_->at(0).at(0).toInt(), 12289);
+    EXPECT_EQ(Text("lb_PrinterType"), combo->itemText(1));
+    EXPECT_TRUE(Row(0).wifiEnabled) << "the list as it was";
+
     // Another language: the new placeholder, captions that end in ":".
     Translation::Instance()->SetLanguage(1);
     EXPECT_EQ(Child<QComboBox>("cb_VirtualPrinter")->lineEdit()->placeholderText(),
