@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -409,11 +410,22 @@ TEST_F(PrinterConnectionDialog, WifiSetupOfAUsbPrinterRenamesJoinsAndLeaves) {
     EXPECT_EQ(connectButton->text(), t->GetText("B_CONNECT"));
     EXPECT_TRUE(usbPrinter->JoinedSsid().empty());
 
+    // The join is accepted, but the printer then reports no access point:
+    // 0x301A, the form as it was.
+    usbPrinter->SetReply("F192 S1", "F192 OK S1 C0 M0 R-40");
+    password->clear();
+    QTest::keyClicks(password, "s3cr3t-key");
+    QTest::mouseClick(connectButton, Qt::LeftButton);
+    ASSERT_EQ(errors_->count(), 2);
+    EXPECT_EQ(errors_->at(1).at(0).toInt(), 0x301A);
+    EXPECT_EQ(connectButton->text(), t->GetText("B_CONNECT"));
+    usbPrinter->ClearReplies();
+
     // The right key: the connected state with the SSID the printer reports.
     password->clear();
     QTest::keyClicks(password, "s3cr3t-key");
     QTest::mouseClick(connectButton, Qt::LeftButton);
-    EXPECT_EQ(errors_->count(), 1);
+    EXPECT_EQ(errors_->count(), 2);
     EXPECT_EQ(usbPrinter->JoinedSsid(), "Lab Net");
     ASSERT_EQ(list->count(), 1);
     EXPECT_EQ(list->currentText(), "Lab Net");
@@ -425,7 +437,7 @@ TEST_F(PrinterConnectionDialog, WifiSetupOfAUsbPrinterRenamesJoinsAndLeaves) {
 
     // Leaving: the disconnected state read back from the printer.
     QTest::mouseClick(connectButton, Qt::LeftButton);
-    EXPECT_EQ(errors_->count(), 1);
+    EXPECT_EQ(errors_->count(), 2);
     EXPECT_TRUE(usbPrinter->JoinedSsid().empty());
     EXPECT_EQ(connectButton->text(), t->GetText("B_CONNECT"));
     EXPECT_TRUE(list->isEnabled());
@@ -438,6 +450,8 @@ TEST_F(PrinterConnectionDialog, WifiSetupOfAUsbPrinterRenamesJoinsAndLeaves) {
     EXPECT_TRUE(form_->isVisible());
     qInstallMessageHandler(previous);
     std::lock_guard<std::mutex> lock(logMutex);
+    EXPECT_NE(std::find(logLines.begin(), logLines.end(), "ssid:Lab Net, security:3"),
+              logLines.end());
     for (const QString& line : logLines) {
         EXPECT_FALSE(line.contains("s3cr3t-key")) << line.toStdString();
         EXPECT_FALSE(line.contains("wrong-key")) << line.toStdString();
