@@ -2,7 +2,9 @@
 // USB and network results into rows, the button of the connection in use,
 // the resin bar's steps, the row card's geometry and button hits, and the
 // codes the Wi-Fi setup reports.
+#include <QImage>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QStyleOptionViewItem>
@@ -176,6 +178,34 @@ TEST_F(PrinterConnectionRules, RowButtonsClickOnReleaseOverTheirHitArea) {
     EXPECT_EQ(PrinterItemDelegate::WifiDrawRect(option.rect), QRect(254, top + 20, 24, 24));
     EXPECT_EQ(PrinterItemDelegate::UsbHitRect(option.rect), QRect(294, top + 22, 24, 24));
     EXPECT_EQ(PrinterItemDelegate::LineRect(option.rect, 3), QRect(61, top + 45, 190, 17));
+}
+
+TEST_F(PrinterConnectionRules, ARowWithoutNicknameShowsTheSerialInTheSecondLine) {
+    // Whether any pixel of rect differs from the white background.
+    auto inked = [](const QImage& image, const QRect& rect) {
+        for (int y = rect.top(); y <= rect.bottom(); ++y)
+            for (int x = rect.left(); x <= rect.right(); ++x)
+                if (image.pixel(x, y) != qRgb(255, 255, 255)) return true;
+        return false;
+    };
+    PrinterItemDelegate delegate;
+    QStyleOptionViewItem option;
+    option.rect = QRect(0, 0, 350, 73);
+    for (const char* nick : {"", "Bench"}) {
+        QStandardItemModel model;
+        auto* item = new QStandardItem();
+        item->setData(QVariant::fromValue(PrinterItemData{"m", nick, "SN1", true, true}),
+                      kPrinterItemRole);
+        model.appendRow(item);
+        QImage image(350, 73, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        delegate.paint(&painter, option, model.index(0, 0));
+        painter.end();
+        EXPECT_TRUE(inked(image, PrinterItemDelegate::LineRect(option.rect, 2))) << nick;
+        EXPECT_EQ(inked(image, PrinterItemDelegate::LineRect(option.rect, 3)), *nick != 0) << nick;
+        EXPECT_TRUE(inked(image, PrinterItemDelegate::UsbDrawRect(option.rect)));
+    }
 }
 
 TEST(PrinterWifiSetupRules, LibraryResultsBecomeTheCodesAndTextsTheMainWindowShows) {
