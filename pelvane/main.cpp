@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "Common/HugePageMalloc.h"
 #include "Common/JovConfigWrapper.h"
 #include "Common/LogMessageHandler.h"
 #include "Common/SingleInstanceGuard.h"
@@ -25,6 +26,11 @@ JOV_API const JovHostVersionInfo* jov_host_version_info() {
 }
 
 namespace {
+
+// First of all: where the kernel gives huge pages only on request, a new run
+// whose malloc asks for them replaces this one (large models' arrays and
+// the GL driver's buffers are mapped 2 MiB at a time instead of 4 KiB).
+const bool hugePagesAsked = (RestartWithHugePageMalloc(), true);
 
 // Built before main: without the configuration and resin libraries the
 // program cannot start, so their load failure ends it here, with the

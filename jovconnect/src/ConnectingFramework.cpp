@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 #include "Discovery.h"
 
@@ -77,7 +78,8 @@ ConnectSettings ConnectSettings::FromEnvironment() {
     s.commandPort =
         static_cast<unsigned short>(EnvInt("JOV_CONNECT_COMMAND_PORT", s.commandPort, 1, 65535));
     s.usbFolder = Env("JOV_CONNECT_USB_DIR", s.usbFolder);
-    s.readTimeoutMs = EnvInt("JOV_CONNECT_READ_TIMEOUT_MS", s.readTimeoutMs, 1, 3600000);
+    // A reply is waited for at most 36000 ms; a shorter wait may be set.
+    s.readTimeoutMs = EnvInt("JOV_CONNECT_READ_TIMEOUT_MS", s.readTimeoutMs, 1, 36000);
     return s;
 }
 
@@ -515,10 +517,13 @@ int ConnectingFramework::ExecuteCommand(int number, const Texts& parameters) {
 // Status polling.
 
 bool ConnectingFramework::ReadPrintingInfo(PrintingInfo& info, const std::function<bool()>& stop) {
-    std::unique_lock lock(mutex_, std::defer_lock);
-    // A job transfer holds the mutex for its whole length.
-    while (!lock.try_lock_for(std::chrono::milliseconds(50)))
+    // A job transfer holds the mutex for its whole length: the thread asks
+    // for it again and again, so that it can stop meanwhile.
+    while (!mutex_.try_lock()) {
         if (stop && stop()) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::lock_guard lock(mutex_, std::adopt_lock);
     info = PrintingInfo();
     if (!connection_) {
         info.result = kNoDevice;

@@ -149,8 +149,7 @@ class ConnectingFramework {
     void RegisterErrorCode(ErrorCodeCallback callback) { errorCode_.store(callback); }
 
     ConnectSettings& Settings() { return settings_; }
-    /// Timed, so that a status thread waiting for a long transfer can stop.
-    std::timed_mutex& Mutex() { return mutex_; }
+    std::mutex& Mutex() { return mutex_; }
     Connection* Current() { return connection_.get(); }
 
   private:
@@ -161,10 +160,12 @@ class ConnectingFramework {
     bool Cancelled() const;
     void NotifyStart() const;
     void NotifyUpdate(int total, int sent) const;
+    /// Joins the retired status threads, except the calling one.
+    void ReapRetired();
 
     ConnectSettings settings_;
     Clock& clock_;
-    std::timed_mutex mutex_;
+    std::mutex mutex_;
     std::unique_ptr<Connection> connection_;
     int chosenType_ = -1;  // the type and search entry behind connection_
     Device chosen_;
@@ -174,8 +175,6 @@ class ConnectingFramework {
     std::atomic<StartCallback> start_{nullptr};
     std::atomic<UpdateCallback> update_{nullptr};
     std::atomic<ErrorCodeCallback> errorCode_{nullptr};
-    /// Joins the retired threads, except the calling one.
-    void ReapRetired();
 
     std::mutex threadsMutex_;
     std::vector<std::unique_ptr<StatusThread>> statusThreads_;

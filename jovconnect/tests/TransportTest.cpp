@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "ConnectingFramework.h"
 #include "Connection.h"
 #include "Transport.h"
 
@@ -224,6 +225,25 @@ TEST(UsbTransport, OneReadOfAtMost512BytesEndingAtNul) {
     t.reset();
     ::close(slave);
     ::close(master);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ConnectSettings, TheReplyTimeOutFromTheEnvironmentIsAtMostTheProtocols) {
+    const struct {
+        const char* value;
+        int expected;
+    } cases[] = {{"500", 500},       {"36000", 36000}, {"36001", 36000},
+                 {"3600000", 36000}, {"0", 36000},     {"soon", 36000}};
+    for (const auto& c : cases) {
+        ::setenv("JOV_CONNECT_READ_TIMEOUT_MS", c.value, 1);
+        EXPECT_EQ(Jov::Connect::ConnectSettings::FromEnvironment().readTimeoutMs, c.expected)
+            << c.value;
+    }
+    ::unsetenv("JOV_CONNECT_READ_TIMEOUT_MS");
+    EXPECT_EQ(Jov::Connect::ConnectSettings::FromEnvironment().discoveryPort, 6013);
 }
 
 }  // namespace

@@ -3,7 +3,10 @@
 // Fresh memory is mapped in 4 KiB pages as it is first written, each a fault
 // of its own; for arrays of tens of megabytes those faults cost several
 // times the copy that fills them. The storage is therefore asked for as huge
-// pages and faulted in with one call before it is filled.
+// pages and faulted in with one call before it is filled (one call maps
+// them faster than the threads that fill them would, each faulting its own
+// part). Arrays that are written whole right away skip the zero fill.
+#include <QArrayData>
 #include <QVector>
 
 #include <climits>
@@ -18,6 +21,21 @@ constexpr qint64 kMostVectorFloats = (INT_MAX - 64) / qint64(sizeof(float));
 /// huge pages and maps them writable at once. Only advice: a kernel that
 /// declines leaves the memory as it was. Nothing for ranges under 4 MiB.
 void PrepareLargeArray(void* data, std::size_t bytes);
+
+/// A vector of size elements whose values are unspecified, for an array that
+/// the caller writes whole before anything reads it: no zero fill. Its
+/// storage has room for exactly size elements and is prepared as above. T
+/// must be a type that QVector copies as plain bytes.
+template <typename T>
+QVector<T> UninitializedLargeArray(int size) {
+    static_assert(!QTypeInfo<T>::isComplex && QTypeInfo<T>::isRelocatable);
+    if (size <= 0) return QVector<T>();
+    QTypedArrayData<T>* data = QTypedArrayData<T>::allocate(std::size_t(size));
+    Q_CHECK_PTR(data);
+    data->size = size;
+    PrepareLargeArray(data->data(), std::size_t(size) * sizeof(T));
+    return QVector<T>(QArrayDataPointerRef<T>{data});
+}
 
 /// Makes array size value-initialised elements (what it held is not kept),
 /// new storage prepared as above.

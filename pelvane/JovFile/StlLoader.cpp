@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstring>
 
 #include "Common/PhysicalMemoryChecker.h"
@@ -20,8 +21,9 @@ constexpr qint64 kHeaderBytes = 80;
 constexpr qint64 kImageStart = 84;
 constexpr qint64 kFacetBytes = 50;
 constexpr quint64 kCountLimit = quint64(1) << 31;
-// Facets read per block: about 3 MB of file data.
-constexpr int kBlockFacets = 65536;
+// Facets read per block: 400 KB of file data, small enough to stay in the
+// cache between the read and the copy and to map few fresh pages.
+constexpr int kBlockFacets = 8192;
 constexpr qint64 kAsciiBytesPerFacet = 193;
 
 // What may follow "solid" on the first line of an ASCII file: the name
@@ -192,9 +194,16 @@ int StlLoader::LoadBinary(QDataStream* stream, QVector<float>* out, bool memoryC
                            PhysicalMemoryChecker::TriangleBytes(quint64(count))))
         return LoadResult::kOutOfMemory;
     if (count * 9 > kMostVectorFloats) return LoadResult::kOutOfMemory;
-    AllocateLargeArray(*out, int(count * 9));
+    // Every float is written below, or zeroed when the read stops early: a
+    // fresh array needs no zero fill first.
+    const int floats = int(count * 9);
+    if (out->capacity() >= floats)
+        AllocateLargeArray(*out, floats);
+    else
+        *out = UninitializedLargeArray<float>(floats);
 
     float* target = out->data();
+    float* const end = target + floats;
     QByteArray block;
     int last = 0;
     // The facet at which the whole percent changes next.
@@ -219,7 +228,11 @@ int StlLoader::LoadBinary(QDataStream* stream, QVector<float>* out, bool memoryC
             nextPercentAt = ((percent + 1) * count + 99) / 100;
             if (percent == last) continue;
             last = percent;
-            if (!progress(percent)) return LoadResult::kSuccess;
+            if (!progress(percent)) {
+                // What was not read keeps zeros.
+                std::fill(target + 9, end, 0.0f);
+                return LoadResult::kSuccess;
+            }
         }
     }
     return LoadResult::kSuccess;

@@ -21,6 +21,7 @@
 
 #include "Common/JovConnectWrapper.h"
 #include "Common/PathHelper.h"
+#include "Common/Translation.h"
 #include "Controller/Printer/ActionSync.h"
 #include "Controller/Printer/PrinterControlRefactoring.h"
 #include "Controller/Printer/PrinterDataSender.h"
@@ -212,6 +213,11 @@ TEST_F(PrinterControlSimulator, SearchConnectPollAndCartridgeAndTankChanges) {
     EXPECT_TRUE(control_->GetErrorMessage(code, message));
     EXPECT_EQ(code, "101A");
     EXPECT_FALSE(message.isEmpty());
+    // A code without a text of its own: the general text, with the code.
+    Translation::Instance()->LoadLanguageFile(QCoreApplication::applicationDirPath() + "/en.xml");
+    EXPECT_TRUE(control_->GetErrorMessage(code, message));
+    Translation::Instance()->LoadLanguageFile(QString());
+    EXPECT_EQ(message, "The printer reports error 101A.");
     EXPECT_EQ(errors.count(), 0);
 
     // Garbage for a status: disconnected, with a message, the data reset.

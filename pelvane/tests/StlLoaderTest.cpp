@@ -253,6 +253,21 @@ TEST(StlLoader, LoadBinaryReadsAnImageInMemoryAndChecksItsLength) {
                                     }),
               LoadResult::kSuccess);
     EXPECT_EQ(seen, QVector<int>{50});
+
+    // Stopped at 1 % (the first 20 facets), a fresh array keeps zeros past
+    // them, also when its storage is memory freed with other values in it.
+    const std::string many = BinaryStlImage(2000, 2000);
+    QByteArray manyBytes(many.data(), int(many.size()));
+    QBuffer manyBuffer(&manyBytes);
+    ASSERT_TRUE(manyBuffer.open(QIODevice::ReadOnly));
+    QDataStream manyStream(&manyBuffer);
+    { const QVector<float> dirty(2000 * 9, 7.0f); }
+    QVector<float> fresh;
+    EXPECT_EQ(StlLoader::LoadBinary(&manyStream, &fresh, false, [](int) { return false; }),
+              LoadResult::kSuccess);
+    ASSERT_EQ(fresh.size(), 2000 * 9);
+    for (int i = 0; i < fresh.size(); ++i)
+        ASSERT_EQ(fresh[i], i < 20 * 9 ? float(i) : 0.0f) << "float " << i;
 }
 
 // A FIFO opened for reading blocks until a writer comes: the loaders must

@@ -37,7 +37,7 @@
 //                                  names none, default 6013
 //   JOV_CONNECT_USB_DIR            folder of the USB printer nodes (lp*),
 //                                  default /dev/usb
-//   JOV_CONNECT_READ_TIMEOUT_MS    time-out of one reply, default 36000
+//   JOV_CONNECT_READ_TIMEOUT_MS    time-out of one reply, 1 to 36000 (default)
 #include "platform/Export.h"
 #include "platform/WideChar.h"
 

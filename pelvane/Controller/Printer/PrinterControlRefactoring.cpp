@@ -9,6 +9,7 @@
 #include "Common/JovConnectWrapper.h"
 #include "Common/Translation.h"
 #include "Controller/Printer/ActionSync.h"
+#include "Controller/Printer/PrinterFirmwareUpdater.h"
 
 namespace {
 
@@ -458,10 +459,14 @@ bool PrinterControlRefactoring::GetErrorMessage(QString& code, QString& message)
     });
     if (result != 0 || read->status != PRINTER_STATUS_ERROR) return false;
     code = ErrorCodeText(read->error);
-    // The key is the prefix and the code text; without a text for that code
-    // the key itself is the message.
+    // The key is the prefix and the code text; a code without a text of its
+    // own gets the general printer-error text with the code in it.
     static const QString kPrefix = QStringLiteral("M_") + QStringLiteral("PRINTER_ERROR_");
-    message = Translation::Instance()->GetText(kPrefix + code);
+    const Translation* texts = Translation::Instance();
+    message = texts->GetText(kPrefix + code);
+    if (message == kPrefix + code) {
+        message = texts->GetText(QStringLiteral("M_PRINTER_ERROR")).arg(code);
+    }
     return true;
 }
 
@@ -495,11 +500,35 @@ void PrinterControlRefactoring::SetNickName(const QString& name, bool& ok) {
 }
 
 int PrinterControlRefactoring::UpdateFirmware(bool silent) {
-    Q_UNUSED(silent);
-    if (!connected_ || printer_.connection != CONNECTOR_USB) return FW_NOT_ON_USB;
-    return FW_STATE_NOT_ALLOWED;
+    if (!connected_ || printer_.connection != CONNECTOR_USB || binding_ == nullptr) {
+        return FW_NOT_ON_USB;
+    }
+    QString version;
+    QString name;
+    GetEngineVersionAndName(version, name);
+    // The status polls would interleave with the transfer: pause them.
+    const bool timerWasRunning = IsStatusTimerRunning();
+    StopStatusTimer();
+    PrinterFirmwareUpdater updater(binding_, GetActionSync(), silent);
+    connect(&updater, &PrinterFirmwareUpdater::signalDownloadFileStarting, this,
+            &PrinterControlRefactoring::signalDownloadFileStarting);
+    connect(&updater, &PrinterFirmwareUpdater::signalSendingFileStarting, this,
+            &PrinterControlRefactoring::signalSendingFileStarting);
+    connect(&updater, &PrinterFirmwareUpdater::signalUpgradePrinterStarting, this,
+            &PrinterControlRefactoring::signalUpgradePrinterStarting);
+    connect(&updater, &PrinterFirmwareUpdater::signalUpdateFinished, this,
+            &PrinterControlRefactoring::signalUpdateFinished);
+    connect(&updater, &PrinterFirmwareUpdater::signalProgressChanged, this,
+            &PrinterControlRefactoring::signalProgressChanged);
+    connect(&updater, &PrinterFirmwareUpdater::signalErrorOccurred, this,
+            &PrinterControlRefactoring::signalErrorOccurred);
+    firmwareUpdater_ = &updater;
+    const int result = updater.Run(printer_, version, GetPrinterStatus());
+    firmwareUpdater_ = nullptr;
+    if (timerWasRunning && connected_) StartStatusTimer();
+    return result;
 }
 
 void PrinterControlRefactoring::CancelFirmwareDownload() {
-    // The firmware update keeps its download; nothing runs without it.
+    if (firmwareUpdater_ != nullptr) firmwareUpdater_->CancelDownload();
 }

@@ -18,6 +18,7 @@
 #include "Jovvxn/ResinData.h"
 
 class ActionSync;
+class PrinterFirmwareUpdater;
 class JovConnectWrapper;
 class QThread;
 class QTimer;
@@ -184,6 +185,7 @@ class PrinterControlRefactoring : public QObject {
     void Disconnected(const char* what, int result);
 
     JovConnectWrapper* binding_ = nullptr;
+    PrinterFirmwareUpdater* firmwareUpdater_ = nullptr;  ///< while UpdateFirmware runs
 
     SearchingResult printer_;
     QString printerName_;

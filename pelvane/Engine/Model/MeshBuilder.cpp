@@ -17,15 +17,16 @@ void MeshBuilder::Build(const QVector<float>& triangles, MeshData* mesh) const {
 bool MeshBuilder::BuildArrays(const QVector<float>& triangles, MeshData* mesh) const {
     if (!mesh || triangles.size() % 9 != 0) return false;
     const int count = triangles.size() / 9;
-    auto vertices = std::make_unique<QVector<QVector3D>>();
-    auto normals = std::make_unique<QVector<QVector3D>>();
-    auto indices = std::make_unique<QVector<std::uint32_t>>();
     // A model of a million triangles makes arrays of tens of megabytes: they
-    // are mapped at once and filled in place, in parallel. Each triangle is
-    // computed on its own, so the result does not depend on the threads.
-    AllocateLargeArray(*vertices, count * 3);
-    AllocateLargeArray(*normals, count * 3);
-    AllocateLargeArray(*indices, count * 3);
+    // are mapped at once and filled in place, in parallel, with no zero fill
+    // first. Each triangle is computed on its own, so the result does not
+    // depend on the threads.
+    auto vertices =
+        std::make_unique<QVector<QVector3D>>(UninitializedLargeArray<QVector3D>(count * 3));
+    auto normals =
+        std::make_unique<QVector<QVector3D>>(UninitializedLargeArray<QVector3D>(count * 3));
+    auto indices =
+        std::make_unique<QVector<std::uint32_t>>(UninitializedLargeArray<std::uint32_t>(count * 3));
     const float* const t = triangles.constData();
     QVector3D* const v = vertices->data();
     QVector3D* const n = normals->data();

@@ -1,0 +1,171 @@
+#include "Controller/Printer/PrintRequestController.h"
+
+#include <QDebug>
+#include <QStringList>
+
+#include "Common/JovConnectWrapper.h"
+#include "Common/Translation.h"
+#include "Controller/Printer/PrinterControlRefactoring.h"
+#include "Jovvxn/VexanFileReader.h"
+#include "View/AskMessageBox.h"
+
+namespace {
+
+bool AskWithMessageBox(const QString& key) {
+    Translation* t = Translation::Instance();
+    AskMessageBox box(t->GetText("W_QueryBox"), QString(), t->GetText(key),
+                      AskMessageBox::YES | AskMessageBox::NO, AskMessageBox::WARNING);
+    return box.Exec() == AskMessageBox::YES;
+}
+
+// The first component of a dotted number; false when it is none.
+bool MajorVersion(const QString& version, long long& major) {
+    const QStringList parts = version.trimmed().split('.');
+    if (parts.isEmpty()) return false;
+    for (const QString& part : parts) {
+        bool ok = false;
+        part.toLongLong(&ok);
+        if (!ok) return false;
+    }
+    major = parts.front().toLongLong();
+    return true;
+}
+
+}  // namespace
+
+PrintRequestController::PrintRequestController(PrinterControlRefactoring* control,
+                                               const QString& printJobPath, QObject* parent)
+    : QObject(parent), control_(control), path_(printJobPath), asker_(AskWithMessageBox) {}
+
+int PrintRequestController::CartridgeReadCode(int result) {
+    return result >= 10 && result <= 14 ? result + kLibraryErrorBase : kNoCartridgeTag;
+}
+
+bool PrintRequestController::NeedsReposition(const SensorFlags& flags) {
+    return !flags[SENSOR_ZLT];
+}
+
+bool PrintRequestController::ResinMismatches(unsigned jobResinId, int cartridgeResinId) {
+    return jobResinId != 0 && static_cast<long long>(jobResinId) != cartridgeResinId;
+}
+
+bool PrintRequestController::ResinAmountShort(float jobAmount, int cartridgeTotal,
+                                              int remainPercent) {
+    if (cartridgeTotal <= 0) return false;
+    const double left = double(cartridgeTotal) * std::max(remainPercent, 0) / 100.0;
+    return double(jobAmount) > left;
+}
+
+bool PrintRequestController::FileVersionFits(const QString& fileVersion,
+                                             const QString& printerVersion) {
+    long long printerMajor = 0, fileMajor = 0;
+    if (!MajorVersion(printerVersion, printerMajor)) return true;
+    return MajorVersion(fileVersion, fileMajor) && fileMajor <= printerMajor;
+}
+
+bool PrintRequestController::HardwareIdMatches(const QString& jobHardwareId,
+                                               const QString& printerIdentity) {
+    QString job = jobHardwareId.trimmed();
+    if (job.isEmpty()) return true;
+    QString printer = printerIdentity.trimmed();
+    job.remove(':');
+    printer.remove(':');
+    return job.compare(printer, Qt::CaseInsensitive) == 0;
+}
+
+int PrintRequestController::JobTank(const QString& text) {
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok, 10);
+    return ok ? value : 0;
+}
+
+bool PrintRequestController::NeedsFloaterClean(const SensorFlags& flags) {
+    return flags[SENSOR_L_S];
+}
+
+bool PrintRequestController::Fail(int code) {
+    qWarning() << "Print request failed:" << code;
+    emit signalErrorOccurred(code);
+    return false;
+}
+
+bool PrintRequestController::Ask(const char* key) {
+    const bool yes = asker_ && asker_(QString::fromLatin1(key));
+    if (!yes) qInfo() << "Print request declined:" << key;
+    return yes;
+}
+
+bool PrintRequestController::ReadJob(Job& job) {
+    VexanFileReader reader;
+    const int code = reader.Load(path_);
+    if (code != 0) return Fail(code);
+    reader.GetFileArguments(job.resinId, job.resinAmount, job.fileVersion);
+    int layers = 0, quality = 0, calibrated = 0;
+    QString model, qualityWord;
+    float height = 0, seconds = 0, amount = 0;
+    reader.GetPrintInfo2(layers, model, job.tank, job.hardwareId, height, quality, qualityWord,
+                         seconds, amount, calibrated);
+    job.calibrated = calibrated != 0;
+    reader.Close();
+    return true;
+}
+
+bool PrintRequestController::CheckCartridge(const Job& job) {
+    JovConnectWrapper* binding = control_->GetConnectWrapper();
+    int status = 0, remain = 0, resinId = -1;
+    QString color, serial;
+    int result = binding->API_GetResinInfo2(&status, &remain, color, &resinId, serial);
+    if (result != 0) return Fail(CartridgeReadCode(result));
+    if (resinId < 0) return Fail(kNoCartridgeTag);
+    if (ResinMismatches(job.resinId, resinId)) return Fail(kResinMismatch);
+    int total = 0, percent = 0;
+    QString name, expiry, lot, last;
+    result = binding->API_GetResinInfo(&status, &total, name, &percent, expiry, lot, last);
+    if (result != 0) return Fail(CartridgeReadCode(result));
+    if (ResinAmountShort(job.resinAmount, total, percent)) return Ask(ResinAmountQuestionKey());
+    return true;
+}
+
+bool PrintRequestController::Request() {
+    const int status = control_->GetPrinterStatus();
+    if (status == PRINTER_STATUS_UNCONNECTED) return Fail(kNotConnected);
+    if (status != PRINTER_STATUS_IDLE) return Fail(kNotIdle);
+    JovConnectWrapper* binding = control_->GetConnectWrapper();
+    if (!binding) return Fail(kNotConnected);
+
+    Job job;
+    if (!ReadJob(job)) return false;
+
+    const int type = control_->GetPrinterType();
+    SensorFlags sensors{};
+    if (type == PRINTER_ARVO120) {
+        // Each flag comes back as the text "0" or "1".
+        char texts[SENSOR_COUNT][2] = {};
+        char* flags[SENSOR_COUNT];
+        for (int i = 0; i < SENSOR_COUNT; ++i) flags[i] = texts[i];
+        const int result = binding->API_GetSensorStatusAV120(flags);
+        if (result != 0) return Fail(result + kLibraryErrorBase);
+        for (int i = 0; i < SENSOR_COUNT; ++i) sensors[std::size_t(i)] = texts[i][0] == '1';
+        if (NeedsReposition(sensors)) return Fail(kNeedReposition);
+    }
+
+    const bool skipCartridge =
+        type == PRINTER_ZERIN_ULTRAFINE && control_->GetResinInfo().resinId == kUncheckedResinId;
+    if (!skipCartridge && !CheckCartridge(job)) return false;
+
+    QString version, name, model, identity, extra;
+    const int info = binding->API_GetPrinterInfo(version, name, model, identity, extra);
+    if (info != 0) return Fail(info + kLibraryErrorBase);
+    if (!FileVersionFits(job.fileVersion, version)) return Fail(kFileIncompatible);
+
+    if (type == PRINTER_ARVO120) {
+        if (job.calibrated && !HardwareIdMatches(job.hardwareId, identity))
+            return Fail(kCalibrationMismatch);
+        int tank = TANK_UNKNOWN;
+        const int result = binding->API_GetTankType(&tank);
+        if (result != 0) return Fail(result + kLibraryErrorBase);
+        if (tank != JobTank(job.tank)) return Fail(kTankMismatch);
+        if (NeedsFloaterClean(sensors) && !Ask(FloaterCleanQuestionKey())) return false;
+    }
+    return true;
+}

@@ -1,0 +1,121 @@
+#pragma once
+// The checks before one print, in order; the first that fails ends the
+// chain and is reported through signalErrorOccurred (nothing is reported
+// when the user declined a question):
+//   1. printer status: not connected 12289, not idle 12292;
+//   2. the job's header (the codes of VexanFileReader::Load);
+//   3. type 5: the sensors (8454 when the platform must be repositioned);
+//   4. the resin cartridge (8449 another resin; a failed read as
+//      CartridgeReadCode) and the resin amount (a question when the job
+//      needs more than is left), both skipped for type 4 while the
+//      cartridge data report resin id 27;
+//   5. the job's file version against the printer's (8448);
+//   6. type 5: the calibration hardware id (8450) and the tank (8451);
+//   7. the floater-clean alert (a question).
+// A failed printer query k is reported as k + 0x2FFF. Runs on the GUI
+// thread; every printer query is bounded by the connection library.
+#include <QObject>
+#include <QString>
+
+#include <array>
+#include <functional>
+
+class PrinterControlRefactoring;
+
+class PrintRequestController : public QObject {
+    Q_OBJECT
+
+  public:
+    enum Code : int {
+        kFileIncompatible = 0x2100,
+        kResinMismatch = 0x2101,
+        kCalibrationMismatch = 0x2102,
+        kTankMismatch = 0x2103,
+        kNeedReposition = 0x2106,
+        kNotConnected = 0x3001,
+        kNoCartridgeTag = 0x300A,
+        kNotIdle = 0x3004,
+    };
+    /// Offset added to a failed result of the connection library.
+    static constexpr int kLibraryErrorBase = 0x2FFF;
+    /// The cartridge resin for which type 4 skips the cartridge checks.
+    static constexpr int kUncheckedResinId = 27;
+
+    /// The thirteen flags of the type 5 sensor query, in its order.
+    enum Sensor : int {
+        SENSOR_C_T,
+        SENSOR_C_B,
+        SENSOR_ZLT,
+        SENSOR_ZLB,
+        SENSOR_V_S,
+        SENSOR_L_S,
+        SENSOR_W_H,
+        SENSOR_Y_H,
+        SENSOR_Y_F,
+        SENSOR_C_P,
+        SENSOR_C_LI,
+        SENSOR_P_S,
+        SENSOR_T_T,
+        SENSOR_COUNT
+    };
+    using SensorFlags = std::array<bool, SENSOR_COUNT>;
+
+    /// Asks the user the question of a text key; true to go on.
+    using Asker = std::function<bool(const QString& messageKey)>;
+    static const char* ResinAmountQuestionKey() { return "M_PRINT_RESIN_NOT_ENOUGH"; }
+    static const char* FloaterCleanQuestionKey() { return "M_PRINT_CLEAN_FLOATER"; }
+
+    /// control: not owned, must outlive the controller.
+    PrintRequestController(PrinterControlRefactoring* control, const QString& printJobPath,
+                           QObject* parent = nullptr);
+
+    /// Runs the checks; true when every one passed.
+    bool Request();
+    /// Replaces the shell's message box (Yes / No) as the one who answers.
+    void SetAsker(Asker asker) { asker_ = std::move(asker); }
+
+    // The rules of the checks.
+    /// The code of a failed cartridge read k: k + 0x2FFF for 10 to 14,
+    /// else 0x300A.
+    static int CartridgeReadCode(int result);
+    /// The platform is not at its upper limit.
+    static bool NeedsReposition(const SensorFlags& flags);
+    /// The job names a resin (not 0) other than the cartridge's.
+    static bool ResinMismatches(unsigned jobResinId, int cartridgeResinId);
+    /// The job needs more resin than the cartridge holds: total times the
+    /// remaining percent; an unknown total (0 or less) never asks.
+    static bool ResinAmountShort(float jobAmount, int cartridgeTotal, int remainPercent);
+    /// The job's format major version is not above the printer firmware's
+    /// major version. A printer version that is no dotted number cannot be
+    /// judged and passes; a job version that is none fails.
+    static bool FileVersionFits(const QString& fileVersion, const QString& printerVersion);
+    /// Equal once colons are removed, ignoring case; a job without a
+    /// hardware id matches.
+    static bool HardwareIdMatches(const QString& jobHardwareId, const QString& printerIdentity);
+    /// The tank number a job stores as text; a text that is no number is 0.
+    static int JobTank(const QString& text);
+    /// The resin-level floater reports resin on it.
+    static bool NeedsFloaterClean(const SensorFlags& flags);
+
+  signals:
+    void signalErrorOccurred(int code);
+
+  private:
+    struct Job {
+        unsigned resinId = 0;
+        float resinAmount = 0;
+        QString fileVersion;
+        QString tank;
+        QString hardwareId;
+        bool calibrated = false;
+    };
+
+    bool Fail(int code);
+    bool ReadJob(Job& job);
+    bool CheckCartridge(const Job& job);
+    bool Ask(const char* key);
+
+    PrinterControlRefactoring* control_;
+    QString path_;
+    Asker asker_;
+};
