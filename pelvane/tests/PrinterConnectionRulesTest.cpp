@@ -208,6 +208,18 @@ TEST_F(PrinterConnectionRules, ARowWithoutNicknameShowsTheSerialInTheSecondLine)
     }
 }
 
+TEST_F(PrinterConnectionRules, TheShopLinkIsAnHttpsAddressOfTheSettings) {
+    JovConfigWrapper& config = JovConfigWrapper::Instance();
+    EXPECT_TRUE(PrinterConnectionForm::ResinShopUrl().isEmpty()) << "none by default";
+    for (const char* refused : {"http://shop.example/resin", "file:///etc/passwd", "javascript:x",
+                                "https://", "not an address"}) {
+        config.setSettingsRegistry("ResinShopUrl", refused);
+        EXPECT_TRUE(PrinterConnectionForm::ResinShopUrl().isEmpty()) << refused;
+    }
+    config.setSettingsRegistry("ResinShopUrl", "https://shop.example/resin?a=1&b=2");
+    EXPECT_EQ(PrinterConnectionForm::ResinShopUrl(), "https://shop.example/resin?a=1&b=2");
+}
+
 TEST(PrinterWifiSetupRules, LibraryResultsBecomeTheCodesAndTextsTheMainWindowShows) {
     struct Case {
         int result;

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QStandardItemModel>
+#include <QUrl>
 #include <QtDebug>
 
 #include "Common/JovConfigWrapper.h"
@@ -241,7 +242,12 @@ void PrinterConnectionForm::SetWifiSetupEnabled(bool enabled) {
 
 QString PrinterConnectionForm::ResinShopUrl() {
     JovConfigWrapper* config = Config();
-    return config ? config->getSettingsRegistry("ResinShopUrl", QString()) : QString();
+    const QString url = config ? config->getSettingsRegistry("ResinShopUrl", QString()) : QString();
+    // Only a web address over HTTPS becomes a link.
+    const QUrl parsed(url, QUrl::StrictMode);
+    return parsed.isValid() && parsed.scheme() == "https" && !parsed.host().isEmpty()
+               ? parsed.toString(QUrl::FullyEncoded)
+               : QString();
 }
 
 void PrinterConnectionForm::UpdateLanguage() {

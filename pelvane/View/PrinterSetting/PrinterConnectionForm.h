@@ -43,8 +43,9 @@ class PrinterConnectionForm : public QWidget {
     };
     static ResinStep ResinStepOf(int level);
 
-    /// The shop page behind the buy-resin link (setting "ResinShopUrl",
-    /// empty by default: the text shows without a link).
+    /// The shop page behind the buy-resin link: the setting "ResinShopUrl"
+    /// when it is an https address; empty (the text shows without a link)
+    /// by default and for anything else.
     static QString ResinShopUrl();
 
   signals:
