@@ -50,11 +50,8 @@ namespace {
 // loopback, a silent printer is given up after 1.5 s, and USB printers are
 // looked for in a folder of this process.
 const std::string& UsbFolder() {
-    static const std::string folder = [] {
-        std::string path = "/tmp/pelvane-usb-" + std::to_string(::getpid());
-        ::mkdir(path.c_str(), 0700);
-        return path;
-    }();
+    // Made by the test that puts a printer there, removed after it.
+    static const std::string folder = "/tmp/pelvane-usb-" + std::to_string(::getpid());
     return folder;
 }
 
@@ -327,6 +324,10 @@ TEST_F(PrinterConnectionDialog, WifiSetupOfAUsbPrinterRenamesJoinsAndLeaves) {
     auto usbPrinter = Printer("SN-BOTH", false);
     auto netPrinter = Printer("SN-BOTH", true);
     ASSERT_TRUE(usbPrinter && netPrinter);
+    ASSERT_EQ(::mkdir(UsbFolder().c_str(), 0700), 0);
+    struct RemoveFolder {
+        ~RemoveFolder() { ::rmdir(UsbFolder().c_str()); }
+    } removeFolder;
     pelvane_test::UsbPrinterNode node(UsbFolder(), usbPrinter->TcpPort());
     ASSERT_TRUE(node.Ok());
     presenter_->SetSearcher([this](int connector, int group) {
