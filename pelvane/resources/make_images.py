@@ -93,3 +93,73 @@ colours = {'zerin-1-0': (120, 120, 130, 255), 'zerin-1-0-a': (130, 120, 120, 255
            'brisa-100-v-r': (150, 130, 110, 255)}
 for k, c in colours.items():
     png('printer/references/ic-thumbnail-%s.png' % k, 64, 64, printer(c))
+# The printer connection and Wi-Fi setup dialogs.
+def cross(c, bg=None):
+    def f(x, y, w, h):
+        cx, cy = (w - 1) / 2, (h - 1) / 2
+        if abs(x - cx) < w * 0.3 and abs(y - cy) < h * 0.3 and (abs((x - cx) - (y - cy)) < 1.2 or abs((x - cx) + (y - cy)) < 1.2): return c
+        return bg or (0, 0, 0, 0)
+    return f
+def wifi_mark(x, y, w, h):  # three arcs over a dot, centred low
+    cx, cy = (w - 1) / 2, h * 0.72
+    d = math.hypot(x - cx, y - cy)
+    if d < w * 0.07: return True
+    if y > cy - 1: return False
+    if abs(x - cx) > (cy - y) * 1.1 + 1: return False
+    return any(abs(d - r * w) < w * 0.045 for r in (0.2, 0.32, 0.44))
+def usb_mark(x, y, w, h):  # a stem with a fork and a plug
+    cx = (w - 1) / 2
+    if abs(x - cx) < w * 0.05 and h * 0.18 <= y <= h * 0.8: return True
+    if h * 0.72 <= y <= h * 0.84 and abs(x - cx) < w * 0.1: return True
+    for side in (-1, 1):
+        fx = cx + side * w * 0.18
+        if abs(x - fx) < w * 0.05 and h * 0.3 <= y <= h * 0.48: return True
+        if h * 0.48 <= y <= h * 0.58 and abs((x - cx) - side * (0.58 * h - y) * 0.9) < w * 0.06: return True
+    return abs(y - h * 0.18) < h * 0.08 and abs(x - cx) < w * 0.14
+def marked(c, mark, fg=(255, 255, 255, 255)):
+    def f(x, y, w, h):
+        d = math.hypot(x - (w - 1) / 2, y - (h - 1) / 2)
+        if d > min(w, h) / 2 - 0.5: return (0, 0, 0, 0)
+        return fg if mark(x, y, w, h) else c
+    return f
+def plain(mark, c):
+    return lambda x, y, w, h: c if mark(x, y, w, h) else (0, 0, 0, 0)
+def eye(c, closed):
+    def f(x, y, w, h):
+        cx, cy = (w - 1) / 2, (h - 1) / 2
+        u, v = (x - cx) / (w * 0.42), (y - cy) / (h * 0.26)
+        lid = abs(u * u + v * v - 1) < 0.18 and abs(u) <= 1
+        pupil = math.hypot(x - cx, y - cy) < w * 0.12
+        slash = closed and abs((x - cx) + (y - cy)) < 1.1 and abs(x - cx) < w * 0.38
+        return c if lid or pupil or slash else (0, 0, 0, 0)
+    return f
+def card(fill, border):
+    def f(x, y, w, h):
+        if x == 0 or y == 0 or x == w - 1 or y == h - 1: return border
+        return fill
+    return f
+def vprinter(x, y, w, h):  # a printer drawn as a dashed outline
+    inside = w * 0.25 <= x <= w * 0.75 and h * 0.1 <= y <= h * 0.9
+    edge = inside and (x < w * 0.25 + 2 or x > w * 0.75 - 2 or y < h * 0.1 + 2 or y > h * 0.9 - 2)
+    if edge and (x + y) % 6 < 4: return (100, 152, 192, 255)
+    if inside and h * 0.55 <= y <= h * 0.6: return (150, 150, 150, 255)
+    return (0, 0, 0, 0)
+blue, hover, pressed, grey = (100, 152, 192, 255), (125, 175, 212, 255), (70, 118, 156, 255), (190, 190, 190, 255)
+png(R + 'btn-close-window-normal.png', 20, 20, cross((255, 255, 255, 255)))
+png(R + 'ic-my-printer-card.png', 86, 104, card((243, 246, 249, 255), (198, 198, 198, 255)))
+png(R + 'ic-no-connected-printer-card.png', 120, 60, card((246, 246, 246, 255), (220, 220, 220, 255)))
+png(R + 'ic-virtual-printer.png', 59, 50, vprinter)
+png(R + 'btn-secondary-normal.png', 24, 24, rounded(blue))
+for name, c in (('', blue), ('-hover', hover), ('-pressed', pressed), ('-disable', grey)):
+    png(R + 'btn-change-printer%s.png' % name, 40, 40, marked(c, wifi_mark))
+for name, c in (('normal', blue), ('hover', hover), ('pressed', pressed), ('disable', grey)):
+    png(R + 'btn-usb-%s.png' % name, 24, 24, marked(c, usb_mark))
+for name, c in (('normal', blue), ('hover', hover), ('disable', grey)):
+    png(R + 'btn-wifi-%s.png' % name, 24, 24, marked(c, wifi_mark))
+png(R + 'ic_printer_status_wifi.png', 18, 18, plain(wifi_mark, blue))
+png(R + 'ic_printer_status_usb.png', 18, 18, plain(usb_mark, blue))
+png(R + 'btn-dropdown.png', 12, 8, chevron((84, 84, 84, 255), True))
+png(R + 'btn_dropdown_disable.png', 12, 8, chevron(grey, True))
+png(R + 'btn_viewlist.png', 12, 8, chevron((150, 150, 150, 255), True))
+png(R + 'btn-eye-normal.png', 24, 24, eye((150, 150, 150, 255), False))
+png(R + 'btn-eye-close-normal.png', 24, 24, eye((150, 150, 150, 255), True))

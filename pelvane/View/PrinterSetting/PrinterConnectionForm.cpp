@@ -1,53 +1,288 @@
 #include "View/PrinterSetting/PrinterConnectionForm.h"
 
-#include <QComboBox>
-#include <QPushButton>
-#include <QVBoxLayout>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGraphicsDropShadowEffect>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QStandardItemModel>
+#include <QUrl>
+#include <QtDebug>
 
 #include "Common/JovConfigWrapper.h"
+#include "Common/StringHelper.h"
 #include "Common/Translation.h"
-#include "View/PopupFrame.h"
+#include "Setting/PrinterSetting.h"
+#include "View/Fonts/CustomFont.h"
+#include "View/PrinterSetting/PrinterItemDelegate.h"
+#include "View/PrinterSetting/PrinterWifiSetupForm.h"
+#include "ui_PrintConnections.h"
 
-PrinterConnectionForm::PrinterConnectionForm(QWidget* parent) : QWidget(parent) {
-    setObjectName("PrinterConnectionForm");
-    Translation* t = Translation::Instance();
-    const PopupFrame frame = BuildPopupFrame(this, t->GetText("L_PRINTER_CONNECTION"));
-    models_ = new QComboBox(this);
-    models_->setObjectName("cb_PrinterModel");
-    for (int type = 0; type < PRINTER_NONE; ++type) {
-        QString name;
-        try {
-            name = JovConfigWrapper::Instance().toPrinterName(type);
-        } catch (const char*) {
-        }
-        if (!name.isEmpty()) models_->addItem(name, type);
+namespace {
+
+const char* const kThinScrollBar =
+    "QScrollBar:vertical { border: none; background: #ededed; width: 6px; margin: 6px 0 6px 0;"
+    " border-radius: 3px; }\n"
+    "QScrollBar::handle:vertical { background: #6498c0; min-height: 6px; border-radius: 3px; }\n"
+    "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { border: none; height: 0px; }\n"
+    "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }\n";
+
+JovConfigWrapper* Config() {
+    try {
+        return &JovConfigWrapper::Instance();
+    } catch (const char* message) {
+        qWarning() << message;
     }
-    auto* choose = new QPushButton(t->GetText("B_CONNECT"), this);
-    choose->setObjectName("btn_Connect");
-    frame.body->addWidget(models_);
-    frame.body->addWidget(choose);
-    frame.body->addStretch(1);
-    connect(choose, &QPushButton::clicked, this, [this] {
-        if (models_->currentIndex() >= 0)
-            ChoosePrinter(static_cast<PrinterType>(models_->currentData().toInt()));
-    });
-    setMinimumSize(420, 240);
+    return nullptr;
 }
 
-void PrinterConnectionForm::SetCurrentPrinter(const SearchingResult& printer) {
-    current_ = printer;
-    const int index = models_->findData(static_cast<int>(printer.type));
-    if (index >= 0) models_->setCurrentIndex(index);
+QString PrinterName(int type) {
+    JovConfigWrapper* config = Config();
+    return config ? config->toPrinterName(type) : QString();
 }
 
-void PrinterConnectionForm::ChoosePrinter(PrinterType type) {
+PrinterType PrinterTypeOf(const QString& name) {
+    JovConfigWrapper* config = Config();
+    const int type = config ? config->toPrinterType(name) : PRINTER_NONE;
+    return type >= PRINTER_ZERIN_1_0 && type <= PRINTER_NONE ? PrinterType(type) : PRINTER_NONE;
+}
+
+}  // namespace
+
+PrinterConnectionForm::PrinterConnectionForm(QWidget* parent)
+    : QWidget(parent), ui_(std::make_unique<Ui::PrintConnections>()) {
+    qRegisterMetaType<PrinterItemData>("PrinterItemData");
+    ui_->setupUi(this);
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_TranslucentBackground);
+    auto* shadow = new QGraphicsDropShadowEffect(this);
+    shadow->setOffset(0, 0);
+    shadow->setColor(QColor("black"));
+    shadow->setBlurRadius(30);
+    setGraphicsEffect(shadow);
+
+    model_ = new QStandardItemModel(this);
+    delegate_ = new PrinterItemDelegate(this);
+    connect(delegate_, &PrinterItemDelegate::signalWifi_Clicked, this,
+            &PrinterConnectionForm::OnListWifiConnect_Clicked);
+    connect(delegate_, &PrinterItemDelegate::signalUsb_Clicked, this,
+            &PrinterConnectionForm::OnListUsbConnect_Clicked);
+    connect(delegate_, &PrinterItemDelegate::signalRepaint, ui_->list_Printer,
+            qOverload<>(&QWidget::repaint));
+    ui_->list_Printer->setItemDelegate(delegate_);
+    ui_->list_Printer->setModel(model_);
+    ui_->list_Printer->setEditTriggers(QAbstractItemView::NoEditTriggers);
+
+    ui_->cb_VirtualPrinter->installEventFilter(this);
+    InitVirtualPrinterList();
+
+    ui_->list_Printer->verticalScrollBar()->setStyleSheet(kThinScrollBar);
+
+    ui_->frame_2->show();
+    ui_->frame_3->hide();
+    ui_->label->setStyleSheet(
+        "border-image:url(\":/tools/references/ic-no-connected-printer-card.png\");\n"
+        "color: #535353;");
+
+    connect(ui_->btn_Exit, &QPushButton::clicked, this, &QWidget::close);
+    connect(ui_->btn_SetWifi, &QPushButton::clicked, this,
+            &PrinterConnectionForm::OnSetupWifi_Clicked);
+    connect(ui_->btn_Scan, &QPushButton::clicked, this, &PrinterConnectionForm::OnScan_Clicked);
+    connect(ui_->btn_ConnectVirtual, &QPushButton::clicked, this,
+            &PrinterConnectionForm::OnConnectVirtual_Clicked);
+    connect(ui_->cb_VirtualPrinter, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            &PrinterConnectionForm::CbVirtualPrinter_CurrentIndexChanged);
+
+    translation_ = Translation::Instance();
+    connect(translation_, &Translation::signalLanguageChanged, this,
+            &PrinterConnectionForm::UpdateLanguage);
+    UpdateLanguage();
+
+    if (QWidget* owner = parentWidget())
+        move(owner->width() / 2 - width() / 2, owner->height() / 2 - height() / 2);
+}
+
+PrinterConnectionForm::~PrinterConnectionForm() = default;
+
+void PrinterConnectionForm::InitVirtualPrinterList() {
+    JovConfigWrapper* config = Config();
+    const int group = config ? config->GetSupportedPrinterGroup() : 0;
+    const QList<int> types =
+        group != 0 ? QList<int>{PRINTER_ARVO100, PRINTER_ARVO120, PRINTER_ARVO150, PRINTER_TYPE_6}
+                   : QList<int>{PRINTER_ZERIN_1_0A, PRINTER_ZERIN_ULTRAFINE};
+    for (int type : types) ui_->cb_VirtualPrinter->addItem(PrinterName(type));
+    ui_->cb_VirtualPrinter->setCurrentIndex(-1);
+}
+
+bool PrinterConnectionForm::eventFilter(QObject*, QEvent* event) {
+    return event->type() == QEvent::Wheel;
+}
+
+void PrinterConnectionForm::closeEvent(QCloseEvent* event) {
+    emit signalVisibilityChanged(false);
+    event->accept();
+}
+
+void PrinterConnectionForm::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    emit signalVisibilityChanged(true);
+}
+
+void PrinterConnectionForm::CbVirtualPrinter_CurrentIndexChanged(int index) {
+    if (index != -1) ui_->btn_ConnectVirtual->setEnabled(true);
+}
+
+void PrinterConnectionForm::OnConnectVirtual_Clicked() {
+    const PrinterType type = PrinterTypeOf(ui_->cb_VirtualPrinter->currentText());
     bool allow = true;
-    if (type != current_.type) emit signalPrinterTypeChangeRequest(type, allow);
+    emit signalPrinterTypeChangeRequest(type, allow);
     if (!allow) return;
-    SearchingResult record;
-    record.type = type;
-    record.connection = CONNECTOR_VIRTUAL;
-    record.name = models_->itemText(models_->findData(static_cast<int>(type)));
-    current_ = record;
-    emit signalConnectToPrinter(record);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    emit signalConnectToVirtualPrinter(type);
+    QApplication::setOverrideCursor(Qt::ArrowCursor);
+}
+
+void PrinterConnectionForm::ConnectRow(int index, ConnectorType type) {
+    const PrinterItemData row = PrinterItemDelegate::ItemData(model_->index(index, 0));
+    bool allow = true;
+    emit signalPrinterTypeChangeRequest(PrinterTypeOf(row.modelName), allow);
+    if (!allow) return;
+    if (type == CONNECTOR_USB) qInfo() << "Connect to printer via usb.";
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    emit signalConnectToPrinter(type, row.serialNumber);
+    QApplication::setOverrideCursor(Qt::ArrowCursor);
+}
+
+void PrinterConnectionForm::OnListUsbConnect_Clicked(int index) {
+    ConnectRow(index, CONNECTOR_USB);
+}
+
+void PrinterConnectionForm::OnListWifiConnect_Clicked(int index) {
+    ConnectRow(index, CONNECTOR_NETWORK);
+}
+
+void PrinterConnectionForm::OnScan_Clicked() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QList<PrinterItemData> rows;
+    emit signalSearchDevices(rows);
+    SetPrinterList(rows);
+    QApplication::setOverrideCursor(Qt::ArrowCursor);
+    ui_->frame_2->setVisible(!rows.isEmpty());
+    ui_->frame_3->setVisible(rows.isEmpty());
+}
+
+void PrinterConnectionForm::OnSetupWifi_Clicked() {
+    auto* form = new PrinterWifiSetupForm(parentWidget());
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    connect(form, &QObject::destroyed, this, &PrinterConnectionForm::OnPopupFormClose);
+    hide();
+    emit signalVisibilityChanged(false);
+    emit signalSetupWifi_Clicked(form);
+}
+
+void PrinterConnectionForm::OnPopupFormClose() {
+    show();
+}
+
+void PrinterConnectionForm::SetPrinterList(const QList<PrinterItemData>& rows) {
+    model_->removeRows(0, model_->rowCount());
+    for (const PrinterItemData& row : rows) {
+        auto* item = new QStandardItem();
+        item->setData(QVariant::fromValue(row), kPrinterItemRole);
+        model_->appendRow(item);
+    }
+}
+
+void PrinterConnectionForm::SetPrinterInfo(const SearchingResult& printer, int resinLevel) {
+    const int type = printer.type;
+    ui_->frame_PrinterNickName->setVisible(type == PRINTER_ZERIN_ULTRAFINE ||
+                                           type == PRINTER_TYPE_6 || type == PRINTER_ARVO100);
+    ui_->lb_PrinterType->setText(PrinterName(type));
+    ui_->lb_PtrIP->setText(IsValidIPv4Address(printer.address) ? printer.address : QString());
+    if (printer.connection == CONNECTOR_NETWORK || printer.connection == CONNECTOR_USB) {
+        ui_->lb_PtrConnectIcon->setPixmap(
+            QPixmap(printer.connection == CONNECTOR_NETWORK
+                        ? ":/tools/references/ic_printer_status_wifi.png"
+                        : ":/tools/references/ic_printer_status_usb.png"));
+        ui_->lb_PtrConnectIcon->setVisible(true);
+    } else {
+        ui_->lb_PtrConnectIcon->setVisible(false);
+    }
+    ui_->lb_PrinterName->setText(printer.name);
+    ui_->lb_SN->setText(printer.serialNumber);
+    ui_->lb_CurrentPtrIcon->setPixmap(
+        PrinterSetting::GetPrinterThumbnail(type).pixmap(48, 64, QIcon::Normal, QIcon::Off));
+    SetResinLevel(resinLevel);
+}
+
+PrinterConnectionForm::ResinStep PrinterConnectionForm::ResinStepOf(int level) {
+    if (level <= 10) return {12, "#ff0808"};
+    if (level <= 30) return {23, "#ff9708"};
+    if (level <= 50) return {46, "#ff9708"};
+    if (level <= 70) return {69, "#0d65a9"};
+    return {100, "#0d65a9"};
+}
+
+void PrinterConnectionForm::SetResinLevel(int level) {
+    const ResinStep step = ResinStepOf(level);
+    ui_->pg_Resin->setValue(step.value);
+    ui_->pg_Resin->setStyleSheet(QString("QProgressBar{\nborder: none;\nbackground-color: "
+                                         "#c3c3c3;\n}\nQProgressBar:chunk{\nbackground-color: "
+                                         "%1;\n}\n")
+                                     .arg(QLatin1String(step.colour)));
+}
+
+void PrinterConnectionForm::SetWifiSetupVisible(bool visible) {
+    ui_->btn_SetWifi->setVisible(visible);
+}
+
+void PrinterConnectionForm::SetWifiSetupEnabled(bool enabled) {
+    ui_->btn_SetWifi->setEnabled(enabled);
+}
+
+QString PrinterConnectionForm::ResinShopUrl() {
+    JovConfigWrapper* config = Config();
+    const QString url = config ? config->getSettingsRegistry("ResinShopUrl", QString()) : QString();
+    // Only a web address over HTTPS becomes a link.
+    const QUrl parsed(url, QUrl::StrictMode);
+    return parsed.isValid() && parsed.scheme() == "https" && !parsed.host().isEmpty()
+               ? parsed.toString(QUrl::FullyEncoded)
+               : QString();
+}
+
+void PrinterConnectionForm::UpdateLanguage() {
+    const CustomFont& fonts = CustomFont::Instance();
+    fonts.SetFont(ui_->label_T, CustomFont::Light, 14);
+    for (QWidget* w :
+         {static_cast<QWidget*>(ui_->lb_NameT), static_cast<QWidget*>(ui_->lb_PrinterName),
+          static_cast<QWidget*>(ui_->lb_SNT), static_cast<QWidget*>(ui_->lb_SN),
+          static_cast<QWidget*>(ui_->lb_Resin), static_cast<QWidget*>(ui_->lb_BuyResin)})
+        fonts.SetFont(w, CustomFont::Regular, 12);
+    fonts.SetFont(ui_->lb_PrinterType, CustomFont::Medium, 16);
+    fonts.SetFont(ui_->lb_PtrIP, CustomFont::Regular, 10);
+    fonts.SetFont(ui_->gb_PrinterList, CustomFont::Regular, 14);
+    fonts.SetFont(ui_->cb_VirtualPrinter, CustomFont::Regular, 14);
+
+    ui_->label_T->setText(translation_->GetText("L_PRINTER_CONNECTION"));
+    ui_->lb_Resin->setText(translation_->GetText("L_RESIN") + ":");
+    ui_->btn_Scan->setText(translation_->GetText("B_SCAN"));
+    ui_->lb_SNT->setText(translation_->GetText("L_SN") + ":");
+    ui_->lb_NameT->setText(translation_->GetText("L_NAME") + ":");
+    ui_->gb_PrinterList->setTitle(translation_->GetText("L_PRINTER_LIST"));
+
+    // The combo takes the new line edit and deletes the one it had.
+    auto* edit = new QLineEdit(ui_->cb_VirtualPrinter);
+    edit->setReadOnly(true);
+    edit->setFont(ui_->cb_VirtualPrinter->font());
+    edit->setPlaceholderText(translation_->GetText("C_VIRTUALPRINTER"));
+    ui_->cb_VirtualPrinter->setLineEdit(edit);
+
+    ui_->label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    ui_->label->setText(translation_->GetText("L_NO_CONNECTED_PRINTER_FOUND"));
+
+    ui_->lb_BuyResin->setOpenExternalLinks(true);
+    const QString buy = translation_->GetText("L_BUYRESIN").toHtmlEscaped();
+    const QString url = ResinShopUrl();
+    ui_->lb_BuyResin->setText(
+        url.isEmpty() ? buy : QString("<a href=\"%1\">%2</a>").arg(url.toHtmlEscaped(), buy));
 }

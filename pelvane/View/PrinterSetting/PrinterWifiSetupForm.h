@@ -1,0 +1,67 @@
+#pragma once
+// The Wi-Fi setup dialog of a printer connected over USB: rename it, pick an
+// access point the printer sees, type its key and put the printer on that
+// network or take it off. It only shows data and emits requests; all
+// printer work is PrinterWifiSetupPresenter's. The key stays in the line
+// edit and the request signal; the eye button only changes the echo mode.
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+
+class Translation;
+
+namespace Ui {
+class PrinterWifiSetup;
+}
+
+class PrinterWifiSetupForm : public QWidget {
+    Q_OBJECT
+
+  public:
+    explicit PrinterWifiSetupForm(QWidget* parent = nullptr);
+    ~PrinterWifiSetupForm() override;
+
+    void SetPrinterName(const QString& name);
+    /// The printer is on ssid with the address ip.
+    void ShowConnectedAp(const QString& ssid, const QString& ip);
+    /// The printer is on no network.
+    void ShowDisconnectedAp();
+    /// A disabled password field is emptied.
+    void SetPasswordEnabled(bool enabled);
+
+    bool IsPasswordHidden() const { return passwordHidden_; }
+
+  signals:
+    void signalVisibilityChanged(bool visible);
+    void signalChangePtrName(QString name, bool& success);
+    void signalSearchApList(QList<QString>& list);
+    void signalConnectToAp(QString ssid, QString password);
+    void signalDisconnectAp();
+    void signalApSelected(const QString& apName);
+
+  public slots:
+    void OnConnect_Clicked();
+    void OnEyeClosed_Clicked();
+    void UpdateLanguage();
+    void OnPopupCbx_Clicked();
+    void on_btn_ChangePtrName_clicked();
+    void on_text_PrinterName_textChanged(const QString& text);
+    void OnSearchApList(QList<QString>& list);
+    void On_cb_WifiNetwork_CurrentIndexChanged(int index);
+
+  protected:
+    /// Swallows wheel events of the access-point list.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+  private:
+    QString connectText_ = QStringLiteral("Connect");
+    QString disconnectText_ = QStringLiteral("Disconnect");
+    QString ipPrefix_ = QStringLiteral("Printer IP: ");
+    std::unique_ptr<Ui::PrinterWifiSetup> ui_;
+    Translation* translation_;
+    bool passwordHidden_ = true;
+};
