@@ -127,28 +127,6 @@ class PrinterConnectionDialog : public ::testing::Test {
         return List()->model()->rowCount();
     }
 
-    /// The USB search through the library's device list, which reads each
-    /// node's identity (its count query alone leaves them unread).
-    QList<SearchingResult> SearchUsbByDeviceList(int group) {
-        QList<SearchingResult> found;
-        QStringList ids;
-        if (binding_->API_GetDeviceList(CONNECTOR_USB, ids, 0) != 0) return found;
-        for (int i = 0; i < ids.size(); ++i) {
-            SearchingResult printer;
-            QString model;
-            binding_->API_GetDeviceInfo(CONNECTOR_USB, i, 1, printer.serialNumber);
-            binding_->API_GetDeviceInfo(CONNECTOR_USB, i, 2, model);
-            binding_->API_GetDeviceInfo(CONNECTOR_USB, i, 3, printer.name);
-            printer.type = PrinterType(JovConfigWrapper::Instance().toPrinterType(model));
-            printer.address = printer.serialNumber;
-            printer.connection = CONNECTOR_USB;
-            if (group == PrinterSearching::kAllGroups ||
-                PrinterSearching::GroupOf(printer.type) == group)
-                found.append(printer);
-        }
-        return found;
-    }
-
     PrinterItemData Row(int row) const {
         return PrinterItemDelegate::ItemData(List()->model()->index(row, 0));
     }
@@ -330,10 +308,6 @@ TEST_F(PrinterConnectionDialog, WifiSetupOfAUsbPrinterRenamesJoinsAndLeaves) {
     } removeFolder;
     pelvane_test::UsbPrinterNode node(UsbFolder(), usbPrinter->TcpPort());
     ASSERT_TRUE(node.Ok());
-    presenter_->SetSearcher([this](int connector, int group) {
-        return connector == CONNECTOR_USB ? SearchUsbByDeviceList(group)
-                                          : PrinterSearching().Search(connector, group);
-    });
 
     ASSERT_EQ(Scan(netPrinter->UdpPort()), 1) << "one row for the printer found both ways";
     EXPECT_TRUE(Row(0).wifiEnabled);

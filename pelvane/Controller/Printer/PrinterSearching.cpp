@@ -79,9 +79,11 @@ QList<SearchingResult> PrinterSearching::Search(int connector, int group) {
 QList<SearchingResult> PrinterSearching::SearchUsb() {
     QList<SearchingResult> found;
     if (binding_ == nullptr) return found;
-    int count = 0;
-    if (binding_->API_SearchUSBDevice(&count) != 0) return found;
-    for (int i = 0; i < count; ++i) {
+    // The device list, not the count query alone: only the list opens each
+    // node and reads its identity, model and nickname.
+    QStringList ids;
+    if (binding_->API_GetDeviceList(CONNECTOR_USB, ids, networkTimeoutMs_) != 0) return found;
+    for (int i = 0; i < ids.size(); ++i) {
         SearchingResult printer;
         printer.serialNumber = Field(*binding_, CONNECTOR_USB, i, FIELD_SERIAL);
         printer.type = TypeOfModel(Field(*binding_, CONNECTOR_USB, i, FIELD_MODEL));
