@@ -163,3 +163,22 @@ png(R + 'btn_dropdown_disable.png', 12, 8, chevron(grey, True))
 png(R + 'btn_viewlist.png', 12, 8, chevron((150, 150, 150, 255), True))
 png(R + 'btn-eye-normal.png', 24, 24, eye((150, 150, 150, 255), False))
 png(R + 'btn-eye-close-normal.png', 24, 24, eye((150, 150, 150, 255), True))
+# The printer settings menu: calibration-file buttons and the check box.
+def plus_mark(x, y, w, h):
+    cx, cy = (w - 1) / 2, (h - 1) / 2
+    return (abs(x - cx) < w * 0.06 and abs(y - cy) < h * 0.28) or (abs(y - cy) < h * 0.06 and abs(x - cx) < w * 0.28)
+def minus_mark(x, y, w, h):
+    cx, cy = (w - 1) / 2, (h - 1) / 2
+    return abs(y - cy) < h * 0.06 and abs(x - cx) < w * 0.28
+def box(border, fill, tick):
+    def f(x, y, w, h):
+        if x == 0 or y == 0 or x == w - 1 or y == h - 1: return border
+        if tick and (abs((y - h * 0.62) + (x - w * 0.38)) < 1.1 and x <= w * 0.42 or abs((y - h * 0.62) - (x - w * 0.38) * -1.3 - 0) < 1.1 and x >= w * 0.38 and x < w * 0.8 and y > h * 0.2): return (255, 255, 255, 255)
+        return fill
+    return f
+png(R + 'btn-import-dcf.png', 24, 24, marked(blue, plus_mark))
+png(R + 'btn-remove-dcf.png', 24, 24, marked(blue, minus_mark))
+png(R + 'btn-remove-dcf-disable.png', 24, 24, marked(grey, minus_mark))
+png(R + 'checkbox-checked.png', 16, 16, box(blue, blue, True))
+png(R + 'checkbox-unchecked.png', 16, 16, box(blue, (255, 255, 255, 255), False))
+png(R + 'checkbox-disable.png', 16, 16, box(grey, (235, 235, 235, 255), False))

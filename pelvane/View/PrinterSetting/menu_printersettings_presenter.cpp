@@ -2,17 +2,108 @@
 
 #include "Common/JovConfigWrapper.h"
 #include "Controller/Printer/PrinterControlRefactoring.h"
+#include "Controller/Printer/PrinterParameterController.h"
+#include "Jovvxn/DcfStore.h"
+#include "Setting/PrinterSetting.h"
 #include "View/PrinterSetting/menu_PrinterSettings.h"
 
 menu_printersettings_presenter::menu_printersettings_presenter(PrinterControlRefactoring* control,
                                                                menu_PrinterSettings* window)
-    : control_(control), window_(window) {
+    : control_(control),
+      parameters_(std::make_unique<PrinterParameterController>(control->GetConnectWrapper())),
+      window_(window),
+      store_(DcfStore::Instance()) {
+    parameters_->SetErrorCallback([this](int code) {
+        if (code != 0) emit signalErrorCode(code);
+    });
+    // Direct: the import result is read back as soon as the emission returns.
+    connect(window_, &menu_PrinterSettings::signalZGapCompensationStateChanged, this,
+            &menu_printersettings_presenter::OnZGapCompensationStateChanged, Qt::DirectConnection);
+    connect(window_, &menu_PrinterSettings::signalVisibilityChanged, this,
+            &menu_printersettings_presenter::OnWidgetVisibilityChanged, Qt::DirectConnection);
+    connect(window_, &menu_PrinterSettings::signalDCFCurrentIndexChanged, this,
+            &menu_printersettings_presenter::OnDCFCurrentIndexChanged, Qt::DirectConnection);
+    connect(window_, &menu_PrinterSettings::signalImportDcf, this,
+            &menu_printersettings_presenter::OnImportDcf, Qt::DirectConnection);
+    connect(window_, &menu_PrinterSettings::signalDeleteDcf, this,
+            &menu_printersettings_presenter::OnDeleteDcf, Qt::DirectConnection);
+}
+
+menu_printersettings_presenter::~menu_printersettings_presenter() = default;
+
+void menu_printersettings_presenter::OnWidgetVisibilityChanged(bool isShow) {
+    if (isShow)
+        Fill();
+    else
+        Store();
+}
+
+void menu_printersettings_presenter::Fill() {
+    bool connected = false;
+    if (control_->GetPrinterStatus() != -1) connected = control_->CheckConnection();
+    window_->SetPrinterControlsEnabled(connected);
+    window_->SetDcfVisible(IsDcfSupported());
+    // The index before refilling: the store follows the combo box's index
+    // changes while it is refilled and ends on the same entry.
+    window_->SetDcfList(store_->Names(), store_->CurrentIndex());
+    UpdateZGapCompensation(connected);
+    const QSizeF scale = PrinterSetting::Instance().GetScale();
+    window_->SetScalingPercent(PrinterSetting::ScaleToPercentage(scale.width()),
+                               PrinterSetting::ScaleToPercentage(scale.height()));
     QString name;
-    if (control_->GetPrinterType() != PRINTER_NONE) {
-        try {
-            name = JovConfigWrapper::Instance().toPrinterName(control_->GetPrinterType());
-        } catch (const char*) {
-        }
+    try {
+        name = JovConfigWrapper::Instance().toPrinterName(control_->GetPrinterType());
+    } catch (const char*) {
+        // No configured name for this type: the label stays empty.
     }
-    window_->ShowPrinter(name, control_->GetPrinterStatus() != PRINTER_STATUS_UNCONNECTED);
+    window_->SetPrinterName(name);
+}
+
+void menu_printersettings_presenter::Store() {
+    const double x = window_->GetXScalingPercent();
+    const double y = window_->GetYScalingPercent();
+    PrinterSetting& setting = PrinterSetting::Instance();
+    setting.SetScale(PrinterSetting::PercentageToScale(x), PrinterSetting::PercentageToScale(y));
+    setting.SetDcfFileName(store_->CurrentFileName());
+    setting.SaveSetting();
+    store_->SaveCurrent();
+}
+
+void menu_printersettings_presenter::UpdateZGapCompensation(bool connected) {
+    const bool on = connected && parameters_->GetZCompensation();
+    window_->SetZGapCompensationChecked(on);
+    window_->SetZGapCompensationVisible(true);
+}
+
+bool menu_printersettings_presenter::IsDcfSupported() const {
+    return false;
+}
+
+void menu_printersettings_presenter::OnZGapCompensationStateChanged(bool isEnable) {
+    parameters_->SetZCompensation(isEnable);
+}
+
+void menu_printersettings_presenter::OnDCFCurrentIndexChanged(int index) {
+    store_->SetCurrentIndex(index);
+}
+
+void menu_printersettings_presenter::OnImportDcf(QString path, int& err) {
+    if (store_->Contains(path)) {
+        err = 1;
+    } else if (store_->Import(path)) {
+        window_->SetDcfList(store_->Names(), store_->CurrentIndex());
+        err = 0;
+    } else {
+        err = 2;
+    }
+}
+
+void menu_printersettings_presenter::OnDeleteDcf(QString name) {
+    // The store removes only a file it listed from its own folder.
+    store_->Delete(name);
+    window_->SetDcfList(store_->Names(), store_->CurrentIndex());
+}
+
+void menu_printersettings_presenter_Z10A::UpdateZGapCompensation(bool) {
+    window_->SetZGapCompensationVisible(false);
 }
