@@ -182,3 +182,15 @@ png(R + 'btn-remove-dcf-disable.png', 24, 24, marked(grey, minus_mark))
 png(R + 'checkbox-checked.png', 16, 16, box(blue, blue, True))
 png(R + 'checkbox-unchecked.png', 16, 16, box(blue, (255, 255, 255, 255), False))
 png(R + 'checkbox-disable.png', 16, 16, box(grey, (235, 235, 235, 255), False))
+# The light-strength tuning scale, its filled groove and the handle.
+def ticks(minor):
+    def f(x, y, w, h):
+        tick = (153, 153, 153, 255)
+        if x % 100 < 2 and x <= 401: return tick
+        if minor and x % 20 == 0 and y >= 2: return tick
+        return (0, 0, 0, 0)
+    return f
+png(R + 'light-strength-scale.png', 402, 8, ticks(True))
+png(R + 'light-strength-scale-zerin-1-a.png', 402, 8, ticks(False))
+png(R + 'ic-scale-fill.png', 400, 4, solid((100, 152, 192, 255)))
+png(R + 'dragger.png', 16, 16, disc((255, 255, 255, 255), ring=(100, 152, 192, 255)))

@@ -50,13 +50,7 @@ void menu_printersettings_presenter::Fill() {
     const QSizeF scale = PrinterSetting::Instance().GetScale();
     window_->SetScalingPercent(PrinterSetting::ScaleToPercentage(scale.width()),
                                PrinterSetting::ScaleToPercentage(scale.height()));
-    QString name;
-    try {
-        name = JovConfigWrapper::Instance().toPrinterName(control_->GetPrinterType());
-    } catch (const char*) {
-        // No configured name for this type: the label stays empty.
-    }
-    window_->SetPrinterName(name);
+    window_->SetPrinterName(JovConfigWrapper::Instance().toPrinterName(control_->GetPrinterType()));
 }
 
 void menu_printersettings_presenter::Store() {
