@@ -337,6 +337,7 @@ class PrinterSettingsPresenter : public ::testing::Test {
         ASSERT_NE(control_->GetConnectWrapper(), nullptr) << "libjovconnect.so beside the tests";
         control_->SetCallTimeoutMs(4000);
         JovConfigWrapper::Instance().setSettingsRegistry(Arvo120DcfFileKey(), QString());
+        PrinterSetting::Instance().SetScale(1.0, 1.0);
         store_ = std::make_unique<DcfStore>(folder_.path());
         store_->Refresh();
         window_.resize(900, 700);
