@@ -185,6 +185,26 @@ TEST_F(PrinterSettingsForm, ReturnInAnEditMovesItsSliderWithinTheLimits) {
     SaveScreenshot(form_, "PrinterSettingsForm_ScaledX");
 }
 
+TEST_F(PrinterSettingsForm, TheEditsTakeTheDecimalPointUnderAGermanLocale) {
+    jov::testing::GermanLocale german;
+    if (!german.Active()) GTEST_SKIP() << "no German locale";
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    auto* form = new menu_PrinterSettings(&window_);
+    form->show();
+    auto* edit = form->findChild<QLineEdit*>("edit_xAxisScaling");
+    TypeAndReturn(edit, "2.5");
+    EXPECT_EQ(form->findChild<QSlider*>("slider_xAxisScaling")->value(), 25);
+    EXPECT_EQ(edit->text(), "2.5");
+    EXPECT_DOUBLE_EQ(form->GetXScalingPercent(), 2.5);
+    TypeAndReturn(edit, "1,5");  // the comma is refused: the value stands
+    EXPECT_EQ(form->findChild<QSlider*>("slider_xAxisScaling")->value(), 25);
+    form->SetScalingPercent(-1.2, 0.3);
+    EXPECT_EQ(edit->text(), "-1.2");
+    QLocale::setDefault(previous);
+    delete form;
+}
+
 TEST_F(PrinterSettingsForm, FocusSelectsAndLeavingWithoutReturnDropsTheText) {
     auto* edit = Child<QLineEdit>("edit_yAxisScaling");
     auto* slider = Child<QSlider>("slider_yAxisScaling");
