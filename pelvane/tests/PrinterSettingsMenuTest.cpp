@@ -497,6 +497,14 @@ TEST_F(PrinterSettingsPresenter, ShowingAndHidingKeepsTheStoredScale) {
     Child<QLineEdit>("edit_xAxisScaling")->setText("99");
     form_->hide();
     EXPECT_NEAR(setting.GetScale().width(), 1.044, 1e-9);
+
+    // A scale not read yet (0) shows and stores as 1, not as -5 %.
+    setting.SetScale(0.0, 0.0);
+    form_->show();
+    EXPECT_EQ(Child<QSlider>("slider_xAxisScaling")->value(), 0);
+    form_->hide();
+    EXPECT_DOUBLE_EQ(setting.GetScale().width(), 1.0);
+    EXPECT_DOUBLE_EQ(setting.GetScale().height(), 1.0);
 }
 
 TEST_F(PrinterSettingsPresenter, ImportsChecksAndDeletesCalibrationFiles) {

@@ -47,9 +47,14 @@ void menu_printersettings_presenter::Fill() {
     // changes while it is refilled and ends on the same entry.
     window_->SetDcfList(store_->Names(), store_->CurrentIndex());
     UpdateZGapCompensation(connected);
+    // Before the printer's settings are read the scale is 0; print-job
+    // production prints such a scale at 1, so the form shows 0 % for it
+    // instead of -5 %, which hiding would then store.
     const QSizeF scale = PrinterSetting::Instance().GetScale();
-    window_->SetScalingPercent(PrinterSetting::ScaleToPercentage(scale.width()),
-                               PrinterSetting::ScaleToPercentage(scale.height()));
+    const auto percent = [](double factor) {
+        return factor > 0 ? PrinterSetting::ScaleToPercentage(factor) : 0.0;
+    };
+    window_->SetScalingPercent(percent(scale.width()), percent(scale.height()));
     window_->SetPrinterName(JovConfigWrapper::Instance().toPrinterName(control_->GetPrinterType()));
 }
 
