@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
@@ -178,6 +179,7 @@ bool VexanFileWrapper::SaveVxnAsync(QString target) {
     projectMaker = scene != nullptr ? std::make_unique<ThreemfWriterMaker>(scene) : nullptr;
     abortFlag = false;
     cancelRequested = false;
+    timings = Timings();
     targetPath = target;
     phase = VexanFilePhase::StlSaving;
     queue->Enqueue([this] { SaveVxs(); });
@@ -296,15 +298,20 @@ void VexanFileWrapper::PostPhaseTask(VexanFilePhase after) {
 void VexanFileWrapper::SaveVxs() {
     if (abortFlag) return;
     qInfo() << "Start...";
+    QElapsedTimer clock;
+    clock.start();
     modelFile = std::make_unique<JovFile>(FileFormat(6));
     connect(modelFile.get(), &JovFile::signalSavePercentage, this,
             &VexanFileWrapper::OnSaveStlProgress);
     if (projectMaker) modelFile->SaveWithThreemfWriter(vxsTempPath, projectMaker.get());
+    timings.save = clock.nsecsElapsed() * 1e-9;
     qInfo() << "End.";
 }
 
 void VexanFileWrapper::SaveSvg(double layerHeight) {
     qInfo() << "Start...";
+    QElapsedTimer clock;
+    clock.start();
     try {
         if (IsSmartPeeling(printerType, resinData)) {
             qInfo() << "SmartPeeling ON";
@@ -338,6 +345,7 @@ void VexanFileWrapper::SaveSvg(double layerHeight) {
                 Fail(kErrorSlice);
         }
     }
+    timings.slice = clock.nsecsElapsed() * 1e-9;
     qInfo() << "End.";
 }
 
@@ -383,7 +391,11 @@ void VexanFileWrapper::SaveVxn() {
     }
     parser->SetModelOrigins(origins);
     parser->SetLowResolutionLimit(lsln);
-    if (!parser->Parse(paths, isLR)) {
+    QElapsedTimer clock;
+    clock.start();
+    const bool parsed = parser->Parse(paths, isLR);
+    timings.parse = clock.nsecsElapsed() * 1e-9;
+    if (!parsed) {
         // Layers that cannot be read are a failed slice to the user.
         qWarning() << "Failed to parse svg file.";
         Fail(kErrorSlice);
@@ -493,10 +505,12 @@ void VexanFileWrapper::SaveVxn() {
     lastPercent = 0;
     writer.reset(CreateVexanFile(settings, imageController.get(), powerTable.get(), parser.get()));
     writer->SetThreadNumber(threadCount > 0 ? threadCount : QThread::idealThreadCount());
+    clock.restart();
     const bool saved = writer->Save(targetPath, [this](int p) {
         Report(VexanFilePhase::Formatting, 30 + int(0.7f * float(p)));
         return !abortFlag.load();
     });
+    timings.write = clock.nsecsElapsed() * 1e-9;
     if (!saved) {
         const int code = writer->GetErrorCode();
         // A writer that failed without a code of its own still fails the job.

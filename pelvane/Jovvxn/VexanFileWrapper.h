@@ -71,6 +71,14 @@ class VexanFileWrapper : public QObject {
     /// Removes old "*.vxn" and "*.vxs" files from the temporary folder.
     static void DeleteTemporaryFilesBefore();
 
+    /// Seconds of the last job's steps as the pipeline ran them (for the
+    /// benchmarks and tools): the project save, the slice, the parse, the
+    /// writer's whole Save, and the writer's wait for the project save.
+    struct Timings {
+        double save = 0, slice = 0, parse = 0, write = 0, saveWait = 0;
+    };
+    Timings GetTimings() const { return timings; }
+
     VexanFilePhase GetPhase() const { return phase.load(); }
     bool IsAborted() const { return abortFlag.load(); }
 
@@ -140,4 +148,5 @@ class VexanFileWrapper : public QObject {
     QString slicerLibraryPath;
     QString thumbnailPath;
     int threadCount = 0;
+    Timings timings;
 };
