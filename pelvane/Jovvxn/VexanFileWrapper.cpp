@@ -96,6 +96,7 @@ VexanFileWrapper::~VexanFileWrapper() {
     destroying = true;
     abortFlag = true;
     queue.reset();
+    JoinProjectSave(true);
 }
 
 void VexanFileWrapper::SetProgressCallback(std::function<bool(VexanFilePhase, int)> callback) {
@@ -190,10 +191,12 @@ void VexanFileWrapper::Cancel() {
     qInfo() << "Cancel in State:" << VexanFilePhaseToString(int(phase.load()));
     cancelRequested = true;
     abortFlag = true;
+    {
+        // The project save may run in any phase.
+        std::lock_guard<std::mutex> lock(modelFileMutex);
+        if (modelFile) modelFile->Cancel();
+    }
     switch (phase.load()) {
-        case VexanFilePhase::StlSaving:
-            if (modelFile) modelFile->Cancel();
-            break;
         case VexanFilePhase::Slicing:
             if (slicer) slicer->StopSlice();
             break;
@@ -298,14 +301,43 @@ void VexanFileWrapper::PostPhaseTask(VexanFilePhase after) {
 void VexanFileWrapper::SaveVxs() {
     if (abortFlag) return;
     qInfo() << "Start...";
+    projectSaveFailed = false;
+    // The save reads only the project snapshot taken on the GUI thread and
+    // writes only its own file: it runs beside the next phases. Its file
+    // object lives on its thread, so the saver's signals reach it directly.
+    projectSave = std::thread([this] {
+        QElapsedTimer clock;
+        clock.start();
+        auto file = std::make_unique<JovFile>(FileFormat(6));
+        connect(file.get(), &JovFile::signalSavePercentage, this,
+                &VexanFileWrapper::OnSaveStlProgress);
+        connect(file.get(), &JovFile::signalSaveFailed, [this](int) { projectSaveFailed = true; });
+        JovFile* saving = file.get();
+        {
+            std::lock_guard<std::mutex> lock(modelFileMutex);
+            modelFile = std::move(file);
+        }
+        if (projectMaker && !abortFlag)
+            saving->SaveWithThreemfWriter(vxsTempPath, projectMaker.get());
+        else
+            projectSaveFailed = true;
+        timings.save = clock.nsecsElapsed() * 1e-9;
+        qInfo() << "Project saved.";
+    });
+    qInfo() << "End.";
+}
+
+bool VexanFileWrapper::JoinProjectSave(bool cancel) {
+    if (!projectSave.joinable()) return false;
+    if (cancel) {
+        std::lock_guard<std::mutex> lock(modelFileMutex);
+        if (modelFile) modelFile->Cancel();
+    }
     QElapsedTimer clock;
     clock.start();
-    modelFile = std::make_unique<JovFile>(FileFormat(6));
-    connect(modelFile.get(), &JovFile::signalSavePercentage, this,
-            &VexanFileWrapper::OnSaveStlProgress);
-    if (projectMaker) modelFile->SaveWithThreemfWriter(vxsTempPath, projectMaker.get());
-    timings.save = clock.nsecsElapsed() * 1e-9;
-    qInfo() << "End.";
+    projectSave.join();
+    timings.saveWait = clock.nsecsElapsed() * 1e-9;
+    return !projectSaveFailed.load() && QFileInfo::exists(vxsTempPath);
 }
 
 void VexanFileWrapper::SaveSvg(double layerHeight) {
@@ -350,13 +382,17 @@ void VexanFileWrapper::SaveSvg(double layerHeight) {
 }
 
 void VexanFileWrapper::Finish(bool aborted) {
+    JoinProjectSave(aborted);
     parser.reset();
     convertor.reset();
     imageController.reset();
     powerTable.reset();
     writer.reset();
     slicer.reset();
-    modelFile.reset();
+    {
+        std::lock_guard<std::mutex> lock(modelFileMutex);
+        modelFile.reset();
+    }
     dcf.reset();
     projectMaker.reset();
     QFile::remove(svgTempPath);
@@ -505,6 +541,7 @@ void VexanFileWrapper::SaveVxn() {
     lastPercent = 0;
     writer.reset(CreateVexanFile(settings, imageController.get(), powerTable.get(), parser.get()));
     writer->SetThreadNumber(threadCount > 0 ? threadCount : QThread::idealThreadCount());
+    writer->SetModelWait([this] { return JoinProjectSave(abortFlag.load()); });
     clock.restart();
     const bool saved = writer->Save(targetPath, [this](int p) {
         Report(VexanFilePhase::Formatting, 30 + int(0.7f * float(p)));
