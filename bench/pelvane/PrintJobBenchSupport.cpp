@@ -11,11 +11,14 @@
 #include <malloc.h>
 #include <sys/resource.h>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "Common/PathHelper.h"
 #include "Controller/Model/ModelObject.h"
@@ -281,8 +284,24 @@ bool WholeJob(const Printer& p, int threads, JobFigures& f, QString& error) {
         const double cpuBefore = ProcessCpuSeconds();
         QElapsedTimer clock;
         clock.start();
-        if (wrapper.SaveVxnAsync(target)) {
-            loop.exec();
+        // The resident size sampled through the job: the peak of each phase.
+        std::atomic<bool> sampling{true};
+        double phasePeak[4] = {0, 0, 0, 0};
+        std::thread sampler([&] {
+            while (sampling) {
+                const double rss = StatusMiB("VmRSS:");
+                double& peak = phasePeak[int(wrapper.GetPhase())];
+                peak = std::max(peak, rss);
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        });
+        const bool started = wrapper.SaveVxnAsync(target);
+        if (started) loop.exec();
+        sampling = false;
+        sampler.join();
+        f.slicePeakMiB = phasePeak[int(VexanFilePhase::Slicing)];
+        f.formatPeakMiB = phasePeak[int(VexanFilePhase::Formatting)];
+        if (started) {
             f.whole = clock.nsecsElapsed() * 1e-9;
             f.cpu = ProcessCpuSeconds() - cpuBefore;
             f.peakMiB = StatusMiB("VmHWM:");
@@ -334,6 +353,8 @@ void SetCounters(benchmark::State& state, const JobFigures& f, double encodeAlon
     state.counters["start_MiB"] = f.startMiB;
     state.counters["peak_MiB"] = f.peakMiB;
     state.counters["growth_MiB"] = f.peakMiB - f.startMiB;
+    state.counters["slice_peak_MiB"] = f.slicePeakMiB;
+    state.counters["format_peak_MiB"] = f.formatPeakMiB;
     if (encodeAlone > 0) {
         // Goal at 8 threads: whole <= 1.5 x encoding alone / 8.
         const double goal = 1.5 * encodeAlone / 8;

@@ -51,6 +51,9 @@ struct JobFigures {
     double save = 0, slice = 0, parse = 0, write = 0, saveWait = 0;
     double jobMiB = 0;
     double startMiB = 0, peakMiB = 0;  // resident at the start, and the peak
+    // The largest resident size sampled in the slicing and the formatting
+    // phases (every 10 ms).
+    double slicePeakMiB = 0, formatPeakMiB = 0;
 };
 bool WholeJob(const Printer& printer, int threads, JobFigures& figures, QString& error);
 

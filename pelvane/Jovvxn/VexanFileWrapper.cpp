@@ -321,6 +321,8 @@ void VexanFileWrapper::SaveVxs() {
             saving->SaveWithThreemfWriter(vxsTempPath, projectMaker.get());
         else
             projectSaveFailed = true;
+        // The snapshot served only the save.
+        projectMaker.reset();
         timings.save = clock.nsecsElapsed() * 1e-9;
         qInfo() << "Project saved.";
     });
@@ -365,10 +367,13 @@ void VexanFileWrapper::SaveSvg(double layerHeight) {
         return;
     }
     for (int i = 0; i < models.size(); ++i) {
-        const ModelSlice& m = models[i];
-        const int counts[1] = {int(m.corners.size() / 9)};
-        if (!slicer->Slice(ModelFilePath(i, "stl"), ModelFilePath(i, "svg"), m.corners.constData(),
-                           counts, 1)) {
+        ModelSlice& m = models[i];
+        const int counts[1] = {m.triangleCount};
+        const bool sliced = slicer->Slice(ModelFilePath(i, "stl"), ModelFilePath(i, "svg"),
+                                          m.corners.constData(), counts, 1);
+        // The layers are on disk now; the triangles are not needed again.
+        m.corners = QVector<double>();
+        if (!sliced) {
             qWarning() << "Failed to save svg file.";
             // A slice stopped by the user's cancel is no error to show.
             if (cancelRequested)
@@ -470,7 +475,7 @@ void VexanFileWrapper::SaveVxn() {
     const BuildArea area = BuildAreaOf(printerType);
     BoundingBox box;
     for (const ModelSlice& m : models) {
-        if (m.corners.isEmpty()) continue;
+        if (m.triangleCount == 0) continue;
         box = box.IsEmpty()
                   ? m.box
                   : BoundingBox(QVector3D(std::max(box.GetMax().x(), m.box.GetMax().x()),
