@@ -13,6 +13,7 @@
 #include "Common/PathHelper.h"
 #include "JovFile/LoadResult.h"
 #include "Jovvxn/DcfFile.h"
+#include "Jovvxn/JovFileWrapper.h"
 #include "Jovvxn/LayerImageController.h"
 #include "Jovvxn/PowerTableController.h"
 #include "Setting/ComponentVersions.h"
@@ -59,6 +60,31 @@ bool CopyBesideAndRename(const QString& source, const QString& target) {
     return true;
 }
 
+// Holds the process's job container for one build: from the job's creation
+// to its close no reader on another thread loads a job into it (they wait),
+// and the formatting library's threads write under this thread's hold.
+class ContainerHold {
+  public:
+    ContainerHold() {
+        try {
+            container_ = &JovFileWrapper::Instance();
+            container_->LockContainer();
+        } catch (const char* message) {
+            // The formatting library cannot work without it either.
+            qWarning() << message;
+            container_ = nullptr;
+        }
+    }
+    ~ContainerHold() {
+        if (container_) container_->UnlockContainer();
+    }
+    ContainerHold(const ContainerHold&) = delete;
+    ContainerHold& operator=(const ContainerHold&) = delete;
+
+  private:
+    JovFileWrapper* container_ = nullptr;
+};
+
 }  // namespace
 
 VexanFile::VexanFile(VexanFileSettings settings, LayerImageController* imageController,
@@ -84,6 +110,7 @@ bool VexanFile::Save(const QString& targetPath, const ProgressCallback& progress
         return false;
     }
     const QByteArray name = PrinterName(settings.printerType).toUtf8();
+    const ContainerHold hold;
     errorCode |= library->API_Initial(
         name.constData(), unsigned(layerCount), unsigned(settings.reserved), settings.IsDcfMode,
         powerTable->GetBaseLayerCount(), powerTable->GetIntermediateLayerCount(), settings.tank);
