@@ -432,6 +432,7 @@ void VexanFileWrapper::SaveVxn() {
     }
     parser->SetModelOrigins(origins);
     parser->SetLowResolutionLimit(lsln);
+    parser->SetThreadCount(threadCount > 0 ? threadCount : QThread::idealThreadCount());
     QElapsedTimer clock;
     clock.start();
     const bool parsed = parser->Parse(paths, isLR);
