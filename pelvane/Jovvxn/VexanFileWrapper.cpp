@@ -500,6 +500,8 @@ void VexanFileWrapper::SaveVxn() {
             area.platform, imageSize, origin, maximum, dcfScale, tableScale, multiplier, offset);
     convertor->SetScaleCompensation(printScale.width(), printScale.height());
     imageController = CreateLayerImageController(parser.get(), convertor.get(), resinData.quality);
+    // Each layer is drawn once: its outlines go as soon as it is drawn.
+    imageController->ReleaseLayersOnceDrawn(&parser->GetLayers());
 
     std::string fileVersion, resinName, resinMode;
     try {
