@@ -103,7 +103,9 @@ bool GenerateLayerBase::GenerateLayerImage(int width, int rows, int layerIndex,
     if (pixels == nullptr || width <= 0 || rows <= 0 || extraBytes < 0) return false;
     if (uint64_t(byteCount) < uint64_t(width) * uint64_t(rows) * 4) return false;
 
-    LayerRaster raster;
+    // One raster per thread, reused for every layer it generates: no buffer
+    // of the image's size is allocated and freed per layer.
+    thread_local LayerRaster raster;
     LayerRowInfo info = ScanLayerRows(pixels, width, rows, extraBytes, invert, raster);
     if (!CropToContentRows()) {
         info.firstRow = 0;
@@ -121,7 +123,6 @@ bool GenerateLayerBase::GenerateLayerImage(int width, int rows, int layerIndex,
         // A layer the encoder could not encode is reported, never written empty.
         if (compressed == nullptr) return false;
     }
-    raster = LayerRaster();
 
     auto write = [this, info = std::move(info), layerIndex, compressed, size, callback,
                   laserSetting, framework]() {
