@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cmath>
 #include <mutex>
+#include <thread>
 
 #include "BindingTestSupport.h"
 #include "Common/PathHelper.h"
@@ -18,6 +19,7 @@
 #include "Controller/Scene/SceneSetting.h"
 #include "Engine/Model/MeshUploader.h"
 #include "Jovvxn/DefaultResinData.h"
+#include "Jovvxn/VexanFileReader.h"
 #include "Setting/ComponentVersions.h"
 #include "Setting/PrinterSetting.h"
 #include "jovfile/JovFile.h"
@@ -269,6 +271,78 @@ TEST_F(VexanFileWrapperTest, BuildsAJobForEveryFamilyThroughTheRealSlicer) {
         EXPECT_LE(layers, int(std::ceil(2.0 / height - 1e-6)));
         ::Close();
     }
+}
+
+TEST_F(VexanFileWrapperTest, AJobOpenedOnAnotherThreadWhileOneIsBuiltLeavesBothRight) {
+    // A finished job to open, then a longer one built while it is opened.
+    PrinterSetting::Instance().SetPrinterType(4);
+    SceneSetting::Instance()->SetPlatformSize(64, 40, 120);
+    const QString other = target + QStringLiteral(".other.vxn");
+    int otherLayers = 0;
+    {
+        JobRun run;
+        auto w = Make(4, {Box({0, 0, 0}, {6, 4, 2})}, run);
+        w->SetSlicerLibraryPath(QString());
+        ASSERT_TRUE(w->SaveVxnAsync(other));
+        WaitFinished(run);
+        ASSERT_EQ(run.finished.load(), 1);
+        ASSERT_FALSE(run.aborted.load());
+        VexanFileReader reader;
+        ASSERT_EQ(0, reader.Load(other));
+        QString model, tank, hardwareId, word;
+        float height = 0, seconds = 0, resin = 0;
+        int quality = 0, calibrated = 0;
+        reader.GetPrintInfo2(otherLayers, model, tank, hardwareId, height, quality, word, seconds,
+                             resin, calibrated);
+        EXPECT_GE(otherLayers, 20);
+    }
+    scene->ResetScene();
+    JobRun run;
+    auto w = Make(4, {Box({0, 0, 0}, {20, 20, 15})}, run);
+    w->SetSlicerLibraryPath(QString());
+    std::atomic<bool> layersStarted{false};
+    w->SetProgressCallback([&](VexanFilePhase phase, int) {
+        if (phase == VexanFilePhase::Formatting) layersStarted = true;
+        return true;
+    });
+    ASSERT_TRUE(w->SaveVxnAsync(target));
+    // Opened again and again on another thread from the first layers on.
+    std::atomic<bool> stop{false};
+    std::atomic<int> opened{0}, wrong{0};
+    std::thread opener([&] {
+        while (!layersStarted) QThread::msleep(1);
+        while (!stop) {
+            VexanFileReader reader;
+            int layers = 0, quality = 0, calibrated = 0;
+            QString model, tank, hardwareId, word;
+            float height = 0, seconds = 0, resin = 0;
+            if (reader.Load(other) == 0) {
+                reader.GetPrintInfo2(layers, model, tank, hardwareId, height, quality, word,
+                                     seconds, resin, calibrated);
+                reader.Close();
+                ++(layers == otherLayers ? opened : wrong);
+            } else {
+                ++wrong;
+            }
+        }
+    });
+    WaitFinished(run);
+    stop = true;
+    opener.join();
+    QFile::remove(other);
+    ASSERT_EQ(run.finished.load(), 1);
+    EXPECT_FALSE(run.aborted.load());
+    EXPECT_TRUE(run.errors.isEmpty()) << run.errors.value(0);
+    EXPECT_GE(opened.load(), 1);
+    EXPECT_EQ(wrong.load(), 0);
+    VexanFileReader reader;
+    ASSERT_EQ(0, reader.Load(target));
+    int layers = 0, quality = 0, calibrated = 0;
+    QString model, tank, hardwareId, word;
+    float height = 0, seconds = 0, resin = 0;
+    reader.GetPrintInfo2(layers, model, tank, hardwareId, height, quality, word, seconds, resin,
+                         calibrated);
+    EXPECT_GE(layers, 100);
 }
 
 TEST_F(VexanFileWrapperTest, NotEnoughMemoryStartsNothingAndOldFilesGoWhenAJobStarts) {
