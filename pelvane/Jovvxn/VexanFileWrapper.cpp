@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QThread>
 
 #include <algorithm>
@@ -35,6 +36,7 @@
 #include "Jovvxn/VexanFileRules.h"
 #include "Jovvxn/VexanFile_AV120.h"
 #include "Setting/PrinterSetting.h"
+#include "View/PrinterSetting/OpenModeProfileParser.h"
 
 namespace {
 
@@ -119,6 +121,26 @@ QSize VexanFileWrapper::GetImageSize(int type, int quality) {
     if (type == 2) return QSize(3552, 3552 * m);
     if (type == 5) return QSize(1920, 1080);
     return QSize(1280, 800);
+}
+
+QSizeF VexanFileWrapper::PrintScaleOf(const ResinData& resin) {
+    QSizeF scale;
+    if (resin.resin == kProfessionalResin && !resin.profilePath.isEmpty()) {
+        const QPair<QString, QString> percent =
+            OpenModeProfileParser::ProfileScale(resin.profilePath);
+        // Unreadable texts count as 0 %, as an unreadable profile does.
+        scale = QSizeF(PrinterSetting::PercentageToScale(QLocale::c().toDouble(percent.first)),
+                       PrinterSetting::PercentageToScale(QLocale::c().toDouble(percent.second)));
+    } else {
+        scale = PrinterSetting::Instance().GetScale();
+    }
+    // Before the printer's settings are read the scale is 0, which would
+    // shrink every layer to nothing.
+    if (!(scale.width() > 0) || !(scale.height() > 0)) {
+        qWarning() << "No print scale set; printing at 1.";
+        scale = QSizeF(1, 1);
+    }
+    return scale;
 }
 
 bool VexanFileWrapper::IsSmartPeeling(int type, const ResinData& resin) {
@@ -455,19 +477,10 @@ void VexanFileWrapper::SaveVxn() {
     if (printerType == 1) powerTable->SetSolidMode(PrinterSetting::Instance().GetSolidMode());
     powerTable->LoadTable(resinData);
 
-    // The open-mode profile store is not part of this build: a job with a
-    // profile ends with the profile error of the power table, so the user's
-    // scale serves every job that goes on.
-    QSizeF printScale = PrinterSetting::Instance().GetScale();
-    // Before the printer's settings are read the scale is 0, which would
-    // shrink every layer to nothing.
-    if (!(printScale.width() > 0) || !(printScale.height() > 0)) {
-        qWarning() << "No print scale set; printing at 1.";
-        printScale = QSizeF(1, 1);
-    }
+    const QSizeF printScale = PrintScaleOf(resinData);
     const QSizeF dcfScale(dcf->scaleX, dcf->scaleY);
     QSizeF tableScale = powerTable->GetScale();
-    if (printerType == 5 && resinData.resin == 10 && resinData.tankType == 0)
+    if (printerType == 5 && resinData.resin == kProfessionalResin && resinData.tankType == 0)
         tableScale = QSizeF(1.0034, 1.0053);
     qInfo() << QStringLiteral("Scaling: (%1,%2,%3)")
                    .arg(SizeToString(printScale), SizeToString(dcfScale), SizeToString(tableScale));

@@ -97,6 +97,10 @@ class VexanFileWrapper : public QObject {
     static int GetMultiplier(int printerType, int quality);
     static QSize GetImageSize(int printerType, int quality);
     static bool IsSmartPeeling(int printerType, const ResinData& resin);
+    /// The user's print scale: for the open-mode resin with a profile, the
+    /// profile's "SX" and "SY" percentages; otherwise the printer setting's
+    /// scale. A scale that is not above 0 (not read yet) prints at 1.
+    static QSizeF PrintScaleOf(const ResinData& resin);
     /// 64-bit bytes a job needs: the larger of the layer images (one per
     /// thread plus one) and 360 bytes a triangle of the largest model.
     static quint64 RequiredMemory(int printerType, int quality, int threads, int maxTriangles);

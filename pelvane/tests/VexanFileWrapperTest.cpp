@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QJsonObject>
 #include <QLibrary>
 #include <QThread>
 
@@ -20,6 +21,7 @@
 #include "Engine/Model/MeshUploader.h"
 #include "Jovvxn/DefaultResinData.h"
 #include "Jovvxn/VexanFileReader.h"
+#include "OpenModeTestSupport.h"
 #include "Setting/ComponentVersions.h"
 #include "Setting/PrinterSetting.h"
 #include "jovfile/JovFile.h"
@@ -398,4 +400,36 @@ TEST(VexanFileWrapperRules, ImageSizesMultipliersSmartPeelingAndMemory) {
     // 65 Arvo150 vR layer images pass 4 GiB; the count must not wrap.
     EXPECT_EQ(VexanFileWrapper::RequiredMemory(2, 1, 64, 0), 65ull * 3552 * 7104 * 4);
     EXPECT_EQ(VexanFileWrapper::RequiredMemory(5, 0, 1, 20'000'000), 360ull * 20'000'000);
+}
+
+TEST(VexanFileWrapperRules, PrintScaleComesFromTheProfileOnlyForTheOpenModeResin) {
+    openmode_test::ProfileFolder folder;
+    ASSERT_TRUE(folder.Put("plus2minus1", QJsonObject{{"SX", "2"}, {"SY", "-1"}}));
+    ASSERT_TRUE(folder.PutText("damaged", "not a profile"));
+    PrinterSetting::Instance().SetScale(1.01, 0.98);
+    struct Case {
+        int resin;
+        QString profile;
+        QSizeF scale;
+    };
+    const Case cases[] = {
+        {kProfessionalResin, folder.File("plus2minus1"), {1.02, 0.99}},
+        {kProfessionalResin, folder.File("damaged"), {1.0, 1.0}},
+        {kProfessionalResin, folder.File("missing"), {1.0, 1.0}},
+        {kProfessionalResin, QString(), {1.01, 0.98}},
+        {2, folder.File("plus2minus1"), {1.01, 0.98}},
+    };
+    for (const Case& c : cases) {
+        ResinData resin;
+        resin.resin = c.resin;
+        resin.profilePath = c.profile;
+        const QSizeF scale = VexanFileWrapper::PrintScaleOf(resin);
+        EXPECT_NEAR(scale.width(), c.scale.width(), 1e-9)
+            << c.resin << " " << c.profile.toStdString();
+        EXPECT_NEAR(scale.height(), c.scale.height(), 1e-9)
+            << c.resin << " " << c.profile.toStdString();
+    }
+    PrinterSetting::Instance().SetScale(0, 0);
+    EXPECT_EQ(VexanFileWrapper::PrintScaleOf(ResinData()), QSizeF(1, 1)) << "not read yet";
+    PrinterSetting::Instance().SetScale(1.0, 1.0);
 }
