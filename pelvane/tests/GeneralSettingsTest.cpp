@@ -126,6 +126,17 @@ TEST_F(SettingsPanels, EditorIgnoresTheWheelAndALanguageChangeRefillsTheRows) {
     EXPECT_EQ(EditorSetting::Instance()->GetUnits(), EditorSetting::MM);
 }
 
+TEST_F(SettingsPanels, EditorNoteFitsItsOneLineInEveryLanguage) {
+    for (int index = 0; index < 9; ++index) {
+        SetLanguage(index);
+        menu_EditorSettings panel;
+        auto* note = panel.findChild<QLabel*>("label_SizeOBJ");
+        const int room = note->width() - 2 * note->margin();
+        EXPECT_LE(note->fontMetrics().horizontalAdvance(note->text()), room)
+            << Translation::LanguageFileName(index).toStdString();
+    }
+}
+
 TEST_F(SettingsPanels, EditorKeepsAStoredUnitsValueThatIsNoRow) {
     EditorSetting* setting = EditorSetting::Instance();
     setting->SetUnits(static_cast<EditorSetting::Units>(2));
