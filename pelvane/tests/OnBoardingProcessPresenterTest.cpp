@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "Common/JovConfigWrapper.h"
 #include "Common/JovResinSettingsWrapper.h"
 #include "Common/Translation.h"
+#include "Setting/PrinterSetting.h"
 #include "WindowTestSupport.h"
 
 namespace {
@@ -124,4 +126,32 @@ TEST(OnBoardingProcessPresenter, TanksAndTheProfessionalMaterialFollowThePrinter
     ultrafine.SelectMaterial(professional == 0 ? 1 : 0);
     EXPECT_EQ(ultrafine.GetProfileCount(), 0);
     JovResinSettingsWrapper::Instance().SetProfessional(false);
+}
+
+TEST(OnBoardingProcessPresenter, ApplyingStoresTheModelAndTheSolidRule) {
+    pelvane_test::ScratchEnvironment env;
+    OnBoardingProcessPresenter model(nullptr);
+    model.LoadCurrentSetting(VirtualPrinter(PrinterType(1)), ResinData());
+    // Find a material of the Zerin 1.0A that has the solid code 14.
+    int solidCode = -1;
+    for (int m = 0; m < model.GetMaterialCount() && solidCode < 0; ++m) {
+        model.SelectMaterial(m);
+        for (int i = 0; i < model.GetResinModelCount() && solidCode < 0; ++i)
+            if (model.GetResinModelText(i) == MaterialCodeToText(14)) solidCode = i;
+    }
+    ASSERT_GE(solidCode, 0) << "a Zerin 1.0A material has the solid code";
+    model.SelectResinModel(solidCode);
+    EXPECT_TRUE(model.IsSolidModeAvailable());
+    model.ApplySetting();
+    EXPECT_TRUE(PrinterSetting::Instance().GetSolidMode());
+    model.SelectResinModel(solidCode == 0 ? 1 : 0);
+    if (model.GetResinData().materialCode != 14) {
+        EXPECT_FALSE(model.IsSolidModeAvailable());
+        model.ApplySetting();
+        EXPECT_FALSE(PrinterSetting::Instance().GetSolidMode());
+    }
+    EXPECT_FALSE(PrinterSetting::Instance().GetSmoothMode()) << "no smooth edges on a Zerin 1.0A";
+    EXPECT_EQ(
+        JovConfigWrapper::Instance().getSettingsRegistry(QStringLiteral("DefaultModel"), QString()),
+        JovConfigWrapper::Instance().toPrinterName(1));
 }
