@@ -163,3 +163,13 @@ png(R + 'btn_dropdown_disable.png', 12, 8, chevron(grey, True))
 png(R + 'btn_viewlist.png', 12, 8, chevron((150, 150, 150, 255), True))
 png(R + 'btn-eye-normal.png', 24, 24, eye((150, 150, 150, 255), False))
 png(R + 'btn-eye-close-normal.png', 24, 24, eye((150, 150, 150, 255), True))
+def checkbox(checked):
+    def f(x, y, w, h):
+        edge = x == 0 or y == 0 or x == w - 1 or y == h - 1
+        if not checked: return (150, 150, 150, 255) if edge else (255, 255, 255, 255)
+        # a white tick on the blue box
+        tick = (3 <= x <= 5 and abs(y - (x + 4)) <= 1) or (5 <= x <= 10 and abs(y - (14 - x)) <= 1)
+        return (255, 255, 255, 255) if tick else blue
+    return f
+png(R + 'check-box-checked.png', 14, 14, checkbox(True))
+png(R + 'check-box-uncheck.png', 14, 14, checkbox(False))
