@@ -2,11 +2,11 @@
 // exports (layers and bytes per second), and the latency of one status query.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "ChosenSimulator.h"
 #include "jovconnect/JovConnect.h"
 #include "jovfile/JovFile.h"
 #include "testing/PrinterSimulator.h"
@@ -22,14 +22,7 @@ struct Rig {
         jov::testing::PrinterSimulator::Options options;
         options.credits = {256 * 1024};
         simulator = std::make_unique<jov::testing::PrinterSimulator>(options);
-        ok = simulator->Start();
-        setenv("JOV_CONNECT_BROADCAST_ADDRESS", "127.0.0.1", 1);
-        API_Initial();
-        API_SetUpdPort(simulator->UdpPort());
-        char id[128];
-        char* ids[] = {id};
-        int count = 1;
-        ok = ok && API_GetDeviceList(1, ids, &count, 128, 200) == 0 && API_ChooseDevice(1, 0) == 0;
+        ok = simulator->Start() && jov::bench::ChooseSimulator(*simulator);
         path = folder.File("bench.vxn");
         ok = ok && Create("1.0", "NA", "NA", "0.1", 1, kLayers, 0, 0, 0, 1, "Zerin 1.0", 0, 0.05f,
                           1, "600", 0) == 0;

@@ -3,10 +3,10 @@
 // of the same job (bench/common/SendJob.h).
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 
+#include "ChosenSimulator.h"
 #include "SendJob.h"
 #include "jovconnect/JovConnect.h"
 #include "testing/PrinterSimulator.h"
@@ -18,14 +18,7 @@ struct Rig {
     Rig() {
         simulator =
             std::make_unique<jov::testing::PrinterSimulator>(jov::bench::SendJobSimulatorOptions());
-        ok = simulator->Start();
-        setenv("JOV_CONNECT_BROADCAST_ADDRESS", "127.0.0.1", 1);
-        API_Initial();
-        API_SetUpdPort(simulator->UdpPort());
-        char id[128];
-        char* ids[] = {id};
-        int count = 1;
-        ok = ok && API_GetDeviceList(1, ids, &count, 128, 200) == 0 && API_ChooseDevice(1, 0) == 0;
+        ok = simulator->Start() && jov::bench::ChooseSimulator(*simulator);
         path = folder.File("send-100mb.vxn");
         ok = ok && jov::bench::MakeSendJob(path);
     }

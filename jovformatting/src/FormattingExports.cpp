@@ -254,6 +254,15 @@ JOV_API int API_GenerateLayerDataThread3(int layerIndex, int imageIndex, const v
     });
 }
 
+JOV_API int API_GenerateLayerDataThread4(int layerIndex, int imageIndex, void* image, int byteCount,
+                                         JovFormattingDrawLayer draw, void* context,
+                                         JovFormattingProgress progress) {
+    return Forward([&](FormattingFramework& f) {
+        return f.GenerateLayerDataThread4(layerIndex, imageIndex, image, byteCount, draw, context,
+                                          progress);
+    });
+}
+
 JOV_API int API_GetAvailableImageIndex(int timeoutMs) {
     return Forward([&](FormattingFramework& f) { return f.GetAvailableImageIndex(timeoutMs); });
 }

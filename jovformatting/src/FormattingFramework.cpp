@@ -325,17 +325,42 @@ int FormattingFramework::GenerateLayerDataThread3(int layerIndex, int imageIndex
                                                   FormattingProgress progress) {
     if (!LayerIndexInRange(layerIndex) || byteCount < 1) return 1;
     LayerThreadPool* pool = threadPool_.get();
-    pool->Submit([this, pool, layerIndex, imageIndex, pixels, byteCount, progress] {
+    const uint64_t ticket = writeTurns_.Take();
+    pool->Submit([this, pool, layerIndex, imageIndex, pixels, byteCount, progress, ticket] {
         const PrinterFileInfo& f = *fileInfo_;
         if (!core_->GenerateLayer(layerIndex, f.imageWidth, f.imageHeight, pixels,
                                   static_cast<unsigned>(byteCount), f.imageMode, false, progress,
-                                  this)) {
+                                  this, &writeTurns_, ticket, &failedLayers_)) {
             ++failedLayers_;
+            writeTurns_.Commit(ticket, nullptr);
         }
         // The buffer goes back whether the layer succeeded or not.
         pool->PushFreeImageIndex(imageIndex);
         pool->SignalIndexAvailable();
     });
+    return 0;
+}
+
+int FormattingFramework::GenerateLayerDataThread4(int layerIndex, int imageIndex, void* pixels,
+                                                  int byteCount,
+                                                  int (*draw)(void*, int, void*, int),
+                                                  void* context, FormattingProgress progress) {
+    if (!LayerIndexInRange(layerIndex) || byteCount < 1 || draw == nullptr) return 1;
+    LayerThreadPool* pool = threadPool_.get();
+    const uint64_t ticket = writeTurns_.Take();
+    pool->Submit(
+        [this, pool, layerIndex, imageIndex, pixels, byteCount, draw, context, progress, ticket] {
+            const PrinterFileInfo& f = *fileInfo_;
+            if (draw(context, layerIndex, pixels, byteCount) != 0 ||
+                !core_->GenerateLayer(layerIndex, f.imageWidth, f.imageHeight, pixels,
+                                      static_cast<unsigned>(byteCount), f.imageMode, false,
+                                      progress, this, &writeTurns_, ticket, &failedLayers_)) {
+                ++failedLayers_;
+                writeTurns_.Commit(ticket, nullptr);
+            }
+            pool->PushFreeImageIndex(imageIndex);
+            pool->SignalIndexAvailable();
+        });
     return 0;
 }
 

@@ -80,6 +80,10 @@ class FormattingFramework : public IFormattingFramework, public ILowResoSwitch {
     void SetThreadNumber(int count) override;
     int GenerateLayerDataThread3(int layerIndex, int imageIndex, const void* pixels, int byteCount,
                                  FormattingProgress progress) override;
+    /// Not in the interface's slots: the export of the same name.
+    int GenerateLayerDataThread4(int layerIndex, int imageIndex, void* pixels, int byteCount,
+                                 int (*draw)(void*, int, void*, int), void* context,
+                                 FormattingProgress progress);
     int GetAvailableImageIndex(int timeoutMs) override;
     int WaitAllThreads2(int timeoutMs) override;
     int Close() override;
@@ -117,6 +121,7 @@ class FormattingFramework : public IFormattingFramework, public ILowResoSwitch {
     std::vector<std::thread> layerThreads_;
     std::unique_ptr<LayerThreadPool> threadPool_;
     std::atomic<int> failedLayers_{0};
+    WriteTurns writeTurns_;
 };
 
 }  // namespace JovFormatting

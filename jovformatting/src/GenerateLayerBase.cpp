@@ -98,11 +98,14 @@ bool GenerateLayerBase::GenerateLayerImage(int width, int rows, int layerIndex,
                                            const unsigned char* pixels, unsigned byteCount,
                                            int extraBytes, bool invert, ProgressCallback callback,
                                            LaserSettingBase* laserSetting,
-                                           ILowResoSwitch* framework) {
+                                           ILowResoSwitch* framework, WriteTurns* turns,
+                                           uint64_t ticket, std::atomic<int>* writeFailures) {
     if (pixels == nullptr || width <= 0 || rows <= 0 || extraBytes < 0) return false;
     if (uint64_t(byteCount) < uint64_t(width) * uint64_t(rows) * 4) return false;
 
-    LayerRaster raster;
+    // One raster per thread, reused for every layer it generates: no buffer
+    // of the image's size is allocated and freed per layer.
+    thread_local LayerRaster raster;
     LayerRowInfo info = ScanLayerRows(pixels, width, rows, extraBytes, invert, raster);
     if (!CropToContentRows()) {
         info.firstRow = 0;
@@ -121,13 +124,21 @@ bool GenerateLayerBase::GenerateLayerImage(int width, int rows, int layerIndex,
         if (compressed == nullptr) return false;
     }
 
-    std::lock_guard<std::mutex> lock(writeMutex_);
-    if (framework) framework->SwitchLowResoTable(layerIndex);
-    if (laserSetting) laserSetting->ApplyLayerRecord(static_cast<unsigned>(layerIndex));
-    const bool result = WriteLayerData(info, layerIndex, compressed, size, callback);
-    free_memory(compressed);
-    compressedTotal += size;
-    return result;
+    auto write = [this, info = std::move(info), layerIndex, compressed, size, callback,
+                  laserSetting, framework]() {
+        std::lock_guard<std::mutex> lock(writeMutex_);
+        if (framework) framework->SwitchLowResoTable(layerIndex);
+        if (laserSetting) laserSetting->ApplyLayerRecord(static_cast<unsigned>(layerIndex));
+        const bool result = WriteLayerData(info, layerIndex, compressed, size, callback);
+        free_memory(compressed);
+        compressedTotal += size;
+        return result;
+    };
+    if (turns == nullptr) return write();
+    turns->Commit(ticket, [write = std::move(write), writeFailures]() mutable {
+        if (!write() && writeFailures) ++*writeFailures;
+    });
+    return true;
 }
 
 void GenerateLayerBase::SetDcfTable(const unsigned char* values, int width, int height) {

@@ -2,12 +2,14 @@
 // One layer image of a job turned into one compressed layer of the
 // container: scan, crop, calibrate and compress in parallel, then write one
 // layer at a time under the generator's write lock.
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "JobContainer.h"
+#include "LayerThreadPool.h"
 
 namespace JovFormatting {
 
@@ -70,10 +72,15 @@ class GenerateLayerBase {
     /// Generates and writes one layer. False for a null or short pixel
     /// buffer (byteCount below width x rows x 4), a bad size, a failed
     /// compression or a layer the container refused; nothing is written then.
+    /// With turns, the write step is handed to turns under the ticket once
+    /// the layer is compressed, and true means handed over (a refused write
+    /// then counts in writeFailures); after false the caller still commits
+    /// the ticket. The pixels are no longer read once this returns.
     bool GenerateLayerImage(int width, int rows, int layerIndex, const unsigned char* pixels,
                             unsigned byteCount, int extraBytes, bool invert,
                             ProgressCallback callback, LaserSettingBase* laserSetting,
-                            ILowResoSwitch* framework);
+                            ILowResoSwitch* framework, WriteTurns* turns = nullptr,
+                            uint64_t ticket = 0, std::atomic<int>* writeFailures = nullptr);
 
     void SetDcfTable(const unsigned char* values, int width, int height);
     void ResetDcfTable();

@@ -45,7 +45,8 @@ class JovFmt {
                            int extraBytes, bool invert, ProgressCallback callback);
     bool GenerateLayer(int layer, int width, int height, const void* data, unsigned byteCount,
                        int extraBytes, bool invert, ProgressCallback callback,
-                       ILowResoSwitch* framework);
+                       ILowResoSwitch* framework, WriteTurns* turns = nullptr, uint64_t ticket = 0,
+                       std::atomic<int>* writeFailures = nullptr);
 
     double GetPrintTime();
     double GetResinConsumption();

@@ -61,21 +61,15 @@ int LayerThreadPool::PopFreeImageIndex(int timeoutMs) {
 }
 
 bool LayerThreadPool::WaitIdle(int timeoutMs) {
-    int waited = 0;
-    for (;;) {
-        if (tasks_.Size() == 0) {
-            const int count = WorkerCount();
-            StopWorkers();
-            StartWorkers(count);
-            return true;
-        }
-        for (;;) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(idlePollMs));
-            if (tasks_.Size() == 0) break;
-            waited += idlePollMs;
-            if (waited > timeoutMs) return false;
-        }
-    }
+    // Whole polls of idlePollMs, as many as the time-out holds plus one.
+    const int polls = (timeoutMs < 0 ? 0 : timeoutMs / idlePollMs) + 1;
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(polls * idlePollMs);
+    if (!tasks_.WaitEmpty(deadline)) return false;
+    const int count = WorkerCount();
+    StopWorkers();
+    StartWorkers(count);
+    return true;
 }
 
 void LayerThreadPool::StopWorkers() {

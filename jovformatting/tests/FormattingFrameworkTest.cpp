@@ -324,3 +324,53 @@ TEST(FormattingFramework, CalibrationTableAppliesOnlyWhenSwitchedOnAtInitial) {
             << calibration;
     }
 }
+
+TEST(FormattingFramework, PooledLayersAreDrawnOnThePoolAndWrittenInTheOrderQueued) {
+    // The early layers take longest to draw, so they finish last.
+    struct Drawing {
+        std::vector<unsigned char> pixels;
+        std::thread::id caller;
+        std::atomic<int> onCaller{0};
+        int failing = -1;
+    };
+    const auto draw = [](void* context, int layer, void* image, int byteCount) {
+        auto& d = *static_cast<Drawing*>(context);
+        if (std::this_thread::get_id() == d.caller) ++d.onCaller;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10 * (8 - layer)));
+        std::copy_n(d.pixels.begin(), std::min<std::size_t>(d.pixels.size(), byteCount),
+                    static_cast<unsigned char*>(image));
+        return layer == d.failing ? 1 : 0;
+    };
+    for (const int failing : {-1, 5}) {
+        Job job;
+        ASSERT_EQ(0, job.framework.Initial("Brisa100 vR", 8, 0, false, 0, 0, 0));
+        job.framework.SetThreadNumber(4);
+        Drawing d;
+        d.pixels = test::DiscLayer(1280, 800, 200);
+        d.caller = std::this_thread::get_id();
+        d.failing = failing;
+        std::vector<std::vector<unsigned char>> buffers(
+            4, std::vector<unsigned char>(d.pixels.size()));
+        for (int i = 0; i < 8; ++i) {
+            const int b = i < 4 ? i : job.framework.GetAvailableImageIndex(60000);
+            ASSERT_GE(b, 0);
+            ASSERT_EQ(
+                0, job.framework.GenerateLayerDataThread4(i, b, buffers[std::size_t(b)].data(),
+                                                          int(d.pixels.size()), draw, &d, nullptr));
+        }
+        EXPECT_EQ(0, job.framework.WaitAllThreads2(200000));
+        EXPECT_EQ(0, d.onCaller.load());
+        std::vector<int> order;
+        for (const auto& l : job.container.layers) order.push_back(l.index);
+        std::vector<int> expected;
+        for (int i = 0; i < 8; ++i)
+            if (i != failing) expected.push_back(i);
+        EXPECT_EQ(expected, order) << failing;
+        EXPECT_EQ(failing < 0 ? 0 : 7, job.framework.GeneratePrintFile()) << failing;
+    }
+    Job job;
+    ASSERT_EQ(0, job.framework.Initial("Brisa100 vR", 1, 0, false, 0, 0, 0));
+    std::vector<unsigned char> buffer(16);
+    EXPECT_EQ(1, job.framework.GenerateLayerDataThread4(0, 0, buffer.data(), 16, nullptr, nullptr,
+                                                        nullptr));
+}

@@ -137,6 +137,14 @@ int Formatting::API_GenerateLayerDataThread3(unsigned layer, unsigned image, con
     return f != nullptr ? f(layer, image, bits, byteCount, progress) : -1;
 }
 
+int Formatting::API_GenerateLayerDataThread4(unsigned layer, unsigned image, void* bits,
+                                             unsigned byteCount, DrawLayer draw, void* context,
+                                             LayerProgress progress) const {
+    using F = int (*)(unsigned, unsigned, void*, unsigned, DrawLayer, void*, LayerProgress);
+    auto f = Resolve<F>("API_GenerateLayerDataThread4");
+    return f != nullptr ? f(layer, image, bits, byteCount, draw, context, progress) : -1;
+}
+
 int Formatting::API_WaitAllThreads2(int timeoutMs) const {
     auto f = Resolve<int (*)(int)>("API_WaitAllThreads2");
     return f != nullptr ? f(timeoutMs) : -1;

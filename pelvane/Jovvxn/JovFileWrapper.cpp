@@ -158,6 +158,12 @@ void JovFileWrapper::LockContainer() const {
     if (auto f = Resolve<decltype(&::LockContainer)>("LockContainer")) f();
 }
 
+int JovFileWrapper::TryLockContainer(int timeoutMs) const {
+    if (auto f = Resolve<decltype(&::TryLockContainer)>("TryLockContainer")) return f(timeoutMs);
+    LockContainer();
+    return 0;
+}
+
 void JovFileWrapper::UnlockContainer() const {
     if (auto f = Resolve<decltype(&::UnlockContainer)>("UnlockContainer")) f();
 }

@@ -47,6 +47,10 @@ class JovFileWrapper : public LibraryBinding {
     /// The container's process-wide lock for the calling thread (recursive);
     /// a reader holds it from its load to its close.
     void LockContainer() const;
+    /// The same waiting at most timeoutMs: 0 taken, 6 when another owner
+    /// (a job being built, another reader) held it all that time; without
+    /// the export it waits as LockContainer does.
+    int TryLockContainer(int timeoutMs) const;
     void UnlockContainer() const;
 
     /// The display name of a model identifier of the container.

@@ -7,6 +7,7 @@
 #include <QTransform>
 
 #include <algorithm>
+#include <utility>
 
 #include <opencv2/imgproc.hpp>
 
@@ -39,6 +40,17 @@ void LayerImageController::SetImageSetting(bool antialias, int filter, int kerne
     kernelSize_ = kernelSize;
 }
 
+void LayerImageController::ReleaseLayersOnceDrawn(QList<SvgLayer>* layers) {
+    if (layers == nullptr || layers != layers_) {
+        releasing_ = nullptr;
+        return;
+    }
+    // Unshared now, so that the draws' writes to their own layers never
+    // make the list copy itself under another thread.
+    layers->detach();
+    releasing_ = layers;
+}
+
 int LayerImageController::GetLayerCount() const {
     return layers_ != nullptr ? layers_->size() : imageFiles_.size();
 }
@@ -55,8 +67,11 @@ void LayerImageController::Draw(int layer, QImage& image) const {
         DrawImage(imageFiles_.at(layer), image);
         return;
     }
-    // A copy of the layer's outlines; the parser's own stay in millimetres.
-    QList<SvgPolygon> polygons = layers_->at(layer).polygons;
+    // A copy of the layer's outlines (the parser's own stay in millimetres),
+    // or the outlines themselves when they go once drawn.
+    QList<SvgPolygon> polygons = releasing_ != nullptr
+                                     ? std::exchange((*releasing_)[layer].polygons, {})
+                                     : layers_->at(layer).polygons;
     if (convertor_ != nullptr) convertor_->Convert(polygons);
     {
         // Every pixel is opaque, where straight and premultiplied ARGB are

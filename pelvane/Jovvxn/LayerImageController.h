@@ -25,6 +25,10 @@ class LayerImageController {
     void SetImageSetting(bool antialias, int filter, int kernelSize);
     void SetRotate(bool rotate180) { rotate180_ = rotate180; }
     void SetImageFiles(const QStringList& files) { imageFiles_ = files; }
+    /// The layers' outlines go once drawn (each layer is drawn once then):
+    /// layers is the list the controller draws from, writable. Draw may then
+    /// run for different layers on several threads at once.
+    void ReleaseLayersOnceDrawn(QList<SvgLayer>* layers);
     int GetLayerCount() const;
 
     /// Overwrites image (ARGB32) with layer (from 0); white when the layer
@@ -41,6 +45,7 @@ class LayerImageController {
     int kernelSize_ = 3;
     bool antialias_ = true;
     const QList<SvgLayer>* layers_;
+    QList<SvgLayer>* releasing_ = nullptr;
     PolygonsToPixelConvertor* convertor_;
     QStringList imageFiles_;
 };

@@ -86,7 +86,7 @@ bool PowerTableController::LoadTable(const ResinData& settings) {
     if (!loaded) return false;
     if (table_->GetTable().isEmpty()) qCritical() << "Power table size is 0";
     bool result = true;
-    if (resin_ == 10 && !profilePath_.isEmpty()) {
+    if (resin_ == kProfessionalResin && !profilePath_.isEmpty()) {
         qInfo() << "Load profle.";
         result = UpdateTableFromProfile(profilePath_);
     }

@@ -6,6 +6,9 @@
 /// Quality value of a power-table row.
 enum PrintQuality : int { QUALITY_STANDARD = 0, QUALITY_FINE = 1, QUALITY_ULTRAFINE = 2 };
 
+/// Resin number of L_PROFESSIONAL, the open-mode resin.
+constexpr int kProfessionalResin = 10;
+
 struct ResinData {
     /// Resin number of the program's enumeration (10 is L_PROFESSIONAL, the
     /// open-mode resin).

@@ -4,8 +4,13 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <thread>
+#include <vector>
 
 #include <polyclipping/clipper.hpp>
 
@@ -46,12 +51,87 @@ bool PassesThreshold(const ClipperLib::Path& path, double area, float totalArea,
     return !(row.maxWidth > 0 && !shrunk.empty());
 }
 
+// The byte ranges of the layer groups of a file that is only an "svg"
+// element around a sequence of flat "g" elements (an XML declaration and
+// white space aside); false for anything else: nested groups, comments,
+// declarations, other elements or text.
+bool SplitFlatGroups(const QByteArray& text, std::vector<std::pair<int, int>>& groups) {
+    const char* const data = text.constData();
+    const int n = text.size();
+    auto skipSpace = [&](int i) {
+        while (i < n && (data[i] == ' ' || data[i] == '\n' || data[i] == '\r' || data[i] == '\t'))
+            ++i;
+        return i;
+    };
+    auto startsWith = [&](int i, const char* word) {
+        const int k = int(std::strlen(word));
+        return i + k <= n && std::memcmp(data + i, word, std::size_t(k)) == 0;
+    };
+    auto find = [&](int from, const char* word) {
+        const int at = text.indexOf(word, from);
+        return at < 0 ? n : at;
+    };
+    // Whether word occurs in [from, to).
+    auto contains = [&](int from, int to, const char* word) {
+        const std::size_t k = std::strlen(word);
+        return to - from >= int(k) &&
+               memmem(data + from, std::size_t(to - from), word, k) != nullptr;
+    };
+    int i = skipSpace(0);
+    if (startsWith(i, "<?xml")) {
+        i = find(i, "?>");
+        if (i >= n) return false;
+        i = skipSpace(i + 2);
+    }
+    if (!startsWith(i, "<svg") || i + 4 >= n || (data[i + 4] != ' ' && data[i + 4] != '>'))
+        return false;
+    i = find(i, ">");
+    if (i >= n || data[i - 1] == '/') return false;
+    i = skipSpace(i + 1);
+    while (startsWith(i, "<g ") || startsWith(i, "<g>")) {
+        const int end = find(i, "</g>");
+        if (end >= n) return false;
+        // A group holds no group, comment or declaration of its own.
+        if (contains(i + 2, end, "<g") || contains(i, end, "<!")) return false;
+        groups.emplace_back(i, end + 4 - i);
+        i = skipSpace(end + 4);
+    }
+    if (!startsWith(i, "</svg>")) return false;
+    return skipSpace(i + 6) == n;
+}
+
+// One group element into a layer (what ParseFile reads from each group).
+SvgLayer LayerOfGroup(const QDomElement& element, double originX, double originY) {
+    SvgLayer layer;
+    layer.id = element.attribute(QStringLiteral("id"));
+    layer.id.remove(QStringLiteral("layer"));
+    layer.peelClass = element.attribute(QStringLiteral("FP")).toInt();
+    layer.totalArea = element.attribute(QStringLiteral("TotalArea")).toFloat();
+    layer.largestArea = element.attribute(QStringLiteral("LargestArea")).toFloat();
+    for (QDomElement child = element.firstChildElement(); !child.isNull();
+         child = child.nextSiblingElement()) {
+        SvgPolygon polygon;
+        polygon.fill = child.attribute(QStringLiteral("style")) == QLatin1String("fill: white")
+                           ? QStringLiteral("white")
+                           : QStringLiteral("black");
+        polygon.points = ParsePoints(child.attribute(QStringLiteral("points")), originX, originY);
+        layer.polygons.append(std::move(polygon));
+    }
+    return layer;
+}
+
 }  // namespace
 
 bool SvgFileParser::IsSkippedLayer(const QDomElement& element, int& referenceHeight) const {
-    const float z = element.attribute(QStringLiteral("z")).toFloat() * 10000.0f;
+    return IsSkippedLayer(element.attribute(QStringLiteral("id")),
+                          element.attribute(QStringLiteral("z")), referenceHeight);
+}
+
+bool SvgFileParser::IsSkippedLayer(const QString& id, const QString& zText,
+                                   int& referenceHeight) const {
+    const float z = zText.toFloat() * 10000.0f;
     const int height = int(std::floor(z));
-    if (element.attribute(QStringLiteral("id")) == QLatin1String("layer0")) {
+    if (id == QLatin1String("layer0")) {
         referenceHeight = height;
         return false;
     }
@@ -65,30 +145,59 @@ bool SvgFileParser::ParseFile(const QString& path, double originX, double origin
     if (!QFileInfo(path).isFile()) return false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return false;
+    const QByteArray text = file.readAll();
+    file.close();
+    if (threadCount > 1 && ParseGroups(text, originX, originY, isLowResolution, output))
+        return true;
+    output.clear();
     QDomDocument document;
-    if (!document.setContent(&file)) return false;
+    if (!document.setContent(text)) return false;
     int referenceHeight = 0;
     const QDomNodeList groups = document.elementsByTagName(QStringLiteral("g"));
     for (int g = 0; g < groups.size(); ++g) {
         const QDomElement element = groups.at(g).toElement();
         if (isLowResolution && IsSkippedLayer(element, referenceHeight)) continue;
+        output.append(LayerOfGroup(element, originX, originY));
+    }
+    return true;
+}
+
+bool SvgFileParser::ParseGroups(const QByteArray& text, double originX, double originY,
+                                bool isLowResolution, QList<SvgLayer>& output) const {
+    std::vector<std::pair<int, int>> ranges;
+    if (!SplitFlatGroups(text, ranges)) return false;
+    // Each group is read on its own; the threads take groups in turn.
+    struct Read {
         SvgLayer layer;
-        layer.id = element.attribute(QStringLiteral("id"));
-        layer.id.remove(QStringLiteral("layer"));
-        layer.peelClass = element.attribute(QStringLiteral("FP")).toInt();
-        layer.totalArea = element.attribute(QStringLiteral("TotalArea")).toFloat();
-        layer.largestArea = element.attribute(QStringLiteral("LargestArea")).toFloat();
-        for (QDomElement child = element.firstChildElement(); !child.isNull();
-             child = child.nextSiblingElement()) {
-            SvgPolygon polygon;
-            polygon.fill = child.attribute(QStringLiteral("style")) == QLatin1String("fill: white")
-                               ? QStringLiteral("white")
-                               : QStringLiteral("black");
-            polygon.points =
-                ParsePoints(child.attribute(QStringLiteral("points")), originX, originY);
-            layer.polygons.append(std::move(polygon));
+        QString id, z;
+        bool ok = false;
+    };
+    std::vector<Read> reads(ranges.size());
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t k; (k = next++) < ranges.size();) {
+            QDomDocument group;
+            if (!group.setContent(text.mid(ranges[k].first, ranges[k].second))) continue;
+            const QDomElement element = group.documentElement();
+            reads[k].id = element.attribute(QStringLiteral("id"));
+            reads[k].z = element.attribute(QStringLiteral("z"));
+            reads[k].layer = LayerOfGroup(element, originX, originY);
+            reads[k].ok = true;
         }
-        output.append(std::move(layer));
+    };
+    std::vector<std::thread> helpers;
+    const int count = std::min<int>(threadCount, int(ranges.size()));
+    for (int t = 1; t < count; ++t) helpers.emplace_back(work);
+    work();
+    for (std::thread& t : helpers) t.join();
+    // A group that does not read alone leaves the whole file to the
+    // document reader, which decides.
+    for (const Read& r : reads)
+        if (!r.ok) return false;
+    int referenceHeight = 0;
+    for (Read& r : reads) {
+        if (isLowResolution && IsSkippedLayer(r.id, r.z, referenceHeight)) continue;
+        output.append(std::move(r.layer));
     }
     return true;
 }

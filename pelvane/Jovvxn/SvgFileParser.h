@@ -46,6 +46,11 @@ class SvgFileParser {
     /// Tenths of a millimetre above the first layer that low-resolution
     /// jobs thin to whole tenths.
     void SetLowResolutionLimit(int limit) { lowResolutionLimit = limit; }
+    /// Threads that read the layers of a file side by side (1 unless set):
+    /// a file that is the plain sequence of layer groups the slicer writes
+    /// is cut at its groups, which are read in parallel; any other file is
+    /// read whole. Either way the layers are the same.
+    void SetThreadCount(int count) { threadCount = count; }
 
     /// Reads every file; false at the first that is missing, unreadable,
     /// malformed or has no origin (the layers merged before it stay).
@@ -72,8 +77,12 @@ class SvgFileParser {
 
   private:
     bool HasLayer(int layer) const { return layer >= 0 && layer < layers.size(); }
+    bool IsSkippedLayer(const QString& id, const QString& z, int& referenceHeight) const;
+    bool ParseGroups(const QByteArray& text, double originX, double originY, bool isLowResolution,
+                     QList<SvgLayer>& output) const;
 
     QList<SvgLayer> layers;
     int lowResolutionLimit = 100;
     QList<QVector3D> modelOrigins;
+    int threadCount = 1;
 };

@@ -13,6 +13,7 @@
 #include "Common/PathHelper.h"
 #include "JovFile/LoadResult.h"
 #include "Jovvxn/DcfFile.h"
+#include "Jovvxn/JovFileWrapper.h"
 #include "Jovvxn/LayerImageController.h"
 #include "Jovvxn/PowerTableController.h"
 #include "Setting/ComponentVersions.h"
@@ -59,6 +60,31 @@ bool CopyBesideAndRename(const QString& source, const QString& target) {
     return true;
 }
 
+// Holds the process's job container for one build: from the job's creation
+// to its close no reader on another thread loads a job into it (they wait),
+// and the formatting library's threads write under this thread's hold.
+class ContainerHold {
+  public:
+    ContainerHold() {
+        try {
+            container_ = &JovFileWrapper::Instance();
+            container_->LockContainer();
+        } catch (const char* message) {
+            // The formatting library cannot work without it either.
+            qWarning() << message;
+            container_ = nullptr;
+        }
+    }
+    ~ContainerHold() {
+        if (container_) container_->UnlockContainer();
+    }
+    ContainerHold(const ContainerHold&) = delete;
+    ContainerHold& operator=(const ContainerHold&) = delete;
+
+  private:
+    JovFileWrapper* container_ = nullptr;
+};
+
 }  // namespace
 
 VexanFile::VexanFile(VexanFileSettings settings, LayerImageController* imageController,
@@ -84,6 +110,7 @@ bool VexanFile::Save(const QString& targetPath, const ProgressCallback& progress
         return false;
     }
     const QByteArray name = PrinterName(settings.printerType).toUtf8();
+    const ContainerHold hold;
     errorCode |= library->API_Initial(
         name.constData(), unsigned(layerCount), unsigned(settings.reserved), settings.IsDcfMode,
         powerTable->GetBaseLayerCount(), powerTable->GetIntermediateLayerCount(), settings.tank);
@@ -116,6 +143,15 @@ bool VexanFile::Save(const QString& targetPath, const ProgressCallback& progress
         qWarning() << "Waiting for the layers failed:" << waited;
         errorCode = LoadResult::kSaveFailed;
     }
+    if (errorCode == 0 && !cancelled && modelWait) {
+        // The model was written while the layers were built.
+        if (!modelWait()) {
+            qWarning() << "The project file of the job was not written.";
+            errorCode = LoadResult::kSaveFailed;
+        } else {
+            errorCode = SetModelData();
+        }
+    }
     if (errorCode == 0 && !cancelled) {
         const int generated = library->API_GeneratePrintFile();
         if (generated != 0) {
@@ -144,9 +180,15 @@ int VexanFile::RunLayers(int layerCount, const ProgressCallback& progress, bool&
             i < threadNumber ? i : library.API_GetAvailableImageIndex(imageIndexTimeoutMs);
         if (b < 0 || b >= imageBuffers.size()) return kErrorNoFreeImage;
         QImage& image = *imageBuffers[b];
-        imageController->Draw(i, image);
-        library.API_GenerateLayerDataThread3(unsigned(i), unsigned(b), image.constBits(),
-                                             unsigned(image.sizeInBytes()), nullptr);
+        // The layer is drawn on the library's thread; a library without
+        // that export gets it drawn here.
+        if (library.API_GenerateLayerDataThread4(unsigned(i), unsigned(b), image.bits(),
+                                                 unsigned(image.sizeInBytes()), &DrawLayerInto,
+                                                 &drawSlots[b], nullptr) == -1) {
+            imageController->Draw(i, image);
+            library.API_GenerateLayerDataThread3(unsigned(i), unsigned(b), image.constBits(),
+                                                 unsigned(image.sizeInBytes()), nullptr);
+        }
         if (progress) {
             int p = int(float(i) / float(layerCount) * 100.0f);
             if (p > 99) p = 99;
@@ -173,13 +215,26 @@ bool VexanFile::MoveToTarget(const QString& targetPath) {
     return CopyBesideAndRename(temporaryPath, targetPath);
 }
 
-int VexanFile::SetJobFields() {
-    const Formatting& library = Formatting::Instance();
+int VexanFile::DrawLayerInto(void* slot, int layer, void*, int) {
+    const DrawSlot& s = *static_cast<const DrawSlot*>(slot);
+    s.controller->Draw(layer, *s.image);
+    return 0;
+}
+
+int VexanFile::SetModelData() {
     modelData = ReadWholeFile(settings.projectFilePath);
-    int r = library.API_SetSTL2(
+    const int r = Formatting::Instance().API_SetSTL2(
         modelData.constData(), unsigned(modelData.size()), settings.Size.x(), settings.Size.y(),
         settings.Size.z(), settings.Pos.x(), settings.Pos.y(), settings.Pos.z(),
         settings.STLScale.x(), settings.STLScale.y(), settings.STLScale.z());
+    // The container keeps its own copy.
+    modelData = QByteArray();
+    return r;
+}
+
+int VexanFile::SetJobFields() {
+    const Formatting& library = Formatting::Instance();
+    int r = modelWait ? 0 : SetModelData();
     previewData = ReadWholeFile(settings.thumbnailPath);
     r |= library.API_SetPreviewImageData(previewData.constData(), unsigned(previewData.size()));
     const std::string resinName = settings.resinName ? settings.resinName : "";
@@ -210,11 +265,13 @@ bool VexanFile::AllocateImageBuffers(int width, int height, int count) {
             return false;
         }
         imageBuffers.append(image);
+        drawSlots.append({imageController, image});
     }
     return count > 0;
 }
 
 void VexanFile::ReleaseImageBuffers() {
+    drawSlots.clear();
     qDeleteAll(imageBuffers);
     imageBuffers.clear();
 }

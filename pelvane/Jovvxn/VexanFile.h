@@ -1,10 +1,12 @@
 #pragma once
 // Writes the print-job file of one job through the formatting library: job
 // set-up, then per layer the print parameters, a recycled image buffer, the
-// drawn layer and its queued generation, then wait, generate and close. The
-// file is built as "temp.vxn" in the temporary folder and moved to the
-// target only when everything succeeded. Runs on the pipeline's worker
-// thread; the library compresses layers on its own threads.
+// layer's queued generation, then wait, generate and close. The file is
+// built as "temp.vxn" in the temporary folder and moved to the target only
+// when everything succeeded. Runs on the pipeline's worker thread; each
+// layer is drawn, compressed and written on the library's thread that takes
+// it (written in layer order), so the layer image controller draws on
+// several threads at once.
 #include <QByteArray>
 #include <QImage>
 #include <QList>
@@ -39,6 +41,11 @@ class VexanFile {
     /// Where the job is built before the move (default "temp.vxn" in the
     /// temporary folder).
     void SetTemporaryPath(const QString& path) { temporaryPath = path; }
+    /// Lets the model still be written while the layers are built: Save then
+    /// calls waitForModel after the layers (before the file is generated)
+    /// and embeds the project file once it returns true; false fails the
+    /// job. Without it the model is embedded before the layers.
+    void SetModelWait(std::function<bool()> waitForModel) { modelWait = std::move(waitForModel); }
     /// How long Save lets the library look for a free buffer and finish.
     void SetTimeouts(int imageIndexMs, int waitMs) {
         imageIndexTimeoutMs = imageIndexMs;
@@ -53,6 +60,7 @@ class VexanFile {
 
   private:
     int SetJobFields();
+    int SetModelData();
     bool AllocateImageBuffers(int width, int height, int count);
     void ReleaseImageBuffers();
     int RunLayers(int layerCount, const ProgressCallback& progress, bool& cancelled);
@@ -69,6 +77,15 @@ class VexanFile {
     int errorCode = 0;
     VexanFileSettings settings;
     QString temporaryPath;
+    std::function<bool()> modelWait;
+    // One per image buffer: what the library's thread draws that buffer's
+    // layer with.
+    struct DrawSlot {
+        LayerImageController* controller = nullptr;
+        QImage* image = nullptr;
+    };
+    QList<DrawSlot> drawSlots;
+    static int DrawLayerInto(void* slot, int layer, void* bits, int byteCount);
 };
 
 /// Zerin 1.0A (type 1).

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QThread>
 
@@ -22,6 +23,7 @@ constexpr int kPausesPerAttempt = 9;
 
 std::atomic<int> g_sleepMs{1000};
 std::atomic<int> g_pauseMs{100};
+std::atomic<int> g_lockWaitMs{120000};
 
 // Null when the container library cannot be loaded.
 JovFileWrapper* Container() {
@@ -70,6 +72,29 @@ void VexanFileReader::SetWaitTimes(int sleepMs, int pauseMs) {
     g_pauseMs = pauseMs;
 }
 
+void VexanFileReader::SetLockWait(int waitMs) {
+    g_lockWaitMs = waitMs;
+}
+
+bool VexanFileReader::TakeContainer(JovFileWrapper* container) {
+    if (locked_) return true;
+    const QCoreApplication* app = QCoreApplication::instance();
+    const bool guiThread = app != nullptr && QThread::currentThread() == app->thread();
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        if (container->TryLockContainer(guiThread ? 50 : 200) == 0) {
+            locked_ = true;
+            return true;
+        }
+        if (clock.elapsed() >= g_lockWaitMs.load()) {
+            qWarning() << "The print-job container stayed busy with another job.";
+            return false;
+        }
+        if (guiThread) QCoreApplication::processEvents();
+    }
+}
+
 int VexanFileReader::Load(const QString& path) {
     qInfo().noquote() << "Load vxn file:" << QFileInfo(path).fileName();
     if (!WaitForFile(path)) {
@@ -77,9 +102,7 @@ int VexanFileReader::Load(const QString& path) {
         return kNotFound;
     }
     JovFileWrapper* container = Container();
-    if (!container) return kUnreadable;
-    if (!locked_) container->LockContainer();
-    locked_ = true;
+    if (!container || !TakeContainer(container)) return kUnreadable;
     const int result = container->Load(path);
     if (result != 0) qWarning() << "Load error code:" << result;
     return FinishLoad(result, false);
@@ -92,9 +115,7 @@ int VexanFileReader::LoadHeader(const QString& path) {
         return kNotFound;
     }
     JovFileWrapper* container = Container();
-    if (!container) return kUnreadable;
-    if (!locked_) container->LockContainer();
-    locked_ = true;
+    if (!container || !TakeContainer(container)) return kUnreadable;
     const int result = container->LoadHeader(path);
     if (result != 0) qWarning() << "LoadHeader error code:" << result;
     return FinishLoad(result, true);

@@ -4,12 +4,17 @@
 // holds the container's lock from a successful Load or LoadHeader until
 // Close (or its destruction), so that another thread's load, a job being
 // sent or written, never replaces the job between this reader's queries.
+// While another thread holds the container (a job being built or sent) a
+// load waits for it, at most the lock wait (the GUI thread handles its
+// events meanwhile), then fails as unreadable.
 // Use a reader on one thread: create it, load, query, close or let it go.
 #include <QString>
 #include <QVector>
 
 #include <functional>
 #include <vector>
+
+class JovFileWrapper;
 
 class VexanFileReader {
   public:
@@ -46,8 +51,12 @@ class VexanFileReader {
     /// The waiting of Load: sleep per attempt and the nine pauses after it,
     /// in ms (1000 and 100 unless set; tests shorten them).
     static void SetWaitTimes(int sleepMs, int pauseMs);
+    /// How long a load waits for a container another thread holds, in ms
+    /// (120000 unless set).
+    static void SetLockWait(int waitMs);
 
   private:
     int FinishLoad(int result, bool header);
+    bool TakeContainer(JovFileWrapper* container);
     bool locked_ = false;
 };

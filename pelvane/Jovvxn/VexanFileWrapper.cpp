@@ -3,8 +3,10 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QThread>
 
 #include <algorithm>
@@ -34,6 +36,7 @@
 #include "Jovvxn/VexanFileRules.h"
 #include "Jovvxn/VexanFile_AV120.h"
 #include "Setting/PrinterSetting.h"
+#include "View/PrinterSetting/OpenModeProfileParser.h"
 
 namespace {
 
@@ -95,6 +98,7 @@ VexanFileWrapper::~VexanFileWrapper() {
     destroying = true;
     abortFlag = true;
     queue.reset();
+    JoinProjectSave(true);
 }
 
 void VexanFileWrapper::SetProgressCallback(std::function<bool(VexanFilePhase, int)> callback) {
@@ -117,6 +121,26 @@ QSize VexanFileWrapper::GetImageSize(int type, int quality) {
     if (type == 2) return QSize(3552, 3552 * m);
     if (type == 5) return QSize(1920, 1080);
     return QSize(1280, 800);
+}
+
+QSizeF VexanFileWrapper::PrintScaleOf(const ResinData& resin) {
+    QSizeF scale;
+    if (resin.resin == kProfessionalResin && !resin.profilePath.isEmpty()) {
+        const QPair<QString, QString> percent =
+            OpenModeProfileParser::ProfileScale(resin.profilePath);
+        // Unreadable texts count as 0 %, as an unreadable profile does.
+        scale = QSizeF(PrinterSetting::PercentageToScale(QLocale::c().toDouble(percent.first)),
+                       PrinterSetting::PercentageToScale(QLocale::c().toDouble(percent.second)));
+    } else {
+        scale = PrinterSetting::Instance().GetScale();
+    }
+    // Before the printer's settings are read the scale is 0, which would
+    // shrink every layer to nothing.
+    if (!(scale.width() > 0) || !(scale.height() > 0)) {
+        qWarning() << "No print scale set; printing at 1.";
+        scale = QSizeF(1, 1);
+    }
+    return scale;
 }
 
 bool VexanFileWrapper::IsSmartPeeling(int type, const ResinData& resin) {
@@ -178,6 +202,7 @@ bool VexanFileWrapper::SaveVxnAsync(QString target) {
     projectMaker = scene != nullptr ? std::make_unique<ThreemfWriterMaker>(scene) : nullptr;
     abortFlag = false;
     cancelRequested = false;
+    timings = Timings();
     targetPath = target;
     phase = VexanFilePhase::StlSaving;
     queue->Enqueue([this] { SaveVxs(); });
@@ -188,10 +213,12 @@ void VexanFileWrapper::Cancel() {
     qInfo() << "Cancel in State:" << VexanFilePhaseToString(int(phase.load()));
     cancelRequested = true;
     abortFlag = true;
+    {
+        // The project save may run in any phase.
+        std::lock_guard<std::mutex> lock(modelFileMutex);
+        if (modelFile) modelFile->Cancel();
+    }
     switch (phase.load()) {
-        case VexanFilePhase::StlSaving:
-            if (modelFile) modelFile->Cancel();
-            break;
         case VexanFilePhase::Slicing:
             if (slicer) slicer->StopSlice();
             break;
@@ -296,15 +323,51 @@ void VexanFileWrapper::PostPhaseTask(VexanFilePhase after) {
 void VexanFileWrapper::SaveVxs() {
     if (abortFlag) return;
     qInfo() << "Start...";
-    modelFile = std::make_unique<JovFile>(FileFormat(6));
-    connect(modelFile.get(), &JovFile::signalSavePercentage, this,
-            &VexanFileWrapper::OnSaveStlProgress);
-    if (projectMaker) modelFile->SaveWithThreemfWriter(vxsTempPath, projectMaker.get());
+    projectSaveFailed = false;
+    // The save reads only the project snapshot taken on the GUI thread and
+    // writes only its own file: it runs beside the next phases. Its file
+    // object lives on its thread, so the saver's signals reach it directly.
+    projectSave = std::thread([this] {
+        QElapsedTimer clock;
+        clock.start();
+        auto file = std::make_unique<JovFile>(FileFormat(6));
+        connect(file.get(), &JovFile::signalSavePercentage, this,
+                &VexanFileWrapper::OnSaveStlProgress);
+        connect(file.get(), &JovFile::signalSaveFailed, [this](int) { projectSaveFailed = true; });
+        JovFile* saving = file.get();
+        {
+            std::lock_guard<std::mutex> lock(modelFileMutex);
+            modelFile = std::move(file);
+        }
+        if (projectMaker && !abortFlag)
+            saving->SaveWithThreemfWriter(vxsTempPath, projectMaker.get());
+        else
+            projectSaveFailed = true;
+        // The snapshot served only the save.
+        projectMaker.reset();
+        timings.save = clock.nsecsElapsed() * 1e-9;
+        qInfo() << "Project saved.";
+    });
     qInfo() << "End.";
+}
+
+bool VexanFileWrapper::JoinProjectSave(bool cancel) {
+    if (!projectSave.joinable()) return false;
+    if (cancel) {
+        std::lock_guard<std::mutex> lock(modelFileMutex);
+        if (modelFile) modelFile->Cancel();
+    }
+    QElapsedTimer clock;
+    clock.start();
+    projectSave.join();
+    timings.saveWait = clock.nsecsElapsed() * 1e-9;
+    return !projectSaveFailed.load() && QFileInfo::exists(vxsTempPath);
 }
 
 void VexanFileWrapper::SaveSvg(double layerHeight) {
     qInfo() << "Start...";
+    QElapsedTimer clock;
+    clock.start();
     try {
         if (IsSmartPeeling(printerType, resinData)) {
             qInfo() << "SmartPeeling ON";
@@ -326,10 +389,13 @@ void VexanFileWrapper::SaveSvg(double layerHeight) {
         return;
     }
     for (int i = 0; i < models.size(); ++i) {
-        const ModelSlice& m = models[i];
-        const int counts[1] = {int(m.corners.size() / 9)};
-        if (!slicer->Slice(ModelFilePath(i, "stl"), ModelFilePath(i, "svg"), m.corners.constData(),
-                           counts, 1)) {
+        ModelSlice& m = models[i];
+        const int counts[1] = {m.triangleCount};
+        const bool sliced = slicer->Slice(ModelFilePath(i, "stl"), ModelFilePath(i, "svg"),
+                                          m.corners.constData(), counts, 1);
+        // The layers are on disk now; the triangles are not needed again.
+        m.corners = QVector<double>();
+        if (!sliced) {
             qWarning() << "Failed to save svg file.";
             // A slice stopped by the user's cancel is no error to show.
             if (cancelRequested)
@@ -338,17 +404,22 @@ void VexanFileWrapper::SaveSvg(double layerHeight) {
                 Fail(kErrorSlice);
         }
     }
+    timings.slice = clock.nsecsElapsed() * 1e-9;
     qInfo() << "End.";
 }
 
 void VexanFileWrapper::Finish(bool aborted) {
+    JoinProjectSave(aborted);
     parser.reset();
     convertor.reset();
     imageController.reset();
     powerTable.reset();
     writer.reset();
     slicer.reset();
-    modelFile.reset();
+    {
+        std::lock_guard<std::mutex> lock(modelFileMutex);
+        modelFile.reset();
+    }
     dcf.reset();
     projectMaker.reset();
     QFile::remove(svgTempPath);
@@ -383,7 +454,12 @@ void VexanFileWrapper::SaveVxn() {
     }
     parser->SetModelOrigins(origins);
     parser->SetLowResolutionLimit(lsln);
-    if (!parser->Parse(paths, isLR)) {
+    parser->SetThreadCount(threadCount > 0 ? threadCount : QThread::idealThreadCount());
+    QElapsedTimer clock;
+    clock.start();
+    const bool parsed = parser->Parse(paths, isLR);
+    timings.parse = clock.nsecsElapsed() * 1e-9;
+    if (!parsed) {
         // Layers that cannot be read are a failed slice to the user.
         qWarning() << "Failed to parse svg file.";
         Fail(kErrorSlice);
@@ -401,19 +477,10 @@ void VexanFileWrapper::SaveVxn() {
     if (printerType == 1) powerTable->SetSolidMode(PrinterSetting::Instance().GetSolidMode());
     powerTable->LoadTable(resinData);
 
-    // The open-mode profile store is not part of this build: a job with a
-    // profile ends with the profile error of the power table, so the user's
-    // scale serves every job that goes on.
-    QSizeF printScale = PrinterSetting::Instance().GetScale();
-    // Before the printer's settings are read the scale is 0, which would
-    // shrink every layer to nothing.
-    if (!(printScale.width() > 0) || !(printScale.height() > 0)) {
-        qWarning() << "No print scale set; printing at 1.";
-        printScale = QSizeF(1, 1);
-    }
+    const QSizeF printScale = PrintScaleOf(resinData);
     const QSizeF dcfScale(dcf->scaleX, dcf->scaleY);
     QSizeF tableScale = powerTable->GetScale();
-    if (printerType == 5 && resinData.resin == 10 && resinData.tankType == 0)
+    if (printerType == 5 && resinData.resin == kProfessionalResin && resinData.tankType == 0)
         tableScale = QSizeF(1.0034, 1.0053);
     qInfo() << QStringLiteral("Scaling: (%1,%2,%3)")
                    .arg(SizeToString(printScale), SizeToString(dcfScale), SizeToString(tableScale));
@@ -422,7 +489,7 @@ void VexanFileWrapper::SaveVxn() {
     const BuildArea area = BuildAreaOf(printerType);
     BoundingBox box;
     for (const ModelSlice& m : models) {
-        if (m.corners.isEmpty()) continue;
+        if (m.triangleCount == 0) continue;
         box = box.IsEmpty()
                   ? m.box
                   : BoundingBox(QVector3D(std::max(box.GetMax().x(), m.box.GetMax().x()),
@@ -446,6 +513,8 @@ void VexanFileWrapper::SaveVxn() {
             area.platform, imageSize, origin, maximum, dcfScale, tableScale, multiplier, offset);
     convertor->SetScaleCompensation(printScale.width(), printScale.height());
     imageController = CreateLayerImageController(parser.get(), convertor.get(), resinData.quality);
+    // Each layer is drawn once: its outlines go as soon as it is drawn.
+    imageController->ReleaseLayersOnceDrawn(&parser->GetLayers());
 
     std::string fileVersion, resinName, resinMode;
     try {
@@ -493,10 +562,13 @@ void VexanFileWrapper::SaveVxn() {
     lastPercent = 0;
     writer.reset(CreateVexanFile(settings, imageController.get(), powerTable.get(), parser.get()));
     writer->SetThreadNumber(threadCount > 0 ? threadCount : QThread::idealThreadCount());
+    writer->SetModelWait([this] { return JoinProjectSave(abortFlag.load()); });
+    clock.restart();
     const bool saved = writer->Save(targetPath, [this](int p) {
         Report(VexanFilePhase::Formatting, 30 + int(0.7f * float(p)));
         return !abortFlag.load();
     });
+    timings.write = clock.nsecsElapsed() * 1e-9;
     if (!saved) {
         const int code = writer->GetErrorCode();
         // A writer that failed without a code of its own still fails the job.

@@ -1,10 +1,12 @@
 #pragma once
 // Turns the models of the scene into one print-job file. Three phases run
 // one after the other on the wrapper's own one-thread worker queue:
-// StlSaving saves the scene as the project file "composition.vxs",
-// Slicing has the slicer write one SVG layer file per visible model, and
-// Formatting parses the layers, loads the power table and lets the writer
-// of the printer family build the job, moved to the target when complete.
+// StlSaving starts saving the scene as the project file "composition.vxs"
+// on a thread of its own, Slicing has the slicer write one SVG layer file
+// per visible model, and Formatting parses the layers, loads the power
+// table and lets the writer of the printer family build the job, moved to
+// the target when complete. The project save runs beside the slicing and
+// the layers; the writer waits for it before it embeds the project.
 //
 // The GUI thread constructs, starts, cancels and destroys the wrapper; the
 // worker runs the phases, the finished callback and the error signals
@@ -21,6 +23,8 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include "Engine/Model/BoundingBox.h"
 #include "Jovvxn/ResinData.h"
@@ -71,6 +75,14 @@ class VexanFileWrapper : public QObject {
     /// Removes old "*.vxn" and "*.vxs" files from the temporary folder.
     static void DeleteTemporaryFilesBefore();
 
+    /// Seconds of the last job's steps as the pipeline ran them (for the
+    /// benchmarks and tools): the project save, the slice, the parse, the
+    /// writer's whole Save, and the writer's wait for the project save.
+    struct Timings {
+        double save = 0, slice = 0, parse = 0, write = 0, saveWait = 0;
+    };
+    Timings GetTimings() const { return timings; }
+
     VexanFilePhase GetPhase() const { return phase.load(); }
     bool IsAborted() const { return abortFlag.load(); }
 
@@ -85,6 +97,10 @@ class VexanFileWrapper : public QObject {
     static int GetMultiplier(int printerType, int quality);
     static QSize GetImageSize(int printerType, int quality);
     static bool IsSmartPeeling(int printerType, const ResinData& resin);
+    /// The user's print scale: for the open-mode resin with a profile, the
+    /// profile's "SX" and "SY" percentages; otherwise the printer setting's
+    /// scale. A scale that is not above 0 (not read yet) prints at 1.
+    static QSizeF PrintScaleOf(const ResinData& resin);
     /// 64-bit bytes a job needs: the larger of the layer images (one per
     /// thread plus one) and 360 bytes a triangle of the largest model.
     static quint64 RequiredMemory(int printerType, int quality, int threads, int maxTriangles);
@@ -97,6 +113,9 @@ class VexanFileWrapper : public QObject {
 
   private:
     void SaveVxs();
+    /// Ends the project save; true when it wrote the file. Cancels it first
+    /// when cancel is set.
+    bool JoinProjectSave(bool cancel);
     void SaveSvg(double layerHeight);
     void SaveVxn();
     QList<PeelingThreshold> GetSmartPeelingAreas() const;
@@ -132,6 +151,9 @@ class VexanFileWrapper : public QObject {
     std::unique_ptr<VexanFile> writer;
     std::unique_ptr<SVGFile> slicer;
     std::unique_ptr<JovFile> modelFile;
+    std::mutex modelFileMutex;  // modelFile, for a cancel from the GUI thread
+    std::thread projectSave;
+    std::atomic<bool> projectSaveFailed{false};
     std::unique_ptr<DcfFile> dcf;
     // Taken on the GUI thread when the job starts, used by the worker.
     std::unique_ptr<ThreemfWriterMaker> projectMaker;
@@ -140,4 +162,5 @@ class VexanFileWrapper : public QObject {
     QString slicerLibraryPath;
     QString thumbnailPath;
     int threadCount = 0;
+    Timings timings;
 };

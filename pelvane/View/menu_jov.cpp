@@ -409,8 +409,12 @@ void menu_jov::OpenPopup(QWidget* popup, bool centred) {
     connect(popup, &QObject::destroyed, this, &menu_jov::OnPopupFormClose);
     window_->SetBusy(true);
     if (centred) {
-        popup->adjustSize();
-        popup->move(window_->mapToGlobal(window_->rect().center()) - popup->rect().center());
+        // A designer form was given its size; only an unsized one is fitted.
+        if (!popup->testAttribute(Qt::WA_Resized)) popup->adjustSize();
+        // A child panel is placed in the main window's coordinates.
+        const QPoint centre(window_->width() / 2 - popup->width() / 2,
+                            window_->height() / 2 - popup->height() / 2);
+        popup->move(popup->isWindow() ? window_->mapToGlobal(centre) : centre);
     }
     popup->raise();
     popup->show();

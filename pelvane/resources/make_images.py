@@ -194,3 +194,13 @@ png(R + 'light-strength-scale.png', 402, 8, ticks(True))
 png(R + 'light-strength-scale-zerin-1-a.png', 402, 8, ticks(False))
 png(R + 'ic-scale-fill.png', 400, 4, solid((100, 152, 192, 255)))
 png(R + 'dragger.png', 16, 16, disc((255, 255, 255, 255), ring=(100, 152, 192, 255)))
+def checkbox(checked):
+    def f(x, y, w, h):
+        edge = x == 0 or y == 0 or x == w - 1 or y == h - 1
+        if not checked: return (150, 150, 150, 255) if edge else (255, 255, 255, 255)
+        # a white tick on the blue box
+        tick = (3 <= x <= 5 and abs(y - (x + 4)) <= 1) or (5 <= x <= 10 and abs(y - (14 - x)) <= 1)
+        return (255, 255, 255, 255) if tick else blue
+    return f
+png(R + 'check-box-checked.png', 14, 14, checkbox(True))
+png(R + 'check-box-uncheck.png', 14, 14, checkbox(False))

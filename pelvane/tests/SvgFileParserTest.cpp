@@ -136,6 +136,58 @@ TEST(SvgFileParser, LowResolutionThinsLayersBelowTheLimit) {
     EXPECT_EQ(parser.GetLayerCount(), 5);
 }
 
+TEST(SvgFileParser, ReadsTheSameLayersOnOneThreadOrSeveral) {
+    QTemporaryDir dir;
+    const auto write = [&](const char* name, const QByteArray& text) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        return path;
+    };
+    QList<LayerSpec> thinned;
+    for (double z : {0.05, 0.15, 0.2, 10.05, 10.1}) thinned.append({z, kSquare, 2, 1, 1});
+    const QByteArray hole = "<polygon points=\"1,1 2,1 2,2\" style=\"fill: black\"/>";
+    const QString cases[] = {
+        // As the slicer writes: a declaration, one group a line.
+        write("flat.svg",
+              "<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\">\n"
+              "<g id=\"layer0\" z=\"0.05\" FP=\"2\">" +
+                  kSquare.toUtf8() + hole + "</g>\n<g id=\"layer1\" z=\"0.1\"></g>\n</svg>\n"),
+        WriteSvg(dir, "thinned.svg", thinned),
+        // Nested groups, a comment, an empty group: read whole.
+        write("nested.svg", "<svg><g id=\"layer0\" z=\"0.05\">" + kSquare.toUtf8() +
+                                "<g id=\"layer1\" z=\"0.1\">" + hole + "</g></g></svg>"),
+        write("comment.svg", "<svg><g id=\"layer0\"><!-- x -->" + kSquare.toUtf8() +
+                                 "</g><g id=\"layer1\"/></svg>"),
+        write("bad.svg", "<svg><g id=\"layer0\"><polygon points=\"0,0\"</g></svg>"),
+        write("trailing.svg", "<svg><g id=\"layer0\"></g></svg><x/>"),
+    };
+    for (const QString& path : cases) {
+        for (const bool lowResolution : {false, true}) {
+            SCOPED_TRACE(path.toStdString() + (lowResolution ? " low" : ""));
+            SvgFileParser one, several;
+            one.SetModelOrigins({QVector3D(3, 4, 0)});
+            several.SetModelOrigins({QVector3D(3, 4, 0)});
+            several.SetThreadCount(4);
+            const bool read = one.Parse({path}, lowResolution);
+            ASSERT_EQ(read, several.Parse({path}, lowResolution));
+            ASSERT_EQ(one.GetLayerCount(), several.GetLayerCount());
+            for (int i = 0; i < one.GetLayerCount(); ++i) {
+                const SvgLayer &a = one.GetLayers()[i], &b = several.GetLayers()[i];
+                EXPECT_EQ(a.id, b.id);
+                EXPECT_EQ(a.peelClass, b.peelClass);
+                EXPECT_EQ(a.totalArea, b.totalArea);
+                ASSERT_EQ(a.polygons.size(), b.polygons.size());
+                for (int k = 0; k < a.polygons.size(); ++k) {
+                    EXPECT_EQ(a.polygons[k].fill, b.polygons[k].fill);
+                    EXPECT_EQ(a.polygons[k].points, b.polygons[k].points);
+                }
+            }
+        }
+    }
+}
+
 TEST(SvgFileParser, PeelingClassesCountFailedThresholdPairs) {
     QTemporaryDir dir;
     const auto square = [](int side) {

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QJsonObject>
 #include <QLibrary>
 #include <QThread>
 
@@ -11,6 +12,7 @@
 #include <atomic>
 #include <cmath>
 #include <mutex>
+#include <thread>
 
 #include "BindingTestSupport.h"
 #include "Common/PathHelper.h"
@@ -18,6 +20,8 @@
 #include "Controller/Scene/SceneSetting.h"
 #include "Engine/Model/MeshUploader.h"
 #include "Jovvxn/DefaultResinData.h"
+#include "Jovvxn/VexanFileReader.h"
+#include "OpenModeTestSupport.h"
 #include "Setting/ComponentVersions.h"
 #include "Setting/PrinterSetting.h"
 #include "jovfile/JovFile.h"
@@ -271,6 +275,78 @@ TEST_F(VexanFileWrapperTest, BuildsAJobForEveryFamilyThroughTheRealSlicer) {
     }
 }
 
+TEST_F(VexanFileWrapperTest, AJobOpenedOnAnotherThreadWhileOneIsBuiltLeavesBothRight) {
+    // A finished job to open, then a longer one built while it is opened.
+    PrinterSetting::Instance().SetPrinterType(4);
+    SceneSetting::Instance()->SetPlatformSize(64, 40, 120);
+    const QString other = target + QStringLiteral(".other.vxn");
+    int otherLayers = 0;
+    {
+        JobRun run;
+        auto w = Make(4, {Box({0, 0, 0}, {6, 4, 2})}, run);
+        w->SetSlicerLibraryPath(QString());
+        ASSERT_TRUE(w->SaveVxnAsync(other));
+        WaitFinished(run);
+        ASSERT_EQ(run.finished.load(), 1);
+        ASSERT_FALSE(run.aborted.load());
+        VexanFileReader reader;
+        ASSERT_EQ(0, reader.Load(other));
+        QString model, tank, hardwareId, word;
+        float height = 0, seconds = 0, resin = 0;
+        int quality = 0, calibrated = 0;
+        reader.GetPrintInfo2(otherLayers, model, tank, hardwareId, height, quality, word, seconds,
+                             resin, calibrated);
+        EXPECT_GE(otherLayers, 20);
+    }
+    scene->ResetScene();
+    JobRun run;
+    auto w = Make(4, {Box({0, 0, 0}, {20, 20, 15})}, run);
+    w->SetSlicerLibraryPath(QString());
+    std::atomic<bool> layersStarted{false};
+    w->SetProgressCallback([&](VexanFilePhase phase, int) {
+        if (phase == VexanFilePhase::Formatting) layersStarted = true;
+        return true;
+    });
+    ASSERT_TRUE(w->SaveVxnAsync(target));
+    // Opened again and again on another thread from the first layers on.
+    std::atomic<bool> stop{false};
+    std::atomic<int> opened{0}, wrong{0};
+    std::thread opener([&] {
+        while (!layersStarted) QThread::msleep(1);
+        while (!stop) {
+            VexanFileReader reader;
+            int layers = 0, quality = 0, calibrated = 0;
+            QString model, tank, hardwareId, word;
+            float height = 0, seconds = 0, resin = 0;
+            if (reader.Load(other) == 0) {
+                reader.GetPrintInfo2(layers, model, tank, hardwareId, height, quality, word,
+                                     seconds, resin, calibrated);
+                reader.Close();
+                ++(layers == otherLayers ? opened : wrong);
+            } else {
+                ++wrong;
+            }
+        }
+    });
+    WaitFinished(run);
+    stop = true;
+    opener.join();
+    QFile::remove(other);
+    ASSERT_EQ(run.finished.load(), 1);
+    EXPECT_FALSE(run.aborted.load());
+    EXPECT_TRUE(run.errors.isEmpty()) << run.errors.value(0);
+    EXPECT_GE(opened.load(), 1);
+    EXPECT_EQ(wrong.load(), 0);
+    VexanFileReader reader;
+    ASSERT_EQ(0, reader.Load(target));
+    int layers = 0, quality = 0, calibrated = 0;
+    QString model, tank, hardwareId, word;
+    float height = 0, seconds = 0, resin = 0;
+    reader.GetPrintInfo2(layers, model, tank, hardwareId, height, quality, word, seconds, resin,
+                         calibrated);
+    EXPECT_GE(layers, 100);
+}
+
 TEST_F(VexanFileWrapperTest, NotEnoughMemoryStartsNothingAndOldFilesGoWhenAJobStarts) {
     const QDir temp(GetTempFolderPath());
     const auto touch = [&temp](const QString& name) {
@@ -324,4 +400,36 @@ TEST(VexanFileWrapperRules, ImageSizesMultipliersSmartPeelingAndMemory) {
     // 65 Arvo150 vR layer images pass 4 GiB; the count must not wrap.
     EXPECT_EQ(VexanFileWrapper::RequiredMemory(2, 1, 64, 0), 65ull * 3552 * 7104 * 4);
     EXPECT_EQ(VexanFileWrapper::RequiredMemory(5, 0, 1, 20'000'000), 360ull * 20'000'000);
+}
+
+TEST(VexanFileWrapperRules, PrintScaleComesFromTheProfileOnlyForTheOpenModeResin) {
+    openmode_test::ProfileFolder folder;
+    ASSERT_TRUE(folder.Put("plus2minus1", QJsonObject{{"SX", "2"}, {"SY", "-1"}}));
+    ASSERT_TRUE(folder.PutText("damaged", "not a profile"));
+    PrinterSetting::Instance().SetScale(1.01, 0.98);
+    struct Case {
+        int resin;
+        QString profile;
+        QSizeF scale;
+    };
+    const Case cases[] = {
+        {kProfessionalResin, folder.File("plus2minus1"), {1.02, 0.99}},
+        {kProfessionalResin, folder.File("damaged"), {1.0, 1.0}},
+        {kProfessionalResin, folder.File("missing"), {1.0, 1.0}},
+        {kProfessionalResin, QString(), {1.01, 0.98}},
+        {2, folder.File("plus2minus1"), {1.01, 0.98}},
+    };
+    for (const Case& c : cases) {
+        ResinData resin;
+        resin.resin = c.resin;
+        resin.profilePath = c.profile;
+        const QSizeF scale = VexanFileWrapper::PrintScaleOf(resin);
+        EXPECT_NEAR(scale.width(), c.scale.width(), 1e-9)
+            << c.resin << " " << c.profile.toStdString();
+        EXPECT_NEAR(scale.height(), c.scale.height(), 1e-9)
+            << c.resin << " " << c.profile.toStdString();
+    }
+    PrinterSetting::Instance().SetScale(0, 0);
+    EXPECT_EQ(VexanFileWrapper::PrintScaleOf(ResinData()), QSizeF(1, 1)) << "not read yet";
+    PrinterSetting::Instance().SetScale(1.0, 1.0);
 }

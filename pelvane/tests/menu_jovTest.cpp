@@ -4,11 +4,16 @@
 #include <QMenu>
 #include <QUndoCommand>
 
+#include <functional>
+
 #include "Common/Translation.h"
 #include "Controller/UndoRedo/UndoManager.h"
 #include "MainWindowFixture.h"
 #include "Setting/RecentFiles.h"
 #include "View/AskMessageBox.h"
+#include "View/PrinterSetting/menu_EditorSettings.h"
+#include "View/PrinterSetting/menu_GeneralSettings.h"
+#include "View/um_busywindow.h"
 
 namespace {
 using pelvane_test::ClickButton;
@@ -225,5 +230,30 @@ TEST_F(MainMenu, NewProjectAsksOnlyWithModelsOutsidePreview) {
     menu()->NewProject(false);
     EXPECT_TRUE(*asked);
     EXPECT_EQ(view->VisibleModelCount(), 0);
+}
+TEST_F(MainMenu, SettingsPanelsOpenCentredAtTheirFormSizeOverTheBusyOverlay) {
+    const struct {
+        const char* name;
+        std::function<void()> open;
+        QSize size;
+    } panels[] = {
+        {"menu_GeneralSettings", [this] { menu()->_open_gen_settings(); }, QSize(348, 224)},
+        {"menu_editorsettings", [this] { menu()->_open_editor_settings(); }, QSize(348, 233)},
+    };
+    for (const auto& p : panels) {
+        SCOPED_TRACE(p.name);
+        p.open();
+        auto* panel = window->findChild<QWidget*>(p.name);
+        ASSERT_NE(panel, nullptr);
+        EXPECT_TRUE(panel->isVisible());
+        EXPECT_EQ(panel->size(), p.size);
+        EXPECT_TRUE(window->BusyWindow()->isVisible());
+        EXPECT_EQ(panel->pos(), QPoint(window->width() / 2 - p.size.width() / 2,
+                                       window->height() / 2 - p.size.height() / 2));
+        panel->close();
+        Settle();
+        EXPECT_EQ(window->findChild<QWidget*>(p.name), nullptr) << "deleted on close";
+        EXPECT_FALSE(window->BusyWindow()->isVisible());
+    }
 }
 }  // namespace

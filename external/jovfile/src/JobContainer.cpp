@@ -1,5 +1,9 @@
 #include "JobContainer.h"
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+
 #include <filesystem>
 
 #include <cstring>
@@ -8,8 +12,24 @@
 
 namespace jovfile {
 
+namespace {
+
+std::atomic<ContainerLock::Owner> g_nextOwner{1};
+thread_local const ContainerLock::Owner t_ownOwner = g_nextOwner++;
+thread_local ContainerLock::Owner t_actingFor = 0;
+
+}  // namespace
+
+ContainerLock::Owner ContainerLock::CallerOwner() {
+    return t_actingFor != 0 ? t_actingFor : t_ownOwner;
+}
+
+void ContainerLock::ActFor(Owner owner) {
+    t_actingFor = owner;
+}
+
 void ContainerLock::Lock() {
-    const std::thread::id self = std::this_thread::get_id();
+    const Owner self = CallerOwner();
     std::unique_lock<std::mutex> lock(mutex_);
     if (depth_ > 0 && owner_ == self) {
         ++depth_;
@@ -20,13 +40,28 @@ void ContainerLock::Lock() {
     depth_ = 1;
 }
 
+bool ContainerLock::TryLock(int timeoutMs) {
+    const Owner self = CallerOwner();
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (depth_ > 0 && owner_ == self) {
+        ++depth_;
+        return true;
+    }
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
+    if (!released_.wait_until(lock, deadline, [this] { return depth_ == 0; })) return false;
+    owner_ = self;
+    depth_ = 1;
+    return true;
+}
+
 bool ContainerLock::Unlock() {
     std::unique_lock<std::mutex> lock(mutex_);
-    if (depth_ == 0 || owner_ != std::this_thread::get_id()) return false;
+    if (depth_ == 0 || owner_ != CallerOwner()) return false;
     if (--depth_ == 0) {
-        owner_ = std::thread::id();
+        owner_ = 0;
         lock.unlock();
-        released_.notify_one();
+        released_.notify_all();
     }
     return true;
 }

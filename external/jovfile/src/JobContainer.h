@@ -16,18 +16,28 @@
 
 namespace jovfile {
 
-/// A lock that one thread may take several times and that other threads
-/// wait for; it lets a caller hold the container across several exports.
+/// A lock held by an owner, which may take it several times; callers of
+/// other owners wait. Each thread acts for an owner of its own unless it
+/// acts for another's (ActFor): the threads of one job share its owner.
 class ContainerLock {
   public:
+    using Owner = uint64_t;
+
+    /// The owner the calling thread acts for.
+    static Owner CallerOwner();
+    /// The calling thread acts for owner from now on (0: its own again).
+    static void ActFor(Owner owner);
+
     void Lock();
-    /// False when the calling thread does not hold the lock.
+    /// False when another owner held the lock for the whole time-out.
+    bool TryLock(int timeoutMs);
+    /// False when the caller's owner does not hold the lock.
     bool Unlock();
 
   private:
     std::mutex mutex_;
     std::condition_variable released_;
-    std::thread::id owner_;
+    Owner owner_ = 0;
     int depth_ = 0;
 };
 
@@ -37,6 +47,9 @@ class JobContainer {
 
     static JobContainer& Instance();
     ContainerLock& Lock() { return lock_; }
+    /// Held for one export's duration: the threads of one owner may call
+    /// exports at the same time.
+    std::mutex& DataMutex() { return data_; }
 
     State GetState() const { return state_; }
     void Reset();
@@ -64,6 +77,7 @@ class JobContainer {
 
   private:
     ContainerLock lock_;
+    std::mutex data_;
     State state_ = State::Empty;
     // Writing.
     JobContent content_;
@@ -75,16 +89,23 @@ class JobContainer {
     OpenedJob opened_;
 };
 
-/// Holds the container's lock for one export.
+/// Holds the container's lock, and its data, for one export.
 class ContainerGuard {
   public:
-    ContainerGuard() : lock_(JobContainer::Instance().Lock()) { lock_.Lock(); }
-    ~ContainerGuard() { lock_.Unlock(); }
+    ContainerGuard() : lock_(JobContainer::Instance().Lock()) {
+        lock_.Lock();
+        data_ = std::unique_lock<std::mutex>(JobContainer::Instance().DataMutex());
+    }
+    ~ContainerGuard() {
+        data_.unlock();
+        lock_.Unlock();
+    }
     ContainerGuard(const ContainerGuard&) = delete;
     ContainerGuard& operator=(const ContainerGuard&) = delete;
 
   private:
     ContainerLock& lock_;
+    std::unique_lock<std::mutex> data_;
 };
 
 }  // namespace jovfile

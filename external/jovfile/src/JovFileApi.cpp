@@ -86,6 +86,23 @@ JOV_API int LockContainer() {
     }
 }
 
+JOV_API int TryLockContainer(int timeoutMs) {
+    try {
+        return JobContainer::Instance().Lock().TryLock(timeoutMs) ? 0 : JOVFILE_BUSY;
+    } catch (...) {
+        return JOVFILE_BUSY;
+    }
+}
+
+JOV_API uint64_t GetContainerOwner() {
+    return jovfile::ContainerLock::CallerOwner();
+}
+
+JOV_API int ActForContainerOwner(uint64_t owner) {
+    jovfile::ContainerLock::ActFor(owner);
+    return 0;
+}
+
 JOV_API int UnlockContainer() {
     try {
         return JobContainer::Instance().Lock().Unlock() ? 0 : 1;

@@ -455,6 +455,56 @@ TEST(JovFile, HeldLockKeepsOtherThreadsFromReplacingTheJob) {
     Close();
 }
 
+TEST(JovFile, ABuildsThreadsShareItsHoldWhileOthersWaitOrAreToldBusy) {
+    jov::testing::TempFolder dir("jovfile");
+    const std::string other = MakeJob(dir, "Arvo150 vR", 2);
+    const std::string built = dir.File("built.vxn");
+
+    // The building thread holds the container; its helper writes under
+    // that hold; a reader is told busy within its time-out, then waits.
+    ASSERT_EQ(0, LockContainer());
+    const uint64_t owner = GetContainerOwner();
+    EXPECT_NE(0u, owner);
+    BuildJob("Arvo120 vR", 3, {{0, LayerBytes(0)}});
+    int busy = -1, helperWrote = -1, readerLoaded = -1;
+    std::atomic<bool> readerDone{false};
+    std::thread reader([&] {
+        const auto start = std::chrono::steady_clock::now();
+        busy = TryLockContainer(30);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        ASSERT_EQ(0, TryLockContainer(60000));
+        readerLoaded = Load(Wide(other));
+        Close();
+        EXPECT_EQ(0, UnlockContainer());
+        readerDone = true;
+    });
+    std::thread helper([&] {
+        EXPECT_NE(owner, GetContainerOwner());
+        ActForContainerOwner(owner);
+        EXPECT_EQ(owner, GetContainerOwner());
+        std::vector<unsigned char> bytes = LayerBytes(1);
+        helperWrote =
+            WriteLayer(1, unsigned(bytes.size()), 0, 0, 0, 0, 0, bytes.data(), {}, {}, nullptr);
+        bytes = LayerBytes(2);
+        WriteLayer(2, unsigned(bytes.size()), 0, 0, 0, 0, 0, bytes.data(), {}, {}, nullptr);
+        ActForContainerOwner(0);
+    });
+    helper.join();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(readerDone.load());
+    ASSERT_EQ(0, SetFile(Wide(built)));
+    EXPECT_EQ(0, GenerateFile(1, 1, 1));
+    Close();
+    EXPECT_EQ(0, UnlockContainer());
+    reader.join();
+    EXPECT_EQ(JOVFILE_BUSY, busy);
+    EXPECT_EQ(0, helperWrote);
+    EXPECT_EQ(0, readerLoaded);
+    ASSERT_EQ(0, Load(Wide(built)));
+    EXPECT_EQ(3, GetLayerCount());
+    Close();
+}
+
 TEST(JovFile, ProjectKeyIsKeptOnlyAsItsDigest) {
     jov::testing::TempFolder dir("jovfile");
     BuildJob("Arvo120 vR", 1, {{0, LayerBytes(0)}});

@@ -104,8 +104,24 @@ JOV_API int API_GenerateLayerData2(int layerIndex, const jov_wchar* pngPath,
 JOV_API int API_GenerateLayerDataThread(int layerIndex, const void* image, int byteCount,
                                         JovFormattingProgress progress);
 JOV_API int API_WaitAllThreads();
+/// Layers queued with the two image-index exports below are written to the
+/// container one at a time in the order they were queued, whatever order
+/// the library's threads finish them in.
 JOV_API int API_GenerateLayerDataThread3(int layerIndex, int imageIndex, const void* image,
                                          int byteCount, JovFormattingProgress progress);
+/// Draws a layer into image, the caller's buffer of byteCount bytes; 0 when
+/// drawn. Called on one of the library's threads, several at a time for
+/// different layers and buffers.
+typedef int (*JovFormattingDrawLayer)(void* context, int layerIndex, void* image, int byteCount);
+/// As API_GenerateLayerDataThread3, with the layer drawn on the library's
+/// thread that encodes it: draw(context, layerIndex, image, byteCount) runs
+/// first, then the layer is generated from image. A draw that does not
+/// return 0 fails the layer (API_GeneratePrintFile then returns 7). 1 also
+/// for a null draw. The buffer comes back through API_GetAvailableImageIndex
+/// as with API_GenerateLayerDataThread3; context must outlive the wait.
+JOV_API int API_GenerateLayerDataThread4(int layerIndex, int imageIndex, void* image, int byteCount,
+                                         JovFormattingDrawLayer draw, void* context,
+                                         JovFormattingProgress progress);
 /// A free image index, or -1 when none came free within the time-out.
 JOV_API int API_GetAvailableImageIndex(int timeoutMs);
 JOV_API int API_WaitAllThreads2(int timeoutMs);

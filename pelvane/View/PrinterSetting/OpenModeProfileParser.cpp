@@ -88,6 +88,12 @@ QString OpenModeProfileParser::ProfileKey() {
     return OpenModeData::ProfileKey();
 }
 
+QPair<QString, QString> OpenModeProfileParser::ProfileScale(const QString& profile) {
+    QString name;
+    const OpenModeData store = StoreOf(profile, name);
+    return store.GetScale(name);
+}
+
 bool OpenModeProfileParser::ProfileToTable(QString profile, QList<int>& table,
                                            QList<int>& extraTable) const {
     switch (printerType_) {

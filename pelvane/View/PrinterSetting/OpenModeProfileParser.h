@@ -11,6 +11,7 @@
 // shorter than its family needs leaves every group at its defaults (and
 // logs a warning); no entry beyond the end is read.
 #include <QList>
+#include <QPair>
 #include <QString>
 
 #include <vector>
@@ -67,6 +68,9 @@ class OpenModeProfileParser {
 
     /// The key of profile files (the store's setting).
     static QString ProfileKey();
+    /// The "SX" and "SY" percentages of a profile (a name in the store's
+    /// folder or an absolute path); ("0", "0") when it cannot be read.
+    static QPair<QString, QString> ProfileScale(const QString& profile);
 
   private:
     int printerType_;

@@ -1,27 +1,77 @@
 #include "View/PrinterSetting/menu_EditorSettings.h"
 
-#include <QComboBox>
-#include <QLabel>
-#include <QVBoxLayout>
+#include <QEvent>
+#include <QGraphicsDropShadowEffect>
 
 #include "Common/Translation.h"
 #include "Setting/EditorSetting.h"
-#include "View/PopupFrame.h"
+#include "View/Fonts/CustomFont.h"
+#include "ui_menu_editorsettings.h"
 
-menu_EditorSettings::menu_EditorSettings(QWidget* parent) : QWidget(parent) {
-    setObjectName("menu_EditorSettings");
-    Translation* t = Translation::Instance();
-    const PopupFrame frame = BuildPopupFrame(this, t->GetText("L_EDITORSETTINGS"));
-    frame.body->addWidget(new QLabel(t->GetText("L_UNITS"), this));
-    units_ = new QComboBox(this);
-    units_->setObjectName("cb_Units");
-    units_->addItem("mm");
-    units_->addItem("inch");
-    units_->setCurrentIndex(EditorSetting::Instance()->GetUnits());
-    frame.body->addWidget(units_);
-    frame.body->addStretch(1);
-    connect(units_, QOverload<int>::of(&QComboBox::activated), this, [](int index) {
-        EditorSetting::Instance()->SetUnits(index == 1 ? EditorSetting::INCH : EditorSetting::MM);
-    });
-    setMinimumSize(360, 200);
+menu_EditorSettings::menu_EditorSettings(QWidget* parent)
+    : QWidget(parent), ui_(std::make_unique<Ui::menu_editorsettings>()) {
+    ui_->setupUi(this);
+
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_TranslucentBackground);
+    auto* shadow = new QGraphicsDropShadowEffect(this);
+    shadow->setOffset(0, 0);
+    shadow->setColor(QColor("black"));
+    shadow->setBlurRadius(30);
+    setGraphicsEffect(shadow);
+
+    ui_->dropdown_Units->installEventFilter(this);
+    connect(ui_->dropdown_Units, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &menu_EditorSettings::Units_currentIndexChanged);
+
+    translation_ = Translation::Instance();
+    connect(translation_, &Translation::signalLanguageChanged, this,
+            &menu_EditorSettings::UpdateLanguage);
+    UpdateLanguage();
+}
+
+menu_EditorSettings::~menu_EditorSettings() = default;
+
+bool menu_EditorSettings::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Wheel) return true;
+    return QWidget::eventFilter(watched, event);
+}
+
+void menu_EditorSettings::on_btn_EditorSettings_exit_clicked() {
+    close();
+}
+
+void menu_EditorSettings::Units_currentIndexChanged(int) {}
+
+void menu_EditorSettings::UpdateLanguage() {
+    CustomFont& fonts = CustomFont::Instance();
+    fonts.SetFont(ui_->label_Title, CustomFont::Regular, 14, 0, false);
+    fonts.SetFont(ui_->label_Display, CustomFont::Regular, 14, 0, false);
+    fonts.SetFont(ui_->dropdown_Units, CustomFont::Regular, 14, 0, false);
+    fonts.SetFont(ui_->label_SizeOBJ, CustomFont::Regular, 12, 0, false);
+
+    ui_->label_Title->setText(translation_->GetText("L_EDITORSETTINGS"));
+    ui_->label_Display->setText(translation_->GetText("L_DISPLAYUNITS"));
+    ui_->label_SizeOBJ->setText(translation_->GetText("L_SIZE_OBJ"));
+
+    const QString inch = translation_->GetText("L_INCH");
+    const QString mm = translation_->GetText("L_MM");
+    ui_->dropdown_Units->clear();
+    ui_->dropdown_Units->insertItem(EditorSetting::MM, mm);
+    ui_->dropdown_Units->insertItem(EditorSetting::INCH, inch);
+    ui_->dropdown_Units->setCurrentIndex(EditorSetting::MM);
+}
+
+void menu_EditorSettings::showEvent(QShowEvent* event) {
+    // A stored value other than a row leaves no row chosen, and the hide then
+    // keeps it.
+    ui_->dropdown_Units->setCurrentIndex(EditorSetting::Instance()->GetUnits());
+    QWidget::showEvent(event);
+}
+
+void menu_EditorSettings::hideEvent(QHideEvent* event) {
+    const int row = ui_->dropdown_Units->currentIndex();
+    if (row == EditorSetting::MM || row == EditorSetting::INCH)
+        EditorSetting::Instance()->SetUnits(static_cast<EditorSetting::Units>(row));
+    QWidget::hideEvent(event);
 }

@@ -1,43 +1,139 @@
 #include "View/PrinterSetting/menu_GeneralSettings.h"
 
-#include <QComboBox>
-#include <QLabel>
-#include <QVBoxLayout>
+#include <QCloseEvent>
+#include <QFontMetrics>
+#include <QGraphicsDropShadowEffect>
 
+#include "Common/JovConfigWrapper.h"
+#include "Common/StringHelper.h"
 #include "Common/Translation.h"
+#include "Setting/SettingKeys.h"
 #include "View/Fonts/CustomFont.h"
-#include "View/PopupFrame.h"
+#include "ui_menu_generalsettings.h"
 
 namespace {
-// Names of the languages in their own script, by language index.
-const char* const kLanguageNames[] = {"English",
-                                      "Deutsch",
-                                      "Espa\u00f1ol",
-                                      "Fran\u00e7ais",
-                                      "\u7b80\u4f53\u4e2d\u6587",  // gb.xml, the mainland
-                                      "Italiano",
-                                      "\u65e5\u672c\u8a9e",
-                                      "\ud55c\uad6d\uc5b4",
-                                      "\u7e41\u9ad4\u4e2d\u6587"};  // zh.xml, Taiwan
+
+struct LanguageRow {
+    const char* name;  // the language's own name, never translated
+    int languageIndex;
+};
+
+// Combo rows in the order the user sees them; not the order of the indices.
+const LanguageRow kLanguageRows[] = {
+    {"English", 0},
+    {"Deutsch", 1},
+    {"Espa\u00f1ol", 2},
+    {"Fran\u00e7ais", 3},
+    {"Italiano", 5},
+    {"\ud55c\uad6d\uc5b4", 7},
+    {"\u65e5\u672c\u8a9e", 6},
+    {"\u7b80\u4f53\u4e2d\u6587", 4},  // gb.xml
+    {"\u7e41\u9ad4\u4e2d\u6587", 8},  // zh.xml
+};
+constexpr int kRowCount = static_cast<int>(sizeof(kLanguageRows) / sizeof(kLanguageRows[0]));
+
+constexpr int kPanelWidth = 348;
+constexpr int kPanelHeight = 224;
+constexpr int kConsentTextWidth = 263;
+
 }  // namespace
 
-menu_GeneralSettings::menu_GeneralSettings(QWidget* parent) : QWidget(parent) {
-    setObjectName("menu_GeneralSettings");
-    Translation* t = Translation::Instance();
-    const PopupFrame frame = BuildPopupFrame(this, t->GetText("L_GENRALSETTINGS"));
-    frame.body->addWidget(new QLabel(t->GetText("L_LANGUAGE"), this));
-    language_ = new QComboBox(this);
-    language_->setObjectName("cb_Language");
-    for (const char* name : kLanguageNames) language_->addItem(QString::fromUtf8(name));
-    language_->setCurrentIndex(t->GetLanguageIndex());
-    frame.body->addWidget(language_);
-    frame.body->addStretch(1);
-    connect(language_, QOverload<int>::of(&QComboBox::activated), this,
-            &menu_GeneralSettings::ChangeLanguage);
-    setMinimumSize(360, 200);
+menu_GeneralSettings::menu_GeneralSettings(QWidget* parent)
+    : QWidget(parent), ui_(std::make_unique<Ui::menu_GeneralSettings>()) {
+    ui_->setupUi(this);
+    for (const LanguageRow& row : kLanguageRows)
+        ui_->dropdown_Language->addItem(QString::fromUtf8(row.name));
+
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_TranslucentBackground);
+    auto* shadow = new QGraphicsDropShadowEffect(this);
+    shadow->setOffset(0, 0);
+    shadow->setColor(QColor("black"));
+    shadow->setBlurRadius(30);
+    setGraphicsEffect(shadow);
+    ui_->dropdown_Language->installEventFilter(this);
+    connect(ui_->dropdown_Language, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &menu_GeneralSettings::Language_CurrentIndexChanged);
+    // Only a click by the user counts as an answer; loading the box does not.
+    connect(ui_->cbx_AutoFeedBack, &QCheckBox::clicked, this, [this] { consentAnswered_ = true; });
+
+    translation_ = Translation::Instance();
+    connect(translation_, &Translation::signalLanguageChanged, this,
+            &menu_GeneralSettings::UpdateLanguage);
+
+    const int row = RowOfLanguageIndex(translation_->GetLanguageIndex());
+    if (row >= 0) ui_->dropdown_Language->setCurrentIndex(row);
+    UpdateLanguage();
 }
 
-void menu_GeneralSettings::ChangeLanguage(int index) {
-    CustomFont::Instance().SetLanguageIndex(index);
-    Translation::Instance()->SetLanguage(index);
+menu_GeneralSettings::~menu_GeneralSettings() = default;
+
+int menu_GeneralSettings::LanguageIndexOfRow(int row) {
+    return row >= 0 && row < kRowCount ? kLanguageRows[row].languageIndex : -1;
+}
+
+int menu_GeneralSettings::RowOfLanguageIndex(int index) {
+    for (int row = 0; row < kRowCount; ++row)
+        if (kLanguageRows[row].languageIndex == index) return row;
+    return -1;
+}
+
+int menu_GeneralSettings::PanelHeightFor(int consentTextHeight) {
+    return consentTextHeight > 50 ? consentTextHeight + 182 : kPanelHeight;
+}
+
+bool menu_GeneralSettings::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Wheel) return true;
+    return QWidget::eventFilter(watched, event);
+}
+
+void menu_GeneralSettings::on_btn_General_Settings_exit_clicked() {
+    close();
+}
+
+void menu_GeneralSettings::Language_CurrentIndexChanged(int id) {
+    const int index = LanguageIndexOfRow(id);
+    if (index >= 0) {
+        CustomFont::Instance().SetLanguageIndex(index);
+        translation_->SetLanguage(index);
+    }
+    const QFont font = CustomFont::Instance().GetFont(CustomFont::Regular, 12, 0, false);
+    const QRect measured =
+        QFontMetrics(font).boundingRect(QRect(0, 0, kConsentTextWidth, 1000), Qt::TextWordWrap,
+                                        translation_->GetText("C_AUTOFEEDBACK"));
+    setFixedSize(kPanelWidth, PanelHeightFor(measured.height()));
+}
+
+void menu_GeneralSettings::UpdateLanguage() {
+    CustomFont& fonts = CustomFont::Instance();
+    fonts.SetFont(ui_->label_Title, CustomFont::Regular, 14, 0, false);
+    fonts.SetFont(ui_->label_Language, CustomFont::Regular, 14, 0, false);
+    fonts.SetFont(ui_->dropdown_Language, CustomFont::Regular, 14, 0, false);
+    fonts.SetFont(ui_->label_AutoFeedback, CustomFont::Regular, 14, 0, false);
+    fonts.SetFont(ui_->label_AutoFeedbackCbx, CustomFont::Regular, 12, 0, false);
+
+    ui_->label_Title->setText(translation_->GetText("L_GENRALSETTINGS"));
+    ui_->label_Language->setText(translation_->GetText("L_LANGUAGE"));
+    ui_->label_AutoFeedback->setText(translation_->GetText("L_AUTOFEEDBACK"));
+    ui_->label_AutoFeedbackCbx->setText(translation_->GetText("C_AUTOFEEDBACK"));
+}
+
+void menu_GeneralSettings::showEvent(QShowEvent* event) {
+    const QString stored = JovConfigWrapper::Instance().getSettingsRegistry(
+        AutoFeedBackKey(), QStringLiteral("False"));
+    ui_->cbx_AutoFeedBack->setChecked(StringToBool(stored));
+    consentAnswered_ = false;
+    QWidget::showEvent(event);
+}
+
+void menu_GeneralSettings::closeEvent(QCloseEvent* event) {
+    // A close without an answer keeps the stored consent as it is.
+    if (consentAnswered_) {
+        const QString text = BoolToString(ui_->cbx_AutoFeedBack->isChecked());
+        JovConfigWrapper& config = JovConfigWrapper::Instance();
+        config.setSettingsRegistry(AutoFeedBackKey(), text);
+        config.setSettingsRegistry(PrivacyKey(), text);
+        consentAnswered_ = false;
+    }
+    event->accept();
 }

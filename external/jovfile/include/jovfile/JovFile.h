@@ -7,8 +7,12 @@
 // job (Load or LoadHeader, queries, Close) in that same container. Load,
 // LoadHeader and Create replace whatever the container held. Every export
 // takes one process-wide lock for its own duration; a caller that needs a
-// whole load-query-close sequence without another thread's load in between
-// holds the same lock with LockContainer / UnlockContainer around it.
+// whole load-query-close sequence (or a whole job build) without another
+// thread's load in between holds the same lock with LockContainer /
+// UnlockContainer around it. The lock belongs to an owner: each thread acts
+// for its own, or for another thread's (ActForContainerOwner), so that the
+// threads of one job build write under the lock their caller holds while
+// every other thread waits.
 // No exception leaves an export.
 //
 // Texts are standard strings passed by value (UTF-8); paths are UTF-16
@@ -111,6 +115,8 @@ enum JovFileResult {
 };
 /// The most layers a job may have: Create refuses more.
 enum { JOVFILE_MAX_LAYER_COUNT = 1000000 };
+/// TryLockContainer: another owner holds the container.
+enum { JOVFILE_BUSY = 6 };
 enum JovFileWriteResult {
     JOVFILE_WRITE_OK = 0,
     JOVFILE_WRITE_BAD_ARGUMENT = 1,
@@ -122,11 +128,21 @@ enum JovFileWriteResult {
 
 // ---- The process-wide lock ---------------------------------------------------
 
-/// Takes the container's lock for the calling thread (recursively); other
-/// threads' calls wait until the matching UnlockContainer. Returns 0.
+/// Takes the container's lock for the calling thread's owner (recursively);
+/// the calls of other owners wait until the matching UnlockContainer.
+/// Returns 0.
 JOV_API int LockContainer();
-/// Releases one LockContainer of the calling thread; 1 when it holds none.
+/// As LockContainer, waiting at most timeoutMs: 0 taken, JOVFILE_BUSY when
+/// another owner held the lock all that time.
+JOV_API int TryLockContainer(int timeoutMs);
+/// Releases one LockContainer of the calling thread's owner; 1 when it
+/// holds none.
 JOV_API int UnlockContainer();
+/// The owner the calling thread acts for (never 0).
+JOV_API uint64_t GetContainerOwner();
+/// The calling thread acts for owner (a GetContainerOwner of another
+/// thread) from now on; 0 makes it act for its own again. Returns 0.
+JOV_API int ActForContainerOwner(uint64_t owner);
 
 // ---- Writing a job -------------------------------------------------------------
 

@@ -1,0 +1,383 @@
+#include "PrintJobBenchSupport.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QImage>
+
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+#include <sys/resource.h>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "Common/PathHelper.h"
+#include "Controller/Model/ModelObject.h"
+#include "Controller/Scene/SceneManager.h"
+#include "Controller/Scene/SceneSetting.h"
+#include "Controller/View3DControl.h"
+#include "Engine/Model/MeshUploader.h"
+#include "GenerateLayerBase.h"
+#include "Jovvxn/DefaultResinData.h"
+#include "Jovvxn/LayerImageController.h"
+#include "Jovvxn/PolygonsToPixelConvertor.h"
+#include "Jovvxn/SVGFile.h"
+#include "Jovvxn/SvgFileParser.h"
+#include "Jovvxn/VexanFileRules.h"
+#include "Jovvxn/VexanFileWrapper.h"
+#include "ModelNames.h"
+#include "PrinterFileInfo.h"
+#include "Setting/ComponentVersions.h"
+#include "Setting/PrinterSetting.h"
+#include "jovcompressor/JovCompressor.h"
+#include "platform/Export.h"
+#include "platform/HostVersion.h"
+#include "testing/MeshFixtures.h"
+#include "testing/TempFolder.h"
+
+JOV_API const JovHostVersionInfo* jov_host_version_info() {
+    static const JovHostVersionInfo info = {
+        "12.01.15.1", {12, 1, 15, 1}, "Quorvix Inc", "Pelvane Zerin", "12.01.15.1"};
+    return &info;
+}
+
+namespace printjobbench {
+
+const Printer kArvo120{"Arvo120vR", 5, 115.2, 64.8};
+const Printer kZerin10A{"Zerin10A", 1, 128, 128};
+
+namespace {
+
+const QVector<float>& SphereSoup() {
+    static const QVector<float> soup = [] {
+        jov::testing::Soup sphere = jov::testing::SphereWithTriangles(kRadius, 1000000);
+        return QVector<float>(sphere.corners.begin(), sphere.corners.end());
+    }();
+    return soup;
+}
+
+// Peak resident memory since the last reset, in MiB.
+void ResetPeakMemory() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+double StatusMiB(const char* field) {
+    std::ifstream in("/proc/self/status");
+    std::string key;
+    while (in >> key) {
+        if (key == field) {
+            double kb = 0;
+            in >> kb;
+            return kb / 1024;
+        }
+    }
+    return 0;
+}
+
+// CPU seconds of every thread of the process so far.
+double ProcessCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// A calibration file of scale 1, as the Arvo120 vR needs one.
+QByteArray UnitDcf() {
+    QByteArray bytes("DCF1");
+    bytes += "a\nb\nc\n12:34:56\ne\n";
+    const unsigned values[6] = {10000, 10000, 10000, 0, 0, 0};
+    for (unsigned v : values) bytes += char(v >> 8), bytes += char(v & 0xff);
+    bytes += "f\n";
+    bytes += "***EOF***";
+    return bytes;
+}
+
+void SelectPrinter(const Printer& p) {
+    double platform[3];
+    View3DControl::PlatformSizeOf(p.type, platform);
+    SceneSetting::Instance()->SetPlatformSize(platform[0], platform[1], platform[2]);
+    PrinterSetting::Instance().SetPrinterType(p.type);
+    PrinterSetting::Instance().SetScale(1.0, 1.0);
+    if (p.type == 5) {
+        QFile dcf(PathCombine(GetDcfFolderPath(), QStringLiteral("bench.dcf")));
+        if (dcf.open(QIODevice::WriteOnly)) dcf.write(UnitDcf());
+        PrinterSetting::Instance().SetDcfFileName(QStringLiteral("bench.dcf"));
+    }
+}
+
+// The formatting library's model name of a printer type.
+std::string ModelName(const Printer& p) {
+    return std::string(p.type == 5 ? JovFormatting::kArvo120vR : JovFormatting::kZerin10A);
+}
+
+// The sphere standing in the middle of the platform.
+QVector<double> PlacedCorners(const Printer& p) {
+    const QVector<float>& soup = SphereSoup();
+    QVector<double> corners(soup.size());
+    const double shift[3] = {p.platformWidth / 2, p.platformDepth / 2, kRadius};
+    for (int i = 0; i < soup.size(); ++i) corners[i] = double(soup[i]) + shift[i % 3];
+    return corners;
+}
+
+}  // namespace
+
+double& EncodeAloneSeconds(int printerType) {
+    static std::map<int, double> seconds;
+    return seconds[printerType];
+}
+
+bool PhasesAlone(const Printer& p, PhaseFigures& f, QString& error) {
+    SelectPrinter(p);
+    const ResinData resin = DefaultResinData(p.type, kLayerHeight);
+    const QVector<double> corners = PlacedCorners(p);
+    jov::testing::TempFolder dir("printjob-bench");
+    const QString svg = QString::fromStdString(dir.File("sphere.svg"));
+    f = PhaseFigures();
+    QElapsedTimer clock;
+    clock.start();
+    {
+        SVGFile slicer(resin.layerHeight);
+        const int counts[1] = {int(corners.size() / 9)};
+        if (!slicer.Slice(QString(), svg, corners.constData(), counts, 1)) {
+            error = QStringLiteral("the slice failed");
+            return false;
+        }
+    }
+    f.slice = clock.nsecsElapsed() * 1e-9;
+
+    clock.restart();
+    SvgFileParser parser;
+    double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
+    for (int i = 0; i < corners.size(); ++i) {
+        if (i % 3 == 2) continue;
+        lo[i % 3] = std::min(lo[i % 3], corners[i]);
+        hi[i % 3] = std::max(hi[i % 3], corners[i]);
+    }
+    parser.SetModelOrigins({QVector3D(float(lo[0]), float(lo[1]), 0.0f)});
+    parser.SetLowResolutionLimit(GetLowResolutionLimit(p.type));
+    if (!parser.Parse({svg}, UseLowResolution(p.type, resin.layerHeight, resin.materialCode))) {
+        error = QStringLiteral("the parse failed");
+        return false;
+    }
+    f.parse = clock.nsecsElapsed() * 1e-9;
+    f.layers = parser.GetLayerCount();
+
+    // The drawing as the pipeline sets it up.
+    const QSize imageSize = VexanFileWrapper::GetImageSize(p.type, resin.quality);
+    const int multiplier = VexanFileWrapper::GetMultiplier(p.type, resin.quality);
+    const double offset[2] = {0, 0};
+    const QSizeF area(p.platformWidth, p.platformDepth);
+    const bool lsu = p.type == 1 || p.type == 2;
+    std::unique_ptr<PolygonsToPixelConvertor> convertor;
+    if (lsu)
+        convertor = std::make_unique<PolygonsToPixelConvertor_LSU>(
+            area, imageSize, lo, hi, QSizeF(1, 1), QSizeF(1, 1), multiplier, offset);
+    else
+        convertor = std::make_unique<PolygonsToPixelConvertor>(
+            area, imageSize, lo, hi, QSizeF(1, 1), QSizeF(1, 1), multiplier, offset);
+    convertor->SetScaleCompensation(1.0, 1.0);
+    LayerImageController images(&parser.GetLayers(), convertor.get());
+    images.SetImageSetting(!lsu || resin.quality == 2, 0, 3);
+    images.SetRotate(!lsu);
+
+    // The raster as the formatting library builds it for this model.
+    const std::string model = ModelName(p);
+    JovFormatting::PrinterFileInfo info;
+    info.LoadForModel(model);
+    const bool crops = model != JovFormatting::kArvo120vR;
+    const bool t85 = JovFormatting::UsesJbig85(model);
+    f.width = imageSize.width();
+    f.height = imageSize.height();
+
+    QFile out(QString::fromStdString(dir.File("layers.bin")));
+    if (!out.open(QIODevice::WriteOnly)) {
+        error = QStringLiteral("no layer file");
+        return false;
+    }
+    QImage image(imageSize, QImage::Format_ARGB32);
+    qint64 encodedBytes = 0;
+    for (int i = 0; i < f.layers; ++i) {
+        clock.restart();
+        images.Draw(i, image);
+        f.draw += clock.nsecsElapsed() * 1e-9;
+
+        clock.restart();
+        JovFormatting::LayerRaster raster;
+        JovFormatting::LayerRowInfo rows = JovFormatting::GenerateLayerBase::ScanLayerRows(
+            image.constBits(), image.width(), image.height(), info.imageMode, false, raster);
+        if (!crops) {
+            rows.firstRow = 0;
+            rows.lastRow = image.height() - 1;
+        }
+        std::size_t size = 0, header = 0;
+        const unsigned char* prepared = JovFormatting::GenerateLayerBase::BuildLayerImage(
+            raster, rows.firstRow, rows.lastRow, size, header);
+        f.scan += clock.nsecsElapsed() * 1e-9;
+        if (rows.lastRow < rows.firstRow) continue;  // the library encodes no empty layer
+
+        clock.restart();
+        unsigned encoded = 0;
+        unsigned char* bytes =
+            t85 ? encode_jbig85(prepared, &encoded) : encode_jbig(prepared, &encoded);
+        f.encode += clock.nsecsElapsed() * 1e-9;
+        if (bytes == nullptr) {
+            error = QStringLiteral("a layer did not encode");
+            return false;
+        }
+
+        clock.restart();
+        out.write(reinterpret_cast<const char*>(bytes), qint64(encoded));
+        f.write += clock.nsecsElapsed() * 1e-9;
+        encodedBytes += encoded;
+        free_memory(bytes);
+    }
+    clock.restart();
+    out.flush();
+    out.close();
+    f.write += clock.nsecsElapsed() * 1e-9;
+    f.encodedMiB = double(encodedBytes) / (1 << 20);
+    EncodeAloneSeconds(p.type) = f.encode;
+    return true;
+}
+
+bool WholeJob(const Printer& p, int threads, JobFigures& f, QString& error) {
+    SelectPrinter(p);
+    NullMeshUploader uploader;
+    MeshUploader::SetCurrent(&uploader);
+    auto scene = std::make_unique<SceneManager>();
+    scene->EnsureSceneInitialized();
+    QString id;
+    scene->AddMesh(SphereSoup(), QStringLiteral("sphere.stl"), id, false, 0);
+    auto* model = static_cast<ModelObject*>(scene->Objects().FindById(id));
+    model->Translate(QVector3D(float(p.platformWidth / 2), float(p.platformDepth / 2), kRadius) -
+                     model->GetBoundingBox().GetCenter());
+    const ResinData resin = DefaultResinData(p.type, kLayerHeight);
+    jov::testing::TempFolder dir("printjob-bench");
+    const QString target = QString::fromStdString(dir.File("sphere.vxn"));
+    f = JobFigures();
+    bool ok = false;
+    {
+        VexanFileWrapper wrapper(scene.get(), p.type, resin);
+        wrapper.SetThreadCount(threads);
+        bool failed = true;
+        QList<int> errors;
+        QObject::connect(&wrapper, &VexanFileWrapper::signalErrorOccurred,
+                         [&errors](int code) { errors.append(code); });
+        QEventLoop loop;
+        wrapper.SetFinishedCallback([&](bool aborted) {
+            failed = aborted;
+            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        });
+        malloc_trim(0);
+        f.startMiB = StatusMiB("VmRSS:");
+        ResetPeakMemory();
+        const double cpuBefore = ProcessCpuSeconds();
+        QElapsedTimer clock;
+        clock.start();
+        // The resident size sampled through the job: the peak of each phase.
+        std::atomic<bool> sampling{true};
+        double phasePeak[4] = {0, 0, 0, 0};
+        std::thread sampler([&] {
+            while (sampling) {
+                const double rss = StatusMiB("VmRSS:");
+                double& peak = phasePeak[int(wrapper.GetPhase())];
+                peak = std::max(peak, rss);
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        });
+        const bool started = wrapper.SaveVxnAsync(target);
+        if (started) loop.exec();
+        sampling = false;
+        sampler.join();
+        f.slicePeakMiB = phasePeak[int(VexanFilePhase::Slicing)];
+        f.formatPeakMiB = phasePeak[int(VexanFilePhase::Formatting)];
+        if (started) {
+            f.whole = clock.nsecsElapsed() * 1e-9;
+            f.cpu = ProcessCpuSeconds() - cpuBefore;
+            f.peakMiB = StatusMiB("VmHWM:");
+            const VexanFileWrapper::Timings t = wrapper.GetTimings();
+            f.save = t.save;
+            f.slice = t.slice;
+            f.parse = t.parse;
+            f.write = t.write;
+            f.saveWait = t.saveWait;
+            f.jobMiB = double(QFile(target).size()) / (1 << 20);
+            ok = !failed && errors.isEmpty();
+            if (!ok) error = QStringLiteral("the job failed");
+        } else {
+            error = QStringLiteral("the job did not start");
+        }
+    }
+    scene->ResetScene();
+    scene.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    MeshUploader::SetCurrent(nullptr);
+    return ok;
+}
+
+void SetCounters(benchmark::State& state, const PhaseFigures& f) {
+    state.counters["layers"] = f.layers;
+    state.counters["image_w"] = f.width;
+    state.counters["image_h"] = f.height;
+    state.counters["slice_s"] = f.slice;
+    state.counters["parse_s"] = f.parse;
+    state.counters["draw_s"] = f.draw;
+    state.counters["scan_s"] = f.scan;
+    state.counters["encode_s"] = f.encode;
+    state.counters["write_s"] = f.write;
+    state.counters["encoded_MiB"] = f.encodedMiB;
+}
+
+void SetCounters(benchmark::State& state, const JobFigures& f, double encodeAlone) {
+    state.counters["whole_s"] = f.whole;
+    // CPU time of all threads: the work whatever the machine's load.
+    state.counters["cpu_s"] = f.cpu;
+    state.counters["save_s"] = f.save;
+    state.counters["slice_s"] = f.slice;
+    state.counters["parse_s"] = f.parse;
+    state.counters["write_s"] = f.write;
+    state.counters["save_wait_s"] = f.saveWait;
+    state.counters["job_MiB"] = f.jobMiB;
+    // The process holds the scene and its 1 M-triangle model throughout:
+    // its resident size at the start of the job, the peak, and the growth.
+    state.counters["start_MiB"] = f.startMiB;
+    state.counters["peak_MiB"] = f.peakMiB;
+    state.counters["growth_MiB"] = f.peakMiB - f.startMiB;
+    state.counters["slice_peak_MiB"] = f.slicePeakMiB;
+    state.counters["format_peak_MiB"] = f.formatPeakMiB;
+    if (encodeAlone > 0) {
+        // Goal at 8 threads: whole <= 1.5 x encoding alone / 8.
+        const double goal = 1.5 * encodeAlone / 8;
+        state.counters["goal_s"] = goal;
+        state.counters["whole_over_goal"] = f.whole / goal;
+    }
+}
+
+int RunBenchmarks(int argc, char** argv) {
+    // The slicer's team follows OMP_NUM_THREADS (8 unless set).
+    setenv("OMP_NUM_THREADS", "8", 0);
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // Settings, calibration files and temporary files of this run only.
+    jov::testing::TempFolder scratch("printjob-bench-data");
+    setenv("JOV_REGISTRY_DIR", (scratch.Path() + "/registry").c_str(), 1);
+    setenv("JOV_DATA_DIR", (scratch.Path() + "/data").c_str(), 1);
+    QApplication app(argc, argv);
+    ComponentVersions::Instance().Initialize();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+
+}  // namespace printjobbench
