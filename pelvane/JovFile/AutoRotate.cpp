@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "Common/ModelObjectTool.h"
+#include "Common/WaitCursor.h"
 #include "Controller/Model/ModelObject.h"
 #include "Controller/UndoRedo/UndoManager.h"
 #include "Engine/Model/Behavior.h"
@@ -21,15 +22,6 @@ namespace {
 // The library ends its step search by step 18^3; more steps mean it never
 // says so (an export that cannot be resolved answers false).
 constexpr int kLastSearchStep = 18 * 18 * 18;
-
-// Shows the wait cursor for its lifetime, whatever way the scope is left.
-class WaitCursor {
-  public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 // The model's triangles in world coordinates, three floats a corner.
 QVector<float> WorldSoup(const ModelObject& model, const MeshData& mesh) {

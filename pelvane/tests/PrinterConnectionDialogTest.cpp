@@ -6,6 +6,7 @@
 // refusal and leave. A screenshot of each state lands in test-screenshots.
 #include <QApplication>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -124,6 +125,7 @@ class PrinterConnectionDialog : public ::testing::Test {
     int Scan(unsigned short port) {
         binding_->API_SetUpdPort(port);
         QTest::mouseClick(Child<QPushButton>("btn_Scan"), Qt::LeftButton);
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the wait cursor is given back";
         return List()->model()->rowCount();
     }
 

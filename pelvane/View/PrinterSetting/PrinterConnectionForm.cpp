@@ -1,6 +1,5 @@
 #include "View/PrinterSetting/PrinterConnectionForm.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QLineEdit>
@@ -12,6 +11,7 @@
 #include "Common/JovConfigWrapper.h"
 #include "Common/StringHelper.h"
 #include "Common/Translation.h"
+#include "Common/WaitCursor.h"
 #include "Setting/PrinterSetting.h"
 #include "View/Fonts/CustomFont.h"
 #include "View/PrinterSetting/PrinterItemDelegate.h"
@@ -137,9 +137,8 @@ void PrinterConnectionForm::OnConnectVirtual_Clicked() {
     bool allow = true;
     emit signalPrinterTypeChangeRequest(type, allow);
     if (!allow) return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const WaitCursor wait;
     emit signalConnectToVirtualPrinter(type);
-    QApplication::setOverrideCursor(Qt::ArrowCursor);
 }
 
 void PrinterConnectionForm::ConnectRow(int index, ConnectorType type) {
@@ -148,9 +147,8 @@ void PrinterConnectionForm::ConnectRow(int index, ConnectorType type) {
     emit signalPrinterTypeChangeRequest(PrinterTypeOf(row.modelName), allow);
     if (!allow) return;
     if (type == CONNECTOR_USB) qInfo() << "Connect to printer via usb.";
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const WaitCursor wait;
     emit signalConnectToPrinter(type, row.serialNumber);
-    QApplication::setOverrideCursor(Qt::ArrowCursor);
 }
 
 void PrinterConnectionForm::OnListUsbConnect_Clicked(int index) {
@@ -162,11 +160,12 @@ void PrinterConnectionForm::OnListWifiConnect_Clicked(int index) {
 }
 
 void PrinterConnectionForm::OnScan_Clicked() {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     QList<PrinterItemData> rows;
-    emit signalSearchDevices(rows);
-    SetPrinterList(rows);
-    QApplication::setOverrideCursor(Qt::ArrowCursor);
+    {
+        const WaitCursor wait;
+        emit signalSearchDevices(rows);
+        SetPrinterList(rows);
+    }
     ui_->frame_2->setVisible(!rows.isEmpty());
     ui_->frame_3->setVisible(rows.isEmpty());
 }

@@ -1,10 +1,10 @@
 #include "View/PrinterSetting/PrinterWifiSetupForm.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QGraphicsDropShadowEffect>
 
 #include "Common/Translation.h"
+#include "Common/WaitCursor.h"
 #include "View/AskMessageBox.h"
 #include "View/Fonts/CustomFont.h"
 #include "ui_PrinterWifiSetup.h"
@@ -60,12 +60,11 @@ void PrinterWifiSetupForm::showEvent(QShowEvent* event) {
 }
 
 void PrinterWifiSetupForm::OnConnect_Clicked() {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const WaitCursor wait;
     if (ui_->btn_ConnectPtr->text() == connectText_)
         emit signalConnectToAp(ui_->cb_WifiNetwork->currentText(), ui_->text_Password->text());
     else
         emit signalDisconnectAp();
-    QApplication::setOverrideCursor(Qt::ArrowCursor);
 }
 
 void PrinterWifiSetupForm::OnEyeClosed_Clicked() {
@@ -83,9 +82,8 @@ void PrinterWifiSetupForm::OnEyeClosed_Clicked() {
 }
 
 void PrinterWifiSetupForm::OnSearchApList(QList<QString>& list) {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const WaitCursor wait;
     emit signalSearchApList(list);
-    QApplication::setOverrideCursor(Qt::ArrowCursor);
 }
 
 void PrinterWifiSetupForm::On_cb_WifiNetwork_CurrentIndexChanged(int) {
@@ -93,13 +91,12 @@ void PrinterWifiSetupForm::On_cb_WifiNetwork_CurrentIndexChanged(int) {
 }
 
 void PrinterWifiSetupForm::OnPopupCbx_Clicked() {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const WaitCursor wait;
     QList<QString> names;
     emit signalSearchApList(names);
     ui_->cb_WifiNetwork->clear();
     for (const QString& name : names) ui_->cb_WifiNetwork->addItem(name);
     ui_->cb_WifiNetwork->showPopup();
-    QApplication::setOverrideCursor(Qt::ArrowCursor);
 }
 
 void PrinterWifiSetupForm::on_btn_ChangePtrName_clicked() {

@@ -1,6 +1,5 @@
 #include "View/PrinterSetting/PrinterWifiSetupPresenter.h"
 
-#include <QApplication>
 #include <QThread>
 #include <QtDebug>
 
@@ -8,6 +7,7 @@
 #include <memory>
 
 #include "Common/JovConnectWrapper.h"
+#include "Common/WaitCursor.h"
 #include "Controller/Printer/ActionSync.h"
 #include "Controller/Printer/PrinterControlRefactoring.h"
 #include "View/ErrorMessages.h"
@@ -81,10 +81,9 @@ void PrinterWifiSetupPresenter::OnVisibilityChanged(bool visible) {
         OnErrorOccurred(kErrorNotOnUsb);
         return;
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const WaitCursor wait;
     if (form_) form_->SetPrinterName(control_->GetPrinterName());
     RefreshApState();
-    QApplication::setOverrideCursor(Qt::ArrowCursor);
 }
 
 void PrinterWifiSetupPresenter::RefreshApState() {
