@@ -6,6 +6,7 @@
 #include "Controller/Printer/PrinterControlRefactoring.h"
 #include "Controller/Printer/PrinterParameterController.h"
 #include "Controller/Printer/PrinterSearching.h"
+#include "Setting/PrinterSetting.h"
 
 TEST(PrinterControlRules, RawStatusMapping) {
     const struct {
@@ -137,4 +138,27 @@ TEST(PrinterParameterController, AFailedCallReachesTheCallbackOnceWithTheOffset)
     EXPECT_NE(controller.SetLaserPower(80), 0);
     EXPECT_NE(controller.SetZCompensation(true), 0);
     EXPECT_EQ(codes, (std::vector<int>{0x2FFE, 0x2FFE, 0x2FFE, 0x2FFE}));
+}
+
+TEST(PrinterControl, ChoosingAPrinterReadsThePrintScaleOfItsType) {
+    PrinterSetting& setting = PrinterSetting::Instance();
+    setting.SetPrinterType(PRINTER_ARVO120);
+    setting.SetScale(1.02, 0.99);
+    setting.SaveSetting();
+    setting.SetPrinterType(PRINTER_NONE);
+    setting.SetScale(0, 0);
+
+    PrinterControlRefactoring control(static_cast<JovConnectWrapper*>(nullptr));
+    SearchingResult printer;
+    printer.type = PRINTER_ARVO120;
+    printer.connection = CONNECTOR_VIRTUAL;
+    control.ConnectToPrinter(printer, false);
+    EXPECT_EQ(setting.GetPrinterType(), PRINTER_ARVO120);
+    EXPECT_NEAR(setting.GetScale().width(), 1.02, 1e-9);
+    EXPECT_NEAR(setting.GetScale().height(), 0.99, 1e-9);
+
+    printer.type = PRINTER_ZERIN_1_0A;  // no stored scale yet: 1
+    control.ConnectToPrinter(printer, false);
+    EXPECT_EQ(setting.GetScale(), QSizeF(1, 1));
+    setting.SetScale(1.0, 1.0);
 }

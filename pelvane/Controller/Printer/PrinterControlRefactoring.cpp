@@ -10,6 +10,7 @@
 #include "Common/Translation.h"
 #include "Controller/Printer/ActionSync.h"
 #include "Controller/Printer/PrinterFirmwareUpdater.h"
+#include "Setting/PrinterSetting.h"
 
 namespace {
 
@@ -264,6 +265,9 @@ void PrinterControlRefactoring::ResetPrinterData() {
 void PrinterControlRefactoring::MakeCurrent(const SearchingResult& printer) {
     const PrinterType previous = printer_.type;
     printer_ = printer;
+    // The print scale is kept per printer type: read that of the new printer.
+    PrinterSetting::Instance().SetPrinterType(printer.type);
+    PrinterSetting::Instance().LoadSetting();
     if (printer.type != previous) emit signalPrinterTypeChanged(printer.type);
     emit signalPrinterChanged(printer_);
 }
