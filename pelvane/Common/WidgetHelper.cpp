@@ -1,5 +1,7 @@
 #include "Common/WidgetHelper.h"
 
+#include <QColor>
+#include <QGraphicsDropShadowEffect>
 #include <QMainWindow>
 #include <QScreen>
 #include <QWidget>
@@ -17,4 +19,14 @@ QScreen* ScreenOfWidget(const QWidget* widget) {
 QMainWindow** MainWindowPointer() {
     static QMainWindow* mainWindow = nullptr;
     return &mainWindow;
+}
+
+void MakeFramelessWithShadow(QWidget* widget, int blurRadius) {
+    widget->setWindowFlags(widget->windowFlags() | Qt::FramelessWindowHint);
+    widget->setAttribute(Qt::WA_TranslucentBackground);
+    auto* shadow = new QGraphicsDropShadowEffect(widget);
+    shadow->setOffset(0, 0);
+    shadow->setColor(QColor("black"));
+    shadow->setBlurRadius(blurRadius);
+    widget->setGraphicsEffect(shadow);
 }

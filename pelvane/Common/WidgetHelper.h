@@ -11,3 +11,7 @@ QScreen* ScreenOfWidget(const QWidget* widget);
 /// The address of the one pointer to the main window, filled by the main
 /// window's constructor (null before).
 QMainWindow** MainWindowPointer();
+
+/// Makes widget a frameless window with a translucent background and a black
+/// drop shadow of that blur radius all round.
+void MakeFramelessWithShadow(QWidget* widget, int blurRadius = 30);

@@ -1,7 +1,6 @@
 #include "View/PrinterSetting/PrinterConnectionForm.h"
 
 #include <QCloseEvent>
-#include <QGraphicsDropShadowEffect>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QStandardItemModel>
@@ -12,6 +11,7 @@
 #include "Common/StringHelper.h"
 #include "Common/Translation.h"
 #include "Common/WaitCursor.h"
+#include "Common/WidgetHelper.h"
 #include "Setting/PrinterSetting.h"
 #include "View/Fonts/CustomFont.h"
 #include "View/PrinterSetting/PrinterItemDelegate.h"
@@ -53,13 +53,7 @@ PrinterConnectionForm::PrinterConnectionForm(QWidget* parent)
     : QWidget(parent), ui_(std::make_unique<Ui::PrintConnections>()) {
     qRegisterMetaType<PrinterItemData>("PrinterItemData");
     ui_->setupUi(this);
-    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
-    auto* shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setOffset(0, 0);
-    shadow->setColor(QColor("black"));
-    shadow->setBlurRadius(30);
-    setGraphicsEffect(shadow);
+    MakeFramelessWithShadow(this);
 
     model_ = new QStandardItemModel(this);
     delegate_ = new PrinterItemDelegate(this);

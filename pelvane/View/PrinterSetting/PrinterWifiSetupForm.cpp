@@ -1,10 +1,10 @@
 #include "View/PrinterSetting/PrinterWifiSetupForm.h"
 
 #include <QCloseEvent>
-#include <QGraphicsDropShadowEffect>
 
 #include "Common/Translation.h"
 #include "Common/WaitCursor.h"
+#include "Common/WidgetHelper.h"
 #include "View/AskMessageBox.h"
 #include "View/Fonts/CustomFont.h"
 #include "ui_PrinterWifiSetup.h"
@@ -14,13 +14,7 @@ PrinterWifiSetupForm::PrinterWifiSetupForm(QWidget* parent)
       ui_(std::make_unique<Ui::PrinterWifiSetup>()),
       translation_(Translation::Instance()) {
     ui_->setupUi(this);
-    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
-    auto* shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setOffset(0, 0);
-    shadow->setColor(QColor("black"));
-    shadow->setBlurRadius(30);
-    setGraphicsEffect(shadow);
+    MakeFramelessWithShadow(this);
 
     ui_->cb_WifiNetwork->installEventFilter(this);
     connect(ui_->cb_WifiNetwork, &WifiApComboBox::signalSearchApList, this,

@@ -1,9 +1,9 @@
 #include "View/PrinterSetting/menu_EditorSettings.h"
 
 #include <QEvent>
-#include <QGraphicsDropShadowEffect>
 
 #include "Common/Translation.h"
+#include "Common/WidgetHelper.h"
 #include "Setting/EditorSetting.h"
 #include "View/Fonts/CustomFont.h"
 #include "ui_menu_editorsettings.h"
@@ -12,13 +12,7 @@ menu_EditorSettings::menu_EditorSettings(QWidget* parent)
     : QWidget(parent), ui_(std::make_unique<Ui::menu_editorsettings>()) {
     ui_->setupUi(this);
 
-    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
-    auto* shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setOffset(0, 0);
-    shadow->setColor(QColor("black"));
-    shadow->setBlurRadius(30);
-    setGraphicsEffect(shadow);
+    MakeFramelessWithShadow(this);
 
     ui_->dropdown_Units->installEventFilter(this);
     connect(ui_->dropdown_Units, QOverload<int>::of(&QComboBox::currentIndexChanged), this,

@@ -2,11 +2,11 @@
 
 #include <QCloseEvent>
 #include <QFontMetrics>
-#include <QGraphicsDropShadowEffect>
 
 #include "Common/JovConfigWrapper.h"
 #include "Common/StringHelper.h"
 #include "Common/Translation.h"
+#include "Common/WidgetHelper.h"
 #include "Setting/SettingKeys.h"
 #include "View/Fonts/CustomFont.h"
 #include "ui_menu_generalsettings.h"
@@ -44,13 +44,7 @@ menu_GeneralSettings::menu_GeneralSettings(QWidget* parent)
     for (const LanguageRow& row : kLanguageRows)
         ui_->dropdown_Language->addItem(QString::fromUtf8(row.name));
 
-    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
-    auto* shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setOffset(0, 0);
-    shadow->setColor(QColor("black"));
-    shadow->setBlurRadius(30);
-    setGraphicsEffect(shadow);
+    MakeFramelessWithShadow(this);
     ui_->dropdown_Language->installEventFilter(this);
     connect(ui_->dropdown_Language, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &menu_GeneralSettings::Language_CurrentIndexChanged);

@@ -1,11 +1,11 @@
 #include "View/PrinterSetting/menu_Light_Strength_Tuning.h"
 
 #include <QCloseEvent>
-#include <QGraphicsDropShadowEffect>
 #include <QPixmap>
 
 #include "Common/JovConfigWrapper.h"
 #include "Common/Translation.h"
+#include "Common/WidgetHelper.h"
 #include "View/Fonts/CustomFont.h"
 #include "ui_menu_Light_Strength_Tuning.h"
 
@@ -14,13 +14,7 @@ menu_Light_Strength_Tuning::menu_Light_Strength_Tuning(QWidget* parent)
       ui_(std::make_unique<Ui::menu_Light_Strength_Tuning>()),
       translation_(Translation::Instance()) {
     ui_->setupUi(this);
-    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
-    auto* shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setOffset(0, 0);
-    shadow->setColor(QColor("black"));
-    shadow->setBlurRadius(30);
-    setGraphicsEffect(shadow);
+    MakeFramelessWithShadow(this);
     connect(translation_, &Translation::signalLanguageChanged, this,
             &menu_Light_Strength_Tuning::UpdateLanguage);
     UpdateLanguage();

@@ -4,7 +4,6 @@
 #include <QDoubleValidator>
 #include <QFileDialog>
 #include <QFocusEvent>
-#include <QGraphicsDropShadowEffect>
 #include <QLocale>
 #include <QTimer>
 
@@ -12,6 +11,7 @@
 
 #include "Common/StringHelper.h"
 #include "Common/Translation.h"
+#include "Common/WidgetHelper.h"
 #include "View/AskMessageBox.h"
 #include "View/Fonts/CustomFont.h"
 #include "ui_menu_PrinterSettings.h"
@@ -94,13 +94,7 @@ menu_PrinterSettings::menu_PrinterSettings(QWidget* parent)
 menu_PrinterSettings::~menu_PrinterSettings() = default;
 
 void menu_PrinterSettings::InitWindow() {
-    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
-    auto* shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setOffset(0, 0);
-    shadow->setColor(QColor("black"));
-    shadow->setBlurRadius(30);
-    setGraphicsEffect(shadow);
+    MakeFramelessWithShadow(this);
     ui_->edit_xAxisScaling->installEventFilter(this);
     ui_->edit_yAxisScaling->installEventFilter(this);
 }
