@@ -110,6 +110,16 @@ class PrinterControlSimulator : public ::testing::Test {
         return found.size() == 1 ? found.first() : SearchingResult();
     }
 
+    // A simulator found and connected, with calls bounded by boundMs.
+    bool StartAndConnect(int boundMs) {
+        if (!StartPrinter({})) return false;
+        const SearchingResult printer = Find();
+        if (printer.serialNumber.isEmpty()) return false;
+        control_->ConnectToPrinter(printer, true);
+        control_->SetCallTimeoutMs(boundMs);
+        return control_->IsConnected();
+    }
+
     std::unique_ptr<PrinterControlRefactoring> control_;
     JovConnectWrapper* binding_ = nullptr;
     std::unique_ptr<PrinterSimulator> simulator_;
@@ -240,12 +250,7 @@ TEST_F(PrinterControlSimulator, SearchConnectPollAndCartridgeAndTankChanges) {
 }
 
 TEST_F(PrinterControlSimulator, APrinterThatStopsAnsweringIsGivenUpWithinTheBound) {
-    ASSERT_TRUE(StartPrinter({}));
-    const SearchingResult printer = Find();
-    ASSERT_FALSE(printer.serialNumber.isEmpty());
-    control_->ConnectToPrinter(printer, true);
-    ASSERT_TRUE(control_->IsConnected());
-    control_->SetCallTimeoutMs(400);
+    ASSERT_TRUE(StartAndConnect(400));
 
     QSignalSpy connection(control_.get(), &PrinterControlRefactoring::signalConnectionChanged);
     QSignalSpy errors(control_.get(), &PrinterControlRefactoring::signalErrorOccurred);
@@ -266,12 +271,7 @@ TEST_F(PrinterControlSimulator, APrinterThatStopsAnsweringIsGivenUpWithinTheBoun
 }
 
 TEST_F(PrinterControlSimulator, ParameterCallsGoThroughTheBoundAndARefusalIsNoValue) {
-    ASSERT_TRUE(StartPrinter({}));
-    const SearchingResult printer = Find();
-    ASSERT_FALSE(printer.serialNumber.isEmpty());
-    control_->ConnectToPrinter(printer, true);
-    ASSERT_TRUE(control_->IsConnected());
-    control_->SetCallTimeoutMs(400);
+    ASSERT_TRUE(StartAndConnect(400));
     PrinterParameterController parameters([this](PrinterParameterController::Call call) {
         return control_->CallPrinter(std::move(call));
     });
