@@ -103,6 +103,14 @@ Sidebar::Sidebar(Ui::main_jov* form, QWidget* parent)
     InitProgressBar();
     UpdateLanguage();
     SetStatus(static_cast<PrinterStatus>(lastStatus_));
+    // Until the presenter's first report: no printer, in place of the
+    // form's sample contents.
+    SetPrinterInfo(PRINTER_NONE, QString(), CONNECTOR_VIRTUAL, QString());
+    ClearErrorTexts();
+    SetErrorVisible(false);
+    SetResin(QString(), QString());
+    SetTank(TANK_UNKNOWN);
+    SetTankVisible(false);
 }
 
 QString Sidebar::Text(const char* key) const {

@@ -131,7 +131,13 @@ void SidebarPresenter::StopMonitoring() {
     monitoringStopped_ = true;
 }
 
+bool SidebarPresenter::IsMonitoring() const {
+    return control_->IsStatusTimerRunning();
+}
+
 void SidebarPresenter::SetJobEstimation(int layers, int totalSeconds) {
+    estimatedLayers_ = layers;
+    estimatedSeconds_ = totalSeconds;
     estimator_->SetTotalLayerAndTime(layers, totalSeconds);
 }
 

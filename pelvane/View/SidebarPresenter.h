@@ -53,6 +53,11 @@ class SidebarPresenter : public QObject {
     PrinterJobMonitor* JobMonitor() const { return jobMonitor_; }
     PrinterJobEstimationTimeLeft* Estimator() const { return estimator_; }
     bool IsMonitoringStopped() const { return monitoringStopped_; }
+    /// The facade's status timer runs.
+    bool IsMonitoring() const;
+    /// What the last SetJobEstimation handed on.
+    int EstimatedLayers() const { return estimatedLayers_; }
+    int EstimatedSeconds() const { return estimatedSeconds_; }
 
   public slots:
     void OnVisibleChanged(bool visible);
@@ -87,4 +92,6 @@ class SidebarPresenter : public QObject {
     int totalQueryFailures_ = 0;
     int totalQueryFailureLimit_ = 3;
     int totalsWaitMs_ = 2000;
+    int estimatedLayers_ = 0;
+    int estimatedSeconds_ = 0;
 };

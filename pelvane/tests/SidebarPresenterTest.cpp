@@ -73,7 +73,7 @@ class SidebarPresenterSim : public pelvane_test::MainWindowFixture {
         return window->findChild<T*>(name);
     }
     QString LabelText(const char* name) { return Widget(name)->text(); }
-    bool Polling() { return control->IsStatusTimerRunning(); }
+    bool Polling() { return presenter->IsMonitoring(); }
     bool MonitorRuns() { return presenter->JobMonitor()->isRunning(); }
     bool EstimatorRuns() { return presenter->Estimator()->isRunning(); }
     bool ThreadsRun() { return MonitorRuns() && EstimatorRuns(); }

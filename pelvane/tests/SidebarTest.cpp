@@ -151,6 +151,12 @@ TEST_F(SidebarView, StartsWithTheDrawerClosedThePrintingBoxHiddenAndTheRingSetUp
     EXPECT_FALSE(Widget<QFrame>("frame_PrinterInfo")->isVisible());
     EXPECT_FALSE(sidebar()->IsPrintingVisible());
     EXPECT_EQ(LabelText("lb_PrinterStatus"), Text("L_UNCONNECTED"));
+    // No sample contents of the form before the first report.
+    EXPECT_EQ(LabelText("lb_PrinterName"), "");
+    EXPECT_TRUE(Widget<QFrame>("frame_ErrorCode")->isHidden());
+    EXPECT_TRUE(Widget<QFrame>("frame_Tank")->isHidden());
+    EXPECT_EQ(LabelText("lb_Resin"), Text("L_UNKNOWN_RESIN"));
+    EXPECT_TRUE(Widget<QProgressBar>("pg_Resin")->isHidden());
     EXPECT_EQ(LabelText("lb_ResinT"), Text("L_RESIN"));
     EXPECT_EQ(LabelText("lb_TankT"), Text("L_TANK"));
     EXPECT_EQ(LabelText("lb_ElapsedTimeTitle"), Text("L_ELAPSED_TIME"));
