@@ -204,3 +204,14 @@ def checkbox(checked):
     return f
 png(R + 'check-box-checked.png', 14, 14, checkbox(True))
 png(R + 'check-box-uncheck.png', 14, 14, checkbox(False))
+# The side bar's tank pictures: a tray with a coloured film floor.
+def tank(film):
+    def f(x, y, w, h):
+        wall = (110, 110, 110, 255)
+        if y < h * 0.25: return (0, 0, 0, 0)
+        if x <= 1 or x >= w - 2 or y >= h - 2: return wall
+        if y >= h - 6: return film
+        return (220, 228, 236, 255)
+    return f
+png(R + 'img_tank_tz.png', 32, 24, tank((100, 152, 192, 255)))
+png(R + 'img_tank_tf.png', 32, 24, tank((230, 170, 60, 255)))
