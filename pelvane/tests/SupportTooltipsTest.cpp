@@ -86,6 +86,22 @@ TEST(SupportTooltips, EachShowsBesideTheMainWindowAnimatesAndHidesOnEscape) {
     ExpectShowsPlacedAndAnimatedThenHides<TooltipContactArea>("TooltipContactArea-en");
 }
 
+TEST(SupportTooltips, AClickOutsideHidesTheTipOnce) {
+    ScratchEnvironment env;
+    MainWindow main;
+    TooltipCone tip(&main.window);
+    QSignalSpy hidden(&tip, &TooltipCone::HidePopup);
+    tip.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tip));
+    QTest::mouseClick(tip.windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(30, 30));
+    QTest::qWait(50);
+    EXPECT_TRUE(tip.isVisible());  // a click on the tip keeps it
+    QTest::mouseClick(main.window.windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(40, 700));
+    QTest::qWait(50);
+    EXPECT_FALSE(tip.isVisible());
+    EXPECT_EQ(hidden.count(), 1);
+}
+
 TEST(SupportTooltips, TextsFollowTheLanguageAndTheMeasuredHeightTheNextShow) {
     ScratchEnvironment env;
     Language language(0);
