@@ -62,7 +62,8 @@ QString GDPR::FillNotice(QString html, const QString& policyHost, const QString&
     if (IsPlainHost(policyHost)) {
         html.replace("PRIVACY_HOST", policyHost);
     } else {
-        static const QRegularExpression link("<a href=\"https://PRIVACY_HOST[^\"]*\">(.*?)</a>");
+        static const QRegularExpression link(
+            "<a href=\"https://PRIVACY_HOST[^\"]*\">(?:<span[^>]*>)?(.*?)(?:</span>)?</a>");
         html.replace(link, "\\1");
     }
     if (IsPlainEmail(email)) {

@@ -143,7 +143,8 @@ TEST(PrivacyConsentDialog, ALanguageChangeRenamesTheButtonsButKeepsTheNotice) {
 
 TEST(PrivacyConsentDialog, TheNoticeLinksOnlyToAConfiguredHostAndAddress) {
     const QString html =
-        "<p>Read our <a href=\"https://PRIVACY_HOST/de-DE/company/privacy-policy\"><span>"
+        "<p>Read our <a href=\"https://PRIVACY_HOST/de-DE/company/privacy-policy\"><span "
+        "style=\"color:#0090ff;\">"
         "Policy</span></a>.</p><p>Ask <a href=\"mailto:CONTACT_EMAIL\">CONTACT_EMAIL</a>.</p>";
     const QString filled = GDPR::FillNotice(html, "www.example.com", "help@example.com");
     EXPECT_TRUE(filled.contains("https://www.example.com/de-DE/company/privacy-policy"));
@@ -151,7 +152,7 @@ TEST(PrivacyConsentDialog, TheNoticeLinksOnlyToAConfiguredHostAndAddress) {
 
     for (const char* host : {"", "evil.com\"><script>", "a b"}) {
         const QString bare = GDPR::FillNotice(html, host, "");
-        EXPECT_EQ(bare, "<p>Read our <span>Policy</span>.</p>") << host;
+        EXPECT_EQ(bare, "<p>Read our Policy.</p>") << host;
     }
 }
 }  // namespace
