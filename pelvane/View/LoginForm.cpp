@@ -31,7 +31,8 @@ LoginForm::LoginForm(QWidget* parent) : QDialog(parent), form_(std::make_unique<
     if (IsPlainHost(host))
         reset.replace("ACCOUNT_HOST", host);
     else
-        reset.replace(QRegularExpression("<a href=\"[^\"]*\">(.*?)</a>"), "\\1");
+        reset.replace(
+            QRegularExpression("<a href=\"[^\"]*\">(?:<span[^>]*>)?(.*?)(?:</span>)?</a>"), "\\1");
     form_->lb_ForgotPassword->setText(reset);
     if (UserAccount::Instance().IsOnline()) {
         form_->frame_Unconnect->hide();

@@ -70,6 +70,10 @@ TEST_F(LoginFormPage, ShowsTheLoginPageAndWarnsBelowTheEmptyField) {
     EXPECT_FALSE(form->findChild<QFrame*>("frame_Unconnect")->isVisible());
     EXPECT_FALSE(Warning()->isVisible());
     EXPECT_EQ(Edit("text_Password")->echoMode(), QLineEdit::Password);
+    // Without an account host the reset line is plain text.
+    EXPECT_FALSE(form->findChild<QLabel*>("lb_ForgotPassword")->text().contains("<a "));
+    EXPECT_TRUE(
+        form->findChild<QLabel*>("lb_ForgotPassword")->text().contains("Forgot your password?"));
     pelvane_test::SaveScreenshot(form, "LoginForm");
 
     const struct {
