@@ -175,7 +175,9 @@ void Advertisement::DownloadAdResource() {
         if (reply.value("retCode").toInt(0) == 0 && reply.value("retMessage").isString())
             key = reply.value("retMessage").toString();
     });
-    if (key != QString()) GetImageURL(key);
+    // The key travels as a header: only printable ASCII is taken.
+    static const QRegularExpression printable("^[\\x20-\\x7e]+$");
+    if (key != QString() && printable.match(key).hasMatch()) GetImageURL(key);
 }
 
 bool Advertisement::ParseBannerList(const QByteArray& json, QList<QPair<QString, QString>>& links) {
