@@ -20,7 +20,7 @@
 #include "Network/UpdateSoftwareWrapper.h"
 #include "Setting/ComponentVersions.h"
 #include "Setting/RecentFiles.h"
-#include "View/Advertisement.h"
+#include "View/AdBanner/Advertisement.h"
 #include "View/AskMessageBox.h"
 #include "View/ErrorMessages.h"
 #include "View/Fonts/CustomFont.h"
