@@ -145,6 +145,10 @@ TEST_F(ViewToolInWindow, LayerRangeClampsAndHidesTheEdit) {
     EXPECT_EQ(edit->text(), "180");
     EXPECT_DOUBLE_EQ(Clip(), LayerClip(180));
     pelvane_test::SaveScreenshot(tool, "ViewTool_layer_180");
+    // The edit rides beside the handle: the slider spans the edit's frame
+    // but for the two 5 px gaps.
+    EXPECT_EQ(slider->y(), 5);
+    EXPECT_EQ(slider->height(), edit->parentWidget()->height() - 10);
 
     tool->SetLayerRange(0, 120);
     EXPECT_EQ(slider->value(), 120);
