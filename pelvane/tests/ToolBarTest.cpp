@@ -121,6 +121,12 @@ TEST_F(ToolBarInWindow, ToolTipsFollowTheLanguage) {
 
 TEST_F(ToolBarInWindow, StepButtonsSwitchPagesAndTheViewsModes) {
     ReadyForEveryStep();
+    // A look at the hover and pressed artwork.
+    bar->StepButton(2)->setAttribute(Qt::WA_UnderMouse);
+    bar->StepButton(3)->setDown(true);
+    pelvane_test::SaveScreenshot(bar, "ToolBar_hover_and_pressed");
+    bar->StepButton(2)->setAttribute(Qt::WA_UnderMouse, false);
+    bar->StepButton(3)->setDown(false);
     QSignalSpy changed(bar, &ToolBar::signalPageVisibleChanged);
     QSignalSpy printPage(bar, &ToolBar::signalPrintPageChanged);
     struct Step {
@@ -259,6 +265,13 @@ TEST_F(ToolBarInWindow, ThreeDViewAsksForSupportEditing) {
     Click(2);
     Click(2);
     EXPECT_EQ(SceneSupportMode(), AUTO);
+    // The next-step slots click the step buttons.
+    ASSERT_TRUE(QMetaObject::invokeMethod(bar, "btn_Next_Slicer"));
+    EXPECT_EQ(bar->GetPageStep(), ToolBar::SLICER);
+    ASSERT_TRUE(QMetaObject::invokeMethod(bar, "btn_Next_Position"));
+    EXPECT_EQ(bar->GetPageStep(), ToolBar::POSITION);
+    ASSERT_TRUE(QMetaObject::invokeMethod(bar, "btn_Next_Position"));
+    EXPECT_EQ(bar->GetPageStep(), ToolBar::NONE);
 }
 
 TEST_F(ToolBarInWindow, MouseStaysWithTheBarOverItAndTheShownPage) {
