@@ -121,11 +121,9 @@ TEST_F(ToolBarInWindow, ToolTipsFollowTheLanguage) {
 
 TEST_F(ToolBarInWindow, StepButtonsSwitchPagesAndTheViewsModes) {
     ReadyForEveryStep();
-    // A look at the hover and pressed artwork.
-    bar->StepButton(2)->setAttribute(Qt::WA_UnderMouse);
+    // A look at the pressed artwork.
     bar->StepButton(3)->setDown(true);
-    pelvane_test::SaveScreenshot(bar, "ToolBar_hover_and_pressed");
-    bar->StepButton(2)->setAttribute(Qt::WA_UnderMouse, false);
+    pelvane_test::SaveScreenshot(bar, "ToolBar_slice_pressed");
     bar->StepButton(3)->setDown(false);
     QSignalSpy changed(bar, &ToolBar::signalPageVisibleChanged);
     QSignalSpy printPage(bar, &ToolBar::signalPrintPageChanged);
