@@ -322,4 +322,14 @@ TEST_F(ToolBarInWindow, HiddenPrintPageHidesTheLayerControlsAtOnce) {
     EXPECT_EQ(bar->GetPageStep(), ToolBar::NONE);
 }
 
+TEST_F(ToolBarInWindow, WindowClosesWithThePrintPageShown) {
+    ReadyForEveryStep();
+    Click(4);
+    ASSERT_EQ(bar->GetPageStep(), ToolBar::PRINT);
+    // The print page reports its hiding while the window is torn down.
+    window.reset();
+    Settle();
+    SUCCEED();
+}
+
 }  // namespace
