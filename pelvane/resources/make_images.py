@@ -204,3 +204,17 @@ def checkbox(checked):
     return f
 png(R + 'check-box-checked.png', 14, 14, checkbox(True))
 png(R + 'check-box-uncheck.png', 14, 14, checkbox(False))
+# The open-mode profile editor: new and delete buttons, and the toggle switch.
+png(R + 'btn-new-profile.png', 28, 28, marked(blue, plus_mark))
+png(R + 'btn-delete-profile.png', 28, 28, marked(blue, minus_mark))
+def toggle(on):
+    def f(x, y, w, h):
+        r = h / 2 - 1
+        cx = min(max(x, r + 1), w - 2 - r); d = math.hypot(x - cx, y - (h - 1) / 2)
+        if d > r: return (0, 0, 0, 0)
+        knob = math.hypot(x - ((w - 2 - r) if on else (r + 1)), y - (h - 1) / 2) < r - 2
+        if knob: return (255, 255, 255, 255)
+        return blue if on else (190, 190, 190, 255)
+    return f
+png(R + 'toggle-on.png', 38, 20, toggle(True))
+png(R + 'toggle-off.png', 38, 20, toggle(False))
