@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QSignalSpy>
 
 #include <functional>
 
@@ -530,4 +531,18 @@ TEST_F(PrinterOpenModeEditor, NewProfilesTakeTheRowPositionsOfTheirFamily) {
         CloseForm();
         QFile::remove(folder_.File("New"));
     }
+}
+
+TEST_F(PrinterOpenModeEditor, ClosingReportsTheCurrentProfileAndDeletesThePage) {
+    ASSERT_TRUE(folder_.Put("B", DlpInput("MZPRQMT33KVL")));
+    Open(4, {"A", "B"}, "B");
+    QSignalSpy finished(form_.data(), &PrinterOpenModeForm::signalEditFinished);
+    QSignalSpy visible(form_.data(), &PrinterOpenModeForm::signalVisibilityChanged);
+    Click("btn_Cancel");
+    ASSERT_EQ(finished.count(), 1);
+    EXPECT_EQ(finished.at(0).at(0).toString(), "B");
+    ASSERT_EQ(visible.count(), 1);
+    EXPECT_FALSE(visible.at(0).at(0).toBool());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(form_.isNull());
 }

@@ -5,11 +5,12 @@
 // editor fills and reads its widgets by them, so that a key, a field and a
 // widget are named in one place.
 //
-// Widgets by member type: an int is a line edit (decimal integer) or, for
-// nothing else, unused; a double is a line edit or a selection box whose
-// item texts are the value with `decimals` decimals; a bool is a check box,
-// or one of the three power flags that share a power-level box (the key's
-// first letter, B, R or G, names the flag).
+// Widgets by member type: an int is shown in a line edit as a decimal
+// integer; a double in a line edit, or in a selection box whose item texts
+// are the values, with `decimals` decimals; a bool in a check box, or it is
+// one of the three power flags that share a power-level box (the key's
+// first letter, B, R or G, names the flag). Keys of the flags are written
+// as two literals so that no text-key scan takes them for text keys.
 #include <QString>
 
 #include <span>
@@ -51,12 +52,24 @@ inline constexpr OpenModeField<C> kDlpCuring[] = {
     {"B", &C::B, "cb_Curing_PowerLevelBase"},
     {"R", &C::R, "cb_Curing_PowerLevelBase"},
     {"G", &C::G, "cb_Curing_PowerLevelBase"},
-    {"B" "_Inter", &C::B_Inter, "cb_Curing_PowerLevelIM"},
-    {"R" "_Inter", &C::R_Inter, "cb_Curing_PowerLevelIM"},
-    {"G" "_Inter", &C::G_Inter, "cb_Curing_PowerLevelIM"},
-    {"B" "_TOP", &C::B_TOP, "cb_Curing_PowerLevelModel"},
-    {"R" "_TOP", &C::R_TOP, "cb_Curing_PowerLevelModel"},
-    {"G" "_TOP", &C::G_TOP, "cb_Curing_PowerLevelModel"},
+    {"B"
+     "_Inter",
+     &C::B_Inter, "cb_Curing_PowerLevelIM"},
+    {"R"
+     "_Inter",
+     &C::R_Inter, "cb_Curing_PowerLevelIM"},
+    {"G"
+     "_Inter",
+     &C::G_Inter, "cb_Curing_PowerLevelIM"},
+    {"B"
+     "_TOP",
+     &C::B_TOP, "cb_Curing_PowerLevelModel"},
+    {"R"
+     "_TOP",
+     &C::R_TOP, "cb_Curing_PowerLevelModel"},
+    {"G"
+     "_TOP",
+     &C::G_TOP, "cb_Curing_PowerLevelModel"},
     {"FDLOFF", &C::FDLOFF, "text_Curing_WaitTimeBase", "0 ~ 65535"},
     {"IDLOFF", &C::IDLOFF, "text_Curing_WaitTimeIM", "0 ~ 65535"},
     {"DLOFF", &C::DLOFF, "text_Curing_WaitTimeModel", "0 ~ 65535"},

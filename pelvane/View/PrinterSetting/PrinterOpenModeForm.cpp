@@ -218,6 +218,8 @@ void ShowFields(const QWidget* form, Table<Group> fields, const Values& values) 
         QWidget* widget = Child(form, f.widget);
         if (auto* box = qobject_cast<QComboBox*>(widget);
             box && std::holds_alternative<bool Group::*>(f.member)) {
+            // The B flag's entry selects the level of the class's three.
+            if (f.key[0] != 'B') continue;
             bool flag[3] = {false, false, false};  // r, g, b
             for (const OpenModeField<Group>& g : fields) {
                 if (!g.widget || qstrcmp(g.widget, f.widget) != 0) continue;
