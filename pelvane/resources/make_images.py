@@ -207,6 +207,9 @@ png(R + 'check-box-uncheck.png', 14, 14, checkbox(False))
 # The open-mode profile editor: new and delete buttons, and the toggle switch.
 png(R + 'btn-new-profile.png', 28, 28, marked(blue, plus_mark))
 png(R + 'btn-delete-profile.png', 28, 28, marked(blue, minus_mark))
+# Their look while the editor is read-only.
+png(R + 'btn-new-profile-disable.png', 28, 28, marked(grey, plus_mark))
+png(R + 'btn-delete-profile-disable.png', 28, 28, marked(grey, minus_mark))
 def toggle(on):
     def f(x, y, w, h):
         r = h / 2 - 1
