@@ -23,6 +23,7 @@
 #include "View/AskMessageBox.h"
 #include "View/Fonts/CustomFont.h"
 #include "View/PrinterSetting/OpenModeNewProfile.h"
+#include "View/PrinterSetting/OpenModeValueLists.h"
 #include "View/PrinterSetting/PrinterOpenModeForm.h"
 #include "View/PrinterSetting/PrinterOpenModePresenter.h"
 #include "WindowTestSupport.h"
@@ -35,6 +36,7 @@ class EditorFixture : public ::testing::Test {
         previousFolder_ = OpenModeData::Instance().GetFolder();
         OpenModeData::Instance().SetFolder(folder_.Path());
         SetLanguage(0);
+        previousScale_ = PrinterSetting::Instance().GetScale();
         PrinterSetting::Instance().SetScale(1.0, 1.0);
         window_.resize(1000, 800);
         window_.show();
@@ -44,6 +46,10 @@ class EditorFixture : public ::testing::Test {
         presenter_.reset();
         SetLanguage(0);
         OpenModeData::Instance().SetFolder(previousFolder_);
+        PrinterSetting::Instance().SetScale(previousScale_.width(), previousScale_.height());
+        // The shares a presenter set outlive it; later tests start from the
+        // process's first ones.
+        SetPowerLevelShares(15, 33, 52);
     }
 
     /// Closes the form, which deletes itself.
@@ -113,6 +119,7 @@ class EditorFixture : public ::testing::Test {
     pelvane_test::ScratchEnvironment env_;
     mutable ProfileFolder folder_;
     QString previousFolder_;
+    QSizeF previousScale_;
     QWidget window_;
     QPointer<PrinterOpenModeForm> form_;
     std::unique_ptr<PrinterOpenModePresenter> presenter_;
