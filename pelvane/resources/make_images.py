@@ -315,3 +315,20 @@ def bubble(x, y, w, h):  # a label pointing right, at the slider's handle
         return white if abs(y - (h - 1) / 2) < (w - x) * 0.9 else (0, 0, 0, 0)
     return rounded(white, 4, border=edge)(x, y, body_w, h)
 png(R + 'ic-slider-tooltip.png', 60, 31, bubble)
+# The open-mode profile editor: new and delete buttons, and the toggle switch.
+png(R + 'btn-new-profile.png', 28, 28, marked(blue, plus_mark))
+png(R + 'btn-delete-profile.png', 28, 28, marked(blue, minus_mark))
+# Their look while the editor is read-only.
+png(R + 'btn-new-profile-disable.png', 28, 28, marked(grey, plus_mark))
+png(R + 'btn-delete-profile-disable.png', 28, 28, marked(grey, minus_mark))
+def toggle(on):
+    def f(x, y, w, h):
+        r = h / 2 - 1
+        cx = min(max(x, r + 1), w - 2 - r); d = math.hypot(x - cx, y - (h - 1) / 2)
+        if d > r: return (0, 0, 0, 0)
+        knob = math.hypot(x - ((w - 2 - r) if on else (r + 1)), y - (h - 1) / 2) < r - 2
+        if knob: return (255, 255, 255, 255)
+        return blue if on else (190, 190, 190, 255)
+    return f
+png(R + 'toggle-on.png', 38, 20, toggle(True))
+png(R + 'toggle-off.png', 38, 20, toggle(False))
