@@ -153,6 +153,24 @@ TEST_F(PositionPanels, OpenOnMoveDisabledWithoutSelectionAndFollowTheSelection) 
     Settle();
     EXPECT_EQ(pages.last().at(0).value<ToolPosition::PositionPage>(), ToolPosition::MOVE);
     EXPECT_FALSE(Child<QFrame>("frame_move")->isHidden());
+
+    // A selection made while the page is hidden shows at the next show.
+    page->hide();
+    view->SetModelSelected(0, true);
+    Settle();
+    EXPECT_FALSE(Edit("edit_movXval")->isEnabled());
+    page->show();
+    Settle();
+    EXPECT_TRUE(Edit("edit_movXval")->isEnabled());
+    EXPECT_EQ(Edit("edit_movXval")->text(), "0.00");
+
+    // A language change writes the title again and keeps the height.
+    const int height = page->height();
+    Translation::Instance()->SetLanguage(1);
+    EXPECT_EQ(Child<QLabel>("label_Position")->text(),
+              Translation::Instance()->GetText("L_POSITION"));
+    EXPECT_NE(Child<QLabel>("label_Position")->text(), "L_POSITION");
+    EXPECT_EQ(page->height(), height);
 }
 
 // The issue's walk: moved by 12.5 mm, turned by 90°, scaled to 150 %, landed,
@@ -407,4 +425,38 @@ TEST_F(PositionPanels, TypedValuesTakeTheDecimalPointUnderAGermanLocale) {
     EXPECT_EQ(Edit("text_ScaleXPCT")->text(), "150.5");
     Shot("scale");
     QLocale::setDefault(previous);
+}
+
+// Every caption and button text of the three panels fits its widget in each
+// of the nine languages; the rotate panel is screenshot in each.
+TEST_F(PositionPanels, TextsFitTheirWidgetsInEveryLanguage) {
+    AddSelectedBox();
+    ShowPage();
+    const char* const frames[] = {"btn_move", "btn_rotate", "btn_scale"};
+    for (int language = 0; language < 9; ++language) {
+        Translation::Instance()->SetLanguage(language);
+        Settle();
+        SCOPED_TRACE(Translation::Instance()->GetLanguageCode().toStdString());
+        for (const char* button : frames) {
+            Child<QPushButton>(button)->click();
+            Settle();
+            for (QWidget* widget : page->findChildren<QWidget*>()) {
+                if (!widget->isVisible()) continue;
+                if (!qobject_cast<QLabel*>(widget) && !qobject_cast<QPushButton*>(widget) &&
+                    !qobject_cast<QCheckBox*>(widget))
+                    continue;
+                // A label's text against its inside; a button's or check
+                // box's whole hint, which holds its borders and padding.
+                const auto* label = qobject_cast<QLabel*>(widget);
+                const int needed = label ? label->fontMetrics().horizontalAdvance(label->text())
+                                         : widget->sizeHint().width();
+                const int room = label ? label->contentsRect().width() : widget->width();
+                EXPECT_LE(needed, room) << widget->objectName().toStdString() << " \""
+                                        << (label ? label->text().toStdString() : "") << "\"";
+            }
+        }
+        Child<QPushButton>("btn_rotate")->click();
+        Settle();
+        Shot("rotate-texts");
+    }
 }
