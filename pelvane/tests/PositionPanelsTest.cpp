@@ -460,3 +460,41 @@ TEST_F(PositionPanels, TextsFitTheirWidgetsInEveryLanguage) {
         Shot("rotate-texts");
     }
 }
+
+TEST_F(PositionPanels, AHeldSpinArrowIsOneUndoStepAndPressesStayOnThePage) {
+    AddSelectedBox();
+    ShowPage();
+    Child<QPushButton>("btn_rotate")->click();
+    Settle();
+    QSpinBox* spin = Child<QSpinBox>("spinBox_rotZ");
+    const QPoint upArrow(spin->width() - 4, 3);
+    const int start = Undo()->count();
+    // The step reaches the panel while the button is still down: the press
+    // and the release bracket it.
+    QTest::mousePress(spin, Qt::LeftButton, {}, upArrow);
+    Settle();
+    QTest::mouseRelease(spin, Qt::LeftButton, {}, upArrow);
+    Settle();
+    EXPECT_EQ(Edit("edit_rotZ")->text(), "1");
+    EXPECT_EQ(Undo()->count(), start + 1);
+    EXPECT_EQ(LastStep(), "Rotate");
+    // A press that turns nothing (on the field) records nothing.
+    QTest::mouseClick(Edit("edit_rotY"), Qt::LeftButton);
+    Settle();
+    EXPECT_EQ(Undo()->count(), start + 1);
+
+    // A press on an empty part of the page does not reach the main window.
+    struct PressCounter : QObject {
+        int presses = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::MouseButtonPress) ++presses;
+            return false;
+        }
+    } counter;
+    window->installEventFilter(&counter);
+    QTest::mouseClick(Child<QFrame>("frame_rotate"), Qt::LeftButton, {}, QPoint(4, 4));
+    QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(100, page->height() - 2));
+    Settle();
+    EXPECT_EQ(counter.presses, 0);
+    window->removeEventFilter(&counter);
+}
