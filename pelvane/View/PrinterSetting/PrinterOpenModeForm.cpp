@@ -359,7 +359,8 @@ void PrinterOpenModeForm::UpdateLanguage() {
     ApplyFonts();
     for (const KeyedText& t : kTexts) {
         QString text = translation_->GetText(QLatin1String(t.key));
-        if (qstrcmp(t.widget, "lb_ProfileNameT") == 0) text += QLatin1Char(':');
+        if (qstrcmp(t.widget, "lb_ProfileNameT") == 0 || qstrcmp(t.widget, "lb_ScaleT") == 0)
+            text += QLatin1Char(':');
         QWidget* widget = Child(this, t.widget);
         if (auto* group = qobject_cast<QGroupBox*>(widget)) {
             group->setTitle(text);
