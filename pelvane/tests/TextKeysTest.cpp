@@ -135,7 +135,7 @@ QStringList Placeholders(const QString& text) {
 
 TEST(TextKeys, TheCollectionFindsKeysOfCodeFormsAndResinNames) {
     const QSet<QString> keys = ProgramKeys();
-    for (const char* key : {"W_FILE", "L_PRIVACY_POLICY_TITLE", "G_POSITION", "QUALITY_FINE",
+    for (const char* key : {"W_FILE", "L_PRIVACY_POLICY_TITLE", "L_POSITION", "QUALITY_FINE",
                             "M_VXN_DCF_INCORRECT", "L_GREY_28_ARVO120", "L_GREY_BRISA"})
         EXPECT_TRUE(keys.contains(key)) << key;
     for (const char* notKey : {"API_Initial", "GENERATE_AUTO", "L_", "Unknow"})
