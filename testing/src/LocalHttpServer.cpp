@@ -12,6 +12,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -216,10 +217,28 @@ void LocalHttpServer::Handle(int fd) {
         if (n <= 0) break;
         head.append(buffer, static_cast<std::size_t>(n));
     }
+    // The body is read before the reply: a socket closed over unread
+    // request bytes resets the connection, and the client may then send
+    // the request again.
+    const std::size_t headEnd = head.find("\r\n\r\n");
+    if (headEnd != std::string::npos) {
+        std::string lower = head.substr(0, headEnd);
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const std::size_t field = lower.find("\r\ncontent-length:");
+        if (field != std::string::npos) {
+            const std::size_t length = std::strtoull(lower.c_str() + field + 17, nullptr, 10);
+            std::size_t have = head.size() - headEnd - 4;
+            while (have < length && have < (64u << 20)) {
+                const int n = receive(buffer, sizeof buffer);
+                if (n <= 0) break;
+                have += static_cast<std::size_t>(n);
+            }
+        }
+    }
     std::vector<std::string> pieces;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        heads_.push_back(head.substr(0, head.find("\r\n\r\n")));
+        heads_.push_back(head.substr(0, headEnd));
         pieces = options_.replyPieces;
         // The request target: the second word of the request line.
         const std::size_t start = head.find(' ') + 1;
