@@ -24,7 +24,7 @@
 #include "Common/Translation.h"
 #include "Controller/Support/SupportSetting.h"
 #include "View/ToolBar/SupportPageHost.h"
-#include "View/ToolBar/SupportTooltips.h"
+#include "View/ToolBar/SupportPageTips.h"
 #include "View/ToolBar/ToolSupport.h"
 #include "WindowTestSupport.h"
 #include "testing/GermanLocale.h"
@@ -117,7 +117,7 @@ class ToolSupportPage : public testing::Test {
     }
     void MakePage() {
         delete page;
-        page = new ToolSupport(&window, std::make_unique<RecordingHost>(log), MakeSupportTooltip);
+        page = new ToolSupport(&window, std::make_unique<RecordingHost>(log), MakeSupportTip);
         modes = std::make_unique<QSignalSpy>(page, &ToolSupport::signalSuppotModeChanegd);
     }
     template <typename T = QWidget>
@@ -656,7 +656,7 @@ TEST_F(ToolSupportPage, ShowingOpensInAutoUnlessTheKeepFlagIsSet) {
 
 TEST_F(ToolSupportPage, ATipButtonStaysCheckedExactlyWhileItsPopupIsOpen) {
     page->show();
-    QList<QWidget*> popups = window.findChildren<QWidget*>("SupportTooltipPopup");
+    QList<QWidget*> popups = window.findChildren<QWidget*>("SupportPageTip");
     ASSERT_EQ(popups.size(), 4);
     Click("btn_StandardTooltip");
     EXPECT_TRUE(Button("btn_StandardTooltip")->isChecked());

@@ -131,17 +131,17 @@ void SelectAllLater(QLineEdit* edit) {
 }  // namespace
 
 ToolSupport::ToolSupport(QWidget* parent)
-    : ToolSupport(parent, std::make_unique<MainWindowSupportHost>(parent), MakeSupportTooltip) {}
+    : ToolSupport(parent, std::make_unique<MainWindowSupportHost>(parent), MakeSupportTip) {}
 
 ToolSupport::ToolSupport(QWidget* parent, std::unique_ptr<SupportPageHost> host,
-                         const SupportTooltipFactory& tooltips)
+                         const SupportTipFactory& tooltips)
     : QWidget(parent), ui(std::make_unique<Ui::ToolSupport>()), host_(std::move(host)) {
     ui->setupUi(this);
     QWidget* owner = parentWidget();
-    tooltipTree = tooltips(SupportTooltipKind::Tree, owner);
-    tooltipCone = tooltips(SupportTooltipKind::Cone, owner);
-    tooltipStandard = tooltips(SupportTooltipKind::Standard, owner);
-    tooltipContactArea = tooltips(SupportTooltipKind::ContactArea, owner);
+    tooltipTree = tooltips(SupportTipKind::Tree, owner);
+    tooltipCone = tooltips(SupportTipKind::Cone, owner);
+    tooltipStandard = tooltips(SupportTipKind::Standard, owner);
+    tooltipContactArea = tooltips(SupportTipKind::ContactArea, owner);
     InitWidgets();
     translation = Translation::Instance();
     InitDensityCombo();

@@ -18,7 +18,7 @@
 #include <memory>
 
 #include "Controller/Support/SupportMode.h"
-#include "View/ToolBar/SupportTooltips.h"
+#include "View/ToolBar/SupportPageTips.h"
 
 class QAbstractButton;
 class QLineEdit;
@@ -39,7 +39,7 @@ class ToolSupport : public QWidget {
     explicit ToolSupport(QWidget* parent);
     /// The same over another host and pop-up factory (tests).
     ToolSupport(QWidget* parent, std::unique_ptr<SupportPageHost> host,
-                const SupportTooltipFactory& tooltips);
+                const SupportTipFactory& tooltips);
     ~ToolSupport() override;
 
     /// Switches to mode: shows its frame, loads its parameters and emits

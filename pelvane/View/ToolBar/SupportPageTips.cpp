@@ -1,4 +1,4 @@
-#include "View/ToolBar/SupportTooltips.h"
+#include "View/ToolBar/SupportPageTips.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -7,28 +7,28 @@
 #include "View/Fonts/CustomFont.h"
 
 namespace {
-const char* TitleKey(SupportTooltipKind kind) {
+const char* TitleKey(SupportTipKind kind) {
     switch (kind) {
-        case SupportTooltipKind::Tree:
+        case SupportTipKind::Tree:
             return "L_TREE";
-        case SupportTooltipKind::Cone:
+        case SupportTipKind::Cone:
             return "L_CONE";
-        case SupportTooltipKind::Standard:
+        case SupportTipKind::Standard:
             return "L_STANDARD";
-        case SupportTooltipKind::ContactArea:
+        case SupportTipKind::ContactArea:
             break;
     }
     return "L_CONTACT_AREA";
 }
 }  // namespace
 
-QWidget* MakeSupportTooltip(SupportTooltipKind kind, QWidget* parent) {
-    return new SupportTooltipPopup(kind, parent);
+QWidget* MakeSupportTip(SupportTipKind kind, QWidget* parent) {
+    return new SupportPageTip(kind, parent);
 }
 
-SupportTooltipPopup::SupportTooltipPopup(SupportTooltipKind kind, QWidget* parent)
+SupportPageTip::SupportPageTip(SupportTipKind kind, QWidget* parent)
     : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint), kind_(kind), title_(new QLabel(this)) {
-    setObjectName("SupportTooltipPopup");
+    setObjectName("SupportPageTip");
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedSize(240, 60);
     title_->setObjectName("label_title");
@@ -39,35 +39,35 @@ SupportTooltipPopup::SupportTooltipPopup(SupportTooltipKind kind, QWidget* paren
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(title_);
     connect(Translation::Instance(), &Translation::signalLanguageChanged, this,
-            &SupportTooltipPopup::UpdateLanguage);
+            &SupportPageTip::UpdateLanguage);
     UpdateLanguage();
 }
 
-QPoint SupportTooltipPopup::OffsetOf(SupportTooltipKind kind) {
+QPoint SupportPageTip::OffsetOf(SupportTipKind kind) {
     switch (kind) {
-        case SupportTooltipKind::Standard:
+        case SupportTipKind::Standard:
             return {290, 140};
-        case SupportTooltipKind::Cone:
+        case SupportTipKind::Cone:
             return {290, 192};
-        case SupportTooltipKind::Tree:
+        case SupportTipKind::Tree:
             return {290, 240};
-        case SupportTooltipKind::ContactArea:
+        case SupportTipKind::ContactArea:
             break;
     }
     return {290, 293};
 }
 
-void SupportTooltipPopup::showEvent(QShowEvent* event) {
+void SupportPageTip::showEvent(QShowEvent* event) {
     if (QWidget* owner = parentWidget()) move(owner->window()->pos() + OffsetOf(kind_));
     QWidget::showEvent(event);
 }
 
-void SupportTooltipPopup::hideEvent(QHideEvent* event) {
+void SupportPageTip::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     emit HidePopup();
 }
 
-void SupportTooltipPopup::UpdateLanguage() {
+void SupportPageTip::UpdateLanguage() {
     title_->setText(Translation::Instance()->GetText(TitleKey(kind_)));
     CustomFont::Instance().SetFont(title_, CustomFont::Regular, 14);
 }

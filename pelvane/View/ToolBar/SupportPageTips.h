@@ -4,7 +4,7 @@
 // shown with show() and emits HidePopup() whenever it is hidden, also when a
 // click outside closes it. The page connects that signal by its signature.
 //
-// MakeSupportTooltip makes SupportTooltipPopup, the least pop-up of this
+// MakeSupportTip makes SupportPageTip, the least pop-up of this
 // build: the tool's name on a panel beside the main window. The guide
 // pop-ups proper take its place in the factory.
 #include <QWidget>
@@ -13,20 +13,20 @@
 
 class QLabel;
 
-enum class SupportTooltipKind { Tree, Cone, Standard, ContactArea };
+enum class SupportTipKind { Tree, Cone, Standard, ContactArea };
 
 /// Makes the pop-up of one tool with parent as its Qt parent (which owns it).
-using SupportTooltipFactory = std::function<QWidget*(SupportTooltipKind kind, QWidget* parent)>;
+using SupportTipFactory = std::function<QWidget*(SupportTipKind kind, QWidget* parent)>;
 
-QWidget* MakeSupportTooltip(SupportTooltipKind kind, QWidget* parent);
+QWidget* MakeSupportTip(SupportTipKind kind, QWidget* parent);
 
-class SupportTooltipPopup : public QWidget {
+class SupportPageTip : public QWidget {
     Q_OBJECT
   public:
-    SupportTooltipPopup(SupportTooltipKind kind, QWidget* parent);
+    SupportPageTip(SupportTipKind kind, QWidget* parent);
 
     /// Where the pop-up stands relative to its parent window's position.
-    static QPoint OffsetOf(SupportTooltipKind kind);
+    static QPoint OffsetOf(SupportTipKind kind);
 
   signals:
     void HidePopup();
@@ -39,6 +39,6 @@ class SupportTooltipPopup : public QWidget {
     void UpdateLanguage();
 
   private:
-    SupportTooltipKind kind_;
+    SupportTipKind kind_;
     QLabel* title_;
 };
