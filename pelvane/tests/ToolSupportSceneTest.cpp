@@ -85,11 +85,12 @@ class ToolSupportScene : public pelvane_test::MainWindowFixture {
     }
     static int MainSteps() { return UndoManager::Instance()->MainStack()->count(); }
     static int EditSteps() { return UndoManager::Instance()->SupportStack()->count(); }
-    /// Places one cone under the model at x, y through support editing.
-    QString PlaceCone(float x, float y) {
+    /// Places one cone (or in TREE a trunk) under the model at x, y through
+    /// support editing.
+    QString PlaceCone(float x, float y, SupportMode kind = CONE) {
         const QVector3D at(x, y, 8);
         control->MouseMove(id, at, kDown, QString());
-        for (SupportObject* preview : Data()->GetSupportObjects(CONE))
+        for (SupportObject* preview : Data()->GetSupportObjects(kind))
             if (preview->IsEditing()) {
                 control->MousePress(id, at, kDown, preview->GetId());
                 return preview->GetId();
@@ -154,7 +155,14 @@ TEST_F(ToolSupportScene, EachToolReachesSupportEditing) {
     EXPECT_EQ(page->findChild<QSlider*>("slider_TreeHeight")->value(), 4);
     EXPECT_EQ(page->findChild<QSlider*>("slider_TreeHeight")->maximum(), 16);
     EXPECT_FALSE(page->findChild<QPushButton*>("btn_Branch")->isEnabled()) << "no trunk yet";
+    ASSERT_FALSE(PlaceCone(32, 20, TREE).isEmpty());
+    EXPECT_EQ(Visible(TREE), 1);
+    page->RefreshForSelection();
+    EXPECT_TRUE(page->findChild<QPushButton*>("btn_Branch")->isEnabled()) << "a trunk stands";
+    const int withTrunk = MainSteps() + EditSteps();
     Click("btn_sup_tree_clear");
+    EXPECT_EQ(Visible(TREE), 0);
+    EXPECT_EQ(MainSteps() + EditSteps(), withTrunk + 1);
     EXPECT_EQ(page->GetSupportMode(), TREE);
 
     // A cone picked in the contact-area mode takes the slider's value.
