@@ -11,22 +11,22 @@
 
 namespace {
 const char* const kPrimaryStyle =
-    "QPushButton {\nborder-image: url(:/tools/references/btn-primary.png);\ncolor: #ffffff;\n"
+    "QPushButton {\nborder-image: url(:/tools/references/btn-primary.png) 6 6 6 6 stretch; border-width: 6px;\ncolor: #ffffff;\n"
     "padding-left: 16px;\npadding-right: 16px;\n}\n"
-    "QPushButton:hover {\nborder-image: url(:/tools/references/btn-normal-hover.png);\ncolor: "
+    "QPushButton:hover {\nborder-image: url(:/tools/references/btn-normal-hover.png) 6 6 6 6 stretch; border-width: 6px;\ncolor: "
     "#ffffff;\n}\n"
-    "QPushButton:pressed {\nborder-image: url(:/tools/references/btn-normal-pressed.png);\ncolor: "
+    "QPushButton:pressed {\nborder-image: url(:/tools/references/btn-normal-pressed.png) 6 6 6 6 stretch; border-width: 6px;\ncolor: "
     "#ffffff;\n}\n"
-    "QPushButton:disabled {\nborder-image: url(:/tools/references/btn-normal-disable.png);\ncolor: "
+    "QPushButton:disabled {\nborder-image: url(:/tools/references/btn-normal-disable.png) 6 6 6 6 stretch; border-width: 6px;\ncolor: "
     "#ffffff;\n}";
 const char* const kSecondaryStyle =
-    "QPushButton {\nborder-image: url(:/tools/references/btn-secondary.png);\ncolor: #6498c0;\n"
+    "QPushButton {\nborder-image: url(:/tools/references/btn-secondary.png) 6 6 6 6 stretch; border-width: 6px;\ncolor: #6498c0;\n"
     "padding-left: 16px;\npadding-right: 16px;\n}\n"
-    "QPushButton:hover {\nborder-image: url(:/tools/references/btn-normal-hover.png);\ncolor: "
+    "QPushButton:hover {\nborder-image: url(:/tools/references/btn-normal-hover.png) 6 6 6 6 stretch; border-width: 6px;\ncolor: "
     "#ffffff;\n}\n"
-    "QPushButton:pressed {\nborder-image: url(:/tools/references/btn-normal-pressed.png);\ncolor: "
+    "QPushButton:pressed {\nborder-image: url(:/tools/references/btn-normal-pressed.png) 6 6 6 6 stretch; border-width: 6px;\ncolor: "
     "#ffffff;\n}\n"
-    "QPushButton:disabled {\nborder-image: url(:/tools/references/btn-normal-disable.png);\ncolor: "
+    "QPushButton:disabled {\nborder-image: url(:/tools/references/btn-normal-disable.png) 6 6 6 6 stretch; border-width: 6px;\ncolor: "
     "#ffffff;\n}";
 }  // namespace
 

@@ -26,6 +26,10 @@
 #include "View/ToolBar/SupportPageHost.h"
 #include "View/ToolBar/SupportPageTips.h"
 #include "View/ToolBar/ToolSupport.h"
+#include "View/TooltipCone.h"
+#include "View/TooltipContactArea.h"
+#include "View/TooltipStandard.h"
+#include "View/TooltipTree.h"
 #include "WindowTestSupport.h"
 #include "testing/GermanLocale.h"
 
@@ -656,8 +660,10 @@ TEST_F(ToolSupportPage, ShowingOpensInAutoUnlessTheKeepFlagIsSet) {
 
 TEST_F(ToolSupportPage, ATipButtonStaysCheckedExactlyWhileItsPopupIsOpen) {
     page->show();
-    QList<QWidget*> popups = window.findChildren<QWidget*>("SupportPageTip");
-    ASSERT_EQ(popups.size(), 4);
+    const QList<QWidget*> popups = {
+        window.findChild<TooltipStandard*>(), window.findChild<TooltipCone*>(),
+        window.findChild<TooltipTree*>(), window.findChild<TooltipContactArea*>()};
+    ASSERT_FALSE(popups.contains(nullptr));
     Click("btn_StandardTooltip");
     EXPECT_TRUE(Button("btn_StandardTooltip")->isChecked());
     QWidget* open = nullptr;
