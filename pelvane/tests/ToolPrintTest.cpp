@@ -143,6 +143,33 @@ TEST_F(ToolPrintPage, BeforeAnyJobThePageShowsEmptyTextsAndZeros) {
     EXPECT_FALSE(Shown("frame_Layers"));
 }
 
+TEST_F(ToolPrintPage, TheFormPutsPrintAboveSaveAndPacksTheDimensionLine) {
+    page->show();
+    Settle();
+    EXPECT_EQ(page->objectName(), "ToolPrint");
+    EXPECT_LT(PrintButton()->y(), SaveButton()->y());
+    EXPECT_GE(PrintButton()->width(), 176);
+    EXPECT_GE(PrintButton()->height(), 30);
+    // SAVE is created first, so it comes first in the focus order.
+    int save = -1, print = -1, position = 0;
+    for (QWidget* w = page->nextInFocusChain(); w != page && position < 500;
+         w = w->nextInFocusChain(), ++position) {
+        if (w == SaveButton() && save < 0) save = position;
+        if (w == PrintButton() && print < 0) print = position;
+    }
+    EXPECT_GE(save, 0);
+    EXPECT_LT(save, print);
+    EXPECT_EQ(Text("lb_XH"), "X:");
+    EXPECT_EQ(Text("lb_YH"), "  Y:");
+    EXPECT_EQ(Text("lb_ZH"), "  Z:");
+    const QWidget* line = page->findChild<QWidget*>("frame_DimensionH");
+    const QWidget* z = page->findChild<QWidget*>("lb_ZValue");
+    EXPECT_LT(z->x() + z->width(), line->width()) << "the spacer keeps the labels at the left";
+    EXPECT_GE(page->findChild<QWidget*>("TitleFrame")->height(), 105);
+    EXPECT_GE(page->findChild<QWidget*>("frame")->height(), 92);
+    EXPECT_GE(page->findChild<QWidget*>("frame")->width(), 200);
+}
+
 TEST_F(ToolPrintPage, ShowsTheJobItWasHanded) {
     QSignalSpy hidden(page, &ToolPrint::signalHiddenChanged);
     ConnectSimulator();

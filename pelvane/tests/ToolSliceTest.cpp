@@ -9,7 +9,14 @@
 #include <gtest/gtest.h>
 
 #include "Common/Translation.h"
+#include "Controller/Model/ObjectFactory.h"
+#include "Controller/Model/SupportObject.h"
 #include "Controller/Printer/PrinterControlRefactoring.h"
+#include "Controller/Scene/SceneManager.h"
+#include "Controller/Support/SupportData.h"
+#include "Controller/Support/SupportMode.h"
+#include "Engine/Model/ModelData.h"
+#include "Engine/Model/ObjectIdList.h"
 #include "Jovvxn/VexanFileReader.h"
 #include "MainWindowFixture.h"
 #include "Setting/PrinterSetting.h"
@@ -131,6 +138,31 @@ TEST_F(ToolSlicePage, LabelsShowThePrinterAndItsPrintSettings) {
     EXPECT_TRUE(Shown("frame_Quality"));
 }
 
+TEST_F(ToolSlicePage, TheFormStacksItsRowsAboveTheEditToggle) {
+    ChoosePrinter(PRINTER_ARVO120);
+    ResinData data = control->GetResinData();
+    data.profilePath = QStringLiteral("profile");
+    control->SetResinData(data);
+    ShowPage();
+    EXPECT_EQ(page->objectName(), "ToolSlice");
+    EXPECT_EQ(page->pos(), QPoint(108, 57));
+    int bottom = -1;
+    for (const char* row : {"frame_Material", "frame_Resin", "frame_LayerH", "frame_Quality",
+                            "frame_Profile", "frame_DCF"}) {
+        const QWidget* frame = page->findChild<QWidget*>(row);
+        ASSERT_TRUE(frame->isVisible()) << row;
+        EXPECT_GE(frame->y(), bottom) << row;
+        bottom = frame->y() + frame->height();
+    }
+    const QPushButton* edit = EditButton();
+    EXPECT_GT(edit->y(), bottom);
+    EXPECT_GT(edit->x(), page->findChild<QWidget*>("frame_DCF")->x()) << "at the right";
+    EXPECT_TRUE(edit->isCheckable());
+    EXPECT_TRUE(edit->styleSheet().contains("QPushButton:checked"));
+    EXPECT_TRUE(edit->styleSheet().contains("btn-normal-pressed.png"));
+    EXPECT_GE(SliceButton()->width(), 176);
+}
+
 TEST_F(ToolSlicePage, ALanguageChangeRewritesCaptionsAndButtons) {
     ChoosePrinter(PRINTER_ZERIN_ULTRAFINE);
     ShowPage();
@@ -240,6 +272,29 @@ TEST_F(ToolSlicePage, AsksAboutEachUnsupportedModelOnTheZqfTankAndNoEndsTheClick
     EXPECT_TRUE(questions.isEmpty());
     EXPECT_TRUE(QTest::qWaitFor([&] { return confirmer.Count() == 3; }, 5000))
         << "each click sliced";
+}
+
+TEST_F(ToolSlicePage, ConeAndTreeSupportsDoNotCountAsSupports) {
+    view->AddModel(Box(5), false);
+    view->AddModel(ModelMesh{QVector3D(30, 10, 5), QVector3D(20, 0, 0)}, false);
+    const QList<ModelInfo> models = view->GetScene()->GetModelMeshes(true);
+    ASSERT_EQ(models.size(), 2);
+    const auto addSupport = [](const QString& modelId, int kind) {
+        SupportData* data = ObjectIdList::Find(SupportDataRegistry(), modelId);
+        ASSERT_NE(data, nullptr);
+        SupportObject* support = ObjectFactory::NewSupportObject(modelId);
+        support->SetSupportType(kind);
+        data->AddSupportObject(support, kind, support->GetId());
+    };
+    addSupport(models[0].id, CONE);
+    addSupport(models[0].id, TREE);
+    addSupport(models[1].id, USER);
+    SetTank(0);
+    ShowPage();
+    answers = {2};
+    QTest::mouseClick(SliceButton(), Qt::LeftButton);
+    EXPECT_EQ(questions.size(), 1) << "only the model with cone and tree supports";
+    EXPECT_FALSE(view->IsJobBuilding());
 }
 
 TEST_F(ToolSlicePage, SlicesTheVisibleModelsIntoARealJob) {
