@@ -11,15 +11,18 @@
 
 #include <gtest/gtest.h>
 
+#include "Common/JovConfigWrapper.h"
 #include "Common/PathHelper.h"
 #include "Common/TimeExtension.h"
 #include "Common/Translation.h"
 #include "Controller/Printer/PrinterControlRefactoring.h"
+#include "Controller/Printer/PrinterJobInfoWrapper.h"
 #include "Jovvxn/VexanFileReader.h"
 #include "MainWindowFixture.h"
 #include "PrintJobFixture.h"
 #include "PrinterJobTestSupport.h"
 #include "Setting/PrinterSetting.h"
+#include "Setting/SettingKeys.h"
 #include "ToolPageTestSupport.h"
 #include "View/ToolBar/ToolPrint.h"
 #include "View/um_progressbar.h"
@@ -329,6 +332,28 @@ TEST_F(ToolPrintPage, AFailedCheckOpensNoProgressWindowAndKeepsTheTimer) {
     EXPECT_TRUE(control->IsStatusTimerRunning());
     EXPECT_EQ(window->CurrentProgressBar(), nullptr);
     EXPECT_TRUE(simulator->Jobs().empty());
+}
+
+TEST_F(ToolPrintPage, AnErrorOfTheJobRecordsKeepsTheJobFromBeingSent) {
+    JovConfigWrapper::Instance().setSettingsRegistry(AutoFeedBackKey(), "TRUE");
+    ConnectSimulator();
+    // The printer fails the query of its job records.
+    simulator->SetReply("F177 S3", "F177 ERR");
+    HandJob(job);
+    QSignalSpy errors(page, &ToolPrint::signalErrorOccurred);
+    QSignalSpy finished(view, &View3DControl::signalSendingPrintDataFinished);
+    control->StartStatusTimer();
+    QMetaObject::invokeMethod(page, "OnPrintExecute_Clicked");
+    ASSERT_EQ(errors.count(), 1);
+    EXPECT_EQ(errors[0][0].toInt(), 29 + 0x2FFF);
+    EXPECT_NE(window->CurrentProgressBar(), nullptr) << "the checks had passed";
+    EXPECT_FALSE(control->IsStatusTimerRunning());
+    EXPECT_FALSE(page->IsBusy());
+    QTest::qWait(300);
+    EXPECT_EQ(finished.count(), 0) << "nothing was sent";
+    EXPECT_TRUE(simulator->Jobs().empty());
+    JovConfigWrapper::Instance().setSettingsRegistry(AutoFeedBackKey(), "False");
+    QFile::remove(PrinterJobInfoWrapper::RecordFilePath());
 }
 
 TEST_F(ToolPrintPage, SavesACopyOfTheJob) {
