@@ -229,7 +229,6 @@ void main_jov::SetBusy(bool busy) {
 void main_jov::SetSideBarHidden(bool hidden) {
     ui_->sideBar->setHidden(hidden);
     emit signalSideBarVisibleChanged(!hidden);
-    viewTool_->UpdatePosition();
 }
 
 um_progressbar* main_jov::CurrentProgressBar() const {
@@ -283,7 +282,7 @@ void main_jov::RefreshToolSteps() {
     state.selectedModels = static_cast<int>(selected.size());
     state.printJobSource = view3D_->GetPrintFileSource();
     state.printReady = printReady_;
-    toolBar_->SetStepsEnabled(ToolStepMask(state));
+    toolBar_->SetStepsEnabled(ToolBar::ToolButtons(QFlag(static_cast<int>(ToolStepMask(state)))));
     viewTool_->SetLayerControlsVisible(LayerControlsVisible(state));
 }
 

@@ -63,6 +63,9 @@ class ToolPrintPage : public pelvane_test::MainWindowFixture {
 
     void SetUp() override {
         MainWindowFixture::SetUp();
+        // Error codes the pages report reach the main window's message box
+        // where the tool bar forwards them.
+        confirmer = std::make_unique<pelvane_test::BoxConfirmer>();
         VexanFileReader::SetWaitTimes(1, 1);
         savedType = PrinterSetting::Instance().GetPrinterType();
         PrinterSetting::Instance().SetPrinterType(PRINTER_ZERIN_ULTRAFINE);
@@ -77,6 +80,7 @@ class ToolPrintPage : public pelvane_test::MainWindowFixture {
         ASSERT_TRUE(QFile::copy(BuiltJob(), job));
     }
     void TearDown() override {
+        confirmer.reset();
         if (control) control->StopStatusTimer();
         MainWindowFixture::TearDown();
         if (simulator) simulator->Stop();
@@ -127,6 +131,7 @@ class ToolPrintPage : public pelvane_test::MainWindowFixture {
     std::unique_ptr<PrinterSimulator> simulator;
     QString job;
     QStringList asked;
+    std::unique_ptr<pelvane_test::BoxConfirmer> confirmer;
     int savedType = 12;
     static jov::testing::TempFolder* folder_;
 };
@@ -134,6 +139,8 @@ class ToolPrintPage : public pelvane_test::MainWindowFixture {
 jov::testing::TempFolder* ToolPrintPage::folder_ = nullptr;
 
 TEST_F(ToolPrintPage, BeforeAnyJobThePageShowsEmptyTextsAndZeros) {
+    // The page alone: the main window would close a print page without a job.
+    QObject::disconnect(page, &ToolPrint::signalHiddenChanged, nullptr, nullptr);
     page->show();
     Settle();
     ASSERT_TRUE(page->isVisible());
@@ -312,7 +319,6 @@ TEST_F(ToolPrintPage, SendsTheJobToThePrinterAndAsksItNothingMeanwhile) {
 }
 
 TEST_F(ToolPrintPage, AFailedCheckOpensNoProgressWindowAndKeepsTheTimer) {
-    pelvane_test::BoxConfirmer confirmer;
     QSignalSpy errors(page, &ToolPrint::signalErrorOccurred);
     HandJob(job);
     // Not connected: the checks end at once.
@@ -395,7 +401,6 @@ TEST_F(ToolPrintPage, SavesACopyOfTheJob) {
 }
 
 TEST_F(ToolPrintPage, ACopyThatFailsReportsItAndKeepsTheFileThere) {
-    pelvane_test::BoxConfirmer confirmer;
     QSignalSpy errors(page, &ToolPrint::signalErrorOccurred);
     const QString folder = env.File("kept");
     ASSERT_TRUE(QDir().mkpath(folder));

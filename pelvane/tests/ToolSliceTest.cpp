@@ -32,6 +32,9 @@ class ToolSlicePage : public pelvane_test::MainWindowFixture {
   protected:
     void SetUp() override {
         MainWindowFixture::SetUp();
+        // Error codes the pages report reach the main window's message box
+        // where the tool bar forwards them.
+        confirmer = std::make_unique<pelvane_test::BoxConfirmer>();
         // The tool bar's page where it makes one, else one of the test's own.
         page = window->findChild<ToolSlice*>();
         if (!page) {
@@ -47,6 +50,7 @@ class ToolSlicePage : public pelvane_test::MainWindowFixture {
         savedDcf = PrinterSetting::Instance().GetDcfFileName();
     }
     void TearDown() override {
+        confirmer.reset();
         PrinterSetting::Instance().SetDcfFileName(savedDcf);
         MainWindowFixture::TearDown();
     }
@@ -76,6 +80,7 @@ class ToolSlicePage : public pelvane_test::MainWindowFixture {
     ToolSlice* page = nullptr;
     PrinterControlRefactoring* control = nullptr;
     QStringList questions;
+    std::unique_ptr<pelvane_test::BoxConfirmer> confirmer;
     QList<int> answers;
     QString savedDcf;
 };
@@ -254,14 +259,13 @@ TEST_F(ToolSlicePage, AsksAboutEachUnsupportedModelOnTheZqfTankAndNoEndsTheClick
 
     // Tanks 1 and 2 never ask; 0 (closed) and Yes go on. The build is
     // refused at once (no room for the job), and its message confirmed.
-    pelvane_test::BoxConfirmer confirmer;
     questions.clear();
     answers = {0, 1};
     SetTank(0);
     view->SetDiskSpaceCheck([](const QString&) { return false; });  // the build stops at once
     QTest::mouseClick(SliceButton(), Qt::LeftButton);
     EXPECT_EQ(questions.size(), 2);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return confirmer.Count() == 1; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return confirmer->Count() == 1; }, 5000));
     Settle();
     questions.clear();
     for (int tank : {1, 2}) {
@@ -270,7 +274,7 @@ TEST_F(ToolSlicePage, AsksAboutEachUnsupportedModelOnTheZqfTankAndNoEndsTheClick
         Settle();
     }
     EXPECT_TRUE(questions.isEmpty());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return confirmer.Count() == 3; }, 5000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return confirmer->Count() == 3; }, 5000))
         << "each click sliced";
 }
 
