@@ -21,6 +21,7 @@
 #include "MainWindowFixture.h"
 #include "Setting/PrinterSetting.h"
 #include "ToolPageTestSupport.h"
+#include "View/ToolBar/ToolPrint.h"
 #include "View/ToolBar/ToolSlice.h"
 #include "View/um_progressbar.h"
 
@@ -332,6 +333,16 @@ TEST_F(ToolSlicePage, SlicesTheVisibleModelsIntoARealJob) {
     EXPECT_NEAR(summary.xSizeMm, 10, 0.01);
     EXPECT_NEAR(summary.zSizeMm, 0.3, 0.01);
     reader.Close();
+
+    // The main window hands the job to the print page and shows it.
+    Settle();
+    if (auto* print = window->findChild<ToolPrint*>()) {
+        EXPECT_TRUE(print->isVisible());
+        EXPECT_FALSE(page->isVisible());
+        EXPECT_EQ(print->GetPrintFilePath(), job);
+        EXPECT_EQ(print->GetPrintInfo().layerCount, 3);
+        pelvane_test::SaveScreenshot(window.get(), "ToolSlicePage_SlicedJobOnThePrintPage");
+    }
 }
 
 }  // namespace
