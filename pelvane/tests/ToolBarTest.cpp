@@ -121,6 +121,10 @@ TEST_F(ToolBarInWindow, ToolTipsFollowTheLanguage) {
 
 TEST_F(ToolBarInWindow, StepButtonsSwitchPagesAndTheViewsModes) {
     ReadyForEveryStep();
+    // A look at the pressed artwork.
+    bar->StepButton(3)->setDown(true);
+    pelvane_test::SaveScreenshot(bar, "ToolBar_slice_pressed");
+    bar->StepButton(3)->setDown(false);
     QSignalSpy changed(bar, &ToolBar::signalPageVisibleChanged);
     QSignalSpy printPage(bar, &ToolBar::signalPrintPageChanged);
     struct Step {
@@ -259,6 +263,13 @@ TEST_F(ToolBarInWindow, ThreeDViewAsksForSupportEditing) {
     Click(2);
     Click(2);
     EXPECT_EQ(SceneSupportMode(), AUTO);
+    // The next-step slots click the step buttons.
+    ASSERT_TRUE(QMetaObject::invokeMethod(bar, "btn_Next_Slicer"));
+    EXPECT_EQ(bar->GetPageStep(), ToolBar::SLICER);
+    ASSERT_TRUE(QMetaObject::invokeMethod(bar, "btn_Next_Position"));
+    EXPECT_EQ(bar->GetPageStep(), ToolBar::POSITION);
+    ASSERT_TRUE(QMetaObject::invokeMethod(bar, "btn_Next_Position"));
+    EXPECT_EQ(bar->GetPageStep(), ToolBar::NONE);
 }
 
 TEST_F(ToolBarInWindow, MouseStaysWithTheBarOverItAndTheShownPage) {
@@ -309,6 +320,16 @@ TEST_F(ToolBarInWindow, HiddenPrintPageHidesTheLayerControlsAtOnce) {
     EXPECT_EQ(bar->GetPageStep(), ToolBar::PRINT);
     bar->ShowPage(ToolBar::NONE);
     EXPECT_EQ(bar->GetPageStep(), ToolBar::NONE);
+}
+
+TEST_F(ToolBarInWindow, WindowClosesWithThePrintPageShown) {
+    ReadyForEveryStep();
+    Click(4);
+    ASSERT_EQ(bar->GetPageStep(), ToolBar::PRINT);
+    // The print page reports its hiding while the window is torn down.
+    window.reset();
+    Settle();
+    SUCCEED();
 }
 
 }  // namespace
