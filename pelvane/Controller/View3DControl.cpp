@@ -454,6 +454,24 @@ void View3DControl::GetModelMeshes(QList<ModelMesh>& meshes, bool allVisible) co
     }
 }
 
+void View3DControl::GetModelMeshes(QList<ModelInfo>& infos, bool visible) const {
+    infos.clear();
+    if (!visible) {
+        infos = scene_->GetSelectedModelMeshes();
+        return;
+    }
+    for (const ModelInfo& info : scene_->GetModelMeshes(true))
+        if (info.objectType == int(OBJECTTYPE::MODEL)) infos.append(info);
+}
+
+int View3DControl::GetFloorsHeight(int n) const {
+    return n <= 0 ? 0 : scene_->GetFloorsHeight(n);
+}
+
+int View3DControl::GetFloorHeight(int n) const {
+    return scene_->GetFloorHeight(n);
+}
+
 int View3DControl::VisibleModelCount() const {
     return scene_->GetModelObjects(true).size();
 }

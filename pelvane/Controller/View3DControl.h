@@ -30,6 +30,7 @@ class GLMeshUploader;
 class ImportCompleteHandler;
 class ImportModel;
 class JovConnectWrapper;
+class ModelInfo;
 class PrinterControlRefactoring;
 class PrinterDataSender;
 class QLabel;
@@ -117,6 +118,10 @@ class View3DControl : public QOpenGLWidget {
     void SetModelVisible(int index, bool visible);
     /// World boxes of the visible (allVisible) or the selected visible models.
     void GetModelMeshes(QList<ModelMesh>& meshes, bool allVisible) const;
+    /// Snapshots for the tool pages: with visible true one per visible model,
+    /// with false one per selected model or print-job preview, so that the
+    /// list is empty exactly when nothing is selected.
+    void GetModelMeshes(QList<ModelInfo>& infos, bool visible) const;
     int VisibleModelCount() const;
     bool GetSelectionBounds(QVector3D& minimum, QVector3D& maximum) const;
     int GetToolMode() const { return toolMode_; }
@@ -125,6 +130,10 @@ class View3DControl : public QOpenGLWidget {
     /// repaints; nothing before the scene exists.
     void ChangeSupportMode(int mode);
     void SetHeightLimit(float heightMm);
+    /// Summed heights (mm) of floor blocks 1 to n; 0 for n <= 0 or without blocks.
+    int GetFloorsHeight(int n) const;
+    /// Height (mm) of floor block n; 0 outside 1..count or without blocks.
+    int GetFloorHeight(int n) const;
     /// Layer n of the slice preview (0 switches the clip off).
     void SetSliceLayer(int n);
     /// Shows or hides the status strip.

@@ -204,6 +204,17 @@ def checkbox(checked):
     return f
 png(R + 'check-box-checked.png', 14, 14, checkbox(True))
 png(R + 'check-box-uncheck.png', 14, 14, checkbox(False))
+# The side bar's tank pictures: a tray with a coloured film floor.
+def tank(film):
+    def f(x, y, w, h):
+        wall = (110, 110, 110, 255)
+        if y < h * 0.25: return (0, 0, 0, 0)
+        if x <= 1 or x >= w - 2 or y >= h - 2: return wall
+        if y >= h - 6: return film
+        return (220, 228, 236, 255)
+    return f
+png(R + 'img_tank_tz.png', 32, 24, tank((100, 152, 192, 255)))
+png(R + 'img_tank_tf.png', 32, 24, tank((230, 170, 60, 255)))
 # The step buttons of the tool bar (100 x 60): a pictogram on a tile that
 # shows on hover and press.
 def in_box(x, y, x0, y0, x1, y1): return x0 <= x <= x1 and y0 <= y <= y1
@@ -304,3 +315,66 @@ def bubble(x, y, w, h):  # a label pointing right, at the slider's handle
         return white if abs(y - (h - 1) / 2) < (w - x) * 0.9 else (0, 0, 0, 0)
     return rounded(white, 4, border=edge)(x, y, body_w, h)
 png(R + 'ic-slider-tooltip.png', 60, 31, bubble)
+# The open-mode profile editor: new and delete buttons, and the toggle switch.
+png(R + 'btn-new-profile.png', 28, 28, marked(blue, plus_mark))
+png(R + 'btn-delete-profile.png', 28, 28, marked(blue, minus_mark))
+# Their look while the editor is read-only.
+png(R + 'btn-new-profile-disable.png', 28, 28, marked(grey, plus_mark))
+png(R + 'btn-delete-profile-disable.png', 28, 28, marked(grey, minus_mark))
+def toggle(on):
+    def f(x, y, w, h):
+        r = h / 2 - 1
+        cx = min(max(x, r + 1), w - 2 - r); d = math.hypot(x - cx, y - (h - 1) / 2)
+        if d > r: return (0, 0, 0, 0)
+        knob = math.hypot(x - ((w - 2 - r) if on else (r + 1)), y - (h - 1) / 2) < r - 2
+        if knob: return (255, 255, 255, 255)
+        return blue if on else (190, 190, 190, 255)
+    return f
+png(R + 'toggle-on.png', 38, 20, toggle(True))
+png(R + 'toggle-off.png', 38, 20, toggle(False))
+# The position page: its three sub-page buttons (a glyph at the left of a
+# 200 x 50 bar, the text beside it), the spin box arrows and the disabled
+# slider handle and check box.
+def glyph_move(x, y):  # four arrows from the centre
+    u, v = abs(x), abs(y)
+    if (u <= 1.2 and v <= 10) or (v <= 1.2 and u <= 10): return True
+    for a, b in ((u, v), (v, u)):  # arrow heads at the four ends
+        if 6 <= a <= 11 and b <= (11 - a) * 0.9 + 0.5 and a + b >= 7: return True
+    return False
+def glyph_rotate(x, y):  # three quarters of a ring with an arrow head
+    d = math.hypot(x, y)
+    ring = abs(d - 8.5) <= 1.3 and not (x > 0 and y < 0)
+    head = 0 <= x <= 6 and -11.5 <= y <= -5.5 and abs(y + 8.5) <= (6 - x) * 0.55 + 0.5
+    return ring or head
+def glyph_scale(x, y):  # a small square in the corner of a large one, and a diagonal arrow
+    u, v = x + 10, y + 10
+    outer = (0 <= u <= 20 and 0 <= v <= 20) and (u <= 1.5 or v >= 18.5 or u >= 18.5 or v <= 1.5)
+    inner = 0 <= u <= 9 and 11 <= v <= 20 and (u >= 7.5 or v <= 12.5)
+    diag = abs(u - (20 - v)) <= 1.2 and 9 <= u <= 18
+    head = 13 <= u <= 18.5 and 1.5 <= v <= 7 and (u >= 16.8 or v <= 3.2)
+    return outer or inner or diag or head
+def subpage(c, glyph):
+    def f(x, y, w, h):
+        if glyph(x - 27, y - (h - 1) / 2): return (255, 255, 255, 255)
+        if y == h - 1: return (255, 255, 255, 90)
+        return c
+    return f
+for name, glyph in (('move', glyph_move), ('rotate', glyph_rotate), ('scale', glyph_scale)):
+    for state, c in (('', (83, 110, 140, 255)), ('-hover', (100, 152, 192, 255)), ('-pressed', (60, 90, 120, 255))):
+        png(R + 'btn-%s%s.png' % (name, state), 200, 50, subpage(c, glyph))
+def spin_arrow(c, up):
+    def f(x, y, w, h):
+        cx = (w - 1) / 2
+        t = (h - 2 - y) if up else (y - 1)  # rows from the arrow's base
+        if 0 <= t <= h - 4 and abs(x - cx) <= (h - 4 - t) * 1.0 + 0.5: return c
+        return (0, 0, 0, 0)
+    return f
+png(R + 'btn-add-value.png', 18, 10, spin_arrow(blue, True))
+png(R + 'btn-decrease-value.png', 18, 10, spin_arrow(blue, False))
+png(R + 'btn-add-value-disable.png', 18, 10, spin_arrow(grey, True))
+png(R + 'btn-decrease-value-disable.png', 18, 10, spin_arrow(grey, False))
+png(R + 'dragger-disable.png', 16, 16, disc((245, 245, 245, 255), ring=(190, 190, 190, 255)))
+def checkbox_disabled(x, y, w, h):
+    tick = (3 <= x <= 5 and abs(y - (x + 4)) <= 1) or (5 <= x <= 10 and abs(y - (14 - x)) <= 1)
+    return (255, 255, 255, 255) if tick else grey
+png(R + 'check-box-checked-disable.png', 14, 14, checkbox_disabled)

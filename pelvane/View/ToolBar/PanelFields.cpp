@@ -1,0 +1,33 @@
+#include "View/ToolBar/PanelFields.h"
+
+#include <QLineEdit>
+#include <QTimer>
+#include <QValidator>
+
+// The edit is the timer's context: a field destroyed before the turn is
+// left alone.
+void SelectAllLater(QLineEdit* edit) {
+    QTimer::singleShot(0, edit, [edit] { edit->selectAll(); });
+}
+
+void DeselectLater(QLineEdit* edit) {
+    QTimer::singleShot(0, edit, [edit] { edit->deselect(); });
+}
+
+QLocale FieldLocale() {
+    QLocale locale = QLocale::c();
+    locale.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
+    return locale;
+}
+
+std::optional<double> AcceptedNumber(const QLineEdit* edit) {
+    QString text = edit->text();
+    if (const QValidator* validator = edit->validator()) {
+        int position = 0;
+        if (validator->validate(text, position) != QValidator::Acceptable) return std::nullopt;
+    }
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (!ok) return std::nullopt;
+    return value;
+}

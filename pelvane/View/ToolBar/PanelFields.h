@@ -1,0 +1,23 @@
+#pragma once
+// Helpers of the number fields of the position panels: selecting a field's
+// text after the current event, and reading a field's number the way its
+// validator accepts it.
+#include <QLocale>
+#include <QString>
+
+#include <optional>
+
+class QLineEdit;
+
+/// Selects all of edit's text on the next turn of the event loop, after the
+/// event being handled (a focus-in would otherwise place the cursor over it).
+void SelectAllLater(QLineEdit* edit);
+/// Clears edit's text selection on the next turn of the event loop.
+void DeselectLater(QLineEdit* edit);
+/// The locale of the fields' validators: the C locale without group
+/// separators, so a comma is refused as it is typed.
+QLocale FieldLocale();
+/// The number in edit when its validator accepts the text as it stands
+/// (read in the C locale, so "0.5" is one half on every desktop); nothing
+/// for an empty, unfinished or out-of-range text.
+std::optional<double> AcceptedNumber(const QLineEdit* edit);
