@@ -215,6 +215,54 @@ def tank(film):
     return f
 png(R + 'img_tank_tz.png', 32, 24, tank((100, 152, 192, 255)))
 png(R + 'img_tank_tf.png', 32, 24, tank((230, 170, 60, 255)))
+# The support page: the four tool buttons (an emblem in the left 50 px, the
+# text is drawn over the rest), the tool-tip buttons, the back button and
+# the disabled slider handle and check box.
+def tool_bar(fill, emblem):
+    def f(x, y, w, h):
+        if x < 50 and emblem(x - 25, y - h / 2): return (255, 255, 255, 255)
+        if y == h - 1: return (60, 60, 60, 255)
+        return fill
+    return f
+def standard_emblem(u, v):  # three columns under a slab
+    if -12 <= u <= 12 and -12 <= v <= -8: return True
+    return -8 < v <= 12 and any(abs(u - c) <= 1 for c in (-8, 0, 8))
+def cone_emblem(u, v):  # a cone standing on its point's opposite
+    return -12 <= v <= 12 and abs(u) <= (v + 12) * 0.45 and abs(u) >= (v + 12) * 0.45 - 2.2 or (v >= 11 and abs(u) <= 11)
+def tree_emblem(u, v):  # a trunk splitting into two branches
+    if abs(u) <= 1 and 0 <= v <= 12: return True
+    return -12 <= v < 0 and any(abs(u - s * (-v) * 0.7) <= 1.2 for s in (-1, 1))
+def contact_emblem(u, v):  # a tip touching a surface
+    if -12 <= v <= -9 and abs(u) <= 12: return True
+    return -9 < v <= 12 and abs(u) <= 1 + max(0, (v + 9) * 0.2) and abs(u) >= max(0, (v + 9) * 0.2) - 1
+tool_fills = (('', (108, 108, 108, 255)), ('-hover', (125, 175, 212, 255)), ('-pressed', (70, 118, 156, 255)))
+for name, emblem in (('standard', standard_emblem), ('cone', cone_emblem), ('tree', tree_emblem),
+                     ('contact', contact_emblem)):
+    for suffix, fill in tool_fills:
+        png(R + 'btn-%s%s.png' % (name, suffix), 200, 50, tool_bar(fill, emblem))
+def question(x, y, w, h):  # a question mark
+    cx = (w - 1) / 2
+    d = math.hypot(x - cx, y - h * 0.36)
+    if abs(d - w * 0.18) < 0.9 and (y < h * 0.36 or x > cx): return True
+    if abs(x - cx) < 0.9 and h * 0.5 <= y <= h * 0.62: return True
+    return abs(x - cx) < 0.9 and h * 0.72 <= y <= h * 0.8
+png(R + 'tooltip_normal.png', 16, 16, marked((150, 150, 150, 255), question))
+png(R + 'tooltip_hover.png', 16, 16, marked(hover, question))
+png(R + 'tooltip_pressed.png', 16, 16, marked(pressed, question))
+def back(colour):
+    def f(x, y, w, h):
+        if abs(abs(y - (h - 1) / 2) - (x - 6) * 0.9) < 0.9 and 6 <= x <= 12: return colour
+        return rounded((255, 255, 255, 255), r=3, border=colour)(x, y, w, h)
+    return f
+png(R + 'btn_back_normal.png', 58, 20, back(blue))
+png(R + 'btn_back_hover.png', 58, 20, back((125, 175, 213, 255)))
+png(R + 'btn_back_pressed.png', 58, 20, back((80, 126, 161, 255)))
+png(R + 'dragger-disable.png', 16, 16, disc((245, 245, 245, 255), ring=grey))
+def checkbox_disabled(x, y, w, h):
+    edge = x == 0 or y == 0 or x == w - 1 or y == h - 1
+    tick = (3 <= x <= 5 and abs(y - (x + 4)) <= 1) or (5 <= x <= 10 and abs(y - (14 - x)) <= 1)
+    return (255, 255, 255, 255) if tick and not edge else grey
+png(R + 'check-box-checked-disable.png', 14, 14, checkbox_disabled)
 # The step buttons of the tool bar (100 x 60): a pictogram on a tile that
 # shows on hover and press.
 def in_box(x, y, x0, y0, x1, y1): return x0 <= x <= x1 and y0 <= y <= y1
