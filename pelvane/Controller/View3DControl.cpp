@@ -818,13 +818,21 @@ bool View3DControl::SaveJobFile(const QString& path, bool ready) {
                 QFile::remove(aside);
             }
         }
-        if (failed || !ready) return;
+        if (!failed && ready)
+            QMetaObject::invokeMethod(
+                this, [this, path] { SetReadyToPrint(path, 2); }, Qt::QueuedConnection);
         QMetaObject::invokeMethod(
-            this, [this, path] { SetReadyToPrint(path, 2); }, Qt::QueuedConnection);
+            this,
+            [this] {
+                jobBuilding_ = false;
+                emit signalJobBuildEnded();
+            },
+            Qt::QueuedConnection);
     });
     connect(jobWriter_.get(), &VexanFileWrapper::signalErrorOccurred, this,
             &View3DControl::OnErrorOccurred);
-    return jobWriter_->SaveVxnAsync(path);
+    jobBuilding_ = jobWriter_->SaveVxnAsync(path);
+    return jobBuilding_;
 }
 
 void View3DControl::SetReadyToPrint(const QString& path, uint source) {

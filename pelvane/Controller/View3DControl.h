@@ -176,6 +176,9 @@ class View3DControl : public QOpenGLWidget {
     /// 0 cleared, 1 an opened print-job file, 2 built by slicing.
     int GetPrintFileSource() const { return printModeSource_; }
     bool IsPrintEnabled() const { return printEnabled_; }
+    /// A job build started by Slice or SaveJobFile runs; it ends with
+    /// signalJobBuildEnded.
+    bool IsJobBuilding() const { return jobBuilding_; }
     /// Sends the ready job to the current printer.
     bool SendPrintFile();
     void SetDiskSpaceCheck(DiskSpaceCheck check) { diskSpaceCheck_ = std::move(check); }
@@ -225,6 +228,8 @@ class View3DControl : public QOpenGLWidget {
     /// A save of the scene or of a model failed (after its error code).
     void signalExportFailed(int code);
     void signalReadyToPrint(QString path, uint printModeSource);
+    /// A job build ended, done, failed or cancelled (after signalReadyToPrint).
+    void signalJobBuildEnded();
     void signalProgressPercentage(int percent);
     void signalUpdateInformation();
     void signalErrorCode(int code);
@@ -360,6 +365,7 @@ class View3DControl : public QOpenGLWidget {
     bool selectDrag_ = false;
     bool printEnabled_ = false;
     int printModeSource_ = 0;
+    bool jobBuilding_ = false;
     QString printFilePath_;
     QString projectName_;
     QString thumbnailPath_;

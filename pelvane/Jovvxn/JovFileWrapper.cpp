@@ -115,6 +115,13 @@ std::vector<char> JovFileWrapper::ReadSTL() const {
     return std::vector<char>(bytes.begin(), bytes.end());
 }
 
+QVector<float> JovFileWrapper::GetModelValues() const {
+    auto f = Resolve<decltype(&::GetModelValues)>("GetModelValues");
+    std::vector<float> values;
+    if (!f || f(values) != 0) return {};
+    return QVector<float>(values.begin(), values.end());
+}
+
 QVector<float> JovFileWrapper::StlImageVertices(const std::vector<char>& bytes,
                                                 const std::function<bool(int)>& progress) {
     QVector<float> vertices;

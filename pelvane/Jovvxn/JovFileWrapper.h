@@ -38,6 +38,9 @@ class JovFileWrapper : public LibraryBinding {
                        int& v13) const;
     /// The embedded model bytes; empty without a job or the export.
     std::vector<char> ReadSTL() const;
+    /// The job's nine model values (sizes, position, scaling); empty without
+    /// a job with model data or without the export.
+    QVector<float> GetModelValues() const;
     /// The embedded binary STL's corners, nine floats a facet. Empty for a
     /// count of 0 or with its top bit set, for an image shorter than its
     /// count claims, and after progress returned false.

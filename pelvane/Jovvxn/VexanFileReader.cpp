@@ -6,7 +6,9 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
+#include <limits>
 
 #include "Common/JovConfigWrapper.h"
 #include "Common/PathHelper.h"
@@ -179,6 +181,39 @@ void VexanFileReader::GetPrintInfo2(int& v1, QString& v2, QString& v3, QString& 
                                     int& v6, QString& v7, float& v8, float& v9, int& v10) {
     JovFileWrapper* container = Container();
     if (container) container->GetPrintInfo2(v1, v2, v3, v4, v5, v6, v7, v8, v9, v10);
+}
+
+void VexanFileReader::GetPrintSummary(PrintJobSummary& summary) {
+    JovFileWrapper* container = Container();
+    if (!container) return;
+    int layers = 0, quality = 0, value3 = 0, value5 = 0, value6 = 0, value7 = 0;
+    float height = 0, seconds = 0, amount = 0;
+    QString resin, model, tool, word;
+    container->GetPrintInfo3(layers, resin, model, tool, height, quality, word, seconds, amount,
+                             value3, value5, value6, value7);
+    int calibrated = 0;
+    QString name, tank, hardwareId, word2;
+    float height2 = 0, seconds2 = 0, amount2 = 0;
+    container->GetPrintInfo2(layers, name, tank, hardwareId, height2, quality, word2, seconds2,
+                             amount2, calibrated);
+    summary.layerHeightMm = height;
+    summary.resinText = resin;
+    summary.qualityText = word;
+    summary.tankText = tank;
+    summary.printSeconds = seconds >= float(std::numeric_limits<int>::max())
+                               ? std::numeric_limits<int>::max()
+                           : seconds > 0 ? int(seconds)
+                                         : 0;
+    summary.volume = amount;
+    summary.layerCount = short(std::clamp(layers, 0, int(std::numeric_limits<short>::max())));
+    const QVector<float> values = container->GetModelValues();
+    if (values.size() >= 8) {
+        summary.xSizeMm = values[0];
+        summary.ySizeMm = values[1];
+        summary.zSizeMm = values[2];
+        summary.xScalingPercent = values[6];
+        summary.yScalingPercent = values[7];
+    }
 }
 
 void VexanFileReader::Close() {

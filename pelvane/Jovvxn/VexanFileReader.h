@@ -16,6 +16,29 @@
 
 class JovFileWrapper;
 
+/// What the print page shows of a job: the print information, the tank and
+/// the model values, gathered from the container's queries.
+struct PrintJobSummary {
+    float layerHeightMm = 0;
+    /// The resin name, a blank and the resin mode.
+    QString resinText;
+    /// The quality word of the job's power table ("600", "1200", "normal",
+    /// "ultrafine", or empty).
+    QString qualityText;
+    /// The tank number in decimal (the Arvo120 vR's jobs).
+    QString tankText;
+    /// The user's print scale in percent above 100.
+    float xScalingPercent = 0;
+    float yScalingPercent = 0;
+    int printSeconds = 0;
+    /// The resin amount of the job.
+    float volume = 0;
+    short layerCount = 0;
+    float xSizeMm = 0;
+    float ySizeMm = 0;
+    float zSizeMm = 0;
+};
+
 class VexanFileReader {
   public:
     VexanFileReader() = default;
@@ -44,6 +67,8 @@ class VexanFileReader {
                        float& v8, float& v9, int& v10, int& v11, int& v12, int& v13);
     void GetPrintInfo2(int& v1, QString& v2, QString& v3, QString& v4, float& v5, int& v6,
                        QString& v7, float& v8, float& v9, int& v10);
+    /// The loaded job's summary; fields the job lacks keep their values.
+    void GetPrintSummary(PrintJobSummary& summary);
     /// Closes the job this reader opened and releases the lock; nothing
     /// when it has none open.
     void Close();

@@ -426,6 +426,18 @@ JOV_API int ReadPreImg(std::vector<unsigned char>& bytes) {
         2);
 }
 
+JOV_API int GetModelValues(std::vector<float>& values) {
+    return Guarded(
+        [&] {
+            const jovfile::JobContent* c = Content();
+            values.clear();
+            if (!c || !c->hasModel) return 2;
+            values.assign(c->model.values.begin(), c->model.values.end());
+            return 0;
+        },
+        2);
+}
+
 JOV_API std::string GetMaterialID() {
     return Guarded(
         [] {

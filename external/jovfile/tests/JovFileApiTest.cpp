@@ -22,6 +22,9 @@ using namespace jovfile_test;
 
 namespace {
 
+// The model values BuildJob stores.
+const std::vector<float> kModelValues{1, 2, 3, 4, 5, 6, 7, 8, 9};
+
 struct ReadBack {
     std::vector<unsigned char> data, bytes;
     std::vector<uint16_t> shorts;
@@ -133,6 +136,9 @@ TEST_P(JovFileModels, WritesLayersOutOfOrderAndReadsThemBackInIndexOrder) {
     std::vector<unsigned char> bytes;
     EXPECT_EQ(0, ReadSTL(bytes));
     EXPECT_EQ(84u, bytes.size());
+    std::vector<float> modelValues;
+    EXPECT_EQ(0, GetModelValues(modelValues));
+    EXPECT_EQ(kModelValues, modelValues);
     EXPECT_EQ(0, ReadPreImg(bytes));
     EXPECT_EQ(std::string("\x89PNG preview"), std::string(bytes.begin(), bytes.end()));
     EXPECT_EQ("2.0\nA1B2C3\nm0\nm1\nm2\nm3\nm4\nm5\nm6\nm7\nm9\nm8\nm10\nm11", GetVersionTexts());
@@ -224,6 +230,9 @@ TEST(JovFile, WriterCallsWithoutAJobChangeNothing) {
     std::vector<unsigned char> bytes{1};
     EXPECT_EQ(2, ReadSTL(bytes));
     EXPECT_TRUE(bytes.empty());
+    std::vector<float> values{1.0f};
+    EXPECT_EQ(2, GetModelValues(values));
+    EXPECT_TRUE(values.empty());
 }
 
 TEST(JovFile, RefusesEveryTruncationAndEveryFlippedByte) {

@@ -1,42 +1,341 @@
 #include "View/ToolBar/ToolPrint.h"
 
+#include <QApplication>
 #include <QDebug>
-#include <QLabel>
-#include <QVBoxLayout>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGraphicsDropShadowEffect>
+#include <QSaveFile>
+#include <QScrollBar>
 
+#include "Common/JovConfigWrapper.h"
+#include "Common/PathHelper.h"
+#include "Common/StringHelper.h"
+#include "Common/TimeExtension.h"
 #include "Common/Translation.h"
+#include "Controller/Printer/PrinterControlRefactoring.h"
+#include "Controller/Printer/PrinterJobInfoWrapper.h"
+#include "Controller/View3DControl.h"
+#include "Jovvxn/VexanFileReader.h"
+#include "Setting/PrinterSetting.h"
+#include "View/Fonts/CustomFont.h"
+#include "View/ProgressUser.h"
+#include "View/main_jov.h"
+#include "ui_ToolPrint.h"
 
-ToolPrint::ToolPrint(QWidget* parent) : QWidget(parent) {
-    setObjectName("ToolPrint");
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet("QWidget#ToolPrint { background: #eeeeee; }");
-    resize(200, 300);
-    auto* layout = new QVBoxLayout(this);
-    title_ = new QLabel(this);
-    title_->setAlignment(Qt::AlignCenter);
-    title_->setMinimumHeight(25);
-    title_->setStyleSheet("background: #535353; color: white;");
-    layout->addWidget(title_);
-    layout->addStretch(1);
-    auto updateTitle = [this] { title_->setText(Translation::Instance()->GetText("G_PRINT")); };
-    updateTitle();
-    connect(Translation::Instance(), &Translation::signalLanguageChanged, this, updateTitle);
+namespace {
+
+QString PrinterName(int printerType) {
+    try {
+        return JovConfigWrapper::Instance().toPrinterName(printerType);
+    } catch (...) {
+        return QString();
+    }
+}
+
+// Counts one running action of the page for its scope.
+class BusyScope {
+  public:
+    explicit BusyScope(int& counter) : counter_(counter) { ++counter_; }
+    ~BusyScope() { --counter_; }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+  private:
+    int& counter_;
+};
+
+// Copies source over target through a temporary file beside the target, so
+// that a failed copy leaves the file that was there, and a job saved onto
+// itself stays whole.
+bool CopyJobFile(const QString& source, const QString& target) {
+    QFile in(source);
+    if (source.isEmpty() || !in.open(QIODevice::ReadOnly)) return false;
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly)) return false;
+    QByteArray chunk;
+    while (!(chunk = in.read(1 << 20)).isEmpty()) {
+        if (out.write(chunk) != chunk.size()) {
+            out.cancelWriting();
+            return false;
+        }
+    }
+    if (in.error() != QFileDevice::NoError) {
+        out.cancelWriting();
+        return false;
+    }
+    return out.commit();
+}
+
+const char kScrollBarStyle[] =
+    "QScrollBar:vertical { border: none; background: #ededed; width: 6px; margin: 6px 0 6px 0;"
+    " border-radius: 3px; }"
+    "QScrollBar::handle:vertical { background: #6498c0; min-height: 6px; border-radius: 3px; }"
+    "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { border: none; height: 0px; }"
+    "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }";
+
+}  // namespace
+
+ToolPrint::ToolPrint(QWidget* parent)
+    : QWidget(parent),
+      ui_(std::make_unique<Ui::ToolPrint>()),
+      saveFileName_([](QWidget* owner, const QString& caption, const QString& start,
+                       const QString& filter, QString* selected) {
+          return QFileDialog::getSaveFileName(owner, caption, start, filter, selected);
+      }) {
+    ui_->setupUi(this);
+    InitializeUi();
+    translation_ = Translation::Instance();
+    connect(translation_, &Translation::signalLanguageChanged, this, &ToolPrint::UpdateLanguage);
+    UpdateLanguage();
+    if (View3DControl* view = View()) {
+        connect(view, &View3DControl::signalSendingPrintDataFinished, this,
+                &ToolPrint::OnSendingPrintDataFinished);
+        PrinterControlRefactoring* control = view->GetPrinterControl();
+        connect(control, &PrinterControlRefactoring::signalPrinterStatusChanged, this,
+                &ToolPrint::OnPrinterStatusChanged);
+        connect(control, &PrinterControlRefactoring::signalConnectionChanged, this,
+                &ToolPrint::OnConnectionChanged);
+    }
+    saveFolder_ = QDir::homePath();
+    SetConnectedText(false);
+    ui_->btn_Print->setEnabled(false);
+}
+
+ToolPrint::~ToolPrint() = default;
+
+main_jov* ToolPrint::Window() const {
+    return qobject_cast<main_jov*>(parentWidget());
+}
+
+View3DControl* ToolPrint::View() const {
+    main_jov* window = Window();
+    return window ? window->GetView3DControl() : nullptr;
+}
+
+PrinterControlRefactoring* ToolPrint::Control() const {
+    View3DControl* view = View();
+    return view ? view->GetPrinterControl() : nullptr;
+}
+
+void ToolPrint::InitializeUi() {
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_TranslucentBackground);
+    auto* shadow = new QGraphicsDropShadowEffect(this);
+    shadow->setOffset(0, 0);
+    shadow->setColor(QColor("black"));
+    shadow->setBlurRadius(15);
+    setGraphicsEffect(shadow);
+    connect(ui_->btn_Print, &QPushButton::clicked, this, &ToolPrint::OnPrintExecute_Clicked);
+    connect(ui_->btn_Save, &QPushButton::clicked, this, &ToolPrint::OnSaveFile_Clicked);
+    ui_->scrollArea->verticalScrollBar()->setStyleSheet(QLatin1String(kScrollBarStyle));
+}
+
+void ToolPrint::SetFonts() {
+    const CustomFont& font = CustomFont::Instance();
+    for (QWidget* caption : std::initializer_list<QWidget*>{
+             ui_->lb_StatusT, ui_->lb_ResinT, ui_->lb_MaterialT, ui_->lb_QualityT, ui_->lb_LayerHT,
+             ui_->lb_LayersT, ui_->lb_VolumeT, ui_->lb_DimensionHT, ui_->lb_XSclingT,
+             ui_->lb_YSclingT, ui_->lb_TimeT})
+        font.SetFont(caption, CustomFont::Light, 12);
+    for (QWidget* title :
+         std::initializer_list<QWidget*>{ui_->label_Print, ui_->lb_XH, ui_->lb_YH, ui_->lb_ZH})
+        font.SetFont(title, CustomFont::Light, 14);
+    for (QWidget* value : std::initializer_list<QWidget*>{
+             ui_->lb_PrinterName, ui_->lb_Status, ui_->lb_Resin, ui_->lb_Material, ui_->lb_Quality,
+             ui_->lb_LayerH, ui_->lb_Layers, ui_->lb_Volume, ui_->lb_XValue, ui_->lb_YValue,
+             ui_->lb_ZValue, ui_->lb_XScling, ui_->lb_YScling, ui_->lb_Time, ui_->btn_Print,
+             ui_->btn_Save})
+        font.SetFont(value, CustomFont::Regular, 14);
+}
+
+void ToolPrint::UpdateLanguage() {
+    SetFonts();
+    const auto text = [this](const char* key) { return translation_->GetText(QLatin1String(key)); };
+    ui_->label_Print->setText(text("W_PRINT"));
+    ui_->btn_Print->setText(text("B_PRINT").toUpper());
+    ui_->btn_Save->setText(text("B_SAVE").toUpper());
+    const struct {
+        QLabel* label;
+        const char* key;
+    } captions[] = {{ui_->lb_StatusT, "L_STATUS"},         {ui_->lb_ResinT, "L_RESIN"},
+                    {ui_->lb_MaterialT, "L_MATERIAL"},     {ui_->lb_LayerHT, "L_LAYERHEIGHT"},
+                    {ui_->lb_LayersT, "L_LAYERS"},         {ui_->lb_TimeT, "L_ESTIMATED_TIME"},
+                    {ui_->lb_VolumeT, "L_VOLUME"},         {ui_->lb_XSclingT, "L_XAXIS_SCALING"},
+                    {ui_->lb_YSclingT, "L_YAXIS_SCALING"}, {ui_->lb_DimensionHT, "L_DIMENSION"}};
+    for (const auto& caption : captions)
+        caption.label->setText(text(caption.key) + QLatin1Char(':'));
+    ui_->lb_Quality->setText(MakeQualityText(printerType_, info_.qualityText, info_.material));
+    ShowQualityRow(info_);
+    PrinterControlRefactoring* control = Control();
+    SetConnectedText(control && control->IsConnected());
+}
+
+QString ToolPrint::MakeQualityText(int printerType, const QString& qualityText,
+                                   const QString& material) {
+    return Translation::Instance()->GetText(
+        ToolPrintRules::QualityKey(printerType, qualityText, material));
+}
+
+void ToolPrint::ShowQualityRow(const PrintInfo& info) {
+    if (ToolPrintRules::ShowsTank(printerType_)) {
+        ui_->lb_QualityT->setText(translation_->GetText(QStringLiteral("L_TANK_TYPE")));
+        ui_->lb_Quality->setText(ToolPrintRules::TankText(
+            info.tankText, translation_->GetText(QStringLiteral("L_ZQFTM"))));
+    } else {
+        ui_->lb_QualityT->setText(translation_->GetText(QStringLiteral("L_QUALITY")));
+    }
+}
+
+void ToolPrint::SetConnectedText(bool connected) {
+    ui_->lb_Status->setText(translation_->GetText(connected ? QStringLiteral("L_CONNECTED")
+                                                            : QStringLiteral("L_UNCONNECTED")));
 }
 
 bool ToolPrint::LoadPrintFile(const QString& path) {
-    // Reading a job header needs the print-job container library, which this
-    // page does not bind yet.
-    qWarning() << "The print page cannot read print-job headers in this build:" << path;
-    return false;
+    printFilePath_ = path;
+    BusyScope busy(busy_);
+    return ReadJobInfo(path, info_);
 }
 
-void ToolPrint::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
+bool ToolPrint::ReadJobInfo(const QString& path, PrintInfo& info) {
+    VexanFileReader reader;
+    const int result = reader.Load(path);
+    if (result != 0) {
+        errorFlag_ = true;
+        emit signalErrorOccurred(result);
+        return false;
+    }
+    PrintJobSummary summary;
+    reader.GetPrintSummary(summary);
+    ToolPrintRules::SplitResinText(summary.resinText, info.resinName, info.material);
+    info.qualityText = summary.qualityText;
+    info.tankText = summary.tankText;
+    info.layerHeightMm = double(summary.layerHeightMm);
+    info.layerCount = int(summary.layerCount);
+    info.xScalingPercent = summary.xScalingPercent;
+    info.yScalingPercent = summary.yScalingPercent;
+    info.volume = summary.volume;
+    info.xSizeMm = summary.xSizeMm;
+    info.ySizeMm = summary.ySizeMm;
+    info.zSizeMm = summary.zSizeMm;
+    info.printSeconds = summary.printSeconds;
+    reader.Close();
+    return true;
+}
+
+void ToolPrint::ShowJobInfo(const PrintInfo& info) {
+    using namespace ToolPrintRules;
+    ui_->lb_LayerH->setText(LayerHeightText(info.layerHeightMm));
+    ui_->lb_Layers->setText(QString::number(info.layerCount));
+    ui_->lb_Material->setText(info.material);
+    ui_->lb_Quality->setText(MakeQualityText(printerType_, info.qualityText, info.material));
+    ui_->lb_Resin->setText(info.resinName);
+    ui_->lb_Time->setText(TimeExtension::SecondToString(info.printSeconds));
+    ui_->lb_Volume->setText(VolumeText(info.volume));
+    ui_->lb_XScling->setText(ScalingText(info.xScalingPercent));
+    ui_->lb_YScling->setText(ScalingText(info.yScalingPercent));
+    ui_->lb_XValue->setText(SizeText(info.xSizeMm));
+    ui_->lb_YValue->setText(SizeText(info.ySizeMm));
+    ui_->lb_ZValue->setText(SizeText(info.zSizeMm));
+    ShowQualityRow(info);
+}
+
+void ToolPrint::showEvent(QShowEvent*) {
     move(108, 57);
+    PrinterControlRefactoring* control = Control();
+    printerType_ = control ? control->GetPrinterType() : PRINTER_NONE;
+    ui_->lb_PrinterName->setText(PrinterName(printerType_));
+    ui_->lb_PrinterImage->setPixmap(
+        PrinterSetting::GetPrinterThumbnail(printerType_).pixmap(QSize(48, 64)));
+    ShowJobInfo(info_);
+    SetConnectedText(control && control->IsConnected());
+    ui_->frame_Quality->setVisible(ToolPrintRules::QualityRowVisible(printerType_));
+    ui_->frame_Layers->hide();
     emit signalHiddenChanged(false);
 }
 
-void ToolPrint::hideEvent(QHideEvent* event) {
-    QWidget::hideEvent(event);
+void ToolPrint::hideEvent(QHideEvent*) {
     emit signalHiddenChanged(true);
+}
+
+void ToolPrint::OnPrinterStatusChanged(PrinterStatus status) {
+    SetConnectedText(status != PRINTER_STATUS_UNCONNECTED);
+    // Not while an action or a send of this page runs: the end of the send
+    // restarts the status timer, whose report enables the button again.
+    ui_->btn_Print->setEnabled(ToolPrintRules::PrintButtonEnabled(status) && !IsBusy());
+}
+
+void ToolPrint::OnConnectionChanged(bool) {
+    // The printer is not asked while this page's checks or send talk to it.
+    if (IsBusy()) return;
+    PrinterControlRefactoring* control = Control();
+    if (!control) return;
+    OnPrinterStatusChanged(PrinterStatus(control->GetPrinterStatus()));
+}
+
+void ToolPrint::OnErrorOccurred(int err) {
+    errorFlag_ = true;
+    if (err != 0) emit signalErrorOccurred(err);
+}
+
+void ToolPrint::OnPrintExecute_Clicked() {
+    PrinterControlRefactoring* control = Control();
+    main_jov* window = Window();
+    if (!control || !window || IsBusy()) return;
+    BusyScope busy(busy_);
+    errorFlag_ = false;
+    PrintRequestController request(control, printFilePath_);
+    connect(&request, &PrintRequestController::signalErrorOccurred, this,
+            &ToolPrint::OnErrorOccurred);
+    if (requestAsker_) request.SetAsker(requestAsker_);
+    if (!request.Request()) return;
+    control->StopStatusTimer();
+    window->ShowProgressBar(PRINT, translation_->GetText(QStringLiteral("W_PRINT")),
+                            translation_->GetText(QStringLiteral("L_PRINTING")), 0, 100, true,
+                            true);
+    if (PrinterJobInfoWrapper::HasJobRecords(control->GetPrinterType())) {
+        PrinterJobInfoWrapper records(control);
+        connect(&records, &PrinterJobInfoWrapper::signalErrorOccurred, this,
+                &ToolPrint::OnErrorOccurred);
+        records.UpdateJobInfo();
+    }
+    window->SetTotalLayerAndTime(info_.layerCount, info_.printSeconds);
+    if (errorFlag_) return;
+    ui_->btn_Print->setEnabled(false);
+    // Set first: a send that ends at once has cleared it again on return.
+    sending_ = true;
+    if (!View()->SendPrintFile()) {
+        sending_ = false;
+        qWarning() << "Failed to send printing data.";
+    }
+}
+
+void ToolPrint::OnSendingPrintDataFinished() {
+    sending_ = false;
+    main_jov* window = Window();
+    PrinterControlRefactoring* control = Control();
+    if (window && control && window->IsSideBarVisible()) control->StartStatusTimer();
+}
+
+void ToolPrint::OnSaveFile_Clicked() {
+    View3DControl* view = View();
+    if (!view || busy_ > 0) return;
+    BusyScope busy(busy_);
+    const QString name = view->MakeJobFileName();
+    const QString filter = QStringLiteral("%1 | *.vxn").arg(QStringLiteral("vxn-Files"));
+    QString selected;
+    QString path = saveFileName_(this, translation_->GetText(QStringLiteral("B_SAVE_FILE_STL")),
+                                 PathCombine(saveFolder_, name), filter, &selected);
+    if (path.isEmpty()) return;
+    path = EnsureFileSuffix(path, selected.isEmpty() ? filter : selected, QStringLiteral("*"));
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (!CopyJobFile(printFilePath_, path)) {
+        errorFlag_ = true;
+        emit signalErrorOccurred(kErrorSaveFailed);
+    }
+    saveFolder_ = QFileInfo(path).absolutePath();
+    QApplication::restoreOverrideCursor();
 }

@@ -1,27 +1,83 @@
 #pragma once
-// The print page: shows a finished print job and sends it to the printer.
+// The print page of the tool bar: the information of the print job that
+// slicing built (or that was opened), beside the printer's name, picture and
+// connection state. Its print button runs the pre-print checks of the
+// printer control, collects the printer's job records and sends the job; its
+// save button copies the job file to a place the user chooses.
 //
-// This build shows the page's title only; the job information, printing and
-// saving come with the print work.
+// The page reaches the main window, the 3D view and the printer control
+// through its parent at each use. One action at a time: while a read, a
+// print action or a send this page started still runs, the page starts no
+// other and asks the printer nothing. GUI thread only.
 #include <QString>
 #include <QWidget>
 
-class QLabel;
+#include <functional>
+#include <memory>
+
+#include "Controller/Printer/PrintRequestController.h"
+#include "Controller/Printer/PrinterType.h"
+#include "View/ToolBar/ToolPrintRules.h"
+
+namespace Ui {
+class ToolPrint;
+}
+class PrinterControlRefactoring;
+class Translation;
+class View3DControl;
+class main_jov;
 
 class ToolPrint : public QWidget {
     Q_OBJECT
 
   public:
+    /// Error code of a job file that could not be copied.
+    static constexpr int kErrorSaveFailed = 16390;
+
+    /// Asks for the path to save to, as QFileDialog::getSaveFileName does
+    /// (parent, caption, start path, filter, the chosen filter out); empty
+    /// when the user cancelled.
+    using SaveFileNameSource =
+        std::function<QString(QWidget* parent, const QString& caption, const QString& start,
+                              const QString& filter, QString* selectedFilter)>;
+
     /// parent: the main window.
     explicit ToolPrint(QWidget* parent);
+    ~ToolPrint() override;
 
-    /// Reads the job information of a print-job file; false when it cannot.
+    /// Keeps path as the job to check, send and save and reads its job
+    /// information; false (after signalErrorOccurred with the reader's code)
+    /// when it cannot be read. The labels follow at the next show.
     bool LoadPrintFile(const QString& path);
 
+    /// Replaces the save dialog.
+    void SetSaveFileNameSource(SaveFileNameSource source) { saveFileName_ = std::move(source); }
+    /// Replaces the message box of the pre-print checks' questions.
+    void SetRequestAsker(PrintRequestController::Asker asker) { requestAsker_ = std::move(asker); }
+
+    const PrintInfo& GetPrintInfo() const { return info_; }
+    QString GetPrintFilePath() const { return printFilePath_; }
+    QString GetSaveFolder() const { return saveFolder_; }
+    /// A read, a print action or a send of this page runs.
+    bool IsBusy() const { return busy_ > 0 || sending_; }
+
+    /// The quality text shown on printerType for a job's quality text and
+    /// material (translated).
+    static QString MakeQualityText(int printerType, const QString& qualityText,
+                                   const QString& material);
+
   signals:
-    void signalErrorOccurred(int code);
-    /// true when the page was hidden, false at the end of each show.
+    void signalErrorOccurred(int err);
     void signalHiddenChanged(bool isHidden);
+
+  private slots:
+    void UpdateLanguage();
+    void OnPrintExecute_Clicked();
+    void OnSendingPrintDataFinished();
+    void OnErrorOccurred(int err);
+    void OnSaveFile_Clicked();
+    void OnPrinterStatusChanged(PrinterStatus status);
+    void OnConnectionChanged(bool connected);
 
   protected:
     void mousePressEvent(QMouseEvent*) override {}
@@ -29,5 +85,29 @@ class ToolPrint : public QWidget {
     void hideEvent(QHideEvent* event) override;
 
   private:
-    QLabel* title_ = nullptr;
+    void InitializeUi();
+    void SetFonts();
+    void SetConnectedText(bool connected);
+    bool ReadJobInfo(const QString& path, PrintInfo& info);
+    void ShowJobInfo(const PrintInfo& info);
+    /// The quality row's caption and, on type 5, its tank text.
+    void ShowQualityRow(const PrintInfo& info);
+    main_jov* Window() const;
+    View3DControl* View() const;
+    PrinterControlRefactoring* Control() const;
+
+    bool errorFlag_ = false;
+    int printerType_ = PRINTER_NONE;
+    QString printFilePath_;
+    QString saveFolder_;
+    std::unique_ptr<Ui::ToolPrint> ui_;
+    PrintInfo info_;
+    Translation* translation_ = nullptr;
+    SaveFileNameSource saveFileName_;
+    PrintRequestController::Asker requestAsker_;
+    /// Reads, print actions and saves of this page that run (they process
+    /// events while they wait).
+    int busy_ = 0;
+    /// A send this page started has not ended yet.
+    bool sending_ = false;
 };

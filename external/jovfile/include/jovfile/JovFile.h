@@ -248,6 +248,11 @@ JOV_API void GetPrintInfo3(int& layerCount, std::string& resin, std::string& mod
 JOV_API int ReadSTL(std::vector<unsigned char>& bytes);
 /// Replaces bytes with the preview image bytes; 0, or 2 without a loaded job.
 JOV_API int ReadPreImg(std::vector<unsigned char>& bytes);
+/// Replaces values with the nine model values of the job (SetSTL's v1 to v9:
+/// the program passes the model's X, Y and Z size in mm, its centre X and Y
+/// and its height, then its X and Y scaling in percent and -100); 0, or 2
+/// (values emptied) without a loaded job or without model data.
+JOV_API int GetModelValues(std::vector<float>& values);
 /// The material identifier (SetMaterialID) and the project id
 /// (SetProjectKey) of the job; empty when none was set or with no job.
 JOV_API std::string GetMaterialID();

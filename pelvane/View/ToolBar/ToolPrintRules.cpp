@@ -1,0 +1,70 @@
+#include "View/ToolBar/ToolPrintRules.h"
+
+#include <QStringList>
+
+namespace ToolPrintRules {
+
+void SplitResinText(const QString& text, QString& resinName, QString& material) {
+    QStringList parts = text.split(QLatin1Char(' '));
+    if (parts.size() < 2) {
+        resinName = text;
+        material.clear();
+        return;
+    }
+    material = parts.takeLast();
+    resinName = parts.join(QLatin1Char(' '));
+}
+
+QString QualityKey(int printerType, const QString& qualityText, const QString& material) {
+    if (printerType == 1) {
+        if (material == QLatin1String("F1")) return QStringLiteral("QUALITY_ULTRAFINE");
+        if (qualityText == QLatin1String("1200")) return QStringLiteral("QUALITY_FINE");
+        return QStringLiteral("QUALITY_STANDARD");
+    }
+    if (qualityText == QLatin1String("ultrafine")) return QStringLiteral("QUALITY_ULTRAFINE");
+    if (qualityText == QLatin1String("good")) return QStringLiteral("QUALITY_FINE");
+    return QStringLiteral("QUALITY_STANDARD");
+}
+
+QString TankText(const QString& text, const QString& zqfText) {
+    bool ok = false;
+    const int number = text.toInt(&ok, 10);
+    switch (ok ? number : 0) {
+        case 0:
+            return zqfText;
+        case 1:
+            return QStringLiteral("TF");
+        default:
+            return QStringLiteral("Unknow");
+    }
+}
+
+bool QualityRowVisible(int printerType) {
+    return printerType != 2;
+}
+
+bool ShowsTank(int printerType) {
+    return printerType == 5;
+}
+
+bool PrintButtonEnabled(int printerStatus) {
+    return printerStatus == 0;
+}
+
+QString LayerHeightText(double mm) {
+    return QString::number(mm, 'g', 6) + QStringLiteral(" mm");
+}
+
+QString VolumeText(float volume) {
+    return QString::number(double(volume), 'g', 6) + QStringLiteral(" g");
+}
+
+QString ScalingText(float percent) {
+    return QString::number(double(percent), 'g', 6) + QStringLiteral(" %");
+}
+
+QString SizeText(float mm) {
+    return QString::number(double(mm), 'f', 2);
+}
+
+}  // namespace ToolPrintRules

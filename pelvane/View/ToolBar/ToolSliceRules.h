@@ -1,0 +1,30 @@
+#pragma once
+// The rules of the slice page, apart from the widgets so that they can be
+// checked alone.
+#include <QList>
+#include <QString>
+
+namespace ToolSliceRules {
+
+/// Which optional rows of the slice page show for a printer type.
+struct Rows {
+    bool calibration;  ///< frame_DCF
+    bool quality;      ///< frame_Quality
+};
+/// Type 5 both rows, type 2 neither, every other type (12 included) the
+/// quality row only.
+Rows RowsFor(int printerType);
+
+/// The slice button is enabled exactly when at least one model is visible
+/// and none of the visible models lies outside the build area (one flag per
+/// visible model).
+bool SliceEnabled(const QList<bool>& outOfBoundary);
+
+/// Before slicing, a model is asked about when the ZQF tank (0) is chosen
+/// and it has no automatic or manual supports.
+bool AsksAboutSupports(int tankType, bool hasAutoOrManualSupports);
+
+/// 'g' with 6 significant digits, then " mm".
+QString LayerHeightText(double mm);
+
+}  // namespace ToolSliceRules

@@ -1,0 +1,420 @@
+// The print page on the real main window (offscreen): the job information
+// of a real print job, the printer state, the pre-print checks and the send
+// to the printer simulator on 127.0.0.1, and saving a copy of the job.
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "Common/JovConfigWrapper.h"
+#include "Common/PathHelper.h"
+#include "Common/TimeExtension.h"
+#include "Common/Translation.h"
+#include "Controller/Printer/PrinterControlRefactoring.h"
+#include "Controller/Printer/PrinterJobInfoWrapper.h"
+#include "Jovvxn/VexanFileReader.h"
+#include "MainWindowFixture.h"
+#include "PrintJobFixture.h"
+#include "PrinterJobTestSupport.h"
+#include "Setting/PrinterSetting.h"
+#include "Setting/SettingKeys.h"
+#include "ToolPageTestSupport.h"
+#include "View/ToolBar/ToolPrint.h"
+#include "View/um_progressbar.h"
+
+namespace {
+
+using jov::testing::PrinterSimulator;
+using pelvane_test::Settle;
+
+// The cartridge reply of a printer that holds the resin of the built job.
+const std::string kCartridgeOfJob = "F105 OK S1 R80 C:Grey V4 P1 Q25";
+
+class ToolPrintPage : public pelvane_test::MainWindowFixture {
+  protected:
+    // A Zerin Ultrafine job of a 10 x 10 x 5 mm tetrahedron, built by the
+    // program's own pipeline (tools/make-job).
+    static void SetUpTestSuite() {
+        folder_ = new jov::testing::TempFolder("tool-print");
+        const QString stl = Folder() + "/tetra.stl";
+        QFile file(stl);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(
+            printjob::BinaryStl({0, 0, 0, 10, 0, 0, 0,  10, 0, 0,  0, 0, 0, 10, 0, 0, 0,  5,
+                                 0, 0, 0, 0,  0, 5, 10, 0,  0, 10, 0, 0, 0, 0,  5, 0, 10, 0}));
+        file.close();
+        QProcess builder;
+        builder.start(PathCombine(GetApplicationDirPath(), "pelvane-make-job"),
+                      {stl, "--printer", "Zerin Ultrafine", BuiltJob()});
+        ASSERT_TRUE(builder.waitForFinished(60000));
+        ASSERT_EQ(builder.exitCode(), 0) << builder.readAllStandardError().toStdString();
+    }
+    static void TearDownTestSuite() {
+        delete folder_;
+        folder_ = nullptr;
+    }
+    static QString Folder() { return QString::fromStdString(folder_->Path()); }
+    static QString BuiltJob() { return Folder() + "/tetra.vxn"; }
+
+    void SetUp() override {
+        MainWindowFixture::SetUp();
+        // Error codes the pages report reach the main window's message box
+        // where the tool bar forwards them.
+        confirmer = std::make_unique<pelvane_test::BoxConfirmer>();
+        VexanFileReader::SetWaitTimes(1, 1);
+        savedType = PrinterSetting::Instance().GetPrinterType();
+        PrinterSetting::Instance().SetPrinterType(PRINTER_ZERIN_ULTRAFINE);
+        // The tool bar's page where it makes one, else one of the test's own.
+        page = window->findChild<ToolPrint*>();
+        if (!page) {
+            page = new ToolPrint(window.get());
+            page->hide();
+        }
+        control = view->GetPrinterControl();
+        job = env.File("lab job.vxn");
+        ASSERT_TRUE(QFile::copy(BuiltJob(), job));
+    }
+    void TearDown() override {
+        confirmer.reset();
+        if (control) control->StopStatusTimer();
+        MainWindowFixture::TearDown();
+        if (simulator) simulator->Stop();
+        VexanFileReader::SetWaitTimes(1000, 100);
+        PrinterSetting::Instance().SetPrinterType(savedType);
+    }
+
+    void ConnectSimulator() {
+        simulator = std::make_unique<PrinterSimulator>();
+        ASSERT_TRUE(simulator->Start());
+        simulator->SetReply("F105", kCartridgeOfJob);
+        ASSERT_TRUE(printerjob::Connect(*control, *simulator, PRINTER_ZERIN_ULTRAFINE));
+    }
+    /// The job is ready as slicing makes it ready: the 3D view holds it, and
+    /// the page reads it and shows (as the main window makes it do).
+    void HandJob(const QString& path) {
+        view->SetReadyToPrint(path, 1);
+        Settle();
+        ASSERT_TRUE(page->LoadPrintFile(path));
+        page->show();
+        Settle();
+    }
+    QString Text(const char* label) { return page->findChild<QLabel*>(label)->text(); }
+    bool Shown(const char* frame) { return !page->findChild<QWidget*>(frame)->isHidden(); }
+    QPushButton* PrintButton() { return page->findChild<QPushButton*>("btn_Print"); }
+    QPushButton* SaveButton() { return page->findChild<QPushButton*>("btn_Save"); }
+    int Requests(const std::string& command) {
+        int n = 0;
+        for (const std::string& line : simulator->Requests()) n += line.rfind(command, 0) == 0;
+        return n;
+    }
+    void AnswerSave(const QString& path) {
+        page->SetSaveFileNameSource([this, path](QWidget*, const QString& caption,
+                                                 const QString& start, const QString& filter,
+                                                 QString* selected) {
+            asked << caption << start << filter;
+            *selected = filter;
+            return path;
+        });
+    }
+    static QByteArray Contents(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    ToolPrint* page = nullptr;
+    PrinterControlRefactoring* control = nullptr;
+    std::unique_ptr<PrinterSimulator> simulator;
+    QString job;
+    QStringList asked;
+    std::unique_ptr<pelvane_test::BoxConfirmer> confirmer;
+    int savedType = 12;
+    static jov::testing::TempFolder* folder_;
+};
+
+jov::testing::TempFolder* ToolPrintPage::folder_ = nullptr;
+
+TEST_F(ToolPrintPage, BeforeAnyJobThePageShowsEmptyTextsAndZeros) {
+    // The page alone: the main window would close a print page without a job.
+    QObject::disconnect(page, &ToolPrint::signalHiddenChanged, nullptr, nullptr);
+    page->show();
+    Settle();
+    ASSERT_TRUE(page->isVisible());
+    EXPECT_EQ(Text("lb_LayerH"), "0 mm");
+    EXPECT_EQ(Text("lb_Time"), "00h:00m:00s");
+    EXPECT_EQ(Text("lb_Resin"), "");
+    EXPECT_EQ(Text("lb_XValue"), "0.00");
+    EXPECT_EQ(Text("lb_Status"), Translation::Instance()->GetText("L_UNCONNECTED"));
+    EXPECT_FALSE(PrintButton()->isEnabled());
+    EXPECT_FALSE(Shown("frame_Layers"));
+}
+
+TEST_F(ToolPrintPage, TheFormPutsPrintAboveSaveAndPacksTheDimensionLine) {
+    page->show();
+    Settle();
+    EXPECT_EQ(page->objectName(), "ToolPrint");
+    EXPECT_LT(PrintButton()->y(), SaveButton()->y());
+    EXPECT_GE(PrintButton()->width(), 176);
+    EXPECT_GE(PrintButton()->height(), 30);
+    // SAVE is created first, so it comes first in the focus order.
+    int save = -1, print = -1, position = 0;
+    for (QWidget* w = page->nextInFocusChain(); w != page && position < 500;
+         w = w->nextInFocusChain(), ++position) {
+        if (w == SaveButton() && save < 0) save = position;
+        if (w == PrintButton() && print < 0) print = position;
+    }
+    EXPECT_GE(save, 0);
+    EXPECT_LT(save, print);
+    EXPECT_EQ(Text("lb_XH"), "X:");
+    EXPECT_EQ(Text("lb_YH"), "  Y:");
+    EXPECT_EQ(Text("lb_ZH"), "  Z:");
+    const QWidget* line = page->findChild<QWidget*>("frame_DimensionH");
+    const QWidget* z = page->findChild<QWidget*>("lb_ZValue");
+    EXPECT_LT(z->x() + z->width(), line->width()) << "the spacer keeps the labels at the left";
+    EXPECT_GE(page->findChild<QWidget*>("TitleFrame")->height(), 105);
+    EXPECT_GE(page->findChild<QWidget*>("frame")->height(), 92);
+    EXPECT_GE(page->findChild<QWidget*>("frame")->width(), 200);
+}
+
+TEST_F(ToolPrintPage, ShowsTheJobItWasHanded) {
+    QSignalSpy hidden(page, &ToolPrint::signalHiddenChanged);
+    ConnectSimulator();
+    HandJob(job);
+    ASSERT_TRUE(page->isVisible());
+    ASSERT_GE(hidden.count(), 1);
+    EXPECT_FALSE(hidden.last()[0].toBool());
+    const Translation* t = Translation::Instance();
+    EXPECT_EQ(page->GetPrintFilePath(), job);
+    EXPECT_EQ(Text("lb_Resin"), "L_PURPLE");
+    EXPECT_EQ(Text("lb_Material"), "E1");
+    EXPECT_EQ(Text("lb_LayerH"), "0.05 mm");
+    EXPECT_EQ(Text("lb_QualityT"), t->GetText("L_QUALITY"));
+    EXPECT_EQ(Text("lb_Quality"), t->GetText("QUALITY_STANDARD"));
+    EXPECT_EQ(Text("lb_XValue"), "10.00");
+    EXPECT_EQ(Text("lb_YValue"), "10.00");
+    EXPECT_EQ(Text("lb_ZValue"), "5.00");
+    EXPECT_EQ(Text("lb_XScling"), "0 %");
+    EXPECT_EQ(Text("lb_YScling"), "0 %");
+    EXPECT_EQ(Text("lb_Volume"), "0.11 g");
+    EXPECT_EQ(Text("lb_Time"), TimeExtension::SecondToString(page->GetPrintInfo().printSeconds));
+    EXPECT_GT(page->GetPrintInfo().printSeconds, 0);
+    EXPECT_EQ(Text("lb_Status"), t->GetText("L_CONNECTED"));
+    EXPECT_TRUE(Shown("frame_Quality"));
+    EXPECT_FALSE(Shown("frame_Layers"));
+    EXPECT_EQ(page->GetPrintInfo().layerCount, 100);
+    EXPECT_FALSE(page->findChild<QLabel*>("lb_PrinterImage")->pixmap(Qt::ReturnByValue).isNull());
+    Settle();
+    pelvane_test::SaveScreenshot(page, "ToolPrintPage_Job");
+
+    Translation* translation = Translation::Instance();
+    const int language = translation->GetLanguageIndex();
+    translation->SetLanguage(1);
+    EXPECT_EQ(Text("lb_LayerHT"), translation->GetText("L_LAYERHEIGHT") + ":");
+    EXPECT_EQ(Text("lb_QualityT"), translation->GetText("L_QUALITY"));
+    EXPECT_EQ(Text("lb_Quality"), translation->GetText("QUALITY_STANDARD"));
+    EXPECT_EQ(SaveButton()->text(), translation->GetText("B_SAVE").toUpper());
+    EXPECT_EQ(Text("lb_LayerH"), "0.05 mm") << "values stay";
+    Settle();
+    pelvane_test::SaveScreenshot(page, "ToolPrintPage_Job_German");
+    translation->SetLanguage(language);
+
+    page->hide();
+    EXPECT_TRUE(hidden.last()[0].toBool());
+}
+
+TEST_F(ToolPrintPage, AJobThatCannotBeReadKeepsTheInformationOfTheLastOne) {
+    ASSERT_TRUE(page->LoadPrintFile(job));
+    QSignalSpy errors(page, &ToolPrint::signalErrorOccurred);
+    const QString missing = env.File("missing.vxn");
+    EXPECT_FALSE(page->LoadPrintFile(missing));
+    ASSERT_EQ(errors.count(), 1);
+    EXPECT_EQ(errors[0][0].toInt(), 16385);
+    EXPECT_EQ(page->GetPrintFilePath(), missing);
+    EXPECT_EQ(page->GetPrintInfo().resinName, "L_PURPLE");
+
+    // A job of another printer model.
+    PrinterSetting::Instance().SetPrinterType(PRINTER_ARVO120);
+    EXPECT_FALSE(page->LoadPrintFile(job));
+    ASSERT_EQ(errors.count(), 2);
+    EXPECT_EQ(errors[1][0].toInt(), 16394);
+}
+
+TEST_F(ToolPrintPage, TheArvo120ShowsTheJobsTankInTheQualityRow) {
+    const Translation* t = Translation::Instance();
+    PrinterSetting::Instance().SetPrinterType(PRINTER_ARVO120);
+    SearchingResult printer;
+    printer.serialNumber = QStringLiteral("virtual-arvo");
+    printer.type = PRINTER_ARVO120;
+    control->ConnectToPrinter(printer, false);
+    for (int tank : {0, 1}) {
+        const QString path = env.File(QStringLiteral("tank%1.vxn").arg(tank));
+        printerjob::JobOptions options;
+        options.tank = tank;
+        ASSERT_TRUE(printerjob::WriteJob(path, options));
+        ASSERT_TRUE(page->LoadPrintFile(path));
+        page->hide();
+        page->show();
+        EXPECT_EQ(Text("lb_QualityT"), t->GetText("L_TANK_TYPE"));
+        EXPECT_EQ(Text("lb_Quality"), tank == 0 ? t->GetText("L_ZQFTM") : QString("TF"));
+        EXPECT_TRUE(Shown("frame_Quality"));
+    }
+    Settle();
+    pelvane_test::SaveScreenshot(page, "ToolPrintPage_Arvo120Tank");
+}
+
+TEST_F(ToolPrintPage, ThePrintButtonFollowsThePrinterStatus) {
+    page->show();
+    const Translation* t = Translation::Instance();
+    emit control->signalPrinterStatusChanged(PRINTER_STATUS_IDLE);
+    EXPECT_TRUE(PrintButton()->isEnabled());
+    EXPECT_EQ(Text("lb_Status"), t->GetText("L_CONNECTED"));
+    emit control->signalPrinterStatusChanged(PRINTER_STATUS_PRINTING);
+    EXPECT_FALSE(PrintButton()->isEnabled());
+    EXPECT_EQ(Text("lb_Status"), t->GetText("L_CONNECTED"));
+    emit control->signalPrinterStatusChanged(PRINTER_STATUS_UNCONNECTED);
+    EXPECT_FALSE(PrintButton()->isEnabled());
+    EXPECT_EQ(Text("lb_Status"), t->GetText("L_UNCONNECTED"));
+    // A connection change asks the printer for its status.
+    ConnectSimulator();
+    emit control->signalConnectionChanged(true);
+    EXPECT_TRUE(PrintButton()->isEnabled());
+}
+
+TEST_F(ToolPrintPage, SendsTheJobToThePrinterAndAsksItNothingMeanwhile) {
+    ConnectSimulator();
+    HandJob(job);
+    emit control->signalPrinterStatusChanged(PRINTER_STATUS_IDLE);
+    ASSERT_TRUE(PrintButton()->isEnabled());
+    QSignalSpy finished(view, &View3DControl::signalSendingPrintDataFinished);
+    QSignalSpy errors(page, &ToolPrint::signalErrorOccurred);
+    control->StartStatusTimer();
+    const int cartridgeQueries = Requests("F105");
+    QTest::mouseClick(PrintButton(), Qt::LeftButton);
+    EXPECT_EQ(Requests("F105"), cartridgeQueries + 1) << "the checks ran";
+    EXPECT_FALSE(control->IsStatusTimerRunning());
+    EXPECT_NE(window->CurrentProgressBar(), nullptr);
+    EXPECT_TRUE(page->IsBusy());
+    EXPECT_FALSE(PrintButton()->isEnabled());
+
+    // While the send runs: no second print, no status question.
+    const int statusQueries = Requests("F102");
+    QMetaObject::invokeMethod(page, "OnPrintExecute_Clicked");
+    emit control->signalConnectionChanged(true);
+    emit control->signalPrinterStatusChanged(PRINTER_STATUS_IDLE);
+    EXPECT_FALSE(PrintButton()->isEnabled());
+    EXPECT_EQ(Requests("F105"), cartridgeQueries + 1);
+    EXPECT_EQ(Requests("F102"), statusQueries);
+
+    ASSERT_TRUE(finished.wait(30000));
+    EXPECT_FALSE(page->IsBusy());
+    ASSERT_TRUE(simulator->WaitForJobEnd(1));
+    ASSERT_EQ(simulator->Jobs().size(), 1u);
+    EXPECT_TRUE(errors.isEmpty()) << errors.value(0).value(0).toInt();
+    EXPECT_EQ(control->IsStatusTimerRunning(), window->IsSideBarVisible());
+    Settle();
+}
+
+TEST_F(ToolPrintPage, AFailedCheckOpensNoProgressWindowAndKeepsTheTimer) {
+    QSignalSpy errors(page, &ToolPrint::signalErrorOccurred);
+    HandJob(job);
+    // Not connected: the checks end at once.
+    QMetaObject::invokeMethod(page, "OnPrintExecute_Clicked");
+    ASSERT_EQ(errors.count(), 1);
+    EXPECT_EQ(errors[0][0].toInt(), 12289);
+    EXPECT_EQ(window->CurrentProgressBar(), nullptr);
+
+    // Connected, but the cartridge holds another resin than the job's.
+    ConnectSimulator();
+    simulator->ClearReplies();
+    simulator->SetReply("F105", "F105 OK S1 R80 C:Grey V7 P1 Q25");
+    control->StartStatusTimer();
+    QMetaObject::invokeMethod(page, "OnPrintExecute_Clicked");
+    ASSERT_EQ(errors.count(), 2);
+    EXPECT_EQ(errors[1][0].toInt(), 8449);
+    EXPECT_TRUE(control->IsStatusTimerRunning());
+    EXPECT_EQ(window->CurrentProgressBar(), nullptr);
+    EXPECT_TRUE(simulator->Jobs().empty());
+}
+
+TEST_F(ToolPrintPage, AnErrorOfTheJobRecordsKeepsTheJobFromBeingSent) {
+    JovConfigWrapper::Instance().setSettingsRegistry(AutoFeedBackKey(), "TRUE");
+    ConnectSimulator();
+    // The printer fails the query of its job records.
+    simulator->SetReply("F177 S3", "F177 ERR");
+    HandJob(job);
+    QSignalSpy errors(page, &ToolPrint::signalErrorOccurred);
+    QSignalSpy finished(view, &View3DControl::signalSendingPrintDataFinished);
+    control->StartStatusTimer();
+    QMetaObject::invokeMethod(page, "OnPrintExecute_Clicked");
+    ASSERT_EQ(errors.count(), 1);
+    EXPECT_EQ(errors[0][0].toInt(), 29 + 0x2FFF);
+    EXPECT_NE(window->CurrentProgressBar(), nullptr) << "the checks had passed";
+    EXPECT_FALSE(control->IsStatusTimerRunning());
+    EXPECT_FALSE(page->IsBusy());
+    QTest::qWait(300);
+    EXPECT_EQ(finished.count(), 0) << "nothing was sent";
+    EXPECT_TRUE(simulator->Jobs().empty());
+    JovConfigWrapper::Instance().setSettingsRegistry(AutoFeedBackKey(), "False");
+    QFile::remove(PrinterJobInfoWrapper::RecordFilePath());
+}
+
+TEST_F(ToolPrintPage, SavesACopyOfTheJob) {
+    HandJob(job);
+    QSignalSpy errors(page, &ToolPrint::signalErrorOccurred);
+    const QString folder = env.File("copies");
+    ASSERT_TRUE(QDir().mkpath(folder));
+
+    // A name without the suffix gets it; the dialog starts in the home folder.
+    AnswerSave(folder + "/first");
+    QTest::mouseClick(SaveButton(), Qt::LeftButton);
+    ASSERT_EQ(asked.size(), 3);
+    EXPECT_EQ(asked[0], Translation::Instance()->GetText("B_SAVE_FILE_STL"));
+    EXPECT_TRUE(asked[1].startsWith(QDir::homePath()));
+    EXPECT_EQ(asked[2], "vxn-Files | *.vxn");
+    EXPECT_EQ(Contents(folder + "/first.vxn"), Contents(job));
+    EXPECT_EQ(page->GetSaveFolder(), folder);
+
+    // Capitals keep the name as typed; an existing file is replaced.
+    QFile old(folder + "/second.VXN");
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    AnswerSave(folder + "/second.VXN");
+    QTest::mouseClick(SaveButton(), Qt::LeftButton);
+    EXPECT_EQ(Contents(folder + "/second.VXN"), Contents(job));
+    EXPECT_FALSE(QFile::exists(folder + "/second.VXN.vxn"));
+
+    // Saving the job onto itself keeps it whole.
+    const QByteArray original = Contents(job);
+    AnswerSave(job);
+    QTest::mouseClick(SaveButton(), Qt::LeftButton);
+    EXPECT_EQ(Contents(job), original);
+
+    // Cancelled: nothing.
+    AnswerSave(QString());
+    QTest::mouseClick(SaveButton(), Qt::LeftButton);
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(ToolPrintPage, ACopyThatFailsReportsItAndKeepsTheFileThere) {
+    QSignalSpy errors(page, &ToolPrint::signalErrorOccurred);
+    const QString folder = env.File("kept");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile old(folder + "/there.vxn");
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("keep me");
+    old.close();
+    // No job handed yet.
+    AnswerSave(folder + "/there.vxn");
+    QTest::mouseClick(SaveButton(), Qt::LeftButton);
+    ASSERT_EQ(errors.count(), 1);
+    EXPECT_EQ(errors[0][0].toInt(), ToolPrint::kErrorSaveFailed);
+    EXPECT_EQ(Contents(folder + "/there.vxn"), "keep me");
+    EXPECT_EQ(page->GetSaveFolder(), folder) << "the folder still moves";
+}
+
+}  // namespace

@@ -1,0 +1,62 @@
+#include "View/ToolBar/ToolSliceRules.h"
+
+#include <QLocale>
+
+#include <gtest/gtest.h>
+
+#include "testing/GermanLocale.h"
+
+namespace {
+
+using namespace ToolSliceRules;
+
+void CheckAll() {
+    struct RowCase {
+        int type;
+        bool calibration, quality;
+    } const rows[] = {{5, true, true},  {2, false, false}, {12, false, true}, {1, false, true},
+                      {4, false, true}, {8, false, true},  {0, false, true}};
+    for (const RowCase& r : rows) {
+        const Rows got = RowsFor(r.type);
+        EXPECT_EQ(got.calibration, r.calibration) << r.type;
+        EXPECT_EQ(got.quality, r.quality) << r.type;
+    }
+
+    struct SliceCase {
+        QList<bool> outside;
+        bool enabled;
+    } const slices[] = {{{}, false},
+                        {{false}, true},
+                        {{true}, false},
+                        {{false, false, false}, true},
+                        {{false, true, false}, false}};
+    for (const SliceCase& s : slices)
+        EXPECT_EQ(SliceEnabled(s.outside), s.enabled) << s.outside.size();
+
+    EXPECT_TRUE(AsksAboutSupports(0, false));
+    EXPECT_FALSE(AsksAboutSupports(0, true));
+    for (int tank : {1, 2, 3, -1}) {
+        EXPECT_FALSE(AsksAboutSupports(tank, false)) << tank;
+        EXPECT_FALSE(AsksAboutSupports(tank, true)) << tank;
+    }
+
+    EXPECT_EQ(LayerHeightText(0.05), "0.05 mm");
+    EXPECT_EQ(LayerHeightText(0.1), "0.1 mm");
+    EXPECT_EQ(LayerHeightText(0.025), "0.025 mm");
+    EXPECT_EQ(LayerHeightText(0.0123456789), "0.0123457 mm");
+}
+
+}  // namespace
+
+TEST(ToolSliceRules, RowsSliceButtonAndSupportQuestion) {
+    CheckAll();
+}
+
+TEST(ToolSliceRules, UnderAGermanLocale) {
+    jov::testing::GermanLocale german;
+    if (!german.Active()) GTEST_SKIP() << "no German locale";
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    CheckAll();
+    QLocale::setDefault(previous);
+}
