@@ -230,12 +230,15 @@ class ToolWalk : public testing::Test {
         EXPECT_GT(AutoSupports(before.id), 0);
         EXPECT_EQ(MainSteps(), steps + 1) << "one generation step";
         // The model with its supports reaches from the plate to the model's
-        // top and stays inside the x and y the model and its supports cover.
+        // top and, in x and y, no further than a little past the model.
         const ModelInfo after = OnlyModel();
+        const BoundingBox& model = after.modelBox;
         EXPECT_NEAR(after.totalBox.GetMin().z(), 0, 0.05);
-        EXPECT_NEAR(after.totalBox.GetMax().z(), before.modelBox.GetMax().z(), 0.05);
-        EXPECT_LE(after.totalBox.GetMax().x(), before.modelBox.GetMax().x() + 2);
-        EXPECT_LE(after.totalBox.GetMax().y(), before.modelBox.GetMax().y() + 2);
+        EXPECT_NEAR(after.totalBox.GetMax().z(), model.GetMax().z(), 0.05);
+        EXPECT_GE(after.totalBox.GetMin().x(), model.GetMin().x() - 2);
+        EXPECT_GE(after.totalBox.GetMin().y(), model.GetMin().y() - 2);
+        EXPECT_LE(after.totalBox.GetMax().x(), model.GetMax().x() + 2);
+        EXPECT_LE(after.totalBox.GetMax().y(), model.GetMax().y() + 2);
         EXPECT_FALSE(after.outOfBoundary) << "the supported model is inside the build area";
     }
     /// The slice step's page (grabbed as shot) builds a real job from the connected printer's
