@@ -302,9 +302,10 @@ TEST_F(ToolPrintPage, SendsTheJobToThePrinterAndAsksItNothingMeanwhile) {
 
     // While the send runs: no second print, no status question.
     const int statusQueries = Requests("F102");
+    // (The page's own slots: other listeners of the printer control would
+    // ask the printer themselves.)
     QMetaObject::invokeMethod(page, "OnPrintExecute_Clicked");
-    emit control->signalConnectionChanged(true);
-    emit control->signalPrinterStatusChanged(PRINTER_STATUS_IDLE);
+    QMetaObject::invokeMethod(page, "OnConnectionChanged", Q_ARG(bool, true));
     EXPECT_FALSE(PrintButton()->isEnabled());
     EXPECT_EQ(Requests("F105"), cartridgeQueries + 1);
     EXPECT_EQ(Requests("F102"), statusQueries);

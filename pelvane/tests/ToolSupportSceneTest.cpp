@@ -1,8 +1,9 @@
-// The support page on the real main window, scene and support editing, with
-// the real support library: automatic supports generated for a small
-// floating box from the page's button and cleared again, a cone placed and
-// cleared, the tree clear, and the contact area of a picked cone set from
-// the page's slider; the undo stacks after each step.
+// The support page of the real tool bar on the real main window, scene and
+// support editing, with the real support library: automatic supports
+// generated for a small floating box from the page's button and their marks
+// cleared, a cone placed and cleared, a trunk placed and cleared, and the
+// contact area of a picked cone set from the page's slider; the undo stacks
+// after each step.
 #include <QCoreApplication>
 #include <QPushButton>
 #include <QSlider>
@@ -22,6 +23,7 @@
 #include "Engine/Model/ObjectIdList.h"
 #include "MainWindowFixture.h"
 #include "View/AskMessageBox.h"
+#include "View/ToolBar/ToolBar.h"
 #include "View/ToolBar/ToolSupport.h"
 
 namespace {
@@ -46,20 +48,19 @@ class ToolSupportScene : public pelvane_test::MainWindowFixture {
             ADD_FAILURE() << "the model export failed: " << code;
             control->SetExportDone();
         });
-        page = new ToolSupport(window.get());
-        // As the tool bar turns the page's mode into the view's modes.
-        QObject::connect(page, &ToolSupport::signalSuppotModeChanegd, view, [this](SupportMode m) {
-            view->SetToolMode(m + 5);
-            scene->ChangeSupportMode(m);
-        });
+        // The tool bar's own page, shown by the tool bar, which turns its
+        // mode into the view's tool mode and support editing mode.
+        page = window->findChild<ToolSupport*>();
+        ASSERT_TRUE(page);
         UndoManager::Instance()->Clear(false);
         UndoManager::Instance()->Clear(true);
-        page->show();
+        window->GetToolBar()->ShowPage(ToolBar::SUPPORT);
         Settle();
+        ASSERT_TRUE(page->isVisible());
     }
     void TearDown() override {
+        window->GetToolBar()->ShowPage(ToolBar::NONE);
         scene->ChangeSupportMode(NOTSUPPORT);
-        delete page;
         UndoManager::Instance()->Clear(false);
         UndoManager::Instance()->Clear(true);
         MainWindowFixture::TearDown();
