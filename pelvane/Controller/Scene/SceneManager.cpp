@@ -168,7 +168,7 @@ void SceneManager::AddModelObject(MeshData* mesh, QString& id, int place) {
     model->SetMeshData(mesh);
     objects_.Insert(kModelInsertIndex, model);
     SwapGumballToEnd();
-    auto* supports = new SupportData(model->GetId());
+    auto* supports = new SupportData(model);
     connect(supports, &SupportData::signalDeleteSupportObject, this,
             &SceneManager::OnSupportObjectDelete);
     connect(supports, &SupportData::signalSupportSelected, this, &SceneManager::OnSupportSelected);
