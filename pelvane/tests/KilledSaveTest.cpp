@@ -81,7 +81,7 @@ const char* Name(KillAt when) {
 // Fresh runtime, data and settings folders, the save loop and the program.
 class KilledSave : public testing::Test {
   protected:
-    KilledSave() : random_(std::random_device()()) {
+    KilledSave() : seed_(std::random_device()()), random_(seed_) {
         environment_ = QProcessEnvironment::systemEnvironment();
         environment_.insert(QStringLiteral("XDG_RUNTIME_DIR"), Folder("runtime"));
         environment_.insert(QStringLiteral("JOV_DATA_DIR"), Folder("data"));
@@ -171,7 +171,8 @@ class KilledSave : public testing::Test {
         const KillAt ways[] = {KillAt::Delay, KillAt::NewFile, KillAt::FileWritten};
         for (int round = 0; round < rounds; ++round) {
             const KillAt when = ways[round % 3];
-            SCOPED_TRACE(std::string("killed ") + Name(when));
+            SCOPED_TRACE(std::string("killed ") + Name(when) + ", delays seeded with " +
+                         std::to_string(seed_));
             ASSERT_TRUE(StartLoop(arguments)) << "the last kill left the lock held";
             ASSERT_TRUE(Kill(when)) << "no save was seen";
             const int version = VersionOnDisk();
@@ -257,6 +258,7 @@ class KilledSave : public testing::Test {
 
     jov::testing::TempFolder scratch_{"pelvane-kill"};
     QProcessEnvironment environment_;
+    const unsigned seed_;
     std::mt19937_64 random_;
     std::unique_ptr<QProcess> loop_;
     QString output_;
