@@ -17,7 +17,8 @@
 // "target PATH", then "saved N" once save N (version N % 2) is in place;
 // after saves 0 and 1 the file is also copied to REFS/0 and REFS/1. Exit
 // status 0 when done, 1 on bad arguments, 2 when the model cannot be read,
-// 3 when a save fails, 4 when another instance holds the lock.
+// 3 when a save (or taking the lock) fails, 4 when another instance holds
+// the lock.
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -123,7 +124,14 @@ int main(int argc, char** argv) {
     }
     SingleInstanceGuard guard(
         SingleInstanceGuard::KeyOf(JovConfigWrapper::Instance().GetSupportedPrinterGroup()));
-    if (guard.Acquire() != SingleInstanceGuard::Result::Acquired) return 4;
+    switch (guard.Acquire()) {
+        case SingleInstanceGuard::Result::OtherInstanceRuns:
+            return 4;
+        case SingleInstanceGuard::Result::Failed:
+            return 3;
+        case SingleInstanceGuard::Result::Acquired:
+            break;
+    }
     Say(QStringLiteral("locked"));
 
     NullMeshUploader uploader;
