@@ -1,7 +1,8 @@
 #pragma once
 // One running program per edition. The guard is a lock file named by the
 // edition's key in the user's runtime folder; the lock dies with the process
-// that holds it, so a crashed instance never blocks the next start.
+// that holds it, so a crashed instance never blocks the next start, also
+// when it was killed before it wrote itself into the lock file.
 #include <QLockFile>
 #include <QString>
 
@@ -23,5 +24,6 @@ class SingleInstanceGuard {
     Result Acquire();
 
   private:
+    QString path_;
     std::unique_ptr<QLockFile> lock_;
 };

@@ -41,7 +41,8 @@ bool SyncFile(const QString& path) {
 
 }  // namespace
 
-ReplacingFile::ReplacingFile(const QString& targetPath) : targetPath_(targetPath) {
+ReplacingFile::ReplacingFile(const QString& targetPath, TemporaryName name)
+    : targetPath_(targetPath) {
     // A link is saved through: the file it names gets the data, the link stays.
     QFileInfo target(targetPath);
     if (target.isSymLink()) {
@@ -53,11 +54,13 @@ ReplacingFile::ReplacingFile(const QString& targetPath) : targetPath_(targetPath
     if (target.exists() && !target.isWritable()) return;
     QDir folder = target.absoluteDir();
     if (!folder.exists()) QDir().mkdir(folder.absolutePath());
-    // The temporary name adds 12 bytes; a long target name is cut so that
-    // it still fits the 255 bytes a name may have.
+    // The temporary name adds 12 bytes (13 hidden); a long target name is
+    // cut so that it still fits the 255 bytes a name may have.
+    const QString prefix = name == TemporaryName::Hidden ? QStringLiteral(".") : QString();
     QString stem = target.fileName();
-    while (!stem.isEmpty() && QFile::encodeName(stem).size() > 255 - 12) stem.chop(1);
-    QTemporaryFile temporary(folder.absoluteFilePath(stem + QStringLiteral(".XXXXXX.part")));
+    while (!stem.isEmpty() && QFile::encodeName(prefix + stem).size() > 255 - 12) stem.chop(1);
+    QTemporaryFile temporary(
+        folder.absoluteFilePath(prefix + stem + QStringLiteral(".XXXXXX.part")));
     temporary.setAutoRemove(false);
     if (temporary.open()) {
         temporaryPath_ = temporary.fileName();

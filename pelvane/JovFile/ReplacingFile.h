@@ -14,11 +14,15 @@
 
 class ReplacingFile {
   public:
+    /// "<name>.XXXXXX.part", or hidden, ".<name>.XXXXXX.part", where a
+    /// listing of the folder must never show a save cut short.
+    enum class TemporaryName { Visible, Hidden };
+
     /// Creates the folder of targetPath when missing (one level, as the STL
     /// writer always did) and a unique temporary file beside the target. A
     /// target that is a symbolic link stands for the file it names; a target
     /// that exists but may not be written leaves the ReplacingFile invalid.
-    explicit ReplacingFile(const QString& targetPath);
+    explicit ReplacingFile(const QString& targetPath, TemporaryName name = TemporaryName::Visible);
     ~ReplacingFile();
     ReplacingFile(const ReplacingFile&) = delete;
     ReplacingFile& operator=(const ReplacingFile&) = delete;

@@ -7,7 +7,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutexLocker>
-#include <QSaveFile>
 
 #include <variant>
 
@@ -15,6 +14,7 @@
 #include "Common/JovCryptology.h"
 #include "Common/PathHelper.h"
 #include "Common/StringHelper.h"
+#include "JovFile/ReplacingFile.h"
 #include "View/PrinterSetting/OpenModeFields.h"
 
 namespace {
@@ -258,15 +258,21 @@ bool OpenModeData::WriteEncryptedText(QString path, QString text) const {
         qWarning() << "Profile not written, it cannot be encrypted:" << path;
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qWarning() << "Profile not written:" << path << file.errorString();
+    // The folder is not made here; the temporary file is hidden, so that a
+    // save cut short never shows in the list as a profile of its own.
+    if (!QFileInfo(QFileInfo(path).absolutePath()).isDir()) {
+        qWarning() << "Profile not written, no such folder:" << path;
+        return false;
+    }
+    ReplacingFile file(path, ReplacingFile::TemporaryName::Hidden);
+    if (!file.Open()) {
+        qWarning() << "Profile not written:" << path;
         return false;
     }
     const QByteArray bytes = cipher.toLatin1() + '\n';
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        qWarning() << "Profile not written:" << path << file.errorString();
-        file.cancelWriting();
+    if (file.Device()->write(bytes) != bytes.size() || !file.Commit()) {
+        qWarning() << "Profile not written:" << path;
+        file.Discard();
         return false;
     }
     return true;

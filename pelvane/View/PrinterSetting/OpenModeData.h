@@ -9,8 +9,8 @@
 // "/", "\" and NUL. Any other name is a profile that does not exist:
 // readers find nothing and writers write nothing.
 //
-// Profiles are written to a temporary file beside the target and renamed
-// over it only when complete. Numbers are read and written with the C
+// Profiles are written to a hidden temporary file beside the target and
+// renamed over it only when complete. Numbers are read and written with the C
 // locale. The folder may be changed on the main thread while a print job
 // reads profiles on its worker: every operation works on a copy of it.
 #include <QMutex>
