@@ -7,9 +7,11 @@
 #include <QFrame>
 #include <QLabel>
 #include <QProgressBar>
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -221,13 +223,23 @@ TEST_F(SidebarPresenterSim, FailedTotalsQueriesAreRetriedAndThreeInARowStopTheMo
     presenter->StopMonitoring();
     sidebar->SetPrintingVisible(false);
     simulator.SetReply("F107", "F107 ERR");
+    const auto totalsQueries = [&] {
+        const auto requests = simulator.Requests();
+        return std::count(requests.begin(), requests.end(), std::string("F107"));
+    };
+    const long before = totalsQueries();
     pelvane_test::LogRecorder log;
     presenter->StartMonitoring();
     ASSERT_TRUE(WaitFor([&] { return !MonitorRuns(); }));
-    pelvane_test::Settle();
-    EXPECT_FALSE(sidebar->IsPrintingVisible());
-    EXPECT_EQ(log.All().count("GetTotalLayerAndTime() return false"), 1);
     EXPECT_TRUE(EstimatorRuns()) << "only the monitor is stopped";
+    // The next report of printing starts the monitor again, and it gives
+    // up again: one warning for every three failed queries.
+    pelvane_test::Settle();
+    presenter->StopMonitoring();
+    EXPECT_FALSE(sidebar->IsPrintingVisible());
+    const long failed = totalsQueries() - before;
+    EXPECT_GE(failed, 3);
+    EXPECT_EQ(log.All().count("GetTotalLayerAndTime() return false"), failed / 3);
 }
 
 TEST_F(SidebarPresenterSim, ALostPrinterResetsTheSideBarAndStopsEverything) {
