@@ -6,11 +6,14 @@
 #include "Common/JovConfigWrapper.h"
 #include "Common/JovResinSettingsWrapper.h"
 #include "Common/Translation.h"
+#include "Controller/Printer/PrinterControlRefactoring.h"
 #include "Controller/Scene/SceneSetting.h"
 #include "Controller/Support/SupportSetting.h"
 #include "Jovvxn/DcfStore.h"
+#include "PrinterJobTestSupport.h"
 #include "Setting/PrinterSetting.h"
 #include "WindowTestSupport.h"
+#include "testing/PrinterSimulator.h"
 #include "testing/TempFolder.h"
 
 namespace {
@@ -445,4 +448,90 @@ TEST(OnBoardingProcessPresenter, StoredCalibrationFileIndexIsZeroWhenItIsMissing
     EXPECT_EQ(model.GetCurrentDcfIndex(), -1);
     EXPECT_EQ(model.SelectDcfFile(0), QString());
     EXPECT_FALSE(model.ImportDcfFile(QString::fromStdString(folder.Path()) + "/none.dcf"));
+}
+
+TEST(OnBoardingProcessPresenter, EveryChoiceKeepsTheListsBelowItConsistent) {
+    pelvane_test::ScratchEnvironment env;
+    JovResinSettingsWrapper& resins = JovResinSettingsWrapper::Instance();
+    for (int type : {1, 2, 4, 5, 6, 8}) {
+        SCOPED_TRACE(type);
+        OnBoardingProcessPresenter model(nullptr);
+        model.LoadCurrentSetting(VirtualPrinter(PrinterType(type)), ResinData());
+        ASSERT_GT(model.GetMaterialCount(), 0);
+        for (int m = 0; m < model.GetMaterialCount(); ++m) {
+            EXPECT_FALSE(model.SelectMaterial(m).isEmpty());
+            const int material = model.GetResinData().resin;
+            QList<int> codes;
+            resins.GetResinTypes(material, codes);
+            ASSERT_EQ(model.GetResinModelCount(), codes.size()) << material;
+            EXPECT_EQ(model.GetTankCount() > 0, type == 5);
+            EXPECT_EQ(model.GetProfileCount(), 0) << "virtual printers have no open mode";
+            for (int r = 0; r < model.GetResinModelCount(); ++r) {
+                EXPECT_EQ(model.SelectResinModel(r), MaterialCodeText(codes[r]));
+                QList<double> heights;
+                resins.GetLayerHeightsAll(material, codes[r], heights);
+                ASSERT_EQ(model.GetLayerHeightCount(), heights.size());
+                for (int h = 0; h < model.GetLayerHeightCount(); ++h) {
+                    EXPECT_EQ(model.SelectLayerHeight(h), model.GetLayerHeightText(h));
+                    QList<int> qualities;
+                    resins.GetPrintQuality(material, codes[r], heights[h], qualities);
+                    ASSERT_EQ(model.GetQualityCount(), qualities.size());
+                    model.SelectQuality(model.GetQualityCount() - 1);
+                    // Every index is -1 or inside its list.
+                    for (auto [index, count] :
+                         {std::pair{model.GetMaterialIndex(), model.GetMaterialCount()},
+                          std::pair{model.GetResinModelIndex(), model.GetResinModelCount()},
+                          std::pair{model.GetLayerHeightIndex(), model.GetLayerHeightCount()},
+                          std::pair{model.GetQualityIndex(), model.GetQualityCount()},
+                          std::pair{model.GetTankIndex(), model.GetTankCount()}})
+                        EXPECT_TRUE(index == -1 || (index >= 0 && index < count));
+                    const ResinData data = model.GetResinData();
+                    EXPECT_EQ(data.materialCode, codes[r]);
+                    EXPECT_EQ(data.layerHeight, heights[h]);
+                }
+            }
+        }
+    }
+}
+
+TEST(OnBoardingProcessPresenter, AnArvo150WithOpenModeOffersProfilesAndFixesTheQuality) {
+    pelvane_test::ScratchEnvironment env;
+    jov::testing::PrinterSimulator::Options options;
+    options.model = "Arvo150 vR";
+    jov::testing::PrinterSimulator simulator(options);
+    ASSERT_TRUE(simulator.Start());
+    PrinterControlRefactoring control;
+    ASSERT_NE(control.GetConnectWrapper(), nullptr);
+    control.SetCallTimeoutMs(4000);
+    ASSERT_TRUE(printerjob::Connect(control, simulator, PRINTER_ARVO150));
+
+    JovResinSettingsWrapper::Instance().SetProfessional(true);
+    OnBoardingProcessPresenter model(&control);
+    model.SetSinglePrinter(control.GetPrinter());
+    model.SelectPrinter(0, false);
+    EXPECT_FALSE(model.IsVirtualPrinter());
+    const int professional = ProfessionalPosition(model);
+    ASSERT_GE(professional, 0) << "the printer supports open mode";
+    model.SelectMaterial(professional);
+    EXPECT_GE(model.GetProfileCount(), 1);
+    EXPECT_EQ(model.GetProfileName(0), QString());
+    bool checked = false;
+    for (int r = 0; r < model.GetResinModelCount() && !checked; ++r) {
+        model.SelectResinModel(r);
+        for (int h = 0; h < model.GetLayerHeightCount() && !checked; ++h) {
+            model.SelectLayerHeight(h);
+            if (model.GetQualityCount() < 1) continue;
+            EXPECT_EQ(model.SelectQuality(0), model.GetQualityText(0));
+            EXPECT_EQ(model.GetQualityIndex(), qMin(1, model.GetQualityCount() - 1));
+            checked = true;
+        }
+    }
+    EXPECT_TRUE(checked);
+
+    // The same model as a virtual printer has no open mode.
+    OnBoardingProcessPresenter offline(&control);
+    offline.SetSinglePrinter(VirtualPrinter(PRINTER_ARVO150));
+    offline.SelectPrinter(0, false);
+    EXPECT_EQ(ProfessionalPosition(offline), -1);
+    JovResinSettingsWrapper::Instance().SetProfessional(false);
 }
