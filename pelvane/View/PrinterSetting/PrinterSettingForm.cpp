@@ -4,6 +4,7 @@
 #include <QDesktopServices>
 #include <QEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QUrl>
@@ -294,9 +295,12 @@ void PrinterSettingForm::BtnEditProfile_Clicked() {
     setCursor(Qt::WaitCursor);
     main_jov* window = MainWindow();
     if (window) window->SetBusy(true);
-    QWidget* editor = EditorFactory()(printerType_, parentWidget(), [this](const QString& name) {
-        OnOpenModeEditFinished(name);
-    });
+    // The editor may outlive this panel.
+    QWidget* editor =
+        EditorFactory()(printerType_, parentWidget(),
+                        [self = QPointer<PrinterSettingForm>(this)](const QString& name) {
+                            if (self) self->OnOpenModeEditFinished(name);
+                        });
     if (!editor) {
         if (window) window->SetBusy(false);
         setCursor(Qt::ArrowCursor);
