@@ -18,6 +18,7 @@
 #include "Common/StringHelper.h"
 #include "Common/Translation.h"
 #include "Jovvxn/DcfStore.h"
+#include "TextFitTestSupport.h"
 #include "View/AskMessageBox.h"
 #include "View/OnBoardingProcessPresenter.h"
 #include "WindowTestSupport.h"
@@ -299,4 +300,20 @@ TEST_F(Wizard, ALanguageChangeRereadsEveryText) {
         SaveScreenshot(wizard, "OnboardingProcess_dcf_" + code);
         QTest::mouseClick(Find<QPushButton>("btn_Back"), Qt::LeftButton);
     }
+}
+
+TEST_F(Wizard, EveryTextIsTranslatedAndFitsInEveryLanguage) {
+    Open(VirtualPrinter(5));
+    Translation* t = Translation::Instance();
+    for (int language = 0; language < 9; ++language) {
+        t->SetLanguage(language);
+        SCOPED_TRACE(t->GetLanguageCode().toStdString());
+        for (const char* page : {"btn_OpenDcf", "btn_Back"}) {
+            QApplication::processEvents();
+            const QStringList faults = pelvane_test::UnfitTexts(wizard);
+            EXPECT_TRUE(faults.isEmpty()) << faults.join("; ").toStdString();
+            QTest::mouseClick(Find<QPushButton>(page), Qt::LeftButton);
+        }
+    }
+    t->SetLanguage(0);
 }

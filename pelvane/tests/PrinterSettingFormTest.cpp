@@ -20,6 +20,7 @@
 #include "Controller/Printer/PrinterControlRefactoring.h"
 #include "Jovvxn/ResinData.h"
 #include "Setting/PrinterSetting.h"
+#include "TextFitTestSupport.h"
 #include "View/OnBoardingProcessPresenter.h"
 #include "View/PrinterSetting/OpenModeData.h"
 #include "View/PrinterSetting/PrinterSettingPresenter.h"
@@ -412,5 +413,28 @@ TEST_F(PrintSettingsPanel, TextsFollowTheLanguage) {
         QTest::mouseClick(Find<QFrame>("frame_General_Head"), Qt::LeftButton);
         SaveScreenshot(form, QString("PrinterSettingForm_%1").arg(t->GetLanguageCode()));
     }
+    t->SetLanguage(0);
+}
+
+TEST_F(PrintSettingsPanel, EveryTextIsTranslatedAndFitsInEveryLanguage) {
+    Load(5);
+    Translation* t = Translation::Instance();
+    for (int language = 0; language < 9; ++language) {
+        t->SetLanguage(language);
+        SCOPED_TRACE(t->GetLanguageCode().toStdString());
+        for (const char* head : {"frame_Advanced_Head", "frame_General_Head"}) {
+            QTest::mouseClick(Find<QFrame>(head), Qt::LeftButton);
+            QApplication::processEvents();
+            const QStringList faults = pelvane_test::UnfitTexts(form);
+            EXPECT_TRUE(faults.isEmpty()) << faults.join("; ").toStdString();
+        }
+    }
+    // The check finds a text that does not fit, and a bare key.
+    Find<QLabel>("lb_Material")->setText(QString(80, 'W'));
+    Find<QLabel>("lb_ResinModel")->setText("L_NOT_A_TEXT:");
+    QApplication::processEvents();
+    const QString found = pelvane_test::UnfitTexts(form).join("; ");
+    EXPECT_TRUE(found.contains("lb_Material: WWW")) << found.toStdString();
+    EXPECT_TRUE(found.contains("lb_ResinModel: L_NOT_A_TEXT: (key)")) << found.toStdString();
     t->SetLanguage(0);
 }
