@@ -438,3 +438,19 @@ TEST_F(PrintSettingsPanel, EveryTextIsTranslatedAndFitsInEveryLanguage) {
     EXPECT_TRUE(found.contains("lb_ResinModel: L_NOT_A_TEXT: (key)")) << found.toStdString();
     t->SetLanguage(0);
 }
+
+TEST_F(PrintSettingsPanel, NextWithoutAPrinterCommitsNothing) {
+    PrinterControlRefactoring control(static_cast<JovConnectWrapper*>(nullptr));
+    ResinData stored;
+    stored.resin = 17;
+    stored.layerHeight = 0.05;
+    control.SetResinData(stored);
+    PrinterSettingPresenter presenter(form, &control);
+    presenter.ShowForm();  // the control has no printer
+    QSignalSpy applied(form, &PrinterSettingForm::signalApplySetting);
+    QTest::mouseClick(Find<QPushButton>("btn_PrinterNext"), Qt::LeftButton);
+    EXPECT_EQ(applied.count(), 0);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(control.GetResinData().resin, 17);
+    EXPECT_EQ(control.GetResinData().layerHeight, 0.05);
+}

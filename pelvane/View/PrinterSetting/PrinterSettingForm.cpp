@@ -262,7 +262,9 @@ void PrinterSettingForm::Profile_CurrentIndexChanged(int index) {
 // Buttons and sections
 
 void PrinterSettingForm::BtnNext_Clicked() {
-    if (model_) {
+    // Without a printer or a material there is no choice to commit.
+    if (model_ && model_->GetSelectedPrinter().type != PRINTER_NONE &&
+        model_->GetMaterialIndex() >= 0) {
         model_->ApplySetting();
         if (main_jov* window = MainWindow()) {
             View3DControl* view = window->GetView3DControl();
