@@ -420,9 +420,10 @@ int API_GetZCompensation(bool* on) {
     return Call([&](ConnectingFramework& f) {
         Texts values;
         const int r = f.GetValuesByCommand(140, values);
-        int value = 0;
         if (r != 0) return r;
-        if (!values.empty() && !ReadInt(values[0], value)) return static_cast<int>(kCommandFailed);
+        // A refused read ("ERR") carries no value: it is no answer of "off".
+        int value = 0;
+        if (values.empty() || !ReadInt(values[0], value)) return static_cast<int>(kCommandFailed);
         if (on) *on = value == 1;
         return r;
     });
@@ -438,9 +439,9 @@ int API_GetLaserPower(int* power) {
     return Call([&](ConnectingFramework& f) {
         Texts values;
         const int r = f.GetValuesByCommand(189, values);
-        if (r != 0 || values.empty()) return r;
+        if (r != 0) return r;
         int value = 0;
-        if (!ReadInt(values[0], value)) return static_cast<int>(kCommandFailed);
+        if (values.empty() || !ReadInt(values[0], value)) return static_cast<int>(kCommandFailed);
         if (power) *power = value;
         return r;
     });

@@ -950,6 +950,19 @@ TEST_F(Api, ValuesThatCannotBeReadFailWithCodeOne) {
              bool on = false;
              return API_GetZCompensation(&on);
          }},
+        // A refused read gives no value, so it is no success either.
+        {"F189", "F189 ERR",
+         [] {
+             int power = 7;
+             const int r = API_GetLaserPower(&power);
+             return power == 7 ? r : -100;
+         }},
+        {"F140", "F140 ERR",
+         [] {
+             bool on = true;
+             const int r = API_GetZCompensation(&on);
+             return on ? r : -100;
+         }},
         {"F105", "F105 OK Sx R1 C:a V1 P1 Q1",
          [] {
              int a = 7, b = 7, d = 7;

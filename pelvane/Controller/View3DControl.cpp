@@ -475,6 +475,12 @@ void View3DControl::SetToolMode(int mode) {
     toolMode_ = mode;
 }
 
+void View3DControl::ChangeSupportMode(int mode) {
+    if (!scene_) return;
+    scene_->ChangeSupportMode(mode);
+    update();
+}
+
 void View3DControl::SetHeightLimit(float heightMm) {
     scene_->SetHeightLimit(heightMm);
     scene_->UpdateGumball();

@@ -121,6 +121,9 @@ class View3DControl : public QOpenGLWidget {
     bool GetSelectionBounds(QVector3D& minimum, QVector3D& maximum) const;
     int GetToolMode() const { return toolMode_; }
     void SetToolMode(int mode);
+    /// Switches the scene's support editing mode (7 leaves editing) and
+    /// repaints; nothing before the scene exists.
+    void ChangeSupportMode(int mode);
     void SetHeightLimit(float heightMm);
     /// Layer n of the slice preview (0 switches the clip off).
     void SetSliceLayer(int n);

@@ -85,9 +85,8 @@ void LayerImageController::Draw(int layer, QImage& image) const {
         const QBrush hole(Qt::white, Qt::SolidPattern);
         for (const SvgPolygon& polygon : polygons) {
             painter.setBrush(polygon.fill == QLatin1String("white") ? solid : hole);
-            painter.drawPolygon(
-                QPolygonF(QVector<QPointF>(polygon.points.begin(), polygon.points.end())),
-                Qt::OddEvenFill);
+            painter.drawPolygon(polygon.points.constData(), int(polygon.points.size()),
+                                Qt::OddEvenFill);
         }
     }
     if (filter_ != FILTER_NONE) ApplyFilter(image);

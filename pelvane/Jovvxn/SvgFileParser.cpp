@@ -6,9 +6,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -18,8 +21,8 @@
 
 namespace {
 
-QList<QPointF> ParsePoints(const QString& text, double originX, double originY) {
-    QList<QPointF> points;
+QVector<QPointF> ParsePoints(const QString& text, double originX, double originY) {
+    QVector<QPointF> points;
     const QStringList parts = text.split(QLatin1Char(' '), Qt::KeepEmptyParts);
     for (const QString& part : parts) {
         const QStringList xy = part.split(QLatin1Char(','), Qt::KeepEmptyParts);
@@ -30,7 +33,7 @@ QList<QPointF> ParsePoints(const QString& text, double originX, double originY) 
     return points;
 }
 
-ClipperLib::Path ToClipperPath(const QList<QPointF>& points) {
+ClipperLib::Path ToClipperPath(const QVector<QPointF>& points) {
     ClipperLib::Path path;
     path.reserve(std::size_t(points.size()));
     for (const QPointF& p : points) {
@@ -120,6 +123,158 @@ SvgLayer LayerOfGroup(const QDomElement& element, double originX, double originY
     return layer;
 }
 
+// One coordinate as QString::toDouble reads it (0 when it is no number).
+// Plain decimals are read directly; anything else goes through QString.
+double ReadCoordinate(const char* begin, const char* end) {
+    bool plain = begin < end;
+    for (const char* c = begin; c < end && plain; ++c)
+        plain = (*c >= '0' && *c <= '9') || *c == '.' || *c == '-' || *c == 'e' || *c == 'E';
+    if (plain && *begin != 'e' && *begin != 'E') {
+        double value = 0.0;
+        const auto [stop, error] = std::from_chars(begin, end, value);
+        if (error == std::errc() && stop == end) return value;
+    }
+    return QString::fromLatin1(begin, int(end - begin)).toDouble();
+}
+
+// ParsePoints on the raw attribute text.
+QVector<QPointF> ReadPoints(const char* begin, const char* end, double originX, double originY) {
+    QVector<QPointF> points;
+    points.reserve(int(std::count(begin, end, ' ')) + 1);
+    for (const char* part = begin; part <= end;) {
+        const char* partEnd = std::find(part, end, ' ');
+        const char* comma = std::find(part, partEnd, ',');
+        if (comma != partEnd) {
+            const char* yEnd = std::find(comma + 1, partEnd, ',');
+            points.append(QPointF(ReadCoordinate(part, comma) + originX,
+                                  ReadCoordinate(comma + 1, yEnd) + originY));
+        }
+        part = partEnd + 1;
+    }
+    return points;
+}
+
+// The attributes of one start tag, read from just after its name; false for
+// anything the plain form of the slicer's files does not hold (entities,
+// white space other than blanks inside a value, a repeated name), which
+// then goes to the document reader. end is just past the tag; closed tells
+// whether it is an empty-element tag.
+struct Attribute {
+    const char* name;
+    int nameLength;
+    const char* value;
+    const char* valueEnd;
+};
+bool ReadAttributes(const char*& at, const char* limit, std::vector<Attribute>& attributes,
+                    bool& closed) {
+    attributes.clear();
+    auto isSpace = [](char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; };
+    auto isNameChar = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '_' || c == '-' || c == '.' || c == ':';
+    };
+    for (;;) {
+        const char* start = at;
+        while (at < limit && isSpace(*at)) ++at;
+        if (at >= limit) return false;
+        if (*at == '>') {
+            closed = false;
+            ++at;
+            return true;
+        }
+        if (*at == '/') {
+            if (at + 1 >= limit || at[1] != '>') return false;
+            closed = true;
+            at += 2;
+            return true;
+        }
+        if (at == start) return false;  // attributes are apart
+        const char* name = at;
+        while (at < limit && isNameChar(*at)) ++at;
+        if (at == name || at >= limit || *at != '=') return false;
+        const int nameLength = int(at - name);
+        ++at;
+        if (at >= limit || (*at != '"' && *at != '\'')) return false;
+        const char quote = *at++;
+        const char* value = at;
+        while (at < limit && *at != quote) {
+            if (*at == '&' || *at == '<' || *at == '\n' || *at == '\r' || *at == '\t') return false;
+            ++at;
+        }
+        if (at >= limit) return false;
+        for (const Attribute& a : attributes)
+            if (a.nameLength == nameLength &&
+                std::memcmp(a.name, name, std::size_t(nameLength)) == 0)
+                return false;
+        attributes.push_back({name, nameLength, value, at});
+        ++at;
+    }
+}
+
+const Attribute* FindAttribute(const std::vector<Attribute>& attributes, const char* name) {
+    const std::size_t length = std::strlen(name);
+    for (const Attribute& a : attributes)
+        if (std::size_t(a.nameLength) == length && std::memcmp(a.name, name, length) == 0)
+            return &a;
+    return nullptr;
+}
+
+QString AttributeText(const std::vector<Attribute>& attributes, const char* name) {
+    const Attribute* a = FindAttribute(attributes, name);
+    return a ? QString::fromUtf8(a->value, int(a->valueEnd - a->value)) : QString();
+}
+
+// One group of the plain form, "<g ...>" children "</g>" where each child
+// is an empty-element tag or a start tag closed right after by its end tag,
+// read as LayerOfGroup reads it; false for anything else.
+bool ReadPlainGroup(const char* begin, const char* end, double originX, double originY,
+                    SvgLayer& layer, QString& id, QString& z) {
+    std::vector<Attribute> attributes;
+    const char* at = begin + 2;  // past "<g"
+    bool closed = false;
+    if (!ReadAttributes(at, end, attributes, closed) || closed) return false;
+    id = AttributeText(attributes, "id");
+    z = AttributeText(attributes, "z");
+    layer.id = id;
+    layer.id.remove(QStringLiteral("layer"));
+    layer.peelClass = AttributeText(attributes, "FP").toInt();
+    layer.totalArea = AttributeText(attributes, "TotalArea").toFloat();
+    layer.largestArea = AttributeText(attributes, "LargestArea").toFloat();
+    const char* const close = end - 4;  // "</g>"
+    for (;;) {
+        // Text between children is no child (an entity in it, though, is
+        // the document reader's to judge).
+        while (at < close && *at != '<')
+            if (*at++ == '&') return false;
+        if (at == close) return true;
+        const char* name = ++at;
+        while (at < close && ((*at >= 'a' && *at <= 'z') || (*at >= 'A' && *at <= 'Z'))) ++at;
+        if (at == name) return false;  // "</", "<?", "<!" or an odd name
+        const std::string tag(name, std::size_t(at - name));
+        if (!ReadAttributes(at, close, attributes, closed)) return false;
+        if (!closed) {
+            const std::string endTag = "</" + tag + ">";
+            const char* text = at;
+            while (at < close && *at != '<') ++at;
+            if (std::memchr(text, '&', std::size_t(at - text)) != nullptr) return false;
+            if (std::size_t(close - at) < endTag.size() ||
+                std::memcmp(at, endTag.data(), endTag.size()) != 0)
+                return false;
+            at += endTag.size();
+        }
+        SvgPolygon polygon;
+        const Attribute* style = FindAttribute(attributes, "style");
+        polygon.fill =
+            style && std::string_view(style->value, std::size_t(style->valueEnd - style->value)) ==
+                         "fill: white"
+                ? QStringLiteral("white")
+                : QStringLiteral("black");
+        if (const Attribute* points = FindAttribute(attributes, "points"))
+            polygon.points = ReadPoints(points->value, points->valueEnd, originX, originY);
+        layer.polygons.append(std::move(polygon));
+    }
+}
+
 }  // namespace
 
 bool SvgFileParser::IsSkippedLayer(const QDomElement& element, int& referenceHeight) const {
@@ -176,6 +331,13 @@ bool SvgFileParser::ParseGroups(const QByteArray& text, double originX, double o
     std::atomic<std::size_t> next{0};
     auto work = [&] {
         for (std::size_t k; (k = next++) < ranges.size();) {
+            const char* begin = text.constData() + ranges[k].first;
+            if (ReadPlainGroup(begin, begin + ranges[k].second, originX, originY, reads[k].layer,
+                               reads[k].id, reads[k].z)) {
+                reads[k].ok = true;
+                continue;
+            }
+            reads[k].layer = SvgLayer();
             QDomDocument group;
             if (!group.setContent(text.mid(ranges[k].first, ranges[k].second))) continue;
             const QDomElement element = group.documentElement();

@@ -13,13 +13,14 @@
 #include <QPointF>
 #include <QString>
 #include <QVector3D>
+#include <QVector>
 
 class PolygonsToPixelConvertor;
 class QDomElement;
 
 struct SvgPolygon {
-    QList<QPointF> points;  ///< mm on the platform
-    QString fill;           ///< "white" solid, "black" hole
+    QVector<QPointF> points;  ///< mm on the platform
+    QString fill;             ///< "white" solid, "black" hole
 };
 
 struct SvgLayer {

@@ -175,7 +175,7 @@ bool UpdateSoftwareWrapper::Update() {
     progress_->SetProgressInfo(t->GetText("B_SW_UPGRADE"), t->GetText("L_DOWNLOADING"), 0, 100,
                                true);
     progress_->SetValue(0);
-    progress_->StartProgress(DOWNLOAD_FW_UPDATE_FILE, 0, true, false);
+    progress_->StartProgress(DOWNLOAD_FW_UPDATE_FILE, true, true);
     progress_->show();
     const QString target = InstallerPath();
     const VerifiedDownload::Result result =

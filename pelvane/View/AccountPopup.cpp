@@ -1,27 +1,30 @@
 #include "View/AccountPopup.h"
 
-#include <QLabel>
-#include <QPushButton>
-#include <QVBoxLayout>
+#include "Network/UserAccount.h"
+#include "View/LoginForm.h"
+#include "ui_LoginPopup.h"
 
-#include "Common/Translation.h"
-
-AccountPopup::AccountPopup(QWidget* parent) : QWidget(parent) {
-    setObjectName("AccountPopup");
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet("QWidget#AccountPopup { background: #ffffff; border: 1px solid #6498c0; }");
-    setFixedSize(220, 90);
-    auto* layout = new QVBoxLayout(this);
-    name_ = new QLabel(QStringLiteral("Guest"), this);
-    name_->setObjectName("lb_UserName");
-    login_ = new QPushButton(Translation::Instance()->GetText("B_LOGIN"), this);
-    login_->setObjectName("btn_Login");
-    // Logging in needs the account service, which this build does not reach.
-    login_->setEnabled(false);
-    layout->addWidget(name_);
-    layout->addWidget(login_);
+AccountPopup::AccountPopup(QWidget* parent)
+    : QWidget(parent), form_(std::make_unique<Ui::LoginPopup>()) {
+    form_->setupUi(this);
+    if (UserAccount::Instance().IsLoggedIn()) {
+        form_->btn_Login->hide();
+    } else {
+        form_->lb_Name->setText(QStringLiteral("Guest"));
+        form_->btn_Logout->hide();
+        form_->lb_email->hide();
+    }
+    connect(form_->btn_Logout, &QPushButton::clicked, this, &AccountPopup::BtnLogout_Clicked);
+    connect(form_->btn_Login, &QPushButton::clicked, this, &AccountPopup::BtnLogin_Clicked);
 }
 
-QString AccountPopup::UserName() const {
-    return name_->text();
+AccountPopup::~AccountPopup() = default;
+
+void AccountPopup::BtnLogin_Clicked() {
+    // The form stays a child of the main window until the window goes.
+    auto* login = new LoginForm(parentWidget());
+    hide();
+    login->exec();
 }
+
+void AccountPopup::BtnLogout_Clicked() {}

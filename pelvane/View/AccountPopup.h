@@ -1,20 +1,26 @@
 #pragma once
-// The account popup beside the user button: the user name ("Guest" while
-// nobody is logged in) with login and logout.
+// The account popup beside the user button: the user picture, the name
+// ("Guest": the account keeps no signed-in state) and the login button,
+// which opens the login form. Its texts are the fixed English ones of its form.
 #include <QWidget>
 
-class QLabel;
-class QPushButton;
+#include <memory>
+
+namespace Ui {
+class LoginPopup;
+}
 
 class AccountPopup : public QWidget {
     Q_OBJECT
 
   public:
     explicit AccountPopup(QWidget* parent = nullptr);
+    ~AccountPopup() override;
 
-    QString UserName() const;
+  public slots:
+    void BtnLogin_Clicked();
+    void BtnLogout_Clicked();
 
   private:
-    QLabel* name_;
-    QPushButton* login_;
+    std::unique_ptr<Ui::LoginPopup> form_;
 };

@@ -1,62 +1,106 @@
 #include "View/GDPR.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QPushButton>
-#include <QVBoxLayout>
+#include <QGraphicsDropShadowEffect>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include "Common/Translation.h"
+#include "Network/ServiceAccess.h"
+#include "View/DialogStyles.h"
 #include "View/Fonts/CustomFont.h"
-#include "View/PopupFrame.h"
+#include "ui_gdpr.h"
 
-GDPR::GDPR(QWidget* parent) : QDialog(parent) {
-    setObjectName("GDPR");
-    const PopupFrame frame = BuildPopupFrame(this, QString());
-    title_ = frame.title;
-    text_ = new QLabel(this);
-    text_->setObjectName("lb_PrivacyText");
-    text_->setWordWrap(true);
-    text_->setMinimumWidth(420);
-    text_->setStyleSheet("color: #535353;");
-    allow_ = new QPushButton(this);
-    allow_->setObjectName("btn_Allow");
-    disable_ = new QPushButton(this);
-    disable_->setObjectName("btn_Disable");
-    allow_->setMinimumSize(80, 28);
-    disable_->setMinimumSize(80, 28);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(disable_);
-    buttons->addWidget(allow_);
-    frame.body->addWidget(text_);
-    frame.body->addLayout(buttons);
-    connect(allow_, &QPushButton::clicked, this, [this] {
-        choice_ = ALLOWED;
-        accept();
-    });
-    connect(disable_, &QPushButton::clicked, this, [this] {
-        choice_ = DISABLED;
-        reject();
-    });
-    connect(Translation::Instance(), &Translation::signalLanguageChanged, this,
-            &GDPR::UpdateLanguage);
+namespace {
+constexpr int kLanguageCount = 9;
+
+bool IsPlainHost(const QString& host) {
+    static const QRegularExpression pattern("^[A-Za-z0-9.-]+(:[0-9]{1,5})?$");
+    return pattern.match(host).hasMatch();
+}
+
+bool IsPlainEmail(const QString& email) {
+    static const QRegularExpression pattern("^[A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+$");
+    return pattern.match(email).hasMatch();
+}
+}  // namespace
+
+GDPR::GDPR(QWidget* parent) : QDialog(parent), form_(std::make_unique<Ui::gdpr>()) {
+    form_->setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_TranslucentBackground);
+    auto* shadow = new QGraphicsDropShadowEffect(this);
+    shadow->setOffset(0, 0);
+    shadow->setColor(QColor("black"));
+    shadow->setBlurRadius(6);
+    setGraphicsEffect(shadow);
+
+    connect(form_->btn_GDPR_Allow, &QPushButton::clicked, this, &GDPR::OnAllowClicked);
+    connect(form_->btn_GPDR_Disable, &QPushButton::clicked, this, &GDPR::OnDisableClicked);
+
+    const QString host = ServiceAccess::Setting(PolicyHostSettingKey());
+    const QString email = ServiceAccess::Setting(ContactEmailSettingKey());
+    for (QScrollArea* area : findChildren<QScrollArea*>()) {
+        area->verticalScrollBar()->setStyleSheet(DialogStyles::kThinScrollBar);
+        if (auto* body = area->widget()->findChild<QLabel*>())
+            body->setText(FillNotice(body->text(), host, email));
+    }
+
+    translation_ = Translation::Instance();
+    connect(translation_, &Translation::signalLanguageChanged, this, &GDPR::UpdateLanguage);
+    const int language = translation_->GetLanguageIndex();
+    form_->tabWidget->setCurrentIndex(language);
+    for (int i = 0; i < kLanguageCount; ++i) form_->tabWidget->setTabEnabled(i, i == language);
+    form_->tabWidget->setStyleSheet(
+        "QTabBar::tab{width: 0; height: 0; margin: 0; padding: 0;}QTabWidget::pane{border:none;}");
     UpdateLanguage();
 }
 
-void GDPR::UpdateLanguage() {
-    Translation* t = Translation::Instance();
-    title_->setText(t->GetText("L_PRIVACY_POLICY_TITLE"));
-    text_->setText(t->GetText("L_PRIVACY_POLICY_TEXT"));
-    allow_->setText(t->GetText("M_ALLOW"));
-    disable_->setText(t->GetText("M_DISABLE"));
-    CustomFont::Instance().SetFont(text_, CustomFont::Light, 14);
-    CustomFont::Instance().SetFont(allow_, CustomFont::Regular, 14);
-    CustomFont::Instance().SetFont(disable_, CustomFont::Regular, 14);
+GDPR::~GDPR() = default;
+
+QString GDPR::FillNotice(QString html, const QString& policyHost, const QString& email) {
+    if (IsPlainHost(policyHost)) {
+        html.replace("PRIVACY_HOST", policyHost);
+    } else {
+        static const QRegularExpression link(
+            "<a href=\"https://PRIVACY_HOST[^\"]*\">(?:<span[^>]*>)?(.*?)(?:</span>)?</a>");
+        html.replace(link, "\\1");
+    }
+    if (IsPlainEmail(email)) {
+        html.replace("CONTACT_EMAIL", email);
+    } else {
+        static const QRegularExpression contact(
+            "<p[^>]*>(?:(?!</p>).)*CONTACT_EMAIL(?:(?!</p>).)*</p>");
+        html.remove(contact);
+    }
+    return html;
 }
 
 int GDPR::ShowModal() {
-    choice_ = DISABLED;
     raise();
     exec();
-    return choice_;
+    return answered_ ? choice_ : NO_ANSWER;
+}
+
+void GDPR::OnAllowClicked() {
+    choice_ = ALLOWED;
+    answered_ = true;
+    close();
+}
+
+void GDPR::OnDisableClicked() {
+    choice_ = DISABLED;
+    answered_ = true;
+    close();
+}
+
+void GDPR::UpdateLanguage() {
+    const CustomFont& fonts = CustomFont::Instance();
+    fonts.SetFont(form_->label_GDPRTitle, CustomFont::Regular, 16);
+    fonts.SetFont(form_->label_GDPR_Body, CustomFont::Regular, 12);
+    fonts.SetFont(form_->btn_GDPR_Allow, CustomFont::Regular, 14);
+    fonts.SetFont(form_->btn_GPDR_Disable, CustomFont::Regular, 14);
+    form_->label_GDPRTitle->setText(translation_->GetText("L_PRIVACY_POLICY_TITLE"));
+    form_->btn_GDPR_Allow->setText(translation_->GetText("M_ALLOW"));
+    form_->btn_GPDR_Disable->setText(translation_->GetText("M_DISABLE"));
 }

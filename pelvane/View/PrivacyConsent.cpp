@@ -23,7 +23,10 @@ bool AskPrivacyConsentWhenMissing() {
     Translation* translation = Translation::Instance();
     translation->SetLanguage(translation->GetLanguageIndex());
     GDPR dialog(nullptr);
-    const QString choice = dialog.ShowModal() == GDPR::ALLOWED ? "True" : "False";
+    const int answer = dialog.ShowModal();
+    // A dialog closed without an answer stores nothing: it asks again next time.
+    if (answer == GDPR::NO_ANSWER) return false;
+    const QString choice = answer == GDPR::ALLOWED ? "True" : "False";
     try {
         const JovConfigWrapper& config = JovConfigWrapper::Instance();
         config.setSettingsRegistry(PrivacyKey(), choice);

@@ -1,44 +1,99 @@
 #include "View/ShortcutKeys.h"
 
-#include <QGridLayout>
-#include <QKeySequence>
-#include <QLabel>
-#include <QVBoxLayout>
+#include <QGraphicsDropShadowEffect>
+#include <QScrollBar>
 
 #include "Common/Translation.h"
-#include "View/PopupFrame.h"
+#include "View/DialogStyles.h"
+#include "View/Fonts/CustomFont.h"
+#include "ui_ShortcutKeysForm.h"
 
 namespace {
-struct Shortcut {
+struct Entry {
+    const char* label;
     const char* key;
-    QKeySequence sequence;
+    bool wraps;
 };
+
+// Headings and descriptions in the order their texts are set.
+constexpr Entry kEntries[] = {
+    {"label_OrientationControl", "L_ORIENTATION_CONTROL", false},
+    {"label_ZoomIn", "L_ZOOM_IN", true},
+    {"label_ZoomOut", "L_ZOOM_OUT", true},
+    {"label_ChangeWorkspace", "L_CHANGE_WORKSPACE", true},
+    {"label_MoveWorkspace", "L_MOVE_WORKSPACE", false},
+    {"label_MoveWorkspace2", "L_MOVE_WORKSPACE", false},
+    {"label_SystemFunctions", "L_SYSTEM_FUNCTIONS", false},
+    {"label_NewWorkspace", "L_NEW_WORKSPCE", false},
+    {"label_Open", "L_OPEN", false},
+    {"label_Save", "L_SAVE", false},
+    {"label_Quit", "L_QUIT", false},
+    {"label_ObjectEditing", "L_OBJECT_EDITING", false},
+    {"label_MoveObject", "L_MOVE_OBJECT", false},
+    {"label_Land", "L_LAND", false},
+    {"label_AutoPosition", "L_AUTO_POSITION", false},
+    {"label_SliderIncrease", "L_INCREASE", false},
+    {"label_SliderDecrease", "L_DECREASE", false},
+    {"label_Home", "L_HOME", true},
+    {"label_End", "L_END", true},
+    {"label_Copy", "L_COPY", false},
+    {"label_Paste", "L_PASTE", false},
+    {"label_Undo", "L_UNDO", false},
+    {"label_Redo", "L_REDO", false},
+    {"label_Delete", "L_DELETE", false},
+};
+
+bool IsHeading(const char* label) {
+    const QLatin1String name(label);
+    return name == QLatin1String("label_OrientationControl") ||
+           name == QLatin1String("label_ObjectEditing") ||
+           name == QLatin1String("label_SystemFunctions");
+}
 }  // namespace
 
-ShortcutKeys::ShortcutKeys(QWidget* parent) : QWidget(parent) {
-    setObjectName("ShortcutKeys");
-    Translation* t = Translation::Instance();
-    const PopupFrame frame = BuildPopupFrame(this, t->GetText("L_SHORTCUT_KEYS"));
-    const Shortcut shortcuts[] = {
-        {"B_NEW", QKeySequence::New},
-        {"B_OPEN", QKeySequence::Open},
-        {"B_SAVE_FILE_STL", QKeySequence::Save},
-        {"B_EXIT", QKeySequence("Ctrl+Q")},
-        {"B_COPY", QKeySequence::Copy},
-        {"B_PASTE", QKeySequence::Paste},
-        {"B_DELETE", QKeySequence::Delete},
-        {"B_UNDO", QKeySequence::Undo},
-        {"B_REDO", QKeySequence("Ctrl+Y")},
-        {"G_AUTO_POSITION", QKeySequence::Print},
-        {"B_AUTO_ROTATE", QKeySequence("Ctrl+R")},
-        {"B_LAND", QKeySequence("Alt+L")},
-    };
-    auto* grid = new QGridLayout;
-    int row = 0;
-    for (const Shortcut& s : shortcuts) {
-        grid->addWidget(new QLabel(t->GetText(s.key), this), row, 0);
-        grid->addWidget(new QLabel(s.sequence.toString(QKeySequence::NativeText), this), row, 1);
-        ++row;
+ShortcutKeys::ShortcutKeys(QWidget* parent)
+    : QWidget(parent), form_(std::make_unique<Ui::ShortcutKeysForm>()) {
+    translation_ = Translation::Instance();
+    form_->setupUi(this);
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_TranslucentBackground);
+    auto* shadow = new QGraphicsDropShadowEffect(this);
+    shadow->setOffset(0, 0);
+    shadow->setColor(QColor("black"));
+    shadow->setBlurRadius(30);
+    setGraphicsEffect(shadow);
+    connect(form_->btn_Exit, &QPushButton::clicked, this, &QWidget::close);
+    CentreOnParent();
+    form_->scrollArea->verticalScrollBar()->setStyleSheet(DialogStyles::kThinScrollBar);
+    UpdateLanguage();
+}
+
+ShortcutKeys::~ShortcutKeys() = default;
+
+void ShortcutKeys::SetFonts() {
+    const CustomFont& fonts = CustomFont::Instance();
+    for (const Entry& entry : kEntries)
+        if (auto* label = findChild<QLabel*>(entry.label))
+            fonts.SetFont(label, CustomFont::Light, IsHeading(entry.label) ? 16 : 12);
+}
+
+void ShortcutKeys::UpdateLanguage() {
+    SetFonts();
+    form_->label_T->setText(translation_->GetText("L_SHORTCUT_KEYS"));
+    for (const Entry& entry : kEntries) {
+        auto* label = findChild<QLabel*>(entry.label);
+        if (!label) continue;
+        label->setText(translation_->GetText(entry.key));
+        if (entry.wraps) label->setWordWrap(true);
     }
-    frame.body->addLayout(grid);
+}
+
+void ShortcutKeys::CentreOnParent() {
+    if (QWidget* parent = parentWidget())
+        move(parent->width() / 2 - width() / 2, parent->height() / 2 - height() / 2);
+}
+
+void ShortcutKeys::showEvent(QShowEvent* event) {
+    CentreOnParent();
+    QWidget::showEvent(event);
 }

@@ -1,32 +1,112 @@
 #pragma once
-// Drives the printer status panel of the main form's "sideBar": printer card,
-// error, print progress, resin and tank frames.
+// The printer status side bar: shows what its presenter tells it in the
+// widgets of the main window's form (printer box, information drawer, error
+// box, printing box with the progress ring, resin and tank boxes). It owns
+// none of those widgets. Of its own it handles the drawer button, fonts and
+// texts on a language change, and passes the main window's visibility
+// signal on.
 #include <QObject>
 #include <QString>
+
+#include "Controller/Printer/PrinterType.h"
+#include "Controller/Printer/TankType.h"
 
 namespace Ui {
 class main_jov;
 }
+class QWidget;
+class Translation;
+
+namespace SidebarRules {
+
+/// Remaining minutes below which the time left reads as "less than".
+constexpr int kMinutesThreshold = 5;
+
+/// The coarse step of the resin level bar.
+struct ResinLevelStep {
+    int value;           ///< bar value, 0..100
+    const char* colour;  ///< chunk colour
+};
+ResinLevelStep ResinLevelStepOf(int remainingPercent);
+QString ResinLevelStyle(const ResinLevelStep& step);
+
+/// The resin line, and whether the level bar is shown: both texts are needed.
+struct ResinLine {
+    QString text;
+    bool levelShown;
+};
+ResinLine ResinLineOf(const QString& name, const QString& code, const QString& unknownText);
+
+/// lessThanText with its first "%p%" replaced by the threshold when the
+/// seconds are below threshold minutes, else the seconds as "HHh:MMm:SSs".
+QString EstimatedTimeLeftText(int seconds, int thresholdMinutes, const QString& lessThanText);
+
+/// Colour of the status text.
+const char* StatusColourOf(int status);
+QString StatusStyleOf(int status);
+
+/// What the tank box shows of a known tank (0, 1 or 2); false for others.
+struct TankLook {
+    const char* code;     ///< a fixed code, or null: the text of codeKey
+    const char* codeKey;  ///< null when code is set
+    const char* filmKey;  ///< null: no film name
+    const char* image;    ///< null: the icon is hidden
+};
+bool TankLookOf(int tank, TankLook& look);
+
+}  // namespace SidebarRules
 
 class Sidebar : public QObject {
     Q_OBJECT
 
   public:
+    /// form: the main window's designer form (not owned); parent: the main
+    /// window, whose signalSideBarVisibleChanged(bool) is followed when it
+    /// has one.
     Sidebar(Ui::main_jov* form, QWidget* parent);
 
-    /// Fills the printer card; the status frames show only while connected.
-    void ShowPrinter(const QString& name, const QString& statusText, bool connected);
-    /// Shows the remaining-time labels of the running job.
-    void ShowJobTimes(int elapsedSeconds, int remainingSeconds);
-    bool IsVisible() const { return visible_; }
+    /// Status text; on a change also its colour, the ring's colour and,
+    /// unless it is the error status, empty error texts.
+    void SetStatus(PrinterStatus status);
+    void SetPrinterInfo(int printerType, const QString& serialNumber, int connectorKind,
+                        const QString& engineVersion);
+    /// "name - code"; the unknown-resin text without the level bar unless
+    /// both are given.
+    void SetResin(const QString& name, const QString& code);
+    void SetResinLevel(int remainingPercent);
+    /// Unknown tank values change nothing.
+    void SetTank(TankType tank);
+    void SetTankVisible(bool visible);
+    void SetError(const QString& code, const QString& message);
+    void SetErrorVisible(bool visible);
+    void SetPrintingVisible(bool visible);
+    /// The printing box is on screen (it and the panels holding it shown).
+    bool IsPrintingVisible() const;
+    void SetElapsedTime(int seconds);
+    void SetEstimatedTimeLeft(int seconds);
+    void SetPrintProgress(int percent);
+
+    int LastStatus() const { return lastStatus_; }
 
   public slots:
+    /// Fonts and fixed texts, then signalRefreshUIContent().
+    void UpdateLanguage();
+    void BtnInfoDrawer_Toggled(bool checked);
     void onSideBarVisibleChanged(bool visible);
 
   signals:
     void signalVisibleChanged(bool visible);
+    /// Asks the presenter to send the variable texts again.
+    void signalRefreshUIContent();
 
   private:
+    void SetFonts();
+    void InitProgressBar();
+    void ClearErrorTexts();
+    QString Text(const char* key) const;
+
+    int lastStatus_ = PRINTER_STATUS_UNCONNECTED;
     Ui::main_jov* form_;
-    bool visible_ = true;
+    Translation* translation_;
+    int minutesThreshold_ = SidebarRules::kMinutesThreshold;
 };

@@ -1,44 +1,265 @@
 #include "View/SidebarPresenter.h"
 
-#include "Common/EnumText.h"
-#include "Common/JovConfigWrapper.h"
+#include <QDebug>
+#include <QThread>
+
+#include <algorithm>
+
+#include "Common/JovResinSettingsWrapper.h"
 #include "Controller/Printer/PrinterControlRefactoring.h"
+#include "Controller/Printer/PrinterJobEstimationTimeLeft.h"
+#include "Controller/Printer/PrinterJobMonitor.h"
 #include "View/Sidebar.h"
+
+namespace {
+
+struct MaterialCodeEntry {
+    const char* code;
+    std::initializer_list<int> ids;
+};
+
+const MaterialCodeEntry kMaterialCodes[] = {
+    {"A1", {0, 1, 3, 6, 7}},
+    {"P1", {2}},
+    {"E1", {4, 5, 15, 27}},
+    {"F1", {8, 29}},
+    {"G1", {9}},
+    {"F2", {10, 31}},
+    {"B1", {12}},
+    {"C1", {13}},
+    {"D1", {14}},
+    {"C2", {16}},
+    {"D2", {17}},
+    {"H1", {18}},
+    {"P2", {19}},
+    {"D3", {21, 30}},
+    {"E2", {22, 28}},
+    {"G2", {23}},
+    {"K1", {24, 25, 26}},
+    {"G3", {32}},
+    {"A2", {33, 39, 40}},
+    {"D4", {34}},
+    {"D5", {35}},
+    {"E3", {36}},
+    {"M1", {37}},
+    {"M2", {38}},
+    {"D6", {41}},
+    {"B2", {42}},
+    {"K2", {43}},
+    {"K3", {44}},
+    {"B3", {45}},
+    {"M3", {46}},
+};
+
+}  // namespace
 
 SidebarPresenter::SidebarPresenter(Sidebar* sidebar, PrinterControlRefactoring* control)
     : sidebar_(sidebar), control_(control) {
-    timer_.setInterval(2000);
-    connect(&timer_, &QTimer::timeout, this, &SidebarPresenter::UpdatePrinterInfo);
-    connect(sidebar_, &Sidebar::signalVisibleChanged, this,
-            [this](bool visible) { visible_ = visible; });
-    UpdatePrinterInfo();
+    connect(sidebar_, &Sidebar::signalVisibleChanged, this, &SidebarPresenter::OnVisibleChanged);
+    connect(sidebar_, &Sidebar::signalRefreshUIContent, this,
+            &SidebarPresenter::OnRefreshUIContent);
+    connect(control_, &PrinterControlRefactoring::signalPrinterStatusChanged, this,
+            &SidebarPresenter::OnPrinterStatusChanged);
+    connect(control_, &PrinterControlRefactoring::signalPrinterChanged, this,
+            &SidebarPresenter::OnPrinterChanged);
+    connect(control_, &PrinterControlRefactoring::signalPrinterResinChanged, this,
+            &SidebarPresenter::OnPrinterResinChanged);
+    connect(control_, &PrinterControlRefactoring::signalPrinterTankChanged, this,
+            &SidebarPresenter::OnPrinterTankChanged);
+    connect(control_, &PrinterControlRefactoring::signalConnectionChanged, this,
+            &SidebarPresenter::OnConnectionChanged);
+
+    jobMonitor_ = new PrinterJobMonitor(control_->GetConnectWrapper());
+    connect(jobMonitor_, &PrinterJobMonitor::signalPrintingProgressUpdated, this,
+            &SidebarPresenter::OnPrintingProgressUpdated);
+    connect(jobMonitor_, &PrinterJobMonitor::signalResinConsumpationUpdated, this,
+            &SidebarPresenter::OnResinConsumpationUpdated);
+    estimator_ = new PrinterJobEstimationTimeLeft();
+    connect(estimator_, &PrinterJobEstimationTimeLeft::signalEstimationTimeLeftChanged, this,
+            &SidebarPresenter::OnEstimationTimeLeftChanged);
+}
+
+SidebarPresenter::~SidebarPresenter() {
+    StopThreads();
+    delete jobMonitor_;
+    delete estimator_;
+}
+
+QString SidebarPresenter::MaterialCodeOf(int resinId) {
+    for (const MaterialCodeEntry& entry : kMaterialCodes)
+        for (int id : entry.ids)
+            if (id == resinId) return QString::fromLatin1(entry.code);
+    return QString();
+}
+
+QString SidebarPresenter::ResinNameOf(const ResinInfo& resin) {
+    try {
+        return JovResinSettingsWrapper::Instance().GetResinText(resin.resinId);
+    } catch (const char* message) {
+        qWarning() << message;
+        return QString();
+    }
+}
+
+// Polling and threads
+
+void SidebarPresenter::StartThreads() {
+    PrinterJobEstimationTimeLeft::Start(jobMonitor_);
+    PrinterJobEstimationTimeLeft::Start(estimator_);
+}
+
+void SidebarPresenter::StopThreads() {
+    PrinterJobEstimationTimeLeft::Stop(jobMonitor_);
+    PrinterJobEstimationTimeLeft::Stop(estimator_);
+}
+
+void SidebarPresenter::StartPolling() {
+    const int status = control_->GetPrinterStatus();
+    if (status == PRINTER_STATUS_UNCONNECTED) return;
+    if (status == PRINTER_STATUS_PRINTING || status == PRINTER_STATUS_PAUSE) StartThreads();
+    control_->StartStatusTimer();
+    monitoringStopped_ = false;
 }
 
 void SidebarPresenter::StartMonitoring() {
-    if (control_->GetPrinterStatus() == PRINTER_STATUS_UNCONNECTED) return;
-    timer_.start();
+    StartPolling();
 }
 
 void SidebarPresenter::StopMonitoring() {
-    timer_.stop();
+    control_->StopStatusTimer();
+    StopThreads();
+    monitoringStopped_ = true;
+}
+
+bool SidebarPresenter::IsMonitoring() const {
+    return control_->IsStatusTimerRunning();
 }
 
 void SidebarPresenter::SetJobEstimation(int layers, int totalSeconds) {
-    layers_ = layers;
-    totalSeconds_ = totalSeconds;
-    sidebar_->ShowJobTimes(0, totalSeconds);
+    estimatedLayers_ = layers;
+    estimatedSeconds_ = totalSeconds;
+    estimator_->SetTotalLayerAndTime(layers, totalSeconds);
 }
 
 void SidebarPresenter::UpdatePrinterInfo() {
+    QString engineVersion, name;
+    control_->GetEngineVersionAndName(engineVersion, name);
     const SearchingResult printer = control_->GetPrinter();
-    const int status = control_->GetPrinterStatus();
-    QString name;
-    if (printer.type != PRINTER_NONE) {
-        try {
-            name = JovConfigWrapper::Instance().toPrinterName(printer.type);
-        } catch (const char*) {
-            name.clear();
+    const QString serialNumber = control_->GetSerialNumber();
+    const int type = control_->GetPrinterType();
+    sidebar_->SetPrinterInfo(type, serialNumber, printer.connection, engineVersion);
+}
+
+// Slots
+
+void SidebarPresenter::OnVisibleChanged(bool visible) {
+    sidebarVisible_ = visible;
+    if (!visible) {
+        StopMonitoring();
+        return;
+    }
+    // A printer that does not answer is reported by the facade itself.
+    if (control_->CheckConnection()) StartPolling();
+}
+
+void SidebarPresenter::OnRefreshUIContent() {
+    UpdatePrinterInfo();
+    sidebar_->SetTank(static_cast<TankType>(lastTank_));
+    sidebar_->SetStatus(static_cast<PrinterStatus>(lastStatus_));
+    sidebar_->SetResin(ResinNameOf(lastResin_), MaterialCodeOf(lastResin_.resinId));
+}
+
+void SidebarPresenter::OnPrinterStatusChanged(PrinterStatus status) {
+    lastStatus_ = status;
+    sidebar_->SetStatus(status);
+    switch (status) {
+        case PRINTER_STATUS_PRINTING:
+            if (!monitoringStopped_) StartThreads();
+            break;
+        case PRINTER_STATUS_ERROR: {
+            QString code, message;
+            if (control_->GetErrorMessage(code, message)) sidebar_->SetError(code, message);
+            break;
+        }
+        case PRINTER_STATUS_PAUSE:
+            break;
+        default:
+            sidebar_->SetPrintingVisible(false);
+            StopThreads();
+            break;
+    }
+    sidebar_->SetErrorVisible(status == PRINTER_STATUS_ERROR);
+}
+
+void SidebarPresenter::RefreshResin() {
+    const ResinInfo resin = control_->GetResinInfo();
+    sidebar_->SetResin(ResinNameOf(resin), MaterialCodeOf(resin.resinId));
+    sidebar_->SetResinLevel(resin.remaining);
+}
+
+void SidebarPresenter::RefreshAll() {
+    UpdatePrinterInfo();
+    RefreshResin();
+    sidebar_->SetStatus(static_cast<PrinterStatus>(control_->GetPrinterStatus()));
+    if (control_->GetPrinterType() == PRINTER_ARVO120) {
+        const TankType tank = control_->GetTankType();
+        sidebar_->SetTank(tank);
+        lastTank_ = tank;
+        sidebar_->SetTankVisible(true);
+    } else {
+        sidebar_->SetTankVisible(false);
+    }
+    OnPrinterStatusChanged(static_cast<PrinterStatus>(control_->GetPrinterStatus()));
+}
+
+void SidebarPresenter::OnPrinterChanged(const SearchingResult&) {
+    RefreshAll();
+}
+
+void SidebarPresenter::OnConnectionChanged(bool) {
+    RefreshAll();
+}
+
+void SidebarPresenter::OnPrinterResinChanged(ResinInfo* resin) {
+    if (!resin) return;
+    sidebar_->SetResin(ResinNameOf(*resin), MaterialCodeOf(resin->resinId));
+    sidebar_->SetResinLevel(resin->remaining);
+    lastResin_ = *resin;
+}
+
+void SidebarPresenter::OnPrinterTankChanged(TankType tank) {
+    sidebar_->SetTank(tank);
+    lastTank_ = tank;
+}
+
+void SidebarPresenter::OnPrintingProgressUpdated(int currentLayer, int currentPercentage,
+                                                 int currentSpendTime) {
+    // A report queued just before the monitor was stopped belongs to a job
+    // that is no longer on show.
+    if (!jobMonitor_->isRunning()) return;
+    if (!sidebar_->IsPrintingVisible()) {
+        QThread::msleep(static_cast<unsigned long>(std::max(0, totalsWaitMs_)));
+        int layers = 0, seconds = 0;
+        if (jobMonitor_->GetTotalLayerAndTime(layers, seconds)) {
+            sidebar_->SetElapsedTime(0);
+            sidebar_->SetEstimatedTimeLeft(seconds);
+            sidebar_->SetPrintingVisible(true);
+            totalQueryFailures_ = 0;
+        } else if (++totalQueryFailures_ >= totalQueryFailureLimit_) {
+            totalQueryFailures_ = 0;
+            PrinterJobEstimationTimeLeft::Stop(jobMonitor_);
+            qWarning() << "GetTotalLayerAndTime() return false";
         }
     }
-    sidebar_->ShowPrinter(name, PrinterStatusToText(status), status != PRINTER_STATUS_UNCONNECTED);
+    sidebar_->SetElapsedTime(currentSpendTime);
+    sidebar_->SetPrintProgress(currentPercentage);
+    estimator_->SetCurrentLayer(currentLayer);
+}
+
+void SidebarPresenter::OnResinConsumpationUpdated(int, int resinRemainPercentage) {
+    sidebar_->SetResinLevel(resinRemainPercentage);
+}
+
+void SidebarPresenter::OnEstimationTimeLeftChanged(int estimationTimeLeft) {
+    sidebar_->SetEstimatedTimeLeft(estimationTimeLeft);
 }

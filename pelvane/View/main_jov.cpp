@@ -20,7 +20,7 @@
 #include "Network/UpdateSoftwareWrapper.h"
 #include "Setting/ComponentVersions.h"
 #include "Setting/RecentFiles.h"
-#include "View/Advertisement.h"
+#include "View/AdBanner/Advertisement.h"
 #include "View/AskMessageBox.h"
 #include "View/ErrorMessages.h"
 #include "View/Fonts/CustomFont.h"
@@ -88,7 +88,7 @@ main_jov::main_jov(QWidget* parent) : QMainWindow(parent, Qt::WindowFlags()) {
     connect(view3D_->GetPrinterControl(), &PrinterControlRefactoring::signalPrinterTypeChanged,
             this, &main_jov::OnPrinterTypeChanged);
 
-    busyWindow_ = new um_busywindow(ui_, this);
+    busyWindow_ = new um_busywindow(this);
     connect(busyWindow_, &um_busywindow::signalDisableWidgets, this, &main_jov::OnDisableWidgets);
 
     menu_ = new menu_jov(ui_, this);
@@ -97,8 +97,6 @@ main_jov::main_jov(QWidget* parent) : QMainWindow(parent, Qt::WindowFlags()) {
 
     sidebar_ = new Sidebar(ui_, this);
     sidebarPresenter_ = new SidebarPresenter(sidebar_, view3D_->GetPrinterControl());
-    connect(this, &main_jov::signalSideBarVisibleChanged, sidebar_,
-            &Sidebar::onSideBarVisibleChanged);
 
     viewTool_ = new ViewTool(this);
 
@@ -213,7 +211,7 @@ void main_jov::ShowProgressBar(ProgressUser user, const QString& title, const QS
     }
     progress->move(width() / 2 - progress->width() / 2, height() / 2 - progress->height() / 2);
     progress->SetProgressInfo(title, message, minimum, maximum, cancellable);
-    progress->StartProgress(user, 0, true, autoClose);
+    progress->StartProgress(user, true, autoClose);
     progress->show();
     progress->raise();
     repaint();
@@ -229,7 +227,6 @@ void main_jov::SetBusy(bool busy) {
 void main_jov::SetSideBarHidden(bool hidden) {
     ui_->sideBar->setHidden(hidden);
     emit signalSideBarVisibleChanged(!hidden);
-    viewTool_->UpdatePosition();
 }
 
 um_progressbar* main_jov::CurrentProgressBar() const {
@@ -283,7 +280,7 @@ void main_jov::RefreshToolSteps() {
     state.selectedModels = static_cast<int>(selected.size());
     state.printJobSource = view3D_->GetPrintFileSource();
     state.printReady = printReady_;
-    toolBar_->SetStepsEnabled(ToolStepMask(state));
+    toolBar_->SetStepsEnabled(ToolBar::ToolButtons(QFlag(static_cast<int>(ToolStepMask(state)))));
     viewTool_->SetLayerControlsVisible(LayerControlsVisible(state));
 }
 
@@ -548,7 +545,7 @@ void main_jov::OnSendingFWFileStarting() {
     if (!progressBar_) return;
     progressBar_->SetValue(0);
     progressBar_->SetProgressInfo(Text("B_FW_UPGRADE"), Text("L_FIRMWARE_TRANSFER"), 0, 100, false);
-    progressBar_->StartProgress(DOWNLOAD_FW_UPDATE_FILE, 0, true, false);
+    progressBar_->StartProgress(DOWNLOAD_FW_UPDATE_FILE, true, false);
 }
 
 void main_jov::OnUpgradePrinterStarting() {
@@ -656,7 +653,7 @@ void main_jov::keyReleaseEvent(QKeyEvent* event) {
 }
 
 void main_jov::mousePressEvent(QMouseEvent* event) {
-    if (busyWindow_->IsShown()) return;
+    if (busyWindow_->IsBusy()) return;
     const QRect hit = PrinterFrameHitRect();
     const QPoint p = event->pos();
     const bool inside = p.x() > hit.left() && p.x() < hit.left() + hit.width() &&

@@ -1,32 +1,36 @@
 #include "View/um_busywindow.h"
 
-#include <QPainter>
+um_busywindow::um_busywindow(QWidget* parent)
+    : QMainWindow(parent, Qt::WindowFlags()), overlay_(new QWidget()) {
+    overlay_->setParent(parent);
+    overlay_->setObjectName("busyOverlay");
+    Resize();
+    overlay_->setStyleSheet("background: rgb(0,0,0,60%);");
+    overlay_->raise();
+    overlay_->hide();
+}
 
-um_busywindow::um_busywindow(Ui::main_jov* form, QWidget* parent) : QWidget(parent), form_(form) {
-    setObjectName("um_busywindow");
-    setAttribute(Qt::WA_TranslucentBackground);
-    QWidget::hide();
+// The overlay belongs to the main window, which deletes it; without one it
+// is ours.
+um_busywindow::~um_busywindow() {
+    if (!overlay_->parent()) delete overlay_;
 }
 
 void um_busywindow::Show() {
     Resize();
     emit signalDisableWidgets(true);
-    show();
-    raise();
-    shown_ = true;
+    overlay_->show();
+    overlay_->raise();
+    busy_ = true;
 }
 
 void um_busywindow::Hide() {
     emit signalDisableWidgets(false);
-    hide();
-    shown_ = false;
+    overlay_->hide();
+    busy_ = false;
 }
 
 void um_busywindow::Resize() {
-    if (parentWidget()) setGeometry(parentWidget()->rect());
-}
-
-void um_busywindow::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.fillRect(rect(), QColor(0, 0, 0, 110));
+    if (QWidget* window = parentWidget())
+        overlay_->setGeometry(0, 0, window->width(), window->height());
 }

@@ -1,34 +1,36 @@
 #pragma once
-// The dimming overlay over the whole main window; while it is shown the
-// window's widgets count as disabled.
-#include <QWidget>
+// Dims the main window while a panel that needs the user's whole attention
+// is open: a translucent black overlay, a child of the main window, over its
+// whole area. Every change is announced with signalDisableWidgets(bool), on
+// which the main window disables and re-enables its menus and tools. The
+// object itself is never shown; calls are not counted.
+#include <QMainWindow>
 
-namespace Ui {
-class main_jov;
-}
-
-class um_busywindow : public QWidget {
+class um_busywindow : public QMainWindow {
     Q_OBJECT
 
   public:
-    um_busywindow(Ui::main_jov* form, QWidget* parent);
+    /// parent: the main window, which also owns the overlay.
+    explicit um_busywindow(QWidget* parent);
+    ~um_busywindow() override;
 
-    /// Fits the overlay to the parent, emits signalDisableWidgets(true), shows
-    /// and raises it.
+    /// Fits the overlay, emits signalDisableWidgets(true), shows and raises it.
     void Show();
-    /// Emits signalDisableWidgets(false) and hides the overlay.
+    /// Emits signalDisableWidgets(false) and hides the overlay, also when it
+    /// was hidden.
     void Hide();
-    /// Fits the overlay to the parent.
+    /// Fits the overlay to the main window's current size.
     void Resize();
-    bool IsShown() const { return shown_; }
+    bool IsBusy() const { return busy_; }
+    /// The same as IsBusy.
+    bool IsShown() const { return busy_; }
+
+    QWidget* Overlay() const { return overlay_; }
 
   signals:
-    void signalDisableWidgets(bool disabled);
-
-  protected:
-    void paintEvent(QPaintEvent* event) override;
+    void signalDisableWidgets(bool disable);
 
   private:
-    Ui::main_jov* form_;
-    bool shown_ = false;
+    QWidget* overlay_;
+    bool busy_ = false;
 };

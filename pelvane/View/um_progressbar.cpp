@@ -1,105 +1,132 @@
 #include "View/um_progressbar.h"
 
-#include <QCloseEvent>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QProgressBar>
-#include <QPushButton>
-#include <QTime>
-#include <QVBoxLayout>
+#include <QTimer>
 
 #include "Common/Translation.h"
+#include "Common/WidgetHelper.h"
 #include "View/Fonts/CustomFont.h"
+#include "ui_um_progressbar.h"
 
-um_progressbar::um_progressbar(QWidget* parent) : QWidget(parent) {
-    setObjectName("um_progressbar");
-    setFixedSize(420, 170);
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(
-        "QWidget#um_progressbar { background-color: #ffffff; border: 1px solid #d2d2d2; }"
-        "QLabel { color: #535353; background: transparent; }"
-        "QProgressBar { background: #e5e5e5; border: none; height: 6px; }"
-        "QProgressBar::chunk { background: #6498c0; }");
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 16, 24, 16);
-    title_ = new QLabel(this);
-    message_ = new QLabel(this);
-    message_->setWordWrap(true);
-    bar_ = new QProgressBar(this);
-    bar_->setTextVisible(false);
-    bar_->setFixedHeight(6);
-    auto* row = new QHBoxLayout;
-    elapsed_ = new QLabel(this);
-    cancel_ = new QPushButton(Translation::Instance()->GetText("B_CANCEL"), this);
-    cancel_->setObjectName("btn_Cancel");
-    row->addWidget(elapsed_, 1);
-    row->addWidget(cancel_);
-    layout->addWidget(title_);
-    layout->addWidget(message_);
-    layout->addWidget(bar_);
-    layout->addLayout(row);
-    CustomFont::Instance().SetFont(title_, CustomFont::Regular, 16);
-    CustomFont::Instance().SetFont(message_, CustomFont::Light, 14);
+namespace {
 
-    connect(cancel_, &QPushButton::clicked, this, [this] { emit signalCancelProgress(user_); });
-    timer_.setInterval(1000);
-    connect(&timer_, &QTimer::timeout, this, &um_progressbar::UpdateElapsed);
+constexpr int kDonePercent = 100;
+constexpr int kTickMs = 1000;
+
+}  // namespace
+
+QString ProgressElapsedText(int seconds) {
+    const int minutes = (seconds / 60) % 60;
+    return QStringLiteral("%1:%2")
+        .arg(minutes, 2, 10, QLatin1Char('0'))
+        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+um_progressbar::um_progressbar(QWidget* parent)
+    : QWidget(parent),
+      translation_(Translation::Instance()),
+      form_(std::make_unique<Ui::ProgressForm>()),
+      timer_(std::make_unique<QTimer>()) {
+    form_->setupUi(this);
+    MakeFramelessWithShadow(this, 30);
+
+    connect(form_->btn_progress_cancel, &QPushButton::clicked, this,
+            &um_progressbar::BtCancel_Clicked);
+    connect(timer_.get(), &QTimer::timeout, this, &um_progressbar::timerTick);
     if (parent && parent->metaObject()->indexOfSignal("signalProgressPercentage(int)") >= 0)
         connect(parent, SIGNAL(signalProgressPercentage(int)), this, SLOT(OnProgressChanged(int)));
+    connect(translation_, &Translation::signalLanguageChanged, this,
+            &um_progressbar::UpdateLanguage);
+
+    SetFonts();
+    form_->label_GDPR_Body_6->setText(translation_->GetText("L_ELAPSED_TIME"));
+    form_->btn_progress_cancel->setText(translation_->GetText("B_CANCEL"));
+    hide();
+    form_->btn_progress_cancel->hide();
+}
+
+um_progressbar::~um_progressbar() = default;
+
+void um_progressbar::SetFonts() {
+    const CustomFont& fonts = CustomFont::Instance();
+    fonts.SetFont(form_->label_progressTitle, CustomFont::Light, 14);
+    for (QWidget* widget : {static_cast<QWidget*>(form_->label_ProgressDesc),
+                            static_cast<QWidget*>(form_->label_GDPR_Body_6),
+                            static_cast<QWidget*>(form_->label_progressTimer),
+                            static_cast<QWidget*>(form_->btn_progress_cancel)})
+        fonts.SetFont(widget, CustomFont::Regular, 14);
 }
 
 void um_progressbar::SetProgressInfo(const QString& title, const QString& message, int minimum,
                                      int maximum, bool cancellable) {
-    title_->setText(title);
-    message_->setText(message);
-    bar_->setRange(minimum, maximum);
-    cancel_->setVisible(cancellable);
+    form_->label_progressTitle->setText(title);
+    form_->label_ProgressDesc->setText(message);
+    form_->progressBar->setRange(minimum, maximum);
+    form_->progressBar->setValue(minimum);
+    form_->progressBar->repaint();
+    cancellable_ = cancellable;
 }
 
-void um_progressbar::StartProgress(ProgressUser user, int kind, bool resetElapsed, bool autoClose) {
-    Q_UNUSED(kind);
-    user_ = user;
-    autoClose_ = autoClose;
+void um_progressbar::StartProgress(ProgressUser user, bool resetElapsed, bool autoClose) {
+    cancelling_ = false;
     done_ = false;
-    if (resetElapsed || !clock_.isValid()) clock_.start();
-    UpdateElapsed();
-    timer_.start();
+    autoClose_ = autoClose;
+    user_ = user;
+    if (resetElapsed) {
+        elapsedSeconds_ = 0;
+        form_->label_progressTimer->setText(ProgressElapsedText(0));
+        if (!timer_->isActive()) timer_->start(kTickMs);
+    }
+    show();
+    form_->btn_progress_cancel->setVisible(cancellable_);
 }
 
 void um_progressbar::SetValue(int value) {
-    bar_->setValue(value);
+    form_->progressBar->setValue(value);
+    form_->progressBar->repaint();
 }
 
 void um_progressbar::SetMessage(const QString& message) {
-    message_->setText(message);
+    form_->label_ProgressDesc->setText(message);
 }
 
 int um_progressbar::Value() const {
-    return bar_->value();
+    return form_->progressBar->value();
+}
+
+void um_progressbar::CloseProgress() {
+    if (timer_->isActive()) timer_->stop();
+    emit signalClosing(done_);
+    close();
+}
+
+void um_progressbar::timerTick() {
+    ++elapsedSeconds_;
+    form_->label_progressTimer->setText(ProgressElapsedText(elapsedSeconds_));
 }
 
 void um_progressbar::OnProgressChanged(int percent) {
-    if (percent > bar_->value()) bar_->setValue(percent);
-    if (percent >= 100) {
+    if (cancelling_ || percent <= form_->progressBar->value()) return;
+    form_->progressBar->setValue(percent);
+    form_->progressBar->repaint();
+    if (percent >= kDonePercent) {
         done_ = true;
         if (autoClose_) CloseProgress();
     }
 }
 
-void um_progressbar::CloseProgress() {
+void um_progressbar::BtCancel_Clicked() {
+    if (done_) return;
+    cancelling_ = true;
+    form_->label_ProgressDesc->setText(translation_->GetText("M_CANCELLING"));
+    form_->btn_progress_cancel->setEnabled(false);
+    emit signalCancelProgress(user_);
+    if (timer_->isActive()) timer_->stop();
+    emit signalClosing(done_);
     close();
 }
 
-void um_progressbar::closeEvent(QCloseEvent* event) {
-    if (!closing_) {
-        closing_ = true;
-        timer_.stop();
-        emit signalClosing(done_);
-    }
-    QWidget::closeEvent(event);
-}
-
-void um_progressbar::UpdateElapsed() {
-    const int seconds = clock_.isValid() ? static_cast<int>(clock_.elapsed() / 1000) : 0;
-    elapsed_->setText(QTime(0, 0).addSecs(seconds).toString("hh:mm:ss"));
+void um_progressbar::UpdateLanguage() {
+    SetFonts();
+    form_->label_GDPR_Body_6->setText(translation_->GetText("L_ELAPSED_TIME"));
+    form_->btn_progress_cancel->setText(translation_->GetText("B_CANCEL"));
 }

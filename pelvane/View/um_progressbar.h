@@ -1,60 +1,76 @@
 #pragma once
-// The progress window of a long piece of work, shown over the dimmed main
-// window. It follows its parent's signalProgressPercentage(int), never moves
-// backwards, and at 100 marks the work done (closing itself when asked to).
-#include <QElapsedTimer>
-#include <QTimer>
+// The small frameless panel that shows the progress of one long operation:
+// title strip, message, a bar without text, the elapsed time ("mm:ss",
+// ticking once a second) and an optional Cancel button. The owner fills it
+// in, starts it, feeds it and closes it; it reports back the cancel (with the
+// owner's ProgressUser) and its closing (with whether the work reached 100).
+// A parent with signalProgressPercentage(int) feeds it through
+// OnProgressChanged; a window without one is fed through SetValue.
+#include <QString>
 #include <QWidget>
+
+#include <memory>
 
 #include "View/ProgressUser.h"
 
-class QLabel;
-class QProgressBar;
-class QPushButton;
+class QTimer;
+class Translation;
+namespace Ui {
+class ProgressForm;
+}
+
+/// seconds as two-digit minutes and seconds; the minutes count modulo 60.
+QString ProgressElapsedText(int seconds);
 
 class um_progressbar : public QWidget {
     Q_OBJECT
 
   public:
     explicit um_progressbar(QWidget* parent);
+    ~um_progressbar() override;
 
+    /// Texts already translated; the bar starts at minimum; the Cancel
+    /// button follows cancellable at the next StartProgress.
     void SetProgressInfo(const QString& title, const QString& message, int minimum, int maximum,
                          bool cancellable);
-    /// kind is the display kind (0 a bar); resetElapsed restarts the elapsed
-    /// time; autoClose closes the window once the work is done.
-    void StartProgress(ProgressUser user, int kind, bool resetElapsed, bool autoClose);
+    /// Clears the cancel and done marks and shows the window; resetElapsed
+    /// restarts the elapsed time from 00:00.
+    void StartProgress(ProgressUser user, bool resetElapsed, bool autoClose);
+    /// The bar's value only: no done mark, no closing.
     void SetValue(int value);
     void SetMessage(const QString& message);
-    /// Stops the timer, emits signalClosing with the done mark and closes.
+    /// Stops the timer, emits signalClosing(done), then closes.
     void CloseProgress();
 
-    int Value() const;
-    bool IsDone() const { return done_; }
+    // State, for the owners' tests.
     ProgressUser User() const { return user_; }
+    bool IsDone() const { return done_; }
+    bool IsCancelling() const { return cancelling_; }
+    int Value() const;
+    int ElapsedSeconds() const { return elapsedSeconds_; }
 
   public slots:
+    void timerTick();
+    /// Moves the bar forward only; 100 or more marks the work done and, with
+    /// auto close, closes the window. Ignored after a cancel.
     void OnProgressChanged(int percent);
+    void BtCancel_Clicked();
+    void UpdateLanguage();
 
   signals:
     void signalCancelProgress(ProgressUser user);
-    void signalClosing(bool done);
-
-  protected:
-    /// However the window closes, signalClosing is emitted once.
-    void closeEvent(QCloseEvent* event) override;
+    void signalClosing(bool isDone);
 
   private:
-    void UpdateElapsed();
+    void SetFonts();
 
-    QLabel* title_;
-    QLabel* message_;
-    QLabel* elapsed_;
-    QProgressBar* bar_;
-    QPushButton* cancel_;
-    QTimer timer_;
-    QElapsedTimer clock_;
-    ProgressUser user_ = IMPORT;
-    bool autoClose_ = false;
+    bool cancelling_ = false;
     bool done_ = false;
-    bool closing_ = false;
+    bool autoClose_ = true;
+    Translation* translation_;
+    std::unique_ptr<Ui::ProgressForm> form_;
+    bool cancellable_ = false;
+    std::unique_ptr<QTimer> timer_;
+    int elapsedSeconds_ = 0;
+    ProgressUser user_ = IMPORT;
 };

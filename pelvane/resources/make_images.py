@@ -204,8 +204,136 @@ def checkbox(checked):
     return f
 png(R + 'check-box-checked.png', 14, 14, checkbox(True))
 png(R + 'check-box-uncheck.png', 14, 14, checkbox(False))
+# The side bar's tank pictures: a tray with a coloured film floor.
+def tank(film):
+    def f(x, y, w, h):
+        wall = (110, 110, 110, 255)
+        if y < h * 0.25: return (0, 0, 0, 0)
+        if x <= 1 or x >= w - 2 or y >= h - 2: return wall
+        if y >= h - 6: return film
+        return (220, 228, 236, 255)
+    return f
+png(R + 'img_tank_tz.png', 32, 24, tank((100, 152, 192, 255)))
+png(R + 'img_tank_tf.png', 32, 24, tank((230, 170, 60, 255)))
+# The step buttons of the tool bar (100 x 60): a pictogram on a tile that
+# shows on hover and press.
+def in_box(x, y, x0, y0, x1, y1): return x0 <= x <= x1 and y0 <= y <= y1
+def g_open(u, v):  # a folder
+    return in_box(u, v, 0.05, 0.22, 0.42, 0.34) or (in_box(u, v, 0.05, 0.3, 0.95, 0.85) and not in_box(u, v, 0.12, 0.42, 0.88, 0.78))
+def g_position(u, v):  # four arrows
+    cu, cv = abs(u - 0.5), abs(v - 0.5)
+    shaft = (cu < 0.05 and cv < 0.36) or (cv < 0.05 and cu < 0.36)
+    head = (cv > 0.28 and cv < 0.48 and cu < 0.48 - cv) or (cu > 0.28 and cu < 0.48 and cv < 0.48 - cu)
+    return shaft or head
+def g_support(u, v):  # a block on three pillars over a base
+    return in_box(u, v, 0.1, 0.12, 0.9, 0.32) or in_box(u, v, 0.0, 0.86, 1.0, 0.94) or any(abs(u - c) < 0.04 and 0.32 <= v <= 0.86 for c in (0.22, 0.5, 0.78))
+def g_slice(u, v):  # stacked layers of a narrowing body
+    for i in range(4):
+        top = 0.14 + i * 0.2
+        half = 0.22 + i * 0.08
+        if top <= v <= top + 0.1 and abs(u - 0.5) <= half: return True
+    return False
+def g_print(u, v):  # a printer: frame, rod, platform and vat
+    frame = (in_box(u, v, 0.1, 0.05, 0.9, 0.95) and not in_box(u, v, 0.18, 0.13, 0.82, 0.87))
+    return frame or in_box(u, v, 0.47, 0.13, 0.53, 0.45) or in_box(u, v, 0.3, 0.45, 0.7, 0.52) or in_box(u, v, 0.22, 0.72, 0.78, 0.8)
+def step_button(glyph, fg, tile):
+    def f(x, y, w, h):
+        gx, gy, gs = (w - 36) / 2, (h - 36) / 2, 36
+        u, v = (x - gx) / gs, (y - gy) / gs
+        if 0 <= u <= 1 and 0 <= v <= 1 and glyph(u, v): return fg
+        if tile and rounded(tile, 6)(x - 18, y - 4, w - 36, h - 8)[3] and 18 <= x < w - 18 and 4 <= y < h - 4: return tile
+        return (0, 0, 0, 0)
+    return f
+dark, light_blue, white, faint = (83, 83, 83, 255), (221, 232, 241, 255), (255, 255, 255, 255), (185, 185, 185, 255)
+for name, glyph in (('open', g_open), ('position', g_position), ('support', g_support), ('slice', g_slice), ('print', g_print)):
+    png(R + 'btn-%s.png' % name, 100, 60, step_button(glyph, dark, None))
+    png(R + 'btn-%s-hover.png' % name, 100, 60, step_button(glyph, blue, light_blue))
+    png(R + 'btn-%s-pressed.png' % name, 100, 60, step_button(glyph, white, blue))
+    png(R + 'btn-%s-disable.png' % name, 100, 60, step_button(glyph, faint, None))
+# The view tool: side-bar toggle (30 x 30), camera buttons (20 x 20), the six
+# views and the view button (32 x 32), the layer slider's track, handle and
+# the bubble behind the layer number.
+def tile_glyph(glyph, fg, bg, edge):
+    def f(x, y, w, h):
+        u, v = x / (w - 1), y / (h - 1)
+        if 0.2 <= u <= 0.8 and 0.2 <= v <= 0.8 and glyph((u - 0.2) / 0.6, (v - 0.2) / 0.6): return fg
+        return rounded(bg, 4, border=edge)(x, y, w, h)
+    return f
+def g_chevron(right):
+    def g(u, v):
+        d = abs(v - 0.5)
+        return abs((u if right else 1 - u) - (0.3 + (0.5 - d) * 0.6 - 0.3) - 0.15) < 0.12 and d < 0.4
+    return g
+edge = (210, 210, 210, 255)
+states = (('normal', dark, white, edge), ('hover', dark, (227, 227, 227, 255), edge), ('click', white, blue, blue), ('disable', faint, white, edge))
+for side, right in (('close', True), ('open', False)):
+    for st, fg, bg, e in states:
+        png(R + 'side_%s_%s.png' % (side, st), 30, 30, tile_glyph(g_chevron(right), fg, bg, e))
+def g_home(u, v):
+    roof = v <= 0.5 and abs(u - 0.5) <= v and abs(u - 0.5) >= v - 0.18
+    return roof or (in_box(u, v, 0.15, 0.45, 0.85, 1.0) and not in_box(u, v, 0.4, 0.7, 0.6, 1.0) and not in_box(u, v, 0.27, 0.57, 0.73, 0.88))
+def g_target(u, v):
+    d = math.hypot(u - 0.5, v - 0.5)
+    return 0.32 < d < 0.44 or d < 0.1 or ((abs(u - 0.5) < 0.05 or abs(v - 0.5) < 0.05) and 0.2 < d < 0.5)
+def g_zoom(plus):
+    def g(u, v):
+        d = math.hypot(u - 0.5, v - 0.5)
+        bar = (abs(v - 0.5) < 0.07 and abs(u - 0.5) < 0.3) or (plus and abs(u - 0.5) < 0.07 and abs(v - 0.5) < 0.3)
+        return 0.42 < d < 0.52 or bar
+    return g
+def plain_glyph(glyph, fg):
+    def f(x, y, w, h):
+        u, v = x / (w - 1), y / (h - 1)
+        return fg if glyph(u, v) else (0, 0, 0, 0)
+    return f
+for name, glyph in (('view_home', g_home), ('view_target', g_target), ('view_zoomin', g_zoom(True)), ('view_zoomout', g_zoom(False))):
+    png(R + name + '.png', 20, 20, plain_glyph(glyph, dark))
+    png(R + name + '_hover.png', 20, 20, plain_glyph(glyph, blue))
+def g_face(which):  # a box with the viewed side filled
+    def g(u, v):
+        outline = in_box(u, v, 0, 0, 1, 1) and not in_box(u, v, 0.1, 0.1, 0.9, 0.9)
+        fills = {'top': v < 0.35, 'bottom': v > 0.65, 'left': u < 0.35, 'right': u > 0.65,
+                 'front': in_box(u, v, 0.25, 0.25, 0.75, 0.75),
+                 'back': in_box(u, v, 0.25, 0.25, 0.75, 0.75) and not in_box(u, v, 0.35, 0.35, 0.65, 0.65)}
+        return outline or fills[which]
+    return g
+def g_cube(u, v):  # the view button: a box seen from a corner
+    top = v < 0.35 and abs(u - 0.5) + v * 1.2 < 0.55 and abs(u - 0.5) + v * 1.2 > 0.4
+    body = in_box(u, v, 0.08, 0.3, 0.92, 0.95) and not in_box(u, v, 0.16, 0.38, 0.84, 0.87)
+    return top or body or (abs(u - 0.5) < 0.04 and 0.3 <= v <= 0.95)
+view_states = (('normal', dark, white, edge), ('hover', dark, (227, 227, 227, 255), edge), ('click', white, blue, blue))
+for which in ('front', 'back', 'top', 'bottom', 'left', 'right'):
+    for st, fg, bg, e in view_states:
+        png(R + 'view_%s_%s.png' % (which, st), 32, 32, tile_glyph(g_face(which), fg, bg, e))
+for st, fg, bg, e in states:
+    png(R + 'view_%s.png' % st, 32, 32, tile_glyph(g_cube, fg, bg, e))
+png(R + 'ic-scroll-layer-track.png', 4, 8, solid((195, 195, 195, 255)))
+png(R + 'btn-scroll-layer.png', 20, 20, disc((255, 255, 255, 255), ring=blue))
+def bubble(x, y, w, h):  # a label pointing right, at the slider's handle
+    body_w = w - 8
+    if x >= body_w:
+        return white if abs(y - (h - 1) / 2) < (w - x) * 0.9 else (0, 0, 0, 0)
+    return rounded(white, 4, border=edge)(x, y, body_w, h)
+png(R + 'ic-slider-tooltip.png', 60, 31, bubble)
+# The open-mode profile editor: new and delete buttons, and the toggle switch.
+png(R + 'btn-new-profile.png', 28, 28, marked(blue, plus_mark))
+png(R + 'btn-delete-profile.png', 28, 28, marked(blue, minus_mark))
+# Their look while the editor is read-only.
+png(R + 'btn-new-profile-disable.png', 28, 28, marked(grey, plus_mark))
+png(R + 'btn-delete-profile-disable.png', 28, 28, marked(grey, minus_mark))
+def toggle(on):
+    def f(x, y, w, h):
+        r = h / 2 - 1
+        cx = min(max(x, r + 1), w - 2 - r); d = math.hypot(x - cx, y - (h - 1) / 2)
+        if d > r: return (0, 0, 0, 0)
+        knob = math.hypot(x - ((w - 2 - r) if on else (r + 1)), y - (h - 1) / 2) < r - 2
+        if knob: return (255, 255, 255, 255)
+        return blue if on else (190, 190, 190, 255)
+    return f
+png(R + 'toggle-on.png', 38, 20, toggle(True))
+png(R + 'toggle-off.png', 38, 20, toggle(False))
 # The print settings panel and the onboarding wizard: section arrows,
-# toggles, the profile edit button, the calibration-file page's buttons,
+# the disabled toggle, the profile edit button, the calibration-file page's buttons,
 # guide pictures and page dots.
 def arrow(c, up):
     def f(x, y, w, h):
@@ -213,7 +341,7 @@ def arrow(c, up):
         yy = (y - cy) if up else (cy - y)
         return c if abs(x - cx) <= (yy + h * 0.3) * 1.3 and abs(yy) <= h * 0.3 else (0, 0, 0, 0)
     return f
-def toggle(track, knob_right, knob=(255, 255, 255, 255)):
+def toggle_switch(track, knob_right, knob=(255, 255, 255, 255)):
     def f(x, y, w, h):
         r = h / 2 - 0.5
         cx = min(max(x, r), w - 1 - r)
@@ -248,9 +376,7 @@ def guide(kind):
     return f
 png(R + 'btn-settings-list-arrow-up.png', 17, 12, arrow((102, 102, 102, 255), True))
 png(R + 'btn-settings-list-arrow-down.png', 17, 12, arrow((102, 102, 102, 255), False))
-png(R + 'toggle-on.png', 36, 20, toggle(blue, True))
-png(R + 'toggle-off.png', 36, 20, toggle((181, 181, 181, 255), False))
-png(R + 'toggle-off-disable.png', 36, 20, toggle((223, 223, 223, 255), False, (245, 245, 245, 255)))
+png(R + 'toggle-off-disable.png', 38, 20, toggle_switch((223, 223, 223, 255), False, (245, 245, 245, 255)))
 png(R + 'btn-edit-profile-blue.png', 24, 24, marked(blue, pencil_mark))
 png(R + 'btn_import_normal.png', 24, 24, marked(blue, plus_mark))
 for name, c in (('normal', blue), ('hover', hover), ('pressed', pressed), ('disable', grey)):

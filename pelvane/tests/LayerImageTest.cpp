@@ -46,7 +46,7 @@ QString Lines(std::initializer_list<const char*> rows) {
 }
 
 SvgPolygon Polygon(std::initializer_list<QPointF> points, const char* fill) {
-    return SvgPolygon{QList<QPointF>(points), QString::fromLatin1(fill)};
+    return SvgPolygon{QVector<QPointF>(points), QString::fromLatin1(fill)};
 }
 
 /// One layer: a 5 x 4 mm square at (1, 1) with a 3 x 2 mm hole.
@@ -132,9 +132,9 @@ TEST(LayerImageController, AntialiasedEdgesAreThoseOfTheStraightImage) {
     QPainter painter(&expected);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setBrush(QBrush(Qt::black));
-    painter.drawPolygon(QPolygonF(circle.points.toVector()), Qt::OddEvenFill);
+    painter.drawPolygon(QPolygonF(circle.points), Qt::OddEvenFill);
     painter.setBrush(QBrush(Qt::white));
-    painter.drawPolygon(QPolygonF(hole.points.toVector()), Qt::OddEvenFill);
+    painter.drawPolygon(QPolygonF(hole.points), Qt::OddEvenFill);
     painter.end();
     EXPECT_TRUE(Picture(drawn).contains('+'));
     EXPECT_EQ(drawn, expected);

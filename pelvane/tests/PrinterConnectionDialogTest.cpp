@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
@@ -294,6 +295,21 @@ TEST_F(PrinterConnectionDialog, VirtualPrinterNeedsAChoiceAndShowsNoConnection) 
     EXPECT_NE(Text("label_T"), "L_PRINTER_CONNECTION");
     combo->setCurrentIndex(-1);
     SaveScreenshot(form_, "PrinterConnectionDialog_German");
+
+    // The shop link shows whole in every language, French the longest:
+    // inside the card and left of the Wi-Fi button.
+    auto* buy = Child<QLabel>("lb_BuyResin");
+    auto* card = Child<QWidget>("frame_Card");
+    auto* wifi = Child<QWidget>("btn_SetWifi");
+    for (int language = 0; language < 9; ++language) {
+        Translation::Instance()->SetLanguage(language);
+        QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const QRect link(buy->mapTo(card, QPoint(0, 0)), buy->sizeHint());
+        const std::string file = Translation::LanguageFileName(language).toStdString();
+        EXPECT_LE(link.right(), wifi->geometry().left()) << file;
+        EXPECT_LE(wifi->geometry().right(), card->contentsRect().right()) << file;
+        if (file == "fr.xml") SaveScreenshot(form_, "PrinterConnectionDialog_French");
+    }
     Translation::Instance()->SetLanguage(0);
 }
 

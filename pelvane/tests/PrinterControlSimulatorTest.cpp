@@ -110,6 +110,16 @@ class PrinterControlSimulator : public ::testing::Test {
         return found.size() == 1 ? found.first() : SearchingResult();
     }
 
+    // A simulator found and connected, with calls bounded by boundMs.
+    bool StartAndConnect(int boundMs) {
+        if (!StartPrinter({})) return false;
+        const SearchingResult printer = Find();
+        if (printer.serialNumber.isEmpty()) return false;
+        control_->ConnectToPrinter(printer, true);
+        control_->SetCallTimeoutMs(boundMs);
+        return control_->IsConnected();
+    }
+
     std::unique_ptr<PrinterControlRefactoring> control_;
     JovConnectWrapper* binding_ = nullptr;
     std::unique_ptr<PrinterSimulator> simulator_;
@@ -240,12 +250,7 @@ TEST_F(PrinterControlSimulator, SearchConnectPollAndCartridgeAndTankChanges) {
 }
 
 TEST_F(PrinterControlSimulator, APrinterThatStopsAnsweringIsGivenUpWithinTheBound) {
-    ASSERT_TRUE(StartPrinter({}));
-    const SearchingResult printer = Find();
-    ASSERT_FALSE(printer.serialNumber.isEmpty());
-    control_->ConnectToPrinter(printer, true);
-    ASSERT_TRUE(control_->IsConnected());
-    control_->SetCallTimeoutMs(400);
+    ASSERT_TRUE(StartAndConnect(400));
 
     QSignalSpy connection(control_.get(), &PrinterControlRefactoring::signalConnectionChanged);
     QSignalSpy errors(control_.get(), &PrinterControlRefactoring::signalErrorOccurred);
@@ -263,6 +268,34 @@ TEST_F(PrinterControlSimulator, APrinterThatStopsAnsweringIsGivenUpWithinTheBoun
     clock.start();
     EXPECT_FALSE(control_->CheckConnection());
     EXPECT_LT(clock.elapsed(), 1500);
+}
+
+TEST_F(PrinterControlSimulator, ParameterCallsGoThroughTheBoundAndARefusalIsNoValue) {
+    ASSERT_TRUE(StartAndConnect(400));
+    PrinterParameterController parameters([this](PrinterParameterController::Call call) {
+        return control_->CallPrinter(std::move(call));
+    });
+    std::vector<int> codes;
+    parameters.SetErrorCallback([&](int code) { codes.push_back(code); });
+    ASSERT_EQ(parameters.SetLaserPower(66), 0);
+    EXPECT_EQ(parameters.GetLaserPower(), 66);
+    EXPECT_TRUE(codes.empty());
+
+    // A printer that refuses the read gives no value, and says so.
+    simulator_->InjectFault(189, PrinterSimulator::Fault::NotOk);
+    simulator_->InjectFault(140, PrinterSimulator::Fault::NotOk);
+    EXPECT_EQ(parameters.GetLaserPower(), 0);
+    EXPECT_FALSE(parameters.GetZCompensation());
+    EXPECT_EQ(codes, (std::vector<int>{0x3000, 0x3000}));
+
+    // A silent printer holds the dialog no longer than the bound.
+    codes.clear();
+    simulator_->InjectFault(189, PrinterSimulator::Fault::Silence, 100);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(parameters.GetLaserPower(), 0);
+    EXPECT_LT(clock.elapsed(), 1500);
+    EXPECT_EQ(codes, (std::vector<int>{0x3000}));
 }
 
 // A ZUF job of 200 layers built by the print-job builder from a 10 mm cube.

@@ -162,6 +162,23 @@ TEST(SvgFileParser, ReadsTheSameLayersOnOneThreadOrSeveral) {
                                  "</g><g id=\"layer1\"/></svg>"),
         write("bad.svg", "<svg><g id=\"layer0\"><polygon points=\"0,0\"</g></svg>"),
         write("trailing.svg", "<svg><g id=\"layer0\"></g></svg><x/>"),
+        // Point texts of every shape, single quotes, a child with an end
+        // tag, text between children.
+        write("points.svg",
+              "<svg><g id='layer0' z='0.05' TotalArea='1e2' LargestArea='x'>"
+              "<polygon points=\" 1,2  +3.5,-4e1 a,b 1.5abc,2 ,7 8, .5,5. 1,2,3 9 1e308,1e-400 "
+              "-0,e1\" style='fill: white'></polygon>\n"
+              "<polygon points='0,0' style='fill:white'/>text<path/></g>"
+              "<g id=\"layer1\" z=\"0.1\" FP=\"+2\"><p points=\"1,1\"/></g></svg>"),
+        // Forms left to the document reader: entities, an odd end tag,
+        // nested children, a repeated attribute, white space in a value,
+        // a bad entity between children.
+        write("entities.svg",
+              "<svg><g id=\"layer&#48;\" z=\"0.05\"><polygon points=\"1&#44;2 3,4\" "
+              "style=\"fill:&#32;white\"/></g><g id=\"layer1\"><a points=\"1,1\"></a >"
+              "<b><c/></b></g><g id=\"layer2\"><q points=\"1,1\tx\"/></g></svg>"),
+        write("repeated.svg", "<svg><g id=\"layer0\" id=\"layer1\"></g></svg>"),
+        write("badentity.svg", "<svg><g id=\"layer0\">&bad;" + kSquare.toUtf8() + "</g></svg>"),
     };
     for (const QString& path : cases) {
         for (const bool lowResolution : {false, true}) {
@@ -178,10 +195,17 @@ TEST(SvgFileParser, ReadsTheSameLayersOnOneThreadOrSeveral) {
                 EXPECT_EQ(a.id, b.id);
                 EXPECT_EQ(a.peelClass, b.peelClass);
                 EXPECT_EQ(a.totalArea, b.totalArea);
+                EXPECT_EQ(a.largestArea, b.largestArea);
                 ASSERT_EQ(a.polygons.size(), b.polygons.size());
                 for (int k = 0; k < a.polygons.size(); ++k) {
                     EXPECT_EQ(a.polygons[k].fill, b.polygons[k].fill);
-                    EXPECT_EQ(a.polygons[k].points, b.polygons[k].points);
+                    // Exactly the same numbers, not only nearly.
+                    const QVector<QPointF>&p = a.polygons[k].points, &q = b.polygons[k].points;
+                    ASSERT_EQ(p.size(), q.size());
+                    for (int m = 0; m < p.size(); ++m) {
+                        EXPECT_EQ(p[m].x(), q[m].x()) << m;
+                        EXPECT_EQ(p[m].y(), q[m].y()) << m;
+                    }
                 }
             }
         }

@@ -312,7 +312,7 @@ TEST_F(MainWindow, PrinterFrameOpensTheConnectionDialogOnlyStrictlyInside) {
     ASSERT_EQ(window->GetToolBar()->GetPageStep(), ToolBar::SUPPORT);
     QTest::mousePress(window.get(), Qt::LeftButton, Qt::NoModifier, hit.center());
     EXPECT_FALSE(window->BusyWindow()->IsShown());
-    window->GetToolBar()->SetStepsEnabled(0);  // closes the page
+    window->GetToolBar()->SetStepsEnabled(ToolBar::Non);  // closes the page
     window->SetSideBarHidden(true);
     QTest::mousePress(window.get(), Qt::LeftButton, Qt::NoModifier, hit.center());
     EXPECT_FALSE(window->BusyWindow()->IsShown());

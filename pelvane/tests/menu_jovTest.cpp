@@ -247,13 +247,13 @@ TEST_F(MainMenu, SettingsPanelsOpenCentredAtTheirFormSizeOverTheBusyOverlay) {
         ASSERT_NE(panel, nullptr);
         EXPECT_TRUE(panel->isVisible());
         EXPECT_EQ(panel->size(), p.size);
-        EXPECT_TRUE(window->BusyWindow()->isVisible());
+        EXPECT_TRUE(window->BusyWindow()->Overlay()->isVisible());
         EXPECT_EQ(panel->pos(), QPoint(window->width() / 2 - p.size.width() / 2,
                                        window->height() / 2 - p.size.height() / 2));
         panel->close();
         Settle();
         EXPECT_EQ(window->findChild<QWidget*>(p.name), nullptr) << "deleted on close";
-        EXPECT_FALSE(window->BusyWindow()->isVisible());
+        EXPECT_FALSE(window->BusyWindow()->Overlay()->isVisible());
     }
 }
 }  // namespace

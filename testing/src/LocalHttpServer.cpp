@@ -140,6 +140,17 @@ void LocalHttpServer::SetReply(std::vector<std::string> pieces) {
     options_.replyPieces = std::move(pieces);
 }
 
+void LocalHttpServer::SetRouteReply(const std::string& pathPrefix,
+                                    std::vector<std::string> pieces) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto& route : routes_)
+        if (route.first == pathPrefix) {
+            route.second = std::move(pieces);
+            return;
+        }
+    routes_.emplace_back(pathPrefix, std::move(pieces));
+}
+
 std::vector<std::string> LocalHttpServer::RequestHeads() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return heads_;
@@ -210,6 +221,16 @@ void LocalHttpServer::Handle(int fd) {
         std::lock_guard<std::mutex> lock(mutex_);
         heads_.push_back(head.substr(0, head.find("\r\n\r\n")));
         pieces = options_.replyPieces;
+        // The request target: the second word of the request line.
+        const std::size_t start = head.find(' ') + 1;
+        const std::string target =
+            start ? head.substr(start, head.find(' ', start) - start) : std::string();
+        std::size_t best = 0;
+        for (const auto& [prefix, reply] : routes_)
+            if (prefix.size() > best && target.compare(0, prefix.size(), prefix) == 0) {
+                best = prefix.size();
+                pieces = reply;
+            }
     }
     if (options_.resetAfterRequest) {
         // Closing with a zero linger time sends a reset instead of a reply.

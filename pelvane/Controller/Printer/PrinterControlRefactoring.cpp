@@ -133,6 +133,15 @@ int PrinterControlRefactoring::Ask(std::function<int(JovConnectWrapper&)> call) 
     return state->started ? kNoAnswer : kBusy;
 }
 
+int PrinterControlRefactoring::CallPrinter(std::function<int(JovConnectWrapper&)> call) {
+    const int result = Ask(std::move(call));
+    if (result == kNoAnswer || result == kBusy || result == kNoBinding) {
+        qWarning() << "printer call: no answer within" << callTimeoutMs_.load() << "ms";
+        return 1;
+    }
+    return result;
+}
+
 void PrinterControlRefactoring::ReportError(int result) {
     if (result == 0 || errorsSuppressed_) return;
     const bool noResult = result == kNoBinding || result == kBusy || result == kNoAnswer;

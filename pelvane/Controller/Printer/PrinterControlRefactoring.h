@@ -110,6 +110,11 @@ class PrinterControlRefactoring : public QObject {
     /// Stops a running firmware download.
     void CancelFirmwareDownload();
 
+    /// Runs call on the printer's executor, bounded by the call time-out:
+    /// its result, or 1 (the library's "no usable reply") when there is no
+    /// library or no answer in time. call must own what it writes.
+    int CallPrinter(std::function<int(JovConnectWrapper&)> call);
+
     /// Suppressed errors are not signalled.
     void SetErrorsSuppressed(bool suppressed) { errorsSuppressed_ = suppressed; }
     bool AreErrorsSuppressed() const { return errorsSuppressed_; }

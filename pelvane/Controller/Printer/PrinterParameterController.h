@@ -9,9 +9,18 @@ class JovConnectWrapper;
 class PrinterParameterController {
   public:
     using ErrorCallback = std::function<void(int code)>;
+    using Call = std::function<int(JovConnectWrapper&)>;
+    /// Runs a call on the printer and gives its result, or kNoAnswer when
+    /// the call got no answer in time. The call owns what it writes.
+    using Runner = std::function<int(Call)>;
+    /// The library's "no usable reply"; reported as 0x3000.
+    static constexpr int kNoAnswer = 1;
 
     /// binding: not owned; may be null (every call then fails with -1).
+    /// Calls run at once, bounded only by the library's own time-outs.
     explicit PrinterParameterController(JovConnectWrapper* binding);
+    /// Every call goes through runner (the printer control's bounded calls).
+    explicit PrinterParameterController(Runner runner);
 
     void SetErrorCallback(ErrorCallback callback) { errorCallback_ = std::move(callback); }
 
@@ -27,6 +36,6 @@ class PrinterParameterController {
   private:
     void Report(int result);
 
-    JovConnectWrapper* binding_;
+    Runner runner_;
     ErrorCallback errorCallback_;
 };

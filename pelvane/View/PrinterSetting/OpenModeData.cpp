@@ -9,10 +9,13 @@
 #include <QMutexLocker>
 #include <QSaveFile>
 
+#include <variant>
+
 #include "Common/JovConfigWrapper.h"
 #include "Common/JovCryptology.h"
 #include "Common/PathHelper.h"
 #include "Common/StringHelper.h"
+#include "View/PrinterSetting/OpenModeFields.h"
 
 namespace {
 
@@ -69,8 +72,8 @@ class Writer {
     QJsonObject object_;
 };
 
-// Each family's keys, read into and written from one routine per group, so
-// that the reader and the writer cannot disagree on a key.
+// Each family's keys come from its field tables, which the reader, the
+// writer and the profile editor share.
 void Field(const Reader& r, const QString& key, int& v) {
     v = r.Int(key);
 }
@@ -96,123 +99,45 @@ void Field(Writer& w, const QString& key, const QString& v) {
     w.Text(key, v);
 }
 
-template <class Io, class Group>
-void CuringZUF(Io& io, Group& c) {
-    Field(io, "ZUFBaseLyr", c.ZUFBaseLyr);
-    Field(io, "ZUFInterLyr", c.ZUFInterLyr);
-    Field(io, "FCT", c.FCT);
-    Field(io, "ICT", c.ICT);
-    Field(io, "CT", c.CT);
-    Field(io, "FPV", c.FPV);
-    Field(io, "IPV", c.IPV);
-    Field(io, "PV", c.PV);
-    // The light flags of the three layer groups, keys without a suffix,
-    // with _Inter and with _TOP.
-    const QString inter = QStringLiteral("_Inter"), top = QStringLiteral("_TOP");
-    Field(io, QStringLiteral("B"), c.B);
-    Field(io, QStringLiteral("R"), c.R);
-    Field(io, QStringLiteral("G"), c.G);
-    Field(io, QLatin1Char('B') + inter, c.B_Inter);
-    Field(io, QLatin1Char('R') + inter, c.R_Inter);
-    Field(io, QLatin1Char('G') + inter, c.G_Inter);
-    Field(io, QLatin1Char('B') + top, c.B_TOP);
-    Field(io, QLatin1Char('R') + top, c.R_TOP);
-    Field(io, QLatin1Char('G') + top, c.G_TOP);
-    Field(io, "FDLOFF", c.FDLOFF);
-    Field(io, "IDLOFF", c.IDLOFF);
-    Field(io, "DLOFF", c.DLOFF);
+/// Reads or writes every field of a table.
+template <class Group, class Target>
+void Walk(const Reader& r, openmode_fields::Table<Group> fields, Target& target) {
+    Group& group = target;
+    for (const OpenModeField<Group>& f : fields)
+        std::visit([&](auto member) { Field(r, QLatin1String(f.key), group.*member); }, f.member);
 }
-
-template <class Io, class Group>
-void Move(Io& io, Group& m, bool ascent) {
-    const auto key = [ascent](const char* base) {
-        return QLatin1String(base) + QLatin1String(ascent ? "1" : "");
-    };
-    Field(io, key("FUS"), m.FUS);
-    Field(io, key("IUS"), m.IUS);
-    Field(io, key("US"), m.US);
-    Field(io, key("FUD"), m.FUD);
-    Field(io, key("IUD"), m.IUD);
-    Field(io, key("UD"), m.UD);
-    Field(io, key("FUW"), m.FUW);
-    Field(io, key("IUW"), m.IUW);
-    Field(io, key("UW"), m.UW);
-}
-
-template <class Io, class Group>
-void Descend(Io& io, Group& d) {
-    Field(io, "FDS", d.FDS);
-    Field(io, "IDS", d.IDS);
-    Field(io, "DS", d.DS);
-    Field(io, "FDW", d.FDW);
-    Field(io, "IDW", d.IDW);
-    Field(io, "DW", d.DW);
+template <class Group, class Target>
+void Walk(Writer& w, openmode_fields::Table<Group> fields, const Target& target) {
+    const Group& group = target;
+    for (const OpenModeField<Group>& f : fields)
+        std::visit([&](auto member) { Field(w, QLatin1String(f.key), group.*member); }, f.member);
 }
 
 template <class Io, class Record>
 void ProjectorRecord(Io& io, Record& p) {
-    CuringZUF(io, p.curing);
-    Move(io, p.peeling, false);
-    Move(io, p.ascending, true);
-    Descend(io, p.descending);
-    Field(io, "SX", p.SX);
-    Field(io, "SY", p.SY);
-    Field(io, "LayerHeight", p.LayerHeight);
-    Field(io, "AutoRepair", p.AutoRepair);
-    Field(io, "Raft", p.Raft);
-}
-
-template <class Io, class Group>
-void LaserCuring(Io& io, Group& c, const QString& baseLayerKey) {
-    Field(io, baseLayerKey, c.BaseLyr);
-    Field(io, "LSUIntermediateLayerNum", c.LSUIntermediateLayerNum);
-    Field(io, "BrimPower", c.BrimPower);
-    Field(io, "IntermediatePower", c.IntermediatePower);
-    Field(io, "ModelPower", c.ModelPower);
-    Field(io, "LSUPPSForBrim", c.LSUPPSForBrim);
-    Field(io, "LSUPPSForIntermediate", c.LSUPPSForIntermediate);
-    Field(io, "LSUPPSForModel", c.LSUPPSForModel);
-    Field(io, "BPPSScale", c.BPPSScale);
-    Field(io, "IPPSScale", c.IPPSScale);
-    Field(io, "MPPSScale", c.MPPSScale);
+    using namespace openmode_fields;
+    Walk(io, Table<C>(kDlpCuring), p.curing);
+    Walk(io, Table<M>(kDlpPeeling), p.peeling);
+    Walk(io, Table<M>(kDlpAscending), p.ascending);
+    Walk(io, Table<D>(kDlpDescending), p.descending);
+    Walk(io, Table<P>(kDlpProfile), p);
 }
 
 template <class Io, class Record>
 void Z10ARecord(Io& io, Record& p) {
-    LaserCuring(io, p.curing, "Z10ABaseLyr");
-    Field(io, "BZUpDist", p.peeling.BZUpDist);
-    Field(io, "IZUpDist", p.peeling.IZUpDist);
-    Field(io, "MZUpDist", p.peeling.MZUpDist);
-    Field(io, "BMovingOrder", p.peeling.BMovingOrder);
-    Field(io, "IMovingOrder", p.peeling.IMovingOrder);
-    Field(io, "MMovingOrder", p.peeling.MMovingOrder);
-    Field(io, "SX", p.SX);
-    Field(io, "SY", p.SY);
-    Field(io, "LayerHeight", p.LayerHeight);
-    Field(io, "Raft", p.Raft);
+    using namespace openmode_fields;
+    Walk(io, Table<L>(kZ10ACuring), p.curing);
+    Walk(io, Table<ZP>(kZ10APeeling), p.peeling);
+    Walk(io, Table<ZR>(kZ10AProfile), p);
 }
 
 /// Every key but the grey-level scales, which only the reader takes.
 template <class Io, class Record>
 void AV150Record(Io& io, Record& p) {
-    LaserCuring(io, p.curing, "AV150vRBaseLyr");
-    auto& g = p.peeling;
-    Field(io, "BZUpDist", g.BZUpDist);
-    Field(io, "IZUpDist", g.IZUpDist);
-    Field(io, "MZUpDist", g.MZUpDist);
-    Field(io, "BWaitTime1", g.BWaitTime1);
-    Field(io, "IWaitTime1", g.IWaitTime1);
-    Field(io, "WaitTime1", g.WaitTime1);
-    Field(io, "BWaitTime5", g.BWaitTime5);
-    Field(io, "IWaitTime5", g.IWaitTime5);
-    Field(io, "WaitTime5", g.WaitTime5);
-    Field(io, "SX", p.SX);
-    Field(io, "SY", p.SY);
-    Field(io, "LayerHeight", p.LayerHeight);
-    Field(io, "Raft", p.Raft);
-    Field(io, "BLightScanTimes", p.BLightScanTimes);
-    Field(io, "ILightScanTimes", p.ILightScanTimes);
-    Field(io, "MLightScanTimes", p.MLightScanTimes);
+    using namespace openmode_fields;
+    Walk(io, Table<L>(kAV150Curing), p.curing);
+    Walk(io, Table<AP>(kAV150Peeling), p.peeling);
+    Walk(io, Table<AR>(kAV150Profile), p);
 }
 
 }  // namespace
@@ -423,9 +348,7 @@ bool OpenModeData::ReadProfileAV150(QString name, OpenModeParamAV150& record) co
     const Reader r(object);
     record.ModelCode = r.Text("ModelCode");
     AV150Record(r, record);
-    Field(r, "BGreyLevelScale", record.BGreyLevelScale);
-    Field(r, "IGreyLevelScale", record.IGreyLevelScale);
-    Field(r, "MGreyLevelScale", record.MGreyLevelScale);
+    Walk(r, openmode_fields::Table<OpenModeParamAV150>(openmode_fields::kAV150ReadOnly), record);
     return true;
 }
 

@@ -27,6 +27,12 @@ QStringList GetSpeedList() {
     return list;
 }
 
+QStringList GetMagnificationList() {
+    QStringList list;
+    for (int k = 0; k <= 255; ++k) list.append(QString::number(k / 10.0, 'f', 1));
+    return list;
+}
+
 int SpeedToCode(double speed) {
     const QString text = QString::number(speed, 'f', 4);
     for (int i = 0; i < 9; ++i) {

@@ -14,6 +14,10 @@ int SpeedToCode(double speed);
 /// The speed of a code; any code other than 1 to 6, 11 and 12 gives 0.0625.
 double CodeToSpeed(int code);
 
+/// The 256 speed magnifications of the laser printers, 0.0 to 25.5 in steps
+/// of 0.1, with one decimal.
+QStringList GetMagnificationList();
+
 /// The process-wide weights (percent) of the light flags B, R and G; they
 /// start as 15, 33 and 52.
 void SetPowerLevelWeights(int weightB, int weightR, int weightG);

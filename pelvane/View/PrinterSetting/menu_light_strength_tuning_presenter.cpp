@@ -9,8 +9,10 @@ menu_light_strength_tuning_presenter::menu_light_strength_tuning_presenter(
     PrinterControlRefactoring* printerControl, menu_Light_Strength_Tuning* form)
     : control_(printerControl),
       form_(form),
-      parameters_(
-          std::make_unique<PrinterParameterController>(printerControl->GetConnectWrapper())) {
+      parameters_(std::make_unique<PrinterParameterController>(
+          [c = printerControl](PrinterParameterController::Call call) {
+              return c->CallPrinter(std::move(call));
+          })) {
     parameters_->SetErrorCallback([this](int code) {
         if (code != 0) emit signalErrorCode(code);
     });

@@ -10,7 +10,10 @@
 menu_printersettings_presenter::menu_printersettings_presenter(PrinterControlRefactoring* control,
                                                                menu_PrinterSettings* window)
     : control_(control),
-      parameters_(std::make_unique<PrinterParameterController>(control->GetConnectWrapper())),
+      parameters_(std::make_unique<PrinterParameterController>(
+          [c = control](PrinterParameterController::Call call) {
+              return c->CallPrinter(std::move(call));
+          })),
       window_(window),
       store_(DcfStore::Instance()) {
     parameters_->SetErrorCallback([this](int code) {

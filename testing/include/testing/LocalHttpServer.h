@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace jov::testing {
@@ -45,6 +46,9 @@ class LocalHttpServer {
     const std::string& CaFile() const { return caFile_; }
 
     void SetReply(std::vector<std::string> pieces);
+    /// The reply for requests whose target starts with pathPrefix, in place
+    /// of the common one; the longest matching prefix wins.
+    void SetRouteReply(const std::string& pathPrefix, std::vector<std::string> pieces);
     /// First line of each request received, in order.
     std::vector<std::string> RequestLines() const;
     /// Each request's head up to the blank line.
@@ -68,6 +72,7 @@ class LocalHttpServer {
     std::atomic<int> connections_{0};
     mutable std::mutex mutex_;
     std::vector<std::string> heads_;
+    std::vector<std::pair<std::string, std::vector<std::string>>> routes_;
 };
 
 }  // namespace jov::testing

@@ -1,0 +1,298 @@
+#include "View/AdBanner/Advertisement.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDesktopServices>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QIcon>
+#include <QImageReader>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkRequest>
+#include <QRegularExpression>
+#include <QResizeEvent>
+#include <QSaveFile>
+#include <QTimer>
+#include <QUrlQuery>
+
+#include "Common/JovConfigWrapper.h"
+#include "Common/PathHelper.h"
+#include "Common/StringHelper.h"
+#include "Common/Translation.h"
+#include "Network/ServiceAccess.h"
+#include "Network/WebRequestTool.h"
+#include "ui_Advertisement.h"
+
+namespace {
+int g_timeoutMs = 10000;
+int g_slideIntervalMs = 3000;
+
+// Bounds on what the service may send.
+constexpr qint64 kMaxReplyBytes = 1024 * 1024;
+constexpr qint64 kMaxImageBytes = 16 * 1024 * 1024;
+constexpr int kMaxBanners = 100;
+
+const QStringList& ImagePatterns() {
+    static const QStringList patterns{QStringLiteral("*.jpg"), QStringLiteral("*.JPG")};
+    return patterns;
+}
+
+bool IsJpegName(const QString& name) {
+    return name.endsWith(QLatin1String(".jpg")) || name.endsWith(QLatin1String(".JPG"));
+}
+
+/// The link index a cached banner name carries; -1 for other names.
+int IndexOfCachedName(const QString& name) {
+    static const QRegularExpression pattern("^banner_([0-9]{3})\\.jpg$");
+    const QRegularExpressionMatch match = pattern.match(name);
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+bool Decodes(const QString& path) {
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    return !reader.read().isNull();
+}
+
+QString TargetRegion() {
+    char16_t buffer[1024] = {};
+    try {
+        JovConfigWrapper::Instance().getSystemSettings(u"GetTargetRegion", buffer, 1024);
+    } catch (const char* message) {
+        qWarning() << message;
+    }
+    buffer[1023] = 0;
+    return QString::fromUtf16(buffer);
+}
+}  // namespace
+
+void Advertisement::SetRequestTimeoutMs(int ms) {
+    g_timeoutMs = ms;
+}
+
+void Advertisement::SetSlideIntervalMs(int ms) {
+    g_slideIntervalMs = ms;
+}
+
+QString Advertisement::CachedFileName(int index) {
+    return QStringLiteral("banner_%1.jpg").arg(index, 3, 10, QLatin1Char('0'));
+}
+
+Advertisement::Advertisement(QWidget* parent)
+    : QWidget(parent), timeoutMs_(g_timeoutMs), form_(std::make_unique<Ui::Advertisement>()) {
+    form_->setupUi(this);
+    if (parent) move(parent->width() / 2 - width() / 2, parent->height() - height());
+    connect(form_->btn_CloseAd, &QPushButton::clicked, this, &QWidget::close);
+    connect(form_->btn_AdBanner, &QPushButton::clicked, this, &Advertisement::OnAdBanner_Clicked);
+    adFolder_ = PathCombine(GetTempFolderPath(), "data/ad");
+    languageFolder_ = PathCombine(adFolder_, Translation::Instance()->GetLanguageCode());
+    CreateFolders();
+    DownloadAdResource();
+    UpdateImageCache(adFolder_, languageFolder_);
+    // Only images that decode are shown, cached ones of an earlier run too.
+    for (const QString& path : ListImageFiles(languageFolder_))
+        if (Decodes(path)) images_ << path;
+    if (images_.isEmpty())
+        close();
+    else
+        timerId_ = startTimer(g_slideIntervalMs, Qt::CoarseTimer);
+}
+
+Advertisement::~Advertisement() {
+    if (timerId_) killTimer(timerId_);
+}
+
+QString Advertisement::ServiceHost() const {
+    return ServiceAccess::Setting(HostSettingKey());
+}
+
+void Advertisement::CreateFolders() {
+    const QString temp = GetTempFolderPath();
+    for (const QString& folder :
+         {PathCombine(temp, "data"), PathCombine(temp, "data/ad"), languageFolder_})
+        if (!QDir(folder).exists()) QDir().mkdir(folder);
+}
+
+bool Advertisement::Fetch(const QNetworkRequest& request,
+                          const std::function<void(const QByteArray&)>& onPiece) {
+    // The tool outlives a late signal of its reply; it goes with the event loop.
+    auto* tool = new WebRequestTool();
+    bool finished = false, timedOut = false, failed = false;
+    connect(tool, &WebRequestTool::signalResponseFinished, this, [&finished] { finished = true; });
+    connect(tool, &WebRequestTool::signalTimeOut, this, [&timedOut] {
+        qWarning() << "timeout";
+        timedOut = true;
+    });
+    connect(tool, &WebRequestTool::signalErrorOccurred, this, [&failed](const QString& text) {
+        qWarning().noquote() << "error : " + text;
+        failed = true;
+    });
+    connect(tool, &WebRequestTool::signalGetResponse, this, onPiece);
+    tool->Get(request, timeoutMs_);
+    // The watchdog ends the request after the time-out; the clock bounds the
+    // wait as well should that end not arrive.
+    QElapsedTimer clock;
+    clock.start();
+    while (!finished && !timedOut && !failed && clock.elapsed() < timeoutMs_ + 1000) {
+        QEventLoop slice;
+        QTimer::singleShot(100, &slice, &QEventLoop::quit);
+        connect(tool, &WebRequestTool::signalResponseFinished, &slice, &QEventLoop::quit);
+        connect(tool, &WebRequestTool::signalErrorOccurred, &slice, &QEventLoop::quit);
+        connect(tool, &WebRequestTool::signalTimeOut, &slice, &QEventLoop::quit);
+        slice.exec();
+    }
+    tool->disconnect(this);
+    tool->deleteLater();
+    return finished && !timedOut && !failed;
+}
+
+void Advertisement::DownloadAdResource() {
+    const QString host = ServiceHost();
+    const QString groupId = ServiceAccess::Setting(GroupIdSettingKey());
+    if (host.isEmpty() || groupId.isEmpty()) return;
+    const QUrl url = ServiceAccess::ServiceUrl(host, "/JovSupport/Support/ClientRegister/JSON");
+    if (url.isEmpty()) {
+        qWarning() << "The gallery service host is not a host name.";
+        return;
+    }
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("some/type"));
+    request.setRawHeader("groupid", groupId.toLatin1());
+    request.setRawHeader("sourcename", "Jovgallery");
+    QString key;
+    // Each piece is read on its own: the key comes from a reply in one piece.
+    Fetch(request, [&key](const QByteArray& piece) {
+        if (piece.size() > kMaxReplyBytes) return;
+        const QJsonDocument document = QJsonDocument::fromJson(piece);
+        const QJsonObject reply = document.object();
+        if (!document.isObject() || reply.isEmpty()) return;
+        if (reply.value("retCode").toInt(0) == 0 && reply.value("retMessage").isString())
+            key = reply.value("retMessage").toString();
+    });
+    // The key travels as a header: only printable ASCII is taken.
+    static const QRegularExpression printable("^[\\x20-\\x7e]+$");
+    if (key != QString() && printable.match(key).hasMatch()) GetImageURL(key);
+}
+
+bool Advertisement::ParseBannerList(const QByteArray& json, QList<QPair<QString, QString>>& links) {
+    const QJsonDocument document = QJsonDocument::fromJson(json);
+    if (!document.isObject() || document.object().isEmpty()) return false;
+    const QJsonArray list = document.object().value("bannerImageList").toArray();
+    for (const QJsonValue& element : list) {
+        if (element.isNull()) continue;
+        const QJsonObject banner = element.toArray().at(0).toObject();
+        const QPair<QString, QString> pair(banner.value("imageFile").toString(),
+                                           banner.value("imageLink").toString());
+        bool listed = false;
+        for (const auto& known : links) listed = listed || known.first == pair.first;
+        if (!listed && links.size() < kMaxBanners) links.append(pair);
+    }
+    return true;
+}
+
+void Advertisement::GetImageURL(const QString& key) {
+    QUrlQuery query;
+    query.addQueryItem("region", TargetRegion());
+    query.addQueryItem("targetlang", "eu_en");
+    query.addQueryItem("targetpage", "software");
+    query.addQueryItem("bannerType", "CycleBanner");
+    const QUrl url =
+        ServiceAccess::ServiceUrl(ServiceHost(), "/JovGallery/Gallery/BANNER/JSON", query);
+    if (url.isEmpty()) return;
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("some/type"));
+    request.setRawHeader("key", key.toLatin1());
+    QByteArray buffer;
+    Fetch(request, [this, &buffer](const QByteArray& piece) {
+        if (buffer.size() + piece.size() > kMaxReplyBytes) return;
+        buffer += piece;
+        // The whole reply so far; a buffer that does not parse yet waits for more.
+        ParseBannerList(buffer, links_);
+    });
+    DownloadAdImages(links_);
+}
+
+void Advertisement::DownloadAdImages(QList<QPair<QString, QString>> links) {
+    for (int index = 0; index < links.size(); ++index) {
+        const QUrl url = QUrl(links[index].first, QUrl::TolerantMode);
+        // Only JPEG banners are ever shown; others are not fetched.
+        if (!IsJpegName(url.fileName())) continue;
+        const QString target = PathCombine(adFolder_, CachedFileName(index));
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        // The bytes go to a temporary file beside the target, which becomes
+        // the banner only when the whole image arrived and decodes.
+        QSaveFile file(target);
+        if (!file.open(QIODevice::WriteOnly)) continue;
+        qint64 received = 0;
+        bool tooLarge = false;
+        const bool ended = Fetch(QNetworkRequest(url), [&](const QByteArray& piece) {
+            received += piece.size();
+            if (received > kMaxImageBytes) tooLarge = true;
+            if (!tooLarge) file.write(piece);
+        });
+        if (!ended || tooLarge) {
+            file.cancelWriting();
+            file.commit();
+            continue;
+        }
+        if (file.commit() && !Decodes(target)) QFile::remove(target);
+    }
+}
+
+QStringList Advertisement::ListImageFiles(const QString& folder) const {
+    QStringList files;
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList(ImagePatterns(), QDir::Files)) {
+        const QString path = PathCombine(folder, name);
+        if (QFile::exists(path)) files << path;
+    }
+    return files;
+}
+
+void Advertisement::RemoveImageFiles(const QString& folder) {
+    for (const QString& path : ListImageFiles(folder)) QFile::remove(path);
+}
+
+void Advertisement::UpdateImageCache(const QString& adFolder, const QString& languageFolder) {
+    const QStringList downloaded = ListImageFiles(adFolder);
+    if (downloaded.isEmpty()) return;
+    RemoveImageFiles(languageFolder);
+    for (const QString& path : downloaded)
+        QFile::rename(path, PathCombine(languageFolder, GetFileName(path)));
+    RemoveImageFiles(adFolder);
+}
+
+void Advertisement::AdSlideShow() {
+    if (images_.isEmpty() || position_ >= images_.size()) return;
+    form_->btn_AdBanner->setIcon(QIcon(images_[position_]));
+    shown_ = position_;
+    ++position_;
+    if (position_ == images_.size()) position_ = 0;
+}
+
+void Advertisement::timerEvent(QTimerEvent*) {
+    AdSlideShow();
+}
+
+void Advertisement::OnAdBanner_Clicked() {
+    // The link of the banner on show; cached banners of an earlier run have
+    // no link in this run's list.
+    if (shown_ < 0 || shown_ >= images_.size()) return;
+    const int index = IndexOfCachedName(GetFileName(images_[shown_]));
+    if (index < 0 || index >= links_.size()) return;
+    const QUrl link(links_[index].second, QUrl::TolerantMode);
+    if (link.scheme() != "https" && link.scheme() != "http") return;
+    QDesktopServices::openUrl(link);
+}
+
+bool Advertisement::eventFilter(QObject*, QEvent* event) {
+    if (event->type() == QEvent::Resize)
+        move(x(), static_cast<QResizeEvent*>(event)->size().height() - height());
+    return false;
+}

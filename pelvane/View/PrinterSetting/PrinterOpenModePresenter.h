@@ -1,0 +1,89 @@
+#pragma once
+// The logic of the open-mode profile editor: it answers the form's signals,
+// reads and writes the profiles of the process-wide OpenModeData store,
+// fills a new profile from the resin library's power-table row and deletes
+// profile files. Each slot chooses its family routine by the printer type:
+// 1 Zerin 1.0A, 2 Arvo150 vR, 5 Arvo120 vR, every other type the projector
+// routines.
+//
+// A printer type without a profile format of its own (anything but 1, 2, 4,
+// 5, 6 and 8) opens the form read-only: its profiles are shown, never
+// written under another model's code. A profile that cannot be written is
+// reported to the user and a new one is then not added to the list.
+//
+// Constructing a presenter sets the process-wide power-level shares for its
+// printer type. GUI thread only; the connections to the form are direct.
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+class PrinterOpenModeForm;
+
+class PrinterOpenModePresenter : public QObject {
+    Q_OBJECT
+
+  public:
+    /// The form is not owned. The power-table row is the resin library's row
+    /// for the chosen material, resin, layer height and quality.
+    PrinterOpenModePresenter(PrinterOpenModeForm* form, std::vector<int> powerTable,
+                             int printerType, double layerHeightMm, QStringList profileNames,
+                             QString currentProfile);
+    /// Arvo120 vR: also the tank type the saved profiles belong to.
+    PrinterOpenModePresenter(PrinterOpenModeForm* form, std::vector<int> powerTable,
+                             int printerType, double layerHeightMm, int tankType,
+                             QStringList profileNames, QString currentProfile);
+    ~PrinterOpenModePresenter() override;
+
+    void ShowForm();
+
+    /// Whether profiles of this printer type have a format of their own.
+    static bool HasOwnProfileFormat(int printerType);
+    /// The model code a projector profile is saved under.
+    static QString DlpModelCode(int printerType);
+    /// Whether a new profile name is refused: it equals, in any letter case,
+    /// an entry of the folder (any model's profile, ".", "..").
+    static bool IsNameTaken(const QString& folder, const QString& name);
+    /// The power-level shares (B, R, G) of a printer type.
+    static void SharesOf(int printerType, int& b, int& r, int& g);
+
+  signals:
+    void signalErrorOccurred(int code);
+
+  public slots:
+    void OnVisibilityChanged(bool visible);
+    void OnNewProfile(QString name, bool& success);
+    void OnSaveProfile(QString name);
+    void OnDeleteProfile(QString name);
+    void OnProfileChanged(QString name);
+    void OnReloadProfile(QString name);
+
+  private:
+    void LoadProfile(const QString& name);
+    /// False when the file could not be written.
+    bool SaveProfile(const QString& name);
+    /// Fills the form with the values of a new profile.
+    void ApplyNewProfileValues();
+
+    void LoadProfileZ10A(QString name);
+    bool SaveProfileZ10A(QString name);
+    void LoadProfileAV150(QString name);
+    bool SaveProfileAV150(QString name);
+    void LoadProfileZUF(QString name);
+    bool SaveProfileZUF(QString name);
+    void ApplyResinDefaultsZUF(const std::vector<int>& row);
+    void LoadProfileAV120(QString name);
+    bool SaveProfileAV120(QString name);
+    void ApplyResinDefaultsAV120(const std::vector<int>& row);
+    void ApplyResinDefaultsZ10A(const std::vector<int>& row);
+    void ApplyResinDefaultsAV150(const std::vector<int>& row);
+
+    PrinterOpenModeForm* form_;
+    std::vector<int> powerTable_;
+    int printerType_;
+    QString layerHeightText_;
+    QString currentProfile_;
+    int tankType_ = 2;
+    QStringList profileNames_;
+};
