@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QFrame>
 #include <QLabel>
 #include <QPointer>
@@ -23,6 +24,8 @@
 #include "TextFitTestSupport.h"
 #include "View/OnBoardingProcessPresenter.h"
 #include "View/PrinterSetting/OpenModeData.h"
+#include "View/PrinterSetting/PrinterOpenModeForm.h"
+#include "View/PrinterSetting/PrinterOpenModePresenter.h"
 #include "View/PrinterSetting/PrinterSettingPresenter.h"
 #include "WindowTestSupport.h"
 
@@ -453,4 +456,28 @@ TEST_F(PrintSettingsPanel, NextWithoutAPrinterCommitsNothing) {
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(control.GetResinData().resin, 17);
     EXPECT_EQ(control.GetResinData().layerHeight, 0.05);
+}
+
+TEST_F(PrintSettingsPanel, TheEditButtonOpensTheProfileEditor) {
+    JovResinSettingsWrapper::Instance().SetProfessional(true);
+    PrinterControlRefactoring control(static_cast<JovConnectWrapper*>(nullptr));
+    control.SetPrinter(VirtualPrinter(4));
+    PrinterSettingPresenter presenter(form, &control);
+    Load(4);
+    const int professional = MaterialOf("L_PROFESSIONAL");
+    ASSERT_GE(professional, 0);
+    Box("cb_Material")->setCurrentIndex(professional);
+    // Without a stored profile the editor asks for a new one's name first.
+    auto named = pelvane_test::WhenShown<QDialog>([](QDialog* dialog) { dialog->reject(); });
+    QTest::mouseClick(Find<QPushButton>("btn_EditProfile"), Qt::LeftButton);
+    QPointer<PrinterOpenModeForm> editor = parent.findChild<PrinterOpenModeForm*>();
+    ASSERT_FALSE(editor.isNull());
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_NE(qobject_cast<PrinterOpenModePresenter*>(presenter.OpenModePresenter()), nullptr);
+    SaveScreenshot(editor, "PrinterSettingForm_profileEditor");
+    editor->close();
+    Settle();
+    EXPECT_TRUE(editor.isNull());
+    EXPECT_TRUE(form->isVisible()) << "the panel comes back when the editor closes";
 }

@@ -17,6 +17,7 @@
 #include "Jovvxn/ResinData.h"
 #include "View/Fonts/CustomFont.h"
 #include "View/OnBoardingProcessPresenter.h"
+#include "View/PrinterSetting/PrinterOpenModeForm.h"
 #include "View/main_jov.h"
 #include "ui_PrinterSettingForm.h"
 
@@ -32,15 +33,26 @@ const char* const kThinScrollBar =
     "3px;\n}\nQScrollBar::sub-line:vertical\n{\nborder: none;\n}\nQScrollBar::add-line:vertical\n{"
     "\nborder: none;\n}\nQScrollBar::add-page, QScrollBar::sub-page\n{\nbackground: none;\n}\n";
 
+/// The profile editor form of the printer type.
+QWidget* MakeProfileEditor(int printerType, QWidget* parent,
+                           std::function<void(const QString&)> onEditFinished) {
+    auto* editor = new PrinterOpenModeForm(printerType, parent);
+    QObject::connect(editor, &PrinterOpenModeForm::signalEditFinished, editor,
+                     [onEditFinished = std::move(onEditFinished)](const QString& name) {
+                         onEditFinished(name);
+                     });
+    return editor;
+}
+
 PrinterSettingForm::ProfileEditorFormFactory& EditorFactory() {
-    static PrinterSettingForm::ProfileEditorFormFactory factory;
+    static PrinterSettingForm::ProfileEditorFormFactory factory = MakeProfileEditor;
     return factory;
 }
 
 }  // namespace
 
 void PrinterSettingForm::SetProfileEditorFormFactory(ProfileEditorFormFactory factory) {
-    EditorFactory() = std::move(factory);
+    EditorFactory() = factory ? std::move(factory) : MakeProfileEditor;
 }
 
 PrinterSettingForm::PrinterSettingForm(QWidget* parent)

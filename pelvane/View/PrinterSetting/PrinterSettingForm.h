@@ -40,7 +40,8 @@ class PrinterSettingForm : public QWidget {
     /// signalErrorOccurred for a code other than 0.
     void ReportError(int code);
 
-    /// The editor form maker used by the edit button; process-wide.
+    /// The editor form maker used by the edit button; process-wide. The
+    /// default (also for an empty factory) makes the profile editor form.
     static void SetProfileEditorFormFactory(ProfileEditorFormFactory factory);
 
   signals:

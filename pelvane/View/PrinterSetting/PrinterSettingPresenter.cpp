@@ -6,6 +6,8 @@
 #include "Setting/PrinterSetting.h"
 #include "View/OnBoardingProcessPresenter.h"
 #include "View/PrinterSetting/OpenModeData.h"
+#include "View/PrinterSetting/PrinterOpenModeForm.h"
+#include "View/PrinterSetting/PrinterOpenModePresenter.h"
 #include "View/PrinterSetting/PrinterSettingForm.h"
 
 namespace {
@@ -13,8 +15,24 @@ namespace {
 constexpr int kArvo120 = 5;
 constexpr int kAnyTank = 2;
 
+/// The profile editor's presenter over the editor form the panel made.
+ProfileEditorHandle MakeProfileEditorPresenter(const ProfileEditorRequest& request) {
+    auto* form = qobject_cast<PrinterOpenModeForm*>(request.form);
+    if (!form) return {};
+    PrinterOpenModePresenter* presenter =
+        request.printerType == kArvo120
+            ? new PrinterOpenModePresenter(form, request.powerRow, request.printerType,
+                                           request.layerHeightMm, request.tankType,
+                                           request.profileNames, request.profileName)
+            : new PrinterOpenModePresenter(form, request.powerRow, request.printerType,
+                                           request.layerHeightMm, request.profileNames,
+                                           request.profileName);
+    return {presenter, [presenter] { presenter->ShowForm(); }};
+}
+
 PrinterSettingPresenter::ProfileEditorPresenterFactory& PresenterFactory() {
-    static PrinterSettingPresenter::ProfileEditorPresenterFactory factory;
+    static PrinterSettingPresenter::ProfileEditorPresenterFactory factory =
+        MakeProfileEditorPresenter;
     return factory;
 }
 
@@ -22,7 +40,7 @@ PrinterSettingPresenter::ProfileEditorPresenterFactory& PresenterFactory() {
 
 void PrinterSettingPresenter::SetProfileEditorPresenterFactory(
     ProfileEditorPresenterFactory factory) {
-    PresenterFactory() = std::move(factory);
+    PresenterFactory() = factory ? std::move(factory) : MakeProfileEditorPresenter;
 }
 
 PrinterSettingPresenter::PrinterSettingPresenter(PrinterSettingForm* form,

@@ -60,7 +60,8 @@ class PrinterSettingPresenter : public QObject {
     OnBoardingProcessPresenter* Model() const { return model_; }
     QObject* OpenModePresenter() const { return openModePresenter_; }
 
-    /// The editor presenter maker; process-wide.
+    /// The editor presenter maker; process-wide. The default (also for an
+    /// empty factory) makes the profile editor's presenter.
     static void SetProfileEditorPresenterFactory(ProfileEditorPresenterFactory factory);
     /// The request the editor of this choice gets (power row, type, profile
     /// names filtered as the printer type needs).
