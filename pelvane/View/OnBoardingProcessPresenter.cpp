@@ -1,156 +1,308 @@
 #include "View/OnBoardingProcessPresenter.h"
 
-#include <algorithm>
+#include <QDebug>
+
+#include <array>
+#include <initializer_list>
 
 #include "Common/JovConfigWrapper.h"
 #include "Common/JovResinSettingsWrapper.h"
+#include "Common/PathHelper.h"
 #include "Common/Translation.h"
 #include "Controller/Printer/PrinterControlRefactoring.h"
+#include "Controller/Printer/PrinterSearching.h"
+#include "Controller/Scene/SceneSetting.h"
+#include "Controller/Support/SupportSetting.h"
+#include "Jovvxn/DcfStore.h"
+#include "Jovvxn/PowerTableController.h"
 #include "Setting/PrinterSetting.h"
 #include "Setting/SettingKeys.h"
 #include "View/PrinterSetting/OpenModeData.h"
 
 namespace {
 
-constexpr int kPrinterArvo120 = 5;
+constexpr int kZerin10A = 1;
+constexpr int kArvo150 = 2;
+constexpr int kArvo120 = 5;
 constexpr int kAnyTank = 2;
+constexpr int kSolidMaterialCode = 14;  // "F1"
 
-/// The index clamped into a list of count entries (-1 for an empty list).
-int Clamp(int index, int count) {
-    return index >= count ? count - 1 : index;
+/// The setting that holds the maker's resin information host.
+QString ResinInfoHostKey() {
+    return QStringLiteral("ResinInfoHost");
 }
+
+QString Tr(const char* key) {
+    return Translation::Instance()->GetText(QString::fromLatin1(key));
+}
+
+/// Material -> the only tank it may use on the Arvo120 vR.
+const std::array<std::pair<int, int>, 8> kMaterialTanks{{
+    {4, 0},   // L_BLUE
+    {6, 0},   // L_FLEX
+    {17, 1},  // L_BLACK
+    {20, 1},  // L_GREY_28
+    {21, 1},  // L_ORANGE
+    {22, 1},  // L_BROWN
+    {23, 1},  // L_ORANGE_K2
+    {24, 1},  // L_AQUA_GREEN
+}};
+
+const std::initializer_list<std::initializer_list<const char*>> kEquivalentResins = {
+    {"L_RIGID", "L_RIGID_ARVO"},
+    {"L_GREY", "L_GREY_ARVO"},
+    {"L_HIGH_TEMP", "L_HIGH_TEMP_BRISA", "L_HIGH_TEMP_ARVO"},
+    {"L_CASTABLE", "L_CASTABLE_BRISA"},
+    {"L_CASTABLE_F2", "L_CASTABLE_F2_BRISA"},
+};
+
+struct InfoRow {
+    const char* key;
+    const char* line;
+    const char* page;
+    const char* otherPage;  // for printer types other than 0 and 1; null: same page
+};
+
+const std::array<InfoRow, 13> kInfoRows{{
+    {"L_GREY", "zerin", "grey", nullptr},
+    {"L_CASTABLE", "zerin", "castable-resin", "tessa-2"},
+    {"L_CASTABLE_F2", "zerin", "tessa-1", nullptr},
+    {"L_FLEX", "zerin", "flexible-resin", nullptr},
+    {"L_RIGID", "zerin", "rigid", "tessa-3"},
+    {"L_TOUGH", "zerin", "tough", nullptr},
+    {"L_HIGH_TEMP", "zerin", "tessa-4", nullptr},
+    {"L_HIGH_TEMP_BRISA", "Veltro300", "veltro-a", nullptr},
+    {"L_HIGH_TEMP_ARVO", "Veltro300", "veltro-b", nullptr},
+    {"L_GREY_ARVO", "Veltro300", "veltro-c", nullptr},
+    {"L_CASTABLE_BRISA", "Veltro300", "veltro-d", nullptr},
+    {"L_CASTABLE_F2_BRISA", "Veltro300", "veltro-e", nullptr},
+    {"L_RIGID_ARVO", "Veltro300", "veltro-f", nullptr},
+}};
 
 }  // namespace
 
-OnBoardingProcessPresenter::OnBoardingProcessPresenter(PrinterControlRefactoring* printerControl)
-    : printerControl_(printerControl) {
-    for (int material : {17, 20, 21, 22, 23, 24}) materialTank_.insert(material, 1);
-    for (int material : {4, 6}) materialTank_.insert(material, 0);
+QString MaterialCodeText(int materialCode) {
+    return MaterialCodeToText(materialCode);
+}
+
+QStringList GetEquivalentResinNames(const QString& resinName) {
+    for (const auto& group : kEquivalentResins) {
+        QStringList names;
+        for (const char* key : group) names << Tr(key);
+        if (names.contains(resinName)) return names;
+    }
+    return {resinName};
+}
+
+int ClampIndex(int index, int count) {
+    return index >= count ? count - 1 : index;
+}
+
+ResinInfoPage ResinInfoPageOf(const QString& materialLabel, int printerType) {
+    for (const InfoRow& row : kInfoRows) {
+        if (Tr(row.key) != materialLabel) continue;
+        const bool other = row.otherPage && printerType != 0 && printerType != 1;
+        return {QString::fromLatin1(row.line),
+                QString::fromLatin1(other ? row.otherPage : row.page)};
+    }
+    return {QStringLiteral("zerin"), QStringLiteral("design-specs")};
+}
+
+QString ResinInfoRegionOf(int languageIndex) {
+    switch (languageIndex) {
+        case 4:
+            return QStringLiteral("zh_cn");
+        case 6:
+            return QStringLiteral("jp");
+        case 8:
+            return QStringLiteral("zh_tw");
+        default:
+            return QStringLiteral("en");
+    }
+}
+
+HeightLimit HeightLimitOf(int printerType, int material, const QString& layerHeightText,
+                          double sceneHeightMm) {
+    if (printerType == kZerin10A) {
+        if (layerHeightText == QLatin1String("0.025 mm")) return {50.0f, true};
+        if (layerHeightText == QLatin1String("0.05 mm")) return {100.0f, true};
+    }
+    if (printerType == kArvo150 && (material == 0 || material == 5 || material == 17) &&
+        layerHeightText == QLatin1String("0.025 mm"))
+        return {50.0f, true};
+    return {static_cast<float>(sceneHeightMm), false};
+}
+
+OnBoardingProcessPresenter::OnBoardingProcessPresenter(PrinterControlRefactoring* printerControl,
+                                                       DcfStore* dcfStore)
+    : printerControl_(printerControl), dcfStore_(dcfStore ? dcfStore : DcfStore::Instance()) {
+    GetDcfFolderPath();  // creates the folder
+    printerGroup_ = JovConfigWrapper::Instance().GetSupportedPrinterGroup();
+    for (const auto& [material, tank] : kMaterialTanks) materialTank_.insert(material, tank);
+    dcfStore_->Refresh();
 }
 
 OnBoardingProcessPresenter::~OnBoardingProcessPresenter() = default;
+
+// Printers
 
 int OnBoardingProcessPresenter::PrinterTypeOf() const {
     return printer_ >= 0 && printer_ < printers_.size() ? static_cast<int>(printers_[printer_].type)
                                                         : static_cast<int>(PRINTER_NONE);
 }
 
-bool OnBoardingProcessPresenter::IsProfessional() const {
-    return material_ >= 0 && material_ < materials_.size() &&
-           ResinKeyOf(materials_[material_]) == QLatin1String("L_PROFESSIONAL");
+int OnBoardingProcessPresenter::CurrentMaterial() const {
+    return material_ >= 0 && material_ < materials_.size() ? materials_[material_] : -1;
 }
 
-void OnBoardingProcessPresenter::LoadCurrentSetting(const SearchingResult& printer,
-                                                    const ResinData& data, const QString&) {
+int OnBoardingProcessPresenter::CurrentResinModel() const {
+    return resinModel_ >= 0 && resinModel_ < resinModels_.size() ? resinModels_[resinModel_] : -1;
+}
+
+void OnBoardingProcessPresenter::SearchPrinters() {
+    PrinterSearching searching;
+    printers_ = searching.Search(CONNECTOR_USB, printerGroup_);
+    if (printers_.isEmpty()) printers_ = searching.Search(CONNECTOR_VIRTUAL, printerGroup_);
+    printer_ = ClampIndex(printer_, GetPrinterCount());
+}
+
+void OnBoardingProcessPresenter::SetSinglePrinter(const SearchingResult& printer) {
     printers_ = {printer};
-    SelectPrinter(0);
-
-    SelectMaterial(data.resinIndex >= 0 && data.resinIndex < GetMaterialCount() ? data.resinIndex
-                                                                                : 0);
-    SelectResinModel(qMax(0, resinModels_.indexOf(data.materialCode)));
-    SelectLayerHeight(qMax(0, layerHeights_.indexOf(data.layerHeight)));
-    SelectQuality(qMax(0, qualities_.indexOf(data.quality)));
-    if (!profiles_.isEmpty()) {
-        int height = -1, tankCode = -1;
-        bool smooth = false;
-        SelectProfile(qMax(0, profiles_.indexOf(data.profilePath)), height, tankCode, smooth);
-    }
-    if (!tanks_.isEmpty()) SelectTank(qMax(0, tanks_.indexOf(data.tankType)));
+    printer_ = ClampIndex(printer_, GetPrinterCount());
 }
 
-void OnBoardingProcessPresenter::SelectPrinter(int position) {
+PrinterItem OnBoardingProcessPresenter::GetPrinterItem(int position) const {
+    if (position < 0 || position >= GetPrinterCount()) return {};
+    const int type = printers_[position].type;
+    return {JovConfigWrapper::Instance().toPrinterName(type),
+            PrinterSetting::GetPrinterThumbnail(type)};
+}
+
+int OnBoardingProcessPresenter::GetDefaultPrinterIndex() const {
+    JovConfigWrapper& config = JovConfigWrapper::Instance();
+    const QString model = config.getSettingsRegistry(DefaultModelKey(), QString());
+    const int wanted =
+        model.isEmpty() ? static_cast<int>(PRINTER_NONE) : config.toPrinterType(model);
+    for (int i = 0; i < GetPrinterCount(); ++i)
+        if (printers_[i].type == wanted) return i;
+    return 0;
+}
+
+PrinterItem OnBoardingProcessPresenter::SelectPrinter(int position, bool connect) {
+    if (position < 0 || position >= GetPrinterCount()) return {};
     printer_ = position;
     const int type = PrinterTypeOf();
     JovResinSettingsWrapper& resins = JovResinSettingsWrapper::Instance();
     resins.Set_printertype(type);
+    OpenModeData::Instance() = OpenModeData(type);
+    const PrinterItem item = GetPrinterItem(position);
+
     QList<int> materials;
     resins.GetResinMaterialTypes(materials);
-    bool withoutProfessional = type == kPrinterArvo120;
-    if (!withoutProfessional && (type == 1 || type == 2 || type == 6 || type == 8)) {
-        const SearchingResult& printer = printers_[printer_];
-        withoutProfessional = printer.connection == CONNECTOR_VIRTUAL || !printerControl_ ||
-                              !printerControl_->IsOpenModeSupported();
-    }
-    if (withoutProfessional) {
-        materials.erase(std::remove_if(materials.begin(), materials.end(),
-                                       [](int material) {
-                                           return ResinKeyOf(material) ==
-                                                  QLatin1String("L_PROFESSIONAL");
-                                       }),
-                        materials.end());
-    }
     materials_ = materials;
-    material_ = resinModel_ = layerHeight_ = quality_ = tank_ = profile_ = -1;
-    resinModels_.clear();
-    layerHeights_.clear();
-    qualities_.clear();
-    tanks_.clear();
-    profiles_.clear();
+    material_ = ClampIndex(material_, static_cast<int>(materials_.size()));
+    materialLabels_ = resins.GetResinNames(materials_);
+    SelectMaterial(qMin(GetLastMaterialIndex(type), GetMaterialCount() - 1));
+    SelectResinModel(0);
+    SelectLayerHeight(0);
+    SelectQuality(0);
+
+    if (connect && printerControl_) printerControl_->ConnectToPrinter(printers_[position], true);
+
+    // Open mode needs a real printer that supports it; the Arvo120 vR has
+    // none. The owner's next SelectMaterial rebuilds the lower lists.
+    bool withdraw = type == kArvo120;
+    if (!withdraw && (type == 1 || type == 2 || type == 6 || type == 8))
+        withdraw =
+            IsVirtualPrinter() || !printerControl_ || !printerControl_->IsOpenModeSupported();
+    const int professional = materials_.indexOf(kProfessionalResin);
+    if (withdraw && professional >= 0) {
+        materials_.removeAt(professional);
+        if (professional < materialLabels_.size()) materialLabels_.removeAt(professional);
+        material_ = ClampIndex(material_, GetMaterialCount());
+    }
+    return item;
 }
+
+SearchingResult OnBoardingProcessPresenter::GetSelectedPrinter() const {
+    return printer_ >= 0 && printer_ < printers_.size() ? printers_[printer_] : SearchingResult();
+}
+
+bool OnBoardingProcessPresenter::IsVirtualPrinter() const {
+    return GetSelectedPrinter().connection == CONNECTOR_VIRTUAL;
+}
+
+// Choices below the printer
 
 QString OnBoardingProcessPresenter::SelectMaterial(int position) {
     if (position < 0 || position >= GetMaterialCount()) return QString();
     material_ = position;
     QList<int> codes;
-    JovResinSettingsWrapper::Instance().GetResinTypes(materials_[material_], codes);
+    if (position < materials_.size())
+        JovResinSettingsWrapper::Instance().GetResinTypes(materials_[position], codes);
     resinModels_ = codes;
-    resinModel_ = Clamp(resinModel_, GetResinModelCount());
+    resinModel_ = ClampIndex(resinModel_, GetResinModelCount());
     RebuildProfiles();
-    profile_ = Clamp(profile_, GetProfileCount());
     RebuildTanks();
-    tank_ = Clamp(tank_, GetTankCount());
     return GetMaterialName(position);
 }
 
 void OnBoardingProcessPresenter::RebuildProfiles() {
-    profiles_.clear();
-    if (!IsProfessional()) return;
-    QStringList names;
-    OpenModeData::Instance().GetFileList(names, PrinterTypeOf(), QString(), kAnyTank);
-    profiles_ << QString() << names;
+    QStringList profiles;
+    if (CurrentMaterial() == kProfessionalResin) {
+        OpenModeData::Instance().GetFileList(profiles, PrinterTypeOf(), QString(), kAnyTank);
+        profiles.insert(0, QString());
+    }
+    profiles_ = profiles;
+    profile_ = ClampIndex(profile_, GetProfileCount());
 }
 
 void OnBoardingProcessPresenter::RebuildTanks() {
-    tanks_.clear();
-    if (PrinterTypeOf() != kPrinterArvo120) return;
-    const int material = materials_[material_];
-    if (materialTank_.contains(material))
-        tanks_ << materialTank_.value(material);
-    else
-        tanks_ << 0 << 1;
+    QList<int> tanks;
+    if (PrinterTypeOf() == kArvo120) {
+        const int material = CurrentMaterial();
+        if (materialTank_.contains(material))
+            tanks << materialTank_.value(material);
+        else
+            tanks << 0 << 1;
+    }
+    tanks_ = tanks;
+    tank_ = ClampIndex(tank_, GetTankCount());
 }
 
 void OnBoardingProcessPresenter::ReloadProfiles() {
     RebuildProfiles();
-    profile_ = Clamp(profile_, GetProfileCount());
 }
 
 QString OnBoardingProcessPresenter::SelectResinModel(int position) {
-    if (position < 0 || position >= GetResinModelCount()) return QString();
+    if (position < 0 || position >= GetResinModelCount() || CurrentMaterial() < 0) return QString();
     resinModel_ = position;
     QList<double> heights;
-    JovResinSettingsWrapper::Instance().GetLayerHeightsAll(materials_[material_],
-                                                           resinModels_[resinModel_], heights);
+    JovResinSettingsWrapper::Instance().GetLayerHeightsAll(CurrentMaterial(),
+                                                           resinModels_[position], heights);
     layerHeights_ = heights;
-    layerHeight_ = Clamp(layerHeight_, GetLayerHeightCount());
+    layerHeight_ = ClampIndex(layerHeight_, GetLayerHeightCount());
     return GetResinModelText(position);
 }
 
 QString OnBoardingProcessPresenter::SelectLayerHeight(int position) {
-    if (position < 0 || position >= GetLayerHeightCount()) return QString();
+    if (position < 0 || position >= GetLayerHeightCount() || CurrentResinModel() < 0)
+        return QString();
     layerHeight_ = position;
     QList<int> qualities;
-    JovResinSettingsWrapper::Instance().GetPrintQuality(
-        materials_[material_], resinModels_[resinModel_], layerHeights_[layerHeight_], qualities);
+    JovResinSettingsWrapper::Instance().GetPrintQuality(CurrentMaterial(), CurrentResinModel(),
+                                                        layerHeights_[position], qualities);
     qualities_ = qualities;
-    quality_ = Clamp(quality_, GetQualityCount());
+    quality_ = ClampIndex(quality_, GetQualityCount());
     return GetLayerHeightText(position);
 }
 
 QString OnBoardingProcessPresenter::SelectQuality(int position) {
     if (position < 0 || position >= GetQualityCount()) return QString();
-    quality_ = PrinterTypeOf() == 2 && IsProfessional() ? qMin(1, GetQualityCount() - 1) : position;
-    return GetQualityText(quality_);
+    quality_ = PrinterTypeOf() == kArvo150 && CurrentMaterial() == kProfessionalResin
+                   ? qMin(1, GetQualityCount() - 1)
+                   : position;
+    return GetQualityText(position);
 }
 
 QString OnBoardingProcessPresenter::SelectTank(int position) {
@@ -173,30 +325,19 @@ QString OnBoardingProcessPresenter::SelectProfile(int position, int& layerHeight
     }
     bool ok = false;
     const int code = tank.toInt(&ok);
-    tankCode = ok ? code : -1;
+    tankCode = !tank.isEmpty() && ok ? code : -1;
     smooth = smoothMode == QLatin1String("1");
     profile_ = position;
     return profiles_[position];
 }
 
-bool OnBoardingProcessPresenter::IsSmoothModeAvailable() const {
-    return PrinterTypeOf() == kPrinterArvo120 && profile_ <= 0;
-}
-
-bool OnBoardingProcessPresenter::IsSolidModeAvailable() const {
-    return PrinterTypeOf() == 1 && resinModel_ >= 0 && resinModels_[resinModel_] == 14;
-}
-
 QString OnBoardingProcessPresenter::GetMaterialName(int position) const {
-    if (position < 0 || position >= GetMaterialCount()) return QString();
-    const QStringList names =
-        JovResinSettingsWrapper::Instance().GetResinNames({materials_[position]});
-    return names.value(0);
+    return materialLabels_.value(position);
 }
 
 QString OnBoardingProcessPresenter::GetResinModelText(int position) const {
     return position >= 0 && position < GetResinModelCount()
-               ? MaterialCodeToText(resinModels_[position])
+               ? MaterialCodeText(resinModels_[position])
                : QString();
 }
 
@@ -207,16 +348,16 @@ QString OnBoardingProcessPresenter::GetLayerHeightText(int position) const {
 }
 
 QString OnBoardingProcessPresenter::GetQualityText(int position) const {
-    if (position < 0 || position >= GetQualityCount() || material_ < 0) return QString();
+    if (position < 0 || position >= GetQualityCount()) return QString();
     return JovResinSettingsWrapper::Instance().GetQualityText(qualities_[position], PrinterTypeOf(),
-                                                              materials_[material_]);
+                                                              CurrentMaterial());
 }
 
 QString OnBoardingProcessPresenter::GetTankText(int position) const {
     if (position < 0 || position >= GetTankCount()) return QString();
     switch (tanks_[position]) {
         case 0:
-            return Translation::Instance()->GetText("L_ZQFTM");
+            return Tr("L_ZQFTM");
         case 1:
             return QStringLiteral("TF");
         default:
@@ -228,33 +369,166 @@ QString OnBoardingProcessPresenter::GetProfileName(int position) const {
     return profiles_.value(position);
 }
 
+int OnBoardingProcessPresenter::GetInitialMaterialIndex() const {
+    if (!IsVirtualPrinter()) return GetCartridgeMaterialIndex();
+    return qMin(GetLastMaterialIndex(PrinterTypeOf()), GetMaterialCount() - 1);
+}
+
+int OnBoardingProcessPresenter::GetCartridgeMaterialIndex() const {
+    if (IsVirtualPrinter() || !printerControl_) return 0;
+    const QString name =
+        JovResinSettingsWrapper::Instance().GetResinText(printerControl_->GetResinInfo().resinId);
+    if (name.isEmpty()) return 0;
+    for (const QString& equivalent : GetEquivalentResinNames(name)) {
+        const int position = materialLabels_.indexOf(equivalent);
+        if (position >= 0) return position;
+    }
+    return 0;
+}
+
+int OnBoardingProcessPresenter::GetLastMaterialIndex(int printerType) const {
+    const QString key = GetLastResinSelectedIndex(printerType);
+    if (key.isEmpty()) return 0;
+    return JovConfigWrapper::Instance().getSettingsRegistry(key, QStringLiteral("0")).toInt();
+}
+
+// Applying and loading
+
 ResinData OnBoardingProcessPresenter::GetResinData() const {
     ResinData data;
-    data.resin = material_ >= 0 ? materials_[material_] : data.resin;
+    if (CurrentMaterial() >= 0) data.resin = CurrentMaterial();
     data.resinIndex = material_;
-    data.materialCode = resinModel_ >= 0 ? resinModels_[resinModel_] : data.materialCode;
+    if (CurrentResinModel() >= 0) data.materialCode = CurrentResinModel();
     data.materialCodeIndex = resinModel_;
     data.rowLevel = 0;
-    data.layerHeight = layerHeight_ >= 0 ? layerHeights_[layerHeight_] : data.layerHeight;
+    if (layerHeight_ >= 0 && layerHeight_ < layerHeights_.size())
+        data.layerHeight = layerHeights_[layerHeight_];
     data.layerHeightIndex = layerHeight_;
-    data.quality = quality_ >= 0 ? qualities_[quality_] : data.quality;
+    if (quality_ >= 0 && quality_ < qualities_.size()) data.quality = qualities_[quality_];
     data.qualityIndex = quality_;
     data.reserved = 3;
-    data.profilePath = profile_ > 0 ? profiles_[profile_] : QString();
-    data.tankType = tank_ >= 0 ? tanks_[tank_] : kAnyTank;
+    data.profilePath = profiles_.value(profile_);
+    data.tankType = tank_ >= 0 && tank_ < tanks_.size() ? tanks_[tank_] : kAnyTank;
     return data;
 }
 
-SearchingResult OnBoardingProcessPresenter::GetSelectedPrinter() const {
-    return printer_ >= 0 && printer_ < printers_.size() ? printers_[printer_] : SearchingResult();
+void OnBoardingProcessPresenter::UpdateHeightLimit() {
+    const QString heightText = SelectLayerHeight(layerHeight_);
+    const HeightLimit limit = HeightLimitOf(PrinterTypeOf(), CurrentMaterial(), heightText,
+                                            SceneSetting::Instance()->PlatformHeight());
+    heightLimit_ = limit.limitMm;
+    heightLimited_ = limit.limited;
 }
 
 void OnBoardingProcessPresenter::ApplySetting() {
+    UpdateHeightLimit();
+    SupportSetting& support = SupportSetting::Instance();
+    const bool flex = PrinterTypeOf() == kArvo150 && CurrentMaterial() == 6;
+    support.SetAutoDensity(flex ? 2 : 1);
+    support.SetContactDiameter(flex ? 1.0 : 0.8);
     if (printerControl_) printerControl_->SetResinData(GetResinData());
     PrinterSetting& settings = PrinterSetting::Instance();
     settings.SetSolidMode(IsSolidModeAvailable());
+    settings.SetSmoothMode(GetSmoothModeDefault());
+    settings.SetDcfFileName(dcfStore_->CurrentFileName());
+    SaveDefaults();
+}
+
+void OnBoardingProcessPresenter::SaveDefaults() {
     const int type = PrinterTypeOf();
-    settings.SetSmoothMode(type != 1 && type != 2);
+    if (type == PRINTER_NONE) return;
     JovConfigWrapper& config = JovConfigWrapper::Instance();
     config.setSettingsRegistry(DefaultModelKey(), config.toPrinterName(type));
+    // Only the types with a last-material setting keep one.
+    const QString key = GetLastResinSelectedIndex(type);
+    if (!key.isEmpty()) config.setSettingsRegistry(key, QString::number(material_));
+    if (type == kArvo120) dcfStore_->SaveCurrent();
+}
+
+void OnBoardingProcessPresenter::LoadCurrentSetting(const SearchingResult& printer,
+                                                    const ResinData& data, const QString&) {
+    printers_ = {printer};
+    SelectPrinter(0, false);
+    // A choice no longer offered falls back to the first entry.
+    SelectMaterial(data.resinIndex >= 0 && data.resinIndex < GetMaterialCount() ? data.resinIndex
+                                                                                : 0);
+    SelectResinModel(qMax(0, resinModels_.indexOf(data.materialCode)));
+    SelectLayerHeight(qMax(0, layerHeights_.indexOf(data.layerHeight)));
+    SelectQuality(qMax(0, qualities_.indexOf(data.quality)));
+    const int profile = qMax(0, profiles_.indexOf(data.profilePath));
+    if (profile < GetProfileCount()) profile_ = profile;
+    const int tank = qMax(0, tanks_.indexOf(data.tankType));
+    if (tank < GetTankCount()) tank_ = tank;
+}
+
+bool OnBoardingProcessPresenter::GetSmoothModeDefault() const {
+    const int type = PrinterTypeOf();
+    if (type == kZerin10A || type == kArvo150 || type == PRINTER_NONE) return false;
+    const ResinData data = GetResinData();
+    if (type == kArvo120) {
+        PowerTableController table(type, nullptr);
+        if (!table.LoadTable(data)) {
+            qWarning() << "LoadTable failure";
+            return false;
+        }
+        return table.GetSmoothMode();
+    }
+    if (data.quality == QUALITY_FINE) return true;
+    PowerTableController table(type, nullptr);
+    if (!table.LoadTable(data) || data.quality != QUALITY_STANDARD) return true;
+    const int value = table.GetTableValue1();
+    if (value == 9) return false;
+    if (value == 22 && data.layerHeight == 0.1) return false;
+    return true;
+}
+
+bool OnBoardingProcessPresenter::IsSmoothModeAvailable() const {
+    return PrinterTypeOf() == kArvo120 && profile_ <= 0;
+}
+
+bool OnBoardingProcessPresenter::IsSolidModeAvailable() const {
+    return PrinterTypeOf() == kZerin10A && CurrentResinModel() == kSolidMaterialCode;
+}
+
+QString OnBoardingProcessPresenter::GetResinInfoUrl() const {
+    if (material_ < 0) return QString();
+    const QString host =
+        JovConfigWrapper::Instance().getSettingsRegistry(ResinInfoHostKey(), QString());
+    if (host.isEmpty()) return QString();
+    const ResinInfoPage page = ResinInfoPageOf(GetMaterialName(material_), PrinterTypeOf());
+    return QStringLiteral("http://%1/%2/%3/%4")
+        .arg(host, page.line, ResinInfoRegionOf(Translation::Instance()->GetLanguageIndex()),
+             page.page);
+}
+
+// Calibration files
+
+int OnBoardingProcessPresenter::GetCurrentDcfIndex() const {
+    return dcfStore_->CurrentIndex();
+}
+
+int OnBoardingProcessPresenter::GetDcfCount() const {
+    return dcfStore_->Count();
+}
+
+QString OnBoardingProcessPresenter::GetDcfName(int position) const {
+    return dcfStore_->NameAt(position);
+}
+
+int OnBoardingProcessPresenter::GetStoredDcfIndex() const {
+    return qMax(0, dcfStore_->StoredIndex());
+}
+
+QString OnBoardingProcessPresenter::SelectDcfFile(int position) {
+    if (position < 0 || position >= dcfStore_->Count()) return QString();
+    dcfStore_->SetCurrentIndex(position);
+    return dcfStore_->CurrentName();
+}
+
+bool OnBoardingProcessPresenter::ImportDcfFile(const QString& path) {
+    return dcfStore_->Import(path);
+}
+
+void OnBoardingProcessPresenter::DeleteDcfFile(const QString& baseName) {
+    dcfStore_->Delete(baseName);
 }

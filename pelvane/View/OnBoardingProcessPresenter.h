@@ -1,8 +1,12 @@
 #pragma once
 // The print settings model shared by the onboarding wizard and the print
-// settings dialog: a printer and six lists (materials, resin models, layer
-// heights, qualities, tanks, open-mode profiles) with one current index each,
-// where every choice rebuilds the lists that depend on it.
+// settings dialog: a list of printers and six lists (materials, resin
+// models, layer heights, qualities, tanks, open-mode profiles) with one
+// current index each. Selecting a printer cascades by itself; below it the
+// owner drives the cascade from the changed choice downwards (material,
+// resin model, layer height, quality). After every select each index is -1
+// or inside its list. GUI thread only.
+#include <QIcon>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -11,41 +15,90 @@
 #include "Controller/Printer/SearchingResult.h"
 #include "Jovvxn/ResinData.h"
 
+class DcfStore;
 class PrinterControlRefactoring;
+
+/// Display name and thumbnail of a printer model; empty name and null icon
+/// for no printer.
+struct PrinterItem {
+    QString name;
+    QIcon icon;
+};
+
+/// The code text of a material code number ("A1" .. "TEMPA2"); empty for
+/// any other number.
+QString MaterialCodeText(int materialCode);
+
+/// The first group of equivalent resin names (compared as their current
+/// translations) that holds the translated name; the name alone when none.
+QStringList GetEquivalentResinNames(const QString& resinName);
+
+/// The index clamped into a list of count entries: an index beyond the end
+/// moves to the last entry, an empty list gives -1, -1 stays -1.
+int ClampIndex(int index, int count);
+
+/// The page of the maker's resin information site for a material label:
+/// {line word, page}. Labels are compared with the current translations.
+struct ResinInfoPage {
+    QString line;
+    QString page;
+};
+ResinInfoPage ResinInfoPageOf(const QString& materialLabel, int printerType);
+/// Region word of the information site for a language index.
+QString ResinInfoRegionOf(int languageIndex);
+
+/// Build-height limit of a choice: {limit mm, limited}. sceneHeightMm is
+/// the answer when the choice does not limit the height.
+struct HeightLimit {
+    float limitMm = 0.0f;
+    bool limited = false;
+};
+HeightLimit HeightLimitOf(int printerType, int material, const QString& layerHeightText,
+                          double sceneHeightMm);
 
 class OnBoardingProcessPresenter {
   public:
-    explicit OnBoardingProcessPresenter(PrinterControlRefactoring* printerControl);
+    /// printerControl may be null (no connection, no cartridge); dcfStore
+    /// null means the program's store.
+    explicit OnBoardingProcessPresenter(PrinterControlRefactoring* printerControl,
+                                        DcfStore* dcfStore = nullptr);
     ~OnBoardingProcessPresenter();
     OnBoardingProcessPresenter(const OnBoardingProcessPresenter&) = delete;
     OnBoardingProcessPresenter& operator=(const OnBoardingProcessPresenter&) = delete;
 
-    /// Makes printer the only printer and selects the choices of data; a
-    /// choice that is not offered counts as the first entry.
-    void LoadCurrentSetting(const SearchingResult& printer, const ResinData& data,
-                            const QString& unused = QString());
-    /// Hands the current choice to the printer control and the settings.
-    void ApplySetting();
-    ResinData GetResinData() const;
-    SearchingResult GetSelectedPrinter() const;
+    // Printers
 
-    /// Each returns the chosen entry's text, or an empty text (and changes
-    /// nothing) for a position outside its list.
+    /// USB printers of the printer group; the group's virtual printers when
+    /// none is attached. The network is not searched.
+    void SearchPrinters();
+    void SetSinglePrinter(const SearchingResult& printer);
+    int GetPrinterCount() const { return static_cast<int>(printers_.size()); }
+    PrinterItem GetPrinterItem(int position) const;
+    /// First printer of the stored "DefaultModel" type; 0 when none.
+    int GetDefaultPrinterIndex() const;
+    /// Selects the printer and its whole cascade; connects to it when
+    /// connect is set. An empty item and no change for a position outside
+    /// the list.
+    PrinterItem SelectPrinter(int position, bool connect);
+    SearchingResult GetSelectedPrinter() const;
+    bool IsVirtualPrinter() const;
+
+    // Choices below the printer. Each select returns the chosen entry's
+    // text, or an empty text (and changes nothing) outside its list.
+
     QString SelectMaterial(int position);
     QString SelectResinModel(int position);
     QString SelectLayerHeight(int position);
     QString SelectQuality(int position);
     QString SelectTank(int position);
     /// Also gives the profile's layer-height position (-1 for none), tank
-    /// code (-1 for none) and smooth flag.
+    /// code (-1 for none) and smooth flag; those are left as they were, and
+    /// so is the profile index, for a position outside the list.
     QString SelectProfile(int position, int& layerHeightPosition, int& tankCode, bool& smooth);
     /// Rebuilds the profile list and keeps the profile index where it can.
     void ReloadProfiles();
 
-    bool IsSmoothModeAvailable() const;
-    bool IsSolidModeAvailable() const;
-
-    int GetMaterialCount() const { return static_cast<int>(materials_.size()); }
+    int GetMaterialCount() const { return static_cast<int>(materialLabels_.size()); }
     int GetResinModelCount() const { return static_cast<int>(resinModels_.size()); }
     int GetLayerHeightCount() const { return static_cast<int>(layerHeights_.size()); }
     int GetQualityCount() const { return static_cast<int>(qualities_.size()); }
@@ -66,22 +119,62 @@ class OnBoardingProcessPresenter {
     int GetTankIndex() const { return tank_; }
     int GetProfileIndex() const { return profile_; }
 
+    /// The cartridge's material for a real printer, else the last material
+    /// used with the printer type.
+    int GetInitialMaterialIndex() const;
+    /// Position of the loaded cartridge's material label; 0 when none
+    /// matches or the printer is virtual.
+    int GetCartridgeMaterialIndex() const;
+    /// The stored last material position of the type; 0 when none is
+    /// stored or the type has no such setting.
+    int GetLastMaterialIndex(int printerType) const;
+
+    // Applying and loading
+
+    ResinData GetResinData() const;
+    /// Commits the choice: height limit, support defaults, the printer
+    /// control's print settings, the mode flags and calibration file of the
+    /// printer setting, and the stored defaults.
+    void ApplySetting();
+    /// Makes printer the only printer and selects the choices of data; a
+    /// choice that is no longer offered falls back to the first entry.
+    void LoadCurrentSetting(const SearchingResult& printer, const ResinData& data,
+                            const QString& unused = QString());
+    /// Stores "DefaultModel", the type's last material and (type 5) the
+    /// calibration file.
+    void SaveDefaults();
+    void UpdateHeightLimit();
+    float GetHeightLimit() const { return heightLimit_; }
+    bool IsHeightLimited() const { return heightLimited_; }
+
+    bool GetSmoothModeDefault() const;
+    bool IsSmoothModeAvailable() const;
+    bool IsSolidModeAvailable() const;
+    /// The resin information page of the current material; empty while no
+    /// material is chosen or no information host is set.
+    QString GetResinInfoUrl() const;
+
+    // Calibration files
+
+    int GetCurrentDcfIndex() const;
+    int GetDcfCount() const;
+    QString GetDcfName(int position) const;
+    /// The stored file's position; 0 when it is not listed.
+    int GetStoredDcfIndex() const;
+    QString SelectDcfFile(int position);
+    bool ImportDcfFile(const QString& path);
+    void DeleteDcfFile(const QString& baseName);
+
   private:
     int PrinterTypeOf() const;
-    bool IsProfessional() const;
-    void SelectPrinter(int position);
+    int CurrentMaterial() const;
+    int CurrentResinModel() const;
     void RebuildProfiles();
     void RebuildTanks();
 
     PrinterControlRefactoring* printerControl_;
-    QMap<int, int> materialTank_;  // material -> its single tank
-    QList<SearchingResult> printers_;
-    QList<int> materials_;
-    QList<int> resinModels_;
-    QList<double> layerHeights_;
-    QList<int> qualities_;
-    QList<int> tanks_;
-    QStringList profiles_;
+    DcfStore* dcfStore_;
+    int printerGroup_ = 0;
     int printer_ = -1;
     int material_ = -1;
     int resinModel_ = -1;
@@ -89,4 +182,15 @@ class OnBoardingProcessPresenter {
     int quality_ = -1;
     int tank_ = -1;
     int profile_ = -1;
+    QList<SearchingResult> printers_;
+    QList<int> materials_;
+    QStringList materialLabels_;
+    QList<int> resinModels_;
+    QList<double> layerHeights_;
+    QList<int> qualities_;
+    QList<int> tanks_;
+    QStringList profiles_;
+    QMap<int, int> materialTank_;  // material -> its single tank (Arvo120 vR)
+    bool heightLimited_ = false;
+    float heightLimit_ = 0.0f;
 };

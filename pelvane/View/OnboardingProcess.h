@@ -1,26 +1,95 @@
 #pragma once
-// The onboarding wizard that opens over the dimmed main window at every start
-// and after a printer-type change: it starts from the given printer.
+// The onboarding wizard laid over the dimmed main window at start and after
+// a change of printer model. Its main page picks the printer and the print
+// settings; for the Arvo120 vR a second page imports and picks calibration
+// files beside a two-picture guide that turns every five seconds. Every list
+// and rule belongs to the settings model, built anew at each first show.
 #include <QWidget>
+
+#include <functional>
+#include <memory>
 
 #include "Controller/Printer/SearchingResult.h"
 
-class QLabel;
+class DCFStatusTimer;
+class DcfStore;
+class OnBoardingProcessPresenter;
+class QComboBox;
+class Translation;
+
+namespace Ui {
+class OnboardingProcess;
+}
 
 class OnboardingProcess : public QWidget {
     Q_OBJECT
 
   public:
+    /// parent: the main window, whose 3D view holds the printer control the
+    /// model uses (any other parent works without a printer control).
     explicit OnboardingProcess(QWidget* parent = nullptr);
+    ~OnboardingProcess() override;
 
+    /// The printer to start from; type 12 searches the printers.
     void SetPrinter(const SearchingResult& printer);
-    SearchingResult Printer() const { return printer_; }
+    SearchingResult Printer() const { return startPrinter_; }
+    /// The model of the current showing; null before the first show.
+    OnBoardingProcessPresenter* Model() const { return model_.get(); }
+    int HelpPage() const { return helpPage_; }
+    /// Picks the calibration file to import; empty when cancelled. The
+    /// default runs a file dialog.
+    using FileChooser = std::function<QString(QWidget* parent)>;
+    void SetFileChooser(FileChooser chooser) { chooser_ = std::move(chooser); }
+    /// The calibration-file store the next model uses (not owned); null is
+    /// the program's store.
+    void SetDcfStore(DcfStore* store) { dcfStore_ = store; }
 
-  protected:
-    /// Centres the wizard on the main window.
+  public slots:
+    void CloseOnboarding();
+    void BtnStart_Click();
+    void BtnDcfPage_Click();
+    void BtnImport_Clicked();
+    void BtnRemove_Clicked();
+    void BtnBack_Clicked();
+    void BtnPageBack_Clicked();
+    void BtnPageNext_Clicked();
+    void BtnPage1_Clicked();
+    void BtnPage2_Clicked();
+    void OnPageChanged();
+    void UpdateLanguage();
+    void CbSelectPrinter_CurrentIndexChanged(int index);
+    void CbMaterial_CurrentIndexChanged(int index);
+    void CbResinModel_CurrentIndexChanged(int index);
+    void CbLayerHeight_CurrentIndexChanged(int index);
+    void CbQuality_CurrentIndexChanged(int index);
+    void CbTank_CurrentIndexChanged(int index);
+    void CbProfile_CurrentIndexChanged(int index);
+    void CbDcfFile_CurrentIndexChanged(int index);
+    void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
-    QLabel* printerLabel_;
-    SearchingResult printer_;
+    using TextOf = QString (OnBoardingProcessPresenter::*)(int) const;
+    void Refill(QComboBox* box, int count, TextOf text);
+    void RefillDcf(QComboBox* box);
+    void ShowPage(bool dcfPage);
+    void ShowHelpPage(int page);
+    /// Commits the choice to the model, the 3D view's height limit, and
+    /// closes.
+    void ApplyAndClose();
+    int SelectedPrinterType() const;
+
+    std::unique_ptr<OnBoardingProcessPresenter> model_;
+    SearchingResult startPrinter_;
+    bool firstShow_ = true;
+    Translation* translation_;
+    std::unique_ptr<Ui::OnboardingProcess> ui_;
+    std::unique_ptr<DCFStatusTimer> pageTimer_;
+    int helpPage_ = 0;
+    bool skipNextTick_ = false;
+    DcfStore* dcfStore_ = nullptr;
+    FileChooser chooser_;
 };

@@ -421,3 +421,59 @@ png(R + 'btn-add-value.png', 18, 10, spin_arrow(blue, True))
 png(R + 'btn-decrease-value.png', 18, 10, spin_arrow(blue, False))
 png(R + 'btn-add-value-disable.png', 18, 10, spin_arrow(grey, True))
 png(R + 'btn-decrease-value-disable.png', 18, 10, spin_arrow(grey, False))
+# The print settings panel and the onboarding wizard: section arrows,
+# the disabled toggle, the profile edit button, the calibration-file page's buttons,
+# guide pictures and page dots.
+def arrow(c, up):
+    def f(x, y, w, h):
+        cx, cy = (w - 1) / 2, (h - 1) / 2
+        yy = (y - cy) if up else (cy - y)
+        return c if abs(x - cx) <= (yy + h * 0.3) * 1.3 and abs(yy) <= h * 0.3 else (0, 0, 0, 0)
+    return f
+def toggle_switch(track, knob_right, knob=(255, 255, 255, 255)):
+    def f(x, y, w, h):
+        r = h / 2 - 0.5
+        cx = min(max(x, r), w - 1 - r)
+        if math.hypot(x - cx, y - (h - 1) / 2) > r: return (0, 0, 0, 0)
+        kx = w - 1 - r if knob_right else r
+        if math.hypot(x - kx, y - (h - 1) / 2) < r - 2: return knob
+        return track
+    return f
+def pencil_mark(x, y, w, h):
+    u, v = x - (w - 1) / 2, y - (h - 1) / 2
+    return abs(u + v) < w * 0.09 and abs(u - v) < w * 0.5 or (u > w * 0.12 and v < -w * 0.12 and abs(u + v) < w * 0.16 and u < w * 0.28)
+def side_arrow(left):
+    def mark(x, y, w, h):
+        cx, cy = (w - 1) / 2, (h - 1) / 2
+        xx = (cx - x) if left else (x - cx)
+        return abs(y - cy) <= (w * 0.22 - xx) * 0.9 and abs(xx) <= w * 0.22
+    return mark
+def guide(kind):
+    def f(x, y, w, h):
+        if x == 0 or y == 0 or x == w - 1 or y == h - 1: return (198, 198, 198, 255)
+        if kind == 0:  # a printer with a file leaving its screen
+            if w * 0.12 <= x <= w * 0.42 and h * 0.2 <= y <= h * 0.85:
+                return (90, 90, 90, 255) if h * 0.3 <= y <= h * 0.42 and w * 0.18 <= x <= w * 0.36 else (170, 170, 170, 255)
+            if w * 0.62 <= x <= w * 0.82 and h * 0.3 <= y <= h * 0.7: return (100, 152, 192, 255)
+            if h * 0.48 <= y <= h * 0.52 and w * 0.45 <= x <= w * 0.58: return (100, 152, 192, 255)
+        else:  # a file dropping into a window with a plus
+            if w * 0.2 <= x <= w * 0.8 and h * 0.25 <= y <= h * 0.8:
+                if y <= h * 0.33: return (83, 83, 83, 255)
+                if plus_mark(x - int(w * 0.2), y - int(h * 0.25), int(w * 0.6), int(h * 0.55)): return (100, 152, 192, 255)
+                return (245, 245, 245, 255)
+        return (255, 255, 255, 255)
+    return f
+png(R + 'btn-settings-list-arrow-up.png', 17, 12, arrow((102, 102, 102, 255), True))
+png(R + 'btn-settings-list-arrow-down.png', 17, 12, arrow((102, 102, 102, 255), False))
+png(R + 'toggle-off-disable.png', 38, 20, toggle_switch((223, 223, 223, 255), False, (245, 245, 245, 255)))
+png(R + 'btn-edit-profile-blue.png', 24, 24, marked(blue, pencil_mark))
+png(R + 'btn_import_normal.png', 24, 24, marked(blue, plus_mark))
+for name, c in (('normal', blue), ('hover', hover), ('pressed', pressed), ('disable', grey)):
+    png(R + 'dcf_add_%s.png' % name, 20, 20, marked(c, plus_mark))
+    png(R + 'dcf_delete_%s.png' % name, 20, 20, marked(c, minus_mark))
+    png(R + 'dcf_left_%s.png' % name, 20, 20, marked(c, side_arrow(True)))
+    png(R + 'dcf_right_%s.png' % name, 20, 20, marked(c, side_arrow(False)))
+png(R + 'pagination_normal.png', 6, 6, disc(blue))
+png(R + 'pagination_disable.png', 6, 6, disc(grey))
+png(R + 'img_GetDcfFile.png', 240, 180, guide(0))
+png(R + 'img_DcfImport.png', 240, 180, guide(1))

@@ -57,8 +57,10 @@ class MainWindowFixture : public testing::Test {
         view->SetExportHandler([this](const QString& path, bool project) {
             exports << (project ? "project:" : "stl:") + path;
         });
-        window->show();
+        // Closed before its first showing, the wizard neither searches nor
+        // connects a printer.
         if (QWidget* wizard = window->Onboarding()) wizard->close();
+        window->show();
         Settle();
     }
     void TearDown() override {

@@ -325,7 +325,9 @@ TEST_F(MainWindow, PrinterFrameOpensTheConnectionDialogOnlyStrictlyInside) {
 
 TEST_F(MainWindow, PrinterTypeChangeAsksOnlyWithModelsOfAnotherType) {
     bool allow = false;
-    window->OnPrinterTypeChangeRequest(PRINTER_NONE, allow);  // the current type
+    // The closed wizard chose the current printer.
+    const PrinterType current = view->GetPrinterControl()->GetPrinter().type;
+    window->OnPrinterTypeChangeRequest(current, allow);  // the current type
     EXPECT_TRUE(allow);
     allow = true;
     window->OnPrinterTypeChangeRequest(PRINTER_ARVO150, allow);  // no model: no question
