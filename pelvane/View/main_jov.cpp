@@ -27,9 +27,12 @@
 #include "View/OnboardingProcess.h"
 #include "View/PrinterSetting/PrinterConnectionForm.h"
 #include "View/PrinterSetting/PrinterConnectionPresenter.h"
+#include "View/PrinterSetting/PrinterSettingForm.h"
+#include "View/PrinterSetting/PrinterSettingPresenter.h"
 #include "View/Sidebar.h"
 #include "View/SidebarPresenter.h"
 #include "View/ToolBar/ToolBar.h"
+#include "View/ToolBar/ToolSlice.h"
 #include "View/ToolBar/ViewTool.h"
 #include "View/ToolStepRules.h"
 #include "View/UpdateDialog.h"
@@ -116,6 +119,7 @@ main_jov::main_jov(QWidget* parent) : QMainWindow(parent, Qt::WindowFlags()) {
     connect(toolBar_, &ToolBar::signalErrorOccurred, this, &main_jov::OnGetErrorCode);
     connect(toolBar_, &ToolBar::signalPrintPageChanged, this, &main_jov::OnPrintPageChanged);
     connect(toolBar_, &ToolBar::signalPageVisibleChanged, this, &main_jov::OnPageVisibleChanged);
+    ConnectPrintSettingsPanel();
 
     if (EditionGroup() == 0) {
         setWindowTitle("Pelvane Zerin Zezo");
@@ -155,6 +159,26 @@ View3DControl* main_jov::GetView3DControl() {
         view3D_->setFormat(format);
     }
     return view3D_;
+}
+
+void main_jov::ConnectPrintSettingsPanel() {
+    // The slice page's print settings panel: a hidden child of the window,
+    // its presenter a child of the panel.
+    ToolSlice* slice = toolBar_->SlicePage();
+    auto* form = new PrinterSettingForm(this);
+    form->hide();
+    connect(form, &PrinterSettingForm::signalVisibilityChanged, slice,
+            &ToolSlice::OnPopupFormVisibility);
+    connect(form, &PrinterSettingForm::signalErrorOccurred, slice, &ToolSlice::OnErrorOccurred);
+    auto* presenter = new PrinterSettingPresenter(form, view3D_->GetPrinterControl());
+    presenter->setParent(form);
+    const QPointer<PrinterSettingPresenter> alive(presenter);
+    slice->SetSettingsPopup({[alive] {
+                                 if (alive) alive->ShowForm();
+                             },
+                             [alive] {
+                                 if (alive) alive->HideForm();
+                             }});
 }
 
 void main_jov::ConnectView3D() {

@@ -125,6 +125,8 @@ class main_jov : public QMainWindow {
 
   private:
     void ConnectView3D();
+    /// Gives the slice page its print settings panel.
+    void ConnectPrintSettingsPanel();
     void RefreshToolSteps();
     void UpdateLayerRange(double layerHeightMm);
     void OpenOnboarding(const SearchingResult& printer);

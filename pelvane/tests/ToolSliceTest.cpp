@@ -21,6 +21,7 @@
 #include "MainWindowFixture.h"
 #include "Setting/PrinterSetting.h"
 #include "ToolPageTestSupport.h"
+#include "View/PrinterSetting/PrinterSettingForm.h"
 #include "View/ToolBar/ToolPrint.h"
 #include "View/ToolBar/ToolSlice.h"
 #include "View/um_progressbar.h"
@@ -184,6 +185,20 @@ TEST_F(ToolSlicePage, ALanguageChangeRewritesCaptionsAndButtons) {
     pelvane_test::SaveScreenshot(page, "ToolSlicePage_German");
     translation->SetLanguage(language);
     EXPECT_EQ(Text("lb_LayerHT"), translation->GetText("L_LAYERHEIGHT") + ":");
+}
+
+TEST_F(ToolSlicePage, TheWindowsPrintSettingsPanelFollowsTheEditToggle) {
+    auto* panel = window->findChild<PrinterSettingForm*>();
+    ASSERT_TRUE(panel);
+    ShowPage();
+    QTest::mouseClick(EditButton(), Qt::LeftButton);
+    EXPECT_TRUE(EditButton()->isChecked());
+    EXPECT_TRUE(panel->isVisible());
+    Settle();
+    pelvane_test::SaveScreenshot(window.get(), "ToolSlicePage_PrintSettingsPanel");
+    QTest::mouseClick(EditButton(), Qt::LeftButton);
+    EXPECT_FALSE(EditButton()->isChecked());
+    EXPECT_TRUE(panel->isHidden());
 }
 
 TEST_F(ToolSlicePage, TheEditToggleOpensAndClosesTheSettingsPopup) {
