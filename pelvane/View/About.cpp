@@ -1,11 +1,11 @@
 #include "View/About.h"
 
 #include <QDesktopServices>
-#include <QGraphicsDropShadowEffect>
 #include <QShowEvent>
 
 #include "Common/JovConfigWrapper.h"
 #include "Common/Translation.h"
+#include "Common/WidgetHelper.h"
 #include "Network/ServiceAccess.h"
 #include "View/Fonts/CustomFont.h"
 #include "ui_AboutForm.h"
@@ -37,13 +37,7 @@ QString SoftwareVersion() {
 About::About(QWidget* parent) : QWidget(parent), form_(std::make_unique<Ui::AboutForm>()) {
     translation_ = Translation::Instance();
     form_->setupUi(this);
-    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
-    auto* shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setOffset(0, 0);
-    shadow->setColor(QColor("black"));
-    shadow->setBlurRadius(30);
-    setGraphicsEffect(shadow);
+    MakeFramelessWithShadow(this, 30);
 
     connect(form_->btn_Help, &QPushButton::clicked, this, &About::BtnHelp_Clicked);
     connect(form_->btn_ContactUs, &QPushButton::clicked, this, &About::BtnContact_Clicked);

@@ -1,32 +1,40 @@
 #include "View/AskMessageBox.h"
 
 #include <QFontMetrics>
-#include <QGraphicsDropShadowEffect>
 #include <QGuiApplication>
 #include <QScreen>
 
 #include "Common/Translation.h"
+#include "Common/WidgetHelper.h"
 #include "View/Fonts/CustomFont.h"
 #include "ui_AskMessageBox.h"
 
 namespace {
 const char* const kPrimaryStyle =
-    "QPushButton {\nborder-image: url(:/tools/references/btn-primary.png) 6 6 6 6 stretch; border-width: 6px;\ncolor: #ffffff;\n"
+    "QPushButton {\nborder-image: url(:/tools/references/btn-primary.png) 6 6 6 6 stretch; "
+    "border-width: 6px;\ncolor: #ffffff;\n"
     "padding-left: 16px;\npadding-right: 16px;\n}\n"
-    "QPushButton:hover {\nborder-image: url(:/tools/references/btn-normal-hover.png) 6 6 6 6 stretch; border-width: 6px;\ncolor: "
+    "QPushButton:hover {\nborder-image: url(:/tools/references/btn-normal-hover.png) 6 6 6 6 "
+    "stretch; border-width: 6px;\ncolor: "
     "#ffffff;\n}\n"
-    "QPushButton:pressed {\nborder-image: url(:/tools/references/btn-normal-pressed.png) 6 6 6 6 stretch; border-width: 6px;\ncolor: "
+    "QPushButton:pressed {\nborder-image: url(:/tools/references/btn-normal-pressed.png) 6 6 6 6 "
+    "stretch; border-width: 6px;\ncolor: "
     "#ffffff;\n}\n"
-    "QPushButton:disabled {\nborder-image: url(:/tools/references/btn-normal-disable.png) 6 6 6 6 stretch; border-width: 6px;\ncolor: "
+    "QPushButton:disabled {\nborder-image: url(:/tools/references/btn-normal-disable.png) 6 6 6 6 "
+    "stretch; border-width: 6px;\ncolor: "
     "#ffffff;\n}";
 const char* const kSecondaryStyle =
-    "QPushButton {\nborder-image: url(:/tools/references/btn-secondary.png) 6 6 6 6 stretch; border-width: 6px;\ncolor: #6498c0;\n"
+    "QPushButton {\nborder-image: url(:/tools/references/btn-secondary.png) 6 6 6 6 stretch; "
+    "border-width: 6px;\ncolor: #6498c0;\n"
     "padding-left: 16px;\npadding-right: 16px;\n}\n"
-    "QPushButton:hover {\nborder-image: url(:/tools/references/btn-normal-hover.png) 6 6 6 6 stretch; border-width: 6px;\ncolor: "
+    "QPushButton:hover {\nborder-image: url(:/tools/references/btn-normal-hover.png) 6 6 6 6 "
+    "stretch; border-width: 6px;\ncolor: "
     "#ffffff;\n}\n"
-    "QPushButton:pressed {\nborder-image: url(:/tools/references/btn-normal-pressed.png) 6 6 6 6 stretch; border-width: 6px;\ncolor: "
+    "QPushButton:pressed {\nborder-image: url(:/tools/references/btn-normal-pressed.png) 6 6 6 6 "
+    "stretch; border-width: 6px;\ncolor: "
     "#ffffff;\n}\n"
-    "QPushButton:disabled {\nborder-image: url(:/tools/references/btn-normal-disable.png) 6 6 6 6 stretch; border-width: 6px;\ncolor: "
+    "QPushButton:disabled {\nborder-image: url(:/tools/references/btn-normal-disable.png) 6 6 6 6 "
+    "stretch; border-width: 6px;\ncolor: "
     "#ffffff;\n}";
 }  // namespace
 
@@ -40,13 +48,8 @@ AskMessageBox::AskMessageBox(const QString& title, const QString& subtitle, cons
       buttons_(buttons),
       icon_(icon) {
     ui_->setupUi(this);
-    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
-    auto* shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setOffset(0, 0);
-    shadow->setColor(QColor("black"));
-    shadow->setBlurRadius(6);
-    setGraphicsEffect(shadow);
+    setWindowFlags(Qt::Dialog);
+    MakeFramelessWithShadow(this, 6);
 
     if (icon_ == NO_ICON) {
         ui_->frame_Icon->hide();

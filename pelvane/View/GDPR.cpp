@@ -1,11 +1,11 @@
 #include "View/GDPR.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 
 #include "Common/Translation.h"
+#include "Common/WidgetHelper.h"
 #include "Network/ServiceAccess.h"
 #include "View/DialogStyles.h"
 #include "View/Fonts/CustomFont.h"
@@ -27,13 +27,8 @@ bool IsPlainEmail(const QString& email) {
 
 GDPR::GDPR(QWidget* parent) : QDialog(parent), form_(std::make_unique<Ui::gdpr>()) {
     form_->setupUi(this);
-    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
-    auto* shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setOffset(0, 0);
-    shadow->setColor(QColor("black"));
-    shadow->setBlurRadius(6);
-    setGraphicsEffect(shadow);
+    setWindowFlags(Qt::Dialog);
+    MakeFramelessWithShadow(this, 6);
 
     connect(form_->btn_GDPR_Allow, &QPushButton::clicked, this, &GDPR::OnAllowClicked);
     connect(form_->btn_GPDR_Disable, &QPushButton::clicked, this, &GDPR::OnDisableClicked);

@@ -1,9 +1,9 @@
 #include "View/ShortcutKeys.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QScrollBar>
 
 #include "Common/Translation.h"
+#include "Common/WidgetHelper.h"
 #include "View/DialogStyles.h"
 #include "View/Fonts/CustomFont.h"
 #include "ui_ShortcutKeysForm.h"
@@ -55,13 +55,7 @@ ShortcutKeys::ShortcutKeys(QWidget* parent)
     : QWidget(parent), form_(std::make_unique<Ui::ShortcutKeysForm>()) {
     translation_ = Translation::Instance();
     form_->setupUi(this);
-    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
-    auto* shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setOffset(0, 0);
-    shadow->setColor(QColor("black"));
-    shadow->setBlurRadius(30);
-    setGraphicsEffect(shadow);
+    MakeFramelessWithShadow(this, 30);
     connect(form_->btn_Exit, &QPushButton::clicked, this, &QWidget::close);
     CentreOnParent();
     form_->scrollArea->verticalScrollBar()->setStyleSheet(DialogStyles::kThinScrollBar);

@@ -1,5 +1,6 @@
 #include "View/ToolBar/PanelFields.h"
 
+#include <QEvent>
 #include <QLineEdit>
 #include <QTimer>
 #include <QValidator>
@@ -8,6 +9,21 @@
 // left alone.
 void SelectAllLater(QLineEdit* edit) {
     QTimer::singleShot(0, edit, [edit] { edit->selectAll(); });
+}
+
+void HandleFieldFocus(QLineEdit* edit, const QEvent* event, QString& lastText) {
+    if (event->type() == QEvent::FocusIn) {
+        lastText = edit->text();
+        SelectAllLater(edit);
+    } else if (event->type() == QEvent::FocusOut) {
+        if (edit->text().isEmpty()) {
+            edit->setText(lastText);
+        } else {
+            // Leaving a field applies it as Enter does.
+            emit edit->returnPressed();
+            DeselectLater(edit);
+        }
+    }
 }
 
 void DeselectLater(QLineEdit* edit) {

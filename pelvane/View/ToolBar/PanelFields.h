@@ -7,6 +7,7 @@
 
 #include <optional>
 
+class QEvent;
 class QLineEdit;
 
 /// Selects all of edit's text on the next turn of the event loop, after the
@@ -14,6 +15,10 @@ class QLineEdit;
 void SelectAllLater(QLineEdit* edit);
 /// Clears edit's text selection on the next turn of the event loop.
 void DeselectLater(QLineEdit* edit);
+/// The focus rules of a number field: a focus-in keeps its text in lastText
+/// and selects it; a focus-out applies it as Enter does, or, when it was
+/// left empty, gives it back lastText.
+void HandleFieldFocus(QLineEdit* edit, const QEvent* event, QString& lastText);
 /// The locale of the fields' validators: the C locale without group
 /// separators, so a comma is refused as it is typed.
 QLocale FieldLocale();

@@ -1,10 +1,10 @@
 #include "View/ToolBar/ToolPosition.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QLayout>
 #include <QList>
 
 #include "Common/Translation.h"
+#include "Common/WidgetHelper.h"
 #include "Controller/View3DControl.h"
 #include "Engine/Model/ModelInfo.h"
 #include "View/Fonts/CustomFont.h"
@@ -37,13 +37,7 @@ ToolPosition::~ToolPosition() {
 }
 
 void ToolPosition::Initialize() {
-    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
-    auto* shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setOffset(0, 0);
-    shadow->setColor(QColor("black"));
-    shadow->setBlurRadius(15);
-    setGraphicsEffect(shadow);
+    MakeFramelessWithShadow(this, 15);
     connect(ui_->btn_move, &QPushButton::clicked, this, &ToolPosition::_btnMove_Clicked);
     connect(ui_->btn_rotate, &QPushButton::clicked, this, &ToolPosition::_btnRotate_Clicked);
     connect(ui_->btn_scale, &QPushButton::clicked, this, &ToolPosition::_btnScale_Clicked);

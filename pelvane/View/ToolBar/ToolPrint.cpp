@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGraphicsDropShadowEffect>
 #include <QSaveFile>
 #include <QScrollBar>
 
@@ -15,6 +14,7 @@
 #include "Common/StringHelper.h"
 #include "Common/TimeExtension.h"
 #include "Common/Translation.h"
+#include "Common/WidgetHelper.h"
 #include "Controller/Printer/PrinterControlRefactoring.h"
 #include "Controller/Printer/PrinterJobInfoWrapper.h"
 #include "Controller/View3DControl.h"
@@ -121,13 +121,7 @@ PrinterControlRefactoring* ToolPrint::Control() const {
 }
 
 void ToolPrint::InitializeUi() {
-    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
-    auto* shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setOffset(0, 0);
-    shadow->setColor(QColor("black"));
-    shadow->setBlurRadius(15);
-    setGraphicsEffect(shadow);
+    MakeFramelessWithShadow(this, 15);
     connect(ui_->btn_Print, &QPushButton::clicked, this, &ToolPrint::OnPrintExecute_Clicked);
     connect(ui_->btn_Save, &QPushButton::clicked, this, &ToolPrint::OnSaveFile_Clicked);
     ui_->scrollArea->verticalScrollBar()->setStyleSheet(QLatin1String(kScrollBarStyle));

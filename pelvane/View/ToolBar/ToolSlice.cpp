@@ -1,12 +1,12 @@
 #include "View/ToolBar/ToolSlice.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QPointer>
 
 #include "Common/JovConfigWrapper.h"
 #include "Common/JovResinSettingsWrapper.h"
 #include "Common/StringHelper.h"
 #include "Common/Translation.h"
+#include "Common/WidgetHelper.h"
 #include "Controller/Printer/PrinterControlRefactoring.h"
 #include "Controller/Scene/SceneManager.h"
 #include "Controller/Support/SupportData.h"
@@ -90,13 +90,7 @@ View3DControl* ToolSlice::View() const {
 }
 
 void ToolSlice::InitializeUi() {
-    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
-    auto* shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setOffset(0, 0);
-    shadow->setColor(QColor("black"));
-    shadow->setBlurRadius(15);
-    setGraphicsEffect(shadow);
+    MakeFramelessWithShadow(this, 15);
     connect(ui_->btn_ptrEdit, &QPushButton::clicked, this, &ToolSlice::OnBtnPrinterEdit_Clicked);
     connect(ui_->btn_sliceExecute, &QPushButton::clicked, this, &ToolSlice::OnBtnSlice_Clicked);
 }

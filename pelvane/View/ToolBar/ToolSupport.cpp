@@ -3,7 +3,6 @@
 #include <QComboBox>
 #include <QDebug>
 #include <QEvent>
-#include <QGraphicsDropShadowEffect>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
@@ -11,6 +10,7 @@
 
 #include "Common/EnumText.h"
 #include "Common/Translation.h"
+#include "Common/WidgetHelper.h"
 #include "Controller/Support/SupportSetting.h"
 #include "View/Fonts/CustomFont.h"
 #include "View/ToolBar/SupportPageHost.h"
@@ -155,13 +155,7 @@ ToolSupport::~ToolSupport() = default;
 // ---- Construction ----------------------------------------------------------
 
 void ToolSupport::InitWidgets() {
-    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
-    auto* shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setOffset(0, 0);
-    shadow->setColor(QColor("black"));
-    shadow->setBlurRadius(15);
-    setGraphicsEffect(shadow);
+    MakeFramelessWithShadow(this, 15);
     for (QWidget* frame : QList<QWidget*>{ui->frame_supStandard, ui->frame_supEdit,
                                           ui->frame_supTree, ui->frame_supCone, ui->frame_contact})
         frame->hide();

@@ -265,20 +265,7 @@ void UiMove::_btnLand_Clicked() {
 
 bool UiMove::eventFilter(QObject* watched, QEvent* event) {
     if (form_->frame_move->isHidden() || !editable_) return false;
-    auto* edit = qobject_cast<QLineEdit*>(watched);
-    if (!edit) return false;
-    if (event->type() == QEvent::FocusIn) {
-        lastText_ = edit->text();
-        SelectAllLater(edit);
-    } else if (event->type() == QEvent::FocusOut) {
-        if (edit->text().isEmpty()) {
-            edit->setText(lastText_);
-        } else {
-            // Leaving a field applies it as Enter does.
-            emit edit->returnPressed();
-            DeselectLater(edit);
-        }
-    }
+    if (auto* edit = qobject_cast<QLineEdit*>(watched)) HandleFieldFocus(edit, event, lastText_);
     return false;
 }
 

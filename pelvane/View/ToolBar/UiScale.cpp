@@ -260,20 +260,7 @@ void UiScale::BtnReset_Clicked() {
 
 bool UiScale::eventFilter(QObject* watched, QEvent* event) {
     if (form_->frame_scale->isHidden() || !editable_) return false;
-    auto* edit = qobject_cast<QLineEdit*>(watched);
-    if (!edit) return false;
-    if (event->type() == QEvent::FocusIn) {
-        lastText_ = edit->text();
-        SelectAllLater(edit);
-    } else if (event->type() == QEvent::FocusOut) {
-        if (edit->text().isEmpty()) {
-            edit->setText(lastText_);
-        } else {
-            // Leaving a field applies it as Enter does.
-            emit edit->returnPressed();
-            DeselectLater(edit);
-        }
-    }
+    if (auto* edit = qobject_cast<QLineEdit*>(watched)) HandleFieldFocus(edit, event, lastText_);
     return false;
 }
 
