@@ -801,8 +801,10 @@ bool View3DControl::SaveJobFile(const QString& path, bool ready) {
     else if (!thumbnail.isEmpty())
         QFile::remove(thumbnail);
     const int printerType = printerControl_->GetPrinterType();
-    jobWriter_ = std::make_unique<VexanFileWrapper>(scene_, printerType,
-                                                    DefaultResinData(printerType, layerHeightMm_));
+    // The print settings the user chose, when they fit the printer.
+    jobWriter_ = std::make_unique<VexanFileWrapper>(
+        scene_, printerType,
+        JobResinData(printerType, printerControl_->GetResinData(), layerHeightMm_));
     if (saved) jobWriter_->SetThumbnailPath(thumbnail);
     jobWriter_->SetProgressCallback([this](VexanFilePhase, int percent) {
         emit signalProgressPercentage(percent);

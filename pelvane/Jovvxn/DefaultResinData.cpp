@@ -45,3 +45,23 @@ ResinData DefaultResinData(int printerType, double layerHeightMm) {
     }
     return data;
 }
+
+ResinData JobResinData(int printerType, const ResinData& chosen, double layerHeightMm) {
+    try {
+        JovResinSettingsWrapper& library = JovResinSettingsWrapper::Instance();
+        library.Set_printertype(printerType);
+        QList<int> resins, codes;
+        QList<double> heights;
+        if (library.GetResinMaterialTypes(resins) > 0 && resins.contains(chosen.resin)) {
+            library.GetResinTypes(chosen.resin, codes);
+            if (codes.contains(chosen.materialCode)) {
+                library.GetLayerHeightsAll(chosen.resin, chosen.materialCode, heights);
+                for (double h : heights)
+                    if (std::fabs(h - chosen.layerHeight) < 1e-6) return chosen;
+            }
+        }
+    } catch (const char* message) {
+        qWarning() << message;
+    }
+    return DefaultResinData(printerType, layerHeightMm);
+}

@@ -8,3 +8,8 @@
 /// without rows for the printer, the record keeps its defaults and the
 /// wanted height.
 ResinData DefaultResinData(int printerType, double layerHeightMm);
+
+/// The print settings a job is built with: chosen when the resin library
+/// offers chosen's resin, material code and layer height for the printer,
+/// else DefaultResinData at the wanted height.
+ResinData JobResinData(int printerType, const ResinData& chosen, double layerHeightMm);

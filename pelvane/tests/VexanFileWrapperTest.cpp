@@ -15,7 +15,9 @@
 #include <thread>
 
 #include "BindingTestSupport.h"
+#include "Common/JovResinSettingsWrapper.h"
 #include "Common/PathHelper.h"
+#include "Controller/Printer/PrinterType.h"
 #include "Controller/Scene/SceneManager.h"
 #include "Controller/Scene/SceneSetting.h"
 #include "Engine/Model/MeshUploader.h"
@@ -432,4 +434,50 @@ TEST(VexanFileWrapperRules, PrintScaleComesFromTheProfileOnlyForTheOpenModeResin
     PrinterSetting::Instance().SetScale(0, 0);
     EXPECT_EQ(VexanFileWrapper::PrintScaleOf(ResinData()), QSizeF(1, 1)) << "not read yet";
     PrinterSetting::Instance().SetScale(1.0, 1.0);
+}
+
+// A job takes the print settings the user chose whenever the resin library
+// offers them for the printer; anything else falls back to the defaults.
+TEST(JobResinData, ChosenSettingsWhenThePrinterOffersThem) {
+    const int type = PRINTER_ZERIN_ULTRAFINE;
+    const ResinData defaults = DefaultResinData(type, 0.1);
+    JovResinSettingsWrapper& library = JovResinSettingsWrapper::Instance();
+    library.Set_printertype(type);
+    QList<int> resins, codes;
+    ASSERT_GT(library.GetResinMaterialTypes(resins), 0);
+    // The last resin and its last code: a choice other than the defaults.
+    ResinData chosen = defaults;
+    chosen.resin = resins.last();
+    chosen.resinIndex = int(resins.size()) - 1;
+    library.GetResinTypes(chosen.resin, codes);
+    ASSERT_FALSE(codes.isEmpty());
+    chosen.materialCode = codes.last();
+    QList<double> heights;
+    library.GetLayerHeightsAll(chosen.resin, chosen.materialCode, heights);
+    ASSERT_FALSE(heights.isEmpty());
+    chosen.layerHeight = heights.last();
+    ASSERT_TRUE(chosen.resin != defaults.resin || chosen.materialCode != defaults.materialCode);
+
+    ResinData unknownCode = chosen;
+    unknownCode.materialCode = 99;
+    ResinData unknownResin = chosen;
+    unknownResin.resin = -1;
+    ResinData unofferedHeight = chosen;
+    unofferedHeight.layerHeight = 0.0123;
+    const struct {
+        const char* name;
+        ResinData in;
+        bool keepsChoice;
+    } cases[] = {{"offered", chosen, true},
+                 {"unknown code", unknownCode, false},
+                 {"unknown resin", unknownResin, false},
+                 {"height not offered", unofferedHeight, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ResinData out = JobResinData(type, c.in, 0.1);
+        const ResinData& want = c.keepsChoice ? c.in : defaults;
+        EXPECT_EQ(out.resin, want.resin);
+        EXPECT_EQ(out.materialCode, want.materialCode);
+        EXPECT_DOUBLE_EQ(out.layerHeight, want.layerHeight);
+    }
 }
