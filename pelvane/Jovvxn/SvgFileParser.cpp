@@ -21,16 +21,42 @@
 
 namespace {
 
-QVector<QPointF> ParsePoints(const QString& text, double originX, double originY) {
+// One coordinate as QString::toDouble reads it (0 when it is no number).
+// Plain decimals are read directly; anything else goes through QString.
+double ReadCoordinate(const char* begin, const char* end) {
+    bool plain = begin < end;
+    for (const char* c = begin; c < end && plain; ++c)
+        plain = (*c >= '0' && *c <= '9') || *c == '.' || *c == '-' || *c == 'e' || *c == 'E';
+    if (plain && *begin != 'e' && *begin != 'E') {
+        double value = 0.0;
+        const auto [stop, error] = std::from_chars(begin, end, value);
+        if (error == std::errc() && stop == end) return value;
+    }
+    return QString::fromLatin1(begin, int(end - begin)).toDouble();
+}
+
+// The points of a "points" text ("x,y x,y ..." in mm) shifted by the origin;
+// a part without an x,y pair (an empty part, a lone number) is no point.
+QVector<QPointF> ReadPoints(const char* begin, const char* end, double originX, double originY) {
     QVector<QPointF> points;
-    const QStringList parts = text.split(QLatin1Char(' '), Qt::KeepEmptyParts);
-    for (const QString& part : parts) {
-        const QStringList xy = part.split(QLatin1Char(','), Qt::KeepEmptyParts);
-        // A part without an x,y pair (an empty part, a lone number) is no point.
-        if (xy.size() < 2) continue;
-        points.append(QPointF(xy[0].toDouble() + originX, xy[1].toDouble() + originY));
+    points.reserve(int(std::count(begin, end, ' ')) + 1);
+    for (const char* part = begin;; ++part) {
+        const char* partEnd = std::find(part, end, ' ');
+        const char* comma = std::find(part, partEnd, ',');
+        if (comma != partEnd) {
+            const char* yEnd = std::find(comma + 1, partEnd, ',');
+            points.append(QPointF(ReadCoordinate(part, comma) + originX,
+                                  ReadCoordinate(comma + 1, yEnd) + originY));
+        }
+        if (partEnd == end) break;
+        part = partEnd;
     }
     return points;
+}
+
+QVector<QPointF> ParsePoints(const QString& text, double originX, double originY) {
+    const QByteArray bytes = text.toUtf8();
+    return ReadPoints(bytes.constData(), bytes.constData() + bytes.size(), originX, originY);
 }
 
 ClipperLib::Path ToClipperPath(const QVector<QPointF>& points) {
@@ -121,37 +147,6 @@ SvgLayer LayerOfGroup(const QDomElement& element, double originX, double originY
         layer.polygons.append(std::move(polygon));
     }
     return layer;
-}
-
-// One coordinate as QString::toDouble reads it (0 when it is no number).
-// Plain decimals are read directly; anything else goes through QString.
-double ReadCoordinate(const char* begin, const char* end) {
-    bool plain = begin < end;
-    for (const char* c = begin; c < end && plain; ++c)
-        plain = (*c >= '0' && *c <= '9') || *c == '.' || *c == '-' || *c == 'e' || *c == 'E';
-    if (plain && *begin != 'e' && *begin != 'E') {
-        double value = 0.0;
-        const auto [stop, error] = std::from_chars(begin, end, value);
-        if (error == std::errc() && stop == end) return value;
-    }
-    return QString::fromLatin1(begin, int(end - begin)).toDouble();
-}
-
-// ParsePoints on the raw attribute text.
-QVector<QPointF> ReadPoints(const char* begin, const char* end, double originX, double originY) {
-    QVector<QPointF> points;
-    points.reserve(int(std::count(begin, end, ' ')) + 1);
-    for (const char* part = begin; part <= end;) {
-        const char* partEnd = std::find(part, end, ' ');
-        const char* comma = std::find(part, partEnd, ',');
-        if (comma != partEnd) {
-            const char* yEnd = std::find(comma + 1, partEnd, ',');
-            points.append(QPointF(ReadCoordinate(part, comma) + originX,
-                                  ReadCoordinate(comma + 1, yEnd) + originY));
-        }
-        part = partEnd + 1;
-    }
-    return points;
 }
 
 // The attributes of one start tag, read from just after its name; false for
