@@ -1,20 +1,14 @@
 #include <QApplication>
 #include <QDebug>
-#include <QSplashScreen>
 #include <QSslSocket>
 
 #include <cstdio>
 #include <cstdlib>
 
 #include "Common/HugePageMalloc.h"
-#include "Common/JovConfigWrapper.h"
 #include "Common/LogMessageHandler.h"
-#include "Common/SingleInstanceGuard.h"
 #include "Common/StartupObjects.h"
-#include "View/PrivacyConsent.h"
-#include "View/SplashScreen.h"
-#include "View/StartupUpdateCheck.h"
-#include "View/main_jov.h"
+#include "View/ProgramStart.h"
 #include "platform/Export.h"
 #include "platform/HostVersion.h"
 
@@ -55,33 +49,12 @@ int main(int argc, char** argv) {
         "%{time yyyyMMdd h:mm:ss.zzz} [%{type}]\t%{function}\t %{message}, %{threadid}"));
     qInstallMessageHandler(LogMessageHandler);
 
-    SingleInstanceGuard guard(
-        SingleInstanceGuard::KeyOf(JovConfigWrapper::Instance().GetSupportedPrinterGroup()));
-    switch (guard.Acquire()) {
-        case SingleInstanceGuard::Result::OtherInstanceRuns:
-            qInfo().noquote() << "App existed.";
-            return 0;
-        case SingleInstanceGuard::Result::Failed:
-            return 0;
-        case SingleInstanceGuard::Result::Acquired:
-            break;
-    }
-
-    AskPrivacyConsentWhenMissing();
-
-    QRect availableGeometry;
-    QSplashScreen* splash = ShowSplashScreen(&availableGeometry);
-    main_jov window;
-    if (RunStartupUpdateCheck(splash)) {
-        delete splash;
-        return 0;  // the installer runs; the window was never shown
-    }
-    splash->finish(&window);
-    window.show();
-    if (NeedsMaximise(availableGeometry, window.geometry())) {
-        window.setWindowState(Qt::WindowMaximized);
-    }
-    delete splash;
+    // The start may end the program before its window shows; the window
+    // and the instance lock live until the event loop returns.
+    ProgramStart start;
+    const ProgramStart::Outcome outcome = start.Run();
+    if (outcome == ProgramStart::Outcome::OtherInstanceRuns) qInfo().noquote() << "App existed.";
+    if (outcome != ProgramStart::Outcome::Shown) return 0;
 
     qInfo().noquote() << QStringLiteral("SSL support:%1").arg(QSslSocket::supportsSsl() ? 1 : 0);
     return app.exec();
