@@ -4,7 +4,8 @@
 // 15 mm copy of 250 k triangles as binary STL files there; the Zerin
 // Ultrafine on the printer simulator (127.0.0.1) as the connected printer.
 // Steps, each through the program path its button or menu entry calls and
-// each waited for (bounded): connect, import (the menu's open), orient (the
+// each waited for (bounded): connect (first, as the slice takes the
+// connected printer's settings), import (the menu's open), orient (the
 // Auto Rotate action), the second import and arrange (the Auto Position
 // action), automatic supports (the support page's Generate), one manual cone
 // clicked onto the sphere through the view's mouse path and undone (the Undo
@@ -13,7 +14,9 @@
 // (the print page's button, to the simulator's complete job) and the print
 // followed until the printer control reports the simulator's print ended.
 // The simulator prints a layer every kPrintLayerMs, so print_end_s holds
-// layers x kPrintLayerMs of simulated printing (print_simulated_s).
+// layers x kPrintLayerMs of simulated printing (print_simulated_s); a send
+// to a network printer pauses 200 ms after each progress report, so send_s
+// holds send_paused_s of pauses.
 // Peak memory: VmHWM of the whole run and of each step alone (the
 // simulator runs in this process and keeps no frames).
 //
@@ -134,13 +137,18 @@ class Flow {
         if (!Prepare()) return false;
         peakMiB_ = StatusMiB("VmHWM:");
         const std::pair<const char*, bool (Flow::*)()> steps[] = {
-            {"connect", &Flow::Connect},   {"import", &Flow::Import},
-            {"orient", &Flow::Orient},     {"import_second", &Flow::ImportSecond},
-            {"arrange", &Flow::Arrange},   {"supports", &Flow::Supports},
+            {"connect", &Flow::Connect},
+            {"import", &Flow::Import},
+            {"orient", &Flow::Orient},
+            {"import_second", &Flow::ImportSecond},
+            {"arrange", &Flow::Arrange},
+            {"supports", &Flow::Supports},
             {"manual_edit_undo", &Flow::ManualEditAndUndo},
             {"supports_second", &Flow::SupportsSecond},
-            {"slice", &Flow::Slice},       {"preview", &Flow::Preview},
-            {"send", &Flow::Send},         {"print_end", &Flow::PrintToEnd},
+            {"slice", &Flow::Slice},
+            {"preview", &Flow::Preview},
+            {"send", &Flow::Send},
+            {"print_end", &Flow::PrintToEnd},
         };
         for (const auto& [name, step] : steps) {
             ResetPeakMemory();
@@ -379,9 +387,8 @@ class Flow {
         Settle();
         ToolSlice* slice = bar_->SlicePage();
         if (!slice->isVisible()) return Fail("no slice page");
-        slice->SetAsker([](const QString&, const QString&, const QString&, const QString&) {
-            return 1;
-        });
+        slice->SetAsker(
+            [](const QString&, const QString&, const QString&, const QString&) { return 1; });
         QSignalSpy ready(view_, &View3DControl::signalReadyToPrint);
         QSignalSpy ended(view_, &View3DControl::signalJobBuildEnded);
         if (!ClickButton(slice, "btn_sliceExecute")) return false;
@@ -426,6 +433,8 @@ class Flow {
             return Fail("the print button stayed disabled");
         QSignalSpy sent(view_, &View3DControl::signalSendingPrintDataFinished);
         QSignalSpy errors(print, &ToolPrint::signalErrorOccurred);
+        QSignalSpy progress(view_, &View3DControl::signalProgressPercentage);
+        const auto clicked = std::chrono::steady_clock::now();
         QTest::mouseClick(button, Qt::LeftButton);
         if (!QTest::qWaitFor([&] { return !sent.isEmpty() || !errors.isEmpty(); }, kSendMs))
             return Fail("the send did not end");
@@ -435,6 +444,12 @@ class Flow {
         if (jobs.size() != 1 || !jobs[0].complete || !jobs[0].error.empty())
             return Fail("the job arrived broken: " + (jobs.empty() ? "" : jobs[0].error));
         if (jobs[0].frameCount < std::size_t(layers_)) return Fail("layers are missing");
+        // From the click to the whole job at the simulator.
+        state_.counters["send_transfer_s"] =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - clicked).count();
+        // A network send pauses 200 ms after each progress report.
+        state_.counters["send_progress_reports"] = progress.count();
+        state_.counters["send_paused_s"] = 0.2 * progress.count();
         return true;
     }
 
@@ -450,8 +465,10 @@ class Flow {
             bool after = false;
             for (const QList<QVariant>& args : *statuses_) {
                 const int status = args[0].toInt();
-                if (status == PRINTER_STATUS_PRINTING) after = true;
-                else if (after && (status == PRINTER_STATUS_IDLE || status == PRINTER_STATUS_FINISH))
+                if (status == PRINTER_STATUS_PRINTING)
+                    after = true;
+                else if (after &&
+                         (status == PRINTER_STATUS_IDLE || status == PRINTER_STATUS_FINISH))
                     return true;
             }
             return false;
@@ -488,10 +505,7 @@ void BM_WholeFlowOneMillionTriangles(benchmark::State& state) {
         if (!flow.Run()) break;
     }
 }
-BENCHMARK(BM_WholeFlowOneMillionTriangles)
-    ->Iterations(1)
-    ->Unit(benchmark::kSecond)
-    ->UseRealTime();
+BENCHMARK(BM_WholeFlowOneMillionTriangles)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
 
