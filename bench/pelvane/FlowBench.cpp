@@ -33,6 +33,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -108,6 +110,14 @@ double StatusMiB(const char* field) {
     return 0;
 }
 
+// CPU seconds of every thread of the process so far.
+double ProcessCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 // Resets VmHWM to the present resident size.
 void ResetPeakMemory() {
     std::ofstream("/proc/self/clear_refs") << "5";
@@ -152,6 +162,7 @@ class Flow {
         };
         for (const auto& [name, step] : steps) {
             ResetPeakMemory();
+            const double cpu = ProcessCpuSeconds();
             const auto start = std::chrono::steady_clock::now();
             const bool ok = (this->*step)();
             const double seconds =
@@ -159,12 +170,17 @@ class Flow {
             const double peak = StatusMiB("VmHWM:");
             peakMiB_ = std::max(peakMiB_, peak);
             state_.counters[std::string(name) + "_s"] = seconds;
+            // All threads' CPU time: the work whatever the machine's load.
+            state_.counters[std::string(name) + "_cpu_s"] = ProcessCpuSeconds() - cpu;
             state_.counters[std::string(name) + "_peak_MiB"] = peak;
             if (!ok) {
                 state_.SkipWithError((std::string(name) + ": " + error_).c_str());
                 return false;
             }
         }
+        // The print page with the preview, for a reviewer: build/test-screenshots.
+        view_->repaint();
+        pelvane_test::SaveScreenshot(window_.get(), QStringLiteral("FlowBench_printed"));
         state_.counters["peak_MiB"] = peakMiB_;
         state_.counters["triangles"] = double(kTriangles);
         state_.counters["auto_supports"] = autoSupports_;
@@ -233,7 +249,14 @@ class Flow {
         record.address = entry;
         control->ConnectToPrinter(record, false);
         Settle();
-        return control->IsConnected() ? true : Fail("not connected");
+        if (!control->IsConnected()) return Fail("not connected");
+        // The new printer's getting-started page, confirmed with its start button.
+        if (QWidget* wizard = window_->Onboarding()) {
+            if (!ClickButton(wizard, "btn_Start")) return false;
+            if (!QTest::qWaitFor([&] { return window_->Onboarding() == nullptr; }, 5000))
+                return Fail("the getting-started page stayed");
+        }
+        return true;
     }
 
     /// Opens path as the menu does and waits for the import's end.
