@@ -7,9 +7,10 @@
 // each waited for (bounded): connect (first, as the slice takes the
 // connected printer's settings), import (the menu's open), orient (the
 // Auto Rotate action), the second import and arrange (the Auto Position
-// action), automatic supports (the support page's Generate), one manual cone
-// clicked onto the sphere through the view's mouse path and undone (the Undo
-// action), slice (the slice page's button, to the print page), the print
+// action), automatic supports for the sphere (the support page's Generate),
+// one manual cone clicked onto it through the view's mouse path and undone
+// (the Undo action), automatic supports for the copy (Generate takes the
+// first selected model only), slice (the slice page's button, to the print page), the print
 // preview at two layers (the layer slider, each to a finished frame), send
 // (the print page's button, to the simulator's complete job) and the print
 // followed until the printer control reports the simulator's print ended.
@@ -18,7 +19,9 @@
 // to a network printer pauses 200 ms after each progress report, so send_s
 // holds send_paused_s of pauses.
 // Peak memory: VmHWM of the whole run and of each step alone (the
-// simulator runs in this process and keeps no frames).
+// simulator runs in this process and keeps no frames); <step>_cpu_s: the CPU
+// seconds of all threads. The print page at the end goes to
+// build/test-screenshots/FlowBench_printed.png.
 //
 // Needs an X server with OpenGL:
 //   xvfb-run -a -s "-screen 0 1600x900x24" env QT_QPA_PLATFORM=xcb build/bin/pelvane_flow_bench
