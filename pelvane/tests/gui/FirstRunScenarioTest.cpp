@@ -31,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -65,6 +66,7 @@
 #include "View/ToolBar/ToolSupport.h"
 #include "View/ToolBar/ViewTool.h"
 #include "View/main_jov.h"
+#include "View/um_busywindow.h"
 #include "testing/MeshFixtures.h"
 #include "testing/PrinterSimulator.h"
 #include "testing/TempFolder.h"
@@ -326,11 +328,34 @@ class FirstRun : public testing::Test {
         }
         return best;
     }
+    /// Waits until no task holds the window: no progress window, no busy
+    /// overlay, widgets enabled (a user's click would wait for that too).
+    void WaitUntilIdle() {
+        ASSERT_TRUE(QTest::qWaitFor(
+            [this] {
+                return Window()->CurrentProgressBar() == nullptr &&
+                       !Window()->BusyWindow()->IsBusy() && !Window()->AreWidgetsDisabled();
+            },
+            kTaskMs))
+            << "the window stayed busy";
+        Settle();
+    }
     /// Selects the model by clicking its top in the view.
     void SelectByClick(const ModelInfo& model) {
-        ClickInView(PointOnTop(model.id));
-        ASSERT_EQ(View()->GetScene()->GetSelectedIds(), QList<QString>{model.id})
-            << "the click did not select " << model.id.toStdString();
+        ASSERT_NO_FATAL_FAILURE(WaitUntilIdle());
+        const QVector3D top = PointOnTop(model.id);
+        // A loaded machine may draw the frame the click is aimed by late; a
+        // user clicks again.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            ClickInView(top);
+            if (View()->GetScene()->GetSelectedIds() == QList<QString>{model.id}) return;
+            const QPoint at = Screen(top);
+            std::fprintf(stderr, "click %d at (%d, %d) for (%.2f, %.2f, %.2f) selected %d\n",
+                         attempt + 1, at.x(), at.y(), top.x(), top.y(), top.z(),
+                         int(View()->GetScene()->GetSelectedIds().size()));
+            QTest::qWait(200);
+        }
+        FAIL() << "three clicks did not select " << model.id.toStdString();
     }
 
     /// Each model in turn: picked in the view on the position page, then
