@@ -217,8 +217,8 @@ bool PrepareJob(const Printer& p, PreparedJob& job, PhaseFigures& f, QString& er
     return true;
 }
 
-// The image of one layer as the formatting library hands it to its encoder;
-// null for a layer the library encodes not (an empty one).
+// The image of one layer as the formatting library hands it to its encoder,
+// or null for an empty layer, which the library does not encode.
 const unsigned char* PrepareLayer(const PreparedJob& job, const QImage& image,
                                   JovFormatting::LayerRaster& raster) {
     JovFormatting::LayerRowInfo rows = JovFormatting::GenerateLayerBase::ScanLayerRows(
