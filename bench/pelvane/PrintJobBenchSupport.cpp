@@ -19,6 +19,9 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include <time.h>
 
 #include "Common/PathHelper.h"
 #include "Controller/Model/ModelObject.h"
@@ -136,12 +139,27 @@ double& EncodeAloneSeconds(int printerType) {
     return seconds[printerType];
 }
 
-bool PhasesAlone(const Printer& p, PhaseFigures& f, QString& error) {
+namespace {
+
+// The layers of the sphere sliced and parsed as the pipeline does it, and
+// drawn and prepared for the encoder as the pipeline and the formatting
+// library do it.
+struct PreparedJob {
+    jov::testing::TempFolder dir{"printjob-bench"};
+    SvgFileParser parser;
+    std::unique_ptr<PolygonsToPixelConvertor> convertor;
+    std::unique_ptr<LayerImageController> images;
+    JovFormatting::PrinterFileInfo info;
+    QSize imageSize;
+    bool crops = true;
+    bool t85 = false;
+};
+
+bool PrepareJob(const Printer& p, PreparedJob& job, PhaseFigures& f, QString& error) {
     SelectPrinter(p);
     const ResinData resin = DefaultResinData(p.type, kLayerHeight);
     const QVector<double> corners = PlacedCorners(p);
-    jov::testing::TempFolder dir("printjob-bench");
-    const QString svg = QString::fromStdString(dir.File("sphere.svg"));
+    const QString svg = QString::fromStdString(job.dir.File("sphere.svg"));
     f = PhaseFigures();
     QElapsedTimer clock;
     clock.start();
@@ -156,7 +174,7 @@ bool PhasesAlone(const Printer& p, PhaseFigures& f, QString& error) {
     f.slice = clock.nsecsElapsed() * 1e-9;
 
     clock.restart();
-    SvgFileParser parser;
+    SvgFileParser& parser = job.parser;
     double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
     for (int i = 0; i < corners.size(); ++i) {
         if (i % 3 == 2) continue;
@@ -173,31 +191,64 @@ bool PhasesAlone(const Printer& p, PhaseFigures& f, QString& error) {
     f.layers = parser.GetLayerCount();
 
     // The drawing as the pipeline sets it up.
-    const QSize imageSize = VexanFileWrapper::GetImageSize(p.type, resin.quality);
+    job.imageSize = VexanFileWrapper::GetImageSize(p.type, resin.quality);
     const int multiplier = VexanFileWrapper::GetMultiplier(p.type, resin.quality);
     const double offset[2] = {0, 0};
     const QSizeF area(p.platformWidth, p.platformDepth);
     const bool lsu = p.type == 1 || p.type == 2;
-    std::unique_ptr<PolygonsToPixelConvertor> convertor;
     if (lsu)
-        convertor = std::make_unique<PolygonsToPixelConvertor_LSU>(
-            area, imageSize, lo, hi, QSizeF(1, 1), QSizeF(1, 1), multiplier, offset);
+        job.convertor = std::make_unique<PolygonsToPixelConvertor_LSU>(
+            area, job.imageSize, lo, hi, QSizeF(1, 1), QSizeF(1, 1), multiplier, offset);
     else
-        convertor = std::make_unique<PolygonsToPixelConvertor>(
-            area, imageSize, lo, hi, QSizeF(1, 1), QSizeF(1, 1), multiplier, offset);
-    convertor->SetScaleCompensation(1.0, 1.0);
-    LayerImageController images(&parser.GetLayers(), convertor.get());
-    images.SetImageSetting(!lsu || resin.quality == 2, 0, 3);
-    images.SetRotate(!lsu);
+        job.convertor = std::make_unique<PolygonsToPixelConvertor>(
+            area, job.imageSize, lo, hi, QSizeF(1, 1), QSizeF(1, 1), multiplier, offset);
+    job.convertor->SetScaleCompensation(1.0, 1.0);
+    job.images = std::make_unique<LayerImageController>(&parser.GetLayers(), job.convertor.get());
+    job.images->SetImageSetting(!lsu || resin.quality == 2, 0, 3);
+    job.images->SetRotate(!lsu);
 
     // The raster as the formatting library builds it for this model.
     const std::string model = ModelName(p);
-    JovFormatting::PrinterFileInfo info;
-    info.LoadForModel(model);
-    const bool crops = model != JovFormatting::kArvo120vR;
-    const bool t85 = JovFormatting::UsesJbig85(model);
-    f.width = imageSize.width();
-    f.height = imageSize.height();
+    job.info.LoadForModel(model);
+    job.crops = model != JovFormatting::kArvo120vR;
+    job.t85 = JovFormatting::UsesJbig85(model);
+    f.width = job.imageSize.width();
+    f.height = job.imageSize.height();
+    return true;
+}
+
+// The image of one layer as the formatting library hands it to its encoder,
+// or null for an empty layer, which the library does not encode.
+const unsigned char* PrepareLayer(const PreparedJob& job, const QImage& image,
+                                  JovFormatting::LayerRaster& raster) {
+    JovFormatting::LayerRowInfo rows = JovFormatting::GenerateLayerBase::ScanLayerRows(
+        image.constBits(), image.width(), image.height(), job.info.imageMode, false, raster);
+    if (!job.crops) {
+        rows.firstRow = 0;
+        rows.lastRow = image.height() - 1;
+    }
+    std::size_t size = 0, header = 0;
+    const unsigned char* prepared = JovFormatting::GenerateLayerBase::BuildLayerImage(
+        raster, rows.firstRow, rows.lastRow, size, header);
+    return rows.lastRow < rows.firstRow ? nullptr : prepared;
+}
+
+double ThreadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+}  // namespace
+
+bool PhasesAlone(const Printer& p, PhaseFigures& f, QString& error) {
+    PreparedJob job;
+    if (!PrepareJob(p, job, f, error)) return false;
+    const LayerImageController& images = *job.images;
+    const bool t85 = job.t85;
+    QElapsedTimer clock;
+    jov::testing::TempFolder& dir = job.dir;
+    const QSize imageSize = job.imageSize;
 
     QFile out(QString::fromStdString(dir.File("layers.bin")));
     if (!out.open(QIODevice::WriteOnly)) {
@@ -213,17 +264,9 @@ bool PhasesAlone(const Printer& p, PhaseFigures& f, QString& error) {
 
         clock.restart();
         JovFormatting::LayerRaster raster;
-        JovFormatting::LayerRowInfo rows = JovFormatting::GenerateLayerBase::ScanLayerRows(
-            image.constBits(), image.width(), image.height(), info.imageMode, false, raster);
-        if (!crops) {
-            rows.firstRow = 0;
-            rows.lastRow = image.height() - 1;
-        }
-        std::size_t size = 0, header = 0;
-        const unsigned char* prepared = JovFormatting::GenerateLayerBase::BuildLayerImage(
-            raster, rows.firstRow, rows.lastRow, size, header);
+        const unsigned char* prepared = PrepareLayer(job, image, raster);
         f.scan += clock.nsecsElapsed() * 1e-9;
-        if (rows.lastRow < rows.firstRow) continue;  // the library encodes no empty layer
+        if (prepared == nullptr) continue;  // the library encodes no empty layer
 
         clock.restart();
         unsigned encoded = 0;
@@ -248,6 +291,54 @@ bool PhasesAlone(const Printer& p, PhaseFigures& f, QString& error) {
     f.encodedMiB = double(encodedBytes) / (1 << 20);
     EncodeAloneSeconds(p.type) = f.encode;
     return true;
+}
+
+bool LayersConcurrently(const Printer& p, int threads, ConcurrentFigures& c, QString& error) {
+    PreparedJob job;
+    PhaseFigures f;
+    if (!PrepareJob(p, job, f, error)) return false;
+    c = ConcurrentFigures();
+    c.layers = f.layers;
+    std::atomic<int> next{0};
+    std::atomic<bool> failed{false};
+    std::vector<ConcurrentFigures> perThread(std::size_t(std::max(threads, 1)));
+    QElapsedTimer clock;
+    clock.start();
+    auto work = [&](ConcurrentFigures& t) {
+        QImage image(job.imageSize, QImage::Format_ARGB32);
+        JovFormatting::LayerRaster raster;
+        for (int i = next++; i < f.layers && !failed; i = next++) {
+            double at = ThreadCpuSeconds();
+            job.images->Draw(i, image);
+            double now = ThreadCpuSeconds();
+            t.drawCpu += now - at;
+            at = now;
+            const unsigned char* prepared = PrepareLayer(job, image, raster);
+            now = ThreadCpuSeconds();
+            t.scanCpu += now - at;
+            if (prepared == nullptr) continue;
+            at = now;
+            unsigned encoded = 0;
+            unsigned char* bytes =
+                job.t85 ? encode_jbig85(prepared, &encoded) : encode_jbig(prepared, &encoded);
+            t.encodeCpu += ThreadCpuSeconds() - at;
+            if (bytes == nullptr) failed = true;
+            free_memory(bytes);
+        }
+    };
+    std::vector<std::thread> team;
+    for (std::size_t k = 1; k < perThread.size(); ++k)
+        team.emplace_back(work, std::ref(perThread[k]));
+    work(perThread[0]);
+    for (std::thread& t : team) t.join();
+    c.wall = clock.nsecsElapsed() * 1e-9;
+    for (const ConcurrentFigures& t : perThread) {
+        c.drawCpu += t.drawCpu;
+        c.scanCpu += t.scanCpu;
+        c.encodeCpu += t.encodeCpu;
+    }
+    if (failed) error = QStringLiteral("a layer did not encode");
+    return !failed;
 }
 
 bool WholeJob(const Printer& p, int threads, JobFigures& f, QString& error) {
@@ -361,6 +452,15 @@ void SetCounters(benchmark::State& state, const JobFigures& f, double encodeAlon
         state.counters["goal_s"] = goal;
         state.counters["whole_over_goal"] = f.whole / goal;
     }
+}
+
+void SetCounters(benchmark::State& state, const ConcurrentFigures& c) {
+    state.counters["layers"] = c.layers;
+    state.counters["wall_s"] = c.wall;
+    state.counters["draw_cpu_s"] = c.drawCpu;
+    state.counters["scan_cpu_s"] = c.scanCpu;
+    state.counters["encode_cpu_s"] = c.encodeCpu;
+    state.counters["cpu_s"] = c.drawCpu + c.scanCpu + c.encodeCpu;
 }
 
 int RunBenchmarks(int argc, char** argv) {

@@ -41,6 +41,18 @@ struct PhaseFigures {
 /// False (and a message) when a phase failed.
 bool PhasesAlone(const Printer& printer, PhaseFigures& figures, QString& error);
 
+/// The layer work of the writer alone: the layers drawn, prepared and
+/// encoded by threads that take them oldest first, as the formatting
+/// library's workers do, without the container. The CPU seconds of each
+/// step, summed over the threads, against the same steps on one thread show
+/// what running them side by side costs.
+struct ConcurrentFigures {
+    double wall = 0, drawCpu = 0, scanCpu = 0, encodeCpu = 0;
+    int layers = 0;
+};
+bool LayersConcurrently(const Printer& printer, int threads, ConcurrentFigures& figures,
+                        QString& error);
+
 /// One whole job from a scene holding the sphere.
 struct JobFigures {
     double whole = 0;  // seconds from the start to the finished callback
@@ -60,6 +72,7 @@ bool WholeJob(const Printer& printer, int threads, JobFigures& figures, QString&
 /// The counters of each measure on a benchmark's state.
 void SetCounters(benchmark::State& state, const PhaseFigures& figures);
 void SetCounters(benchmark::State& state, const JobFigures& figures, double encodeAloneSeconds);
+void SetCounters(benchmark::State& state, const ConcurrentFigures& figures);
 
 /// The encoding alone of a printer from the phases run earlier in this
 /// process (by PhasesAlone), or 0.

@@ -6,6 +6,9 @@
 // it, and writing the encoded layers to a file. The encoding alone is the
 // measure of the goal at 8 threads (pelvane_print_job_bench: the whole job
 // within 1.5 x encoding alone / 8); the same code measures it in both.
+// BM_LayersConcurrently runs the layer work (draw, scan, encode) on 1 or 8
+// threads side by side without the container: the CPU seconds of each step
+// against one thread, and the least time the writer's layers can take.
 #include <benchmark/benchmark.h>
 
 #include "PrintJobBenchSupport.h"
@@ -27,7 +30,28 @@ void BM_PhasesAlone(benchmark::State& state) {
     SetCounters(state, figures);
 }
 
+// The layer work alone (draw, scan, encode) on 1 to 8 threads side by side.
+void BM_LayersConcurrently(benchmark::State& state) {
+    const Printer& printer = state.range(0) == kArvo120.type ? kArvo120 : kZerin10A;
+    ConcurrentFigures figures;
+    QString error;
+    for (auto _ : state) {
+        if (!LayersConcurrently(printer, int(state.range(1)), figures, error)) {
+            state.SkipWithError(error.toStdString().c_str());
+            return;
+        }
+    }
+    SetCounters(state, figures);
+}
+
 }  // namespace
+
+BENCHMARK(BM_LayersConcurrently)
+    ->ArgNames({"printer", "threads"})
+    ->ArgsProduct({{5, 1}, {1, 8}})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 BENCHMARK(BM_PhasesAlone)
     ->ArgName("printer")

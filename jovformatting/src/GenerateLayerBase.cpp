@@ -4,16 +4,72 @@
 #include <bit>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "LaserSetting.h"
 #include "jovcompressor/JovCompressor.h"
 
 namespace JovFormatting {
 
+namespace {
+
+/// Writes byte 0 of each of the row's pixels, flipped, to out and returns
+/// how many differ from 255 (the exposed pixels). bands gets bit v >> 4 of
+/// every exposed value v when wanted.
+int ScanRow(const unsigned char* in, int width, unsigned char flip, unsigned char* out,
+            bool wantBands, unsigned& bands) {
+    int exposed = 0;
+    int x = 0;
+#ifdef __SSE2__
+    // Sixteen pixels at a time; a run of background costs no branch per pixel.
+    const __m128i low = _mm_set1_epi32(0xFF);
+    const __m128i flips = _mm_set1_epi8(static_cast<char>(flip));
+    const __m128i white = _mm_set1_epi8(static_cast<char>(0xFF));
+    for (; x + 16 <= width; x += 16) {
+        const auto* p = reinterpret_cast<const __m128i*>(in + std::size_t(x) * 4);
+        const __m128i a = _mm_and_si128(_mm_loadu_si128(p), low);
+        const __m128i b = _mm_and_si128(_mm_loadu_si128(p + 1), low);
+        const __m128i c = _mm_and_si128(_mm_loadu_si128(p + 2), low);
+        const __m128i d = _mm_and_si128(_mm_loadu_si128(p + 3), low);
+        const __m128i v =
+            _mm_xor_si128(_mm_packus_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, d)), flips);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), v);
+        const unsigned background = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, white)));
+        if (background == 0xFFFF) continue;
+        exposed += 16 - std::popcount(background);
+        if (!wantBands) continue;
+        const __m128i first = _mm_set1_epi8(static_cast<char>(out[x]));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(v, first)) == 0xFFFF) {
+            bands |= 1u << (out[x] >> 4);  // sixteen of one exposed value
+            continue;
+        }
+        for (int k = 0; k < 16; ++k) {
+            if (!(background & (1u << k))) bands |= 1u << (out[x + k] >> 4);
+        }
+    }
+#endif
+    for (; x < width; ++x) {
+        const unsigned char v = in[std::size_t(x) * 4] ^ flip;
+        out[x] = v;
+        if (v != 255) {
+            bands |= 1u << (v >> 4);
+            ++exposed;
+        }
+    }
+    return exposed;
+}
+
+}  // namespace
+
 LayerRowInfo GenerateLayerBase::ScanLayerRows(const unsigned char* pixels, int width, int rows,
                                               int extraBytes, bool invert, LayerRaster& raster) {
     const int stride = width + extraBytes;
     raster.stride = stride;
-    raster.buffer.assign(kHeaderRoom + std::size_t(rows) * stride, 255);
+    // Every byte of every row is written below; the room in front stays 255.
+    raster.buffer.resize(kHeaderRoom + std::size_t(rows) * stride);
+    std::memset(raster.buffer.data(), 255, kHeaderRoom);
     LayerRowInfo info;
     info.firstRow = rows;
     const unsigned char flip = invert ? 255 : 0;
@@ -22,15 +78,8 @@ LayerRowInfo GenerateLayerBase::ScanLayerRows(const unsigned char* pixels, int w
         const unsigned char* in = pixels + std::size_t(r) * width * 4;
         unsigned char* out = raster.Row(r);
         unsigned bands = 0;
-        int exposed = 0;
-        for (int x = 0; x < width; ++x) {
-            const unsigned char v = in[std::size_t(x) * 4] ^ flip;
-            if (v != 255) {
-                out[x] = v;
-                bands |= 1u << (v >> 4);
-                ++exposed;
-            }
-        }
+        const int exposed = ScanRow(in, width, flip, out, extraBytes > 0, bands);
+        if (extraBytes > 0) std::memset(out + width, 255, std::size_t(extraBytes));
         if (exposed > 0) {
             info.exposedPixels += exposed;
             info.rowGaps.push_back(emptyRows);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <string>
+
 #include "JbigDecoders.h"
 #include "LayerFixtures.h"
 #include "LayerGenerators.h"
@@ -86,6 +89,98 @@ TEST(GenerateLayerBase, GreyBandsAndInversion) {
     EXPECT_EQ(1, info.exposedPixels);
     EXPECT_EQ(0, raster.Row(0)[2]);
     EXPECT_EQ(255, raster.Row(0)[0]);
+}
+
+namespace {
+
+// The scan's measure of a row, one pixel at a time.
+struct PlainRow {
+    std::vector<unsigned char> bytes;
+    int exposed = 0;
+    unsigned bands = 0;
+};
+
+PlainRow ScanPlainly(const unsigned char* in, int width, bool invert) {
+    PlainRow row;
+    for (int x = 0; x < width; ++x) {
+        const unsigned char v = in[std::size_t(x) * 4] ^ (invert ? 255 : 0);
+        row.bytes.push_back(v);
+        if (v != 255) {
+            ++row.exposed;
+            row.bands |= 1u << (v >> 4);
+        }
+    }
+    return row;
+}
+
+}  // namespace
+
+TEST(GenerateLayerBase, WideRowsScanAsPixelByPixel) {
+    // Rows long enough for the scan's blocks of sixteen pixels, with runs of
+    // background, of one grey and of mixed greys (the top band 240..254
+    // among them) across the blocks' edges, and rows of background only.
+    const auto grey = [](int x, int y) -> unsigned char {
+        switch (y % 6) {
+            case 0:
+                return 255;
+            case 1:
+                return x >= 5 && x < 40 ? 0 : 255;
+            case 2:
+                return static_cast<unsigned char>((x * 37 + y) % 256);
+            case 3:
+                return x % 16 == 15 ? 250 : 255;
+            case 4:
+                return x >= 32 ? 128 : 255;
+            default:
+                return x == 0 || x % 17 == 3 ? static_cast<unsigned char>(x % 255) : 255;
+        }
+    };
+    // One raster for every case, the widest first: what an earlier layer
+    // left in it never shows.
+    LayerRaster raster;
+    for (const int width : {101, 16, 31, 48}) {
+        for (const int extraBytes : {0, 1, 2}) {
+            for (const bool invert : {false, true}) {
+                const int rows = 13;
+                std::vector<unsigned char> pixels = LayerPixels(width, rows, grey);
+                if (invert) {
+                    for (std::size_t i = 0; i < pixels.size(); i += 4) pixels[i] ^= 255;
+                }
+                const LayerRowInfo info = GenerateLayerBase::ScanLayerRows(
+                    pixels.data(), width, rows, extraBytes, invert, raster);
+                const std::string where = std::to_string(width) + "/" + std::to_string(extraBytes) +
+                                          "/" + std::to_string(invert);
+                int exposed = 0, bandSum = 0, contentRows = 0;
+                int nextContent = -1;  // the next content row below, scanning upwards
+                for (int r = rows - 1; r >= 0; --r) {
+                    const PlainRow plain =
+                        ScanPlainly(pixels.data() + std::size_t(r) * width * 4, width, invert);
+                    ASSERT_EQ(plain.bytes,
+                              std::vector<unsigned char>(raster.Row(r), raster.Row(r) + width))
+                        << where << " row " << r;
+                    const unsigned char* extra = raster.Row(r) + width;
+                    // Rows 1 to 11 carry the distance to the next content row.
+                    if (extraBytes == 2 && r >= 1 && r <= 11) {
+                        EXPECT_EQ(nextContent < 0 ? 0 : nextContent - r, extra[0] | extra[1] << 8)
+                            << where << " row " << r;
+                    } else if (extraBytes > 0) {
+                        EXPECT_EQ(plain.exposed > 0 ? 1 : 255, extra[0]) << where << " row " << r;
+                    }
+                    if (plain.exposed == 0) continue;
+                    nextContent = r;
+                    exposed += plain.exposed;
+                    ++contentRows;
+                    const int k = std::popcount(plain.bands);
+                    bandSum += k == 1 ? 1 : k - 1;
+                }
+                EXPECT_EQ(exposed, info.exposedPixels) << where;
+                EXPECT_EQ(contentRows, info.contentRowCount) << where;
+                EXPECT_EQ(extraBytes > 0 ? bandSum : 0, info.greyBandSum) << where;
+                EXPECT_EQ(1, info.firstRow) << where;
+                EXPECT_EQ(11, info.lastRow) << where;
+            }
+        }
+    }
 }
 
 TEST(GenerateLayerBase, ImageHeaders) {
