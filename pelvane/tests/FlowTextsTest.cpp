@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -291,6 +292,21 @@ std::shared_ptr<bool> WalkNextBox(Flow& flow, const QString& state, const char* 
     });
 }
 
+/// Walks the print settings of a wizard or panel with each of its materials
+/// chosen in turn, and leaves the first one chosen.
+void WalkEachMaterial(Flow& flow, QWidget* form, const QString& state) {
+    auto* materials = form->findChild<QComboBox*>("cb_Material");
+    ASSERT_NE(materials, nullptr);
+    const int count = materials->count();
+    for (int i = 0; i < std::max(count, 1); ++i) {
+        if (count > 0) materials->setCurrentIndex(i);
+        Settle();
+        flow.walk.Walk(state + ", material " + materials->currentText());
+    }
+    if (count > 0) materials->setCurrentIndex(0);
+    Settle();
+}
+
 ModelMesh Box(float top) {
     return ModelMesh{QVector3D(10, 10, top), QVector3D(0, 0, 0)};
 }
@@ -316,7 +332,7 @@ const FlowWindow kFlow[] = {
              printers->setCurrentIndex(i);
              Settle();
              const QString printer = printers->itemText(i);
-             flow.walk.Walk("onboarding wizard, printer " + printer);
+             WalkEachMaterial(flow, wizard, "onboarding wizard, printer " + printer);
              auto* calibration = wizard->findChild<QAbstractButton*>("btn_OpenDcf");
              if (calibration && calibration->isVisible()) {
                  flow.Click(wizard, "btn_OpenDcf");
@@ -394,7 +410,9 @@ const FlowWindow kFlow[] = {
          QWidget* page = flow.Bar()->SlicePage();
          flow.walk.Walk("slice page");
          flow.Click(page, "btn_ptrEdit");
-         flow.walk.Walk("print settings panel");
+         QWidget* panel = flow.window->findChild<PrinterSettingForm*>();
+         ASSERT_NE(panel, nullptr);
+         WalkEachMaterial(flow, panel, "print settings panel");
          flow.Click(page, "btn_ptrEdit");
          // On the ZQF tank a model without supports brings a question.
          PrinterControlRefactoring* control = flow.View()->GetPrinterControl();
