@@ -237,7 +237,9 @@ class TextWalk {
 struct Flow {
     TextWalk& walk;
     pelvane_test::ScratchEnvironment& env;
-    QString job;  ///< a built print-job file
+    QString job;       ///< a built print-job file
+    int printer;       ///< the wizard's choice of this run
+    int printerCount;  ///< of the wizard, once it showed
     std::unique_ptr<main_jov> window;
 
     View3DControl* View() const { return window->GetView3DControl(); }
@@ -340,9 +342,18 @@ const FlowWindow kFlow[] = {
                  flow.Click(wizard, "btn_Back");
              }
          }
-         printers->setCurrentIndex(0);
-         wizard->close();
+         // The run's printer is chosen; without a calibration file the
+         // Arvo120 vR would ask first.
+         flow.printerCount = printers->count();
+         ASSERT_LT(flow.printer, flow.printerCount);
+         printers->setCurrentIndex(flow.printer);
          Settle();
+         const bool asks = printers->currentText() == "Arvo120 vR";
+         auto asked = asks ? WalkNextBox(flow, "question of the wizard's start", "btn_Yes")
+                           : std::make_shared<bool>(false);
+         flow.Click(wizard, "btn_Start");
+         EXPECT_EQ(*asked, asks);
+         ASSERT_FALSE(flow.window->IsOnboardingOpen());
      }},
     {"main window",
      [](Flow& flow) {
@@ -565,35 +576,43 @@ TEST_F(FlowTexts, NoWindowShowsAKeyAndEveryKeyAskedForHasItsTextInEveryLanguage)
     ASSERT_TRUE(kLoopbackSearch);
     TextWalk walk(ShippedKeys());
     for (int language = 0; language < kLanguageCount; ++language) {
-        pelvane_test::ScratchEnvironment env;
-        UndoManager::Instance()->Clear(false);
-        UndoManager::Instance()->Clear(true);
-        Translation::Instance()->SetLanguageFolder(GetApplicationDirPath());
-        CustomFont::Instance().SetLanguageIndex(language);
-        Translation::Instance()->SetLanguage(language);
-        Translation::Instance()->TakeKeysWithoutText();
-        walk.SetLanguage(Translation::LanguageFileName(language));
-        Flow flow{walk, env, Job(), nullptr};
-        StrayBoxes strays(walk);
-        for (const FlowWindow& window : kFlow) {
-            SCOPED_TRACE(testing::Message() << Translation::LanguageFileName(language).toStdString()
-                                            << ", " << window.name);
-            window.open(flow);
-            if (HasFatalFailure()) return;
+        // One run for each printer the wizard offers.
+        int printerCount = 1;
+        for (int printer = 0; printer < printerCount; ++printer) {
+            const QString run = QStringLiteral("%1, printer %2")
+                                    .arg(Translation::LanguageFileName(language))
+                                    .arg(printer);
+            SCOPED_TRACE(run.toStdString());
+            pelvane_test::ScratchEnvironment env;
+            UndoManager::Instance()->Clear(false);
+            UndoManager::Instance()->Clear(true);
+            Translation::Instance()->SetLanguageFolder(GetApplicationDirPath());
+            CustomFont::Instance().SetLanguageIndex(language);
+            Translation::Instance()->SetLanguage(language);
+            Translation::Instance()->TakeKeysWithoutText();
+            walk.SetLanguage(run);
+            Flow flow{walk, env, Job(), printer, 0, nullptr};
+            StrayBoxes strays(walk);
+            for (const FlowWindow& window : kFlow) {
+                SCOPED_TRACE(window.name);
+                window.open(flow);
+                if (HasFatalFailure()) return;
+            }
+            printerCount = flow.printerCount;
+            // The walk reached the first dialog, the wizard, the menus, the
+            // slice question and the last box of the flow.
+            for (const char* key : {"L_PRIVACY_POLICY_TITLE", "L_OB_WELCOME", "W_FILE",
+                                    "M_TU_SUP_WARNING", "L_HELP_CENTER"}) {
+                const QString text = Translation::Instance()->GetText(key);
+                EXPECT_TRUE(walk.Saw(text) || walk.Saw(text + ":")) << key << " not met";
+            }
+            pelvane_test::SaveScreenshot(
+                flow.window.get(),
+                QStringLiteral("FlowTexts-%1-%2")
+                    .arg(Translation::Instance()->GetLanguageCode(), QString::number(printer)));
+            flow.window.reset();
+            Settle();
         }
-        // The walk reached the first dialog, the wizard, the menus, the
-        // slice question and the last box of the flow.
-        for (const char* key : {"L_PRIVACY_POLICY_TITLE", "L_OB_WELCOME", "W_FILE",
-                                "M_TU_SUP_WARNING", "L_HELP_CENTER"}) {
-            const QString text = Translation::Instance()->GetText(key);
-            EXPECT_TRUE(walk.Saw(text) || walk.Saw(text + ":"))
-                << key << " not met in " << Translation::LanguageFileName(language).toStdString();
-        }
-        if (flow.window)
-            pelvane_test::SaveScreenshot(flow.window.get(),
-                                         "FlowTexts-" + Translation::Instance()->GetLanguageCode());
-        flow.window.reset();
-        Settle();
     }
     EXPECT_TRUE(walk.Findings().isEmpty()) << walk.Findings().join('\n').toStdString();
 }
