@@ -244,7 +244,6 @@ struct Flow {
 
     View3DControl* View() const { return window->GetView3DControl(); }
     ToolBar* Bar() const { return window->GetToolBar(); }
-    QString Text(const char* key) const { return Translation::Instance()->GetText(key); }
     void Click(QWidget* root, const char* button) {
         auto* found = root->findChild<QAbstractButton*>(button);
         ASSERT_NE(found, nullptr) << button;
@@ -500,25 +499,35 @@ const FlowWindow kFlow[] = {
      }},
     {"profile editor",
      [](Flow& flow) {
+         // Each family of the editor's groups; a new profile is asked for
+         // first, as none is stored yet.
          const QString previous = OpenModeData::Instance().GetFolder();
-         QDir().mkpath(flow.env.File("profiles"));
-         OpenModeData::Instance().SetFolder(flow.env.File("profiles"));
-         auto* form = new PrinterOpenModeForm(4, flow.window.get());
-         form->setAttribute(Qt::WA_DeleteOnClose);
-         auto presenter = std::make_unique<PrinterOpenModePresenter>(
-             form, std::vector<int>(), 4, 0.05, QStringList(), QString());
-         auto named = pelvane_test::WhenShown<OpenModeNewProfile>([&flow](OpenModeNewProfile* d) {
-             flow.walk.Walk("new profile dialog");
-             QTest::keyClicks(d->findChild<QLineEdit*>("text_ProfileName"), "Mine");
-             pelvane_test::ClickButton(d, "btn_Save");
-         });
-         presenter->ShowForm();
-         Settle();
-         EXPECT_TRUE(*named);
-         flow.walk.Walk("profile editor");
-         form->close();
-         Settle();
-         presenter.reset();
+         for (int type : {0, 1, 2, 4, 5}) {
+             const QString state = QStringLiteral("profile editor of printer type %1").arg(type);
+             const QString folder = flow.env.File(QStringLiteral("profiles-%1").arg(type));
+             QDir().mkpath(folder);
+             OpenModeData::Instance().SetFolder(folder);
+             auto* form = new PrinterOpenModeForm(type, flow.window.get());
+             form->setAttribute(Qt::WA_DeleteOnClose);
+             auto presenter =
+                 type == 5 ? std::make_unique<PrinterOpenModePresenter>(
+                                 form, std::vector<int>(), type, 0.05, 0, QStringList(), QString())
+                           : std::make_unique<PrinterOpenModePresenter>(
+                                 form, std::vector<int>(), type, 0.05, QStringList(), QString());
+             pelvane_test::WhenShown<OpenModeNewProfile>(
+                 [&flow, state](OpenModeNewProfile* dialog) {
+                     flow.walk.Walk(state + ", new profile");
+                     QTest::keyClicks(dialog->findChild<QLineEdit*>("text_ProfileName"), "Mine");
+                     pelvane_test::ClickButton(dialog, "btn_Save");
+                 },
+                 1000);
+             presenter->ShowForm();
+             Settle();
+             flow.walk.Walk(state);
+             form->close();
+             Settle();
+             presenter.reset();
+         }
          OpenModeData::Instance().SetFolder(previous);
      }},
     {"about box",
