@@ -514,13 +514,16 @@ const FlowWindow kFlow[] = {
                                  form, std::vector<int>(), type, 0.05, 0, QStringList(), QString())
                            : std::make_unique<PrinterOpenModePresenter>(
                                  form, std::vector<int>(), type, 0.05, QStringList(), QString());
-             pelvane_test::WhenShown<OpenModeNewProfile>(
-                 [&flow, state](OpenModeNewProfile* dialog) {
-                     flow.walk.Walk(state + ", new profile");
-                     QTest::keyClicks(dialog->findChild<QLineEdit*>("text_ProfileName"), "Mine");
-                     pelvane_test::ClickButton(dialog, "btn_Save");
-                 },
-                 1000);
+             // A read-only family asks for nothing.
+             if (!form->IsReadOnly())
+                 pelvane_test::WhenShown<OpenModeNewProfile>(
+                     [&flow, state](OpenModeNewProfile* dialog) {
+                         flow.walk.Walk(state + ", new profile");
+                         QTest::keyClicks(dialog->findChild<QLineEdit*>("text_ProfileName"),
+                                          "Mine");
+                         pelvane_test::ClickButton(dialog, "btn_Save");
+                     },
+                     1000);
              presenter->ShowForm();
              Settle();
              flow.walk.Walk(state);
