@@ -36,6 +36,7 @@
 #include "Common/PathHelper.h"
 #include "Common/Translation.h"
 #include "Controller/Printer/PrinterControlRefactoring.h"
+#include "Controller/Support/SupportSetting.h"
 #include "Controller/UndoRedo/UndoManager.h"
 #include "Controller/View3DControl.h"
 #include "Jovvxn/ResinData.h"
@@ -568,7 +569,23 @@ class FlowTexts : public testing::Test {
     }
     static QString Job() { return QString::fromStdString(folder_->Path()) + "/tetra.vxn"; }
 
+    // The support page stores what its modes show; the other tests start
+    // from the settings as they were.
+    void SetUp() override {
+        const SupportSetting& settings = SupportSetting::Instance();
+        automatic_ = settings.GetAutoParameter();
+        manual_ = settings.GetManualParameter();
+        trunk_ = settings.GetTrunkParameter();
+        branch_ = settings.GetBranchParameter();
+        cone_ = settings.GetConeParameter();
+    }
     void TearDown() override {
+        SupportSetting& settings = SupportSetting::Instance();
+        settings.SetAutoParameter(automatic_);
+        settings.SetManualParameter(manual_);
+        settings.SetTrunkParameter(trunk_);
+        settings.SetBranchParameter(branch_);
+        settings.SetConeParameter(cone_);
         // The other tests run without texts, in English.
         CustomFont::Instance().SetLanguageIndex(0);
         Translation::Instance()->SetLanguage(0);
@@ -578,6 +595,11 @@ class FlowTexts : public testing::Test {
     }
 
     static jov::testing::TempFolder* folder_;
+    SupportAutoParameter automatic_;
+    SupportManualParameter manual_;
+    SupportTrunkParameter trunk_;
+    SupportBranchParameter branch_;
+    SupportConeParameter cone_;
 };
 
 jov::testing::TempFolder* FlowTexts::folder_ = nullptr;
