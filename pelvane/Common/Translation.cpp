@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include <array>
+#include <utility>
 #include <vector>
 
 #include "Common/JovConfigWrapper.h"
@@ -56,7 +57,15 @@ Translation* Translation::Instance() {
 
 QString Translation::GetText(const QString& key) const {
     auto it = texts_.constFind(key);
-    return it != texts_.constEnd() ? it.value() : key;
+    if (it != texts_.constEnd()) return it.value();
+    QMutexLocker lock(&keysWithoutTextMutex_);
+    keysWithoutText_.insert(key);
+    return key;
+}
+
+QSet<QString> Translation::TakeKeysWithoutText() {
+    QMutexLocker lock(&keysWithoutTextMutex_);
+    return std::exchange(keysWithoutText_, {});
 }
 
 void Translation::SetLanguage(int index) {

@@ -3,7 +3,9 @@
 // the XML file of the current language ("en.xml", ... beside the program).
 // A key without a text shows as the key itself.
 #include <QMap>
+#include <QMutex>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 class Translation : public QObject {
@@ -16,6 +18,9 @@ class Translation : public QObject {
 
     /// The text of key, or key when the current file has no entry for it.
     QString GetText(const QString& key) const;
+    /// The keys GetText returned as themselves since the last call (tests
+    /// look for keys a window asked for that the current file lacks).
+    QSet<QString> TakeKeysWithoutText();
     /// Loads the language of index (any index outside 0..8 loads "en.xml"
     /// but is kept as it is), stores its file name and emits
     /// signalLanguageChanged(), also when the index did not change.
@@ -52,4 +57,6 @@ class Translation : public QObject {
     int languageIndex_ = 0;
     QString languageFolder_;
     QMap<QString, QString> texts_;
+    mutable QMutex keysWithoutTextMutex_;
+    mutable QSet<QString> keysWithoutText_;
 };

@@ -17,7 +17,9 @@
 #include <memory>
 
 #include "Common/JovConfigWrapper.h"
+#include "Common/PathHelper.h"
 #include "Common/StartupObjects.h"
+#include "Common/Translation.h"
 #include "Controller/Scene/SceneManager.h"
 #include "Controller/Scene/SceneSetting.h"
 #include "Controller/View3DControl.h"
@@ -92,6 +94,10 @@ int main(int argc, char** argv) {
     try {
         BuildStartupObjects();
         ComponentVersions::Instance().Initialize();
+        // The job names its resin in English, as the program writes it with
+        // its texts loaded; without them the name would be the resin's key.
+        Translation::Instance()->LoadLanguageFile(
+            PathCombine(GetApplicationDirPath(), Translation::LanguageFileName(0)));
         printerType = PrinterTypeOf(printer);
     } catch (const char* message) {
         std::fprintf(stderr, "%s\n", message);

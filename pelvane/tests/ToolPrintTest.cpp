@@ -189,7 +189,7 @@ TEST_F(ToolPrintPage, ShowsTheJobItWasHanded) {
     EXPECT_FALSE(hidden.last()[0].toBool());
     const Translation* t = Translation::Instance();
     EXPECT_EQ(page->GetPrintFilePath(), job);
-    EXPECT_EQ(Text("lb_Resin"), "L_PURPLE");
+    EXPECT_EQ(Text("lb_Resin"), "Purple");
     EXPECT_EQ(Text("lb_Material"), "E1");
     EXPECT_EQ(Text("lb_LayerH"), "0.05 mm");
     EXPECT_EQ(Text("lb_QualityT"), t->GetText("L_QUALITY"));
@@ -234,7 +234,7 @@ TEST_F(ToolPrintPage, AJobThatCannotBeReadKeepsTheInformationOfTheLastOne) {
     ASSERT_EQ(errors.count(), 1);
     EXPECT_EQ(errors[0][0].toInt(), 16385);
     EXPECT_EQ(page->GetPrintFilePath(), missing);
-    EXPECT_EQ(page->GetPrintInfo().resinName, "L_PURPLE");
+    EXPECT_EQ(page->GetPrintInfo().resinName, "Purple");
 
     // A job of another printer model.
     PrinterSetting::Instance().SetPrinterType(PRINTER_ARVO120);
