@@ -256,6 +256,8 @@ bool PhasesAlone(const Printer& p, PhaseFigures& f, QString& error) {
         return false;
     }
     QImage image(imageSize, QImage::Format_ARGB32);
+    // One raster for all layers, as each writer thread keeps one.
+    JovFormatting::LayerRaster raster;
     qint64 encodedBytes = 0;
     for (int i = 0; i < f.layers; ++i) {
         clock.restart();
@@ -263,7 +265,6 @@ bool PhasesAlone(const Printer& p, PhaseFigures& f, QString& error) {
         f.draw += clock.nsecsElapsed() * 1e-9;
 
         clock.restart();
-        JovFormatting::LayerRaster raster;
         const unsigned char* prepared = PrepareLayer(job, image, raster);
         f.scan += clock.nsecsElapsed() * 1e-9;
         if (prepared == nullptr) continue;  // the library encodes no empty layer
