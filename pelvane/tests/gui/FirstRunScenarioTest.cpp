@@ -6,7 +6,8 @@
 // given automatic supports, one cone is placed by hand and undone, the
 // scene is sliced and previewed at two layers, the printer simulator is
 // found and connected through the connection dialog, the job is sent and
-// the side bar follows the print to its end. The whole screen is grabbed
+// the side bar follows the print to its end; every text asked for along the
+// way is in the language file. The whole screen is grabbed
 // after each step into <build dir>/test-screenshots/FirstRun_*.png.
 #include <QApplication>
 #include <QComboBox>
@@ -38,6 +39,7 @@
 #include "Common/JovConfigWrapper.h"
 #include "Common/JovConnectWrapper.h"
 #include "Common/StartupObjects.h"
+#include "Common/Translation.h"
 #include "Controller/Model/ModelObject.h"
 #include "Controller/Model/SupportObject.h"
 #include "Controller/Printer/PrinterControlRefactoring.h"
@@ -226,6 +228,7 @@ class FirstRun : public testing::Test {
         const QString registry = QString::fromLocal8Bit(std::getenv("JOV_REGISTRY_DIR"));
         ASSERT_TRUE(QDir(registry).isEmpty()) << "the settings are not fresh";
         BuildStartupObjects();
+        Translation::Instance()->TakeKeysWithoutText();
         auto answered = pelvane_test::WhenShown<GDPR>([this](GDPR* dialog) {
             Screenshot("01_privacy");
             pelvane_test::ClickButton(dialog, "btn_GDPR_Allow");
@@ -587,6 +590,9 @@ TEST_F(FirstRun, ANewUserPreparesAndPrintsTwoModels) {
     ASSERT_NO_FATAL_FAILURE(SliceAndPreview());
     ASSERT_NO_FATAL_FAILURE(ConnectThroughDialog());
     ASSERT_NO_FATAL_FAILURE(PrintAndFollow());
+    // Every text the run asked for is in the language file it shows.
+    const QSet<QString> missing = Translation::Instance()->TakeKeysWithoutText();
+    EXPECT_TRUE(missing.isEmpty()) << QStringList(missing.values()).join(", ").toStdString();
     EXPECT_TRUE(boxes->Shown().isEmpty()) << boxes->Shown().join("\n").toStdString();
     EXPECT_FALSE(deadline.hasExpired()) << "the first run took over 4 minutes";
 }
