@@ -2,7 +2,7 @@
 // settings and data folders: the program starts as main starts it, the
 // privacy dialog asks, the onboarding wizard picks the printer, a model
 // opens through the File menu's dialog and a second one is dropped on the
-// view, the first is turned by automatic orientation, both are arranged,
+// view and turned by automatic orientation, both are arranged,
 // given automatic supports, one cone is placed by hand and undone, the
 // scene is sliced and previewed at two layers, the printer simulator is
 // found and connected through the connection dialog, the job is sent and
