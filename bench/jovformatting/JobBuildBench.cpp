@@ -4,6 +4,8 @@
 // layer images, one thread.
 #include <benchmark/benchmark.h>
 
+#include "ProcessFigures.h"
+
 #include <sys/resource.h>
 
 #include <fstream>
@@ -15,6 +17,10 @@
 #include "jovfile/JovFile.h"
 #include "jovformatting/JovFormatting.h"
 #include "testing/TempFolder.h"
+
+using jov::bench::PeakMemoryMiB;
+using jov::bench::ProcessCpuSeconds;
+using jov::bench::ResetPeakMemory;
 
 namespace {
 
@@ -37,31 +43,6 @@ std::vector<std::vector<unsigned char>> Images(const Model& m) {
             JovFormatting::test::DiscLayer(m.width, m.height, m.height / 8 + i * m.height / 40));
     }
     return images;
-}
-
-// Peak resident memory since the last reset, in MiB.
-void ResetPeakMemory() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-double PeakMemoryMiB() {
-    std::ifstream in("/proc/self/status");
-    std::string key;
-    while (in >> key) {
-        if (key == "VmHWM:") {
-            double kb = 0;
-            in >> kb;
-            return kb / 1024;
-        }
-    }
-    return 0;
-}
-
-// CPU seconds of every thread of the process so far.
-double ProcessCpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 std::u16string Wide(const std::string& s) {

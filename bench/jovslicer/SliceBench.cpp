@@ -1,8 +1,10 @@
 // fnJov3r on a 1 M-triangle sphere of 60 mm at 0.05 mm layers (1,200 layers),
 // from the call to the complete layer file, by OpenMP team size.
 #include <benchmark/benchmark.h>
+
 #include <omp.h>
 #include <sys/resource.h>
+#include "ProcessFigures.h"
 
 #include <filesystem>
 #include <string>
@@ -14,17 +16,11 @@
 #include "testing/MeshFixtures.h"
 #include "testing/TempFolder.h"
 
+using jov::bench::ProcessCpuSeconds;
+
 namespace {
 
 using SliceFunction = int (*)(const char*, const double*, const int*, int);
-
-// CPU seconds of the whole process, every thread.
-double ProcessCpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
-}
 
 const std::vector<double>& SphereCorners() {
     static const std::vector<double> corners = [] {

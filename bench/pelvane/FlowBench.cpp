@@ -36,6 +36,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "ProcessFigures.h"
+
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -82,6 +84,10 @@ JOV_API const JovHostVersionInfo* jov_host_version_info() {
     return &info;
 }
 
+using jov::bench::ProcessCpuSeconds;
+using jov::bench::ResetPeakMemory;
+using jov::bench::StatusMiB;
+
 namespace {
 
 using jov::testing::PrinterSimulator;
@@ -99,32 +105,6 @@ constexpr int kSliceMs = 900000;
 constexpr int kSendMs = 300000;
 // The cartridge reply of a printer that holds the resin the job is built with.
 const std::string kCartridge = "F105 OK S1 R80 C:Grey V4 P1 Q25";
-
-double StatusMiB(const char* field) {
-    std::ifstream in("/proc/self/status");
-    std::string key;
-    while (in >> key) {
-        if (key == field) {
-            double kb = 0;
-            in >> kb;
-            return kb / 1024;
-        }
-    }
-    return 0;
-}
-
-// CPU seconds of every thread of the process so far.
-double ProcessCpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-// Resets VmHWM to the present resident size.
-void ResetPeakMemory() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
 
 void Settle() {
     for (int i = 0; i < 3; ++i) {

@@ -8,6 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "ProcessFigures.h"
+
 #include <malloc.h>
 #include <sys/resource.h>
 #include <algorithm>
@@ -53,6 +55,10 @@ JOV_API const JovHostVersionInfo* jov_host_version_info() {
     return &info;
 }
 
+using jov::bench::ProcessCpuSeconds;
+using jov::bench::ResetPeakMemory;
+using jov::bench::StatusMiB;
+
 namespace printjobbench {
 
 const Printer kArvo120{"Arvo120vR", 5, 115.2, 64.8};
@@ -66,32 +72,6 @@ const QVector<float>& SphereSoup() {
         return QVector<float>(sphere.corners.begin(), sphere.corners.end());
     }();
     return soup;
-}
-
-// Peak resident memory since the last reset, in MiB.
-void ResetPeakMemory() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
-double StatusMiB(const char* field) {
-    std::ifstream in("/proc/self/status");
-    std::string key;
-    while (in >> key) {
-        if (key == field) {
-            double kb = 0;
-            in >> kb;
-            return kb / 1024;
-        }
-    }
-    return 0;
-}
-
-// CPU seconds of every thread of the process so far.
-double ProcessCpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 // A calibration file of scale 1, as the Arvo120 vR needs one.
