@@ -550,18 +550,9 @@ class FlowTexts : public testing::Test {
   protected:
     static void SetUpTestSuite() {
         folder_ = new jov::testing::TempFolder("flow-texts");
-        const QString stl = QString::fromStdString(folder_->Path()) + "/tetra.stl";
-        QFile file(stl);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(
-            printjob::BinaryStl({0, 0, 0, 10, 0, 0, 0,  10, 0, 0,  0, 0, 0, 10, 0, 0, 0,  5,
-                                 0, 0, 0, 0,  0, 5, 10, 0,  0, 10, 0, 0, 0, 0,  5, 0, 10, 0}));
-        file.close();
-        QProcess builder;
-        builder.start(PathCombine(GetApplicationDirPath(), "pelvane-make-job"),
-                      {stl, "--printer", "Zerin Ultrafine", Job()});
-        ASSERT_TRUE(builder.waitForFinished(60000));
-        ASSERT_EQ(builder.exitCode(), 0) << builder.readAllStandardError().toStdString();
+        const QString failed =
+            printjob::BuildTetraJob(QString::fromStdString(folder_->Path()), Job());
+        ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
     }
     static void TearDownTestSuite() {
         delete folder_;

@@ -1,11 +1,13 @@
 #include "PrintJobFixture.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QtEndian>
 
 #include <cstring>
 #include <vector>
 
+#include "Common/PathHelper.h"
 #include "jovformatting/JovFormatting.h"
 
 namespace printjob {
@@ -68,6 +70,22 @@ bool WriteProjectJob(const QString& path, const char* printerModel, const QStrin
     QFile project(projectPath);
     if (!project.open(QIODevice::ReadOnly)) return false;
     return WriteJob(path, printerModel, project.readAll());
+}
+
+QString BuildTetraJob(const QString& folder, const QString& jobPath) {
+    const QString stl = folder + "/tetra.stl";
+    QFile file(stl);
+    if (!file.open(QIODevice::WriteOnly)) return QStringLiteral("cannot write ") + stl;
+    file.write(BinaryStl({0, 0, 0, 10, 0, 0, 0,  10, 0, 0,  0, 0, 0, 10, 0, 0, 0,  5,
+                          0, 0, 0, 0,  0, 5, 10, 0,  0, 10, 0, 0, 0, 0,  5, 0, 10, 0}));
+    file.close();
+    QProcess builder;
+    builder.start(PathCombine(GetApplicationDirPath(), "pelvane-make-job"),
+                  {stl, "--printer", "Zerin Ultrafine", jobPath});
+    if (!builder.waitForFinished(60000)) return QStringLiteral("the job builder did not end");
+    if (builder.exitStatus() != QProcess::NormalExit || builder.exitCode() != 0)
+        return QString::fromLocal8Bit(builder.readAllStandardError());
+    return QString();
 }
 
 }  // namespace printjob

@@ -22,4 +22,10 @@ bool WriteJob(const QString& path, const char* printerModel, const QByteArray& m
 /// The same, with the embedded bytes of the 3MF package at projectPath.
 bool WriteProjectJob(const QString& path, const char* printerModel, const QString& projectPath);
 
+/// Builds a Zerin Ultrafine job of a 10 x 10 x 5 mm tetrahedron at jobPath
+/// through the program's own pipeline (pelvane-make-job beside the test),
+/// writing the model as folder/tetra.stl first. Empty when the job was
+/// built, else what failed.
+QString BuildTetraJob(const QString& folder, const QString& jobPath);
+
 }  // namespace printjob

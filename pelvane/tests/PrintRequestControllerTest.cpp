@@ -64,18 +64,8 @@ class PrintRequest : public ::testing::Test {
         VexanFileReader::SetWaitTimes(1, 1);
         const QString dir = QString::fromStdString(folder_->Path());
         // The builder makes the Zerin Ultrafine job from a small tetrahedron.
-        const QString stl = dir + "/tetra.stl";
-        QFile file(stl);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(
-            printjob::BinaryStl({0, 0, 0, 10, 0, 0, 0,  10, 0, 0,  0, 0, 0, 10, 0, 0, 0,  5,
-                                 0, 0, 0, 0,  0, 5, 10, 0,  0, 10, 0, 0, 0, 0,  5, 0, 10, 0}));
-        file.close();
-        QProcess builder;
-        builder.start(PathCombine(GetApplicationDirPath(), "pelvane-make-job"),
-                      {stl, "--printer", "Zerin Ultrafine", Path(JobKind::Zuf)});
-        ASSERT_TRUE(builder.waitForFinished(60000));
-        ASSERT_EQ(builder.exitCode(), 0) << builder.readAllStandardError().toStdString();
+        const QString failed = printjob::BuildTetraJob(dir, Path(JobKind::Zuf));
+        ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
         printerjob::JobOptions arvo;
         ASSERT_TRUE(printerjob::WriteJob(Path(JobKind::Arvo), arvo));
         arvo.calibrated = true;

@@ -41,18 +41,8 @@ class ToolPrintPage : public pelvane_test::MainWindowFixture {
     // program's own pipeline (tools/make-job).
     static void SetUpTestSuite() {
         folder_ = new jov::testing::TempFolder("tool-print");
-        const QString stl = Folder() + "/tetra.stl";
-        QFile file(stl);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(
-            printjob::BinaryStl({0, 0, 0, 10, 0, 0, 0,  10, 0, 0,  0, 0, 0, 10, 0, 0, 0,  5,
-                                 0, 0, 0, 0,  0, 5, 10, 0,  0, 10, 0, 0, 0, 0,  5, 0, 10, 0}));
-        file.close();
-        QProcess builder;
-        builder.start(PathCombine(GetApplicationDirPath(), "pelvane-make-job"),
-                      {stl, "--printer", "Zerin Ultrafine", BuiltJob()});
-        ASSERT_TRUE(builder.waitForFinished(60000));
-        ASSERT_EQ(builder.exitCode(), 0) << builder.readAllStandardError().toStdString();
+        const QString failed = printjob::BuildTetraJob(Folder(), BuiltJob());
+        ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
     }
     static void TearDownTestSuite() {
         delete folder_;
