@@ -311,7 +311,7 @@ class FirstRun : public testing::Test {
         SendMouse(QEvent::MouseButtonPress, at);
         SendMouse(QEvent::MouseButtonRelease, at);
     }
-    /// The middle of the model's highest upward facet.
+    /// The middle of the model's highest facet that faces up.
     QVector3D PointOnTop(const QString& id) const {
         const QVector<float> facets = View()->GetScene()->GetModelVertices(id);
         QVector3D best;
@@ -324,7 +324,8 @@ class FirstRun : public testing::Test {
                     QVector3D(facets[i + 6 * k + 3], facets[i + 6 * k + 4], facets[i + 6 * k + 5]);
             const QVector3D normal = QVector3D::normal(p[0], p[1], p[2]);
             const QVector3D centre = (p[0] + p[1] + p[2]) / 3;
-            if (normal.z() > 0.7f && centre.z() > bestZ) {
+            // Turned models may have no flat top: any facet facing up counts.
+            if (normal.z() > 0.2f && centre.z() > bestZ) {
                 bestZ = centre.z();
                 best = centre;
             }
@@ -347,9 +348,17 @@ class FirstRun : public testing::Test {
     void SelectByClick(const ModelInfo& model) {
         ASSERT_NO_FATAL_FAILURE(WaitUntilIdle());
         const QVector3D top = PointOnTop(model.id);
+        ASSERT_FALSE(top.isNull()) << "no facet of " << model.id.toStdString() << " faces up";
         // A loaded machine may draw the frame the click is aimed by late; a
         // user clicks again.
         for (int attempt = 0; attempt < 3; ++attempt) {
+            // The rings of a selected model may lie over the point: a click
+            // on the empty plate corner lets go of the selection first.
+            if (!View()->GetScene()->GetSelectedIds().isEmpty()) {
+                ClickInView(QVector3D(1, 1, 0));
+                EXPECT_TRUE(View()->GetScene()->GetSelectedIds().isEmpty())
+                    << "a click on the empty plate kept the selection";
+            }
             ClickInView(top);
             if (View()->GetScene()->GetSelectedIds() == QList<QString>{model.id}) return;
             const QPoint at = Screen(top);
