@@ -77,6 +77,7 @@
 #include "testing/MeshFixtures.h"
 #include "testing/PrinterSimulator.h"
 #include "tests/ToolPageTestSupport.h"
+#include "tests/ViewPoint.h"
 
 JOV_API const JovHostVersionInfo* jov_host_version_info() {
     static const JovHostVersionInfo info = {
@@ -336,15 +337,7 @@ class Flow {
         return Fail("no second model");
     }
 
-    /// Where the world point lands in the view, in the last frame's camera.
-    static QPointF Screen(const QVector3D& world) {
-        const ViewState& state = ViewState::Current();
-        const QVector4D clip = state.projection * state.modelView * QVector4D(world, 1.0f);
-        const float w = float(state.viewport[2] / state.devicePixelRatio);
-        const float h = float(state.viewport[3] / state.devicePixelRatio);
-        return QPointF((clip.x() / clip.w() + 1.0f) * 0.5f * w,
-                       (1.0f - clip.y() / clip.w()) * 0.5f * h);
-    }
+    static QPointF Screen(const QVector3D& world) { return pelvane_test::ViewPoint(world); }
     void SendMouse(QEvent::Type type, const QPointF& at, Qt::MouseButton button) {
         const Qt::MouseButtons buttons = type == QEvent::MouseButtonPress ? button : Qt::NoButton;
         QMouseEvent event(type, at, view_->mapToGlobal(at.toPoint()), button, buttons,

@@ -72,6 +72,7 @@
 #include "testing/MeshFixtures.h"
 #include "testing/PrinterSimulator.h"
 #include "testing/TempFolder.h"
+#include "tests/ViewPoint.h"
 #include "tests/WindowTestSupport.h"
 #include "tests/gui/View3DTestSupport.h"
 
@@ -203,15 +204,8 @@ class FirstRun : public testing::Test {
                 if (support->IsVisible() && !support->IsEditing()) ++count;
         return count;
     }
-    /// Where a world point shows in the view, in the last frame's camera.
     static QPoint Screen(const QVector3D& world) {
-        const ViewState& state = ViewState::Current();
-        const QVector4D clip = state.projection * state.modelView * QVector4D(world, 1.0f);
-        const float w = float(state.viewport[2] / state.devicePixelRatio);
-        const float h = float(state.viewport[3] / state.devicePixelRatio);
-        return QPointF((clip.x() / clip.w() + 1.0f) * 0.5f * w,
-                       (1.0f - clip.y() / clip.w()) * 0.5f * h)
-            .toPoint();
+        return pelvane_test::ViewPoint(world).toPoint();
     }
     void SendMouse(QEvent::Type type, const QPoint& at) {
         const Qt::MouseButtons buttons =

@@ -33,6 +33,7 @@
 #include "Engine/Model/ModelData.h"
 #include "Engine/Model/ObjectIdList.h"
 #include "View3DTestSupport.h"
+#include "tests/ViewPoint.h"
 
 namespace {
 
@@ -122,15 +123,7 @@ class SupportEditingDraw : public testing::Test {
             BoundingBox(kUpper + QVector3D(2, 2, 1), QVector3D(kLower.x() - 2, kLower.y() - 2, 0)));
         Frame();
     }
-    /// Where the world point lands in the view, in the last frame's camera.
-    static QPointF Screen(const QVector3D& world) {
-        const ViewState& state = ViewState::Current();
-        const QVector4D clip = state.projection * state.modelView * QVector4D(world, 1.0f);
-        const float w = float(state.viewport[2] / state.devicePixelRatio);
-        const float h = float(state.viewport[3] / state.devicePixelRatio);
-        return QPointF((clip.x() / clip.w() + 1.0f) * 0.5f * w,
-                       (1.0f - clip.y() / clip.w()) * 0.5f * h);
-    }
+    static QPointF Screen(const QVector3D& world) { return pelvane_test::ViewPoint(world); }
     /// The view's rectangle around the world box.
     static QRect ScreenRect(const QVector3D& lo, const QVector3D& hi) {
         QRectF rect;
