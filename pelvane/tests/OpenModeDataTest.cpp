@@ -2,6 +2,7 @@
 // back by openssl), the profile-key setting, failed writes, GetFileList with
 // its filters and order, single values, each family's record against its
 // golden JSON, and damaged files.
+#include "GermanDesktop.h"
 #include "View/PrinterSetting/OpenModeData.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,6 @@
 #include "Common/JovConfigWrapper.h"
 #include "Common/PathHelper.h"
 #include "OpenModeTestSupport.h"
-#include "testing/GermanLocale.h"
 
 using openmode_test::OpensslObject;
 using openmode_test::ProfileFolder;
@@ -450,12 +450,9 @@ TEST(OpenModeData, EachFamilyAgainstItsGoldenJson) {
 
 TEST(OpenModeData, EachFamilyUnderAGermanLocale) {
     if (!openmode_test::HaveOpenssl()) GTEST_SKIP() << "no openssl command";
-    const jov::testing::GermanLocale german;
+    const pelvane_test::GermanDesktop german;
     if (!german.Active()) GTEST_SKIP() << "no German locale";
-    const QLocale previous;
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     CheckFamilies();
-    QLocale::setDefault(previous);
 }
 
 TEST(OpenModeData, ReadersTakeWhatTheFileHolds) {

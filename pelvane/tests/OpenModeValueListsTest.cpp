@@ -1,12 +1,11 @@
 // Open-mode value lists: speeds and their codes, power levels under both
 // weight sets, light-flag words, Z-up words and fixed-point values.
+#include "GermanDesktop.h"
 #include "View/PrinterSetting/OpenModeValueLists.h"
 
 #include <gtest/gtest.h>
 
 #include <QLocale>
-
-#include "testing/GermanLocale.h"
 
 namespace {
 
@@ -59,12 +58,9 @@ TEST(OpenModeValueLists, SpeedsAndTheirCodes) {
 }
 
 TEST(OpenModeValueLists, SpeedsUnderAGermanLocale) {
-    const jov::testing::GermanLocale german;
+    const pelvane_test::GermanDesktop german;
     if (!german.Active()) GTEST_SKIP() << "no German locale";
-    const QLocale previous;
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     CheckSpeeds();
-    QLocale::setDefault(previous);
 }
 
 TEST(OpenModeValueLists, PowerLevelsFollowTheWeights) {

@@ -19,10 +19,10 @@
 #include "Controller/Scene/SceneSetting.h"
 #include "Controller/UndoRedo/UndoManager.h"
 #include "Engine/Model/ModelInfo.h"
+#include "GermanDesktop.h"
 #include "MainWindowFixture.h"
 #include "Setting/EditorSetting.h"
 #include "View/ToolBar/ToolPosition.h"
-#include "testing/GermanLocale.h"
 
 using pelvane_test::SaveScreenshot;
 using pelvane_test::Settle;
@@ -402,10 +402,8 @@ TEST_F(PositionPanels, InchFieldsAndTheSnapLandingToggle) {
 }
 
 TEST_F(PositionPanels, TypedValuesTakeTheDecimalPointUnderAGermanLocale) {
-    jov::testing::GermanLocale german;
+    const pelvane_test::GermanDesktop german;
     if (!german.Active()) GTEST_SKIP() << "no German locale";
-    const QLocale previous;
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     Translation::Instance()->SetLanguage(1);
     AddSelectedBox();
     ShowPage();
@@ -424,7 +422,6 @@ TEST_F(PositionPanels, TypedValuesTakeTheDecimalPointUnderAGermanLocale) {
     Type(Edit("text_ScaleXPCT"), "150.5");
     EXPECT_EQ(Edit("text_ScaleXPCT")->text(), "150.5");
     Shot("scale");
-    QLocale::setDefault(previous);
 }
 
 // Every caption and button text of the three panels fits its widget in each

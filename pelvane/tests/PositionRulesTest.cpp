@@ -2,6 +2,7 @@
 // positions and limits, comparisons in inches, the spin box wrap, the size
 // limits, the snap and the two steps above ×10. Each table runs again under
 // a German locale, where the texts must not change.
+#include "GermanDesktop.h"
 #include "View/ToolBar/PositionRules.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,6 @@
 #include <QLineEdit>
 
 #include "View/ToolBar/PanelFields.h"
-#include "testing/GermanLocale.h"
 
 using namespace PositionRules;
 
@@ -229,10 +229,7 @@ TEST(PositionRules, FieldsAcceptOnlyWhatTheirValidatorAccepts) {
 }
 
 TEST(PositionRules, AreTheSameUnderAGermanLocale) {
-    jov::testing::GermanLocale german;
+    const pelvane_test::GermanDesktop german;
     if (!german.Active()) GTEST_SKIP() << "no German locale";
-    const QLocale previous;
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     CheckAll();
-    QLocale::setDefault(previous);
 }

@@ -29,6 +29,7 @@
 #include "Common/Translation.h"
 #include "Controller/Printer/ActionSync.h"
 #include "Controller/Printer/PrinterControlRefactoring.h"
+#include "GermanDesktop.h"
 #include "Jovvxn/DcfStore.h"
 #include "PrinterJobTestSupport.h"
 #include "Setting/PrinterSetting.h"
@@ -186,10 +187,8 @@ TEST_F(PrinterSettingsForm, ReturnInAnEditMovesItsSliderWithinTheLimits) {
 }
 
 TEST_F(PrinterSettingsForm, TheEditsTakeTheDecimalPointUnderAGermanLocale) {
-    jov::testing::GermanLocale german;
+    const pelvane_test::GermanDesktop german;
     if (!german.Active()) GTEST_SKIP() << "no German locale";
-    const QLocale previous;
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     auto* form = new menu_PrinterSettings(&window_);
     form->show();
     auto* edit = form->findChild<QLineEdit*>("edit_xAxisScaling");
@@ -201,7 +200,6 @@ TEST_F(PrinterSettingsForm, TheEditsTakeTheDecimalPointUnderAGermanLocale) {
     EXPECT_EQ(form->findChild<QSlider*>("slider_xAxisScaling")->value(), 25);
     form->SetScalingPercent(-1.2, 0.3);
     EXPECT_EQ(edit->text(), "-1.2");
-    QLocale::setDefault(previous);
     delete form;
 }
 

@@ -1,6 +1,7 @@
 // The scale fields' validator: out-of-range text is refused outright, the
 // decimals are counted after the locale's point, and the editor's three
 // validators judge in the C locale also under a German one.
+#include "GermanDesktop.h"
 #include "View/PrinterSetting/QDoubleRangeValidator.h"
 
 #include <QLineEdit>
@@ -11,7 +12,6 @@
 
 #include "View/PrinterSetting/PrinterOpenModeForm.h"
 #include "WindowTestSupport.h"
-#include "testing/GermanLocale.h"
 
 namespace {
 
@@ -83,10 +83,7 @@ TEST(QDoubleRangeValidator, EditorFieldsTakeThePointDecimalSeparator) {
 
 TEST(QDoubleRangeValidator, EditorFieldsTakeThePointUnderAGermanLocale) {
     pelvane_test::ScratchEnvironment env;
-    const jov::testing::GermanLocale german;
+    const pelvane_test::GermanDesktop german;
     if (!german.Active()) GTEST_SKIP() << "no German locale";
-    const QLocale previous;
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     CheckEditorValidators();
-    QLocale::setDefault(previous);
 }

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "Controller/Support/SupportMode.h"
+#include "GermanDesktop.h"
 #include "View/ToolBar/SupportPageRules.h"
-#include "testing/GermanLocale.h"
 
 using namespace SupportPageRules;
 
@@ -198,10 +198,7 @@ TEST(SupportPageRules, ListsLimitsAndLoadsFollowTheirTables) {
 }
 
 TEST(SupportPageRules, AreTheSameUnderAGermanLocale) {
-    jov::testing::GermanLocale german;
+    const pelvane_test::GermanDesktop german;
     if (!german.Active()) GTEST_SKIP() << "no German locale";
-    const QLocale previous;
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     CheckAll();
-    QLocale::setDefault(previous);
 }

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "GermanDesktop.h"
 #include "View/ToolBar/ToolBarRules.h"
 #include "View/ToolBar/ViewToolRules.h"
-#include "testing/GermanLocale.h"
 
 namespace {
 
@@ -82,12 +82,9 @@ TEST(ViewToolRules, TypedLayerIsADecimalInTheRangeOrNothing) {
 }
 
 TEST(ViewToolRules, TypedLayerUnderAGermanLocale) {
-    const jov::testing::GermanLocale german;
+    const pelvane_test::GermanDesktop german;
     if (!german.Active()) GTEST_SKIP() << "no German locale";
-    const QLocale previous;
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     ExpectTypedLayers();
-    QLocale::setDefault(previous);
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "GermanDesktop.h"
 #include "View/ToolBar/ToolPrintRules.h"
 
 #include <QLocale>
@@ -5,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include "Common/TimeExtension.h"
-#include "testing/GermanLocale.h"
 
 namespace {
 
@@ -101,10 +101,7 @@ TEST(ToolPrintRules, TextsAndRows) {
 }
 
 TEST(ToolPrintRules, TextsAndRowsUnderAGermanLocale) {
-    jov::testing::GermanLocale german;
+    const pelvane_test::GermanDesktop german;
     if (!german.Active()) GTEST_SKIP() << "no German locale";
-    const QLocale previous;
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     CheckAll();
-    QLocale::setDefault(previous);
 }

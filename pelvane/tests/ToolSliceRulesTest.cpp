@@ -1,10 +1,9 @@
+#include "GermanDesktop.h"
 #include "View/ToolBar/ToolSliceRules.h"
 
 #include <QLocale>
 
 #include <gtest/gtest.h>
-
-#include "testing/GermanLocale.h"
 
 namespace {
 
@@ -53,10 +52,7 @@ TEST(ToolSliceRules, RowsSliceButtonAndSupportQuestion) {
 }
 
 TEST(ToolSliceRules, UnderAGermanLocale) {
-    jov::testing::GermanLocale german;
+    const pelvane_test::GermanDesktop german;
     if (!german.Active()) GTEST_SKIP() << "no German locale";
-    const QLocale previous;
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     CheckAll();
-    QLocale::setDefault(previous);
 }

@@ -23,6 +23,7 @@
 
 #include "Common/Translation.h"
 #include "Controller/Support/SupportSetting.h"
+#include "GermanDesktop.h"
 #include "View/ToolBar/SupportPageHost.h"
 #include "View/ToolBar/SupportPageTips.h"
 #include "View/ToolBar/ToolSupport.h"
@@ -31,7 +32,6 @@
 #include "View/TooltipStandard.h"
 #include "View/TooltipTree.h"
 #include "WindowTestSupport.h"
-#include "testing/GermanLocale.h"
 
 namespace {
 
@@ -381,13 +381,10 @@ TEST_F(ToolSupportPage, TypedValuesAreLimitedShownAndStored) {
 }
 
 TEST_F(ToolSupportPage, TypedValuesReadTheDecimalPointUnderAGermanLocale) {
-    jov::testing::GermanLocale german;
+    const pelvane_test::GermanDesktop german;
     if (!german.Active()) GTEST_SKIP() << "no German locale";
-    const QLocale previous;
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     MakePage();
     CheckTypedValues();
-    QLocale::setDefault(previous);
 }
 
 void ToolSupportPage::CheckTypedValues() {
