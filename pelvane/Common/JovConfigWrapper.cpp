@@ -89,6 +89,14 @@ QString JovConfigWrapper::getSystemSettings(const QString& key) const {
     return FromWide(buffer.data());
 }
 
+QString JovConfigWrapper::PrinterNameOf(int printerType) {
+    try {
+        return Instance().toPrinterName(printerType);
+    } catch (...) {
+        return QString();
+    }
+}
+
 QString JovConfigWrapper::toPrinterName(int printerType) const {
     auto f = Resolve<decltype(&::toPrinterName)>("toPrinterName");
     if (f == nullptr) {

@@ -15,6 +15,9 @@ class JovConfigWrapper : public LibraryBinding {
     /// folder on first use and throws "jovconfig.dll: Failed to load library."
     /// when that fails.
     static JovConfigWrapper& Instance();
+    /// The display name of a PrinterType through the one instance; empty
+    /// when the configuration library does not load or names nothing.
+    static QString PrinterNameOf(int printerType);
 
     // Pass-through forms: buffers are the caller's; a missing export leaves
     // them untouched.

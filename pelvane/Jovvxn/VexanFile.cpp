@@ -29,14 +29,6 @@ QByteArray ReadWholeFile(const QString& path) {
     return file.readAll();
 }
 
-QString PrinterName(int printerType) {
-    try {
-        return JovConfigWrapper::Instance().toPrinterName(printerType);
-    } catch (...) {
-        return QString();
-    }
-}
-
 // Copies source to a temporary file beside target and renames that over the
 // target, so the target is replaced whole or not at all.
 bool CopyBesideAndRename(const QString& source, const QString& target) {
@@ -109,7 +101,7 @@ bool VexanFile::Save(const QString& targetPath, const ProgressCallback& progress
         errorCode = -1;
         return false;
     }
-    const QByteArray name = PrinterName(settings.printerType).toUtf8();
+    const QByteArray name = JovConfigWrapper::PrinterNameOf(settings.printerType).toUtf8();
     const ContainerHold hold;
     errorCode |= library->API_Initial(
         name.constData(), unsigned(layerCount), unsigned(settings.reserved), settings.IsDcfMode,

@@ -3,23 +3,10 @@
 #include "Common/JovConfigWrapper.h"
 #include "Common/StringHelper.h"
 
-namespace {
-
-QString PrinterName(int printerType) {
-    // The log line must not fail a job because the configuration library is
-    // missing: the name is then empty.
-    try {
-        return JovConfigWrapper::Instance().toPrinterName(printerType);
-    } catch (...) {
-        return QString();
-    }
-}
-
-}  // namespace
-
 QString VexanFileSettings::ToString() const {
     QString text;
-    text += QStringLiteral("PrinterType:") + PrinterName(printerType) + QLatin1Char(',');
+    text += QStringLiteral("PrinterType:") + JovConfigWrapper::PrinterNameOf(printerType) +
+            QLatin1Char(',');
     text += QStringLiteral("IsDcfMode:") + BoolToString(IsDcfMode) + QLatin1Char(',');
     text += QStringLiteral("IsLR:") + BoolToString(IsLR) + QLatin1Char(',');
     text += QStringLiteral("LSLN:") + QString::number(LSLN) + QLatin1Char(',');

@@ -27,14 +27,6 @@
 
 namespace {
 
-QString PrinterName(int printerType) {
-    try {
-        return JovConfigWrapper::Instance().toPrinterName(printerType);
-    } catch (...) {
-        return QString();
-    }
-}
-
 // Counts one running action of the page for its scope.
 class BusyScope {
   public:
@@ -241,7 +233,7 @@ void ToolPrint::showEvent(QShowEvent*) {
     move(108, 57);
     PrinterControlRefactoring* control = Control();
     printerType_ = control ? control->GetPrinterType() : PRINTER_NONE;
-    ui_->lb_PrinterName->setText(PrinterName(printerType_));
+    ui_->lb_PrinterName->setText(JovConfigWrapper::PrinterNameOf(printerType_));
     ui_->lb_PrinterImage->setPixmap(
         PrinterSetting::GetPrinterThumbnail(printerType_).pixmap(QSize(48, 64)));
     ShowJobInfo(info_);

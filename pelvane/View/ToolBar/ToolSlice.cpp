@@ -24,14 +24,6 @@
 namespace {
 
 // The libraries' lookups, with a missing library giving empty texts.
-QString PrinterName(int printerType) {
-    try {
-        return JovConfigWrapper::Instance().toPrinterName(printerType);
-    } catch (...) {
-        return QString();
-    }
-}
-
 JovResinSettingsWrapper* ResinSettings() {
     try {
         return &JovResinSettingsWrapper::Instance();
@@ -175,7 +167,7 @@ void ToolSlice::RefreshPrinterInfo() {
     PrinterControlRefactoring* control = view ? view->GetPrinterControl() : nullptr;
     const int printerType = control ? control->GetPrinterType() : 12;
     ShowPrintSettings(printerType, control ? control->GetResinData() : ResinData());
-    ui_->lb_PrinterName->setText(PrinterName(printerType));
+    ui_->lb_PrinterName->setText(JovConfigWrapper::PrinterNameOf(printerType));
     ui_->lb_PrinterImage->setPixmap(
         PrinterSetting::GetPrinterThumbnail(printerType).pixmap(QSize(48, 64)));
     const ToolSliceRules::Rows rows = ToolSliceRules::RowsFor(printerType);
