@@ -1,4 +1,5 @@
 // The exported calls: read the line, check the arrays, slice, write.
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
@@ -36,6 +37,12 @@ int Slice(const jovslicer::SliceOptions& options, const double* corners, const i
     }
     if (triangles > 0 && !corners) return kJovSlicerBadMesh;
     const jovslicer::MeshFacets mesh = jovslicer::ReadFacets(corners, triangles);
+    const double reach =
+        std::max({-mesh.minX, -mesh.minY, mesh.maxX, mesh.maxY, -mesh.zBottom, mesh.zTop});
+    if (!(reach <= jovslicer::kMaxMillimetres)) {
+        Log("coordinates beyond the fixed point");
+        return kJovSlicerOutOfRange;
+    }
     switch (jovslicer::SliceToFile(mesh, options, stopRequested)) {
         case jovslicer::JobResult::Ok:
             return kJovSlicerOk;
@@ -51,6 +58,9 @@ int Slice(const jovslicer::SliceOptions& options, const double* corners, const i
         case jovslicer::JobResult::WriteFailed:
             Log("cannot write " + options.outputPath);
             return kJovSlicerWriteFailed;
+        case jovslicer::JobResult::OutOfRange:
+            Log("layer heights beyond the fixed point");
+            return kJovSlicerOutOfRange;
         case jovslicer::JobResult::Failed:
             break;
     }

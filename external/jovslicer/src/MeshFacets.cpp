@@ -12,8 +12,10 @@ MeshFacets ReadFacets(const double* corners, std::int64_t triangleCount) {
     std::vector<char> finite(static_cast<std::size_t>(triangleCount));
     double minX = std::numeric_limits<double>::infinity();
     double minY = std::numeric_limits<double>::infinity();
-    double zTop = 0;
-#pragma omp parallel for reduction(min : minX, minY) reduction(max : zTop)
+    double maxX = -std::numeric_limits<double>::infinity();
+    double maxY = -std::numeric_limits<double>::infinity();
+    double zTop = 0, zBottom = 0;
+#pragma omp parallel for reduction(min : minX, minY, zBottom) reduction(max : maxX, maxY, zTop)
     for (std::int64_t t = 0; t < triangleCount; ++t) {
         const double* c = corners + 9 * t;
         bool ok = true;
@@ -22,6 +24,9 @@ MeshFacets ReadFacets(const double* corners, std::int64_t triangleCount) {
         if (!ok) continue;
         minX = std::min({minX, c[0], c[3], c[6]});
         minY = std::min({minY, c[1], c[4], c[7]});
+        maxX = std::max({maxX, c[0], c[3], c[6]});
+        maxY = std::max({maxY, c[1], c[4], c[7]});
+        zBottom = std::min({zBottom, c[2], c[5], c[8]});
         zTop = std::max({zTop, c[2], c[5], c[8]});
     }
     mesh.facets.reserve(static_cast<std::size_t>(triangleCount));
@@ -33,8 +38,11 @@ MeshFacets ReadFacets(const double* corners, std::int64_t triangleCount) {
     if (!mesh.facets.empty()) {
         mesh.minX = minX;
         mesh.minY = minY;
+        mesh.maxX = maxX;
+        mesh.maxY = maxY;
     }
     mesh.zTop = zTop;
+    mesh.zBottom = zBottom;
     return mesh;
 }
 

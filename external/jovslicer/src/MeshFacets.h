@@ -14,7 +14,9 @@ struct MeshFacets {
     const double* corners = nullptr;
     std::vector<Facet> facets;  ///< in input order, the non-finite ones left out
     double minX = 0, minY = 0;  ///< over the corners of the kept facets
-    double zTop = 0;            ///< highest corner, at least 0
+    double maxX = 0, maxY = 0;
+    double zBottom = 0;  ///< lowest corner, at most 0
+    double zTop = 0;     ///< highest corner, at least 0
     const double* Corner(const Facet& f, int k) const { return corners + 9 * f.triangle + 3 * k; }
 };
 

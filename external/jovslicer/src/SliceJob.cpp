@@ -3,6 +3,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
@@ -32,24 +33,33 @@ struct Plan {
     double Cut(long i) const { return (Bottom(i) + Top(i)) * 0.5; }
 };
 
-// Layers up to the one whose top reaches the highest corner. A top within a
-// millionth of a layer below it counts as reaching it, so that a 10 mm cube
-// at 0.05 mm has 200 layers, not 201.
+// Layers whose top lies at or below the highest corner: the last one is cut
+// below the model's top, so it holds material. Tops are floats widened to
+// double, a little off the decimal: a count within a few float steps of a
+// whole number is that number, so that a 10 mm cube at 0.05 mm has 200
+// layers, and a 10.05 mm one 201 (not 202 with an empty top, nor 200).
 bool MakePlan(const MeshFacets& mesh, const SliceOptions& options, Plan& plan, JobResult& error) {
     const double h = options.layerHeight, f = options.firstLayerHeight;
     if (!(h > 0) || !std::isfinite(h) || !(f > 0) || !std::isfinite(f)) {
         error = JobResult::BadLayerHeight;
         return false;
     }
+    if (h > kMaxMillimetres || f > kMaxMillimetres) {
+        error = JobResult::OutOfRange;
+        return false;
+    }
     plan = {f, h, 0};
     if (mesh.zTop <= 0 || mesh.facets.empty()) return true;
-    const double above = (mesh.zTop - f) / h - 1e-6;
-    const double count = above > 0 ? 1 + std::ceil(above) : 1;
+    const double count = LayerCountBelow(mesh.zTop, f, h);
     if (!(count <= static_cast<double>(kMaxLayers))) {
         error = JobResult::TooManyLayers;
         return false;
     }
     plan.count = static_cast<long>(count);
+    if (plan.count > 0 && !(plan.Top(plan.count - 1) <= kMaxMillimetres)) {
+        error = JobResult::OutOfRange;
+        return false;
+    }
     return true;
 }
 
@@ -162,6 +172,18 @@ class OutputFile {
 };
 
 }  // namespace
+
+double LayerCountBelow(double top, double first, double height) {
+    // 16 float steps relative to the count: a float top carries half a
+    // step of error, the transforms that made it a few more.
+    constexpr double kTolerance = 16.0 * FLT_EPSILON;
+    const double quotient = (top - first) / height + 1.0;
+    if (!std::isfinite(quotient)) return quotient;
+    const double nearest = std::round(quotient);
+    const double noise = kTolerance * std::max(1.0, std::fabs(quotient));
+    const double count = std::fabs(nearest - quotient) <= noise ? nearest : std::floor(quotient);
+    return std::max(count, 0.0);
+}
 
 JobResult SliceToFile(const MeshFacets& mesh, const SliceOptions& options,
                       const std::atomic<bool>& stop) {

@@ -197,32 +197,41 @@ TEST_F(JovSlicerApi, ACubeGivesOneSquareALayerWithItsHeightAndAreas) {
     EXPECT_NE(ReadFile(folder_.File("model0.svg")).find("z=\"0.050000\""), std::string::npos);
 }
 
-TEST_F(JovSlicerApi, LayersReachTheTopFromAFirstLayerOfItsOwnHeight) {
+TEST_F(JovSlicerApi, LayersEndAtTheTopFromAFirstLayerOfItsOwnHeight) {
+    // The layers are those whose top lies at or below the model's (a float,
+    // within float noise): the last one always holds material.
     struct Case {
         float top;
         const char* height;
         const char* first;
         std::size_t layers;
         double firstZ, lastZ;
-        bool lastEmpty;
     } cases[] = {
-        {1, "0.1", "0.1", 10, 0.1, 1.0, false},
-        {1, "0.1", "0.3", 8, 0.3, 1.0, false},
-        {1, "0.1", "1.5", 1, 1.5, 1.5, false},
-        // The top layer reaches past the model and its cut lies above it.
-        {1.01f, "0.1", "0.1", 11, 0.1, 1.1, true},
+        {1, "0.1", "0.1", 10, 0.1, 1.0},
+        {1, "0.1", "0.3", 8, 0.3, 1.0},
+        {1, "0.1", "0.95", 1, 0.95, 0.95},
+        // Just above a boundary (a float top) and in the lower and upper
+        // half of a layer: no layer whose cut lies above the model.
+        {10.05f, "0.05", "0.05", 201, 0.05, 10.05},
+        {12.35f, "0.05", "0.05", 247, 0.05, 12.35},
+        {1.01f, "0.1", "0.1", 10, 0.1, 1.0},
+        {1.09f, "0.1", "0.1", 10, 0.1, 1.0},
+        {0.7f, "0.1", "0.1", 7, 0.1, 0.7},
+        // Lower than the first layer: none.
+        {1, "0.1", "1.5", 0, 0, 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.height) + " " + c.first);
+        SCOPED_TRACE(std::to_string(c.top) + " " + c.height + " " + c.first);
         const std::string svg = folder_.File("model0.svg");
         const std::string line = std::string(" -layer_height ") + c.height +
                                  " -first_layer_height " + c.first + " -ojov \"" + svg + "\"";
         ASSERT_EQ(Slice({jov::testing::Box(0, 0, 0, 10, 10, c.top)}, line), kJovSlicerOk);
         const std::vector<Layer> layers = Read(svg);
         ASSERT_EQ(layers.size(), c.layers);
+        if (layers.empty()) continue;
         EXPECT_NEAR(layers.front().z, c.firstZ, 1e-6);
         EXPECT_NEAR(layers.back().z, c.lastZ, 1e-6);
-        EXPECT_EQ(layers.back().polygons.empty(), c.lastEmpty);
+        EXPECT_FALSE(layers.back().polygons.empty());
         EXPECT_FALSE(layers.front().polygons.empty());
     }
 }
@@ -429,6 +438,13 @@ TEST_F(JovSlicerApi, BadInputFailsAndLeavesNoLayerFile) {
     const Soup cube = jov::testing::Box(0, 0, 0, 10, 10, 10);
     const std::vector<double> corners(cube.corners.begin(), cube.corners.end());
     const int twelve[] = {12}, negative[] = {-1};
+    std::vector<double> huge16 = corners, huge13 = corners, far = corners;
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+        if (i % 3 == 2) continue;  // x and y only
+        huge16[i] *= 1e16;
+        huge13[i] *= 1e13;
+    }
+    far[0] = -3e13;
     const std::string svg = folder_.File("model0.svg");
     struct Case {
         const char* name;
@@ -450,6 +466,14 @@ TEST_F(JovSlicerApi, BadInputFailsAndLeavesNoLayerFile) {
         {"negative mesh count", Line(svg), corners.data(), twelve, -1, kJovSlicerBadMesh},
         {"too many layers", Line(svg, "", "0.000001"), corners.data(), twelve, 1,
          kJovSlicerTooManyLayers},
+        // What the layers' fixed point cannot hold.
+        {"layer height 1e300", Line(svg, "", "1e300"), corners.data(), twelve, 1,
+         kJovSlicerOutOfRange},
+        {"layer height 3e13", Line(svg, "", "3e13"), corners.data(), twelve, 1,
+         kJovSlicerOutOfRange},
+        {"coordinates times 1e16", Line(svg), huge16.data(), twelve, 1, kJovSlicerOutOfRange},
+        {"coordinates times 1e13", Line(svg), huge13.data(), twelve, 1, kJovSlicerOutOfRange},
+        {"a corner at -3e13", Line(svg), far.data(), twelve, 1, kJovSlicerOutOfRange},
         {"folder missing", Line(folder_.File("none/model0.svg")), corners.data(), twelve, 1,
          kJovSlicerWriteFailed},
     };

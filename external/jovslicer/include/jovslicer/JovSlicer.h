@@ -37,8 +37,12 @@
 // 0 spans 0 to F, layer i > 0 spans F + (i - 1) H to F + i H, and is cut at
 // its middle. "z" is the layer's top in mm with six decimals. Layers below a
 // raised model are empty groups, so layers of several models line up by
-// index; the last layer is the one whose top reaches the highest corner
-// (within a millionth of a layer).
+// index; the layers are those whose top lies at or below the highest corner,
+// a count within 16 float steps (relative) of a whole number being that
+// number: the tops of models are floats. So the last layer is cut below the
+// top and holds material, and with F = H the count is the floored quotient
+// of the top and H that the program's layer slider shows (10.05 mm at 0.05
+// gives 201 layers, 10.04 mm 200). A model lower than F has no layers.
 //
 // The cuts of all meshes are joined into contours (an open chain, as from an
 // open seam, is closed onto the nearest chain start) and united with the
@@ -78,7 +82,10 @@ enum JovSlicerResult {
     kJovSlicerBadMesh = -2,        // negative counts, or a null array with triangles
     kJovSlicerTooManyLayers = -3,  // more than 1,000,000 layers
     kJovSlicerWriteFailed = -4,    // the layer file could not be written
-    kJovSlicerFailed = -5          // out of memory or another failure
+    kJovSlicerFailed = -5,         // out of memory or another failure
+    // A coordinate, layer height or layer top beyond what the layers' fixed
+    // point holds (2e13 mm either way); reported as a failure.
+    kJovSlicerOutOfRange = kJovSlicerFailed
 };
 
 // ---- Slicing ----
