@@ -7,6 +7,7 @@
 #include <QTransform>
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 #include <opencv2/imgproc.hpp>
@@ -26,6 +27,36 @@ void TurnHalfway(QImage& image) {
     const QImage turned = image.transformed(QTransform().rotate(180), Qt::FastTransformation);
     QPainter painter(&image);
     painter.drawImage(0, 0, turned);
+}
+
+/// Solid outlines black, holes white, every outline stroked black: the
+/// polygons first to end - 1 of one model.
+void PaintModel(QPainter& painter, const QList<SvgPolygon>& polygons, int first, int end) {
+    const QBrush solid(Qt::black, Qt::SolidPattern);
+    const QBrush hole(Qt::white, Qt::SolidPattern);
+    for (int i = first; i < end; ++i) {
+        const SvgPolygon& polygon = polygons[i];
+        painter.setBrush(polygon.fill == QLatin1String("white") ? solid : hole);
+        painter.drawPolygon(polygon.points.constData(), int(polygon.points.size()),
+                            Qt::OddEvenFill);
+    }
+}
+
+/// The pixels one model's polygons may touch (their box, widened for the
+/// outline and the antialiased edge), inside the image's frame.
+QRect PixelArea(const QList<SvgPolygon>& polygons, int first, int end, const QRectF& frame) {
+    double x0 = std::numeric_limits<double>::infinity(), y0 = x0, x1 = -x0, y1 = -x0;
+    for (int i = std::max(first, 0); i < end && i < polygons.size(); ++i) {
+        for (const QPointF& p : polygons[i].points) {
+            x0 = std::min(x0, p.x());
+            y0 = std::min(y0, p.y());
+            x1 = std::max(x1, p.x());
+            y1 = std::max(y1, p.y());
+        }
+    }
+    if (!(x0 <= x1) || !(y0 <= y1)) return {};
+    const QRectF box = QRectF(QPointF(x0 - 3, y0 - 3), QPointF(x1 + 3, y1 + 3)) & frame;
+    return box.isEmpty() ? QRect() : box.toAlignedRect();
 }
 
 }  // namespace
@@ -69,9 +100,16 @@ void LayerImageController::Draw(int layer, QImage& image) const {
     }
     // A copy of the layer's outlines (the parser's own stay in millimetres),
     // or the outlines themselves when they go once drawn.
-    QList<SvgPolygon> polygons = releasing_ != nullptr
-                                     ? std::exchange((*releasing_)[layer].polygons, {})
-                                     : layers_->at(layer).polygons;
+    QList<SvgPolygon> polygons;
+    QVector<int> starts;
+    if (releasing_ != nullptr) {
+        SvgLayer& source = (*releasing_)[layer];
+        polygons = std::exchange(source.polygons, {});
+        starts = std::exchange(source.modelStarts, {});
+    } else {
+        polygons = layers_->at(layer).polygons;
+        starts = layers_->at(layer).modelStarts;
+    }
     if (convertor_ != nullptr) convertor_->Convert(polygons);
     {
         // Every pixel is opaque, where straight and premultiplied ARGB are
@@ -81,12 +119,38 @@ void LayerImageController::Draw(int layer, QImage& image) const {
                     QImage::Format_ARGB32_Premultiplied);
         QPainter painter(&view);
         if (antialias_) painter.setRenderHint(QPainter::Antialiasing);
-        const QBrush solid(Qt::black, Qt::SolidPattern);
-        const QBrush hole(Qt::white, Qt::SolidPattern);
-        for (const SvgPolygon& polygon : polygons) {
-            painter.setBrush(polygon.fill == QLatin1String("white") ? solid : hole);
-            painter.drawPolygon(polygon.points.constData(), int(polygon.points.size()),
-                                Qt::OddEvenFill);
+        // The light is the union of the models: a model whose pixels may
+        // meet another's is drawn on its own and laid over the image with
+        // the darker of the two pixels, so its holes clear only its own
+        // solid parts. Models apart from the ones drawn before go straight
+        // onto the image.
+        const QRectF frame(view.rect());
+        QVector<QRect> drawn;
+        starts.append(int(polygons.size()));
+        int begin = 0;
+        for (const int end : std::as_const(starts)) {
+            const QRect area = PixelArea(polygons, begin, end, frame);
+            if (!area.isEmpty()) {
+                const bool meets = std::any_of(drawn.cbegin(), drawn.cend(),
+                                               [&](const QRect& r) { return r.intersects(area); });
+                if (!meets) {
+                    PaintModel(painter, polygons, begin, end);
+                } else {
+                    QImage part(area.size(), QImage::Format_ARGB32_Premultiplied);
+                    part.fill(0xFFFFFFFFu);
+                    {
+                        QPainter partPainter(&part);
+                        if (antialias_) partPainter.setRenderHint(QPainter::Antialiasing);
+                        partPainter.translate(-area.topLeft());
+                        PaintModel(partPainter, polygons, begin, end);
+                    }
+                    painter.setCompositionMode(QPainter::CompositionMode_Darken);
+                    painter.drawImage(area.topLeft(), part);
+                    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+                }
+                drawn.append(area);
+            }
+            begin = std::max(begin, end);
         }
     }
     if (filter_ != FILTER_NONE) ApplyFilter(image);

@@ -1,7 +1,9 @@
 #pragma once
 // Paints one layer's polygons into a 32-bit layer image: black exposed,
 // white not exposed, grey from antialiasing and the blur. Holes ("black"
-// polygons) are cleared again by painting them white after their outline.
+// polygons) are cleared again by painting them white after their outline;
+// a model's holes clear only its own solid parts, so the light of a layer is
+// the union of its models.
 #include <QImage>
 #include <QStringList>
 

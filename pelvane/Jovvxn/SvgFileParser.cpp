@@ -374,6 +374,8 @@ bool SvgFileParser::Parse(const QStringList& paths, bool isLowResolution) {
                 merged.totalArea += scratch[j].totalArea;
                 if (scratch[j].largestArea > merged.largestArea)
                     merged.largestArea = scratch[j].largestArea;
+                if (!merged.polygons.isEmpty() && !scratch[j].polygons.isEmpty())
+                    merged.modelStarts.append(int(merged.polygons.size()));
                 merged.polygons.append(scratch[j].polygons);
             } else {
                 layers.append(scratch[j]);

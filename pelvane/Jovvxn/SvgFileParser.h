@@ -29,6 +29,9 @@ struct SvgLayer {
     float totalArea = 0.0f;
     QString id;
     QList<SvgPolygon> polygons;
+    /// Where the polygons of each model after the first begin (merged
+    /// layers only): a model's holes are its own, never another model's.
+    QVector<int> modelStarts;
 };
 
 /// One row of the smart-peeling thresholds.

@@ -140,6 +140,57 @@ TEST(LayerImageController, AntialiasedEdgesAreThoseOfTheStraightImage) {
     EXPECT_EQ(drawn, expected);
 }
 
+TEST(LayerImageController, OverlappingModelsLightTheirUnionInAnyOrder) {
+    // Two tubes, each an outline with a hole; the second's solid wall
+    // crosses the first's hole. Each model drawn alone is the old single
+    // model path; the layer of both must be their union, pixel for pixel.
+    const auto tube = [](double x, double y) {
+        return QList<SvgPolygon>{
+            Polygon({{x, y}, {x + 20, y}, {x + 20, y + 20}, {x, y + 20}}, "white"),
+            Polygon({{x + 5, y + 5}, {x + 15, y + 5}, {x + 15, y + 15}, {x + 5, y + 15}}, "black")};
+    };
+    const auto draw = [](const QList<QList<SvgPolygon>>& models, bool antialias) {
+        SvgLayer layer;
+        for (const QList<SvgPolygon>& m : models) {
+            if (!layer.polygons.isEmpty()) layer.modelStarts.append(int(layer.polygons.size()));
+            layer.polygons.append(m);
+        }
+        const QList<SvgLayer> layers = {layer};
+        LayerImageController controller(&layers, nullptr);
+        controller.SetImageSetting(antialias, FILTER_NONE, 3);
+        controller.SetRotate(false);
+        QImage image(48, 40, QImage::Format_ARGB32);
+        controller.Draw(0, image);
+        return image;
+    };
+    struct Case {
+        const char* name;
+        double bx, by;  // the second tube's corner
+    };
+    for (const Case& c : {Case{"wall across the hole", 12, 4}, Case{"corner in the hole", 8, 8},
+                          Case{"apart", 26, 18}}) {
+        for (const bool antialias : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (antialias ? ", antialiased" : ""));
+            const QImage a = draw({tube(2, 2)}, antialias);
+            const QImage b = draw({tube(c.bx, c.by)}, antialias);
+            QImage expected = a;
+            for (int y = 0; y < a.height(); ++y)
+                for (int x = 0; x < a.width(); ++x)
+                    expected.setPixel(x, y,
+                                      qRgb(std::min(qRed(a.pixel(x, y)), qRed(b.pixel(x, y))),
+                                           std::min(qGreen(a.pixel(x, y)), qGreen(b.pixel(x, y))),
+                                           std::min(qBlue(a.pixel(x, y)), qBlue(b.pixel(x, y)))));
+            EXPECT_EQ(draw({tube(2, 2), tube(c.bx, c.by)}, antialias), expected);
+            EXPECT_EQ(draw({tube(c.bx, c.by), tube(2, 2)}, antialias), expected);
+        }
+    }
+    // The first tube's hole holds the second's wall: exposed there.
+    const QImage both = draw({tube(2, 2), tube(12, 4)}, false);
+    EXPECT_EQ(qBlue(both.pixel(14, 12)), 0);
+    // Where both are hollow, nothing is exposed.
+    EXPECT_EQ(qBlue(draw({tube(2, 2), tube(8, 8)}, false).pixel(15, 15)), 255);
+}
+
 TEST(LayerImageController, BlurFiltersInPlace) {
     auto laser = OnePixelPerMm<PolygonsToPixelConvertor_LSU>();
     const QString blurred = DrawOnce(laser, false, FILTER_BLUR);

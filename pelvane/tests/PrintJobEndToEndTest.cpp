@@ -308,6 +308,63 @@ TEST_P(PrintJobEndToEnd, TheJobReadsBackWithItsHeaderLayersAndModel) {
     reopened->ResetScene();
 }
 
+TEST_F(PrintJobEndToEnd, TwoOverlappingModelsLightTheirUnion) {
+    // The second tube's wall crosses the first's hole and the first's wall
+    // the second's: each hole stays a hole only where the other is hollow.
+    // Union: 2 x 336 mm^2 less the 96 mm^2 they share.
+    SelectPrinter(4);
+    auto scene = std::make_unique<SceneManager>();
+    scene->EnsureSceneInitialized();
+    QVector<float> first = TubeSoup(), second = TubeSoup();
+    for (int i = 0; i < first.size(); i += 3) first[i] += 2, first[i + 1] += 2;
+    for (int i = 0; i < second.size(); i += 3) second[i] += 12, second[i + 1] += 6;
+    for (const QVector<float>& soup : {first, second}) {
+        QString id;
+        scene->AddMesh(soup, QStringLiteral("tube.stl"), id, false, 0);
+    }
+    const ResinData resin = DefaultResinData(4, 0.05);
+    const QString jobPath = ToQString(dir.File("two.vxn"));
+    bool failed = true;
+    {
+        VexanFileWrapper wrapper(scene.get(), 4, resin);
+        wrapper.SetThreadCount(2);
+        QEventLoop loop;
+        wrapper.SetFinishedCallback([&](bool aborted) {
+            failed = aborted;
+            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        });
+        QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+        ASSERT_TRUE(wrapper.SaveVxnAsync(jobPath));
+        loop.exec();
+        QCoreApplication::processEvents();
+    }
+    ASSERT_FALSE(failed);
+    scene->ResetScene();
+    scene.reset();
+
+    const QString layerDir = ToQString(dir.File("two-layers"));
+    ASSERT_TRUE(QDir().mkpath(layerDir));
+    QProcess jobInfo;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("JOV_BUILD_DIR"), QCoreApplication::applicationDirPath() + "/..");
+    jobInfo.setProcessEnvironment(env);
+    jobInfo.start(QStringLiteral(PELVANE_SOURCE_DIR "/../tools/job-info"),
+                  {QStringLiteral("--layers"), layerDir, jobPath});
+    ASSERT_TRUE(jobInfo.waitForFinished(120000));
+    ASSERT_EQ(0, jobInfo.exitCode()) << jobInfo.readAllStandardError().toStdString();
+    const QStringList images =
+        QDir(layerDir).entryList({QStringLiteral("layer-*.pgm")}, QDir::Files, QDir::Name);
+    ASSERT_EQ(6, images.size());
+    const double expected = 2 * kSliceArea - 96.0;
+    for (const QString& name : images) {
+        SCOPED_TRACE(name.toStdString());
+        Pgm image;
+        ASSERT_TRUE(ReadPgm(PathCombine(layerDir, name), image));
+        const double pixelArea = (64.0 / image.width) * (40.0 / image.height);
+        EXPECT_NEAR(expected, LitPixels(image) * pixelArea, 0.01 * expected);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Families, PrintJobEndToEnd,
                          testing::Values(Family{"Zerin Ultrafine", 4, 64, 40, 6},
                                          Family{"Arvo120 vR", 5, 115.2, 64.8, 6},

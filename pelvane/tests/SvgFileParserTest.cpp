@@ -65,7 +65,10 @@ TEST(SvgFileParser, MergesModelsByPositionWithOriginsAndAreas) {
     EXPECT_EQ(shared.polygons[1].points[2], QPointF(60, 70));
     EXPECT_FLOAT_EQ(parser.GetTotalArea(249), 140);
     EXPECT_FLOAT_EQ(parser.GetLargestArea(249), 100);
+    // Where the second model's polygons begin, so that its holes stay its own.
+    EXPECT_EQ(shared.modelStarts, QVector<int>({1}));
     EXPECT_EQ(parser.GetLayers()[250].polygons.size(), 1);
+    EXPECT_TRUE(parser.GetLayers()[250].modelStarts.isEmpty());
     EXPECT_FLOAT_EQ(parser.GetTotalArea(299), 100);
     EXPECT_EQ(shared.id, QStringLiteral("249"));
     EXPECT_EQ(parser.GetPeelClass(0), 1);
