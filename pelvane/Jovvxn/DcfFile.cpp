@@ -1,5 +1,6 @@
 #include "Jovvxn/DcfFile.h"
 
+#include <QDebug>
 #include <QFile>
 
 bool DcfFile::ReadText(QIODevice& stream, QByteArray& target) {
@@ -42,12 +43,20 @@ bool DcfFile::Read(const QString& path) {
     const auto value = [&values](int i) {
         return DecodeValue((unsigned char)values[2 * i], (unsigned char)values[2 * i + 1]);
     };
-    scaleX = value(0) / 10000.0;
-    scaleY = value(1) / 10000.0;
+    const double x = value(0) / 10000.0, y = value(1) / 10000.0;
     value3 = value(2) / 10000.0;
     value4 = value(3);
     value5 = value(4);
     value6 = value(5);
     if (!ReadText(file, text6)) return false;
-    return CheckTrailer(file);
+    if (!CheckTrailer(file)) return false;
+    if (!IsCalibrationScale(x) || !IsCalibrationScale(y)) {
+        qWarning().noquote() << QStringLiteral("Calibration scale out of range: %1, %2")
+                                    .arg(x, 0, 'f', 4)
+                                    .arg(y, 0, 'f', 4);
+        return false;
+    }
+    scaleX = x;
+    scaleY = y;
+    return true;
 }

@@ -13,8 +13,17 @@ class DcfFile {
   public:
     /// Longest text the reader accepts; a longer one makes the file invalid.
     static constexpr int kMaxTextBytes = 4096;
+    /// The X and Y scales a calibration can mean: a correction of the
+    /// projection by a few per cent. Outside them (0 makes every layer a
+    /// line, 6.55 stretches a model to the plate's edge) the file is
+    /// invalid.
+    static constexpr double kMinScale = 0.9, kMaxScale = 1.1;
+    static bool IsCalibrationScale(double scale) {
+        return scale >= kMinScale && scale <= kMaxScale;
+    }
 
-    /// True when the file is a valid DCF file; the record is filled from it.
+    /// True when the file is a valid DCF file with calibration scales; the
+    /// record is filled from it (its scales only when they are valid).
     bool Read(const QString& path);
 
     /// (first << 8) | second.

@@ -63,6 +63,38 @@ TEST(DcfFile, ReadsTheFixtureFiles) {
     }
 }
 
+TEST(DcfFile, ScalesOutsideWhatACalibrationMeansMakeTheFileInvalid) {
+    // The scale fields follow the five texts of the fixture.
+    const QByteArray valid = ReadAll(Fixture("calibration.dcf"));
+    const int at = valid.indexOf("SN0042\n") + 7;
+    ASSERT_EQ(valid.mid(at, 4), QByteArray("\x27\x10\x27\x24"));
+    struct Case {
+        unsigned char bytes[2];
+        bool valid;
+    };
+    const Case cases[] = {{{0x00, 0x00}, false}, {{0xFF, 0xFF}, false},  // 0 and 6.5535
+                          {{0x23, 0x27}, false}, {{0x23, 0x28}, true},   // 0.8999, 0.9
+                          {{0x27, 0x10}, true},  {{0x2A, 0xF8}, true},   // 1, 1.1
+                          {{0x2A, 0xF9}, false}};                        // 1.1001
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        for (const int axis : {0, 1}) {
+            QByteArray bytes = valid;
+            bytes[at + 2 * axis] = char(c.bytes[0]);
+            bytes[at + 2 * axis + 1] = char(c.bytes[1]);
+            const QString path = dir.filePath(QStringLiteral("scale.dcf"));
+            ASSERT_TRUE(Write(path, bytes));
+            DcfFile dcf;
+            EXPECT_EQ(dcf.Read(path), c.valid)
+                << int(c.bytes[0]) << " " << int(c.bytes[1]) << " axis " << axis;
+            // A refused file leaves the record's scales at 1.
+            if (!c.valid) {
+                EXPECT_EQ(dcf.scaleX * dcf.scaleY, 1.0);
+            }
+        }
+    }
+}
+
 TEST(DcfFile, ATextLongerThanTheBoundMakesTheFileInvalid) {
     QTemporaryDir dir;
     const QByteArray valid = ReadAll(Fixture("calibration.dcf"));
@@ -88,6 +120,12 @@ TEST(DcfStore, ImportsDeletesAndSelects) {
 
     // An invalid file is refused and copies nothing.
     EXPECT_FALSE(store.Import(Fixture("truncated.dcf")));
+    EXPECT_EQ(store.Count(), 0);
+    // So is one whose scale no calibration means.
+    QByteArray zeroScale = ReadAll(Fixture("calibration.dcf"));
+    zeroScale.replace(QByteArray("\x27\x10\x27\x24"), QByteArray("\x00\x00\x27\x24", 4));
+    ASSERT_TRUE(Write(outside.filePath("zero.dcf"), zeroScale));
+    EXPECT_FALSE(store.Import(outside.filePath("zero.dcf")));
     EXPECT_EQ(store.Count(), 0);
 
     const QByteArray calibration = ReadAll(Fixture("calibration.dcf"));
