@@ -26,3 +26,8 @@ float RoundToDecimals(float x, int digits) {
     const float p = static_cast<float>(std::pow(10.0, digits));
     return (p * x + 0.5f) / p;
 }
+
+float RoundToNearestDecimals(float x, int digits) {
+    const float p = static_cast<float>(std::pow(10.0, digits));
+    return std::floor(p * x + 0.5f) / p;
+}

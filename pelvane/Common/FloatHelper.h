@@ -12,3 +12,6 @@ bool IsNearlyEqual(double a, double b, double tolerance);
 /// (p * x + 0.5) / p with p = 10^digits, in float: 3 digits give x + 0.0005
 /// without truncation, as project files and comparisons expect.
 float RoundToDecimals(float x, int digits);
+/// floor(p * x + 0.5) / p with p = 10^digits, in float: x rounded to that
+/// many decimals, as the print job's header records sizes and positions.
+float RoundToNearestDecimals(float x, int digits);

@@ -65,3 +65,19 @@ ResinData JobResinData(int printerType, const ResinData& chosen, double layerHei
     }
     return DefaultResinData(printerType, layerHeightMm);
 }
+
+QList<double> OfferedLayerHeights(int printerType) {
+    QList<double> heights;
+    try {
+        JovResinSettingsWrapper& library = JovResinSettingsWrapper::Instance();
+        library.Set_printertype(printerType);
+        QList<int> resins, codes;
+        if (library.GetResinMaterialTypes(resins) <= 0 || resins.isEmpty()) return heights;
+        library.GetResinTypes(resins.first(), codes);
+        if (codes.isEmpty()) return heights;
+        library.GetLayerHeightsAll(resins.first(), codes.first(), heights);
+    } catch (const char* message) {
+        qWarning() << message;
+    }
+    return heights;
+}

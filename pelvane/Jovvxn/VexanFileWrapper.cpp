@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <algorithm>
@@ -44,10 +45,6 @@ QString TempPath(const QString& name) {
     return PathCombine(GetTempFolderPath(), name);
 }
 
-QString ModelFilePath(int i, const char* extension) {
-    return TempPath(QStringLiteral("model%1.%2").arg(i).arg(QLatin1String(extension)));
-}
-
 BoundingBox BoxOfCorners(const QVector<double>& corners) {
     const double inf = std::numeric_limits<double>::infinity();
     double lo[3] = {inf, inf, inf}, hi[3] = {-inf, -inf, -inf};
@@ -83,10 +80,7 @@ BuildArea BuildAreaOf(int printerType) {
 }  // namespace
 
 VexanFileWrapper::VexanFileWrapper(SceneManager* scene, int printerType, ResinData resinData)
-    : stlTempPath(TempPath(QStringLiteral("composition.stl"))),
-      vxsTempPath(TempPath(QStringLiteral("composition.vxs"))),
-      svgTempPath(TempPath(QStringLiteral("composition.svg"))),
-      scene(scene),
+    : scene(scene),
       resinData(std::move(resinData)),
       printerType(printerType),
       queue(std::make_unique<WorkerQueue>(1, QString(),
@@ -156,6 +150,14 @@ quint64 VexanFileWrapper::RequiredMemory(int type, int quality, int threads, int
     return std::max(images, meshes);
 }
 
+void VexanFileWrapper::HeaderSizeAndPos(const BoundingBox& box, QVector3D& size, QVector3D& pos) {
+    const QVector3D extent(box.GetMax() - box.GetMin());
+    const QVector3D centre = (box.GetMax() + box.GetMin()) * 0.5f;
+    const auto round = [](float v) { return RoundToNearestDecimals(v, 3); };
+    size = QVector3D(round(extent.x()), round(extent.y()), round(extent.z()));
+    pos = QVector3D(round(centre.x()), round(centre.y()), round(extent.z()));
+}
+
 int VexanFileWrapper::GetMaxTriangleCount() const {
     int most = 0;
     for (const ModelSlice& m : models) most = std::max(most, m.triangleCount);
@@ -199,8 +201,24 @@ bool VexanFileWrapper::SaveVxnAsync(QString target) {
         return false;
     }
     DeleteTemporaryFilesBefore();
+    // The job's files live in a folder of its own, made exclusively, so
+    // that jobs of several running copies never meet; it goes when the job
+    // ends.
+    auto folder = std::make_unique<QTemporaryDir>(TempPath(QStringLiteral("job-XXXXXX")));
+    if (!folder->isValid()) {
+        qWarning() << "Cannot make the job's temporary folder:" << folder->errorString();
+        abortFlag = true;
+        emit signalErrorOccurred(kErrorSaveFailed);
+        return false;
+    }
+    jobFolder = std::move(folder);
+    jobFolderPath = jobFolder->path();
+    stlTempPath = JobFilePath(QStringLiteral("composition.stl"));
+    vxsTempPath = JobFilePath(QStringLiteral("composition.vxs"));
+    svgTempPath = JobFilePath(QStringLiteral("composition.svg"));
     projectMaker = scene != nullptr ? std::make_unique<ThreemfWriterMaker>(scene) : nullptr;
     abortFlag = false;
+    failureReported = false;
     cancelRequested = false;
     timings = Timings();
     targetPath = target;
@@ -230,6 +248,14 @@ void VexanFileWrapper::Cancel() {
     qInfo() << "Cancel finsihed.";
 }
 
+QString VexanFileWrapper::JobFilePath(const QString& name) const {
+    return PathCombine(jobFolderPath, name);
+}
+
+QString VexanFileWrapper::ModelFilePath(int i, const char* extension) const {
+    return JobFilePath(QStringLiteral("model%1.%2").arg(i).arg(QLatin1String(extension)));
+}
+
 void VexanFileWrapper::DeleteTemporaryFilesBefore() {
     const QString folder = GetTempFolderPath();
     const QStringList names =
@@ -250,7 +276,23 @@ void VexanFileWrapper::Report(VexanFilePhase at, int percent) {
 
 void VexanFileWrapper::Fail(int code) {
     abortFlag = true;
+    // One failure, one message: what fails after it follows from it.
+    if (failureReported.exchange(true)) return;
     emit signalErrorOccurred(code);
+}
+
+int VexanFileWrapper::JobErrorCode(int writerCode) {
+    switch (writerCode) {
+        case PowerTableController::kErrorProfile:
+        case kErrorDcf:
+        case kErrorSlice:
+        case 0x4005:  // the disk is full
+        case kErrorSaveFailed:
+        case kErrorMemory:
+            return writerCode;
+        default:
+            return kErrorSaveFailed;
+    }
 }
 
 void VexanFileWrapper::OnSaveStlProgress(int percent) {
@@ -425,6 +467,8 @@ void VexanFileWrapper::Finish(bool aborted) {
     QFile::remove(svgTempPath);
     QFile::remove(vxsTempPath);
     QFile::remove(stlTempPath);
+    // The layer files and the writer's unfinished job go with the folder.
+    jobFolder.reset();
     // A preview of the caller's own stays; only the default one goes.
     if (thumbnailPath.isEmpty()) QFile::remove(TempPath(QStringLiteral("Thumbnail.png")));
     if (finishedCallback && !destroying) finishedCallback(aborted);
@@ -434,9 +478,10 @@ void VexanFileWrapper::SaveVxn() {
     qInfo() << "Start...";
     dcf = std::make_unique<DcfFile>();
     if (printerType == 5) {
-        const QString name = PrinterSetting::Instance().GetDcfFileName();
+        const QString name = dcfPath.isEmpty() ? PrinterSetting::Instance().GetDcfFileName()
+                                               : QFileInfo(dcfPath).fileName();
         qInfo() << "Dcf file:" << name;
-        if (!dcf->Read(PathCombine(GetDcfFolderPath(), name))) {
+        if (!dcf->Read(dcfPath.isEmpty() ? PathCombine(GetDcfFolderPath(), name) : dcfPath)) {
             qWarning() << "Failed to parse dcf file.";
             Fail(kErrorDcf);
             return;
@@ -462,6 +507,15 @@ void VexanFileWrapper::SaveVxn() {
     if (!parsed) {
         // Layers that cannot be read are a failed slice to the user.
         qWarning() << "Failed to parse svg file.";
+        Fail(kErrorSlice);
+        return;
+    }
+    // A model without height, or of degenerate facets only, gives no
+    // layer with material: there is nothing to print.
+    const QList<SvgLayer>& layers = parser->GetLayers();
+    if (!std::any_of(layers.cbegin(), layers.cend(),
+                     [](const SvgLayer& l) { return !l.polygons.isEmpty(); })) {
+        qWarning() << "No layer holds material.";
         Fail(kErrorSlice);
         return;
     }
@@ -536,12 +590,7 @@ void VexanFileWrapper::SaveVxn() {
     settings.IsLR = isLR;
     settings.LSLN = lsln;
     settings.projectFilePath = vxsTempPath;
-    const QVector3D size(box.GetMax() - box.GetMin());
-    settings.Size = QVector3D(RoundToDecimals(size.x(), 3), RoundToDecimals(size.y(), 3),
-                              RoundToDecimals(size.z(), 3));
-    const QVector3D centre = (box.GetMax() + box.GetMin()) * 0.5f;
-    settings.Pos = QVector3D(RoundToDecimals(centre.x(), 3), RoundToDecimals(centre.y(), 3),
-                             RoundToDecimals(size.z(), 3));
+    HeaderSizeAndPos(box, settings.Size, settings.Pos);
     settings.STLScale = QVector3D(float(convertor->GetScalePercentX()),
                                   float(convertor->GetScalePercentY()), -100.0f);
     settings.fileVersion = fileVersion.c_str();
@@ -562,6 +611,7 @@ void VexanFileWrapper::SaveVxn() {
     lastPercent = 0;
     writer.reset(CreateVexanFile(settings, imageController.get(), powerTable.get(), parser.get()));
     writer->SetThreadNumber(threadCount > 0 ? threadCount : QThread::idealThreadCount());
+    writer->SetTemporaryPath(JobFilePath(QStringLiteral("temp.vxn")));
     writer->SetModelWait([this] { return JoinProjectSave(abortFlag.load()); });
     clock.restart();
     const bool saved = writer->Save(targetPath, [this](int p) {
@@ -571,11 +621,8 @@ void VexanFileWrapper::SaveVxn() {
     timings.write = clock.nsecsElapsed() * 1e-9;
     if (!saved) {
         const int code = writer->GetErrorCode();
-        // A writer that failed without a code of its own still fails the job.
-        if (code > 0)
-            Fail(code);
-        else
-            abortFlag = true;
+        qWarning() << "The writer failed with" << code;
+        Fail(JobErrorCode(code));
     }
     qInfo() << "End.";
 }

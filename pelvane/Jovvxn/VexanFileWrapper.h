@@ -6,13 +6,17 @@
 // per visible model, and Formatting parses the layers, loads the power
 // table and lets the writer of the printer family build the job, moved to
 // the target when complete. The project save runs beside the slicing and
-// the layers; the writer waits for it before it embeds the project.
+// the layers; the writer waits for it before it embeds the project. Every
+// file of a job lives in a folder of its own under the temporary folder,
+// made exclusively when the job starts and removed when it ends (success,
+// failure or cancel).
 //
 // The GUI thread constructs, starts, cancels and destroys the wrapper; the
 // worker runs the phases, the finished callback and the error signals
 // (receivers connect with automatic, so queued, connections). A failure sets
-// the abort flag and emits signalErrorOccurred; a failed or cancelled job
-// ends with the finished callback receiving true.
+// the abort flag and emits signalErrorOccurred (once a job: the first
+// failure); a failed or cancelled job ends with the finished callback
+// receiving true.
 #include <QList>
 #include <QObject>
 #include <QSize>
@@ -31,6 +35,7 @@
 #include "Jovvxn/VexanFileSettings.h"
 
 class DcfFile;
+class QTemporaryDir;
 class JovFile;
 class LayerImageController;
 class PolygonsToPixelConvertor;
@@ -50,6 +55,7 @@ class VexanFileWrapper : public QObject {
   public:
     static constexpr int kErrorDcf = 0x4003;
     static constexpr int kErrorSlice = 0x4004;
+    static constexpr int kErrorSaveFailed = 0x4006;
     static constexpr int kErrorMemory = 0x4009;
 
     /// One visible model as the job slices it: world triangles (nine
@@ -74,6 +80,10 @@ class VexanFileWrapper : public QObject {
     void Cancel();
     /// Removes old "*.vxn" and "*.vxs" files from the temporary folder.
     static void DeleteTemporaryFilesBefore();
+    /// The last started job's own folder ("job-" and six characters in the
+    /// temporary folder), which holds all its files and is removed when the
+    /// job ends; empty before the first job. Read on the GUI thread.
+    QString GetJobFolder() const { return jobFolderPath; }
 
     /// Seconds of the last job's steps as the pipeline ran them (for the
     /// benchmarks and tools): the project save, the slice, the parse, the
@@ -90,6 +100,9 @@ class VexanFileWrapper : public QObject {
     /// folder's) and the writer's thread count (default: the ideal count).
     void SetSlicerLibraryPath(const QString& path) { slicerLibraryPath = path; }
     void SetThreadCount(int count) { threadCount = count; }
+    /// The Arvo120 vR's calibration file (default: the one chosen in the
+    /// settings, in the DCF folder).
+    void SetDcfPath(const QString& path) { dcfPath = path; }
     /// The preview image put into the job (default "Thumbnail.png" in the
     /// temporary folder); a file of the caller's, which the job leaves alone.
     void SetThumbnailPath(const QString& path) { thumbnailPath = path; }
@@ -104,6 +117,14 @@ class VexanFileWrapper : public QObject {
     /// 64-bit bytes a job needs: the larger of the layer images (one per
     /// thread plus one) and 360 bytes a triangle of the largest model.
     static quint64 RequiredMemory(int printerType, int quality, int threads, int maxTriangles);
+    /// The code a failed writer's error code reaches the user as: the
+    /// program's job codes as they are; anything else (the formatting
+    /// library's codes, or-ed together, a missing export's -1, no free layer
+    /// image) as the failed save.
+    static int JobErrorCode(int writerCode);
+    /// The header's Size (the models' box) and Pos (its centre x and y, and
+    /// its height), each rounded to three decimals.
+    static void HeaderSizeAndPos(const BoundingBox& box, QVector3D& size, QVector3D& pos);
 
   signals:
     void signalErrorOccurred(int code);
@@ -112,6 +133,8 @@ class VexanFileWrapper : public QObject {
     void OnSaveStlProgress(int percent);
 
   private:
+    QString JobFilePath(const QString& name) const;
+    QString ModelFilePath(int i, const char* extension) const;
     void SaveVxs();
     /// Ends the project save; true when it wrote the file. Cancels it first
     /// when cancel is set.
@@ -142,6 +165,7 @@ class VexanFileWrapper : public QObject {
     std::atomic<VexanFilePhase> phase{VexanFilePhase::Non};
     QString targetPath;
     std::atomic<bool> abortFlag{false};
+    std::atomic<bool> failureReported{false};
     std::atomic<bool> cancelRequested{false};
     std::atomic<int> lastPercent{0};
     std::unique_ptr<SvgFileParser> parser;
@@ -155,11 +179,14 @@ class VexanFileWrapper : public QObject {
     std::thread projectSave;
     std::atomic<bool> projectSaveFailed{false};
     std::unique_ptr<DcfFile> dcf;
+    std::unique_ptr<QTemporaryDir> jobFolder;
+    QString jobFolderPath;  // set on the GUI thread when a job starts
     // Taken on the GUI thread when the job starts, used by the worker.
     std::unique_ptr<ThreemfWriterMaker> projectMaker;
     QList<ModelSlice> models;
     std::atomic<bool> destroying{false};
     QString slicerLibraryPath;
+    QString dcfPath;
     QString thumbnailPath;
     int threadCount = 0;
     Timings timings;

@@ -1,17 +1,23 @@
-// make-job MODEL --printer NAME [--layer-height H] [--threads N] OUT
+// make-job MODEL... --printer NAME [--layer-height H] [--dcf FILE] [--threads N] OUT
 //
-// Builds a print job from one model file through the program's own
-// pipeline: the file is read as the import reads it, placed as the program
-// places a new model on the printer's platform, and sliced, drawn and
-// written by VexanFileWrapper. Exit status 0 on success, 1 on bad
-// arguments, 2 when the model cannot be read, 3 when the job fails (the
-// error codes go to standard error).
+// Builds a print job from model files through the program's own pipeline:
+// each file is read as the import reads it and placed as the program places
+// a new model on the printer's platform, several models are arranged side
+// by side as the program's arrange does, and the job is sliced, drawn and
+// written by VexanFileWrapper in a temporary folder of its own. Exit status
+// 0 on success, 1 on bad arguments (also a layer height the printer's resin
+// table does not offer, a missing or invalid calibration file), 2 when a
+// model cannot be read, 3 when the job fails (the error codes go to standard
+// error), 4 when the models do not fit the printer's build volume.
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLocale>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -20,6 +26,7 @@
 #include "Common/PathHelper.h"
 #include "Common/StartupObjects.h"
 #include "Common/Translation.h"
+#include "Controller/Model/ModelObject.h"
 #include "Controller/Scene/SceneManager.h"
 #include "Controller/Scene/SceneSetting.h"
 #include "Controller/View3DControl.h"
@@ -28,6 +35,7 @@
 #include "IO/ImportModel.h"
 #include "JovFile/ImportOutputData.h"
 #include "JovFile/JovFile.h"
+#include "Jovvxn/DcfFile.h"
 #include "Jovvxn/DefaultResinData.h"
 #include "Jovvxn/VexanFileWrapper.h"
 #include "Setting/ComponentVersions.h"
@@ -43,18 +51,59 @@ JOV_API const JovHostVersionInfo* jov_host_version_info() {
 
 namespace {
 
+constexpr const char* kUsage =
+    "usage: make-job MODEL... --printer NAME [--layer-height H] [--dcf FILE] [--threads N] OUT\n"
+    "       make-job --help\n";
+
 int Usage() {
-    std::fprintf(stderr,
-                 "usage: make-job MODEL --printer NAME [--layer-height H] [--threads N] OUT\n");
+    std::fputs(kUsage, stderr);
     return 1;
+}
+
+// The printers whose display names the tool takes, by type.
+QList<QPair<int, QString>> PrinterNames() {
+    QList<QPair<int, QString>> names;
+    for (int type = 0; type <= 16; ++type) {
+        const QString name = JovConfigWrapper::Instance().toPrinterName(type);
+        if (!name.isEmpty()) names.append({type, name});
+    }
+    return names;
+}
+
+int Help() {
+    std::fputs(kUsage, stdout);
+    std::fputs(
+        "\nBuilds a print job from one or more model files through the program's pipeline;\n"
+        "several models are arranged side by side on the platform.\n\n"
+        "  --printer NAME       the printer, by the name the program shows\n"
+        "  --layer-height H     a layer height in mm that the printer's resin table offers\n"
+        "                       (default: the offered one nearest 0.05)\n"
+        "  --dcf FILE           the calibration file, needed for the Arvo120 vR\n"
+        "  --threads N          layer threads (default: the machine's)\n\n"
+        "Printers:\n",
+        stdout);
+    for (const auto& [type, name] : PrinterNames())
+        std::fprintf(stdout, "  \"%s\"\n", qPrintable(name));
+    return 0;
+}
+
+QString HeightList(const QList<double>& heights) {
+    QStringList texts;
+    for (double h : heights) texts << QLocale::c().toString(h, 'g', 6);
+    return texts.join(QStringLiteral(", "));
 }
 
 // The printer type whose display name is name; -1 when none.
 int PrinterTypeOf(const QString& name) {
-    for (int type = 0; type <= 16; ++type) {
-        if (JovConfigWrapper::Instance().toPrinterName(type) == name) return type;
-    }
+    for (const auto& [type, shown] : PrinterNames())
+        if (shown == name) return type;
     return -1;
+}
+
+QString SizeText(double x, double y, double z) {
+    return QStringLiteral("%1 x %2 x %3 mm")
+        .arg(QLocale::c().toString(x, 'f', 1), QLocale::c().toString(y, 'f', 1),
+             QLocale::c().toString(z, 'f', 1));
 }
 
 }  // namespace
@@ -63,32 +112,32 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
-    QString model, printer, out;
-    double layerHeight = 0.05;
+    QStringList files;
+    QString printer, dcfPath, heightText;
     int threads = 0;
+    bool help = false;
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         const bool hasValue = i + 1 < args.size();
         bool ok = true;
-        if (a == QLatin1String("--printer") && hasValue) {
+        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+            help = true;
+        } else if (a == QLatin1String("--printer") && hasValue) {
             printer = args[++i];
         } else if (a == QLatin1String("--layer-height") && hasValue) {
-            layerHeight = args[++i].toDouble(&ok);
-            if (!ok || layerHeight <= 0) return Usage();
+            heightText = args[++i];
+        } else if (a == QLatin1String("--dcf") && hasValue) {
+            dcfPath = args[++i];
         } else if (a == QLatin1String("--threads") && hasValue) {
             threads = args[++i].toInt(&ok);
             if (!ok || threads < 1) return Usage();
         } else if (a.startsWith(QLatin1String("--"))) {
             return Usage();
-        } else if (model.isEmpty()) {
-            model = a;
-        } else if (out.isEmpty()) {
-            out = a;
         } else {
-            return Usage();
+            files.append(a);
         }
     }
-    if (model.isEmpty() || printer.isEmpty() || out.isEmpty()) return Usage();
+    if (!help && (files.size() < 2 || printer.isEmpty())) return Usage();
 
     int printerType = -1;
     try {
@@ -98,14 +147,55 @@ int main(int argc, char** argv) {
         // its texts loaded; without them the name would be the resin's key.
         Translation::Instance()->LoadLanguageFile(
             PathCombine(GetApplicationDirPath(), Translation::LanguageFileName(0)));
+        if (help) return Help();
         printerType = PrinterTypeOf(printer);
     } catch (const char* message) {
         std::fprintf(stderr, "%s\n", message);
         return 3;
     }
     if (printerType < 0) {
-        std::fprintf(stderr, "make-job: unknown printer \"%s\"\n", qPrintable(printer));
+        std::fprintf(stderr, "make-job: unknown printer \"%s\" (make-job --help lists them)\n",
+                     qPrintable(printer));
         return 1;
+    }
+    const QString out = files.takeLast();
+
+    // Only a layer height the printer's resin table offers.
+    const QList<double> offered = OfferedLayerHeights(printerType);
+    double layerHeight = 0.05;
+    if (!heightText.isEmpty()) {
+        bool ok = false;
+        layerHeight = QLocale::c().toDouble(heightText, &ok);
+        const bool listed = ok && std::any_of(offered.cbegin(), offered.cend(), [&](double h) {
+                                return std::fabs(h - layerHeight) < 1e-9;
+                            });
+        if (!listed) {
+            std::fprintf(stderr, "make-job: the %s offers no layer height %s; it offers: %s\n",
+                         qPrintable(printer), qPrintable(heightText),
+                         offered.isEmpty() ? "none" : qPrintable(HeightList(offered)));
+            return 1;
+        }
+    }
+
+    // The Arvo120 vR prints only with a calibration file, checked as the
+    // program checks one it imports.
+    if (printerType == 5 && dcfPath.isEmpty()) {
+        std::fprintf(stderr, "make-job: the %s needs a calibration file: give it with --dcf FILE\n",
+                     qPrintable(printer));
+        return 1;
+    }
+    if (printerType != 5 && !dcfPath.isEmpty()) {
+        std::fprintf(stderr, "make-job: --dcf is for the Arvo120 vR only\n");
+        return 1;
+    }
+    if (!dcfPath.isEmpty()) {
+        dcfPath = QFileInfo(dcfPath).absoluteFilePath();
+        DcfFile check;
+        if (!check.Read(dcfPath)) {
+            std::fprintf(stderr, "make-job: %s is not a valid calibration file\n",
+                         qPrintable(dcfPath));
+            return 1;
+        }
     }
 
     NullMeshUploader uploader;
@@ -120,24 +210,54 @@ int main(int argc, char** argv) {
 
     QElapsedTimer clock;
     clock.start();
-    ImportOutputChoice choice = MakeImportOutput(model);
-    std::unique_ptr<ImportOutputDataBase> output(choice.output);
-    int loaded = choice.errorCode;
-    if (loaded == 0) {
-        JovFile reader(choice.format);
-        loaded = reader.LoadFile(model, output.get());
+    for (const QString& model : std::as_const(files)) {
+        ImportOutputChoice choice = MakeImportOutput(model);
+        std::unique_ptr<ImportOutputDataBase> output(choice.output);
+        int loaded = choice.errorCode;
+        if (loaded == 0) {
+            JovFile reader(choice.format);
+            loaded = reader.LoadFile(model, output.get());
+        }
+        ImportCompleteHandler handler(scene.get());
+        if (loaded != 0 || handler.OnImportComplete(output.get(), choice.format, model) !=
+                               ImportCompleteHandler::DONE) {
+            std::fprintf(stderr, "make-job: cannot read %s (code %d)\n", qPrintable(model),
+                         loaded != 0 ? loaded : handler.GetErrorCode());
+            return 2;
+        }
+        // Larger than the build volume: the program asks to scale it down;
+        // the tool does not do it behind the user's back.
+        const QList<QString> ids = handler.GetModelIds();
+        for (const ModelObject* object : scene->GetModelObjects(false)) {
+            if (!ids.contains(object->GetId())) continue;
+            const BoundingBox box = object->GetBoundingBox();
+            if (box.IsEmpty()) continue;
+            if (box.SizeX() > platform[0] + 1e-3 || box.SizeY() > platform[1] + 1e-3 ||
+                box.SizeZ() > platform[2] + 1e-3) {
+                std::fprintf(
+                    stderr, "make-job: %s is %s, larger than the %s's build volume of %s\n",
+                    qPrintable(model), qPrintable(SizeText(box.SizeX(), box.SizeY(), box.SizeZ())),
+                    qPrintable(printer),
+                    qPrintable(SizeText(platform[0], platform[1], platform[2])));
+                return 4;
+            }
+        }
     }
-    ImportCompleteHandler handler(scene.get());
-    if (loaded != 0 || handler.OnImportComplete(output.get(), choice.format, model) !=
-                           ImportCompleteHandler::DONE) {
-        std::fprintf(stderr, "make-job: cannot read %s (code %d)\n", qPrintable(model),
-                     loaded != 0 ? loaded : handler.GetErrorCode());
-        return 2;
+    if (files.size() > 1) scene->AutoPosition();
+    scene->CheckBoundary();
+    for (const ModelObject* object : scene->GetVisibleObjects()) {
+        if (object->GetType() != OBJECTTYPE::FLOOR && object->IsOutOfBoundary()) {
+            std::fprintf(stderr, "make-job: the models do not fit side by side on the %s's %s\n",
+                         qPrintable(printer),
+                         qPrintable(SizeText(platform[0], platform[1], platform[2])));
+            return 4;
+        }
     }
     std::fprintf(stderr, "import: %lld ms\n", static_cast<long long>(clock.restart()));
 
     VexanFileWrapper wrapper(scene.get(), printerType, DefaultResinData(printerType, layerHeight));
     if (threads > 0) wrapper.SetThreadCount(threads);
+    if (!dcfPath.isEmpty()) wrapper.SetDcfPath(dcfPath);
     QList<int> errors;
     QObject::connect(&wrapper, &VexanFileWrapper::signalErrorOccurred, &app,
                      [&errors](int code) { errors.append(code); });

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonObject>
 #include <QLibrary>
 #include <QThread>
@@ -26,6 +27,7 @@
 #include "OpenModeTestSupport.h"
 #include "Setting/ComponentVersions.h"
 #include "Setting/PrinterSetting.h"
+#include "View/ErrorMessages.h"
 #include "jovfile/JovFile.h"
 
 namespace {
@@ -158,6 +160,47 @@ TEST_F(VexanFileWrapperTest, ProgressOnlyRisesToASingleHundred) {
     EXPECT_EQ(SlicerCalls(), 2);
 }
 
+TEST_F(VexanFileWrapperTest, EachJobWorksInAFolderOfItsOwnThatGoesWhenItEnds) {
+    // Success, a failed slice and a cancel in the formatting phase.
+    const QString temp = GetTempFolderPath();
+    for (const int ending : {0, 1, 2}) {
+        SCOPED_TRACE(ending);
+        ConfigureSlicer(ending == 1 ? 1 : 0, false);
+        scene->ResetScene();
+        JobRun run;
+        auto w = Make(kZerinUltrafine, {Box({1, 1, 0}, {5, 5, 2})}, run);
+        VexanFileWrapper* raw = w.get();
+        std::atomic<bool> layersSeen{false}, reached{false};
+        w->SetProgressCallback([&, raw](VexanFilePhase phase, int percent) {
+            if (phase == VexanFilePhase::Formatting && !reached && percent < 100) {
+                layersSeen = QFile::exists(PathCombine(raw->GetJobFolder(), "model0.svg"));
+                reached = true;
+                // Held here until the cancel has been asked.
+                while (ending == 2 && !raw->IsAborted()) QThread::msleep(1);
+            }
+            return true;
+        });
+        ASSERT_TRUE(w->SaveVxnAsync(target));
+        const QString folder = w->GetJobFolder();
+        if (ending == 2) {
+            while (!reached) QThread::msleep(1);
+            w->Cancel();
+        }
+        EXPECT_TRUE(folder.startsWith(temp + QStringLiteral("/job-"))) << folder.toStdString();
+        EXPECT_EQ(QFileInfo(folder).fileName().size(), 10);
+        WaitFinished(run);
+        EXPECT_EQ(run.finished.load(), 1);
+        EXPECT_EQ(run.aborted.load(), ending != 0);
+        if (ending != 1) {
+            EXPECT_TRUE(layersSeen.load());
+        }
+        EXPECT_FALSE(QFileInfo::exists(folder));
+        for (const char* name : {"model0.svg", "temp.vxn", "composition.vxs"})
+            EXPECT_FALSE(QFile::exists(PathCombine(temp, QString::fromLatin1(name)))) << name;
+    }
+    ConfigureSlicer(0, false);
+}
+
 TEST_F(VexanFileWrapperTest, SlicerFailingOnTheSecondOfThreeModelsFailsTheJob) {
     ConfigureSlicer(2, false);
     JobRun run;
@@ -277,6 +320,83 @@ TEST_F(VexanFileWrapperTest, BuildsAJobForEveryFamilyThroughTheRealSlicer) {
     }
 }
 
+TEST_F(VexanFileWrapperTest, ACalibrationScaleOutsideItsRangeFailsTheJobWithTheDcfError) {
+    // The fixture's X scale bytes 27 10 (1.0) made 00 00 (0) and FF FF (6.55).
+    QFile fixture(QStringLiteral(PELVANE_SOURCE_DIR "/tests/data/dcf/calibration.dcf"));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    const QByteArray valid = fixture.readAll();
+    const int at = valid.indexOf("SN0042\n") + 7;
+    const QString dcf = PathCombine(GetDcfFolderPath(), QStringLiteral("scale.dcf"));
+    PrinterSetting::Instance().SetDcfFileName(QStringLiteral("scale.dcf"));
+    SceneSetting::Instance()->SetPlatformSize(114, 64, 100);
+    ConfigureSlicer(0, false);
+    for (const char byte : {'\x00', '\xFF'}) {
+        SCOPED_TRACE(int(static_cast<unsigned char>(byte)));
+        QByteArray bytes = valid;
+        bytes[at] = bytes[at + 1] = byte;
+        QFile file(dcf);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        file.close();
+        scene->ResetScene();
+        JobRun run;
+        auto w = Make(5, {Box({0, 0, 0}, {30, 10, 2})}, run);
+        ASSERT_TRUE(w->SaveVxnAsync(target));
+        WaitFinished(run);
+        EXPECT_EQ(run.finished.load(), 1);
+        EXPECT_TRUE(run.aborted.load());
+        EXPECT_EQ(run.errors, QList<int>{0x4003});
+        EXPECT_FALSE(QFile::exists(target));
+    }
+    QFile::remove(dcf);
+}
+
+TEST_F(VexanFileWrapperTest, EachFailedJobReachesTheUserAsOneCodeWithItsText) {
+    // Through the real slicer: models that give nothing to print, and a
+    // printer whose resin table fails the job in more than one step.
+    const QVector<float> facet = {1, 1, 0, 5, 1, 0, 3, 1, 0};  // one degenerate facet
+    struct Case {
+        const char* name;
+        int printerType;
+        QVector<float> model;
+        int code;  // 0: any code the error texts know
+    };
+    const Case cases[] = {
+        {"zero height", kZerinUltrafine, Box({1, 1, 0}, {5, 5, 0}), 0x4004},
+        {"one degenerate facet", kZerinUltrafine, facet, 0x4004},
+        {"Zerin 1.0", 0, Box({1, 1, 0}, {5, 5, 2}), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene->ResetScene();
+        JobRun run;
+        auto w = Make(c.printerType, {c.model}, run);
+        w->SetSlicerLibraryPath(QString());
+        QFile::remove(target);
+        ASSERT_TRUE(w->SaveVxnAsync(target));
+        WaitFinished(run);
+        EXPECT_EQ(run.finished.load(), 1);
+        if (c.code == 0 && !run.aborted.load()) continue;  // a printer that builds it
+        EXPECT_TRUE(run.aborted.load());
+        ASSERT_EQ(run.errors.size(), 1) << run.errors.value(1);
+        if (c.code != 0) {
+            EXPECT_EQ(run.errors[0], c.code);
+        }
+        EXPECT_NE(FindErrorEntry(run.errors[0]), nullptr) << run.errors[0];
+        EXPECT_FALSE(QFile::exists(target));
+    }
+    // The writer's own codes reach the user as the failed save.
+    struct Code {
+        int writer, shown;
+    };
+    for (const Code& c : {Code{0x000B, 0x4006}, Code{0x000A, 0x4006}, Code{1, 0x4006},
+                          Code{-1, 0x4006}, Code{0, 0x4006}, Code{16391, 0x4006},
+                          Code{0x4009, 0x4009}, Code{0x4002, 0x4002}, Code{0x4006, 0x4006}}) {
+        EXPECT_EQ(VexanFileWrapper::JobErrorCode(c.writer), c.shown) << c.writer;
+        EXPECT_NE(FindErrorEntry(c.shown), nullptr);
+    }
+}
+
 TEST_F(VexanFileWrapperTest, AJobOpenedOnAnotherThreadWhileOneIsBuiltLeavesBothRight) {
     // A finished job to open, then a longer one built while it is opened.
     PrinterSetting::Instance().SetPrinterType(4);
@@ -377,6 +497,25 @@ TEST_F(VexanFileWrapperTest, NotEnoughMemoryStartsNothingAndOldFilesGoWhenAJobSt
     for (const char* kept : {"model0.svg", "Thumbnail.png", "x.vxn"})
         EXPECT_TRUE(temp.exists(QString::fromLatin1(kept))) << kept;
     QDir(temp.filePath(QStringLiteral("x.vxn"))).removeRecursively();
+}
+
+TEST(VexanFileWrapperRules, HeaderSizeAndPosAreRoundedToThreeDecimals) {
+    struct Case {
+        QVector3D lo, hi, size, pos;
+    };
+    const Case cases[] = {
+        {{10, 20, 0}, {20, 30, 5}, {10, 10, 5}, {15, 25, 5}},
+        {{-10, -10, 0}, {10, 10, 20}, {20, 20, 20}, {0, 0, 20}},
+        {{0, 0, 0}, {12.3456f, 1.0f, 0.0004f}, {12.346f, 1.0f, 0.0f}, {6.173f, 0.5f, 0.0f}},
+    };
+    for (const Case& c : cases) {
+        QVector3D size, pos;
+        VexanFileWrapper::HeaderSizeAndPos(BoundingBox(c.hi, c.lo), size, pos);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_FLOAT_EQ(size[k], c.size[k]) << k;
+            EXPECT_FLOAT_EQ(pos[k], c.pos[k]) << k;
+        }
+    }
 }
 
 TEST(VexanFileWrapperRules, ImageSizesMultipliersSmartPeelingAndMemory) {
