@@ -82,7 +82,8 @@ class VexanFileWrapper : public QObject {
     static void DeleteTemporaryFilesBefore();
     /// The last started job's own folder ("job-" and six characters in the
     /// temporary folder), which holds all its files and is removed when the
-    /// job ends; empty before the first job. Read on the GUI thread.
+    /// job ends; empty before the first job. Set on the GUI thread when the job
+    /// starts, before its phases run.
     QString GetJobFolder() const { return jobFolderPath; }
 
     /// Seconds of the last job's steps as the pipeline ran them (for the
