@@ -563,6 +563,10 @@ RegStatus RegistryStore::Write(Hive hive, bool allowReadOnly, const Change& chan
     fs::path file = HiveFile(hive);
     FileLock lock(folder_ / (std::string(HiveName(hive)) + ".lock"));
     if (!lock.ok()) return RegStatus::IoError;
+    // A change always goes to what the file holds now: a reused inode with
+    // the same size and time stamp must never make another writer's change
+    // look like the cached one.
+    if (auto& cached = cache_[static_cast<int>(hive)]) cached->valid = false;
     RegStatus s = Load(hive, true);
     if (s != RegStatus::Ok) return s;
     Cache& cache = *cache_[static_cast<int>(hive)];

@@ -18,8 +18,8 @@
 // reads as Damaged, as does a file that cannot be moved.
 //
 // Each store keeps the hive it read and reads the file again only when its
-// identity (inode, size, times) changed; keys and values are found by name
-// through hash tables.
+// identity (inode, size, times) changed; a write always reads it again under
+// the lock. Keys and values are found by name through hash tables.
 // HKEY_LOCAL_MACHINE is read-only (tests may fill it through SeedReadOnly).
 #include <cstddef>
 #include <cstdint>
