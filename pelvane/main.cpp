@@ -48,6 +48,7 @@ int main(int argc, char** argv) {
     qSetMessagePattern(QStringLiteral(
         "%{time yyyyMMdd h:mm:ss.zzz} [%{type}]\t%{function}\t %{message}, %{threadid}"));
     qInstallMessageHandler(LogMessageHandler);
+    for (const QString& note : TakeStartupNotes()) qWarning().noquote() << note;
 
     // The start may end the program before its window shows; the window
     // and the instance lock live until the event loop returns.

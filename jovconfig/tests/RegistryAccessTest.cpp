@@ -1,5 +1,6 @@
 #include "RegistryAccess.h"
 
+#include <filesystem>
 #include <fstream>
 
 #include "ConfigTestSupport.h"
@@ -89,7 +90,9 @@ TEST_F(RegistryAccessTest, CustomisedKeysIgnoreTheNamedRoot) {
     EXPECT_EQ(RegistryAccess::GetCustomizedValue(u"Solo", u"", u"v", u"d"), u"1");
 }
 
-TEST_F(RegistryAccessTest, DamagedStoreFailsWritesAndReadsGiveDefaults) {
+// A damaged store is kept aside: reads give the defaults and writes land in
+// a new file.
+TEST_F(RegistryAccessTest, DamagedStoreIsKeptAsideAndWritesLandAgain) {
     RegistryAccess& r = Context().Registry();
     ASSERT_TRUE(r.SetBaseValue(u"v", u"1"));
     auto file = Store().HiveFile(Hive::CurrentUser);
@@ -97,12 +100,19 @@ TEST_F(RegistryAccessTest, DamagedStoreFailsWritesAndReadsGiveDefaults) {
         std::ofstream out(file, std::ios::trunc);
         out << "garbage";
     }
-    EXPECT_FALSE(r.SetBaseValue(u"v", u"2"));
     EXPECT_EQ(r.GetBaseValue(u"v", u"def"), u"def");
-    EXPECT_EQ(RegistryAccess::GetCustomizedValue(u"\\SOFTWARE\\X", u"w", u"v", u"d"), u"");
-    std::ifstream in(file);
-    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(content, "garbage");
+    EXPECT_TRUE(r.SetBaseValue(u"v", u"2"));
+    EXPECT_EQ(r.GetBaseValue(u"v", u"def"), u"2");
+    std::vector<std::string> aside;
+    for (const auto& entry : std::filesystem::directory_iterator(file.parent_path())) {
+        if (entry.path().filename().string().find(".damaged-") != std::string::npos) {
+            std::ifstream in(entry.path());
+            aside.emplace_back(std::istreambuf_iterator<char>(in),
+                               std::istreambuf_iterator<char>());
+        }
+    }
+    EXPECT_EQ(aside, std::vector<std::string>{"garbage"});
+    EXPECT_EQ(Store().TakeRecoveryNotes().size(), 1u);
 }
 
 TEST_F(RegistryAccessTest, SoftwareSearchUsesBothUninstallLists) {

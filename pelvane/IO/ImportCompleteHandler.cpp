@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QThread>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -23,6 +24,7 @@
 // The 3MF parsers come with the 3MF reader; without them 3MF and project
 // imports are refused as unreadable.
 #if __has_include("JovFile/ThreemfObjectParser.h") && __has_include("JovFile/ThreemfReaderParser.h")
+#include "JovFile/ThreemfMatrix.h"
 #include "JovFile/ThreemfObjectParser.h"
 #include "JovFile/ThreemfReader.h"
 #include "JovFile/ThreemfReaderParser.h"
@@ -299,6 +301,20 @@ bool ImportCompleteHandler::ImportProject(ImportOutputDataBase* output, const QS
             return RefuseFile();
         }
     }
+    // Supports whose sizes or placement are no finite numbers of a sensible
+    // size would give a job of infinite height: such a project is refused.
+    QVector<QList<ProjectSupportRecord>> supportsOf(parser.GetBuildItemCount());
+    for (int i = 0; i < parser.GetBuildItemCount(); ++i) {
+        supportsOf[i] = parser.GetSupports(i);
+        const auto unsound = std::count_if(
+            supportsOf[i].cbegin(), supportsOf[i].cend(),
+            [](const ProjectSupportRecord& record) { return !SupportRecordIsSound(record); });
+        if (unsound > 0) {
+            qWarning() << "Project supports with values out of range:" << unsound << "of"
+                       << supportsOf[i].size() << "in build item" << i;
+            return RefuseFile();
+        }
+    }
     if (!EnoughMemoryFor(parser.GetTotalTriangleCount())) {
         errorCode_ = LoadResult::kOutOfMemory;
         return false;
@@ -351,7 +367,7 @@ bool ImportCompleteHandler::ImportProject(ImportOutputDataBase* output, const QS
         behavior->SetPosition(TranslationOf(placement));
         model->UpdateTotalBoundingBox();
         if (floorFile || floorItem) continue;
-        const QList<ProjectSupportRecord> supports = parser.GetSupports(i);
+        const QList<ProjectSupportRecord>& supports = supportsOf[i];
         if (supports.isEmpty()) continue;
         if (loadSupportSymbols_)
             loadSupportSymbols_(supports, model->GetId());

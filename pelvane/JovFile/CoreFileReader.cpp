@@ -4,9 +4,11 @@
 #include <QFileInfo>
 
 #include <cstring>
+#include <memory>
 
 #include "Controller/Support/SupportSetting.h"
 #include "JovFile/LegacyByteTable.h"
+#include "JovFile/SupportCoreReader.h"
 
 namespace MeshIOInOut {
 
@@ -86,6 +88,27 @@ void ApplyBaseType(std::uint32_t typeWord, int& lastBaseType) {
     const std::uint32_t high = typeWord >> 16;
     lastBaseType = high == 0 ? 0 : high == 1 ? 1 : 2;
     SupportSetting::Instance().SetManualBaseType(lastBaseType);
+}
+
+// Reads the count entries of a record from the device's position and checks
+// their values: a support of infinite or absurd size makes the file damaged.
+bool RecordValuesAreSound(QIODevice& device, int kind, std::uint32_t count) {
+    std::unique_ptr<ISupportCoreReader> reader;
+    switch (kind) {
+        case LegacySupportSegment::CONE:
+            reader = std::make_unique<ConeReader>();
+            break;
+        case LegacySupportSegment::TREE:
+            reader = std::make_unique<TreeReader>();
+            break;
+        case LegacySupportSegment::CYLINDER:
+        case LegacySupportSegment::UNKNOWN:
+            reader = std::make_unique<CylinderReader>();
+            break;
+        default:
+            return true;
+    }
+    return reader->Read(device, int(count)) == 0 && MeshIOInOut::EntriesAreSound(*reader);
 }
 
 }  // namespace
@@ -176,6 +199,10 @@ int CoreFileReader::ReadIndex(const QByteArray& head, QIODevice& device) {
                         break;
                 }
                 if (size != expected) return BAD_FILE;
+                if (!RecordValuesAreSound(
+                        device, kind, kind == LegacySupportSegment::UNKNOWN ? typeWord : count)) {
+                    return BAD_FILE;
+                }
                 if (!in.Skip(size - (in.Pos() - supportOffset - markerSize_))) return BAD_FILE;
             }
             if (!in.Marker(marker)) return BAD_FILE;

@@ -4,7 +4,10 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include "Common/Leftovers.h"
+
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,11 +62,16 @@ ReplacingFile::ReplacingFile(const QString& targetPath, TemporaryName name)
     const QString prefix = name == TemporaryName::Hidden ? QStringLiteral(".") : QString();
     QString stem = target.fileName();
     while (!stem.isEmpty() && QFile::encodeName(prefix + stem).size() > 255 - 12) stem.chop(1);
+    // What an earlier, killed save of this target left goes first.
+    Leftovers::RemoveSaveLeftovers(renamePath_);
     QTemporaryFile temporary(
         folder.absoluteFilePath(prefix + stem + QStringLiteral(".XXXXXX.part")));
     temporary.setAutoRemove(false);
     if (temporary.open()) {
         temporaryPath_ = temporary.fileName();
+        // Held while this object lives: the start's clean-up leaves it.
+        lockFd_ = ::open(QFile::encodeName(temporaryPath_).constData(), O_RDONLY | O_CLOEXEC);
+        if (lockFd_ >= 0) ::flock(lockFd_, LOCK_EX | LOCK_NB);
         temporary.close();
     }
 }
@@ -108,7 +116,15 @@ bool ReplacingFile::Commit() {
     }
     temporaryPath_.clear();
     file_.reset();
+    ReleaseLock();
     return true;
+}
+
+void ReplacingFile::ReleaseLock() {
+    if (lockFd_ >= 0) {
+        ::close(lockFd_);
+        lockFd_ = -1;
+    }
 }
 
 void ReplacingFile::Discard() {
@@ -120,4 +136,5 @@ void ReplacingFile::Discard() {
         QFile::remove(temporaryPath_);
         temporaryPath_.clear();
     }
+    ReleaseLock();
 }

@@ -5,6 +5,10 @@
 // discarded, without a commit removes its temporary file and leaves the
 // target as it was.
 //
+// The temporary file carries an flock while the object lives, so that the
+// clean-up of a later start (Common/Leftovers.h) knows it is in use; a save
+// removes what earlier, killed saves of the same target left.
+//
 // Writers that take a path of their own (lib3mf) write to TemporaryPath();
 // writers with a QIODevice open it with Open() and write to Device().
 #include <QFile>
@@ -46,8 +50,11 @@ class ReplacingFile {
     void Discard();
 
   private:
+    void ReleaseLock();
+
     QString targetPath_;
     QString renamePath_;  ///< the target, or the file a link target names
     QString temporaryPath_;
     std::unique_ptr<QFile> file_;
+    int lockFd_ = -1;  ///< holds the flock on the temporary file
 };

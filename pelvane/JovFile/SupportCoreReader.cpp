@@ -2,11 +2,14 @@
 
 #include <QIODevice>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "JovFile/LegacyByteTable.h"
+#include "JovFile/ThreemfTypes.h"
 
 namespace MeshIOInOut {
 
@@ -115,6 +118,44 @@ int TreeReader::Read(QIODevice& input, int count) {
         entry.e = in.Vector();
         return entry;
     });
+}
+
+namespace {
+
+bool Sound(double value) {
+    return std::isfinite(value) && std::abs(value) <= kMostSupportExtentMm;
+}
+
+bool Sound(const QVector3D& v) {
+    return Sound(v.x()) && Sound(v.y()) && Sound(v.z());
+}
+
+}  // namespace
+
+bool EntriesAreSound(const ISupportCoreReader& reader) {
+    switch (reader.GetKind()) {
+        case ISupportCoreReader::CYLINDER: {
+            const auto& entries = static_cast<const CylinderReader&>(reader).GetEntries();
+            return std::all_of(entries.begin(), entries.end(), [](const CylinderEntry& e) {
+                return Sound(e.radius) && Sound(e.a) && Sound(e.b);
+            });
+        }
+        case ISupportCoreReader::CONE: {
+            const auto& entries = static_cast<const ConeReader&>(reader).GetEntries();
+            return std::all_of(entries.begin(), entries.end(), [](const ConeEntry& e) {
+                return Sound(e.d1) && Sound(e.d2) && Sound(e.d3) && Sound(e.a) && Sound(e.b);
+            });
+        }
+        case ISupportCoreReader::TREE: {
+            const auto& entries = static_cast<const TreeReader&>(reader).GetEntries();
+            return std::all_of(entries.begin(), entries.end(), [](const TreeEntry& e) {
+                return Sound(e.d1) && Sound(e.d2) && Sound(e.d3) && Sound(e.d4) && Sound(e.a) &&
+                       Sound(e.b) && Sound(e.c) && Sound(e.d) && Sound(e.e);
+            });
+        }
+        default:
+            return true;
+    }
 }
 
 }  // namespace MeshIOInOut

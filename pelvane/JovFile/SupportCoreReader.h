@@ -92,4 +92,8 @@ class UnknownReader : public ISupportCoreReader {
     int GetKind() const override { return UNKNOWN; }
 };
 
+/// True when every value of the reader's entries is a finite number no
+/// larger in size than kMostSupportExtentMm (readers without entries are).
+bool EntriesAreSound(const ISupportCoreReader& reader);
+
 }  // namespace MeshIOInOut

@@ -2,6 +2,9 @@
 
 #include <QStringList>
 
+#include <algorithm>
+#include <cmath>
+
 #include "Common/StringHelper.h"
 
 bool ThreemfTransform::operator==(const ThreemfTransform& other) const {
@@ -94,6 +97,15 @@ bool SupportRecordFromEntries(const PartNumberEntries& entries, ProjectSupportRe
     record.depthAdjust = entries[4].second.toDouble();
     record.bottomRadius = entries[5].second.toDouble();
     return true;
+}
+
+bool SupportRecordIsSound(const ProjectSupportRecord& record) {
+    auto sound = [](double v) { return std::isfinite(v) && std::abs(v) <= kMostSupportExtentMm; };
+    if (!sound(record.length) || !sound(record.topRadius) || !sound(record.bottomRadius) ||
+        !sound(record.depthAdjust)) {
+        return false;
+    }
+    return std::all_of(record.transform.begin(), record.transform.end(), sound);
 }
 
 QString MakePartNumberText(const PartNumberEntries& entries) {

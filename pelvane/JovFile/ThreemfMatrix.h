@@ -40,6 +40,9 @@ PartNumberEntries MakeSupportEntries(const ProjectSupportRecord& record);
 /// Reads the six entries by position, whatever their keys; false (record
 /// untouched) when fewer than six are given. The transform is left as it is.
 bool SupportRecordFromEntries(const PartNumberEntries& entries, ProjectSupportRecord& record);
+/// True when every length, radius and transform value of the record is a
+/// finite number no larger in size than kMostSupportExtentMm.
+bool SupportRecordIsSound(const ProjectSupportRecord& record);
 
 /// key ":" value "#" for each entry in order.
 QString MakePartNumberText(const PartNumberEntries& entries);

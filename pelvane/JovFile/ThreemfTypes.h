@@ -41,6 +41,10 @@ enum ThreemfObjectType : int {
 using PartNumberEntry = QPair<QString, QString>;
 using PartNumberEntries = QList<PartNumberEntry>;
 
+/// Largest size or coordinate, in mm, a project's support may hold: ten
+/// metres, far beyond any build volume.
+constexpr double kMostSupportExtentMm = 10000.0;
+
 /// What a project file keeps of a support's or symbol's 120-byte parameter
 /// record; the rest of the record is not stored.
 struct ProjectSupportRecord {

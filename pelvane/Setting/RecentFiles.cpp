@@ -53,13 +53,21 @@ void RecentFiles::Clear() {
 void RecentFiles::Load(const QString& filePath) {
     files_.clear();
     QFile file(filePath);
-    if (file.exists() && file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        QTextStream stream(&file);
-        while (!stream.atEnd()) {
-            const QString line = stream.readLine();
-            if (files_.size() < maximum_) {
-                files_.append(line);
-            }
+    if (file.open(QIODevice::ReadOnly)) {
+        // At most maximum_ lines of at most kMaxEntryBytes each are read: a
+        // longer line is no path and ends the list, whatever the file holds.
+        QByteArray line;
+        line.reserve(kMaxEntryBytes + 2);
+        while (files_.size() < maximum_ && !file.atEnd()) {
+            line.resize(kMaxEntryBytes + 2);
+            const qint64 n = file.readLine(line.data(), line.size());
+            if (n <= 0) break;
+            line.resize(static_cast<int>(n));
+            const bool complete = line.endsWith('\n');
+            if (complete) line.chop(1);
+            if (line.endsWith('\r')) line.chop(1);
+            if (line.size() > kMaxEntryBytes || (!complete && !file.atEnd())) break;
+            files_.append(QString::fromLocal8Bit(line));
         }
     }
     emit signalFilesChanged(files_);

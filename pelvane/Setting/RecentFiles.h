@@ -24,8 +24,13 @@ class RecentFiles : public QObject {
     void Remove(const QString& path);
     /// Empties a non-empty list and emits.
     void Clear();
+    /// Longest line the list reads: a path (PATH_MAX) with its line end.
+    static constexpr int kMaxEntryBytes = 4096;
+
     /// Replaces the list with the file's first lines (also empty ones) and
-    /// emits, also when the file is missing (the list is then empty).
+    /// emits, also when the file is missing (the list is then empty). Reads
+    /// no more than the maximum number of lines; a line longer than
+    /// kMaxEntryBytes ends the list there.
     void Load(const QString& filePath);
     /// Writes every entry and a line feed; a file that cannot be written is
     /// not reported.

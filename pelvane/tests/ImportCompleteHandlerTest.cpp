@@ -367,6 +367,66 @@ TEST_F(HandlerTest, AProjectItemReachesItsMeshThroughNestedComponentsOrIsRefused
     EXPECT_EQ(ModelDataRegistry().size(), before);
 }
 
+// A support whose length, radius or depth is no finite number of a sensible
+// size refuses the project whole, before any model is added.
+TEST_F(HandlerTest, AProjectWithSupportsOutOfRangeIsRefused) {
+    const struct {
+        const char* name;
+        const char* length;
+        const char* topRadius;
+        const char* depthAdjust;
+        const char* bottomRadius;
+        bool refused;
+    } cases[] = {
+        {"sound", "2.5", "0.3", "0.2", "0.8", false},
+        {"length inf", "inf", "0.3", "0.2", "0.8", true},
+        {"length nan", "nan", "0.3", "0.2", "0.8", true},
+        {"top radius nan", "2.5", "nan", "0.2", "0.8", true},
+        {"depth -inf", "2.5", "0.3", "-inf", "0.8", true},
+        {"bottom radius 1e30", "2.5", "0.3", "0.2", "1e30", true},
+        {"length -1e30", "-1e30", "0.3", "0.2", "0.8", true},
+    };
+    const IndexedMesh box = IndexedBox(4, 4, 4);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        JovCore::ThreemfWriter writer;
+        ASSERT_TRUE(writer.AddModelMeshObject("part", box.vertices, box.triangles));
+        ASSERT_TRUE(writer.AddSupportObject("good", {{"Length", "2"},
+                                                     {"SupType", "1"},
+                                                     {"ModuleID", "0"},
+                                                     {"TopRadius", "0.3"},
+                                                     {"DepthAdjust", "0.2"},
+                                                     {"BottomRadius", "0.8"}}));
+        ASSERT_TRUE(writer.AddSupportObject("tested", {{"Length", c.length},
+                                                       {"SupType", "1"},
+                                                       {"ModuleID", "1"},
+                                                       {"TopRadius", c.topRadius},
+                                                       {"DepthAdjust", c.depthAdjust},
+                                                       {"BottomRadius", c.bottomRadius}}));
+        ASSERT_TRUE(writer.AddComponentsObject("group", {}));
+        ASSERT_TRUE(writer.AddComponent("group", "part", ThreemfTransform()));
+        ASSERT_TRUE(writer.AddComponent("group", "good", Shift(1, 1, 0)));
+        ASSERT_TRUE(writer.AddComponent("group", "tested", Shift(2, 2, 0)));
+        ASSERT_TRUE(writer.AddBuildItem("group", Shift(10, 10, 0)));
+        const QString path = ToQString(folder.File("supports.vxs"));
+        ASSERT_TRUE(writer.WriteFile(path.toStdString(), {}));
+        const int before = ModelDataRegistry().size();
+
+        auto output = Read(path, FORMAT_PROJECT);
+        const auto result = handler->OnImportComplete(output.get(), FORMAT_PROJECT, path);
+        if (c.refused) {
+            EXPECT_EQ(result, ImportCompleteHandler::FAILED);
+            EXPECT_EQ(handler->GetErrorCode(), LoadResult::kProjectUnreadable);
+            EXPECT_TRUE(handler->GetModelIds().isEmpty());
+            EXPECT_EQ(ModelDataRegistry().size(), before);
+        } else {
+            EXPECT_EQ(result, ImportCompleteHandler::DONE);
+            EXPECT_EQ(handler->GetModelIds().size(), 1);
+        }
+        scene->ResetScene();
+    }
+}
+
 }  // namespace
 
 #endif

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "Controller/Support/SupportSetting.h"
 #include "JovFile/ImportOutputData.h"
@@ -67,6 +69,47 @@ TEST(LegacyProject, HeaderVersionsAndSegmentChains) {
     auto one = [&](std::uint8_t version) {
         return LegacyWriter(version).Mesh(box).EmptySupport().Marker(0xED).Bytes();
     };
+    const double inf = std::numeric_limits<double>::infinity();
+    auto cone = [&](double topRadius) {
+        return LegacyWriter()
+            .Mesh(box)
+            .SupportHead(8 + 50)
+            .Word(501 | 50 << 16)
+            .Word(1)
+            .Double(topRadius)
+            .Double(1.5)
+            .Double(0.5)
+            .Floats({1, 1, 1, 0, 0, -1})
+            .Raw(2)
+            .Marker(0xED)
+            .Bytes();
+    };
+    auto cylinder = [&](float radius) {
+        return LegacyWriter()
+            .Mesh(box)
+            .SupportHead(4 + 30)
+            .Word(1)
+            .Floats({radius, 1, 1, 1, 0, 0, -1})
+            .Raw(2)
+            .Marker(0xED)
+            .Bytes();
+    };
+    auto trunk = [&](double length) {
+        return LegacyWriter()
+            .Mesh(box)
+            .SupportHead(8 + 98)
+            .Word(757 | 98 << 16)
+            .Word(1)
+            .Word(3)
+            .Double(0.5)
+            .Double(1.0)
+            .Double(0.4)
+            .Double(length)
+            .Floats({0, 0, 0, 0, 0, -1, 1, 1, 1, 0, 0, 0, 0, 0, 0})
+            .Raw(2)
+            .Marker(0xED)
+            .Bytes();
+    };
     const struct {
         const char* name;
         std::string bytes;
@@ -101,6 +144,14 @@ TEST(LegacyProject, HeaderVersionsAndSegmentChains) {
         {"older cylinder form",
          LegacyWriter().Mesh(box).Marker(0xCB).Word(4 + 60).Word(2).Raw(60).Marker(0xED).Bytes(),
          CoreFileReader::OK},
+        // Support values that are no finite numbers of a sensible size make
+        // the file damaged: it is refused before any model is added.
+        {"sound cone", cone(1.0), CoreFileReader::OK},
+        {"cone of infinite radius", cone(inf), CoreFileReader::BAD_FILE},
+        {"cone of radius 1e30", cone(1e30), CoreFileReader::BAD_FILE},
+        {"cylinder of NaN radius", cylinder(std::nanf("")), CoreFileReader::BAD_FILE},
+        {"trunk of infinite length", trunk(inf), CoreFileReader::BAD_FILE},
+        {"trunk of length -1e30", trunk(-1e30), CoreFileReader::BAD_FILE},
         {"missing file", "", CoreFileReader::CANNOT_OPEN},
     };
     for (const auto& c : cases) {

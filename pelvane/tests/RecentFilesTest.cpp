@@ -68,3 +68,44 @@ TEST(RecentFiles, LoadReadsTheFirstTenLinesAndSaveWritesThemBack) {
     EXPECT_TRUE(files.Files().isEmpty());
     EXPECT_EQ(spy.count(), 3);
 }
+
+// The list reads its few entries and no more: a line too long for a path
+// ends it, so a huge file costs no more than a normal one.
+TEST(RecentFiles, LoadReadsNoMoreThanItsEntries) {
+    const std::string longest(RecentFiles::kMaxEntryBytes, 'x');
+    const struct {
+        const char* name;
+        std::string text;
+        qint64 sparseSize;  // grown with zero bytes to this size when not 0
+        QVector<QString> expected;
+    } cases[] = {
+        {"one 256 MB line", "", qint64(256) << 20, {}},
+        {"two paths before it",
+         "/a.stl\n/b.stl\n",
+         qint64(256) << 20,
+         {QStringLiteral("/a.stl"), QStringLiteral("/b.stl")}},
+        {"a line one byte too long",
+         "/a.stl\n" + longest + "x\n/c.stl\n",
+         0,
+         {QStringLiteral("/a.stl")}},
+        {"the longest line",
+         longest + "\n/c.stl",
+         0,
+         {QString::fromStdString(longest), QStringLiteral("/c.stl")}},
+        {"CR LF line ends",
+         "/a.stl\r\n/b.stl\r\n",
+         0,
+         {QStringLiteral("/a.stl"), QStringLiteral("/b.stl")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        jov::testing::TempFolder folder("pelvane-recent");
+        const QString path = QString::fromStdString(folder.Write("recent-files", c.text));
+        if (c.sparseSize) {
+            ASSERT_TRUE(QFile::resize(path, c.sparseSize));
+        }
+        RecentFiles files;
+        files.Load(path);
+        EXPECT_EQ(files.Files(), c.expected);
+    }
+}

@@ -86,10 +86,10 @@ class ProgramRun {
 
 TEST(StartupObjects, AreBuiltInOrderAndCreateTheDataFolders) {
     const QStringList steps = BuildStartupObjects();
-    EXPECT_EQ(steps,
-              (QStringList{QStringLiteral("RecentFiles"), QStringLiteral("AutoRotateWrapper"),
-                           QStringLiteral("Profiles"), QStringLiteral("Thumbnail"),
-                           QStringLiteral("Professional"), QStringLiteral("Resources")}));
+    EXPECT_EQ(steps, (QStringList{QStringLiteral("Settings"), QStringLiteral("RecentFiles"),
+                                  QStringLiteral("AutoRotateWrapper"), QStringLiteral("Profiles"),
+                                  QStringLiteral("Thumbnail"), QStringLiteral("Leftovers"),
+                                  QStringLiteral("Professional"), QStringLiteral("Resources")}));
     EXPECT_TRUE(QDir(GetTempFolderPath()).exists());
     EXPECT_TRUE(QDir(GetProfilesFolderPath()).exists());
     EXPECT_EQ(PreviewImagePath(), GetTempFolderPath() + QStringLiteral("/Thumbnail.png"));
@@ -200,6 +200,38 @@ TEST(Program, StartsBesideARuntimeFolderThatAnotherUserPlanted) {
     EXPECT_FALSE(log.contains(QStringLiteral("App existed.")));
     EXPECT_TRUE(log.contains(QStringLiteral("The runtime folder ") + planted)) << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("using the private folder ") + privateLock));
+    process.kill();
+    process.waitForFinished();
+}
+
+// A settings file that would crash a naive reader (a key 400,000 levels
+// deep) is set aside at the start, the program runs and says why in its log.
+TEST(Program, StartsOverAnUnreadableSettingsFileAndLogsWhy) {
+    ProgramRun run;
+    const QString registry = run.Folder("registry");
+    {
+        QFile file(registry + QStringLiteral("/HKEY_CURRENT_USER.reg"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("JOVREG 1\nK ");
+        file.write(QByteArray("k\\").repeated(400000));
+        file.write("\nEND\n");
+    }
+    QProcess process;
+    run.Start(process);
+    ASSERT_TRUE(run.WaitUntilRunning(process)) << process.readAllStandardError().toStdString();
+    QString log;
+    for (int i = 0; i < 200 && !log.contains(QStringLiteral("cannot be read")); ++i) {
+        QThread::msleep(50);
+        log = run.LogText();
+    }
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("HKEY_CURRENT_USER.reg cannot be read (line 2: key "
+                                    "path too deep); kept as HKEY_CURRENT_USER.reg."
+                                    "damaged-")))
+        << log.toStdString();
+    const QStringList aside = QDir(registry).entryList({QStringLiteral("*.damaged-*")});
+    EXPECT_EQ(aside.size(), 1);
+    EXPECT_EQ(process.state(), QProcess::Running);
     process.kill();
     process.waitForFinished();
 }

@@ -96,27 +96,157 @@ TEST_F(RegistryStoreTest, DeletesKeysAndValues) {
     EXPECT_EQ(store.DeleteKey(Hive::CurrentUser, u"A\\B"), RegStatus::NotFound);
 }
 
-TEST_F(RegistryStoreTest, NeverOverwritesADamagedFile) {
-    RegistryStore store(dir_);
-    ASSERT_EQ(store.SetString(Hive::CurrentUser, u"A", u"x", u"1"), RegStatus::Ok);
-    const fs::path file = store.HiveFile(Hive::CurrentUser);
-    const char* damaged[] = {"garbage\n",
-                             "JOVREG 1\nK A\n",
-                             "JOVREG 1\nV A\t9\tx\t1\nEND\n",
-                             "JOVREG 1\nK A%2\nEND\n",
-                             "JOVREG 1\nEND\nK A\n",
-                             ""};
-    for (const char* content : damaged) {
-        SCOPED_TRACE(content);
+// Any file the store cannot read is kept aside byte for byte, the store
+// starts from an empty hive and later writes make a new file.
+TEST_F(RegistryStoreTest, SetsAnUnreadableFileAsideAndStartsAfresh) {
+    const std::string deepKey = [] {
+        std::string k;
+        for (int i = 0; i < 400000; ++i) k += "k\\";
+        return "JOVREG 1\nK " + k + "\nEND\n";
+    }();
+    const std::string deepValue = [] {
+        std::string k;
+        for (std::size_t i = 0; i <= kMaxKeyDepth; ++i) k += "k\\";
+        return "JOVREG 1\nV " + k + "\t1\tx\t1\nEND\n";
+    }();
+    const struct {
+        const char* name;
+        std::string content;
+    } cases[] = {
+        {"garbage", "garbage\n"},
+        {"empty", ""},
+        {"truncated", "JOVREG 1\nK A\n"},
+        {"last line cut", "JOVREG 1\nV A\t1\tx\t1\nEND"},
+        {"crlf", "JOVREG 1\r\nV A\t1\tx\t1\r\nEND\r\n"},
+        {"bad escape", "JOVREG 1\nK A%2\nEND\n"},
+        {"bad escape digits", "JOVREG 1\nV A\t1\tx\t%zz\nEND\n"},
+        {"unknown type", "JOVREG 1\nV A\t9\tx\t1\nEND\n"},
+        {"after end", "JOVREG 1\nEND\nK A\n"},
+        {"key 400000 deep", deepKey},
+        {"value key too deep", deepValue},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        jov::testing::TempFolder folder("jovreg");
+        RegistryStore store(folder.Path());
+        const fs::path file = store.HiveFile(Hive::CurrentUser);
         {
             std::ofstream out(file, std::ios::binary | std::ios::trunc);
-            out << content;
+            out << c.content;
         }
-        std::u16string v;
-        EXPECT_EQ(store.GetString(Hive::CurrentUser, u"A", u"x", &v), RegStatus::Damaged);
-        EXPECT_EQ(store.SetString(Hive::CurrentUser, u"A", u"x", u"2"), RegStatus::Damaged);
-        EXPECT_EQ(ReadFile(file), content);
+        std::u16string v = u"default";
+        EXPECT_EQ(store.GetString(Hive::CurrentUser, u"A", u"x", &v), RegStatus::NotFound);
+        EXPECT_EQ(v, u"default");
+        std::vector<std::string> notes = store.TakeRecoveryNotes();
+        ASSERT_EQ(notes.size(), 1u);
+        EXPECT_NE(notes[0].find("cannot be read"), std::string::npos) << notes[0];
+        std::vector<fs::path> aside;
+        for (const auto& e : fs::directory_iterator(folder.Path())) {
+            if (e.path().filename().string().rfind("HKEY_CURRENT_USER.reg.damaged-", 0) == 0) {
+                aside.push_back(e.path());
+            }
+        }
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(ReadFile(aside[0]), c.content);
+        EXPECT_NE(notes[0].find(aside[0].filename().string()), std::string::npos) << notes[0];
+
+        ASSERT_EQ(store.SetString(Hive::CurrentUser, u"A", u"x", u"2"), RegStatus::Ok);
+        RegistryStore again(folder.Path());
+        ASSERT_EQ(again.GetString(Hive::CurrentUser, u"A", u"x", &v), RegStatus::Ok);
+        EXPECT_EQ(v, u"2");
+        EXPECT_TRUE(again.TakeRecoveryNotes().empty());
     }
+}
+
+// A damaged file met first by a write is kept aside as well; the write lands.
+TEST_F(RegistryStoreTest, AWriteOverAnUnreadableFileLands) {
+    RegistryStore store(dir_);
+    const fs::path file = store.HiveFile(Hive::CurrentUser);
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << "JOVREG 1\nK A\n";
+    }
+    ASSERT_EQ(store.SetString(Hive::CurrentUser, u"A", u"x", u"1"), RegStatus::Ok);
+    EXPECT_EQ(store.TakeRecoveryNotes().size(), 1u);
+    std::string why;
+    EXPECT_TRUE(ParseHiveText(ReadFile(file), &why)) << why;
+}
+
+// A file larger than a read accepts is refused before it is read.
+TEST_F(RegistryStoreTest, SetsAsideAFileLargerThanTheLimit) {
+    RegistryStore store(dir_);
+    const fs::path file = store.HiveFile(Hive::CurrentUser);
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << "JOVREG 1\n";
+    }
+    fs::resize_file(file, kMaxHiveBytes + 1);  // sparse
+    EXPECT_EQ(store.OpenKey(Hive::CurrentUser, u"A"), RegStatus::NotFound);
+    std::vector<std::string> notes = store.TakeRecoveryNotes();
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_NE(notes[0].find("larger than"), std::string::npos) << notes[0];
+    EXPECT_FALSE(fs::exists(file));
+}
+
+// What a read would refuse is never written.
+TEST_F(RegistryStoreTest, RefusesToWriteAKeyDeeperThanTheLimit) {
+    RegistryStore store(dir_);
+    std::u16string deep;
+    for (std::size_t i = 0; i <= kMaxKeyDepth; ++i) deep += u"k\\";
+    EXPECT_EQ(store.CreateKey(Hive::CurrentUser, deep), RegStatus::TooLarge);
+    EXPECT_EQ(store.SetString(Hive::CurrentUser, deep, u"x", u"1"), RegStatus::TooLarge);
+    deep.resize(deep.size() - 2);
+    EXPECT_EQ(store.SetString(Hive::CurrentUser, deep, u"x", u"1"), RegStatus::Ok);
+    RegistryStore again(dir_);
+    std::u16string v;
+    EXPECT_EQ(again.GetString(Hive::CurrentUser, deep, u"x", &v), RegStatus::Ok);
+    EXPECT_TRUE(again.TakeRecoveryNotes().empty());
+}
+
+// The machine hive is read-only: a damaged one stays where it is.
+TEST_F(RegistryStoreTest, LeavesADamagedMachineHiveInPlace) {
+    RegistryStore store(dir_);
+    const fs::path file = store.HiveFile(Hive::LocalMachine);
+    fs::create_directories(dir_);
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << "JOVREG 1\nK A%2\nEND\n";
+    }
+    EXPECT_EQ(store.OpenKey(Hive::LocalMachine, u"A"), RegStatus::Damaged);
+    EXPECT_EQ(ReadFile(file), "JOVREG 1\nK A%2\nEND\n");
+}
+
+// A store holds what it read and still sees every change of the file: by
+// another store, by another process's rename, by a rewrite in place.
+TEST_F(RegistryStoreTest, SeesChangesMadeOutsideItself) {
+    RegistryStore first(dir_);
+    RegistryStore second(dir_);
+    std::u16string v;
+    ASSERT_EQ(first.SetString(Hive::CurrentUser, u"A", u"x", u"1"), RegStatus::Ok);
+    ASSERT_EQ(first.GetString(Hive::CurrentUser, u"A", u"x", &v), RegStatus::Ok);
+    ASSERT_EQ(second.SetString(Hive::CurrentUser, u"A", u"x", u"2"), RegStatus::Ok);
+    ASSERT_EQ(first.GetString(Hive::CurrentUser, u"A", u"x", &v), RegStatus::Ok);
+    EXPECT_EQ(v, u"2");
+    {
+        std::ofstream out(first.HiveFile(Hive::CurrentUser), std::ios::binary | std::ios::trunc);
+        out << "JOVREG 1\nV A\t1\tx\t3\nEND\n";
+    }
+    ASSERT_EQ(first.GetString(Hive::CurrentUser, u"A", u"x", &v), RegStatus::Ok);
+    EXPECT_EQ(v, u"3");
+    fs::remove(first.HiveFile(Hive::CurrentUser));
+    EXPECT_EQ(first.GetString(Hive::CurrentUser, u"A", u"x", &v), RegStatus::NotFound);
+}
+
+// The text reader on its own: it keeps creation order and case, and a parsed
+// file written back reads the same.
+TEST_F(RegistryStoreTest, ParsesTextAndWritesItBackUnchanged) {
+    const std::string text =
+        "JOVREG 1\nV \t1\troot\tr\nK B\nV B\t1\tName\tv%09w\nK B\\C\nK A\nV A\t4\tn\t7\nEND\n";
+    std::string canonical, why;
+    ASSERT_TRUE(ParseHiveText(text, &why, &canonical)) << why;
+    EXPECT_EQ(canonical, text);
+    EXPECT_FALSE(ParseHiveText("JOVREG 1\nK A%2\nEND\n", &why));
+    EXPECT_EQ(why, "line 2: bad %-escape");
 }
 
 // Two processes writing at once lose nothing: each child writes its own

@@ -7,14 +7,28 @@
 // with. Every write takes an flock on "<hive>.lock" plus a process mutex,
 // re-reads the file, applies the change, writes a temporary file that is
 // flushed and renamed over the old one. A crash mid-write therefore leaves the
-// old file, and two processes writing at once lose nothing. A file that cannot
-// be parsed is never overwritten: writes fail, reads see nothing.
+// old file, and two processes writing at once lose nothing.
+//
+// A hive file that cannot be read (cut off, empty, other line ends, a bad
+// escape, a key deeper than kMaxKeyDepth, larger than kMaxHiveBytes) is never
+// overwritten: an HKEY_CURRENT_USER file is renamed aside to
+// "<hive>.reg.damaged-<yyyyMMdd-hhmmss>", the store starts from an empty hive
+// and writes a new file, and the reason goes to the debug output and to
+// TakeRecoveryNotes(). A damaged HKEY_LOCAL_MACHINE file is left in place and
+// reads as Damaged, as does a file that cannot be moved.
+//
+// Each store keeps the hive it read and reads the file again only when its
+// identity (inode, size, times) changed; a write always reads it again under
+// the lock. Keys and values are found by name through hash tables.
 // HKEY_LOCAL_MACHINE is read-only (tests may fill it through SeedReadOnly).
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace jov::platform {
@@ -30,7 +44,18 @@ enum class RegStatus {
     ReadOnly,   // the hive cannot be written
     Damaged,    // the hive file cannot be parsed; it is left as it is
     IoError,    // the file could not be read or written
+    TooLarge,   // the key is deeper, or the hive would grow larger, than a read accepts
 };
+
+/// Deepest key path (in components) and largest hive file a read accepts.
+inline constexpr std::size_t kMaxKeyDepth = 512;
+inline constexpr std::size_t kMaxHiveBytes = std::size_t{64} << 20;
+
+/// Parses the text of a hive file; the store's whole reader, callable on any
+/// bytes. False with the reason in why (when given) for text the store
+/// refuses. With canonical, a parsed hive is written back as the store
+/// would write it.
+bool ParseHiveText(std::string_view text, std::string* why, std::string* canonical = nullptr);
 
 struct RegValue {
     std::u16string name;
@@ -42,6 +67,9 @@ class RegistryStore {
   public:
     /// A store whose hive files live in folder (created on first write).
     explicit RegistryStore(std::filesystem::path folder);
+    ~RegistryStore();
+    RegistryStore(const RegistryStore&) = delete;
+    RegistryStore& operator=(const RegistryStore&) = delete;
 
     /// The process-wide store in RegistryFolder(), looked up anew on each call
     /// so that tests can change $JOV_REGISTRY_DIR.
@@ -77,13 +105,27 @@ class RegistryStore {
 
     std::filesystem::path HiveFile(Hive hive) const;
 
+    /// One line per hive file this store has set aside since the last call:
+    /// which file, where it went and why.
+    std::vector<std::string> TakeRecoveryNotes();
+
+    /// Removes "<hive>.reg.XXXXXX" files that a writer killed mid-write left;
+    /// runs under the hive's write lock, so no live writer's file is touched.
+    /// Returns how many were removed.
+    int RemoveLeftoverTemporaries();
+
     struct Tree;
+    struct Cache;
 
   private:
     using Change = std::function<RegStatus(Tree&)>;
     RegStatus Write(Hive hive, bool allowReadOnly, const Change& change);
     RegStatus Read(Hive hive, const std::function<RegStatus(const Tree&)>& reader) const;
+    RegStatus Load(Hive hive, bool locked) const;
+    bool SetAside(Hive hive, const std::string& why) const;
     std::filesystem::path folder_;
+    mutable std::unique_ptr<Cache> cache_[2];
+    mutable std::vector<std::string> notes_;
 };
 
 }  // namespace jov::platform
