@@ -15,6 +15,10 @@ namespace {
 
 // Below this many points a pass runs on the calling thread alone.
 constexpr std::size_t kParallelPoints = 8192;
+// The same for handing on the points of a cone, which happens once per corner:
+// a parallel region costs little on an idle machine and a time slice on a busy
+// one, so only the large early cones share their points out.
+constexpr std::size_t kParallelCone = 65536;
 
 struct Face {
     int v[3];
@@ -267,7 +271,7 @@ class Builder {
             bestFace_[j] = best;
             bestDist_[j] = bestDist;
         };
-        if (m < kParallelPoints) {
+        if (m < kParallelCone) {
             for (std::size_t j = 0; j < m; ++j) classify(j);
         } else {
 #pragma omp parallel for schedule(static)

@@ -5,6 +5,7 @@
 // against the current forms on every thread. Set JOV_ORIENTKIT_RECORD=1 to
 // print the table instead of checking it.
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -180,7 +181,16 @@ const Case kCases[] = {
 
 class OrientationSameness : public ::testing::TestWithParam<Case> {
   protected:
-    void TearDown() override { RandomSource::SetSeedOverride(std::nullopt); }
+    // Three threads split the work unevenly, whatever the machine has.
+    void SetUp() override {
+        threads_ = omp_get_max_threads();
+        omp_set_num_threads(3);
+    }
+    void TearDown() override {
+        RandomSource::SetSeedOverride(std::nullopt);
+        omp_set_num_threads(threads_);
+    }
+    int threads_ = 1;
 };
 
 TEST_P(OrientationSameness, GivesTheRecordedResults) {
