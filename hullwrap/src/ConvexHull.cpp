@@ -13,6 +13,8 @@ extern "C" {
 #include <libqhull_r/qhull_ra.h>
 }
 
+#include "ExactHull.h"
+
 namespace jov::hull {
 namespace {
 
@@ -157,6 +159,25 @@ bool RunQhull(const double* points, std::size_t count, const Vec* extra, const c
     return ok;
 }
 
+// Our own hull of count points (and extra, when given) with the outside
+// tolerance eps; false when it reports a failure.
+bool RunOwn(const double* points, std::size_t count, const Vec* extra, double eps,
+            std::vector<std::array<std::size_t, 3>>& triples) {
+    std::vector<coordT> cloud;
+    std::vector<std::size_t> origin;
+    DistinctPoints(points, count, cloud, origin);
+    if (extra) {
+        cloud.insert(cloud.end(), extra->begin(), extra->end());
+        origin.push_back(count);
+    }
+    std::vector<std::array<std::size_t, 3>> local;
+    if (!ExactHull(cloud.data(), cloud.size() / 3, eps, local)) return false;
+    std::vector<coordT>().swap(cloud);
+    triples.reserve(triples.size() + local.size());
+    for (const auto& t : local) triples.push_back({origin[t[0]], origin[t[1]], origin[t[2]]});
+    return true;
+}
+
 // The option text is printed here and parsed by Qhull with strtod: both in the
 // "C" numeric locale on this thread, whatever locale the host program set.
 class ClassicNumbers {
@@ -179,7 +200,8 @@ class ClassicNumbers {
 
 }  // namespace
 
-void ComputeConvexHull(const double* input, std::size_t inputCount, std::vector<double>& out) {
+void ComputeConvexHull(const double* input, std::size_t inputCount, std::vector<double>& out,
+                       HullEngine engine) {
     out.clear();
     if (inputCount == 0 || !input) return;
     // A point with a non-finite coordinate has no place on a hull: it is left
@@ -267,27 +289,32 @@ void ComputeConvexHull(const double* input, std::size_t inputCount, std::vector<
         planeDistance = std::max(planeDistance, std::fabs(Dot(normal, Sub(At(points, i), pa))));
 
     std::vector<std::array<std::size_t, 3>> triples;
-    const ClassicNumbers classicNumbers;
-    // Points count as outside a face only beyond the tolerance (Qhull's "W"),
-    // so float noise on flat faces adds no corners.
-    char outsideOptions[48];
-    std::snprintf(outsideOptions, sizeof outsideOptions, "Qt W%.17g", eps);
+    // Points count as outside a face only beyond the tolerance, so float
+    // noise on flat faces adds no corners. Qhull ("W" is its outside width)
+    // serves where our hull reports a failure.
+    const auto build = [&](const Vec* extra) {
+        if (engine == HullEngine::Own && RunOwn(points, count, extra, eps, triples)) return;
+        triples.clear();
+        const ClassicNumbers classicNumbers;
+        char outsideOptions[48];
+        std::snprintf(outsideOptions, sizeof outsideOptions, "Qt W%.17g", eps);
+        if (!RunQhull(points, count, extra, outsideOptions, triples)) {
+            triples.clear();
+            RunQhull(points, count, extra, "QJ", triples);
+        }
+    };
     if (!(planeDistance > eps)) {
         // Coplanar: hull with one point lifted off the plane, then the lifted
         // point is replaced by point 0, which leaves a flat closed set.
         const Vec p0 = At(points, 0);
         const Vec lifted{p0[0] + normal[0] * span, p0[1] + normal[1] * span,
                          p0[2] + normal[2] * span};
-        if (!RunQhull(points, count, &lifted, outsideOptions, triples)) {
-            triples.clear();
-            RunQhull(points, count, &lifted, "QJ", triples);
-        }
+        build(&lifted);
         for (auto& t : triples)
             for (auto& index : t)
                 if (index == count) index = 0;
-    } else if (!RunQhull(points, count, nullptr, outsideOptions, triples)) {
-        triples.clear();
-        RunQhull(points, count, nullptr, "QJ", triples);
+    } else {
+        build(nullptr);
     }
     if (triples.empty()) {  // Qhull gave up: the spanning tetrahedron still bounds most
         std::size_t d = a;

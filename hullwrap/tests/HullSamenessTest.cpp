@@ -1,8 +1,9 @@
 // Digests of the hull of generated clouds (soups with repeated corners, ties,
-// flat, collinear, coincident and non-finite input), recorded with the first
-// form of the repeated-point search (a node-based hash map) and checked
-// against the current form: the triangles, their corners and their order stay
-// byte for byte the same. Set JOV_HULLWRAP_RECORD=1 to print the table.
+// flat, collinear, coincident and non-finite input). Qhull's were recorded
+// with the first form of the repeated-point search (a node-based hash map) and
+// our own hull's with its first form; both are checked against the current
+// forms: the triangles, their corners and their order stay byte for byte the
+// same. Set JOV_HULLWRAP_RECORD=1 to print the table.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "hullwrap/Hullwrap.h"
+#include "ConvexHull.h"
 #include "testing/MeshFixtures.h"
 
 namespace {
@@ -85,45 +86,48 @@ std::vector<double> WithSignedZerosAndNonFinite() {
 struct Cloud {
     const char* name;
     std::function<std::vector<double>()> make;
-    const char* expected;
+    const char* expected;  // Qhull / ours
 };
 
 const Cloud kClouds[] = {
     {"cube soup", [] { return SoupCorners(jov::testing::Box(0, 0, 0, 10, 10, 10)); },
-     "36:1c0a2382c138e0c3"},
+     "36:1c0a2382c138e0c3/36:0291d119c06b9803"},
     {"sphere soup 10k", [] { return SoupCorners(jov::testing::SphereWithTriangles(30, 10'000)); },
-     "30600:519dc4cbd66c76cd"},
+     "30600:519dc4cbd66c76cd/30600:5e31f90826ee3cde"},
     {"sphere soup 100k",
      [] {
          auto s = jov::testing::SphereWithTriangles(30, 100'000);
          s.Transform(0.3f, 0.2f, 0.1f, 0, 0, 0);
          return SoupCorners(s);
      },
-     "304368:24544d042a442859"},
+     "304368:24544d042a442859/304386:e804e8c2d1f8eba1"},
     {"torus soup", [] { return SoupCorners(jov::testing::Torus(30, 8, 80, 40)); },
-     "10068:4c2d44b1fbd81fa8"},
+     "10068:4c2d44b1fbd81fa8/10068:3468fdb0913d6a6b"},
     {"subdivided box soup", [] { return SoupCorners(jov::testing::SubdividedBox(40, 30, 20, 30)); },
-     "36:ad23932a571ddc43"},
-    {"lattice with repeats", [] { return Lattice(400, 12); }, "138:ead1789af72d37dd"},
-    {"ball with repeats", BallWithRepeats, "1848:02baa240ebebe041"},
-    {"flat", [] { return Flat(500); }, "78:8bf6f574584595ea"},
-    {"collinear with repeats", CollinearWithRepeats, "12:af3d3abff446482b"},
-    {"coincident", [] { return std::vector<double>(30, 1.25); }, "12:c2d053a4b9b263d3"},
+     "36:ad23932a571ddc43/36:73d0536fa1c557c3"},
+    {"lattice with repeats", [] { return Lattice(400, 12); },
+     "138:ead1789af72d37dd/138:74698ea7b94e0e3b"},
+    {"ball with repeats", BallWithRepeats, "1848:02baa240ebebe041/1848:2d29f7c622f42a75"},
+    {"flat", [] { return Flat(500); }, "78:8bf6f574584595ea/78:8e8b040c66676972"},
+    {"collinear with repeats", CollinearWithRepeats, "12:af3d3abff446482b/12:af3d3abff446482b"},
+    {"coincident", [] { return std::vector<double>(30, 1.25); },
+     "12:c2d053a4b9b263d3/12:c2d053a4b9b263d3"},
     {"three points", [] { return std::vector<double>{0, 0, 0, 1, 0, 0, 0, 1, 0}; },
-     "12:de6bc3b9241cc37a"},
-    {"signed zeros and non-finite", WithSignedZerosAndNonFinite, "36:c3df485155d68c83"},
+     "12:de6bc3b9241cc37a/12:de6bc3b9241cc37a"},
+    {"signed zeros and non-finite", WithSignedZerosAndNonFinite,
+     "36:c3df485155d68c83/36:ec9e7c99417efe53"},
 };
 
-std::string HullDigest(const std::vector<double>& points) {
-    int count = static_cast<int>(points.size() / 3);
-    const double* result = fnHullwrap(points.data(), &count);
+std::string HullDigest(const std::vector<double>& points, jov::hull::HullEngine engine) {
+    std::vector<double> out;
+    jov::hull::ComputeConvexHull(points.data(), points.size() / 3, out, engine);
     std::uint64_t h = 1469598103934665603ull;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(result);
-    for (std::size_t i = 0; count > 0 && i < 3 * sizeof(double) * static_cast<std::size_t>(count);
-         ++i)
+    const auto* bytes = reinterpret_cast<const unsigned char*>(out.data());
+    for (std::size_t i = 0; i < sizeof(double) * out.size(); ++i)
         h = (h ^ bytes[i]) * 1099511628211ull;
     char text[48];
-    std::snprintf(text, sizeof text, "%d:%016llx", count, static_cast<unsigned long long>(h));
+    std::snprintf(text, sizeof text, "%zu:%016llx", out.size() / 3,
+                  static_cast<unsigned long long>(h));
     return text;
 }
 
@@ -131,7 +135,9 @@ class HullSameness : public ::testing::TestWithParam<Cloud> {};
 
 TEST_P(HullSameness, GivesTheRecordedTriangles) {
     const Cloud& c = GetParam();
-    const std::string got = HullDigest(c.make());
+    const std::vector<double> points = c.make();
+    const std::string got = HullDigest(points, jov::hull::HullEngine::Qhull) + "/" +
+                            HullDigest(points, jov::hull::HullEngine::Own);
     if (std::getenv("JOV_HULLWRAP_RECORD")) {
         std::printf("RECORD %s = %s\n", c.name, got.c_str());
         return;

@@ -7,6 +7,7 @@ namespace jov::orient {
 void CandidateSet::ComputeNormals() {
     const auto count = static_cast<Eigen::Index>(model.triangles.size());
     model.normals.resize(3, count);
+#pragma omp parallel for schedule(static) if (count >= 65536)
     for (Eigen::Index t = 0; t < count; ++t) {
         const Triangle& tri = model.triangles[static_cast<std::size_t>(t)];
         Vec3 n = (tri.c[1] - tri.c[0]).cross(tri.c[2] - tri.c[1]);

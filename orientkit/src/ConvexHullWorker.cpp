@@ -8,7 +8,11 @@
 namespace jov::orient {
 
 ConvexHullWorker::ConvexHullWorker(const float* points, int floatCount) {
-    if (points && floatCount > 0) pointBuffer_.assign(points, points + floatCount);
+    if (!points || floatCount <= 0) return;
+    pointBuffer_.resize(static_cast<std::size_t>(floatCount));
+    double* out = pointBuffer_.data();
+#pragma omp parallel for schedule(static) if (floatCount >= 65536)
+    for (int i = 0; i < floatCount; ++i) out[i] = points[i];
 }
 
 ConvexHullWorker::ConvexHullWorker(const float* points, int floatCount, const std::string& mode,
@@ -43,12 +47,14 @@ void ConvexHullWorker::ComputeHull() {
 
 void ConvexHullWorker::CollectHullTriangles(const double* values, std::size_t valueCount) {
     auto& triangles = candidates_.model.triangles;
-    const std::size_t count = valueCount / 9;
-    triangles.reserve(count);
-    const double* v = values;
-    for (std::size_t t = 0; t < count; ++t, v += 9)
-        triangles.push_back(
-            Triangle{{Vec3(v[0], v[1], v[2]), Vec3(v[3], v[4], v[5]), Vec3(v[6], v[7], v[8])}});
+    const auto count = static_cast<std::ptrdiff_t>(valueCount / 9);
+    triangles.resize(static_cast<std::size_t>(count));
+    Triangle* out = triangles.data();
+#pragma omp parallel for schedule(static) if (count >= 65536)
+    for (std::ptrdiff_t t = 0; t < count; ++t) {
+        const double* v = values + 9 * t;
+        out[t] = Triangle{{Vec3(v[0], v[1], v[2]), Vec3(v[3], v[4], v[5]), Vec3(v[6], v[7], v[8])}};
+    }
 }
 
 Points ConvexHullWorker::UniqueHullCorners() const {

@@ -37,18 +37,29 @@ void RotateByAngles(OrientModel& source, OrientModel& target, const double a[3])
 Vec3 RotatedExtents(const Mat3& r, const Points& points, Points* rotated) {
     // One explicit loop, the same sums in the same order everywhere, so that a
     // rotation always gives the same extents.
-    double lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+    // Minima and maxima are exact, so splitting the points among threads
+    // gives the same extents.
+    double lo0 = 0, lo1 = 0, lo2 = 0, hi0 = 0, hi1 = 0, hi2 = 0;
     const Eigen::Index n = points.cols();
     if (rotated) rotated->resize(3, n);
+    const double* in = points.data();
+    double* out = rotated ? rotated->data() : nullptr;
+    const double r00 = r(0, 0), r01 = r(0, 1), r02 = r(0, 2), r10 = r(1, 0), r11 = r(1, 1),
+                 r12 = r(1, 2), r20 = r(2, 0), r21 = r(2, 1), r22 = r(2, 2);
+#pragma omp parallel for schedule(static) if (n >= 65536) reduction(min              \
+                                                                    : lo0, lo1, lo2) \
+    reduction(max                                                                    \
+              : hi0, hi1, hi2)
     for (Eigen::Index j = 0; j < n; ++j) {
-        const double x = points(0, j), y = points(1, j), z = points(2, j);
-        for (int k = 0; k < 3; ++k) {
-            const double v = r(k, 0) * x + r(k, 1) * y + r(k, 2) * z;
-            if (rotated) (*rotated)(k, j) = v;
-            if (v > hi[k]) hi[k] = v;
-            if (v < lo[k]) lo[k] = v;
-        }
+        const double x = in[3 * j], y = in[3 * j + 1], z = in[3 * j + 2];
+        const double v0 = r00 * x + r01 * y + r02 * z;
+        const double v1 = r10 * x + r11 * y + r12 * z;
+        const double v2 = r20 * x + r21 * y + r22 * z;
+        if (out) out[3 * j] = v0, out[3 * j + 1] = v1, out[3 * j + 2] = v2;
+        hi0 = std::max(hi0, v0), hi1 = std::max(hi1, v1), hi2 = std::max(hi2, v2);
+        lo0 = std::min(lo0, v0), lo1 = std::min(lo1, v1), lo2 = std::min(lo2, v2);
     }
+    const double lo[3] = {lo0, lo1, lo2}, hi[3] = {hi0, hi1, hi2};
     // A rotation that is not a number gives extents that are not numbers.
     Vec3 e;
     for (int k = 0; k < 3; ++k) {

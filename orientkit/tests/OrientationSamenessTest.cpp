@@ -1,9 +1,11 @@
 // Digests of every intermediate result and every result matrix of orientation
-// jobs on generated meshes, recorded with the straightforward first forms of
-// the hull stage (text keys in ordered containers, one working record per
-// outline segment) and checked against the current forms. Set
-// JOV_ORIENTKIT_RECORD=1 to print the table instead of checking it.
+// jobs on generated meshes, recorded on one thread with the straightforward
+// first forms of the hull stage (text keys in ordered containers, one working
+// record per outline segment) over the hull library's own hull, and checked
+// against the current forms on every thread. Set JOV_ORIENTKIT_RECORD=1 to
+// print the table instead of checking it.
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -132,54 +134,63 @@ const Case kCases[] = {
     {"cube",
      [] { return jov::testing::Box(0, 0, 0, 10, 10, 10); },
      {200, 200, 200},
-     "873bbf5691555382/e647a900c040e7d8"},
+     "2208219e4d05ec93/ca8a99904102ffed"},
     {"tilted L",
      [] { return Tilted(jov::testing::LShape(20, 10), 0.4f, -0.2f, 0.7f); },
      {64, 40, 40},
-     "2e57bf8ee07e26d6/41ce273c54366990"},
+     "bbf4130fb6f68b30/c457ff3a9a0152fc"},
     {"tetrahedron",
      [] { return jov::testing::Tetrahedron(30); },
      {100, 100, 100},
-     "f63e65674903e071/de808636102b059e"},
+     "385d31eb79d648b9/1f5700d207d907be"},
     {"torus",
      [] { return Tilted(jov::testing::Torus(30, 8, 60, 30), 0.3f, 0.1f, 0.0f); },
      {128, 128, 200},
-     "f0c9d23e36fac4e5/60674aca9b49cc0d"},
+     "f7b5842d846d36a8/25caa2b7a43dda16"},
     {"subdivided box",
      [] { return Tilted(jov::testing::SubdividedBox(40, 30, 20, 40), 0.2f, 0.5f, 0.1f); },
      {128, 128, 200},
-     "e07b0946298398bc/b48660fcf7394e94"},
-    {"flat grid", FlatSquareGrid, {128, 128, 200}, "26d0e8a9f711e635/2db5abd439267f5f"},
-    {"degenerate mix", DegenerateMix, {128, 128, 200}, "4fd10998bc3a4c9e/b66d1bfa6ef415ea"},
+     "e7fcbbd1b0606eee/a6341cdbe2004dea"},
+    {"flat grid", FlatSquareGrid, {128, 128, 200}, "91fca55fffeea4d5/745cdee171e06edf"},
+    {"degenerate mix", DegenerateMix, {128, 128, 200}, "d26ce5147506aad6/b7801fb69bcc8f9a"},
     {"tilted boxes",
      [] { return test::TiltedBoxes(400); },
      {128, 128, 200},
-     "a8eb936254cc27a2/bc83e718b41f782a"},
+     "833bfd5c76f264f5/fbbb1b9b55612caf"},
     {"sphere 10k",
      [] { return Tilted(jov::testing::SphereWithTriangles(30, 10'000), 0.3f, 0.2f, 0.1f); },
      {128, 128, 200},
-     "c89c9990ae65f965/f61a877470fb426c"},
+     "28364450120832de/c08571e178744510"},
     {"sphere 100k",
      [] { return Tilted(jov::testing::SphereWithTriangles(30, 100'000), 0.3f, 0.2f, 0.1f); },
      {128, 128, 200},
-     "d087dda831a3de2e/df22628cf2aa3432"},
+     "6ee6ee66eed64f20/27e547f1796fa11b"},
     {"noisy sphere 100k",
      [] { return test::NoisySphere(30, 100'000); },
      {128, 128, 200},
-     "4766622263b24bda/95deff538e8e5175"},
+     "6e6878877611ccf0/7ed9b1c232e794bf"},
     {"sphere 1M",
      [] { return Tilted(jov::testing::SphereWithTriangles(30, 1'000'000), 0.3f, 0.2f, 0.1f); },
      {128, 128, 200},
-     "21158bdbdf317aee/7189566700a63989"},
+     "0405788906a3014c/a5f14a03f2711575"},
     {"noisy sphere 1M",
      [] { return test::NoisySphere(30, 1'000'000); },
      {128, 128, 200},
-     "3ca667840591f2c3/25e320ea6032a3bb"},
+     "d53222c565edd6d7/5a78c98405d722d8"},
 };
 
 class OrientationSameness : public ::testing::TestWithParam<Case> {
   protected:
-    void TearDown() override { RandomSource::SetSeedOverride(std::nullopt); }
+    // Three threads split the work unevenly, whatever the machine has.
+    void SetUp() override {
+        threads_ = omp_get_max_threads();
+        omp_set_num_threads(3);
+    }
+    void TearDown() override {
+        RandomSource::SetSeedOverride(std::nullopt);
+        omp_set_num_threads(threads_);
+    }
+    int threads_ = 1;
 };
 
 TEST_P(OrientationSameness, GivesTheRecordedResults) {
