@@ -1,0 +1,112 @@
+#include "BieEncoder.h"
+
+#include <cstring>
+
+#include "ArithEncoder.h"
+#include "ByteSink.h"
+
+namespace jovcompressor {
+namespace {
+
+constexpr unsigned long kStripeLines = 128;
+constexpr unsigned kTypicalContext = 0x0e5;  // TPBON's pseudo pixel, three-line template
+constexpr unsigned char kMarkerEscape = 0xff;
+constexpr unsigned char kMarkerStripeEnd = 0x02;  // SDNORM
+constexpr unsigned char kOptionTpbon = 0x08;
+
+void PutUint32(ByteSink& out, unsigned long v) {
+    out.Put(static_cast<unsigned char>(v >> 24));
+    out.Put(static_cast<unsigned char>(v >> 16));
+    out.Put(static_cast<unsigned char>(v >> 8));
+    out.Put(static_cast<unsigned char>(v));
+}
+
+// The BIH: DL 0, D 0, one plane, XD, YD, L0, MX 0, MY 0, order 0, TPBON.
+void PutHeader(ByteSink& out, const LayerImageHeader& h) {
+    out.Put(0);
+    out.Put(0);
+    out.Put(1);
+    out.Put(0);
+    PutUint32(out, h.widthBits);
+    PutUint32(out, h.rows);
+    PutUint32(out, kStripeLines);
+    out.Put(0);
+    out.Put(0);
+    out.Put(0);
+    out.Put(kOptionTpbon);
+}
+
+bool AllZero(const unsigned char* line, std::size_t bytes) {
+    for (std::size_t i = 0; i < bytes; ++i) {
+        if (line[i] != 0) return false;
+    }
+    return true;
+}
+
+// Codes every pixel of a line that typical prediction did not cover. The
+// context of pixel X: bits 9..7 the line two above at X-1..X+1, bits 6..2
+// the line above at X-2..X+2, bits 1..0 this line at; pixels
+// outside the image are 0.
+void EncodeLine(ArithEncoder& coder, const unsigned char* line, const unsigned char* above,
+                const unsigned char* above2, std::size_t bytes) {
+    unsigned long h1 = 0, h2 = 0, h3 = 0;
+    if (above) h2 = static_cast<unsigned long>(above[0]) << 8;
+    if (above2) h3 = static_cast<unsigned long>(above2[0]) << 8;
+    for (std::size_t k = 0; k < bytes; ++k) {
+        h1 |= line[k];
+        if (k + 1 < bytes && above) {
+            h2 |= above[k + 1];
+            if (above2) h3 |= above2[k + 1];
+        }
+        for (int bit = 0; bit < 8; ++bit) {
+            h1 <<= 1;
+            h2 <<= 1;
+            h3 <<= 1;
+            coder.Encode(static_cast<unsigned>(((h3 >> 8) & 0x380) | ((h2 >> 12) & 0x07c) |
+                                               ((h1 >> 9) & 0x003)),
+                         static_cast<unsigned>((h1 >> 8) & 1));
+        }
+    }
+}
+
+// T.82's PSCD carries no trailing 0x00 (a decoder reads them as padding);
+// a 0x00 that stuffs an 0xFF stays.
+void DropTrailingZeros(ByteSink& out, std::size_t pscdStart) {
+    std::size_t end = out.Size();
+    while (end > pscdStart && out.Back() == 0) out.Truncate(--end);
+    if (end > pscdStart && out.Back() == kMarkerEscape) out.Put(0x00);
+}
+
+}  // namespace
+
+unsigned char* EncodeBie(const LayerImageHeader& header, const unsigned char* rows,
+                         BieProfile profile, unsigned int* size) {
+    const std::size_t bytes = header.RowBytes();
+    ByteSink out(20 + header.rows * bytes / 32);
+    PutHeader(out, header);
+    ArithEncoder coder(out);
+    bool typicalBefore = false;
+    std::size_t pscdStart = 0;
+    for (unsigned long y = 0; y < header.rows; ++y) {
+        if (y % kStripeLines == 0) {
+            coder.Start();
+            pscdStart = out.Size();
+        }
+        const unsigned char* line = rows + y * bytes;
+        const unsigned char* above = y >= 1 ? line - bytes : nullptr;
+        const unsigned char* above2 = y >= 2 ? line - 2 * bytes : nullptr;
+        const bool typical = above ? std::memcmp(line, above, bytes) == 0 : AllZero(line, bytes);
+        coder.Encode(kTypicalContext, typical == typicalBefore);
+        typicalBefore = typical;
+        if (!typical) EncodeLine(coder, line, above, above2, bytes);
+        if ((y + 1) % kStripeLines == 0 || y + 1 == header.rows) {
+            coder.Flush();
+            if (profile == BieProfile::T82) DropTrailingZeros(out, pscdStart);
+            out.Put(kMarkerEscape);
+            out.Put(kMarkerStripeEnd);
+        }
+    }
+    return out.Release(size);
+}
+
+}  // namespace jovcompressor
