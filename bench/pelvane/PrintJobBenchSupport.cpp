@@ -16,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -32,6 +33,7 @@
 #include "Controller/View3DControl.h"
 #include "Engine/Model/MeshUploader.h"
 #include "GenerateLayerBase.h"
+#include "JbigReference.h"
 #include "Jovvxn/DefaultResinData.h"
 #include "Jovvxn/LayerImageController.h"
 #include "Jovvxn/PolygonsToPixelConvertor.h"
@@ -322,6 +324,48 @@ bool LayersConcurrently(const Printer& p, int threads, ConcurrentFigures& c, QSt
     return !failed;
 }
 
+bool EncodersSideBySide(const Printer& p, EncoderFigures& e, QString& error) {
+    PreparedJob job;
+    PhaseFigures f;
+    if (!PrepareJob(p, job, f, error)) return false;
+    e = EncoderFigures();
+    QImage image(job.imageSize, QImage::Format_ARGB32);
+    JovFormatting::LayerRaster raster;
+    for (int i = 0; i < f.layers; ++i) {
+        job.images->Draw(i, image);
+        const unsigned char* prepared = PrepareLayer(job, image, raster);
+        if (prepared == nullptr) continue;
+        // The header's row bits and row count, as the encoders read them.
+        const char* text = reinterpret_cast<const char*>(prepared);
+        char* end = nullptr;
+        const unsigned long widthBits = std::strtoul(text + 3, &end, 10);
+        const unsigned long rows = std::strtoul(end + 1, &end, 10);
+        const unsigned char* bits = reinterpret_cast<const unsigned char*>(end + 1);
+
+        double at = ThreadCpuSeconds();
+        unsigned encoded = 0;
+        unsigned char* bytes =
+            job.t85 ? encode_jbig85(prepared, &encoded) : encode_jbig(prepared, &encoded);
+        double now = ThreadCpuSeconds();
+        e.ours += now - at;
+        if (bytes == nullptr) {
+            error = QStringLiteral("a layer did not encode");
+            return false;
+        }
+        at = now;
+        const std::vector<unsigned char> reference =
+            job.t85 ? ReferenceT85(bits, widthBits, rows) : ReferenceT82(bits, widthBits, rows);
+        e.jbigkit += ThreadCpuSeconds() - at;
+        if (reference.size() != encoded || std::memcmp(reference.data(), bytes, encoded) != 0)
+            ++e.differing;
+        free_memory(bytes);
+        ++e.layers;
+        e.megapixels += double(widthBits) * double(rows) * 1e-6;
+        e.encodedMiB += double(encoded) / (1 << 20);
+    }
+    return true;
+}
+
 bool WholeJob(const Printer& p, int threads, JobFigures& f, QString& error) {
     SelectPrinter(p);
     NullMeshUploader uploader;
@@ -442,6 +486,19 @@ void SetCounters(benchmark::State& state, const ConcurrentFigures& c) {
     state.counters["scan_cpu_s"] = c.scanCpu;
     state.counters["encode_cpu_s"] = c.encodeCpu;
     state.counters["cpu_s"] = c.drawCpu + c.scanCpu + c.encodeCpu;
+}
+
+void SetCounters(benchmark::State& state, const EncoderFigures& e) {
+    state.counters["layers"] = e.layers;
+    state.counters["megapixels"] = e.megapixels;
+    state.counters["encoded_MiB"] = e.encodedMiB;
+    state.counters["ours_s"] = e.ours;
+    state.counters["jbigkit_s"] = e.jbigkit;
+    state.counters["ours_Mpx_per_s"] = e.ours > 0 ? e.megapixels / e.ours : 0;
+    state.counters["jbigkit_Mpx_per_s"] = e.jbigkit > 0 ? e.megapixels / e.jbigkit : 0;
+    // Goal: at least 4.
+    state.counters["speedup"] = e.ours > 0 ? e.jbigkit / e.ours : 0;
+    state.counters["differing_layers"] = e.differing;
 }
 
 int RunBenchmarks(int argc, char** argv) {

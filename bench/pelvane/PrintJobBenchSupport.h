@@ -53,6 +53,19 @@ struct ConcurrentFigures {
 bool LayersConcurrently(const Printer& printer, int threads, ConcurrentFigures& figures,
                         QString& error);
 
+/// The library's encoder and jbigkit's with the same options, side by side
+/// on every layer image of the job as the formatting library hands it over,
+/// on one thread: the CPU seconds of each, and whether every layer came out
+/// byte for byte the same.
+struct EncoderFigures {
+    double ours = 0, jbigkit = 0;
+    double megapixels = 0;  // one-bit pixels encoded, in millions
+    double encodedMiB = 0;
+    int layers = 0;     // layers encoded (the empty ones are not)
+    int differing = 0;  // layers whose bytes differ
+};
+bool EncodersSideBySide(const Printer& printer, EncoderFigures& figures, QString& error);
+
 /// One whole job from a scene holding the sphere.
 struct JobFigures {
     double whole = 0;  // seconds from the start to the finished callback
@@ -73,6 +86,7 @@ bool WholeJob(const Printer& printer, int threads, JobFigures& figures, QString&
 void SetCounters(benchmark::State& state, const PhaseFigures& figures);
 void SetCounters(benchmark::State& state, const JobFigures& figures, double encodeAloneSeconds);
 void SetCounters(benchmark::State& state, const ConcurrentFigures& figures);
+void SetCounters(benchmark::State& state, const EncoderFigures& figures);
 
 /// The encoding alone of a printer from the phases run earlier in this
 /// process (by PhasesAlone), or 0.

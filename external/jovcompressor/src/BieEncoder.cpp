@@ -4,6 +4,7 @@
 
 #include "ArithEncoder.h"
 #include "ByteSink.h"
+#include "LineCoder.h"
 
 namespace jovcompressor {
 namespace {
@@ -43,32 +44,6 @@ bool AllZero(const unsigned char* line, std::size_t bytes) {
     return true;
 }
 
-// Codes every pixel of a line that typical prediction did not cover. The
-// context of pixel X: bits 9..7 the line two above at X-1..X+1, bits 6..2
-// the line above at X-2..X+2, bits 1..0 this line at; pixels
-// outside the image are 0.
-void EncodeLine(ArithEncoder& coder, const unsigned char* line, const unsigned char* above,
-                const unsigned char* above2, std::size_t bytes) {
-    unsigned long h1 = 0, h2 = 0, h3 = 0;
-    if (above) h2 = static_cast<unsigned long>(above[0]) << 8;
-    if (above2) h3 = static_cast<unsigned long>(above2[0]) << 8;
-    for (std::size_t k = 0; k < bytes; ++k) {
-        h1 |= line[k];
-        if (k + 1 < bytes && above) {
-            h2 |= above[k + 1];
-            if (above2) h3 |= above2[k + 1];
-        }
-        for (int bit = 0; bit < 8; ++bit) {
-            h1 <<= 1;
-            h2 <<= 1;
-            h3 <<= 1;
-            coder.Encode(static_cast<unsigned>(((h3 >> 8) & 0x380) | ((h2 >> 12) & 0x07c) |
-                                               ((h1 >> 9) & 0x003)),
-                         static_cast<unsigned>((h1 >> 8) & 1));
-        }
-    }
-}
-
 // T.82's PSCD carries no trailing 0x00 (a decoder reads them as padding);
 // a 0x00 that stuffs an 0xFF stays.
 void DropTrailingZeros(ByteSink& out, std::size_t pscdStart) {
@@ -85,6 +60,7 @@ unsigned char* EncodeBie(const LayerImageHeader& header, const unsigned char* ro
     ByteSink out(20 + header.rows * bytes / 32);
     PutHeader(out, header);
     ArithEncoder coder(out);
+    LineCoder lines(bytes);
     bool typicalBefore = false;
     std::size_t pscdStart = 0;
     for (unsigned long y = 0; y < header.rows; ++y) {
@@ -94,11 +70,14 @@ unsigned char* EncodeBie(const LayerImageHeader& header, const unsigned char* ro
         }
         const unsigned char* line = rows + y * bytes;
         const unsigned char* above = y >= 1 ? line - bytes : nullptr;
-        const unsigned char* above2 = y >= 2 ? line - 2 * bytes : nullptr;
         const bool typical = above ? std::memcmp(line, above, bytes) == 0 : AllZero(line, bytes);
         coder.Encode(kTypicalContext, typical == typicalBefore);
         typicalBefore = typical;
-        if (!typical) EncodeLine(coder, line, above, above2, bytes);
+        if (typical) {
+            lines.Repeat();
+        } else {
+            lines.Code(coder, line);
+        }
         if ((y + 1) % kStripeLines == 0 || y + 1 == header.rows) {
             coder.Flush();
             if (profile == BieProfile::T82) DropTrailingZeros(out, pscdStart);

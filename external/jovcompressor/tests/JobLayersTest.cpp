@@ -1,0 +1,144 @@
+// The layers of real print jobs, one of each printer family, built from a
+// torus by the program's own pipeline (tools/make-job): every layer image
+// the job holds, decoded back with jbigkit, must encode with each of the
+// library's encoders to jbigkit's bytes, and the job's own bytes must be
+// the library's.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "JbigDecoders.h"
+#include "JbigReference.h"
+#include "JobLayerImages.h"
+#include "jovcompressor/JovCompressor.h"
+#include "jovfile/JovFile.h"
+#include "platform/WideChar.h"
+#include "testing/MeshFixtures.h"
+#include "testing/TempFolder.h"
+
+namespace {
+
+struct JobCase {
+    const char* name;
+    const char* printer;
+    int every;  // every n-th layer is checked, and the last
+};
+
+void PrintTo(const JobCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// A binary STL of a soup.
+bool WriteStl(const std::string& path, const jov::testing::Soup& soup) {
+    std::ofstream out(path, std::ios::binary);
+    const char header[80] = {};
+    out.write(header, sizeof header);
+    const std::uint32_t facets = std::uint32_t(soup.TriangleCount());
+    out.write(reinterpret_cast<const char*>(&facets), 4);
+    for (std::size_t i = 0; i < facets; ++i) {
+        const float normal[3] = {0, 0, 0};
+        out.write(reinterpret_cast<const char*>(normal), sizeof normal);
+        out.write(reinterpret_cast<const char*>(&soup.corners[9 * i]), 9 * sizeof(float));
+        const std::uint16_t attributes = 0;
+        out.write(reinterpret_cast<const char*>(&attributes), 2);
+    }
+    return bool(out);
+}
+
+std::vector<unsigned char> Encoded(bool t85, const std::vector<unsigned char>& image) {
+    unsigned int size = 0;
+    unsigned char* data =
+        t85 ? encode_jbig85(image.data(), &size) : encode_jbig(image.data(), &size);
+    if (data == nullptr) return {};
+    std::vector<unsigned char> out(data, data + size);
+    free_memory(data);
+    return out;
+}
+
+class RealJobLayers : public ::testing::TestWithParam<JobCase> {
+  protected:
+    static void SetUpTestSuite() {
+        folder_ = new jov::testing::TempFolder("job-layers");
+        // A ring 3 mm high: holes, curved edges, grey edge pixels.
+        ASSERT_TRUE(WriteStl(Model(), jov::testing::Torus(5.0f, 1.5f, 48, 24)));
+    }
+    static void TearDownTestSuite() {
+        delete folder_;
+        folder_ = nullptr;
+    }
+    static std::string Model() { return folder_->File("ring.stl"); }
+    static jov::testing::TempFolder* folder_;
+};
+
+jov::testing::TempFolder* RealJobLayers::folder_ = nullptr;
+
+TEST_P(RealJobLayers, EncodeToJbigkitsBytes) {
+    const JobCase& c = GetParam();
+    const std::string job = folder_->File(std::string(c.name) + ".vxn");
+    const std::string log = job + ".log";
+    // Settings and data folders of this job alone: jobs built side by side
+    // share nothing.
+    const std::string command =
+        "JOV_REGISTRY_DIR=\"" + job + ".registry\" JOV_DATA_DIR=\"" + job + ".data\" \"" +
+        MAKE_JOB_TOOL + "\" \"" + Model() + "\" --printer \"" + c.printer +
+        "\" --layer-height 0.1 --threads 2 \"" + job + "\" 2>\"" + log + "\"";
+    if (std::system(command.c_str()) != 0) {
+        std::ifstream in(log);
+        FAIL() << command << "\n" << std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    ASSERT_EQ(0, LockContainer());
+    ASSERT_EQ(0, Load(jov::Utf8ToUtf16(job)));
+    int layers = 0, quality = 0, calibrated = 0;
+    float height = 0, time = 0, resin = 0;
+    std::string model, tank, hwid, word;
+    GetPrintInfo2(layers, model, tank, hwid, height, quality, word, time, resin, calibrated);
+    JovFormatting::LayerGrid grid;
+    ASSERT_TRUE(JovFormatting::GridForModel(model, word, calibrated == 1, grid)) << model;
+    const unsigned long widthBits = static_cast<unsigned long>(grid.stride) * 8;
+    int checked = 0;
+    for (int i = 0; i < layers && !HasFailure(); ++i) {
+        if (i % c.every != 0 && i != layers - 1) continue;
+        std::vector<unsigned char> data, small;
+        std::vector<uint16_t> shorts;
+        std::vector<float> floats;
+        int first = 0, last = 0, v5, v6, amount, table;
+        ASSERT_EQ(0, ReadLayer(i, data, first, last, v5, v6, amount, small, shorts, floats, table));
+        if (data.empty()) continue;  // a layer without light is not encoded
+        const auto decoded = grid.t85 ? DecodeT85(data.data(), unsigned(data.size()), widthBits)
+                                      : DecodeT82(data.data(), unsigned(data.size()));
+        ASSERT_TRUE(decoded) << "layer " << i;
+        ASSERT_EQ(static_cast<unsigned long>(last - first + 1), decoded->rows) << "layer " << i;
+        const std::string header =
+            "P4\n" + std::to_string(widthBits) + " " + std::to_string(decoded->rows) + ".";
+        std::vector<unsigned char> image(header.begin(), header.end());
+        image.insert(image.end(), decoded->bits.begin(), decoded->bits.end());
+
+        const std::vector<unsigned char> t82 = Encoded(false, image);
+        const std::vector<unsigned char> t85 = Encoded(true, image);
+        EXPECT_TRUE(t82 == ReferenceT82(decoded->bits.data(), widthBits, decoded->rows))
+            << "layer " << i << " T.82";
+        EXPECT_TRUE(t85 == ReferenceT85(decoded->bits.data(), widthBits, decoded->rows))
+            << "layer " << i << " T.85";
+        EXPECT_TRUE(data == (grid.t85 ? t85 : t82)) << "layer " << i << " as the job holds it";
+        ++checked;
+    }
+    Close();
+    UnlockContainer();
+    EXPECT_GT(checked, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, RealJobLayers,
+                         ::testing::Values(JobCase{"ZerinUltrafine", "Zerin Ultrafine", 4},
+                                           JobCase{"Brisa100vR", "Brisa100 vR", 4},
+                                           JobCase{"Arvo100vR", "Arvo100 vR", 4},
+                                           JobCase{"Zerin10A", "Zerin 1.0A", 4},
+                                           JobCase{"Arvo150vR", "Arvo150 vR", 4}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
