@@ -1,14 +1,17 @@
-// make-job MODEL --printer NAME [--layer-height H] [--threads N] OUT
+// make-job MODEL --printer NAME [--layer-height H] [--threads N] [--dcf FILE] OUT
 //
 // Builds a print job from one model file through the program's own
 // pipeline: the file is read as the import reads it, placed as the program
 // places a new model on the printer's platform, and sliced, drawn and
-// written by VexanFileWrapper. Exit status 0 on success, 1 on bad
-// arguments, 2 when the model cannot be read, 3 when the job fails (the
-// error codes go to standard error).
+// written by VexanFileWrapper. --dcf names the calibration file the job
+// uses (the Arvo120 vR needs one); it is copied into the program's DCF
+// folder. Exit status 0 on success, 1 on bad arguments or a calibration
+// file that cannot be copied, 2 when the model cannot be read, 3 when the
+// job fails (the error codes go to standard error).
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 
@@ -44,8 +47,10 @@ JOV_API const JovHostVersionInfo* jov_host_version_info() {
 namespace {
 
 int Usage() {
-    std::fprintf(stderr,
-                 "usage: make-job MODEL --printer NAME [--layer-height H] [--threads N] OUT\n");
+    std::fprintf(
+        stderr,
+        "usage: make-job MODEL --printer NAME [--layer-height H] [--threads N] [--dcf FILE] "
+        "OUT\n");
     return 1;
 }
 
@@ -63,7 +68,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
-    QString model, printer, out;
+    QString model, printer, out, dcf;
     double layerHeight = 0.05;
     int threads = 0;
     for (int i = 0; i < args.size(); ++i) {
@@ -75,6 +80,8 @@ int main(int argc, char** argv) {
         } else if (a == QLatin1String("--layer-height") && hasValue) {
             layerHeight = args[++i].toDouble(&ok);
             if (!ok || layerHeight <= 0) return Usage();
+        } else if (a == QLatin1String("--dcf") && hasValue) {
+            dcf = args[++i];
         } else if (a == QLatin1String("--threads") && hasValue) {
             threads = args[++i].toInt(&ok);
             if (!ok || threads < 1) return Usage();
@@ -115,6 +122,16 @@ int main(int argc, char** argv) {
     SceneSetting::Instance()->SetPlatformSize(platform[0], platform[1], platform[2]);
     PrinterSetting::Instance().SetPrinterType(printerType);
     PrinterSetting::Instance().SetScale(1.0, 1.0);
+    if (!dcf.isEmpty()) {
+        const QString name = QFileInfo(dcf).fileName();
+        const QString copy = PathCombine(GetDcfFolderPath(), name);
+        QFile::remove(copy);
+        if (!QFile::copy(dcf, copy)) {
+            std::fprintf(stderr, "make-job: cannot use the calibration file %s\n", qPrintable(dcf));
+            return 1;
+        }
+        PrinterSetting::Instance().SetDcfFileName(name);
+    }
     auto scene = std::make_unique<SceneManager>();
     scene->EnsureSceneInitialized();
 

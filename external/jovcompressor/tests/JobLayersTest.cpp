@@ -26,7 +26,8 @@ namespace {
 struct JobCase {
     const char* name;
     const char* printer;
-    int every;  // every n-th layer is checked, and the last
+    int every;                // every n-th layer is checked, and the last
+    bool calibrated = false;  // the printer needs a calibration file
 };
 
 void PrintTo(const JobCase& c, std::ostream* os) {
@@ -50,6 +51,19 @@ bool WriteStl(const std::string& path, const jov::testing::Soup& soup) {
     return bool(out);
 }
 
+// A calibration file of scale 1.
+bool WriteUnitDcf(const std::string& path) {
+    std::string bytes = "DCF1a\nb\nc\n12:34:56\ne\n";
+    for (const unsigned v : {10000u, 10000u, 10000u, 0u, 0u, 0u}) {
+        bytes += char(v >> 8);
+        bytes += char(v & 0xff);
+    }
+    bytes += "f\n***EOF***";
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+    return bool(out);
+}
+
 std::vector<unsigned char> Encoded(bool t85, const std::vector<unsigned char>& image) {
     unsigned int size = 0;
     unsigned char* data =
@@ -64,8 +78,10 @@ class RealJobLayers : public ::testing::TestWithParam<JobCase> {
   protected:
     static void SetUpTestSuite() {
         folder_ = new jov::testing::TempFolder("job-layers");
-        // A ring 3 mm high: holes, curved edges, grey edge pixels.
-        ASSERT_TRUE(WriteStl(Model(), jov::testing::Torus(5.0f, 1.5f, 48, 24)));
+        // A ring 2 mm high (20 layers of 0.1 mm): a hole, curved edges, grey
+        // edge pixels.
+        ASSERT_TRUE(WriteStl(Model(), jov::testing::Torus(4.0f, 1.0f, 48, 24)));
+        ASSERT_TRUE(WriteUnitDcf(folder_->File("unit.dcf")));
     }
     static void TearDownTestSuite() {
         delete folder_;
@@ -86,7 +102,9 @@ TEST_P(RealJobLayers, EncodeToJbigkitsBytes) {
     const std::string command =
         "JOV_REGISTRY_DIR=\"" + job + ".registry\" JOV_DATA_DIR=\"" + job + ".data\" \"" +
         MAKE_JOB_TOOL + "\" \"" + Model() + "\" --printer \"" + c.printer +
-        "\" --layer-height 0.1 --threads 2 \"" + job + "\" 2>\"" + log + "\"";
+        "\" --layer-height 0.1 --threads 2 " +
+        (c.calibrated ? "--dcf \"" + folder_->File("unit.dcf") + "\" " : "") + "\"" + job +
+        "\" 2>\"" + log + "\"";
     if (std::system(command.c_str()) != 0) {
         std::ifstream in(log);
         FAIL() << command << "\n" << std::string(std::istreambuf_iterator<char>(in), {});
@@ -134,11 +152,12 @@ TEST_P(RealJobLayers, EncodeToJbigkitsBytes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, RealJobLayers,
-                         ::testing::Values(JobCase{"ZerinUltrafine", "Zerin Ultrafine", 4},
-                                           JobCase{"Brisa100vR", "Brisa100 vR", 4},
-                                           JobCase{"Arvo100vR", "Arvo100 vR", 4},
-                                           JobCase{"Zerin10A", "Zerin 1.0A", 4},
-                                           JobCase{"Arvo150vR", "Arvo150 vR", 4}),
+                         ::testing::Values(JobCase{"ZerinUltrafine", "Zerin Ultrafine", 3},
+                                           JobCase{"Brisa100vR", "Brisa100 vR", 3},
+                                           JobCase{"Arvo100vR", "Arvo100 vR", 3},
+                                           JobCase{"Arvo120vR", "Arvo120 vR", 5, true},
+                                           JobCase{"Zerin10A", "Zerin 1.0A", 3},
+                                           JobCase{"Arvo150vR", "Arvo150 vR", 3}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
