@@ -15,7 +15,7 @@ namespace {
 using namespace printjobbench;
 
 void BM_EncodersSideBySide(benchmark::State& state) {
-    const Printer& printer = state.range(0) == kArvo120.type ? kArvo120 : kZerin10A;
+    const Printer& printer = PrinterOfType(state.range(0));
     EncoderFigures figures;
     QString error;
     for (auto _ : state) {

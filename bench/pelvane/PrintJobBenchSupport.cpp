@@ -5,6 +5,8 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
 
 #include <benchmark/benchmark.h>
 
@@ -65,6 +67,13 @@ namespace printjobbench {
 
 const Printer kArvo120{"Arvo120vR", 5, 115.2, 64.8};
 const Printer kZerin10A{"Zerin10A", 1, 128, 128};
+const Printer kArvo150{"Arvo150vR", 2, 150, 150};
+
+const Printer& PrinterOfType(long type) {
+    if (type == kArvo120.type) return kArvo120;
+    if (type == kArvo150.type) return kArvo150;
+    return kZerin10A;
+}
 
 namespace {
 
@@ -102,7 +111,9 @@ void SelectPrinter(const Printer& p) {
 
 // The formatting library's model name of a printer type.
 std::string ModelName(const Printer& p) {
-    return std::string(p.type == 5 ? JovFormatting::kArvo120vR : JovFormatting::kZerin10A);
+    if (p.type == kArvo120.type) return std::string(JovFormatting::kArvo120vR);
+    if (p.type == kArvo150.type) return std::string(JovFormatting::kArvo150vR);
+    return std::string(JovFormatting::kZerin10A);
 }
 
 // The sphere standing in the middle of the platform.
@@ -366,6 +377,71 @@ bool EncodersSideBySide(const Printer& p, EncoderFigures& e, QString& error) {
     return true;
 }
 
+int PrusaSlicerSla(const Printer& p, ReferenceFigures& r, QString& error) {
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("prusa-slicer"));
+    if (program.isEmpty()) return 0;
+    SelectPrinter(p);
+    const ResinData resin = DefaultResinData(p.type, kLayerHeight);
+    const QSize pixels = VexanFileWrapper::GetImageSize(p.type, resin.quality);
+    jov::testing::TempFolder dir("prusa-sla-bench");
+    const std::string stl = dir.File("sphere.stl");
+    const QVector<float>& soup = SphereSoup();
+    jov::testing::Soup sphere;
+    sphere.corners.assign(soup.begin(), soup.end());
+    if (!jov::testing::WriteBinaryStl(stl, sphere)) {
+        error = QStringLiteral("cannot write the sphere");
+        return -1;
+    }
+    const QString out = QString::fromStdString(dir.File("sphere.sl1"));
+    const QString w = QString::number(p.platformWidth), h = QString::number(p.platformDepth);
+    const QStringList args = {
+        QStringLiteral("--export-sla"),
+        QStringLiteral("--printer-technology"),
+        QStringLiteral("SLA"),
+        QStringLiteral("--bed-shape"),
+        QStringLiteral("0x0,%1x0,%1x%2,0x%2").arg(w, h),
+        QStringLiteral("--display-width"),
+        w,
+        QStringLiteral("--display-height"),
+        h,
+        QStringLiteral("--display-pixels-x"),
+        QString::number(pixels.width()),
+        QStringLiteral("--display-pixels-y"),
+        QString::number(pixels.height()),
+        QStringLiteral("--display-orientation"),
+        QStringLiteral("landscape"),
+        QStringLiteral("--layer-height"),
+        QString::number(kLayerHeight),
+        QStringLiteral("--no-supports-enable"),
+        QStringLiteral("--no-pad-enable"),
+        QStringLiteral("--center"),
+        QStringLiteral("%1,%2").arg(p.platformWidth / 2).arg(p.platformDepth / 2),
+        QStringLiteral("--output"),
+        out,
+        QString::fromStdString(stl)};
+    rusage before{}, after{};
+    getrusage(RUSAGE_CHILDREN, &before);
+    QElapsedTimer clock;
+    clock.start();
+    QProcess slicer;
+    slicer.setProcessChannelMode(QProcess::MergedChannels);
+    slicer.start(program, args);
+    const bool ended = slicer.waitForFinished(30 * 60 * 1000);
+    r.wall = clock.nsecsElapsed() * 1e-9;
+    getrusage(RUSAGE_CHILDREN, &after);
+    auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) * 1e-6; };
+    r.cpu = seconds(after.ru_utime) - seconds(before.ru_utime) + seconds(after.ru_stime) -
+            seconds(before.ru_stime);
+    r.outputMiB = double(QFile(out).size()) / (1 << 20);
+    if (!ended || slicer.exitStatus() != QProcess::NormalExit || slicer.exitCode() != 0 ||
+        !QFile::exists(out)) {
+        error = QStringLiteral("prusa-slicer failed: ") +
+                QString::fromLocal8Bit(slicer.readAll().right(300));
+        return -1;
+    }
+    return 1;
+}
+
 bool WholeJob(const Printer& p, int threads, JobFigures& f, QString& error) {
     SelectPrinter(p);
     NullMeshUploader uploader;
@@ -499,6 +575,12 @@ void SetCounters(benchmark::State& state, const EncoderFigures& e) {
     // Goal: at least 4.
     state.counters["speedup"] = e.ours > 0 ? e.jbigkit / e.ours : 0;
     state.counters["differing_layers"] = e.differing;
+}
+
+void SetCounters(benchmark::State& state, const ReferenceFigures& r) {
+    state.counters["whole_s"] = r.wall;
+    state.counters["cpu_s"] = r.cpu;
+    state.counters["output_MiB"] = r.outputMiB;
 }
 
 int RunBenchmarks(int argc, char** argv) {

@@ -34,23 +34,6 @@ void PrintTo(const JobCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-// A binary STL of a soup.
-bool WriteStl(const std::string& path, const jov::testing::Soup& soup) {
-    std::ofstream out(path, std::ios::binary);
-    const char header[80] = {};
-    out.write(header, sizeof header);
-    const std::uint32_t facets = std::uint32_t(soup.TriangleCount());
-    out.write(reinterpret_cast<const char*>(&facets), 4);
-    for (std::size_t i = 0; i < facets; ++i) {
-        const float normal[3] = {0, 0, 0};
-        out.write(reinterpret_cast<const char*>(normal), sizeof normal);
-        out.write(reinterpret_cast<const char*>(&soup.corners[9 * i]), 9 * sizeof(float));
-        const std::uint16_t attributes = 0;
-        out.write(reinterpret_cast<const char*>(&attributes), 2);
-    }
-    return bool(out);
-}
-
 // A calibration file of scale 1.
 bool WriteUnitDcf(const std::string& path) {
     std::string bytes = "DCF1a\nb\nc\n12:34:56\ne\n";
@@ -80,7 +63,7 @@ class RealJobLayers : public ::testing::TestWithParam<JobCase> {
         folder_ = new jov::testing::TempFolder("job-layers");
         // A ring 2 mm high (20 layers of 0.1 mm): a hole, curved edges, grey
         // edge pixels.
-        ASSERT_TRUE(WriteStl(Model(), jov::testing::Torus(4.0f, 1.0f, 48, 24)));
+        ASSERT_TRUE(jov::testing::WriteBinaryStl(Model(), jov::testing::Torus(4.0f, 1.0f, 48, 24)));
         ASSERT_TRUE(WriteUnitDcf(folder_->File("unit.dcf")));
     }
     static void TearDownTestSuite() {
