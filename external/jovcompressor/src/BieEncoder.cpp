@@ -1,5 +1,6 @@
 #include "BieEncoder.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "ArithEncoder.h"
@@ -57,7 +58,8 @@ void DropTrailingZeros(ByteSink& out, std::size_t pscdStart) {
 unsigned char* EncodeBie(const LayerImageHeader& header, const unsigned char* rows,
                          BieProfile profile, unsigned int* size) {
     const std::size_t bytes = header.RowBytes();
-    ByteSink out(20 + header.rows * bytes / 32);
+    // A layer compresses to a few per cent; the buffer grows past that.
+    ByteSink out(std::min<std::size_t>(20 + header.rows * bytes / 32, std::size_t(1) << 20));
     PutHeader(out, header);
     ArithEncoder coder(out);
     LineCoder lines(bytes);

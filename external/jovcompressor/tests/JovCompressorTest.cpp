@@ -116,7 +116,7 @@ TEST_P(SameAsJbigkit, BothEncodersWriteItsBytesAndDecodeBitForBit) {
 }
 
 // Row lengths of 1, 3, 8, 13, 1282, 1920 and 3026 bytes (whole 64-bit words
-// and not); row counts around the 128-line stripes.
+// and not); row counts around the 128-line stripes; the header's limits.
 INSTANTIATE_TEST_SUITE_P(
     Images, SameAsJbigkit,
     ::testing::Values(ImageCase{"OnePixelRow", 8, 1, Fill::OneDot},
@@ -135,7 +135,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ImageCase{"Checker", 15360, 130, Fill::Checker},
                       ImageCase{"CheckerOddWidth", 10256, 129, Fill::Checker},
                       ImageCase{"DiscWordRows", 15360, 400, Fill::Disc},
-                      ImageCase{"DiscOddWidth", 24208, 300, Fill::Disc}),
+                      ImageCase{"DiscOddWidth", 24208, 300, Fill::Disc},
+                      ImageCase{"WidestRows", 1048576, 3, Fill::Sparse},
+                      ImageCase{"MostRows", 8, 1048576, Fill::OneDot}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Many small images of every density: the ends of the PSCD (carries, 0xFF
