@@ -1,11 +1,15 @@
-// make-job MODEL --printer NAME [--layer-height H] [--threads N] [--dcf FILE] OUT
+// make-job MODEL --printer NAME [--layer-height H] [--threads N] [--dcf FILE]
+//          [--resin R] [--quality Q] OUT
 //
 // Builds a print job from one model file through the program's own
 // pipeline: the file is read as the import reads it, placed as the program
 // places a new model on the printer's platform, and sliced, drawn and
 // written by VexanFileWrapper. --dcf names the calibration file the job
 // uses (the Arvo120 vR needs one); it is copied into the program's DCF
-// folder. Exit status 0 on success, 1 on bad arguments or a calibration
+// folder. --resin takes the resin numbered R (its first material code, the
+// layer height nearest H) in place of the printer's first resin, --quality
+// the Q-th print quality of the resin at that height in place of the first.
+// Exit status 0 on success, 1 on bad arguments or a calibration
 // file that cannot be copied, 2 when the model cannot be read, 3 when the
 // job fails (the error codes go to standard error).
 #include <QDebug>
@@ -15,11 +19,13 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 
 #include "Common/JovConfigWrapper.h"
+#include "Common/JovResinSettingsWrapper.h"
 #include "Common/PathHelper.h"
 #include "Common/StartupObjects.h"
 #include "Common/Translation.h"
@@ -50,7 +56,7 @@ int Usage() {
     std::fprintf(
         stderr,
         "usage: make-job MODEL --printer NAME [--layer-height H] [--threads N] [--dcf FILE] "
-        "OUT\n");
+        "[--resin R] [--quality Q] OUT\n");
     return 1;
 }
 
@@ -62,6 +68,50 @@ int PrinterTypeOf(const QString& name) {
     return -1;
 }
 
+// The nearest of heights to h; -1 for none.
+int NearestHeight(const QList<double>& heights, double h) {
+    int best = -1;
+    for (int i = 0; i < heights.size(); ++i) {
+        if (best < 0 || std::fabs(heights[i] - h) < std::fabs(heights[best] - h)) best = i;
+    }
+    return best;
+}
+
+// The printer's default resin data, with the resin numbered resinNumber
+// (when not -1) and the qualityIndex-th quality; false when the printer has
+// no such resin or quality.
+bool ChooseResin(int printerType, double layerHeight, int resinNumber, int qualityIndex,
+                 ResinData& data) {
+    data = DefaultResinData(printerType, layerHeight);
+    if (resinNumber < 0 && qualityIndex == 0) return true;
+    JovResinSettingsWrapper& library = JovResinSettingsWrapper::Instance();
+    library.Set_printertype(printerType);
+    if (resinNumber >= 0 && resinNumber != data.resin) {
+        QList<int> resins, codes;
+        library.GetResinMaterialTypes(resins);
+        if (!resins.contains(resinNumber)) return false;
+        library.GetResinTypes(resinNumber, codes);
+        if (codes.isEmpty()) return false;
+        QList<double> heights;
+        library.GetLayerHeightsAll(resinNumber, codes.first(), heights);
+        const int best = NearestHeight(heights, layerHeight);
+        if (best < 0) return false;
+        data.resin = resinNumber;
+        data.resinIndex = int(resins.indexOf(resinNumber));
+        data.materialCode = codes.first();
+        data.materialCodeIndex = 0;
+        data.layerHeight = heights[best];
+        data.layerHeightIndex = best;
+        data.qualityIndex = 0;
+    }
+    QList<int> qualities;
+    library.GetPrintQuality(data.resin, data.materialCode, data.layerHeight, qualities);
+    if (qualityIndex >= qualities.size()) return false;
+    data.quality = qualities[qualityIndex];
+    data.qualityIndex = qualityIndex;
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -70,7 +120,7 @@ int main(int argc, char** argv) {
     QStringList args = app.arguments().mid(1);
     QString model, printer, out, dcf;
     double layerHeight = 0.05;
-    int threads = 0;
+    int threads = 0, resinNumber = -1, qualityIndex = 0;
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         const bool hasValue = i + 1 < args.size();
@@ -82,6 +132,12 @@ int main(int argc, char** argv) {
             if (!ok || layerHeight <= 0) return Usage();
         } else if (a == QLatin1String("--dcf") && hasValue) {
             dcf = args[++i];
+        } else if (a == QLatin1String("--resin") && hasValue) {
+            resinNumber = args[++i].toInt(&ok);
+            if (!ok || resinNumber < 0) return Usage();
+        } else if (a == QLatin1String("--quality") && hasValue) {
+            qualityIndex = args[++i].toInt(&ok);
+            if (!ok || qualityIndex < 0) return Usage();
         } else if (a == QLatin1String("--threads") && hasValue) {
             threads = args[++i].toInt(&ok);
             if (!ok || threads < 1) return Usage();
@@ -153,7 +209,12 @@ int main(int argc, char** argv) {
     }
     std::fprintf(stderr, "import: %lld ms\n", static_cast<long long>(clock.restart()));
 
-    VexanFileWrapper wrapper(scene.get(), printerType, DefaultResinData(printerType, layerHeight));
+    ResinData resin;
+    if (!ChooseResin(printerType, layerHeight, resinNumber, qualityIndex, resin)) {
+        std::fprintf(stderr, "make-job: the printer has no such resin or quality\n");
+        return 1;
+    }
+    VexanFileWrapper wrapper(scene.get(), printerType, resin);
     if (threads > 0) wrapper.SetThreadCount(threads);
     QList<int> errors;
     QObject::connect(&wrapper, &VexanFileWrapper::signalErrorOccurred, &app,

@@ -1,4 +1,5 @@
-// The layers of real print jobs, one of each printer family, built from a
+// The layers of real print jobs, one of each printer family (the Arvo120 vR
+// also with smart peeling, the Zerin 1.0A also fine), built from a
 // torus by the program's own pipeline (tools/make-job): every layer image
 // the job holds, decoded back with jbigkit, must encode with each of the
 // library's encoders to jbigkit's bytes, and the job's own bytes must be
@@ -26,8 +27,9 @@ namespace {
 struct JobCase {
     const char* name;
     const char* printer;
-    int every;                // every n-th layer is checked, and the last
-    bool calibrated = false;  // the printer needs a calibration file
+    int every;                 // every n-th layer is checked, and the last
+    bool calibrated = false;   // the printer needs a calibration file
+    const char* options = "";  // further make-job options
 };
 
 void PrintTo(const JobCase& c, std::ostream* os) {
@@ -85,7 +87,7 @@ TEST_P(RealJobLayers, EncodeToJbigkitsBytes) {
     const std::string command =
         "JOV_REGISTRY_DIR=\"" + job + ".registry\" JOV_DATA_DIR=\"" + job + ".data\" \"" +
         MAKE_JOB_TOOL + "\" \"" + Model() + "\" --printer \"" + c.printer +
-        "\" --layer-height 0.1 --threads 2 " +
+        "\" --layer-height 0.1 --threads 2 " + c.options + " " +
         (c.calibrated ? "--dcf \"" + folder_->File("unit.dcf") + "\" " : "") + "\"" + job +
         "\" 2>\"" + log + "\"";
     if (std::system(command.c_str()) != 0) {
@@ -134,13 +136,18 @@ TEST_P(RealJobLayers, EncodeToJbigkitsBytes) {
     EXPECT_GT(checked, 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(Families, RealJobLayers,
-                         ::testing::Values(JobCase{"ZerinUltrafine", "Zerin Ultrafine", 3},
-                                           JobCase{"Brisa100vR", "Brisa100 vR", 3},
-                                           JobCase{"Arvo100vR", "Arvo100 vR", 3},
-                                           JobCase{"Arvo120vR", "Arvo120 vR", 5, true},
-                                           JobCase{"Zerin10A", "Zerin 1.0A", 3},
-                                           JobCase{"Arvo150vR", "Arvo150 vR", 3}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Families, RealJobLayers,
+    ::testing::Values(JobCase{"ZerinUltrafine", "Zerin Ultrafine", 3},
+                      JobCase{"Brisa100vR", "Brisa100 vR", 3},
+                      JobCase{"Arvo100vR", "Arvo100 vR", 3},
+                      JobCase{"Arvo120vR", "Arvo120 vR", 5, true},
+                      // Resin 4: smart peeling on.
+                      JobCase{"Arvo120vRSmartPeeling", "Arvo120 vR", 5, true, "--resin 4"},
+                      JobCase{"Zerin10A", "Zerin 1.0A", 3},
+                      // The second quality: fine, two passes a row.
+                      JobCase{"Zerin10AFine", "Zerin 1.0A", 3, false, "--quality 1"},
+                      JobCase{"Arvo150vR", "Arvo150 vR", 3}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
