@@ -1,7 +1,11 @@
 // The whole print job of a 1 M-triangle sphere of 60 mm at 0.05 mm layers
 // through the program's pipeline, on the Arvo120 vR (1920 x 1080) and on the
-// 3024 x 3024 Zerin 1.0A, with 1, 2, 4 and 8 writer threads: the time of
-// each step as the pipeline measures it, CPU time and peak memory.
+// 3024 x 3024 Zerin 1.0A and on the 3552 x 3552 Arvo150 vR, with 1, 2, 4
+// and 8 writer threads: the time of each step as the pipeline measures it,
+// CPU time and peak memory. BM_PrusaSlicerSla runs the same sphere through
+// `prusa-slicer --export-sla` at the same pixels, area and layer height, the
+// reference of the goals (CPU no more than its, wall at most half its at 8
+// threads); without prusa-slicer installed that row is skipped and says so.
 // BM_JbigAlone first measures the JBIG encoding alone of the same layers on
 // one thread (the same measure as pelvane_print_job_phases_bench), against
 // which each job's goal ratio is given.
@@ -18,7 +22,7 @@ namespace {
 using namespace printjobbench;
 
 const Printer& PrinterOf(benchmark::State& state) {
-    return state.range(0) == kArvo120.type ? kArvo120 : kZerin10A;
+    return PrinterOfType(state.range(0));
 }
 
 void BM_JbigAlone(benchmark::State& state) {
@@ -46,6 +50,23 @@ void BM_PrintJob(benchmark::State& state) {
     SetCounters(state, figures, EncodeAloneSeconds(printer.type));
 }
 
+void BM_PrusaSlicerSla(benchmark::State& state) {
+    ReferenceFigures figures;
+    QString error;
+    for (auto _ : state) {
+        const int ran = PrusaSlicerSla(PrinterOf(state), figures, error);
+        if (ran == 0) {
+            state.SkipWithError("skipped: prusa-slicer is not installed");
+            return;
+        }
+        if (ran < 0) {
+            state.SkipWithError(error.toStdString().c_str());
+            return;
+        }
+    }
+    SetCounters(state, figures);
+}
+
 }  // namespace
 
 BENCHMARK(BM_JbigAlone)
@@ -58,7 +79,16 @@ BENCHMARK(BM_JbigAlone)
 
 BENCHMARK(BM_PrintJob)
     ->ArgNames({"printer", "threads"})
-    ->ArgsProduct({{5, 1}, {1, 2, 4, 8}})
+    ->ArgsProduct({{5, 1, 2}, {1, 2, 4, 8}})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+
+BENCHMARK(BM_PrusaSlicerSla)
+    ->ArgName("printer")
+    ->Arg(5)
+    ->Arg(1)
+    ->Arg(2)
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();

@@ -5,6 +5,8 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
 
 #include <benchmark/benchmark.h>
 
@@ -16,6 +18,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -32,6 +35,7 @@
 #include "Controller/View3DControl.h"
 #include "Engine/Model/MeshUploader.h"
 #include "GenerateLayerBase.h"
+#include "JbigReference.h"
 #include "Jovvxn/DefaultResinData.h"
 #include "Jovvxn/LayerImageController.h"
 #include "Jovvxn/PolygonsToPixelConvertor.h"
@@ -63,6 +67,13 @@ namespace printjobbench {
 
 const Printer kArvo120{"Arvo120vR", 5, 115.2, 64.8};
 const Printer kZerin10A{"Zerin10A", 1, 128, 128};
+const Printer kArvo150{"Arvo150vR", 2, 150, 150};
+
+const Printer& PrinterOfType(long type) {
+    if (type == kArvo120.type) return kArvo120;
+    if (type == kArvo150.type) return kArvo150;
+    return kZerin10A;
+}
 
 namespace {
 
@@ -100,7 +111,9 @@ void SelectPrinter(const Printer& p) {
 
 // The formatting library's model name of a printer type.
 std::string ModelName(const Printer& p) {
-    return std::string(p.type == 5 ? JovFormatting::kArvo120vR : JovFormatting::kZerin10A);
+    if (p.type == kArvo120.type) return std::string(JovFormatting::kArvo120vR);
+    if (p.type == kArvo150.type) return std::string(JovFormatting::kArvo150vR);
+    return std::string(JovFormatting::kZerin10A);
 }
 
 // The sphere standing in the middle of the platform.
@@ -322,6 +335,113 @@ bool LayersConcurrently(const Printer& p, int threads, ConcurrentFigures& c, QSt
     return !failed;
 }
 
+bool EncodersSideBySide(const Printer& p, EncoderFigures& e, QString& error) {
+    PreparedJob job;
+    PhaseFigures f;
+    if (!PrepareJob(p, job, f, error)) return false;
+    e = EncoderFigures();
+    QImage image(job.imageSize, QImage::Format_ARGB32);
+    JovFormatting::LayerRaster raster;
+    for (int i = 0; i < f.layers; ++i) {
+        job.images->Draw(i, image);
+        const unsigned char* prepared = PrepareLayer(job, image, raster);
+        if (prepared == nullptr) continue;
+        // The header's row bits and row count, as the encoders read them.
+        const char* text = reinterpret_cast<const char*>(prepared);
+        char* end = nullptr;
+        const unsigned long widthBits = std::strtoul(text + 3, &end, 10);
+        const unsigned long rows = std::strtoul(end + 1, &end, 10);
+        const unsigned char* bits = reinterpret_cast<const unsigned char*>(end + 1);
+
+        double at = ThreadCpuSeconds();
+        unsigned encoded = 0;
+        unsigned char* bytes =
+            job.t85 ? encode_jbig85(prepared, &encoded) : encode_jbig(prepared, &encoded);
+        double now = ThreadCpuSeconds();
+        e.ours += now - at;
+        if (bytes == nullptr) {
+            error = QStringLiteral("a layer did not encode");
+            return false;
+        }
+        at = now;
+        const std::vector<unsigned char> reference =
+            job.t85 ? ReferenceT85(bits, widthBits, rows) : ReferenceT82(bits, widthBits, rows);
+        e.jbigkit += ThreadCpuSeconds() - at;
+        if (reference.size() != encoded || std::memcmp(reference.data(), bytes, encoded) != 0)
+            ++e.differing;
+        free_memory(bytes);
+        ++e.layers;
+        e.megapixels += double(widthBits) * double(rows) * 1e-6;
+        e.encodedMiB += double(encoded) / (1 << 20);
+    }
+    return true;
+}
+
+int PrusaSlicerSla(const Printer& p, ReferenceFigures& r, QString& error) {
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("prusa-slicer"));
+    if (program.isEmpty()) return 0;
+    SelectPrinter(p);
+    const ResinData resin = DefaultResinData(p.type, kLayerHeight);
+    const QSize pixels = VexanFileWrapper::GetImageSize(p.type, resin.quality);
+    jov::testing::TempFolder dir("prusa-sla-bench");
+    const std::string stl = dir.File("sphere.stl");
+    const QVector<float>& soup = SphereSoup();
+    jov::testing::Soup sphere;
+    sphere.corners.assign(soup.begin(), soup.end());
+    if (!jov::testing::WriteBinaryStl(stl, sphere)) {
+        error = QStringLiteral("cannot write the sphere");
+        return -1;
+    }
+    const QString out = QString::fromStdString(dir.File("sphere.sl1"));
+    const QString w = QString::number(p.platformWidth), h = QString::number(p.platformDepth);
+    const QStringList args = {
+        QStringLiteral("--export-sla"),
+        QStringLiteral("--printer-technology"),
+        QStringLiteral("SLA"),
+        QStringLiteral("--bed-shape"),
+        QStringLiteral("0x0,%1x0,%1x%2,0x%2").arg(w, h),
+        QStringLiteral("--display-width"),
+        w,
+        QStringLiteral("--display-height"),
+        h,
+        QStringLiteral("--display-pixels-x"),
+        QString::number(pixels.width()),
+        QStringLiteral("--display-pixels-y"),
+        QString::number(pixels.height()),
+        QStringLiteral("--display-orientation"),
+        QStringLiteral("landscape"),
+        QStringLiteral("--layer-height"),
+        QString::number(kLayerHeight),
+        QStringLiteral("--no-supports-enable"),
+        QStringLiteral("--no-pad-enable"),
+        QStringLiteral("--center"),
+        QStringLiteral("%1,%2").arg(p.platformWidth / 2).arg(p.platformDepth / 2),
+        QStringLiteral("--output"),
+        out,
+        QString::fromStdString(stl)};
+    rusage before{}, after{};
+    getrusage(RUSAGE_CHILDREN, &before);
+    QElapsedTimer clock;
+    clock.start();
+    QProcess slicer;
+    slicer.setProcessChannelMode(QProcess::MergedChannels);
+    slicer.start(program, args);
+    const bool ended = slicer.waitForFinished(30 * 60 * 1000);
+    r.wall = clock.nsecsElapsed() * 1e-9;
+    getrusage(RUSAGE_CHILDREN, &after);
+    auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) * 1e-6; };
+    r.cpu = seconds(after.ru_utime) - seconds(before.ru_utime) + seconds(after.ru_stime) -
+            seconds(before.ru_stime);
+    r.outputMiB = double(QFile(out).size()) / (1 << 20);
+    if (!ended || slicer.exitStatus() != QProcess::NormalExit || slicer.exitCode() != 0 ||
+        !QFile::exists(out)) {
+        error = QStringLiteral("prusa-slicer failed: ") +
+                QString::fromLocal8Bit(slicer.readAll().right(300));
+        return -1;
+    }
+    return 1;
+}
+
 bool WholeJob(const Printer& p, int threads, JobFigures& f, QString& error) {
     SelectPrinter(p);
     NullMeshUploader uploader;
@@ -442,6 +562,25 @@ void SetCounters(benchmark::State& state, const ConcurrentFigures& c) {
     state.counters["scan_cpu_s"] = c.scanCpu;
     state.counters["encode_cpu_s"] = c.encodeCpu;
     state.counters["cpu_s"] = c.drawCpu + c.scanCpu + c.encodeCpu;
+}
+
+void SetCounters(benchmark::State& state, const EncoderFigures& e) {
+    state.counters["layers"] = e.layers;
+    state.counters["megapixels"] = e.megapixels;
+    state.counters["encoded_MiB"] = e.encodedMiB;
+    state.counters["ours_s"] = e.ours;
+    state.counters["jbigkit_s"] = e.jbigkit;
+    state.counters["ours_Mpx_per_s"] = e.ours > 0 ? e.megapixels / e.ours : 0;
+    state.counters["jbigkit_Mpx_per_s"] = e.jbigkit > 0 ? e.megapixels / e.jbigkit : 0;
+    // Goal: at least 4.
+    state.counters["speedup"] = e.ours > 0 ? e.jbigkit / e.ours : 0;
+    state.counters["differing_layers"] = e.differing;
+}
+
+void SetCounters(benchmark::State& state, const ReferenceFigures& r) {
+    state.counters["whole_s"] = r.wall;
+    state.counters["cpu_s"] = r.cpu;
+    state.counters["output_MiB"] = r.outputMiB;
 }
 
 int RunBenchmarks(int argc, char** argv) {

@@ -31,6 +31,10 @@ struct Printer {
 };
 extern const Printer kArvo120;   // 1920 x 1080
 extern const Printer kZerin10A;  // 3024 x 3024
+extern const Printer kArvo150;   // 3552 x 3552
+/// The printer of a benchmark argument (its type); the Zerin 1.0A for any
+/// other.
+const Printer& PrinterOfType(long type);
 
 /// Seconds of each phase alone on one thread, and what they produced.
 struct PhaseFigures {
@@ -53,6 +57,19 @@ struct ConcurrentFigures {
 bool LayersConcurrently(const Printer& printer, int threads, ConcurrentFigures& figures,
                         QString& error);
 
+/// The library's encoder and jbigkit's with the same options, side by side
+/// on every layer image of the job as the formatting library hands it over,
+/// on one thread: the CPU seconds of each, and whether every layer came out
+/// byte for byte the same.
+struct EncoderFigures {
+    double ours = 0, jbigkit = 0;
+    double megapixels = 0;  // one-bit pixels encoded, in millions
+    double encodedMiB = 0;
+    int layers = 0;     // layers encoded (the empty ones are not)
+    int differing = 0;  // layers whose bytes differ
+};
+bool EncodersSideBySide(const Printer& printer, EncoderFigures& figures, QString& error);
+
 /// One whole job from a scene holding the sphere.
 struct JobFigures {
     double whole = 0;  // seconds from the start to the finished callback
@@ -69,10 +86,22 @@ struct JobFigures {
 };
 bool WholeJob(const Printer& printer, int threads, JobFigures& figures, QString& error);
 
+/// The same sphere through PrusaSlicer's SLA export at the printer's pixels,
+/// area and layer height (no supports, no pad), as the reference the whole
+/// job is measured against: 1 when it ran (the figures set), 0 when
+/// prusa-slicer is not installed, -1 when it failed (error set).
+struct ReferenceFigures {
+    double wall = 0, cpu = 0;  // seconds; CPU of the child process
+    double outputMiB = 0;
+};
+int PrusaSlicerSla(const Printer& printer, ReferenceFigures& figures, QString& error);
+
 /// The counters of each measure on a benchmark's state.
 void SetCounters(benchmark::State& state, const PhaseFigures& figures);
 void SetCounters(benchmark::State& state, const JobFigures& figures, double encodeAloneSeconds);
 void SetCounters(benchmark::State& state, const ConcurrentFigures& figures);
+void SetCounters(benchmark::State& state, const EncoderFigures& figures);
+void SetCounters(benchmark::State& state, const ReferenceFigures& figures);
 
 /// The encoding alone of a printer from the phases run earlier in this
 /// process (by PhasesAlone), or 0.

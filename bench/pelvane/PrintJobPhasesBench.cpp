@@ -18,7 +18,7 @@ namespace {
 using namespace printjobbench;
 
 void BM_PhasesAlone(benchmark::State& state) {
-    const Printer& printer = state.range(0) == kArvo120.type ? kArvo120 : kZerin10A;
+    const Printer& printer = PrinterOfType(state.range(0));
     PhaseFigures figures;
     QString error;
     for (auto _ : state) {
@@ -32,7 +32,7 @@ void BM_PhasesAlone(benchmark::State& state) {
 
 // The layer work alone (draw, scan, encode) on 1 to 8 threads side by side.
 void BM_LayersConcurrently(benchmark::State& state) {
-    const Printer& printer = state.range(0) == kArvo120.type ? kArvo120 : kZerin10A;
+    const Printer& printer = PrinterOfType(state.range(0));
     ConcurrentFigures figures;
     QString error;
     for (auto _ : state) {

@@ -1,10 +1,14 @@
-// make-job MODEL... --printer NAME [--layer-height H] [--dcf FILE] [--threads N] OUT
+// make-job MODEL... --printer NAME [--layer-height H] [--dcf FILE] [--threads N]
+//          [--resin R] [--quality Q] OUT
 //
 // Builds a print job from model files through the program's own pipeline:
 // each file is read as the import reads it and placed as the program places
 // a new model on the printer's platform, several models are arranged side
 // by side as the program's arrange does, and the job is sliced, drawn and
-// written by VexanFileWrapper in a temporary folder of its own. Exit status
+// written by VexanFileWrapper in a temporary folder of its own. --resin takes
+// the resin numbered R (its first material code, the layer height nearest H)
+// in place of the printer's first resin, --quality the Q-th print quality of
+// the resin at that height in place of the first. Exit status
 // 0 on success, 1 on bad arguments (also a layer height the printer's resin
 // table does not offer, a missing or invalid calibration file), 2 when a
 // model cannot be read, 3 when the job fails (the error codes go to standard
@@ -23,6 +27,7 @@
 #include <memory>
 
 #include "Common/JovConfigWrapper.h"
+#include "Common/JovResinSettingsWrapper.h"
 #include "Common/PathHelper.h"
 #include "Common/StartupObjects.h"
 #include "Common/Translation.h"
@@ -52,7 +57,8 @@ JOV_API const JovHostVersionInfo* jov_host_version_info() {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: make-job MODEL... --printer NAME [--layer-height H] [--dcf FILE] [--threads N] OUT\n"
+    "usage: make-job MODEL... --printer NAME [--layer-height H] [--dcf FILE] [--threads N]\n"
+    "                [--resin R] [--quality Q] OUT\n"
     "       make-job --help\n";
 
 int Usage() {
@@ -79,7 +85,9 @@ int Help() {
         "  --layer-height H     a layer height in mm that the printer's resin table offers\n"
         "                       (default: the offered one nearest 0.05)\n"
         "  --dcf FILE           the calibration file, needed for the Arvo120 vR\n"
-        "  --threads N          layer threads (default: the machine's)\n\n"
+        "  --threads N          layer threads (default: the machine's)\n"
+        "  --resin R            the resin numbered R in place of the printer's first\n"
+        "  --quality Q          the Q-th print quality of the resin (default: 0)\n\n"
         "Printers:\n",
         stdout);
     for (const auto& [type, name] : PrinterNames())
@@ -106,6 +114,50 @@ QString SizeText(double x, double y, double z) {
              QLocale::c().toString(z, 'f', 1));
 }
 
+// The nearest of heights to h; -1 for none.
+int NearestHeight(const QList<double>& heights, double h) {
+    int best = -1;
+    for (int i = 0; i < heights.size(); ++i) {
+        if (best < 0 || std::fabs(heights[i] - h) < std::fabs(heights[best] - h)) best = i;
+    }
+    return best;
+}
+
+// The printer's default resin data, with the resin numbered resinNumber
+// (when not -1) and the qualityIndex-th quality; false when the printer has
+// no such resin or quality.
+bool ChooseResin(int printerType, double layerHeight, int resinNumber, int qualityIndex,
+                 ResinData& data) {
+    data = DefaultResinData(printerType, layerHeight);
+    if (resinNumber < 0 && qualityIndex == 0) return true;
+    JovResinSettingsWrapper& library = JovResinSettingsWrapper::Instance();
+    library.Set_printertype(printerType);
+    if (resinNumber >= 0 && resinNumber != data.resin) {
+        QList<int> resins, codes;
+        library.GetResinMaterialTypes(resins);
+        if (!resins.contains(resinNumber)) return false;
+        library.GetResinTypes(resinNumber, codes);
+        if (codes.isEmpty()) return false;
+        QList<double> heights;
+        library.GetLayerHeightsAll(resinNumber, codes.first(), heights);
+        const int best = NearestHeight(heights, layerHeight);
+        if (best < 0) return false;
+        data.resin = resinNumber;
+        data.resinIndex = int(resins.indexOf(resinNumber));
+        data.materialCode = codes.first();
+        data.materialCodeIndex = 0;
+        data.layerHeight = heights[best];
+        data.layerHeightIndex = best;
+        data.qualityIndex = 0;
+    }
+    QList<int> qualities;
+    library.GetPrintQuality(data.resin, data.materialCode, data.layerHeight, qualities);
+    if (qualityIndex >= qualities.size()) return false;
+    data.quality = qualities[qualityIndex];
+    data.qualityIndex = qualityIndex;
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -114,7 +166,7 @@ int main(int argc, char** argv) {
     QStringList args = app.arguments().mid(1);
     QStringList files;
     QString printer, dcfPath, heightText;
-    int threads = 0;
+    int threads = 0, resinNumber = -1, qualityIndex = 0;
     bool help = false;
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
@@ -128,6 +180,12 @@ int main(int argc, char** argv) {
             heightText = args[++i];
         } else if (a == QLatin1String("--dcf") && hasValue) {
             dcfPath = args[++i];
+        } else if (a == QLatin1String("--resin") && hasValue) {
+            resinNumber = args[++i].toInt(&ok);
+            if (!ok || resinNumber < 0) return Usage();
+        } else if (a == QLatin1String("--quality") && hasValue) {
+            qualityIndex = args[++i].toInt(&ok);
+            if (!ok || qualityIndex < 0) return Usage();
         } else if (a == QLatin1String("--threads") && hasValue) {
             threads = args[++i].toInt(&ok);
             if (!ok || threads < 1) return Usage();
@@ -255,7 +313,12 @@ int main(int argc, char** argv) {
     }
     std::fprintf(stderr, "import: %lld ms\n", static_cast<long long>(clock.restart()));
 
-    VexanFileWrapper wrapper(scene.get(), printerType, DefaultResinData(printerType, layerHeight));
+    ResinData resin;
+    if (!ChooseResin(printerType, layerHeight, resinNumber, qualityIndex, resin)) {
+        std::fprintf(stderr, "make-job: the printer has no such resin or quality\n");
+        return 1;
+    }
+    VexanFileWrapper wrapper(scene.get(), printerType, resin);
     if (threads > 0) wrapper.SetThreadCount(threads);
     if (!dcfPath.isEmpty()) wrapper.SetDcfPath(dcfPath);
     QList<int> errors;

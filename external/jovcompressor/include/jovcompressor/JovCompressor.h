@@ -1,5 +1,5 @@
 #pragma once
-// jovcompressor: JBIG encoding of layer images over jbigkit.
+// jovcompressor: JBIG encoding of layer images.
 //
 // Input: a layer image in memory, a raw bitmap with a text header:
 //   "P4", one white-space byte, the row length in bits (decimal), white
@@ -13,9 +13,10 @@
 //
 // Encoder options (both encoders): one bit plane, a single resolution layer,
 // typical prediction on (TPBON), no adaptive-template moves (mx = 0) and
-// stripes of 128 rows. encode_jbig writes a complete ITU-T T.82 BIE that
-// jbigkit's jbg_dec_* decoders read; encode_jbig85 writes a T.85 BIE (the
-// fax profile) that its jbg85_dec_* decoders read. Neither uses VLENGTH.
+// stripes of 128 rows. encode_jbig writes a complete ITU-T T.82 BIE,
+// encode_jbig85 a T.85 BIE (the fax profile); neither uses VLENGTH. Both
+// write byte for byte what jbigkit's jbg_enc_* and jbg85_enc_* write with
+// these options, and its decoders read them.
 //
 // Each encoder returns a new buffer that belongs to the library until
 // free_memory, and stores its byte count in *size. On a malformed header,
