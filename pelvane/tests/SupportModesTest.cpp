@@ -1272,3 +1272,26 @@ TEST_F(SupportModes, APreviewFollowingThePointerIsNotSaved) {
     }
     EXPECT_EQ(cones, QList<QString>{placed});
 }
+
+// A manual generation cancelled while it hands its supports over leaves no
+// support of the run behind and records nothing.
+TEST_F(SupportHistory, ACancelledManualHandOverLeavesNoSupport) {
+    ASSERT_TRUE(SupportWrapper::Instance().IsLoaded());
+    control->Mode(USER, true);
+    ASSERT_NE(PlacePoint(25, 20), nullptr);
+    ASSERT_NE(PlacePoint(28, 18), nullptr);
+    const int steps = undo->MainStackIndex();
+    bool asked = false;
+    QObject context;
+    QObject::connect(control, &SupportControl::signalAddObject, &context, [&] {
+        if (asked) return;
+        asked = true;
+        QTimer::singleShot(0, &context, [this] { control->Cancel(USER); });
+    });
+    EXPECT_FALSE(control->Generate(USER, id));
+    QObject::disconnect(control, nullptr, &context, nullptr);
+    ASSERT_TRUE(asked);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(Data()->GetSupportObjects(USER).isEmpty());
+    EXPECT_EQ(undo->MainStackIndex(), steps);
+}
