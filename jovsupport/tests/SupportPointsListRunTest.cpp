@@ -47,6 +47,7 @@ struct ProgressLog {
     std::vector<float> perCall, generator;
     char cancelAt = 0;  // per-call percent at which to write cancelValue
     char cancelValue = 1;
+    float generatorCancelFrom = 1000.0f;  // generator percent from which to cancel
 };
 ProgressLog* g_progress = nullptr;
 
@@ -54,8 +55,14 @@ void PerCall(float percent, char* cancel) {
     g_progress->perCall.push_back(percent);
     if (g_progress->cancelAt && percent == g_progress->cancelAt) *cancel = g_progress->cancelValue;
 }
-void Generator(float percent, char*) {
+void Generator(float percent, char* cancel) {
     g_progress->generator.push_back(percent);
+    if (percent >= g_progress->generatorCancelFrom) *cancel = 1;
+}
+
+// The generator's reports of the slicing: those before the search's 20.
+std::size_t SlicingReports(const std::vector<float>& generator) {
+    return std::find(generator.begin(), generator.end(), 20.0f) - generator.begin();
 }
 
 class AutomaticRun : public ::testing::Test {
@@ -205,18 +212,45 @@ TEST_F(AutomaticRun, SameModelSamePointsWhateverTheDensityText) {
     }
 }
 
+// The generator hears the slicing from 5 up to 19, then the search from 20;
+// the per-call callback the search from 50.
 TEST_F(AutomaticRun, ProgressRunsFrom50And20UpwardAndIsNeverNaN) {
     Run(TShape());
+    const std::size_t slicing = SlicingReports(log_.generator);
+    ASSERT_GE(slicing, 2u);
+    for (std::size_t i = 0; i < slicing; ++i) {
+        EXPECT_GE(log_.generator[i], 5.0f);
+        EXPECT_LE(log_.generator[i], 19.0f);
+        if (i) {
+            EXPECT_GE(log_.generator[i], log_.generator[i - 1]);
+        }
+    }
+    const std::vector<float> search(log_.generator.begin() + slicing, log_.generator.end());
     ASSERT_GE(log_.perCall.size(), 2u);
-    ASSERT_EQ(log_.perCall.size(), log_.generator.size());
+    ASSERT_EQ(log_.perCall.size(), search.size());
     EXPECT_EQ(log_.perCall.front(), 50.0f);
-    EXPECT_EQ(log_.generator.front(), 20.0f);
     EXPECT_EQ(log_.perCall.back(), 100.0f);
-    EXPECT_EQ(log_.generator.back(), 50.0f);
+    EXPECT_EQ(search.back(), 50.0f);
     for (std::size_t i = 1; i < log_.perCall.size(); ++i) {
         EXPECT_FALSE(std::isnan(log_.perCall[i]));
         EXPECT_GT(log_.perCall[i], log_.perCall[i - 1]);
-        EXPECT_GT(log_.generator[i], log_.generator[i - 1]);
+        EXPECT_GT(search[i], search[i - 1]);
+    }
+}
+
+// A cancel through the generator's callback while the model is sliced or its
+// layer files are read ends the run there: no search, no point, no file.
+TEST_F(AutomaticRun, CancelWhileSlicingEndsTheRunBeforeTheSearch) {
+    for (float from : {5.0f, 10.0f, 19.0f}) {
+        SCOPED_TRACE(from);
+        log_ = ProgressLog{};
+        log_.generatorCancelFrom = from;
+        EXPECT_TRUE(Run(TShape()).empty());
+        ASSERT_FALSE(log_.generator.empty());
+        EXPECT_LT(log_.generator.back(), 20.0f);
+        EXPECT_EQ(SlicingReports(log_.generator), log_.generator.size());
+        EXPECT_TRUE(log_.perCall.empty());
+        EXPECT_TRUE(WorkFolderEmpty());
     }
 }
 
@@ -232,8 +266,7 @@ TEST_F(AutomaticRun, CancelAfterSlicingEndsTheRunAndRemovesItsFiles) {
         const auto points = Run(TShape());
         EXPECT_EQ(points.empty(), c.cancels) << int(c.value);
         // The generator's callback still hears 20 after the per-call one set the byte.
-        ASSERT_FALSE(log_.generator.empty());
-        EXPECT_EQ(log_.generator.front(), 20.0f);
+        ASSERT_LT(SlicingReports(log_.generator), log_.generator.size());
         EXPECT_EQ(log_.perCall.size() == 1, c.cancels);
         EXPECT_TRUE(WorkFolderEmpty());
     }
@@ -295,7 +328,7 @@ TEST_F(AutomaticRun, NullPerCallProgressStillReportsToTheGenerator) {
     EXPECT_FALSE(points.empty());
     EXPECT_TRUE(log_.perCall.empty());
     ASSERT_FALSE(log_.generator.empty());
-    EXPECT_EQ(log_.generator.front(), 20.0f);
+    EXPECT_LT(SlicingReports(log_.generator), log_.generator.size()) << "the search's 20";
 }
 
 TEST_F(AutomaticRun, SlicerOnlyByAbsolutePathFromTheApplicationFolder) {

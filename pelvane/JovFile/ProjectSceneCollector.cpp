@@ -74,13 +74,14 @@ ProjectScene CollectProjectScene(const SceneManager*) {
         if (!floorBlock) model.rotationMatrix = behavior->GetRotationMatrix();
         if (const SupportData* supports = ObjectIdList::Find(SupportDataRegistry(), model.id)) {
             for (int mode : {CONE, TREE, USER}) {
+                // The preview that follows the pointer is no placed object.
                 for (const SymbolObject* symbol : supports->GetSymbolObjects(mode)) {
-                    if (!symbol) continue;
+                    if (!symbol || symbol->IsEditing()) continue;
                     model.supports.append(
                         SupportOf(*symbol, symbol->GetSymbolInfo(), true, symbol->IsHidden()));
                 }
                 for (const SupportObject* support : supports->GetSupportObjects(mode)) {
-                    if (!support) continue;
+                    if (!support || support->IsEditing()) continue;
                     model.supports.append(
                         SupportOf(*support, support->GetSupportInfo(), false, support->IsHidden()));
                 }

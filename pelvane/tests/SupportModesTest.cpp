@@ -5,11 +5,13 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QPointer>
+#include <QSet>
 #include <QSignalSpy>
 #include <QThread>
 #include <QTimer>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include <gtest/gtest.h>
@@ -23,6 +25,7 @@
 #include "Controller/Support/SupportTree.h"
 #include "Controller/Support/SupportWrapper.h"
 #include "Controller/UndoRedo/SupportCommands.h"
+#include "JovFile/ProjectScene.h"
 #include "JovFile/SupportCoreReader.h"
 #include "JovFileLegacyWriter.h"
 #include "SceneEditFixture.h"
@@ -887,3 +890,408 @@ TEST_F(SupportModes, StoredBranchesAreLinkedAfterAllTreeRecords) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a generation step must give back on undo and redo: the placed points
+// of the point group (shown in the user mode, put aside elsewhere), its
+// supports that stand (shown, or put aside by the user mode), and where the
+// model stands; with what is shown, for a cancel that must change nothing.
+struct PointGroupState {
+    QSet<SymbolObject*> placed;
+    QSet<SupportObject*> standing;
+    QVector3D position;
+    QSet<ModelObject*> shown;
+    bool operator==(const PointGroupState& o) const {
+        return placed == o.placed && standing == o.standing && position == o.position;
+    }
+};
+
+struct SupportHistory : SupportModes {
+    QList<PointGroupState> before;
+    SupportAutoParameter settings;
+
+    // As on the support page, where "Lift" starts checked.
+    void SetUp() override {
+        SupportModes::SetUp();
+        settings = SupportSetting::Instance().GetAutoParameter();
+        SupportAutoParameter lifting = settings;
+        lifting.liftModel = true;
+        SupportSetting::Instance().SetAutoParameter(lifting);
+    }
+    void TearDown() override {
+        SupportSetting::Instance().SetAutoParameter(settings);
+        SupportModes::TearDown();
+    }
+
+    PointGroupState State() const {
+        PointGroupState state;
+        for (SymbolObject* symbol : Data()->GetSymbolObjects(USER)) {
+            if (!symbol->IsEditing() && (symbol->IsHidden() || symbol->IsVisible()))
+                state.placed.insert(symbol);
+            if (symbol->IsVisible()) state.shown.insert(symbol);
+        }
+        for (SupportObject* support : Data()->GetSupportObjects(USER)) {
+            if (support->IsVisible() || support->IsHidden()) state.standing.insert(support);
+            if (support->IsVisible()) state.shown.insert(support);
+        }
+        state.position = cube->GetBehavior()->GetPosition();
+        return state;
+    }
+    /// Resets the point group and puts the cube back 5 mm over the plate.
+    void Restart() {
+        control->Mode(NOTSUPPORT, true);
+        undo->Clear(false);
+        undo->Clear(true);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (SymbolObject* symbol : Data()->GetSymbolObjects(USER)) symbol->Delete();
+        for (SupportObject* support : Data()->GetSupportObjects(USER)) support->Delete();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        cube->Translate(QVector3D(0, 0, 5 - ModelMin().z()));
+        before.clear();
+    }
+    QVector3D ModelMin() const { return cube->GetModelBoundingBox().GetMin(); }
+    bool RunAuto() {
+        control->Mode(AUTO, true);
+        before << State();
+        control->SetExportDone();
+        return control->Generate(AUTO, id);
+    }
+    /// In the user mode: a placed point is removed, then the rest generated.
+    /// Undone, the step gives back the points placed when the mode was
+    /// entered, less the removed one: its removal is no step of its own.
+    bool RemoveAPointAndGenerate() {
+        PointGroupState start = State();
+        control->Mode(USER, true);
+        SymbolObject* removed = nullptr;
+        for (SymbolObject* symbol : Data()->GetSymbolObjects(USER)) {
+            if (symbol->IsVisible()) removed = symbol;
+        }
+        if (!removed) return false;
+        control->MouseMove(id, QVector3D(), kDown, removed->GetId());
+        control->MousePress(id, QVector3D(), kDown, removed->GetId());
+        if (removed->IsVisible()) return false;
+        start.placed.remove(removed);
+        before << start;
+        return control->Generate(USER, id);
+    }
+    /// Points placed in the user mode and generated; undone, the step gives
+    /// back the points placed when the mode was entered (none).
+    bool PlaceTwoAndGenerate() {
+        before << State();
+        control->Mode(USER, true);
+        if (!PlacePoint(25, 20) || !PlacePoint(28, 18)) return false;
+        return control->Generate(USER, id);
+    }
+};
+
+}  // namespace
+
+// Every generation step, automatic or manual, undone gives back exactly the
+// placed points, supports and model position that stood right before it,
+// and redone exactly those after it: points placed by hand before an
+// automatic run, the points of an earlier automatic run, and a point removed
+// between runs, which stays removed both ways.
+TEST_F(SupportHistory, EveryGenerationStepGivesBackExactlyItsPointsBothWays) {
+    ASSERT_TRUE(SupportWrapper::Instance().IsLoaded());
+    using Step = bool (SupportHistory::*)();
+    struct Case {
+        const char* name;
+        QList<Step> steps;
+    } cases[] = {
+        {"placed by hand, then automatic",
+         {&SupportHistory::PlaceTwoAndGenerate, &SupportHistory::RunAuto}},
+        {"two automatic runs", {&SupportHistory::RunAuto, &SupportHistory::RunAuto}},
+        {"a point removed between runs",
+         {&SupportHistory::RunAuto, &SupportHistory::RemoveAPointAndGenerate,
+          &SupportHistory::RunAuto}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart();
+        QList<PointGroupState> after;
+        for (Step step : c.steps) {
+            ASSERT_TRUE((this->*step)());
+            after << State();
+            ASSERT_FALSE(after.last().placed.isEmpty());
+        }
+        control->Mode(NOTSUPPORT, true);
+        ASSERT_EQ(undo->MainStackIndex(), c.steps.size());
+        for (int i = c.steps.size() - 1; i >= 0; --i) {
+            undo->Undo(false);
+            EXPECT_TRUE(State() == before[i]) << "step " << i << " undone";
+        }
+        for (int i = 0; i < c.steps.size(); ++i) {
+            undo->Redo(false);
+            EXPECT_TRUE(State() == after[i]) << "step " << i << " redone";
+        }
+    }
+}
+
+// A cancel at any phase of an automatic run, also while it hands its objects
+// over, leaves the scene as it was: no new support or point, the earlier
+// ones shown as before, the model not lifted, nothing recorded; the next
+// run's undo brings no stray back.
+TEST_F(SupportHistory, ACancelAtAnyPhaseLeavesTheSceneAsItWas) {
+    ASSERT_TRUE(SupportWrapper::Instance().IsLoaded());
+    struct Case {
+        const char* name;
+        bool earlierRun;
+        bool onFirstObject;  // else on the first percentage
+    } cases[] = {
+        {"first run, while searching", false, false},
+        {"first run, while handing over", false, true},
+        {"after a run, while searching", true, false},
+        {"after a run, while handing over", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart();
+        if (c.earlierRun) {
+            ASSERT_TRUE(RunAuto());
+        }
+        control->Mode(AUTO, true);
+        const PointGroupState start = State();
+        const int supports = Data()->GetSupportObjects(USER).size();
+        const int points = Data()->GetSymbolObjects(USER).size();
+        const int steps = undo->MainStackIndex();
+
+        bool asked = false;
+        QObject context;
+        const auto cancel = [&] {
+            if (asked) return;
+            asked = true;
+            QTimer::singleShot(0, &context, [this] { control->Cancel(AUTO); });
+        };
+        if (c.onFirstObject) {
+            QObject::connect(control, &SupportControl::signalAddObject, &context, cancel);
+        } else {
+            QObject::connect(control, &SupportControl::signalGeneratePercentage, &context, cancel);
+        }
+        control->SetExportDone();
+        EXPECT_FALSE(control->Generate(AUTO, id));
+        QObject::disconnect(control, nullptr, &context, nullptr);
+        ASSERT_TRUE(asked);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const PointGroupState end = State();
+        EXPECT_TRUE(end == start);
+        EXPECT_EQ(end.shown, start.shown);
+        EXPECT_EQ(Data()->GetSupportObjects(USER).size(), supports);
+        EXPECT_EQ(Data()->GetSymbolObjects(USER).size(), points);
+        EXPECT_EQ(undo->MainStackIndex(), steps);
+
+        ASSERT_TRUE(RunAuto());
+        undo->Undo(false);
+        EXPECT_EQ(State().shown, start.shown) << "the next run's undo brings no stray back";
+    }
+}
+
+// Automatic supports cleared while shown, a second run, then undo and redo
+// in any order: no step touches the supports that the clearing deleted.
+TEST_F(SupportHistory, StepsNeverTouchSupportsAnotherStepDeleted) {
+    ASSERT_TRUE(SupportWrapper::Instance().IsLoaded());
+    ASSERT_TRUE(RunAuto());
+    QList<QPointer<SupportObject>> first;
+    for (SupportObject* support : Visible(AUTO)) first << support;
+    ASSERT_FALSE(first.isEmpty());
+    EXPECT_TRUE(control->ClearSupports(AUTO, id));
+    ASSERT_TRUE(RunAuto());
+    const QList<SupportObject*> second = Visible(AUTO);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (const QPointer<SupportObject>& support : first) EXPECT_TRUE(support.isNull());
+
+    undo->Undo(false);
+    EXPECT_TRUE(Visible(AUTO).isEmpty()) << "the cleared supports are gone";
+    undo->Undo(false);
+    undo->Redo(false);
+    undo->Redo(false);
+    EXPECT_EQ(Visible(AUTO), second);
+    undo->Undo(false);
+    undo->Undo(false);
+    EXPECT_TRUE(Visible(AUTO).isEmpty());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The lift of an automatic run is part of its step: undone, the model stands
+// where it stood; redone, lifted again.
+TEST_F(SupportHistory, TheLiftIsPartOfTheGenerationStep) {
+    ASSERT_TRUE(SupportWrapper::Instance().IsLoaded());
+    const QVector3D standing = cube->GetBehavior()->GetPosition();
+    ASSERT_TRUE(RunAuto());
+    const QVector3D lifted = cube->GetBehavior()->GetPosition();
+    EXPECT_NEAR(ModelMin().z(), PrinterSetting::GetModelLiftHeight(3), 1e-4);
+    undo->Undo(false);
+    EXPECT_EQ(cube->GetBehavior()->GetPosition(), standing);
+    EXPECT_NEAR(ModelMin().z(), 5.0f, 1e-4);
+    undo->Redo(false);
+    EXPECT_EQ(cube->GetBehavior()->GetPosition(), lifted);
+}
+
+namespace {
+// Whether the record of object holds the matrix it is drawn with.
+template <typename Object>
+bool RecordFollowsMatrix(const Object& object, const Support_VXS& record) {
+    float drawn[16];
+    MatrixToRecord(object.GetMatrix(), drawn);
+    for (int i = 0; i < 16; ++i) {
+        if (std::fabs(drawn[i] - record.transform[i]) > 1e-4f) return false;
+    }
+    return true;
+}
+
+Support_VXS StoredCone(float x, float y) {
+    Support_VXS record;
+    record.kind = 9;
+    record.contactSize = 0.4;
+    record.topRadius = 0.5;
+    record.bottomRadius = 1.5;
+    record.length = 5;
+    for (int i = 0; i < 4; ++i) record.transform[i * 5] = 1.0f;
+    record.transform[12] = x;
+    record.transform[13] = y;
+    return record;
+}
+}  // namespace
+
+// A turn about z, and undoing or redoing it or a scaling, leaves every
+// support's and point's record with the matrix it is drawn with, so that
+// later edits start where the support stands: a contact change after a turn
+// rebuilds the cone in its place.
+TEST_F(SupportModes, RecordsFollowTurnsAndTheirUndo) {
+    ASSERT_TRUE(SupportWrapper::Instance().IsLoaded());
+    SupportCone::Instance()->AddSupports(id, {StoredCone(22, 17)});
+    ASSERT_EQ(Data()->GetSupportObjects(CONE).size(), 1);
+    SupportObject* cone = Data()->GetSupportObjects(CONE).first();
+    control->Mode(USER, true);
+    SymbolObject* point = PlacePoint(27, 23);
+    ASSERT_NE(point, nullptr);
+    control->Mode(NOTSUPPORT, true);
+    const QVector3D coneAt = cone->GetMatrix().column(3).toVector3D();
+
+    const auto turn = [&] {
+        scene->Rotation(0, 0, 0, PRESS);
+        scene->Rotation(0, 0, 90, MOVING);
+        scene->Rotation(0, 0, 0, RELEASE);
+    };
+    const auto scaleAndUndo = [&] {
+        scene->Scale(1, 1, 1, PRESS);
+        scene->Scale(1.5, 1.5, 1.5, MOVING);
+        scene->Scale(1.5, 1.5, 1.5, RELEASE);
+        undo->Undo(false);
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> run;
+        bool turned;
+    } steps[] = {
+        {"turn", turn, true},
+        {"undo of the turn", [&] { undo->Undo(false); }, false},
+        {"redo of the turn", [&] { undo->Redo(false); }, true},
+        {"scale undone", scaleAndUndo, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.run();
+        EXPECT_TRUE(RecordFollowsMatrix(*cone, cone->GetSupportInfo()));
+        EXPECT_TRUE(RecordFollowsMatrix(*point, point->GetSymbolInfo()));
+        const QVector3D at = cone->GetMatrix().column(3).toVector3D();
+        EXPECT_EQ((at - coneAt).length() > 1.0f, step.turned);
+    }
+
+    const QVector3D turnedAt = cone->GetMatrix().column(3).toVector3D();
+    control->Mode(CONTACTAREA, true);
+    control->MousePress(id, QVector3D(), kDown, cone->GetId());
+    control->ChangeContactArea(id, 6);
+    SupportObject* changed = Data()->GetSupportObjects(CONE).last();
+    ASSERT_NE(changed, cone);
+    const QVector3D changedAt = changed->GetMatrix().column(3).toVector3D();
+    EXPECT_NEAR(changedAt.x(), turnedAt.x(), 1e-3);
+    EXPECT_NEAR(changedAt.y(), turnedAt.y(), 1e-3);
+}
+
+// A pasted copy of a model with a trunk and its branch links the copies: the
+// copy's trunk lists the copy of the branch, so the tree mode's clean-up
+// keeps it.
+TEST_F(SupportModes, CopiedTreesKeepTheirLinks) {
+    ASSERT_TRUE(SupportWrapper::Instance().IsLoaded());
+    const auto at = [](int kind, double length) {
+        Support_VXS record = StoredCone(24, 18);
+        record.kind = kind;
+        record.topRadius = 0.3;
+        record.bottomRadius = 0.6;
+        record.length = length;
+        return record;
+    };
+    SupportTree::Instance()->AddSupports(id, {at(12, 3), at(14, 2)});
+    ASSERT_EQ(Data()->GetSupportObjects(TREE).size(), 2);
+    scene->Copy();
+    scene->Paste();
+    ModelObject* copy = nullptr;
+    for (ModelObject* model : scene->GetModelObjects(true)) {
+        if (model != cube) copy = model;
+    }
+    ASSERT_NE(copy, nullptr);
+    const SupportData* copied = ObjectIdList::Find(SupportDataRegistry(), copy->GetId());
+    QList<SupportObject*> trunks, branches;
+    for (SupportObject* support : copied->GetSupportObjects(TREE)) {
+        (support->GetSupportInfo().kind == 12 ? trunks : branches) << support;
+    }
+    ASSERT_EQ(trunks.size(), 1);
+    ASSERT_EQ(branches.size(), 1);
+    EXPECT_EQ(trunks[0]->branchIds, QList<QString>{branches[0]->GetId()});
+    SupportTree::Instance()->RemoveLonelyTrunks(copy->GetId());
+    EXPECT_TRUE(trunks[0]->IsVisible());
+}
+
+// The project save leaves the preview that follows the pointer out: a placed
+// cone is saved, the preview beside it is not.
+TEST_F(SupportModes, APreviewFollowingThePointerIsNotSaved) {
+    ASSERT_TRUE(SupportWrapper::Instance().IsLoaded());
+    control->Mode(CONE, true);
+    const auto preview = [this]() -> SupportObject* {
+        for (SupportObject* support : Data()->GetSupportObjects(CONE)) {
+            if (support->IsEditing()) return support;
+        }
+        return nullptr;
+    };
+    control->MouseMove(id, QVector3D(26, 19, 5), kDown, QString());
+    ASSERT_NE(preview(), nullptr);
+    const QString placed = preview()->GetId();
+    control->MousePress(id, QVector3D(26, 19, 5), kDown, placed);
+    control->MouseMove(id, QVector3D(22, 17, 5), kDown, QString());
+    ASSERT_NE(preview(), nullptr);
+    ASSERT_NE(preview()->GetId(), placed);
+
+    const ProjectScene saved = CollectProjectScene(scene.get());
+    QList<QString> cones;
+    for (const ProjectModel& model : saved.models) {
+        if (model.id != id) continue;
+        for (const ProjectSupport& support : model.supports) {
+            if (!support.isSymbol && support.visible) cones << support.id;
+        }
+    }
+    EXPECT_EQ(cones, QList<QString>{placed});
+}
+
+// A manual generation cancelled while it hands its supports over leaves no
+// support of the run behind and records nothing.
+TEST_F(SupportHistory, ACancelledManualHandOverLeavesNoSupport) {
+    ASSERT_TRUE(SupportWrapper::Instance().IsLoaded());
+    control->Mode(USER, true);
+    ASSERT_NE(PlacePoint(25, 20), nullptr);
+    ASSERT_NE(PlacePoint(28, 18), nullptr);
+    const int steps = undo->MainStackIndex();
+    bool asked = false;
+    QObject context;
+    QObject::connect(control, &SupportControl::signalAddObject, &context, [&] {
+        if (asked) return;
+        asked = true;
+        QTimer::singleShot(0, &context, [this] { control->Cancel(USER); });
+    });
+    EXPECT_FALSE(control->Generate(USER, id));
+    QObject::disconnect(control, nullptr, &context, nullptr);
+    ASSERT_TRUE(asked);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(Data()->GetSupportObjects(USER).isEmpty());
+    EXPECT_EQ(undo->MainStackIndex(), steps);
+}

@@ -17,7 +17,12 @@ std::string Stem(const std::string& path) {
     return dot == std::string::npos ? path : path.substr(0, dot);
 }
 
-int Slice(const jov_wchar* stlPath, double thickness) {
+// Reading is the first 5 %, cutting up to 50 %, writing the rest.
+constexpr double kReadShare = 5.0;
+constexpr double kCutShare = 45.0;
+constexpr double kWriteShare = 50.0;
+
+int Slice(const jov_wchar* stlPath, double thickness, LayerSlicerProgress progress, void* context) {
     if (!stlPath || !(thickness > 0) || !std::isfinite(thickness)) return kLayerSlicerBadArgument;
     const std::string path = jov::Utf16ToUtf8(jov::WideString(stlPath));
     if (path.empty()) return kLayerSlicerBadArgument;
@@ -27,12 +32,28 @@ int Slice(const jov_wchar* stlPath, double thickness) {
         jov::platform::DebugOutput("[QMT]layerslicer===> " + error);
         return kLayerSlicerBadStl;
     }
+    bool stopped = false;
+    const auto report = [&](double percent) {
+        if (!progress || stopped) return !stopped;
+        char cancel = 0;
+        progress(context, static_cast<float>(percent), &cancel);
+        stopped = cancel == 1;
+        return !stopped;
+    };
+    if (!report(kReadShare)) return kLayerSlicerCancelled;
+    layerslicer::LayerProgress cut, write;
+    if (progress) {
+        cut = [&](double share) { return report(kReadShare + kCutShare * share); };
+        write = [&](double share) { return report(kReadShare + kCutShare + kWriteShare * share); };
+    }
     layerslicer::SliceResult slices;
-    if (!layerslicer::SliceFacets(facets, thickness, slices, error)) {
+    if (!layerslicer::SliceFacets(facets, thickness, slices, error, cut)) {
+        if (stopped) return kLayerSlicerCancelled;
         jov::platform::DebugOutput("[QMT]layerslicer===> " + error);
         return kLayerSlicerTooManyLayers;
     }
-    if (!layerslicer::WriteLayerFiles(Stem(path), facets, slices, error)) {
+    if (!layerslicer::WriteLayerFiles(Stem(path), facets, slices, error, write)) {
+        if (stopped) return kLayerSlicerCancelled;
         jov::platform::DebugOutput("[QMT]layerslicer===> " + error);
         return kLayerSlicerWriteFailed;
     }
@@ -43,7 +64,16 @@ int Slice(const jov_wchar* stlPath, double thickness) {
 
 JOV_API int fnLayerslicer(const jov_wchar* stlPath, double thickness) {
     try {
-        return Slice(stlPath, thickness);
+        return Slice(stlPath, thickness, nullptr, nullptr);
+    } catch (...) {
+        return kLayerSlicerFailed;
+    }
+}
+
+JOV_API int fnLayerslicerProgress(const jov_wchar* stlPath, double thickness,
+                                  LayerSlicerProgress progress, void* context) {
+    try {
+        return Slice(stlPath, thickness, progress, context);
     } catch (...) {
         return kLayerSlicerFailed;
     }

@@ -131,7 +131,7 @@ class Sweeper {
     Sweeper(const std::vector<Facet>& facets, double thickness)
         : facets_(facets), thickness_(thickness) {}
 
-    bool Run(SliceResult& result, std::string& error) {
+    bool Run(SliceResult& result, std::string& error, const LayerProgress& progress) {
         result = SliceResult{};
         ComputeMinima(result);
         Weld();
@@ -160,6 +160,11 @@ class Sweeper {
             std::erase_if(active, [&](int f) { return welded_[f].zMax < h; });
             std::sort(active.begin(), active.end());
             CutLayer(active, h, result.minX, result.minY, result.layers[i]);
+            if (progress &&
+                !progress(static_cast<double>(i + 1) / static_cast<double>(layerCount))) {
+                error = "stopped";
+                return false;
+            }
         }
         return true;
     }
@@ -310,9 +315,9 @@ class Sweeper {
 }  // namespace
 
 bool SliceFacets(const std::vector<Facet>& facets, double thickness, SliceResult& result,
-                 std::string& error) {
+                 std::string& error, const LayerProgress& progress) {
     Sweeper sweeper(facets, thickness);
-    return sweeper.Run(result, error);
+    return sweeper.Run(result, error, progress);
 }
 
 }  // namespace layerslicer

@@ -1,6 +1,7 @@
 #pragma once
 // Cuts facets into horizontal layers and chains the cuts into closed,
 // nesting-oriented contours.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,12 +32,16 @@ struct SliceResult {
 
 inline constexpr long kMaxLayers = 1000000;
 
+/// Called after each layer with the share of the work done (0 to 1); false
+/// stops the work.
+using LayerProgress = std::function<bool(double share)>;
+
 /// Slices facets into layers of the given thickness (> 0) from z = 0 up to
 /// the highest finite corner. Facets with a non-finite corner are not cut
 /// and count for neither minimum.
-/// Fails (with a message) only when the model would need more than
-/// kMaxLayers layers.
+/// Fails (with a message) when the model would need more than kMaxLayers
+/// layers, or when progress (if set) stops it.
 bool SliceFacets(const std::vector<Facet>& facets, double thickness, SliceResult& result,
-                 std::string& error);
+                 std::string& error, const LayerProgress& progress = {});
 
 }  // namespace layerslicer

@@ -76,10 +76,13 @@ void LayerSegments(std::string& out, const SliceLayer& layer, const PointTexts& 
 }
 
 template <typename LayerText>
-void WriteLayers(std::ostream& out, const SliceResult& slices, LayerText layerText) {
+bool WriteLayers(std::ostream& out, const SliceResult& slices, LayerText layerText,
+                 const LayerProgress& progress) {
     out << kHead;
     std::string chunk;
-    for (const SliceLayer& layer : slices.layers) {
+    const std::size_t count = slices.layers.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const SliceLayer& layer = slices.layers[i];
         chunk.clear();
         if (layer.contours.empty()) {
             chunk = "<g/>\n";
@@ -87,8 +90,11 @@ void WriteLayers(std::ostream& out, const SliceResult& slices, LayerText layerTe
             layerText(chunk, layer, PointTexts(layer));
         }
         out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+        if (progress && !progress(static_cast<double>(i + 1) / static_cast<double>(count)))
+            return false;
     }
     out << kTail;
+    return true;
 }
 
 }  // namespace
@@ -103,15 +109,16 @@ std::vector<std::string> LayerFileNames(const std::string& stem) {
     return {stem + "_polygons.svg", stem + "_mesh.svg", stem + "_segments.svg"};
 }
 
-void WritePolygonsSvg(std::ostream& out, const SliceResult& slices) {
-    WriteLayers(out, slices, LayerPolygons);
+bool WritePolygonsSvg(std::ostream& out, const SliceResult& slices, const LayerProgress& progress) {
+    return WriteLayers(out, slices, LayerPolygons, progress);
 }
 
-void WriteSegmentsSvg(std::ostream& out, const SliceResult& slices) {
-    WriteLayers(out, slices, LayerSegments);
+bool WriteSegmentsSvg(std::ostream& out, const SliceResult& slices, const LayerProgress& progress) {
+    return WriteLayers(out, slices, LayerSegments, progress);
 }
 
-void WriteMeshSvg(std::ostream& out, const std::vector<Facet>& facets) {
+bool WriteMeshSvg(std::ostream& out, const std::vector<Facet>& facets,
+                  const LayerProgress& progress) {
     out << kHead;
     std::string chunk;
     for (std::size_t i = 0; i < facets.size(); ++i) {
@@ -124,24 +131,32 @@ void WriteMeshSvg(std::ostream& out, const std::vector<Facet>& facets) {
         if (chunk.size() > (1u << 16) || i + 1 == facets.size()) {
             out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
             chunk.clear();
+            if (progress &&
+                !progress(static_cast<double>(i + 1) / static_cast<double>(facets.size())))
+                return false;
         }
     }
     out << kTail;
+    return true;
 }
 
 bool WriteLayerFiles(const std::string& stem, const std::vector<Facet>& facets,
-                     const SliceResult& slices, std::string& error) {
+                     const SliceResult& slices, std::string& error, const LayerProgress& progress) {
     const std::vector<std::string> names = LayerFileNames(stem);
     for (int i = 0; i < 3; ++i) {
+        // Each file is a third of the work.
+        LayerProgress part;
+        if (progress) part = [&](double share) { return progress((i + share) / 3.0); };
         std::ofstream out(names[i], std::ios::binary | std::ios::trunc);
+        bool whole = true;
         if (out) {
-            if (i == 0) WritePolygonsSvg(out, slices);
-            if (i == 1) WriteMeshSvg(out, facets);
-            if (i == 2) WriteSegmentsSvg(out, slices);
+            if (i == 0) whole = WritePolygonsSvg(out, slices, part);
+            if (i == 1) whole = WriteMeshSvg(out, facets, part);
+            if (i == 2) whole = WriteSegmentsSvg(out, slices, part);
             out.close();
         }
-        if (!out) {
-            error = "cannot write " + names[i];
+        if (!out || !whole) {
+            error = whole ? "cannot write " + names[i] : "stopped";
             std::error_code ec;
             for (const std::string& name : names) std::filesystem::remove(name, ec);
             return false;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -178,3 +179,50 @@ TEST(LayerSlicerUnload, LeavesNothingBehindAfterALoggedError) {
 }
 
 }  // namespace
+
+namespace {
+// Records the reports and sets the cancel byte once stopAt is reached.
+struct ProgressLog {
+    std::vector<float> percents;
+    float stopAt = 1000.0f;
+    static void Report(void* context, float percent, char* cancel) {
+        auto* log = static_cast<ProgressLog*>(context);
+        log->percents.push_back(percent);
+        if (percent >= log->stopAt) *cancel = 1;
+    }
+};
+}  // namespace
+
+// The call with progress reports rising percents up to 100 and writes what
+// the plain call writes; a cancel at any stage (after reading, while
+// cutting, while writing) ends it there with no layer file left behind.
+TEST_F(LayerSlicerApi, ProgressRisesToTheEndAndACancelLeavesNoLayerFile) {
+    using ProgressFunction = int (*)(const jov_wchar*, double, LayerSlicerProgress, void*);
+    const auto sliceWithProgress = library_.Function<ProgressFunction>("fnLayerslicerProgress");
+    ASSERT_NE(sliceWithProgress, nullptr);
+    jov::testing::Soup torus = jov::testing::Torus(10, 3, 32, 16);
+    torus.Transform(0, 0, 0, 20, 20, 3.32f);
+    const std::string stl = folder_.Write("model.stl", StlBytes(torus));
+    const std::u16string wide = jov::Utf8ToUtf16(stl);
+    const std::string stem = folder_.File("model");
+
+    ProgressLog whole;
+    ASSERT_EQ(sliceWithProgress(wide.c_str(), 0.1, &ProgressLog::Report, &whole), kLayerSlicerOk);
+    ASSERT_GT(whole.percents.size(), 64u) << "a report per layer";
+    EXPECT_TRUE(std::is_sorted(whole.percents.begin(), whole.percents.end()));
+    EXPECT_FLOAT_EQ(whole.percents.back(), 100.0f);
+    EXPECT_TRUE(AnyLayerFile(stem));
+    ASSERT_EQ(sliceWithProgress(wide.c_str(), 0.1, nullptr, nullptr), kLayerSlicerOk);
+
+    for (float stopAt : {5.0f, 20.0f, 60.0f, 99.0f}) {
+        SCOPED_TRACE(stopAt);
+        for (const char* suffix : {"_polygons.svg", "_mesh.svg", "_segments.svg"})
+            std::filesystem::remove(stem + suffix);
+        ProgressLog log;
+        log.stopAt = stopAt;
+        EXPECT_EQ(sliceWithProgress(wide.c_str(), 0.1, &ProgressLog::Report, &log),
+                  kLayerSlicerCancelled);
+        EXPECT_LT(log.percents.back(), stopAt + 2.0f) << "no report after the cancel";
+        EXPECT_FALSE(AnyLayerFile(stem));
+    }
+}

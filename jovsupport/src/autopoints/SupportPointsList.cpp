@@ -20,6 +20,37 @@ namespace JovSupport {
 namespace {
 
 using SlicerFunction = int (*)(const jov_wchar* stlPath, double thickness);
+// The slicer's call with progress and cancel: percent 0 to 100, a cancel
+// byte set to 1 to stop, and the caller's context.
+using SlicerProgress = void (*)(void* context, float percent, char* cancel);
+using ProgressSlicerFunction = int (*)(const jov_wchar* stlPath, double thickness,
+                                       SlicerProgress progress, void* context);
+constexpr int kSlicerCancelled = -6;
+// The generator hears the slicing as 5 to 19 percent, the reading of the
+// layer files as 19; the search that follows starts at 20.
+constexpr float kSliceProgressFrom = 5.0f;
+constexpr float kSliceProgressSpan = 14.0f;
+// Finer steps than this are not reported: each report may wait for the
+// program's GUI thread.
+constexpr float kSliceProgressStep = 0.2f;
+
+struct SliceProgress {
+    SupportProgressCallback report;
+    float last = -1.0f;
+    bool cancelled = false;
+    static void Forward(void* context, float percent, char* cancel) {
+        auto* self = static_cast<SliceProgress*>(context);
+        const float value = kSliceProgressFrom + kSliceProgressSpan * percent / 100.0f;
+        if (value - self->last < kSliceProgressStep) return;
+        self->last = value;
+        char stop = 0;
+        self->report(value, &stop);
+        if (stop == 1) {
+            self->cancelled = true;
+            *cancel = 1;
+        }
+    }
+};
 
 constexpr double kSliceThickness = 0.1;
 constexpr const char* kLayerFileSuffixes[] = {"_polygons.svg", "_mesh.svg", "_segments.svg", ".svg",
@@ -221,14 +252,34 @@ bool SupportPointsList::GetSliceInfo(const std::u16string& stlPath,
     // Files of an earlier run must never pass for this model's layers.
     std::error_code ec;
     for (const char* suffix : kLayerFileSuffixes) std::filesystem::remove(stem + suffix, ec);
-    slice(stlPath.c_str(), kSliceThickness);
+    // Where the slicer can report, the generator's callback hears the
+    // slicing and may stop it between layers.
+    SliceProgress sliceProgress{progress};
+    const auto sliceWithProgress = slicer.Function<ProgressSlicerFunction>("fnLayerslicerProgress");
+    const int sliced = sliceWithProgress
+                           ? sliceWithProgress(stlPath.c_str(), kSliceThickness,
+                                               &SliceProgress::Forward, &sliceProgress)
+                           : slice(stlPath.c_str(), kSliceThickness);
     slicer.Close();
+    if (sliceProgress.cancelled || sliced == kSlicerCancelled) {
+        DebugLog("JovSupport::SupportPointsList::GetSliceInfo===> cancelled while slicing");
+        return false;
+    }
 
+    // Between the files the generator may stop the run too.
+    const auto stopped = [&] {
+        char cancel = 0;
+        progress(kSliceProgressFrom + kSliceProgressSpan, &cancel);
+        return cancel == 1;
+    };
     const std::u16string wideStem = jov::Utf8ToUtf16(stem);
     ReadPolygonsSvg(polygonLayers, wideStem + u"_polygons.svg");
+    if (stopped()) return false;
     ReadMeshSvg(sliceMesh, wideStem + u"_mesh.svg");
     sliceMesh.ComputeNormals();
+    if (stopped()) return false;
     ReadSegmentsSvg(segmentLayers, wideStem + u"_segments.svg");
+    if (stopped()) return false;
     segmentLayers.BuildEdgeFacets(sliceMesh.normals);
     polygonLayers.BuildPaths(minima.first, minima.second);
     return true;

@@ -63,8 +63,11 @@ class SupportPointsList : public SupportMeshsBase {
 
     /// Loads layerslicer, slices stlPath, unloads it and reads the three
     /// layer files into the slice records (files that do not read leave
-    /// their record empty). False when the library is refused, cannot be
-    /// loaded or lacks fnLayerslicer.
+    /// their record empty). The generator's callback hears the slicing (5 to
+    /// 19 percent, when the slicer offers fnLayerslicerProgress) and after
+    /// each file read (19), and may stop the run there. False when the
+    /// library is refused, cannot be loaded, lacks fnLayerslicer, or the run
+    /// was stopped.
     bool GetSliceInfo(const std::u16string& stlPath, const std::u16string& slicerLibraryPath,
                       PlaneMinima minima);
 

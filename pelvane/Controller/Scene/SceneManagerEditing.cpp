@@ -455,11 +455,13 @@ void SceneManager::RotateSupports(const QString& modelId, const QVector3D& angle
     for (int group : kSupportGroups) {
         for (SupportObject* support : data->GetSupportObjects(group)) {
             support->GetBehavior()->RotateByAngles(anglesDeg);
+            support->SyncRecordMatrix();
         }
     }
     for (int group : kSupportGroups) {
         for (SymbolObject* symbol : data->GetSymbolObjects(group)) {
             symbol->GetBehavior()->RotateByAngles(anglesDeg);
+            symbol->SyncRecordMatrix();
         }
     }
 }

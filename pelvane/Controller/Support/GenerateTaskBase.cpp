@@ -87,6 +87,8 @@ void GenerateTaskBase::HandOverRecords(const QList<Support_VXS>& records,
     // Base kind to the key of the mesh record its first piece got.
     QHash<int, QString> sharedKeys;
     for (int k = 0; k < records.size(); ++k) {
+        // The mode discards what a stopped run handed over.
+        if (stopRequested.load()) return;
         const int kind = records[k].kind;
         QString objectId;
         emit signalGenSupportObjectTask(modelId, records[k], objectId);

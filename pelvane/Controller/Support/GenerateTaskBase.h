@@ -70,6 +70,7 @@ class GenerateTaskBase : public QThread {
     /// base pieces (kinds 15, 16, 18) of one kind share the mesh record of
     /// the first of them, one reference each, without a further mesh signal.
     /// Every object made gets mappingId. meshes[k] belongs to records[k].
+    /// Ends before the next record once a stop is requested.
     void HandOverRecords(const QList<Support_VXS>& records, const QList<QVector<float>*>& meshes,
                          const QString& mappingId);
 

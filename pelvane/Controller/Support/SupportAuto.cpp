@@ -1,5 +1,6 @@
 #include "Controller/Support/SupportAuto.h"
 
+#include "Controller/Model/ModelObject.h"
 #include "Controller/Model/SupportObject.h"
 #include "Controller/Model/SymbolObject.h"
 #include "Controller/Support/SupportAutoTask.h"
@@ -7,8 +8,17 @@
 #include "Controller/Support/SupportStructures.h"
 #include "Controller/UndoRedo/SceneCommands.h"
 #include "Controller/UndoRedo/UndoManager.h"
+#include "Engine/Model/Behavior.h"
+#include "Engine/Model/ModelData.h"
 
 using namespace supportmode;
+
+namespace {
+ModelObject* ModelOf(const QString& modelId) {
+    const ModelData* data = ObjectIdList::Find(ModelDataRegistry(), modelId);
+    return data ? data->GetModel() : nullptr;
+}
+}  // namespace
 
 SupportAuto* SupportAuto::Instance() {
     static SupportAuto* instance = new SupportAuto();
@@ -25,6 +35,8 @@ bool SupportAuto::Generate(const QString& modelId) {
     if (!data) return false;
     auto* group = new MultiCommand();
     group->setText(QString::fromLatin1(UndoManager::kGenerateText));
+    // The points of the set before the run: the step gives exactly these
+    // back when it is undone.
     QList<SymbolObject*> released;
     for (SymbolObject* symbol : data->GetSymbolObjects(AUTO)) {
         if (!symbol->IsHidden()) continue;
@@ -34,9 +46,14 @@ bool SupportAuto::Generate(const QString& modelId) {
     const QList<SupportObject*> old = VisibleSupports(data, AUTO);
     for (SupportObject* support : old) support->SetVisible(false);
 
+    made_.clear();
+    // Constructing the task may lift the model; the lift belongs to the run.
+    ModelObject* model = ModelOf(modelId);
+    const QVector3D placed = model ? model->GetBehavior()->GetPosition() : QVector3D();
     auto* task = new SupportAutoTask(modelId);
     delete task_;
     task_ = task;
+    const QVector3D lifted = model ? model->GetBehavior()->GetPosition() : QVector3D();
     connect(task_, &GenerateTaskBase::signalGenSymbolObjectTask, this,
             &SupportAuto::OnGetSymbolObject, Qt::BlockingQueuedConnection);
     connect(task_, &GenerateTaskBase::signalGenSupportObjectTask, this,
@@ -49,18 +66,27 @@ bool SupportAuto::Generate(const QString& modelId) {
     WaitForThread(task_);
 
     if (canceled_) {
+        // A cancelled run leaves the scene as it found it, also when it had
+        // begun to hand its objects over.
         canceled_ = false;
+        DiscardObjects(modelId, made_);
+        made_.clear();
         for (SupportObject* support : old) support->SetVisible(true);
         for (SymbolObject* symbol : released) symbol->SetHidden(true);
+        if (model && lifted != placed) model->GetBehavior()->SetPosition(placed);
         delete group;
         UpdateModelBox(modelId);
         return false;
     }
+    made_.clear();
     const QList<SupportObject*> created = VisibleSupports(data, AUTO);
     const QList<SymbolObject*> points = VisibleSymbols(data, AUTO);
     for (SymbolObject* symbol : points) symbol->SetVisible(false);
-    group->AddCommand(
-        new GenerateCommand(modelId, old, StillPlaced(snapshot_, data, AUTO), created, points));
+    auto* generate = new GenerateCommand(modelId, old, released, created, points);
+    generate->SetSymbolGroup(data->GetSymbolObjects(AUTO));
+    group->AddCommand(generate);
+    if (model && lifted != placed)
+        group->AddCommand(new ModelPositionCommand(model, placed, lifted));
     UndoManager::Instance()->AddCommand(group, false);
     return true;
 }
@@ -88,10 +114,12 @@ void SupportAuto::EnterMode(const QString& modelId) {
 void SupportAuto::OnGetSymbolObject(QString modelId, Support_VXS record, QVector3D direction,
                                     QString& objectId) {
     objectId = mark_->AddUserSymbol(modelId, direction, record);
+    made_.append(objectId);
 }
 
 void SupportAuto::OnGetSupportObject(QString modelId, Support_VXS record, QString& objectId) {
     objectId = mark_->AddUserSupport(modelId, record);
+    made_.append(objectId);
 }
 
 void SupportAuto::OnGetSupportMesh(QString modelId, QString objectId, QVector<float>* mesh) {

@@ -1,7 +1,8 @@
 #pragma once
 // The automatic mode: one automatic generation task per run replaces the
 // model's visible supports of the point group with the library's, as one
-// "Generate" step on the main undo stack.
+// "Generate" step on the main undo stack that also holds the model's lift.
+// A cancelled run leaves the scene as it was.
 #include <QList>
 #include <QString>
 #include <QVector3D>
@@ -43,4 +44,6 @@ class SupportAuto : public SupportModeBase {
     SupportMarkStructure* mark_ = nullptr;
     bool canceled_ = false;
     QList<SymbolObject*> snapshot_;
+    /// Ids of the supports and symbols the running generation made.
+    QList<QString> made_;
 };

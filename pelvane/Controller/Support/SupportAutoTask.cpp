@@ -175,6 +175,7 @@ void SupportAutoTask::run() {
     qDeleteAll(meshes);
 
     for (int i = 0; i < positions.size(); ++i) {
+        if (stopRequested.load()) return;
         Support_VXS record;
         builder.BuildPointSymbolRecord(&record, &positions[i], &directions[i], radii[i], nullptr);
         QString symbolId;
@@ -190,6 +191,7 @@ void SupportAutoTask::run() {
         delete mark;
     }
 
+    if (stopRequested.load()) return;
     SupportAutoTask* current = currentAutoTask.load();
     if (current) emit current->signalGenPercentageTask(100.0f);
 }

@@ -234,6 +234,8 @@ void SupportData::CopyFrom(const QString& newModelId, const SupportData* source)
             cloned.insert(symbol->GetId(), clone->GetId());
         }
     };
+    // Source support id to its clone, for the trunks' branch lists.
+    QHash<QString, SupportObject*> clonedSupports;
     auto copySupports = [&](const IdObjectList<SupportObject>& from, int mode) {
         for (SupportObject* support : ObjectIdList::Objects(from)) {
             if (!support->IsVisible()) continue;
@@ -242,6 +244,7 @@ void SupportData::CopyFrom(const QString& newModelId, const SupportData* source)
             SupportObject* clone = ObjectFactory::CloneSupportObject(newModelId, support);
             AddSupportObject(clone, mode, clone->GetId());
             AttachMesh(clone->GetId(), mesh->AddRef());
+            clonedSupports.insert(support->GetId(), clone);
         }
     };
     copySymbols(source->coneSymbols_, CONE);
@@ -260,6 +263,18 @@ void SupportData::CopyFrom(const QString& newModelId, const SupportData* source)
     copySupports(source->coneSupports_, CONE);
     copySupports(source->treeSupports_, TREE);
     copySupports(source->pointSupports_, USER);
+    // A copied trunk lists the copies of its branches, in the same order;
+    // a branch that was not copied drops out.
+    for (auto it = clonedSupports.constBegin(); it != clonedSupports.constEnd(); ++it) {
+        SupportObject* original = nullptr;
+        if (!source->FindSupportObject(it.key(), original)) continue;
+        QList<QString> branches;
+        for (const QString& branch : original->branchIds) {
+            if (const SupportObject* copy = clonedSupports.value(branch))
+                branches.append(copy->GetId());
+        }
+        it.value()->branchIds = branches;
+    }
 }
 
 void SupportData::OnObjectDelete(QString id) {

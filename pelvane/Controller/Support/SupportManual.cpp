@@ -54,6 +54,7 @@ bool SupportManual::Generate(const QString& modelId) {
         emit signalGeneratePercentage(100);
     } else {
         const QString mappingId = CreateUuidString();
+        made_.clear();
         auto* task = new SupportManualTask(modelId);
         delete task_;
         task_ = task;
@@ -66,6 +67,9 @@ bool SupportManual::Generate(const QString& modelId) {
         task_->start(QThread::InheritPriority);
         WaitForThread(task_);
         if (canceled_) {
+            // What the run had handed over goes again.
+            DiscardObjects(modelId, made_);
+            made_.clear();
             emit signalGeneratePercentage(100);
             canceled_ = false;
             for (SupportObject* support : unhidden) support->SetHidden(true);
@@ -84,9 +88,12 @@ bool SupportManual::Generate(const QString& modelId) {
     }
     // A snapshot symbol the user removed since is no part of the set before:
     // the removal's own step may delete it once the symbol-edit stack goes.
+    made_.clear();
     const QList<SymbolObject*> before = StillPlaced(snapshot_, data, USER);
-    UndoManager::Instance()->AddCommand(
-        new GenerateCommand(modelId, unhidden, before, created, used), false);
+    auto* generate = new GenerateCommand(modelId, unhidden, before, created, used);
+    // A removed point stays without the flag on both sides of the step.
+    generate->SetSymbolGroup(data->GetSymbolObjects(USER));
+    UndoManager::Instance()->AddCommand(generate, false);
     snapshot_ = used;
     return true;
 }
@@ -217,6 +224,7 @@ void SupportManual::EnterMode(const QString& modelId) {
 
 void SupportManual::OnGetSupportObject(QString modelId, Support_VXS record, QString& objectId) {
     objectId = mark_->AddUserSupport(modelId, record);
+    made_.append(objectId);
 }
 
 void SupportManual::OnGetSupportMesh(QString modelId, QString objectId, QVector<float>* mesh) {

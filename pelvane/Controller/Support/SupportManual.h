@@ -50,4 +50,6 @@ class SupportManual : public SupportModeBase {
     SupportMarkStructure* mark_ = nullptr;
     bool canceled_ = false;
     QList<SymbolObject*> snapshot_;
+    /// Ids of the supports the running generation made.
+    QList<QString> made_;
 };

@@ -149,6 +149,7 @@ void SupportManualTask::run() {
     }
     HandOverRecords(records, meshes, mappingId);
     qDeleteAll(meshes);
+    if (stopRequested.load()) return;
 
     SupportManualTask* current = currentManualTask.load();
     if (current) emit current->signalGenPercentageTask(100.0f);

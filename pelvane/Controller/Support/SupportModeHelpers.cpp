@@ -67,6 +67,24 @@ QList<SymbolObject*> StillPlaced(const QList<SymbolObject*>& list, const Support
     return out;
 }
 
+void DiscardObjects(const QString& modelId, const QList<QString>& ids) {
+    SupportData* data = FindSupportData(modelId);
+    if (!data) return;
+    for (const QString& id : ids) {
+        SupportObject* support = nullptr;
+        SymbolObject* symbol = nullptr;
+        if (id.isEmpty()) continue;
+        if (data->FindSupportObject(id, support)) {
+            support->SetVisible(false);
+            support->Delete();
+        } else if (data->FindSymbolObject(id, symbol)) {
+            symbol->SetVisible(false);
+            symbol->Delete();
+        }
+    }
+    UpdateModelBox(modelId);
+}
+
 void ProcessEventsWhileWaiting() {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents(QEventLoop::AllEvents, 100);

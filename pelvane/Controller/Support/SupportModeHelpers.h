@@ -25,6 +25,9 @@ QList<SupportObject*> StillHeld(const QList<SupportObject*>& list, const Support
 /// (removed by the user) drops out too.
 QList<SymbolObject*> StillPlaced(const QList<SymbolObject*>& list, const SupportData* data,
                                  SupportMode kind);
+/// Hides and deletes the supports and symbols of the model named by ids (the
+/// objects a cancelled generation made); ids that name nothing are skipped.
+void DiscardObjects(const QString& modelId, const QList<QString>& ids);
 /// One step of a wait on the GUI thread: the calls posted to it first (a
 /// worker may be blocked on one, and a wait that itself runs inside a posted
 /// call does not always get them from the event loop), then other events.

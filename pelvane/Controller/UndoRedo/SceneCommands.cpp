@@ -48,9 +48,13 @@ ObjectMatrixState StateOf(const ModelObject& object, bool flag) {
     return state;
 }
 
-void RestoreObject(ModelObject& object, const ObjectMatrixState& state) {
+// Later edits and generations read a support's record, so it follows the
+// restored matrix.
+template <typename Object>
+void RestoreObject(Object& object, const ObjectMatrixState& state) {
     object.GetBehavior()->SetPosition(state.position);
     object.GetBehavior()->SetRotateScaleMatrix(state.rotateScale);
+    object.SyncRecordMatrix();
 }
 
 // Shows or hides every support of model's three groups, whatever it was.
@@ -114,29 +118,49 @@ void ModelMatrixState::RestoreTo(ModelObject& model) const {
     model.UpdateTotalBoundingBox();
 }
 
+namespace {
+template <typename T>
+QList<QPointer<T>> Guarded(const QList<T*>& objects) {
+    QList<QPointer<T>> out;
+    out.reserve(objects.size());
+    for (T* object : objects) out.append(object);
+    return out;
+}
+
+void SetSupportsVisible(const QList<QPointer<SupportObject>>& supports, bool visible) {
+    for (SupportObject* support : supports) {
+        if (support) support->SetVisible(visible);
+    }
+}
+}  // namespace
+
 GenerateCommand::GenerateCommand(const QString& modelId,
                                  const QList<SupportObject*>& supportsBefore,
-                                 const QList<SymbolObject*>& symbolsAfter,
+                                 const QList<SymbolObject*>& symbolsBefore,
                                  const QList<SupportObject*>& supportsAfter,
-                                 const QList<SymbolObject*>& symbolsBefore)
-    : symbolsAfter_(symbolsAfter),
-      symbolsBefore_(symbolsBefore),
-      supportsBefore_(supportsBefore),
-      supportsAfter_(supportsAfter),
+                                 const QList<SymbolObject*>& symbolsAfter)
+    : symbolsBefore_(Guarded(symbolsBefore)),
+      symbolsAfter_(Guarded(symbolsAfter)),
+      supportsBefore_(Guarded(supportsBefore)),
+      supportsAfter_(Guarded(supportsAfter)),
       modelId_(modelId) {
     setText(QStringLiteral("Generate"));
 }
 
 GenerateCommand::~GenerateCommand() {
-    const QList<SupportObject*> discarded = undone_ ? supportsAfter_ : supportsBefore_;
-    QList<SymbolObject*>& symbols = undone_ ? symbolsBefore_ : symbolsAfter_;
+    const QList<QPointer<SupportObject>> discarded = undone_ ? supportsAfter_ : supportsBefore_;
+    QList<QPointer<SymbolObject>>& symbols = undone_ ? symbolsAfter_ : symbolsBefore_;
     for (SupportObject* support : discarded) {
-        if (support->IsVisible() || support->IsHidden()) continue;
+        if (!support || support->IsVisible() || support->IsHidden()) continue;
         if (!undone_ && supportsAfter_.contains(support)) continue;
         const QString id = support->GetMappingId();
         support->Delete();
         for (int i = 0; i < symbols.size();) {
             SymbolObject* symbol = symbols[i];
+            if (!symbol) {
+                symbols.removeAt(i);
+                continue;
+            }
             if (symbol->HasMappingId(id)) symbol->RemoveMappingID(id);
             if (symbol->MappingIdCount() == 0) {
                 symbol->Delete();
@@ -148,26 +172,41 @@ GenerateCommand::~GenerateCommand() {
     }
 }
 
+void GenerateCommand::SetSymbolGroup(const QList<SymbolObject*>& group) {
+    symbolGroup_ = Guarded(group);
+}
+
 void GenerateCommand::UpdateModelBox() const {
     ModelData* data = ObjectIdList::Find(ModelDataRegistry(), modelId_);
     if (data && data->GetModel()) data->GetModel()->UpdateTotalBoundingBox();
 }
 
+void GenerateCommand::PlaceSymbols(const QList<QPointer<SymbolObject>>& placed,
+                                   const QList<QPointer<SymbolObject>>& others) const {
+    for (SymbolObject* symbol : others) {
+        if (symbol) symbol->SetHidden(false);
+    }
+    for (SymbolObject* symbol : symbolGroup_) {
+        if (symbol && !placed.contains(symbol)) symbol->SetHidden(false);
+    }
+    for (SymbolObject* symbol : placed) {
+        if (symbol) symbol->SetHidden(true);
+    }
+}
+
 void GenerateCommand::redo() {
     undone_ = false;
-    for (SupportObject* support : supportsBefore_) support->SetVisible(false);
-    for (SupportObject* support : supportsAfter_) support->SetVisible(true);
-    for (SymbolObject* symbol : symbolsAfter_) symbol->SetHidden(false);
-    for (SymbolObject* symbol : symbolsBefore_) symbol->SetHidden(true);
+    SetSupportsVisible(supportsBefore_, false);
+    SetSupportsVisible(supportsAfter_, true);
+    PlaceSymbols(symbolsAfter_, symbolsBefore_);
     UpdateModelBox();
 }
 
 void GenerateCommand::undo() {
     undone_ = true;
-    for (SupportObject* support : supportsAfter_) support->SetVisible(false);
-    for (SupportObject* support : supportsBefore_) support->SetVisible(true);
-    for (SymbolObject* symbol : symbolsBefore_) symbol->SetHidden(false);
-    for (SymbolObject* symbol : symbolsAfter_) symbol->SetHidden(true);
+    SetSupportsVisible(supportsAfter_, false);
+    SetSupportsVisible(supportsBefore_, true);
+    PlaceSymbols(symbolsBefore_, symbolsAfter_);
     UpdateModelBox();
 }
 
@@ -199,6 +238,26 @@ void MatrixChangedCommand::undo() {
 
 void MatrixChangedCommand::redo() {
     Restore(after_);
+}
+
+ModelPositionCommand::ModelPositionCommand(ModelObject* model, const QVector3D& before,
+                                           const QVector3D& after)
+    : model_(model), before_(before), after_(after) {
+    setText(QStringLiteral("Move"));
+}
+
+void ModelPositionCommand::Apply(const QVector3D& position) const {
+    if (!model_) return;
+    model_->GetBehavior()->SetPosition(position);
+    model_->UpdateTotalBoundingBox();
+}
+
+void ModelPositionCommand::undo() {
+    Apply(before_);
+}
+
+void ModelPositionCommand::redo() {
+    Apply(after_);
 }
 
 MultiCommand::~MultiCommand() {

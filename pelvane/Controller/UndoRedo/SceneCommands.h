@@ -5,6 +5,7 @@
 #include <QList>
 #include <QMap>
 #include <QMatrix4x4>
+#include <QPointer>
 #include <QString>
 #include <QUndoCommand>
 #include <QVector3D>
@@ -43,24 +44,36 @@ struct ModelMatrixState {
 };
 
 /// One support generation of one model: which supports and symbols it
-/// replaced and made. Destroyed, it deletes the side that can no longer
-/// come back.
+/// replaced and made. Objects are held guarded, so a step never touches an
+/// object that another step deleted. Destroyed, it deletes the side that can
+/// no longer come back.
 class GenerateCommand : public QUndoCommand {
   public:
+    /// symbolsBefore lose the hidden flag while the step is in effect and
+    /// get it back when it is undone; symbolsAfter the other way round.
     GenerateCommand(const QString& modelId, const QList<SupportObject*>& supportsBefore,
-                    const QList<SymbolObject*>& symbolsAfter,
+                    const QList<SymbolObject*>& symbolsBefore,
                     const QList<SupportObject*>& supportsAfter,
-                    const QList<SymbolObject*>& symbolsBefore);
+                    const QList<SymbolObject*>& symbolsAfter);
     ~GenerateCommand() override;
+    /// The symbols of the generation's kind group: each of them that is in
+    /// neither list is without the hidden flag on both sides of the step, so
+    /// undo and redo give back exactly the placed points of each side.
+    void SetSymbolGroup(const QList<SymbolObject*>& group);
     void undo() override;
     void redo() override;
 
   private:
     void UpdateModelBox() const;
-    QList<SymbolObject*> symbolsAfter_;
-    QList<SymbolObject*> symbolsBefore_;
-    QList<SupportObject*> supportsBefore_;
-    QList<SupportObject*> supportsAfter_;
+    /// Flags the symbols of placed, clears the flag of every other symbol
+    /// the step knows.
+    void PlaceSymbols(const QList<QPointer<SymbolObject>>& placed,
+                      const QList<QPointer<SymbolObject>>& others) const;
+    QList<QPointer<SymbolObject>> symbolsBefore_;
+    QList<QPointer<SymbolObject>> symbolsAfter_;
+    QList<QPointer<SymbolObject>> symbolGroup_;
+    QList<QPointer<SupportObject>> supportsBefore_;
+    QList<QPointer<SupportObject>> supportsAfter_;
     QString modelId_;
     bool undone_ = false;
 };
@@ -83,6 +96,21 @@ class MatrixChangedCommand : public QUndoCommand {
     QList<ModelObject*> models_;
     QMap<QString, ModelMatrixState> before_;
     QMap<QString, ModelMatrixState> after_;
+};
+
+/// A model moved to a new position by a step of support editing (the lift
+/// of an automatic generation): after while in effect, before when undone.
+class ModelPositionCommand : public QUndoCommand {
+  public:
+    ModelPositionCommand(ModelObject* model, const QVector3D& before, const QVector3D& after);
+    void undo() override;
+    void redo() override;
+
+  private:
+    void Apply(const QVector3D& position) const;
+    QPointer<ModelObject> model_;
+    QVector3D before_;
+    QVector3D after_;
 };
 
 /// A group of commands, owned; undo and redo both run the children in the

@@ -45,8 +45,13 @@ enum LayerSlicerResult {
     kLayerSlicerBadStl = -2,         // file missing, not a file, or truncated
     kLayerSlicerTooManyLayers = -3,  // more than 1,000,000 layers
     kLayerSlicerWriteFailed = -4,    // a layer file could not be written
-    kLayerSlicerFailed = -5          // out of memory or another failure
+    kLayerSlicerFailed = -5,         // out of memory or another failure
+    kLayerSlicerCancelled = -6       // stopped through the progress callback
 };
+
+/// Progress of one slicing call: percent done (0 to 100, rising) and a byte
+/// that the callee sets to 1 to stop the call; context is the caller's.
+typedef void (*LayerSlicerProgress)(void* context, float percent, char* cancel);
 
 // ---- Slicing ----
 
@@ -56,3 +61,10 @@ enum LayerSlicerResult {
 /// Runs on the caller's thread; safe to call from several threads on
 /// different files.
 JOV_API int fnLayerslicer(const jov_wchar* stlPath, double thickness);
+
+/// fnLayerslicer with progress: progress (may be null) hears the percent
+/// done after the file is read and after every layer that is cut or
+/// written. Setting the cancel byte ends the call before its next layer
+/// with kLayerSlicerCancelled and no layer file left behind.
+JOV_API int fnLayerslicerProgress(const jov_wchar* stlPath, double thickness,
+                                  LayerSlicerProgress progress, void* context);
