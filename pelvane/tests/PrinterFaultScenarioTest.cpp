@@ -324,6 +324,27 @@ TEST_F(PrinterFaultScenario, APrinterThatAnswersGarbageGivesOneMessage) {
     EXPECT_LT(longestGapMs, 250);
 }
 
+// The connection dialog hides itself (it is not closed) when the printer it
+// connects is of another type: polling starts all the same, so a printer that
+// is switched off afterwards shows as such.
+TEST_F(PrinterFaultScenario, ConnectingAnotherTypeThroughTheDialogStartsPolling) {
+    simulator = std::make_unique<PrinterSimulator>();
+    ASSERT_TRUE(simulator->Start());
+    QTest::mousePress(window.get(), Qt::LeftButton, Qt::NoModifier,
+                      window->PrinterFrameHitRect().center());
+    ASSERT_NE(window->GetConnectionPresenter(), nullptr);
+    ASSERT_NE(control->GetPrinterType(), PRINTER_ARVO120);
+    // What the dialog does with the printer picked: connect, no timer.
+    ASSERT_TRUE(printerjob::Connect(*control, *simulator, PRINTER_ARVO120));
+    Settle();
+    EXPECT_TRUE(control->IsStatusTimerRunning());
+    StartWatching("switched off after a type change in the dialog");
+    simulator->Stop();
+    ExpectDisconnectedWithin10s();
+    StopWatching();
+    EXPECT_LT(longestGapMs, 250);
+}
+
 // The print page, with a job built by the program's own pipeline.
 class PrinterFaultAtPrint : public PrinterFaultScenario {
   protected:
