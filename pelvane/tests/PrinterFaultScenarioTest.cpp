@@ -31,6 +31,7 @@
 #include "Common/Translation.h"
 #include "Controller/Printer/PrinterControlRefactoring.h"
 #include "Controller/Printer/PrinterJobMonitor.h"
+#include "Controller/Printer/PrinterSearching.h"
 #include "Controller/View3DControl.h"
 #include "MainWindowFixture.h"
 #include "PrintJobFixture.h"
@@ -341,6 +342,22 @@ TEST_F(PrinterFaultScenario, ConnectingAnotherTypeThroughTheDialogStartsPolling)
     StartWatching("switched off after a type change in the dialog");
     simulator->Stop();
     ExpectDisconnectedWithin10s();
+    StopWatching();
+    EXPECT_LT(longestGapMs, 250);
+}
+
+// A network search while connected to a printer that answers with wrong
+// command numbers: the search is bounded and the window keeps painting.
+TEST_F(PrinterFaultScenario, ASearchBesideAPrinterWithWrongNumbersIsBounded) {
+    ConnectPrinter();
+    simulator->InjectFault(0, PrinterSimulator::Fault::ForeignNumber, 1000000);
+    StartWatching("network search beside a printer with wrong command numbers");
+    control->GetConnectWrapper()->API_SetUpdPort(simulator->UdpPort());
+    QElapsedTimer search;
+    search.start();
+    (void)PrinterSearching().Search(CONNECTOR_NETWORK, PrinterSearching::kAllGroups);
+    EXPECT_LE(search.elapsed(),
+              PrinterSearching::kNetworkTimeoutMs + PrinterSearching::kExtraBoundMs + 1000);
     StopWatching();
     EXPECT_LT(longestGapMs, 250);
 }
