@@ -128,7 +128,9 @@ std::string TcpTransport::ReadReply() {
                 continue;
             }
         }
-        if (failed_ || !WaitFor(fd_, POLLIN, deadline)) break;
+        // The deadline holds however much keeps arriving: a peer that
+        // floods bytes without a line end cannot hold the call.
+        if (failed_ || SteadyClock::now() >= deadline || !WaitFor(fd_, POLLIN, deadline)) break;
         char chunk[4096];
         const ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
         if (n < 0 && errno == EINTR) continue;
@@ -207,7 +209,7 @@ std::string UsbTransport::ReadReply() {
     const auto deadline = SteadyClock::now() + std::chrono::milliseconds(readTimeoutMs_);
     char buffer[512];
     for (;;) {
-        if (!WaitFor(fd_, POLLIN, deadline)) return {};
+        if (SteadyClock::now() >= deadline || !WaitFor(fd_, POLLIN, deadline)) return {};
         const ssize_t n = ::read(fd_, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return {};

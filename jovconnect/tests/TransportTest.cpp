@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -184,6 +185,33 @@ TEST(TcpTransport, RefusedConnectionGivesNone) {
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length);
     ::close(fd);  // nothing listens on that port now
     EXPECT_EQ(TcpTransport::Open("127.0.0.1", ntohs(a.sin_port), 500, 500), nullptr);
+}
+
+// A peer that keeps sending bytes without a line end: the read ends at its
+// time-out, not when the peer stops.
+TEST(TcpTransport, AFloodWithoutLineEndEndsTheReadAtItsTimeOut) {
+    unsigned short port = 0;
+    const int listenFd = ListenOnLoopback(port);
+    std::atomic<bool> stop{false};
+    std::thread flood([&] {
+        const int fd = ::accept(listenFd, nullptr, nullptr);
+        const std::string bytes(1024, 'x');
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+        while (!stop && std::chrono::steady_clock::now() < end) {
+            if (::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) <= 0) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ::close(fd);
+    });
+    auto t = TcpTransport::Open("127.0.0.1", port, 1000, 500);
+    ASSERT_NE(t, nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    (void)t->ReadReply();
+    const auto took = std::chrono::steady_clock::now() - start;
+    stop = true;
+    flood.join();
+    ::close(listenFd);
+    EXPECT_LT(took, std::chrono::milliseconds(1500));
 }
 
 TEST(UsbTransport, OneReadOfAtMost512BytesEndingAtNul) {

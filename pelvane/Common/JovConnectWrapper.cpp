@@ -181,20 +181,40 @@ void JovConnectWrapper::API_SetUpdPort(int port) {
 
 int JovConnectWrapper::API_SendPrintFile(const QString& path,
                                          std::function<void(float percent)> progress) {
+    return API_SendPrintFile(path, std::move(progress), nullptr, nullptr);
+}
+
+int JovConnectWrapper::API_SendPrintFile(const QString& path,
+                                         std::function<void(float percent)> progress,
+                                         const std::atomic<bool>* abandon,
+                                         const std::function<void()>& pump) {
     using Send = int (*)(const char16_t*, void (*)(float));
     auto send = Resolve<Send>("API_SendPrintFile");
     if (send == nullptr) {
         return -1;
     }
-    if (auto cancel = Resolve<RegisterCancel>("API_RegisterSendDataCancelCallback")) {
+    auto cancel = Resolve<RegisterCancel>("API_RegisterSendDataCancelCallback");
+    if (cancel) {
         cancel(&ContinueTransfer);
     }
     Store(&CallbackSlots::progress, std::move(progress));
+    // The action owns what it uses: after an abandoned wait it still runs.
+    auto result = std::make_shared<int>(-1);
     const QString wide = path;
-    return RunAction([&] {
-        return send(reinterpret_cast<const char16_t*>(wide.utf16()),
-                    &SendPrintFileProgressTrampoline);
-    });
+    const bool done = executor_->Run(
+        [result, send, wide] {
+            *result = send(reinterpret_cast<const char16_t*>(wide.utf16()),
+                           &SendPrintFileProgressTrampoline);
+        },
+        0, abandon, pump);
+    if (done) {
+        return *result;
+    }
+    Store(&CallbackSlots::progress, std::function<void(float)>());
+    if (cancel) {
+        cancel(&CancelTransfer);
+    }
+    return kSendAbandoned;
 }
 
 // ---- Plain calls ------------------------------------------------------------

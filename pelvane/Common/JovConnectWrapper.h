@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -42,6 +43,15 @@ class JovConnectWrapper : public LibraryBinding {
 
     /// Sends a print-job file; progress is called on the executor thread.
     int API_SendPrintFile(const QString& path, std::function<void(float percent)> progress);
+    /// The result of a send whose caller stopped waiting for it.
+    static constexpr int kSendAbandoned = -2;
+    /// The same, for a caller that must be able to stop waiting: pump runs
+    /// every few milliseconds of the wait, and once abandon is set the
+    /// send is told to stop before its next block, reports no more progress
+    /// and kSendAbandoned comes back at once; the library ends it on the
+    /// executor.
+    int API_SendPrintFile(const QString& path, std::function<void(float percent)> progress,
+                          const std::atomic<bool>* abandon, const std::function<void()>& pump);
 
     // Through the executor; -1 when the export is missing.
     int API_ChooseDevice(int type, int index);

@@ -878,10 +878,27 @@ bool View3DControl::SendPrintFile() {
         return false;
     }
     jobSender_ = std::make_unique<PrinterDataSender>(binding);
-    jobSender_->SetFinishedCallback([this](int error, PrinterDataSender::CancelFrom) {
-        if (error != 0) emit signalErrorCode(error);
+    // Runs on the sender's thread; the signals are queued to the window.
+    jobSender_->SetFinishedCallback([this](int error, PrinterDataSender::CancelFrom origin) {
+        if (error == PrinterDataSender::kErrorConnectionLost) {
+            // The printer took no more data: the printer control shows the
+            // lost connection before the one message about it.
+            PrinterControlRefactoring* control = printerControl_;
+            QMetaObject::invokeMethod(
+                control,
+                [control] { control->LoseConnection("The printer took no more job data:", 1); },
+                Qt::QueuedConnection);
+            emit signalErrorCode(error);
+        } else if (origin != PrinterDataSender::NOT_CANCELLED &&
+                   error == PrinterDataSender::kResultCancelled + PrinterDataSender::kErrorBase) {
+            // The user asked for it: no error.
+            emit signalPrintCancelled();
+        } else if (error != 0) {
+            emit signalErrorCode(error);
+        }
         emit signalSendingPrintDataFinished();
     });
+    emit signalSendingPrintDataStarted();
     const bool network = printerControl_->GetPrinter().connection == CONNECTOR_NETWORK;
     return jobSender_->SendFileAsync(printFilePath_, [this, network](float percent) {
         emit signalProgressPercentage(int(percent));

@@ -234,7 +234,11 @@ class View3DControl : public QOpenGLWidget {
     void signalUpdateInformation();
     void signalErrorCode(int code);
     void signalSendingPrintDataCancelled();
+    /// A job send starts; signalSendingPrintDataFinished follows at its end.
+    void signalSendingPrintDataStarted();
     void signalSendingPrintDataFinished();
+    /// A send that the user cancelled ended (instead of an error code).
+    void signalPrintCancelled();
     void signalToolReset();
     void signalAskMessage(QString subtitle, QString message, bool& answer);
     void signalResinLayerHeightChanged(double height);

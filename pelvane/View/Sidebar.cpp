@@ -177,6 +177,10 @@ void Sidebar::SetStatus(PrinterStatus status) {
     ring->update();
 }
 
+void Sidebar::ShowSending() {
+    form_->lb_PrinterStatus->setText(Text("L_SENDING_JOB"));
+}
+
 void Sidebar::SetPrinterInfo(int printerType, const QString& serialNumber, int connectorKind,
                              const QString& engineVersion) {
     QString name;

@@ -68,6 +68,8 @@ class Sidebar : public QObject {
     /// Status text; on a change also its colour, the ring's colour and,
     /// unless it is the error status, empty error texts.
     void SetStatus(PrinterStatus status);
+    /// The status reads as a job being sent (until the next SetStatus).
+    void ShowSending();
     void SetPrinterInfo(int printerType, const QString& serialNumber, int connectorKind,
                         const QString& engineVersion);
     /// "name - code"; the unknown-resin text without the level bar unless

@@ -1,8 +1,6 @@
 #include "View/SidebarPresenter.h"
 
 #include <QDebug>
-#include <QThread>
-
 #include <algorithm>
 
 #include "Common/JovResinSettingsWrapper.h"
@@ -74,6 +72,8 @@ SidebarPresenter::SidebarPresenter(Sidebar* sidebar, PrinterControlRefactoring* 
             &SidebarPresenter::OnPrintingProgressUpdated);
     connect(jobMonitor_, &PrinterJobMonitor::signalResinConsumpationUpdated, this,
             &SidebarPresenter::OnResinConsumpationUpdated);
+    connect(jobMonitor_, &PrinterJobMonitor::signalTotalsRead, this,
+            &SidebarPresenter::OnTotalsRead);
     estimator_ = new PrinterJobEstimationTimeLeft();
     connect(estimator_, &PrinterJobEstimationTimeLeft::signalEstimationTimeLeftChanged, this,
             &SidebarPresenter::OnEstimationTimeLeftChanged);
@@ -109,8 +109,10 @@ void SidebarPresenter::StartThreads() {
 }
 
 void SidebarPresenter::StopThreads() {
+    // Neither waits on the printer: a call in flight is left to end alone.
     PrinterJobEstimationTimeLeft::Stop(jobMonitor_);
     PrinterJobEstimationTimeLeft::Stop(estimator_);
+    totalsAsked_ = false;
 }
 
 void SidebarPresenter::StartPolling() {
@@ -139,6 +141,14 @@ void SidebarPresenter::SetJobEstimation(int layers, int totalSeconds) {
     estimatedLayers_ = layers;
     estimatedSeconds_ = totalSeconds;
     estimator_->SetTotalLayerAndTime(layers, totalSeconds);
+}
+
+void SidebarPresenter::SetSending(bool sending) {
+    sending_ = sending;
+    if (sending)
+        sidebar_->ShowSending();
+    else
+        sidebar_->SetStatus(static_cast<PrinterStatus>(lastStatus_));
 }
 
 void SidebarPresenter::UpdatePrinterInfo() {
@@ -172,6 +182,7 @@ void SidebarPresenter::OnRefreshUIContent() {
 void SidebarPresenter::OnPrinterStatusChanged(PrinterStatus status) {
     lastStatus_ = status;
     sidebar_->SetStatus(status);
+    if (sending_ && status != PRINTER_STATUS_UNCONNECTED) sidebar_->ShowSending();
     switch (status) {
         case PRINTER_STATUS_PRINTING:
             if (!monitoringStopped_) StartThreads();
@@ -237,23 +248,33 @@ void SidebarPresenter::OnPrintingProgressUpdated(int currentLayer, int currentPe
     // A report queued just before the monitor was stopped belongs to a job
     // that is no longer on show.
     if (!jobMonitor_->isRunning()) return;
-    if (!sidebar_->IsPrintingVisible()) {
-        QThread::msleep(static_cast<unsigned long>(std::max(0, totalsWaitMs_)));
-        int layers = 0, seconds = 0;
-        if (jobMonitor_->GetTotalLayerAndTime(layers, seconds)) {
-            sidebar_->SetElapsedTime(0);
-            sidebar_->SetEstimatedTimeLeft(seconds);
-            sidebar_->SetPrintingVisible(true);
-            totalQueryFailures_ = 0;
-        } else if (++totalQueryFailures_ >= totalQueryFailureLimit_) {
-            totalQueryFailures_ = 0;
-            PrinterJobEstimationTimeLeft::Stop(jobMonitor_);
-            qWarning() << "GetTotalLayerAndTime() return false";
-        }
+    // The totals are read on the monitor's thread; the GUI thread waits on
+    // no printer.
+    if (!sidebar_->IsPrintingVisible() && !totalsAsked_) {
+        totalsAsked_ = true;
+        jobMonitor_->RequestTotals(totalsWaitMs_);
     }
     sidebar_->SetElapsedTime(currentSpendTime);
     sidebar_->SetPrintProgress(currentPercentage);
     estimator_->SetCurrentLayer(currentLayer);
+}
+
+void SidebarPresenter::OnTotalsRead(bool ok, int, int seconds) {
+    totalsAsked_ = false;
+    if (!jobMonitor_->isRunning()) return;
+    if (ok) {
+        // The totals come after the estimator may have lowered the time
+        // left: the shown time never rises.
+        const int left =
+            estimator_->isRunning() ? std::min(seconds, estimator_->CurrentEstimate()) : seconds;
+        sidebar_->SetEstimatedTimeLeft(left);
+        sidebar_->SetPrintingVisible(true);
+        totalQueryFailures_ = 0;
+    } else if (++totalQueryFailures_ >= totalQueryFailureLimit_) {
+        totalQueryFailures_ = 0;
+        PrinterJobEstimationTimeLeft::Stop(jobMonitor_);
+        qWarning() << "GetTotalLayerAndTime() return false";
+    }
 }
 
 void SidebarPresenter::OnResinConsumpationUpdated(int, int resinRemainPercentage) {

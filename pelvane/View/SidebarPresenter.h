@@ -35,6 +35,9 @@ class SidebarPresenter : public QObject {
     /// starts nothing until monitoring starts again.
     void StopMonitoring();
     void SetJobEstimation(int layers, int totalSeconds);
+    /// While a job is sent the status reads as sending.
+    void SetSending(bool sending);
+    bool IsSending() const { return sending_; }
     /// Name, picture, serial number, firmware version and connection kind.
     void UpdatePrinterInfo();
     /// The side bar's last reported visibility; true at start.
@@ -70,6 +73,8 @@ class SidebarPresenter : public QObject {
     void OnPrintingProgressUpdated(int currentLayer, int currentPercentage, int currentSpendTime);
     void OnResinConsumpationUpdated(int resinTotalGram, int resinRemainPercentage);
     void OnEstimationTimeLeftChanged(int estimationTimeLeft);
+    /// The job monitor's answer to a request for the job's totals.
+    void OnTotalsRead(bool ok, int layers, int seconds);
 
   private:
     /// Steps shared by StartMonitoring and showing the side bar.
@@ -90,6 +95,8 @@ class SidebarPresenter : public QObject {
     int lastTank_ = TANK_UNKNOWN;
     int lastStatus_ = PRINTER_STATUS_UNCONNECTED;
     int totalQueryFailures_ = 0;
+    bool totalsAsked_ = false;
+    bool sending_ = false;
     int totalQueryFailureLimit_ = 3;
     int totalsWaitMs_ = 2000;
     int estimatedLayers_ = 0;

@@ -100,6 +100,10 @@ main_jov::main_jov(QWidget* parent) : QMainWindow(parent, Qt::WindowFlags()) {
 
     sidebar_ = new Sidebar(ui_, this);
     sidebarPresenter_ = new SidebarPresenter(sidebar_, view3D_->GetPrinterControl());
+    connect(view3D_, &View3DControl::signalSendingPrintDataStarted, sidebarPresenter_,
+            [this] { sidebarPresenter_->SetSending(true); });
+    connect(view3D_, &View3DControl::signalSendingPrintDataFinished, sidebarPresenter_,
+            [this] { sidebarPresenter_->SetSending(false); });
 
     viewTool_ = new ViewTool(this);
 
@@ -116,6 +120,11 @@ main_jov::main_jov(QWidget* parent) : QMainWindow(parent, Qt::WindowFlags()) {
     ui_->sideBar_tabControl->removeTab(1);
 
     toolBar_ = new ToolBar(this);
+    // The account button sits at the foot of the tool column, over the tool
+    // bar (a child of the window that spans the column): it moves to the
+    // window itself, above the tool bar, and follows the window's height.
+    ui_->frame_UserMenu->setParent(this);
+    PlaceUserMenu();
     connect(toolBar_, &ToolBar::signalErrorOccurred, this, &main_jov::OnGetErrorCode);
     connect(toolBar_, &ToolBar::signalPrintPageChanged, this, &main_jov::OnPrintPageChanged);
     connect(toolBar_, &ToolBar::signalPageVisibleChanged, this, &main_jov::OnPageVisibleChanged);
@@ -192,6 +201,7 @@ void main_jov::ConnectView3D() {
     connect(v, &View3DControl::signalPreviewChanged, this, &main_jov::OnPreviewChanged);
     connect(v, &View3DControl::signalSendingPrintDataCancelled, this,
             &main_jov::OnSendingPrintDataCancelled);
+    connect(v, &View3DControl::signalPrintCancelled, this, &main_jov::OnPrintCancelled);
     connect(v, &View3DControl::signalReadyToPrint, this, &main_jov::OnReadyToPrint);
     connect(v, &View3DControl::signalAskMessage, this, &main_jov::OnAskMessage);
     connect(v, &View3DControl::signalSupportPageChanged, this, &main_jov::OnSupportPageChanged);
@@ -423,6 +433,14 @@ void main_jov::OnSendingPrintDataCancelled() {
     if (progressBar_) progressBar_->CloseProgress();
 }
 
+void main_jov::OnPrintCancelled() {
+    if (progressBar_) progressBar_->CloseProgress();
+    AskMessageBox box(Text("W_PRINT"), QString(), Text("M_PRINT_CANCELLED"), AskMessageBox::YES,
+                      AskMessageBox::NO_ICON, nullptr);
+    box.SetYesButtonText(Text("B_OK"));
+    box.Exec();
+}
+
 void main_jov::OnAskMessage(QString subtitle, QString message, bool& answer) {
     busyWindow_->Show();
     QPointer<AskMessageBox> box =
@@ -527,7 +545,12 @@ void main_jov::OnModelSelectChanged(OBJECTTYPE type) {
 
 void main_jov::OnPrinterTypeChanged(PrinterType) {
     if (onboardingOpen_) return;
-    if (connectionPresenter_) connectionPresenter_->HideForm();
+    if (connectionPresenter_) {
+        // The hidden dialog is not closed, so its close handler does not
+        // start polling the printer it connected.
+        connectionPresenter_->HideForm();
+        sidebarPresenter_->StartMonitoring();
+    }
     OpenOnboarding(view3D_->GetPrinterControl()->GetPrinter());
 }
 
@@ -695,8 +718,16 @@ void main_jov::mouseReleaseEvent(QMouseEvent* event) {
     if (!widgetsDisabled_) view3D_->ForwardMouseEvent(event, 2);
 }
 
+void main_jov::PlaceUserMenu() {
+    QWidget* menu = ui_->frame_UserMenu;
+    menu->move(kUserMenuLeft, height() - menu->height() - kUserMenuBottomMargin);
+    menu->show();
+    menu->raise();
+}
+
 void main_jov::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
+    PlaceUserMenu();
     if (viewTool_) viewTool_->UpdatePosition();
     if (busyWindow_) busyWindow_->Resize();
 }

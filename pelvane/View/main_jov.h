@@ -88,6 +88,8 @@ class main_jov : public QMainWindow {
     void OnUpdateInformation();
     void OnPreviewChanged(bool shown);
     void OnSendingPrintDataCancelled();
+    /// The send the user cancelled has ended: says so.
+    void OnPrintCancelled();
     void OnAskMessage(QString subtitle, QString message, bool& answer);
     void OnSupportPageChanged();
     void OnSupportGenerate();
@@ -124,7 +126,13 @@ class main_jov : public QMainWindow {
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    static constexpr int kUserMenuLeft = 20;
+    static constexpr int kUserMenuBottomMargin = 16;
+
     void ConnectView3D();
+    /// The account button's frame at the foot of the tool column, above the
+    /// tool bar.
+    void PlaceUserMenu();
     /// Gives the slice page its print settings panel.
     void ConnectPrintSettingsPanel();
     void RefreshToolSteps();

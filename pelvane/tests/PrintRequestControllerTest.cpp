@@ -318,7 +318,8 @@ TEST_F(PrintRequest, TheMessageBoxAsksByDefault) {
 }
 
 TEST(PrintRequestRules, CartridgeReadFailures) {
-    for (const auto& [result, code] : std::vector<std::pair<int, int>>{{1, 0x300A},
+    for (const auto& [result, code] : std::vector<std::pair<int, int>>{{1, 0x3001},
+                                                                       {2, 0x3001},
                                                                        {9, 0x300A},
                                                                        {10, 0x3009},
                                                                        {11, 0x300A},

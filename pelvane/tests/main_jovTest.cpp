@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
@@ -16,6 +17,7 @@
 #include "Controller/UndoRedo/UndoManager.h"
 #include "MainWindowFixture.h"
 #include "Setting/RecentFiles.h"
+#include "View/AccountPopup.h"
 #include "View/AskMessageBox.h"
 #include "View/OnboardingProcess.h"
 #include "View/PrinterSetting/PrinterConnectionForm.h"
@@ -366,5 +368,30 @@ TEST_F(MainWindow, FloorEntriesFollowTheViewsFloorSignals) {
     emit view->signalDeleteFloor();
     EXPECT_EQ(window->FloorCount(), 1);
     EXPECT_EQ(window->findChild<QComboBox*>("cb_Floor")->count(), 2);
+}
+
+// The account button lies over the tool bar at the window sizes users have:
+// a click where it shows reaches it and opens the account pop-up.
+TEST_F(MainWindow, TheAccountButtonIsReachableAtCommonWindowSizes) {
+    for (const QSize size : {QSize(1366, 768), QSize(1800, 1000)}) {
+        window->resize(size);
+        Settle();
+        auto* button = window->findChild<QPushButton*>("btn_UserMenu");
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isVisible());
+        const QPoint centre = button->mapTo(window.get(), button->rect().center());
+        EXPECT_TRUE(window->rect().contains(centre)) << size.width();
+        EXPECT_EQ(window->childAt(centre), button) << size.width();
+        QWidget* popup = window->Menu()->GetAccountPopup();
+        ASSERT_NE(popup, nullptr);
+        QTest::mouseClick(window->childAt(centre), Qt::LeftButton);
+        Settle();
+        EXPECT_TRUE(popup->isVisible()) << size.width();
+        pelvane_test::SaveScreenshot(window.get(),
+                                     QString("main_jov_account_%1").arg(size.width()));
+        QTest::mouseClick(button, Qt::LeftButton);
+        Settle();
+        EXPECT_FALSE(popup->isVisible());
+    }
 }
 }  // namespace

@@ -757,8 +757,8 @@ std::string PrinterSimulator::PrintStatus() const {
         print_.active = false;
         return {};
     }
-    const long long left = (print_.layers - layer + 1) * print_.layerMs - elapsed % print_.layerMs;
-    return "S1 L" + std::to_string(layer) + " T" + std::to_string((left + 999) / 1000) + " R" +
+    // T is the time the print has taken so far, in whole seconds.
+    return "S1 L" + std::to_string(layer) + " T" + std::to_string(elapsed / 1000) + " R" +
            std::to_string(print_.layers) + " C" + std::to_string(layer * 100 / print_.layers);
 }
 std::string PrinterSimulator::Version() const {

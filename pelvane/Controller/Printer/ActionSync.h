@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <thread>
 
 class QThread;
 class QTimer;
@@ -29,9 +30,21 @@ class ActionSync : public QObject {
     /// time is not run. Called on the worker thread (an action that calls
     /// the binding again), it runs action at once. A caller that must be
     /// able to give up early passes abandon: once it is set the wait ends
-    /// (false) within one poll.
+    /// (false) within one poll. A caller that must stay responsive while it
+    /// waits (the GUI thread) passes pump, which is called every few
+    /// milliseconds of the wait and must return quickly. A Run from a thread
+    /// that is already waiting in Run (through pump) fails at once.
     bool Run(std::function<void()> action, int timeoutMs,
-             const std::atomic<bool>* abandon = nullptr);
+             const std::atomic<bool>* abandon = nullptr,
+             const std::function<void()>& pump = nullptr);
+
+    /// Whether the action running now is one whose caller gave up on it: a
+    /// printer that does not answer holds the worker, not a long transfer.
+    bool IsHeldByLateAction() const { return busy_.load() && late_.load(); }
+
+    /// For Run on the GUI thread: a pump that keeps the window painted and
+    /// its timers running while user input waits; null on other threads.
+    static std::function<void()> GuiPump();
 
     /// Whether the calling thread is the worker thread.
     bool IsWorkerThread() const;
@@ -45,6 +58,8 @@ class ActionSync : public QObject {
 
   private:
     std::timed_mutex runMutex_;
+    // The thread that holds runMutex_.
+    std::atomic<std::thread::id> owner_{};
     std::mutex actionMutex_;
     std::function<void()> action_;
     // Number of the stored action; the worker reports the number it ran, so
@@ -53,6 +68,8 @@ class ActionSync : public QObject {
     std::atomic<std::uint64_t> done_{0};
     // An action is running or waiting for the worker.
     std::atomic<bool> busy_{false};
+    // The caller of the action now running stopped waiting for it.
+    std::atomic<bool> late_{false};
     QThread* thread_;
     QTimer* timer_;
 };

@@ -3,6 +3,8 @@
 #include <QDebug>
 #include <QStringList>
 
+#include <memory>
+
 #include "Common/JovConnectWrapper.h"
 #include "Common/Translation.h"
 #include "Controller/Printer/PrinterControlRefactoring.h"
@@ -38,7 +40,12 @@ PrintRequestController::PrintRequestController(PrinterControlRefactoring* contro
     : QObject(parent), control_(control), path_(printJobPath), asker_(AskWithMessageBox) {}
 
 int PrintRequestController::CartridgeReadCode(int result) {
+    if (IsConnectionLoss(result)) return kNotConnected;
     return result >= 10 && result <= 14 ? result + kLibraryErrorBase : kNoCartridgeTag;
+}
+
+bool PrintRequestController::IsConnectionLoss(int result) {
+    return result == kNoUsableReply || result == kNoDevice;
 }
 
 bool PrintRequestController::NeedsReposition(const SensorFlags& flags) {
@@ -89,6 +96,19 @@ bool PrintRequestController::Fail(int code) {
     return false;
 }
 
+bool PrintRequestController::FailQuery(int result, int code) {
+    if (!IsConnectionLoss(result)) return Fail(code);
+    // The printer is gone: the printer control shows it and says so once;
+    // when it already has, nothing more is said.
+    if (!control_->IsConnected()) return false;
+    control_->LoseConnection("Print request: the printer does not answer:", result);
+    return Fail(kNotConnected);
+}
+
+int PrintRequestController::Query(std::function<int(JovConnectWrapper&)> call) {
+    return control_->CallPrinter(std::move(call));
+}
+
 bool PrintRequestController::Ask(const char* key) {
     const bool yes = asker_ && asker_(QString::fromLatin1(key));
     if (!yes) qInfo() << "Print request declined:" << key;
@@ -111,18 +131,24 @@ bool PrintRequestController::ReadJob(Job& job) {
 }
 
 bool PrintRequestController::CheckCartridge(const Job& job) {
-    JovConnectWrapper* binding = control_->GetConnectWrapper();
-    int status = 0, remain = 0, resinId = -1;
-    QString color, serial;
-    int result = binding->API_GetResinInfo2(&status, &remain, color, &resinId, serial);
-    if (result != 0) return Fail(CartridgeReadCode(result));
-    if (resinId < 0) return Fail(kNoCartridgeTag);
-    if (ResinMismatches(job.resinId, resinId)) return Fail(kResinMismatch);
-    int total = 0, percent = 0;
-    QString name, expiry, lot, last;
-    result = binding->API_GetResinInfo(&status, &total, name, &percent, expiry, lot, last);
-    if (result != 0) return Fail(CartridgeReadCode(result));
-    if (ResinAmountShort(job.resinAmount, total, percent)) return Ask(ResinAmountQuestionKey());
+    struct Cartridge {
+        int status = 0, remain = 0, resinId = -1, total = 0, percent = 0;
+        QString color, serial, name, expiry, lot, last;
+    };
+    auto c = std::make_shared<Cartridge>();
+    int result = Query([c](JovConnectWrapper& binding) {
+        return binding.API_GetResinInfo2(&c->status, &c->remain, c->color, &c->resinId, c->serial);
+    });
+    if (result != 0) return FailQuery(result, CartridgeReadCode(result));
+    if (c->resinId < 0) return Fail(kNoCartridgeTag);
+    if (ResinMismatches(job.resinId, c->resinId)) return Fail(kResinMismatch);
+    result = Query([c](JovConnectWrapper& binding) {
+        return binding.API_GetResinInfo(&c->status, &c->total, c->name, &c->percent, c->expiry,
+                                        c->lot, c->last);
+    });
+    if (result != 0) return FailQuery(result, CartridgeReadCode(result));
+    if (ResinAmountShort(job.resinAmount, c->total, c->percent))
+        return Ask(ResinAmountQuestionKey());
     return true;
 }
 
@@ -130,8 +156,7 @@ bool PrintRequestController::Request() {
     const int status = control_->GetPrinterStatus();
     if (status == PRINTER_STATUS_UNCONNECTED) return Fail(kNotConnected);
     if (status != PRINTER_STATUS_IDLE) return Fail(kNotIdle);
-    JovConnectWrapper* binding = control_->GetConnectWrapper();
-    if (!binding) return Fail(kNotConnected);
+    if (!control_->GetConnectWrapper()) return Fail(kNotConnected);
 
     Job job;
     if (!ReadJob(job)) return false;
@@ -140,12 +165,16 @@ bool PrintRequestController::Request() {
     SensorFlags sensors{};
     if (type == PRINTER_ARVO120) {
         // Each flag comes back as the text "0" or "1".
-        char texts[SENSOR_COUNT][2] = {};
-        char* flags[SENSOR_COUNT];
-        for (int i = 0; i < SENSOR_COUNT; ++i) flags[i] = texts[i];
-        const int result = binding->API_GetSensorStatusAV120(flags);
-        if (result != 0) return Fail(result + kLibraryErrorBase);
-        for (int i = 0; i < SENSOR_COUNT; ++i) sensors[std::size_t(i)] = texts[i][0] == '1';
+        using Texts = std::array<std::array<char, 2>, SENSOR_COUNT>;
+        auto texts = std::make_shared<Texts>();
+        const int result = Query([texts](JovConnectWrapper& binding) {
+            char* flags[SENSOR_COUNT];
+            for (int i = 0; i < SENSOR_COUNT; ++i) flags[i] = (*texts)[std::size_t(i)].data();
+            return binding.API_GetSensorStatusAV120(flags);
+        });
+        if (result != 0) return FailQuery(result, result + kLibraryErrorBase);
+        for (int i = 0; i < SENSOR_COUNT; ++i)
+            sensors[std::size_t(i)] = (*texts)[std::size_t(i)][0] == '1';
         if (NeedsReposition(sensors)) return Fail(kNeedReposition);
     }
 
@@ -153,18 +182,25 @@ bool PrintRequestController::Request() {
         type == PRINTER_ZERIN_ULTRAFINE && control_->GetResinInfo().resinId == kUncheckedResinId;
     if (!skipCartridge && !CheckCartridge(job)) return false;
 
-    QString version, name, model, identity, extra;
-    const int info = binding->API_GetPrinterInfo(version, name, model, identity, extra);
-    if (info != 0) return Fail(info + kLibraryErrorBase);
-    if (!FileVersionFits(job.fileVersion, version)) return Fail(kFileIncompatible);
+    struct Info {
+        QString version, name, model, identity, extra;
+    };
+    auto info = std::make_shared<Info>();
+    const int infoResult = Query([info](JovConnectWrapper& binding) {
+        return binding.API_GetPrinterInfo(info->version, info->name, info->model, info->identity,
+                                          info->extra);
+    });
+    if (infoResult != 0) return FailQuery(infoResult, infoResult + kLibraryErrorBase);
+    if (!FileVersionFits(job.fileVersion, info->version)) return Fail(kFileIncompatible);
 
     if (type == PRINTER_ARVO120) {
-        if (job.calibrated && !HardwareIdMatches(job.hardwareId, identity))
+        if (job.calibrated && !HardwareIdMatches(job.hardwareId, info->identity))
             return Fail(kCalibrationMismatch);
-        int tank = TANK_UNKNOWN;
-        const int result = binding->API_GetTankType(&tank);
-        if (result != 0) return Fail(result + kLibraryErrorBase);
-        if (tank != JobTank(job.tank)) return Fail(kTankMismatch);
+        auto tank = std::make_shared<int>(TANK_UNKNOWN);
+        const int result = Query(
+            [tank](JovConnectWrapper& binding) { return binding.API_GetTankType(tank.get()); });
+        if (result != 0) return FailQuery(result, result + kLibraryErrorBase);
+        if (*tank != JobTank(job.tank)) return Fail(kTankMismatch);
         if (NeedsFloaterClean(sensors) && !Ask(FloaterCleanQuestionKey())) return false;
     }
     return true;

@@ -12,14 +12,18 @@
 //   5. the job's file version against the printer's (8448);
 //   6. type 5: the calibration hardware id (8450) and the tank (8451);
 //   7. the floater-clean alert (a question).
-// A failed printer query k is reported as k + 0x2FFF. Runs on the GUI
-// thread; every printer query is bounded by the connection library.
+// A failed printer query k is reported as k + 0x2FFF; a printer that does
+// not answer (or is gone) is a lost connection (12289), which disconnects
+// the printer control. Runs on the GUI thread; every printer query runs on
+// the printer control's executor within its call bound, and the window keeps
+// painting meanwhile.
 #include <QObject>
 #include <QString>
 
 #include <array>
 #include <functional>
 
+class JovConnectWrapper;
 class PrinterControlRefactoring;
 
 class PrintRequestController : public QObject {
@@ -38,6 +42,9 @@ class PrintRequestController : public QObject {
     };
     /// Offset added to a failed result of the connection library.
     static constexpr int kLibraryErrorBase = 0x2FFF;
+    /// Results of the connection library: no usable reply, no device.
+    static constexpr int kNoUsableReply = 1;
+    static constexpr int kNoDevice = 2;
     /// The cartridge resin for which type 4 skips the cartridge checks.
     static constexpr int kUncheckedResinId = 27;
 
@@ -75,9 +82,12 @@ class PrintRequestController : public QObject {
     void SetAsker(Asker asker) { asker_ = std::move(asker); }
 
     // The rules of the checks.
-    /// The code of a failed cartridge read k: k + 0x2FFF for 10 to 14,
-    /// else 0x300A.
+    /// The code of a failed cartridge read k: the lost connection (12289)
+    /// when the printer gave no usable reply (1) or is gone (2), k + 0x2FFF
+    /// for 10 to 14, else 0x300A.
     static int CartridgeReadCode(int result);
+    /// Whether a query's result k means the printer did not answer.
+    static bool IsConnectionLoss(int result);
     /// The platform is not at its upper limit.
     static bool NeedsReposition(const SensorFlags& flags);
     /// The job names a resin (not 0) other than the cartridge's.
@@ -111,6 +121,10 @@ class PrintRequestController : public QObject {
     };
 
     bool Fail(int code);
+    /// A failed query: code, or the lost connection when the printer did
+    /// not answer (said once, by whoever saw it first).
+    bool FailQuery(int result, int code);
+    int Query(std::function<int(JovConnectWrapper&)> call);
     bool ReadJob(Job& job);
     bool CheckCartridge(const Job& job);
     bool Ask(const char* key);

@@ -128,9 +128,12 @@ int PrinterControlRefactoring::Ask(std::function<int(JovConnectWrapper&)> call) 
             state->started = true;
             state->result = call(*binding);
         },
-        callTimeoutMs_);
+        callTimeoutMs_, nullptr, ActionSync::GuiPump());
     if (done) return state->result;
-    return state->started ? kNoAnswer : kBusy;
+    if (state->started) return kNoAnswer;
+    // A call given up on earlier still waits for the printer: it does not
+    // answer.
+    return executor->IsHeldByLateAction() ? kNoAnswer : kBusy;
 }
 
 int PrinterControlRefactoring::CallPrinter(std::function<int(JovConnectWrapper&)> call) {
@@ -213,8 +216,9 @@ int PrinterControlRefactoring::GetPrinterStatus() {
     // A send holding the executor says nothing about the printer.
     if (result == kBusy) return lastStatus_;
     if (result != 0) {
-        ReportError(result);
+        // Disconnected before the message, as the status timer does.
         Disconnected("Get printer status failed:", result);
+        ReportError(result);
         return PRINTER_STATUS_UNCONNECTED;
     }
     SetConnected(true);
@@ -258,6 +262,10 @@ void PrinterControlRefactoring::Disconnected(const char* what, int result) {
     else
         qWarning() << what << result;
     SetConnected(false);
+}
+
+void PrinterControlRefactoring::LoseConnection(const char* what, int result) {
+    if (connected_) Disconnected(what, result);
 }
 
 void PrinterControlRefactoring::ResetPrinterData() {
@@ -354,7 +362,9 @@ bool PrinterControlRefactoring::IsStatusTimerRunning() const {
 }
 
 void PrinterControlRefactoring::StartStatusTimer() {
-    if (IsStatusTimerRunning()) return;
+    // A printer that is not connected is not polled: it would fail every
+    // tick.
+    if (IsStatusTimerRunning() || !connected_) return;
     StopStatusTimer();
     statusThread_ = new QThread();
     statusThread_->setObjectName(QStringLiteral("PrinterStatusTimer"));
@@ -410,8 +420,9 @@ void PrinterControlRefactoring::PollOnce() {
         },
         callTimeoutMs_, &stopping_);
     if (stopping_) return;
-    // Another caller kept the executor (a job being sent): no news.
-    if (!done && !state->started) return;
+    // Another caller kept the executor (a job being sent): no news, unless
+    // that caller gave up on a printer that does not answer.
+    if (!done && !state->started && !executor->IsHeldByLateAction()) return;
     Poll poll;
     if (done) {
         poll = state->poll;
@@ -426,12 +437,14 @@ void PrinterControlRefactoring::ApplyPoll(const Poll& poll) {
     // A tick that was under way while the timer stopped.
     if (!IsStatusTimerRunning()) return;
     if (poll.statusResult != 0) {
+        // Disconnect first: polling stops and every view shows the lost
+        // connection before the one message about it waits for the user.
         timerStatus_ = PRINTER_STATUS_UNCONNECTED;
-        ReportError(poll.statusResult);
-        Disconnected("Printer status polling failed:", poll.statusResult);
-        if (lastTimerStatus_ != PRINTER_STATUS_UNCONNECTED)
-            emit signalPrinterStatusChanged(PRINTER_STATUS_UNCONNECTED);
+        const bool changed = lastTimerStatus_ != PRINTER_STATUS_UNCONNECTED;
         lastTimerStatus_ = PRINTER_STATUS_UNCONNECTED;
+        Disconnected("Printer status polling failed:", poll.statusResult);
+        if (changed) emit signalPrinterStatusChanged(PRINTER_STATUS_UNCONNECTED);
+        ReportError(poll.statusResult);
         return;
     }
     const int status = MapPrinterStatus(poll.rawStatus);

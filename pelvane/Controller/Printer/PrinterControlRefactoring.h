@@ -36,8 +36,11 @@ class PrinterControlRefactoring : public QObject {
     static constexpr int kErrorConnectFailed = 12289;
     static constexpr int kStatusIntervalMs = 2000;
     /// Bound of one wait on the printer from the GUI thread or the status
-    /// thread (the library's own read time-out is longer).
-    static constexpr int kDefaultCallTimeoutMs = 10000;
+    /// thread (the library's own read time-out is longer): with the status
+    /// interval, a printer that stops answering shows as disconnected
+    /// within 10 s. On the GUI thread the wait keeps painting and timers
+    /// running but holds back user input.
+    static constexpr int kDefaultCallTimeoutMs = 5000;
 
     /// Binds the connection library of the application folder. When it
     /// cannot be loaded the facade has no binding and stays disconnected.
@@ -114,6 +117,10 @@ class PrinterControlRefactoring : public QObject {
     /// its result, or 1 (the library's "no usable reply") when there is no
     /// library or no answer in time. call must own what it writes.
     int CallPrinter(std::function<int(JovConnectWrapper&)> call);
+
+    /// A caller found that the printer does not answer: disconnects (with
+    /// the log line what and result), signalling no error of its own.
+    void LoseConnection(const char* what, int result);
 
     /// Suppressed errors are not signalled.
     void SetErrorsSuppressed(bool suppressed) { errorsSuppressed_ = suppressed; }

@@ -3,8 +3,20 @@
 #include <QDebug>
 #include <QFileInfo>
 
+#include <chrono>
+
 #include "Common/JovConnectWrapper.h"
 #include "Common/WorkerQueue.h"
+
+namespace {
+
+long long NowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
 
 PrinterDataSender::PrinterDataSender(JovConnectWrapper* binding) : binding_(binding) {}
 
@@ -32,6 +44,7 @@ bool PrinterDataSender::SendFileAsync(const QString& path,
         // The send registers "continue" as it starts, over a cancel that came
         // just before; the first progress report puts "stop" back.
         auto relay = [this, progress](float percent) {
+            lastProgressMs_ = NowMs();
             StopIfCancelled();
             if (progress) progress(percent);
         };
@@ -40,7 +53,23 @@ bool PrinterDataSender::SendFileAsync(const QString& path,
             finish(kResultCancelled + kErrorBase);
             return;
         }
-        const int result = binding_->API_SendPrintFile(path, relay);
+        lastProgressMs_ = NowMs();
+        std::atomic<bool> abandon{false};
+        bool stalled = false;
+        const auto watch = [this, &abandon, &stalled] {
+            if (cancelled_) {
+                abandon = true;
+            } else if (NowMs() - lastProgressMs_ > stallMs_) {
+                stalled = true;
+                abandon = true;
+            }
+        };
+        const int result = binding_->API_SendPrintFile(path, relay, &abandon, watch);
+        if (result == JovConnectWrapper::kSendAbandoned) {
+            if (stalled) qWarning() << "The printer took no data for" << stallMs_.load() << "ms.";
+            finish(stalled ? kErrorConnectionLost : kResultCancelled + kErrorBase);
+            return;
+        }
         finish(result != 0 ? result + kErrorBase : 0);
     });
     return true;

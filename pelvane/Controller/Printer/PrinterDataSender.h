@@ -4,7 +4,10 @@
 // callback runs on that worker thread with the error (0, or the library's
 // result + 0x2FFF) and the origin of a cancellation. A cancel recorded
 // before the transfer starts skips it and is reported as the library
-// reports a cancelled one.
+// reports a cancelled one. A cancel ends the send at once, and so does a
+// send that makes no progress for the stall time (a printer that stopped
+// taking data): that one is reported as the lost connection. The library
+// winds the transfer down on its own thread.
 #include <QString>
 
 #include <atomic>
@@ -22,6 +25,9 @@ class PrinterDataSender {
     static constexpr int kErrorBase = 0x2FFF;
     /// The library's result of a cancelled transfer.
     static constexpr int kResultCancelled = 16;
+    /// The error of a send that stalled: the printer no longer answers.
+    static constexpr int kErrorConnectionLost = 0x3001;
+    static constexpr int kDefaultStallMs = 10000;
 
     /// binding: not owned; must outlive the sender.
     explicit PrinterDataSender(JovConnectWrapper* binding);
@@ -38,6 +44,8 @@ class PrinterDataSender {
     /// yet does not start.
     void Cancel(CancelFrom origin);
     CancelFrom GetCancelFrom() const { return CancelFrom(cancelFrom_.load()); }
+    /// The longest pause between two progress reports of a working send.
+    void SetStallMs(int ms) { stallMs_ = ms; }
 
   private:
     /// Registers "stop" with the library once a cancel is recorded.
@@ -47,6 +55,9 @@ class PrinterDataSender {
     std::atomic<int> cancelFrom_{NOT_CANCELLED};
     // Set by Cancel and by the destructor, cleared when a send is posted.
     std::atomic<bool> cancelled_{false};
+    std::atomic<int> stallMs_{kDefaultStallMs};
+    /// Steady-clock milliseconds of the send's start or last progress.
+    std::atomic<long long> lastProgressMs_{0};
     FinishedCallback finished_;
     std::unique_ptr<WorkerQueue> queue_;
 };

@@ -32,6 +32,9 @@ class PrinterJobEstimationTimeLeft : public QThread {
     /// below the last one; whether it did.
     bool Recompute();
 
+    /// The remaining seconds last reported (the total before the first).
+    int CurrentEstimate() const { return estimate_; }
+
     /// Pause between two passes (1000 ms unless set; tests shorten it).
     void SetIntervalMs(int ms) { intervalMs_ = ms; }
 

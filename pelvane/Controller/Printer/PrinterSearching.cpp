@@ -3,8 +3,11 @@
 #include <QDebug>
 #include <QStringList>
 
+#include <memory>
+
 #include "Common/JovConfigWrapper.h"
 #include "Common/JovConnectWrapper.h"
+#include "Controller/Printer/ActionSync.h"
 
 namespace {
 
@@ -57,10 +60,8 @@ int PrinterSearching::GroupOf(int printerType) {
 
 QList<SearchingResult> PrinterSearching::Search(int connector, int group) {
     QList<SearchingResult> found;
-    if (connector == CONNECTOR_USB) {
-        found = SearchUsb();
-    } else if (connector == CONNECTOR_NETWORK) {
-        found = SearchNetwork();
+    if (connector == CONNECTOR_USB || connector == CONNECTOR_NETWORK) {
+        found = SearchDevices(connector);
     } else {
         for (int type = PRINTER_ZERIN_1_0A; type <= PRINTER_TYPE_11; ++type) {
             SearchingResult virtualPrinter;
@@ -76,38 +77,36 @@ QList<SearchingResult> PrinterSearching::Search(int connector, int group) {
     return kept;
 }
 
-QList<SearchingResult> PrinterSearching::SearchUsb() {
-    QList<SearchingResult> found;
-    if (binding_ == nullptr) return found;
-    // The device list, not the count query alone: only the list opens each
-    // node and reads its identity, model and nickname.
-    QStringList ids;
-    if (binding_->API_GetDeviceList(CONNECTOR_USB, ids, networkTimeoutMs_) != 0) return found;
-    for (int i = 0; i < ids.size(); ++i) {
-        SearchingResult printer;
-        printer.serialNumber = Field(*binding_, CONNECTOR_USB, i, FIELD_SERIAL);
-        printer.type = TypeOfModel(Field(*binding_, CONNECTOR_USB, i, FIELD_MODEL));
-        printer.name = Field(*binding_, CONNECTOR_USB, i, FIELD_NICKNAME);
-        printer.address = printer.serialNumber;
-        printer.connection = CONNECTOR_USB;
-        found.append(printer);
+QList<SearchingResult> PrinterSearching::SearchDevices(int connector) {
+    ActionSync* executor = binding_ ? binding_->GetExecutor() : nullptr;
+    if (executor == nullptr) return {};
+    // The search runs on the executor and owns what it fills: a search given
+    // up on may still run. On the GUI thread the window keeps painting.
+    auto found = std::make_shared<QList<SearchingResult>>();
+    JovConnectWrapper* binding = binding_;
+    const int timeoutMs = networkTimeoutMs_;
+    const bool done = executor->Run(
+        [found, binding, connector, timeoutMs] {
+            // The device list, not the count query alone: only the list
+            // opens each node and reads its identity, model and nickname.
+            QStringList ids;
+            if (binding->API_GetDeviceList(connector, ids, timeoutMs) != 0) return;
+            for (int i = 0; i < ids.size(); ++i) {
+                SearchingResult printer;
+                printer.serialNumber = Field(*binding, connector, i, FIELD_SERIAL);
+                printer.address = connector == CONNECTOR_USB
+                                      ? printer.serialNumber
+                                      : Field(*binding, connector, i, FIELD_ADDRESS);
+                printer.type = TypeOfModel(Field(*binding, connector, i, FIELD_MODEL));
+                printer.name = Field(*binding, connector, i, FIELD_NICKNAME);
+                printer.connection = ConnectorType(connector);
+                found->append(printer);
+            }
+        },
+        timeoutMs + kExtraBoundMs, nullptr, ActionSync::GuiPump());
+    if (!done) {
+        qWarning() << "Printer search: no answer within" << timeoutMs + kExtraBoundMs << "ms";
+        return {};
     }
-    return found;
-}
-
-QList<SearchingResult> PrinterSearching::SearchNetwork() {
-    QList<SearchingResult> found;
-    if (binding_ == nullptr) return found;
-    QStringList ids;
-    if (binding_->API_GetDeviceList(CONNECTOR_NETWORK, ids, networkTimeoutMs_) != 0) return found;
-    for (int i = 0; i < ids.size(); ++i) {
-        SearchingResult printer;
-        printer.serialNumber = Field(*binding_, CONNECTOR_NETWORK, i, FIELD_SERIAL);
-        printer.address = Field(*binding_, CONNECTOR_NETWORK, i, FIELD_ADDRESS);
-        printer.type = TypeOfModel(Field(*binding_, CONNECTOR_NETWORK, i, FIELD_MODEL));
-        printer.name = Field(*binding_, CONNECTOR_NETWORK, i, FIELD_NICKNAME);
-        printer.connection = CONNECTOR_NETWORK;
-        found.append(printer);
-    }
-    return found;
+    return *found;
 }

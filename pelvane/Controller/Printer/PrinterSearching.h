@@ -13,6 +13,9 @@ class PrinterSearching {
     static constexpr int kNetworkTimeoutMs = 5000;
     /// Group that keeps every printer.
     static constexpr int kAllGroups = 2;
+    /// What a search may take beyond its answer time: reading each found
+    /// printer's identity.
+    static constexpr int kExtraBoundMs = 5000;
 
     /// Bound to the connection library of the application folder.
     PrinterSearching();
@@ -21,7 +24,9 @@ class PrinterSearching {
 
     /// connector 0 USB, 1 network, any other value the virtual printers of
     /// the types 1 to 11. Unless group is 2, only printers of that group are
-    /// kept. Blocks until the library answers; empty when it fails.
+    /// kept. The search runs on the printer executor, bounded by the search
+    /// time plus kExtraBoundMs; on the GUI thread the window keeps painting
+    /// meanwhile. Empty when it fails or gives no answer in time.
     QList<SearchingResult> Search(int connector, int group);
 
     /// Types 0, 1 and 4 are group 0; 3, 7 and those above 8 group 2; the
@@ -29,8 +34,7 @@ class PrinterSearching {
     static int GroupOf(int printerType);
 
   private:
-    QList<SearchingResult> SearchUsb();
-    QList<SearchingResult> SearchNetwork();
+    QList<SearchingResult> SearchDevices(int connector);
 
     JovConnectWrapper* binding_;
     int networkTimeoutMs_ = kNetworkTimeoutMs;

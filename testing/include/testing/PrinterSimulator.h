@@ -172,7 +172,7 @@ class PrinterSimulator {
     void SetJobRecords(std::vector<JobRecord> records);
     void SetJobCounter(JobCounter counter);
     /// A print of `layers` layers, one every layerMs: F102 reports S1 with
-    /// the layer (L), the seconds left (T), the layer count (R) and the
+    /// the layer (L), the seconds spent printing so far (T), the layer count (R) and the
     /// percent done (C), F107 the totals; after the last layer the status
     /// sequence answers again.
     void StartPrint(int layers, int layerMs);

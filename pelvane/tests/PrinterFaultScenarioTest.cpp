@@ -1,0 +1,509 @@
+// Printer faults in the real main window, with its message boxes, against
+// the printer simulator and the connection library's real read time-out
+// (36 s): a printer switched off, one that stops answering or answers
+// garbage, a cartridge read left unanswered at Print, a send that stalls,
+// and a send the user cancels. In each, a 10 ms timer on the GUI thread
+// measures the longest gap of the event loop; it is written to the log and
+// to the test's XML record ("longestGuiGapMs").
+//
+// The library reads its settings once per process, when it is first
+// loaded: CTest runs each scenario in a process of its own, so these run
+// with the real time-out and in parallel.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "Common/JovConnectWrapper.h"
+#include "Common/TimeExtension.h"
+#include "Common/Translation.h"
+#include "Controller/Printer/PrinterControlRefactoring.h"
+#include "Controller/Printer/PrinterJobMonitor.h"
+#include "Controller/Printer/PrinterSearching.h"
+#include "Controller/View3DControl.h"
+#include "MainWindowFixture.h"
+#include "PrintJobFixture.h"
+#include "PrinterJobTestSupport.h"
+#include "Setting/PrinterSetting.h"
+#include "View/AskMessageBox.h"
+#include "View/Sidebar.h"
+#include "View/SidebarPresenter.h"
+#include "View/ToolBar/ToolPrint.h"
+#include "View/um_progressbar.h"
+#include "testing/PrinterSimulator.h"
+#include "testing/TempFolder.h"
+
+namespace {
+
+using jov::testing::PrinterSimulator;
+using pelvane_test::Settle;
+
+QString Text(const char* key) {
+    return Translation::Instance()->GetText(key);
+}
+
+/// A GUI-thread timer that notes the longest pause between its ticks.
+class GuiGapProbe {
+  public:
+    GuiGapProbe() {
+        timer_.setInterval(10);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            const qint64 now = clock_.elapsed();
+            if (last_ >= 0 && now - last_ > 100)
+                qInfo().noquote() << QStringLiteral("GUI-thread gap of %1 ms").arg(now - last_);
+            if (last_ >= 0) longest_ = std::max(longest_, now - last_);
+            last_ = now;
+        });
+        clock_.start();
+        timer_.start();
+    }
+    qint64 LongestMs() const { return longest_; }
+
+  private:
+    QTimer timer_;
+    QElapsedTimer clock_;
+    qint64 last_ = -1;
+    qint64 longest_ = 0;
+};
+
+/// Notes every message box as it shows and confirms it as a user would,
+/// after it has stood for holdMs: boxes that pile up meanwhile are counted.
+class BoxRecorder {
+  public:
+    /// shown: what the window shows of the printer, noted as each box opens.
+    BoxRecorder(int holdMs, std::function<QString()> shown)
+        : holdMs_(holdMs), shown_(std::move(shown)) {
+        timer_.setInterval(10);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Look(); });
+        timer_.start();
+    }
+    const QStringList& Messages() const { return messages_; }
+    /// What the window showed of the printer as each box opened.
+    const QStringList& ShownMeanwhile() const { return shownMeanwhile_; }
+    int Count() const { return messages_.size(); }
+    int CountOf(const QString& message) const { return messages_.count(message); }
+
+  private:
+    struct Open {
+        QPointer<AskMessageBox> box;
+        QElapsedTimer since;
+    };
+    void Look() {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<AskMessageBox*>(widget);
+            if (!box || !box->isVisible()) continue;
+            bool known = false;
+            for (const Open& open : open_) known = known || open.box == box;
+            if (known) continue;
+            auto* label = box->findChild<QLabel*>("lb_Message");
+            messages_ << (label ? label->text() : QString());
+            shownMeanwhile_ << (shown_ ? shown_() : QString());
+            Open open{box, {}};
+            open.since.start();
+            open_.push_back(open);
+        }
+        // The newest box is the modal one the user can answer.
+        for (auto it = open_.rbegin(); it != open_.rend(); ++it) {
+            if (!it->box || !it->box->isVisible()) continue;
+            if (it->since.elapsed() >= holdMs_) pelvane_test::ClickButton(it->box, "btn_Yes");
+            break;
+        }
+    }
+    int holdMs_;
+    std::function<QString()> shown_;
+    QTimer timer_;
+    std::vector<Open> open_;
+    QStringList messages_;
+    QStringList shownMeanwhile_;
+};
+
+/// Runs the event loop until done() holds or ms have passed.
+bool RunUntil(const std::function<bool()>& done, int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > ms) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QTest::qWait(5);
+    }
+    return true;
+}
+
+void RunFor(int ms) {
+    RunUntil([] { return false; }, ms);
+}
+
+class PrinterFaultScenario : public pelvane_test::MainWindowFixture {
+  protected:
+    static void SetUpTestSuite() {
+        // Before the library is first loaded: the real read time-out.
+        setenv("JOV_CONNECT_READ_TIMEOUT_MS", "36000", 1);
+        setenv("JOV_CONNECT_BROADCAST_ADDRESS", "127.0.0.1", 1);
+    }
+    void SetUp() override {
+        savedType_ = PrinterSetting::Instance().GetPrinterType();
+        MainWindowFixture::SetUp();
+        control = view->GetPrinterControl();
+        ASSERT_NE(control->GetConnectWrapper(), nullptr);
+        ASSERT_EQ(control->GetCallTimeoutMs(), PrinterControlRefactoring::kDefaultCallTimeoutMs);
+        sidebarStatus = window->findChild<QLabel*>("lb_PrinterStatus");
+        ASSERT_NE(sidebarStatus, nullptr);
+    }
+    void TearDown() override {
+        boxes.reset();
+        probe.reset();
+        watching.reset();
+        if (control) control->StopStatusTimer();
+        if (simulator) simulator->Stop();
+        MainWindowFixture::TearDown();
+        PrinterSetting::Instance().SetPrinterType(savedType_);
+        if (!scenario.isEmpty()) {
+            qInfo().noquote() << QStringLiteral("Longest GUI-thread gap in %1: %2 ms")
+                                     .arg(scenario)
+                                     .arg(longestGapMs);
+        }
+    }
+
+    /// The simulator found and connected as the connection dialog does, and
+    /// the window's monitoring started as when that dialog closes.
+    void ConnectPrinter(PrinterSimulator::Options options = {},
+                        PrinterType type = PRINTER_ZERIN_ULTRAFINE) {
+        PrinterSetting::Instance().SetPrinterType(type);
+        simulator = std::make_unique<PrinterSimulator>(std::move(options));
+        ASSERT_TRUE(simulator->Start());
+        ASSERT_TRUE(printerjob::Connect(*control, *simulator, type));
+        window->GetSidebarPresenter()->StartMonitoring();
+        ASSERT_TRUE(control->IsStatusTimerRunning());
+        ASSERT_TRUE(RunUntil([&] { return sidebarStatus->text() != Text("L_UNCONNECTED"); }, 5000));
+    }
+    /// From here on the GUI thread is measured and message boxes recorded.
+    void StartWatching(const char* name, int holdMs = 3000) {
+        scenario = name;
+        probe = std::make_unique<GuiGapProbe>();
+        boxes = std::make_unique<BoxRecorder>(holdMs, [this] { return sidebarStatus->text(); });
+        disconnectedAtMs = -1;
+        sinceWatching.start();
+        watching = std::make_unique<QObject>();
+        QObject::connect(control, &PrinterControlRefactoring::signalConnectionChanged,
+                         watching.get(), [this](bool connected) {
+                             if (!connected && disconnectedAtMs < 0)
+                                 disconnectedAtMs = sinceWatching.elapsed();
+                         });
+    }
+    void StopWatching() {
+        longestGapMs = probe->LongestMs();
+        RecordProperty("longestGuiGapMs", int(longestGapMs));
+        probe.reset();
+        watching.reset();
+    }
+    bool ShowsNotConnected() const { return sidebarStatus->text() == Text("L_UNCONNECTED"); }
+    /// The fault (at the start of watching) is seen within 10 s: the window
+    /// shows it, polling stops, and a message says so only after that.
+    void ExpectDisconnectedWithin10s() {
+        ASSERT_TRUE(RunUntil([&] { return ShowsNotConnected(); }, 15000))
+            << "side bar: " << sidebarStatus->text().toStdString();
+        EXPECT_GE(disconnectedAtMs, 0);
+        EXPECT_LE(disconnectedAtMs, 10000);
+        EXPECT_FALSE(control->IsConnected());
+        EXPECT_FALSE(control->IsStatusTimerRunning());
+        for (const QString& shown : boxes->ShownMeanwhile())
+            EXPECT_EQ(shown, Text("L_UNCONNECTED")) << "the side bar while a box showed";
+    }
+    /// One message, also after twice the poll interval and more.
+    void ExpectOneMessageAfterAWhile(int ms = 8000) {
+        RunFor(ms);
+        EXPECT_EQ(boxes->Count(), 1) << boxes->Messages().join(" | ").toStdString();
+        EXPECT_FALSE(control->IsStatusTimerRunning());
+        EXPECT_TRUE(ShowsNotConnected());
+        for (const QString& shown : boxes->ShownMeanwhile())
+            EXPECT_EQ(shown, Text("L_UNCONNECTED")) << "the side bar while a box showed";
+    }
+
+    PrinterControlRefactoring* control = nullptr;
+    QLabel* sidebarStatus = nullptr;
+    std::unique_ptr<PrinterSimulator> simulator;
+    std::unique_ptr<GuiGapProbe> probe;
+    std::unique_ptr<QObject> watching;  // the context of the watch's connections
+    QElapsedTimer sinceWatching;
+    qint64 disconnectedAtMs = -1;
+    std::unique_ptr<BoxRecorder> boxes;
+    QString scenario;
+    qint64 longestGapMs = 0;
+
+  private:
+    int savedType_ = PRINTER_NONE;
+};
+
+/// The main window's message of the lost connection (12289).
+QString LostConnectionMessage() {
+    return QStringLiteral("3001\n") + Text("M_CONNECT_NO_DEVICE");
+}
+
+}  // namespace
+
+TEST_F(PrinterFaultScenario, APrinterSwitchedOffGivesOneMessageAndConnectsAgainLater) {
+    ConnectPrinter();
+    const unsigned short port = simulator->TcpPort();
+    StartWatching("switched off while idle");
+    simulator->Stop();
+    ExpectDisconnectedWithin10s();
+    ExpectOneMessageAfterAWhile();
+    StopWatching();
+    EXPECT_LT(longestGapMs, 250);
+    pelvane_test::SaveScreenshot(window.get(), "PrinterFaultScenario-switched-off");
+
+    // Switched on again: a new search finds it and it connects as before.
+    simulator = std::make_unique<PrinterSimulator>();
+    ASSERT_TRUE(simulator->Start(port));
+    ASSERT_TRUE(printerjob::Connect(*control, *simulator, PRINTER_ZERIN_ULTRAFINE));
+    window->GetSidebarPresenter()->StartMonitoring();
+    EXPECT_TRUE(control->IsStatusTimerRunning());
+    EXPECT_TRUE(RunUntil([&] { return sidebarStatus->text() == Text("L_IDLE"); }, 5000));
+    RunFor(3000);
+    EXPECT_TRUE(control->IsConnected());
+    EXPECT_EQ(boxes->Count(), 1);
+}
+
+TEST_F(PrinterFaultScenario, APrinterSwitchedOffMidPrintGivesOneMessage) {
+    ConnectPrinter();
+    QElapsedTimer printing;
+    printing.start();
+    simulator->StartPrint(500, 1000);
+    ASSERT_TRUE(RunUntil(
+        [&] { return window->GetSidebarPresenter()->GetSidebar()->IsPrintingVisible(); }, 15000));
+    // The printer's spent time shows as the elapsed time: a few seconds,
+    // not the time left of a 500-layer job.
+    RunFor(1500);
+    const QString elapsed = window->findChild<QLabel*>("lb_ElapsedTime")->text();
+    QStringList soFar;
+    for (qint64 s = 0; s <= printing.elapsed() / 1000 + 1; ++s)
+        soFar << TimeExtension::SecondToString(int(s));
+    EXPECT_TRUE(soFar.contains(elapsed)) << elapsed.toStdString();
+    StartWatching("switched off mid-print");
+    simulator->Stop();
+    ExpectDisconnectedWithin10s();
+    EXPECT_FALSE(window->GetSidebarPresenter()->JobMonitor()->isRunning());
+    ExpectOneMessageAfterAWhile();
+    StopWatching();
+    EXPECT_LT(longestGapMs, 250);
+}
+
+TEST_F(PrinterFaultScenario, APrinterThatStopsAnsweringMidPrintGivesOneMessage) {
+    ConnectPrinter();
+    simulator->StartPrint(500, 1000);
+    ASSERT_TRUE(RunUntil(
+        [&] { return window->GetSidebarPresenter()->GetSidebar()->IsPrintingVisible(); }, 15000));
+    StartWatching("stops answering mid-print");
+    simulator->InjectFault(0, PrinterSimulator::Fault::Silence, 1000000);
+    ExpectDisconnectedWithin10s();
+    EXPECT_FALSE(window->GetSidebarPresenter()->JobMonitor()->isRunning());
+    EXPECT_FALSE(window->GetSidebarPresenter()->GetSidebar()->IsPrintingVisible());
+    ExpectOneMessageAfterAWhile();
+    StopWatching();
+    EXPECT_LT(longestGapMs, 250);
+}
+
+TEST_F(PrinterFaultScenario, APrinterThatAnswersGarbageGivesOneMessage) {
+    ConnectPrinter();
+    StartWatching("answers garbage");
+    simulator->InjectFault(0, PrinterSimulator::Fault::Garbage, 1000000);
+    ExpectDisconnectedWithin10s();
+    ExpectOneMessageAfterAWhile();
+    StopWatching();
+    EXPECT_LT(longestGapMs, 250);
+}
+
+// The connection dialog hides itself (it is not closed) when the printer it
+// connects is of another type: polling starts all the same, so a printer that
+// is switched off afterwards shows as such.
+TEST_F(PrinterFaultScenario, ConnectingAnotherTypeThroughTheDialogStartsPolling) {
+    simulator = std::make_unique<PrinterSimulator>();
+    ASSERT_TRUE(simulator->Start());
+    QTest::mousePress(window.get(), Qt::LeftButton, Qt::NoModifier,
+                      window->PrinterFrameHitRect().center());
+    ASSERT_NE(window->GetConnectionPresenter(), nullptr);
+    ASSERT_NE(control->GetPrinterType(), PRINTER_ARVO120);
+    // What the dialog does with the printer picked: connect, no timer.
+    ASSERT_TRUE(printerjob::Connect(*control, *simulator, PRINTER_ARVO120));
+    Settle();
+    EXPECT_TRUE(control->IsStatusTimerRunning());
+    StartWatching("switched off after a type change in the dialog");
+    simulator->Stop();
+    ExpectDisconnectedWithin10s();
+    StopWatching();
+    EXPECT_LT(longestGapMs, 250);
+}
+
+// A network search while connected to a printer that answers with wrong
+// command numbers: the search is bounded and the window keeps painting.
+TEST_F(PrinterFaultScenario, ASearchBesideAPrinterWithWrongNumbersIsBounded) {
+    ConnectPrinter();
+    simulator->InjectFault(0, PrinterSimulator::Fault::ForeignNumber, 1000000);
+    StartWatching("network search beside a printer with wrong command numbers");
+    control->GetConnectWrapper()->API_SetUpdPort(simulator->UdpPort());
+    QElapsedTimer search;
+    search.start();
+    (void)PrinterSearching().Search(CONNECTOR_NETWORK, PrinterSearching::kAllGroups);
+    EXPECT_LE(search.elapsed(),
+              PrinterSearching::kNetworkTimeoutMs + PrinterSearching::kExtraBoundMs + 1000);
+    StopWatching();
+    EXPECT_LT(longestGapMs, 250);
+}
+
+// The print page, with a job built by the program's own pipeline.
+class PrinterFaultAtPrint : public PrinterFaultScenario {
+  protected:
+    static void SetUpTestSuite() {
+        PrinterFaultScenario::SetUpTestSuite();
+        folder_ = new jov::testing::TempFolder("fault-print");
+        const QString failed = printjob::BuildTetraJob(Folder(), Folder() + "/tetra.vxn");
+        ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+    }
+    static void TearDownTestSuite() {
+        delete folder_;
+        folder_ = nullptr;
+    }
+    static QString Folder() { return QString::fromStdString(folder_->Path()); }
+
+    void SetUp() override {
+        PrinterFaultScenario::SetUp();
+        // The tool bar's page where it makes one, else one of the test's own.
+        page = window->findChild<ToolPrint*>();
+        if (!page) {
+            page = new ToolPrint(window.get());
+            page->hide();
+        }
+    }
+    /// Connected to a printer with the job's resin; the page shows the job.
+    void ReadyToPrint(PrinterSimulator::Options options = {}) {
+        ConnectPrinter(std::move(options));
+        simulator->SetReply("F105", "F105 OK S1 R80 C:Grey V4 P1 Q25");
+        const QString job = Folder() + "/tetra.vxn";
+        view->SetReadyToPrint(job, 1);
+        Settle();
+        ASSERT_TRUE(page->LoadPrintFile(job));
+        page->show();
+        Settle();
+        ASSERT_TRUE(RunUntil([&] { return PrintButton()->isEnabled(); }, 5000));
+    }
+    /// Small send credits: a job takes many blocks, so there is a send to
+    /// stall or cancel after the first one.
+    static PrinterSimulator::Options SmallBlocks() {
+        PrinterSimulator::Options options;
+        options.credits = {2048};
+        return options;
+    }
+    QPushButton* PrintButton() { return page->findChild<QPushButton*>("btn_Print"); }
+    /// Presses Print as the user does; the click returns when the checks are
+    /// done (their waits keep the window painting).
+    void PressPrint() { QTest::mouseClick(PrintButton(), Qt::LeftButton); }
+
+    ToolPrint* page = nullptr;
+    static jov::testing::TempFolder* folder_;
+};
+
+jov::testing::TempFolder* PrinterFaultAtPrint::folder_ = nullptr;
+
+TEST_F(PrinterFaultAtPrint, AnUnansweredCartridgeReadIsALostConnection) {
+    ReadyToPrint();
+    StartWatching("cartridge read unanswered at Print", 500);
+    simulator->ClearReplies();
+    simulator->InjectFault(105, PrinterSimulator::Fault::Silence, 1000000);
+    PressPrint();
+    ExpectDisconnectedWithin10s();
+    RunFor(4000);
+    StopWatching();
+    EXPECT_LT(longestGapMs, 250);
+    ASSERT_EQ(boxes->Count(), 1) << boxes->Messages().join(" | ").toStdString();
+    EXPECT_EQ(boxes->Messages()[0], LostConnectionMessage());
+    EXPECT_EQ(window->CurrentProgressBar(), nullptr);
+    EXPECT_TRUE(simulator->Jobs().empty());
+}
+
+TEST_F(PrinterFaultAtPrint, ASendThatStallsEndsWithinTheBoundAsALostConnection) {
+    ReadyToPrint(SmallBlocks());
+    // The printer takes the first block, then reads nothing more.
+    simulator->InjectFault(117, PrinterSimulator::Fault::Stall, 1);
+    QSignalSpy finished(view, &View3DControl::signalSendingPrintDataFinished);
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    PressPrint();
+    // From the send's start: the click itself opens the progress window.
+    StartWatching("send stalls", 500);
+    ASSERT_TRUE(RunUntil([&] { return sidebarStatus->text() == Text("L_SENDING_JOB"); }, 3000))
+        << sidebarStatus->text().toStdString();
+    pelvane_test::SaveScreenshot(window.get(), "PrinterFaultScenario-sending");
+    ASSERT_TRUE(RunUntil([&] { return finished.count() == 1; }, 15000));
+    EXPECT_LT(sinceStart.elapsed(), 15000);
+    ASSERT_TRUE(RunUntil([&] { return ShowsNotConnected(); }, 2000));
+    RunFor(4000);
+    StopWatching();
+    EXPECT_LT(longestGapMs, 250);
+    ASSERT_EQ(boxes->Count(), 1) << boxes->Messages().join(" | ").toStdString();
+    EXPECT_FALSE(control->IsStatusTimerRunning());
+}
+
+TEST_F(PrinterFaultAtPrint, CancelEndsAStalledSendAtOnce) {
+    ReadyToPrint(SmallBlocks());
+    simulator->InjectFault(117, PrinterSimulator::Fault::Stall, 1);
+    QSignalSpy finished(view, &View3DControl::signalSendingPrintDataFinished);
+    PressPrint();
+    StartWatching("cancel of a stalled send", 500);
+    ASSERT_TRUE(RunUntil([&] { return sidebarStatus->text() == Text("L_SENDING_JOB"); }, 3000));
+    RunFor(1500);
+    ASSERT_EQ(finished.count(), 0);
+    um_progressbar* progress = window->CurrentProgressBar();
+    ASSERT_NE(progress, nullptr);
+    // The send's end, timed where it happens (on the sender's thread).
+    QElapsedTimer sinceCancel;
+    std::atomic<qint64> endedAfterMs{-1};
+    QObject::connect(
+        view, &View3DControl::signalSendingPrintDataFinished, view,
+        [&] { endedAfterMs = sinceCancel.elapsed(); }, Qt::DirectConnection);
+    sinceCancel.start();
+    view->ProgressCanceled(PRINT);
+    ASSERT_TRUE(RunUntil([&] { return finished.count() == 1; }, 10000));
+    EXPECT_GE(endedAfterMs.load(), 0);
+    EXPECT_LT(endedAfterMs.load(), 1000) << "the send ends at once";
+    ASSERT_TRUE(RunUntil([&] { return ShowsNotConnected(); }, 10000));
+    RunFor(3000);
+    StopWatching();
+    EXPECT_LT(longestGapMs, 250);
+    // The cancel is said as such, and the printer that stopped taking data
+    // as the lost connection, once.
+    EXPECT_EQ(boxes->CountOf(Text("M_PRINT_CANCELLED")), 1)
+        << boxes->Messages().join(" | ").toStdString();
+    EXPECT_EQ(boxes->CountOf(LostConnectionMessage()), 1)
+        << boxes->Messages().join(" | ").toStdString();
+    EXPECT_EQ(boxes->Count(), 2);
+}
+
+TEST_F(PrinterFaultAtPrint, ACancelledSendSaysSoAndIsNoError) {
+    ReadyToPrint(SmallBlocks());
+    QSignalSpy progress(view, &View3DControl::signalProgressPercentage);
+    QSignalSpy finished(view, &View3DControl::signalSendingPrintDataFinished);
+    PressPrint();
+    StartWatching("cancel of a working send", 500);
+    ASSERT_TRUE(RunUntil([&] { return progress.count() >= 2; }, 10000));
+    ASSERT_EQ(finished.count(), 0);
+    view->ProgressCanceled(PRINT);
+    ASSERT_TRUE(RunUntil([&] { return finished.count() == 1; }, 2000));
+    RunFor(1500);
+    StopWatching();
+    EXPECT_LT(longestGapMs, 250);
+    ASSERT_EQ(boxes->Count(), 1) << boxes->Messages().join(" | ").toStdString();
+    EXPECT_EQ(boxes->Messages()[0], Text("M_PRINT_CANCELLED"));
+    EXPECT_TRUE(control->IsConnected());
+}
