@@ -27,9 +27,10 @@ namespace {
 struct JobCase {
     const char* name;
     const char* printer;
-    int every;                 // every n-th layer is checked, and the last
-    bool calibrated = false;   // the printer needs a calibration file
-    const char* options = "";  // further make-job options
+    int every;                        // every n-th layer is checked, and the last
+    bool calibrated = false;          // the printer needs a calibration file
+    const char* options = "";         // further make-job options
+    const char* layerHeight = "0.1";  // one the printer's resin table offers
 };
 
 void PrintTo(const JobCase& c, std::ostream* os) {
@@ -86,8 +87,8 @@ TEST_P(RealJobLayers, EncodeToJbigkitsBytes) {
     // share nothing.
     const std::string command =
         "JOV_REGISTRY_DIR=\"" + job + ".registry\" JOV_DATA_DIR=\"" + job + ".data\" \"" +
-        MAKE_JOB_TOOL + "\" \"" + Model() + "\" --printer \"" + c.printer +
-        "\" --layer-height 0.1 --threads 2 " + c.options + " " +
+        MAKE_JOB_TOOL + "\" \"" + Model() + "\" --printer \"" + c.printer + "\" --layer-height " +
+        c.layerHeight + " --threads 2 " + c.options + " " +
         (c.calibrated ? "--dcf \"" + folder_->File("unit.dcf") + "\" " : "") + "\"" + job +
         "\" 2>\"" + log + "\"";
     if (std::system(command.c_str()) != 0) {
@@ -139,7 +140,7 @@ TEST_P(RealJobLayers, EncodeToJbigkitsBytes) {
 INSTANTIATE_TEST_SUITE_P(
     Families, RealJobLayers,
     ::testing::Values(JobCase{"ZerinUltrafine", "Zerin Ultrafine", 3},
-                      JobCase{"Brisa100vR", "Brisa100 vR", 3},
+                      JobCase{"Brisa100vR", "Brisa100 vR", 6, false, "", "0.05"},
                       JobCase{"Arvo100vR", "Arvo100 vR", 3},
                       JobCase{"Arvo120vR", "Arvo120 vR", 5, true},
                       // Resin 4: smart peeling on.
