@@ -1,6 +1,7 @@
 // The printer grid of a job's layer images and the bounds of their decoding.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 
@@ -84,6 +85,26 @@ TEST(JobLayerDecode, PlacesTheRowsAndRefusesWhatDoesNotFit) {
         EXPECT_TRUE(JovFormatting::DecodeLayer(grid, {1, 2, 3, 4, 5}, 3, 6).empty()) << t85;
         const LayerGrid wider{16, 10, 16, t85, false};
         EXPECT_TRUE(JovFormatting::DecodeLayer(wider, data, 3, 6).empty()) << t85;
+        // Image headers the decoders would size their memory by (jbigkit
+        // aborts when that fails): refused before they see them.
+        struct Damage {
+            std::size_t at;
+            std::vector<unsigned char> bytes;
+        } const damages[] = {
+            {4, {0xFF, 0xFF, 0xFF, 0x00, 0xFF, 0xFF, 0xFF, 0x00}},  // width and height
+            {8, {0xFF, 0xFF, 0xFF, 0x00}},                          // height
+            {4, {0, 0, 0, 72}},                                     // width
+            {2, {2}},                                               // planes
+            {1, {3}},                                               // resolution layers
+            {12, {0, 0, 0, 0}},                                     // stripe height
+        };
+        for (const Damage& d : damages) {
+            std::vector<unsigned char> bad = data;
+            std::copy(d.bytes.begin(), d.bytes.end(), bad.begin() + long(d.at));
+            EXPECT_TRUE(JovFormatting::DecodeLayer(grid, bad, 3, 6).empty()) << t85 << " " << d.at;
+        }
+        EXPECT_TRUE(
+            JovFormatting::DecodeLayer(grid, {data.begin(), data.begin() + 20}, 3, 6).empty());
     }
 }
 

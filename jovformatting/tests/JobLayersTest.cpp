@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 
 #include "LayerFixtures.h"
+#include "jovfile/JovFile.h"
 #include "jovformatting/JovFormatting.h"
 #include "testing/TempFolder.h"
 
@@ -132,6 +134,56 @@ INSTANTIATE_TEST_SUITE_P(Families, JobLayers,
                              }
                              return name;
                          });
+
+// A job whose only layer holds a T.82 header of the given width and height
+// over a few bytes; everything else about the job is sound.
+std::string JobWithLayerHeader(const jov::testing::TempFolder& dir, uint32_t width,
+                               uint32_t height) {
+    const std::string path = dir.File("damaged.vxn");
+    EXPECT_EQ(0, Create("1.6.3.1", "NA", "NA", "0.2.0.5", 1, 1, 0, 0, 0, 1, "Zerin 1.0A", 0, 0.05f,
+                        0, "600", 0));
+    EXPECT_EQ(0, SetPowerTable("L_CLEAR A1", "13", 0, 0, 0, 0, 0, 0.05f, "600", 0, false));
+    std::vector<unsigned char> data = {0, 0, 1, 0};
+    for (const uint32_t v : {width, height, 128u}) {
+        for (int shift = 24; shift >= 0; shift -= 8) data.push_back((v >> shift) & 0xFF);
+    }
+    data.insert(data.end(), {8, 0, 3, 8});
+    data.insert(data.end(), 40, 0x55);
+    const std::vector<unsigned char> none;
+    const std::vector<uint16_t> noShorts;
+    EXPECT_EQ(0, WriteLayer(0, unsigned(data.size()), 0, 9, 0, 0, 0, data.data(), none, noShorts,
+                            nullptr));
+    EXPECT_EQ(0, SetFile(Wide(path)));
+    EXPECT_EQ(0, GenerateFile(1, 1, 1));
+    Close();
+    return path;
+}
+
+TEST(JobLayers, ALayerWhoseImageHeaderDoesNotFitTheGridIsReportedDamaged) {
+    jov::testing::TempFolder dir("joblayers");
+    // The grid of the Zerin 1.0A: 3024 pixels and 3024 rows; the layer
+    // holds rows 0..9.
+    const uint32_t width = 3024 * 8;
+    struct Case {
+        const char* name;
+        uint32_t width, height;
+    } const cases[] = {
+        {"a header of four billion by four billion", 0xFFFFFF00u, 0xFFFFFF00u},
+        {"the grid's width, four billion rows", width, 0xFFFFFF00u},
+        {"the rows, a wider image", width + 8, 10},
+        {"the rows, a narrower image", 8, 10},
+    };
+    for (const Case& c : cases) {
+        const std::string job = JobWithLayerHeader(dir, c.width, c.height);
+        const std::string out = dir.File("layers");
+        ::mkdir(out.c_str(), 0700);
+        // 5: the layer is reported damaged, not an abort inside the decoder.
+        const int status = RunJobInfo("--layers " + out + " " + job);
+        ASSERT_TRUE(WIFEXITED(status)) << c.name;
+        EXPECT_EQ(5, WEXITSTATUS(status)) << c.name;
+        EXPECT_FALSE(std::ifstream(out + "/layer-00000.pgm").good()) << c.name;
+    }
+}
 
 TEST(JobLayers, AJobThatDoesNotLoadWritesNothing) {
     jov::testing::TempFolder dir("joblayers");

@@ -1,5 +1,6 @@
 #include "JobLayerImages.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 
@@ -22,6 +23,30 @@ struct Bitmap {
     unsigned long rows = 0;
     std::vector<unsigned char> bits;
 };
+
+uint32_t BigEndian32(const unsigned char* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+}
+
+// The 20-byte header that starts the data of both encoders, checked before
+// a decoder sees it: one plane of one resolution layer, exactly the grid's
+// width and the record's rows (a T.85 stream may announce its height
+// later) and a stripe height. The decoders size their memory by these
+// values, and jbigkit aborts when that fails.
+bool HeaderFits(const std::vector<unsigned char>& data, bool t85, unsigned long widthBits,
+                unsigned long rows) {
+    constexpr std::size_t kHeaderSize = 20;
+    constexpr unsigned char kVariableLength = 0x20;
+    if (data.size() <= kHeaderSize) return false;
+    const unsigned char* h = data.data();
+    const unsigned char lowest = h[0], layers = h[1], planes = h[2];
+    const uint32_t width = BigEndian32(h + 4), height = BigEndian32(h + 8);
+    const uint32_t stripe = BigEndian32(h + 12);
+    if (lowest != 0 || layers != 0 || planes != 1 || width != widthBits) return false;
+    const bool laterHeight = t85 && (h[19] & kVariableLength) != 0;
+    if (height != rows && !(laterHeight && height >= rows)) return false;
+    return stripe >= 1;
+}
 
 bool DecodeT82(const std::vector<unsigned char>& data, Bitmap& out) {
     jbg_dec_state d;
@@ -104,6 +129,7 @@ std::vector<unsigned char> DecodeLayer(const LayerGrid& grid,
     if (firstRow < 0 || lastRow < firstRow || lastRow >= grid.rows) return {};
     const unsigned long widthBits = static_cast<unsigned long>(grid.stride) * 8;
     const unsigned long rows = static_cast<unsigned long>(lastRow - firstRow + 1);
+    if (!HeaderFits(data, grid.t85, widthBits, rows)) return {};
     Bitmap b;
     const bool decoded = grid.t85 ? DecodeT85(data, widthBits, rows, b) : DecodeT82(data, b);
     if (!decoded || b.widthBits != widthBits || b.rows != rows ||
@@ -144,7 +170,8 @@ int WriteJobLayers(const std::string& dir, std::string& error) {
         }
         const std::vector<unsigned char> pixels = DecodeLayer(grid, data, first, last);
         if (pixels.empty()) {
-            error = "layer " + std::to_string(i) + " does not decode to the printer's grid";
+            error = "layer " + std::to_string(i) +
+                    " is damaged: its image does not decode to the printer's grid";
             return 5;
         }
         const std::string path = LayerFileName(dir, i);

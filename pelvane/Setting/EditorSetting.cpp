@@ -4,11 +4,8 @@
 #include "Setting/SettingKeys.h"
 
 EditorSetting::EditorSetting() {
-    const int stored =
+    stored_ =
         JovConfigWrapper::Instance().getSettingsRegistry(UnitsKey(), QStringLiteral("0")).toInt();
-    if (stored != 0) {
-        SetUnits(static_cast<Units>(stored));
-    }
 }
 
 EditorSetting* EditorSetting::Instance() {
@@ -16,12 +13,12 @@ EditorSetting* EditorSetting::Instance() {
     return instance;
 }
 
-void EditorSetting::SetUnits(Units units) {
-    if (units == units_) {
+void EditorSetting::SetUnits(int units) {
+    if (units == stored_) {
         return;
     }
-    units_ = units;
-    JovConfigWrapper::Instance().setSettingsRegistry(UnitsKey(),
-                                                     QString::number(static_cast<int>(units)));
-    emit signalUnitsChanged(units);
+    const Units before = GetUnits();
+    stored_ = units;
+    JovConfigWrapper::Instance().setSettingsRegistry(UnitsKey(), QString::number(units));
+    if (GetUnits() != before) emit signalUnitsChanged(GetUnits());
 }

@@ -12,14 +12,18 @@ class EditorSetting : public QObject {
     /// The one object; on creation reads "Units" (default "0").
     static EditorSetting* Instance();
 
-    Units GetUnits() const { return units_; }
-    /// Stores, writes "Units" and emits signalUnitsChanged when it changes.
-    void SetUnits(Units units);
+    /// The stored number as units; a number that is no row (a damaged or
+    /// foreign settings file) gives the default, millimetres.
+    Units GetUnits() const { return stored_ == INCH ? INCH : MM; }
+    /// Stores the number and writes "Units" when it changes; emits
+    /// signalUnitsChanged when the units it gives change.
+    void SetUnits(int units);
 
   signals:
     void signalUnitsChanged(EditorSetting::Units units);
 
   private:
     EditorSetting();
-    Units units_ = MM;
+    // Kept as read: an enum may hold only its rows.
+    int stored_ = MM;
 };

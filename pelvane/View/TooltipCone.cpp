@@ -12,16 +12,14 @@ TooltipCone::TooltipCone(QWidget* parent)
     form_->setupUi(this);
     setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
-    movie_ = TooltipTexts::MakeMovie(":/gif/references/cone_support_tooltip.gif");
+    movie_ = TooltipTexts::MakeMovie(":/gif/references/cone_support_tooltip.gif", this);
     form_->lb_Gif->setMovie(movie_);
     translation_ = Translation::Instance();
     connect(translation_, &Translation::signalLanguageChanged, this, &TooltipCone::UpdateLanguage);
     UpdateLanguage();
 }
 
-TooltipCone::~TooltipCone() {
-    movie_->deleteLater();
-}
+TooltipCone::~TooltipCone() = default;
 
 void TooltipCone::UpdateLanguage() {
     TooltipTexts::Apply(this,

@@ -12,7 +12,7 @@ TooltipContactArea::TooltipContactArea(QWidget* parent)
     form_->setupUi(this);
     setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
-    movie_ = TooltipTexts::MakeMovie(":/gif/references/contact_support_tooltip.gif");
+    movie_ = TooltipTexts::MakeMovie(":/gif/references/contact_support_tooltip.gif", this);
     form_->lb_Gif->setMovie(movie_);
     translation_ = Translation::Instance();
     connect(translation_, &Translation::signalLanguageChanged, this,
@@ -20,9 +20,7 @@ TooltipContactArea::TooltipContactArea(QWidget* parent)
     UpdateLanguage();
 }
 
-TooltipContactArea::~TooltipContactArea() {
-    movie_->deleteLater();
-}
+TooltipContactArea::~TooltipContactArea() = default;
 
 void TooltipContactArea::UpdateLanguage() {
     TooltipTexts::Apply(this,

@@ -12,7 +12,7 @@ TooltipStandard::TooltipStandard(QWidget* parent)
     form_->setupUi(this);
     setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
-    movie_ = TooltipTexts::MakeMovie(":/gif/references/standard_support_tooltip.gif");
+    movie_ = TooltipTexts::MakeMovie(":/gif/references/standard_support_tooltip.gif", this);
     form_->lb_Gif->setMovie(movie_);
     translation_ = Translation::Instance();
     connect(translation_, &Translation::signalLanguageChanged, this,
@@ -20,9 +20,7 @@ TooltipStandard::TooltipStandard(QWidget* parent)
     UpdateLanguage();
 }
 
-TooltipStandard::~TooltipStandard() {
-    movie_->deleteLater();
-}
+TooltipStandard::~TooltipStandard() = default;
 
 void TooltipStandard::UpdateLanguage() {
     TooltipTexts::Apply(this,

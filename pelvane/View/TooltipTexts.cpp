@@ -42,8 +42,8 @@ void PlaceBesideParent(QWidget* tip, int dx, int dy) {
     if (QWidget* parent = tip->parentWidget()) tip->move(parent->pos() + QPoint(dx, dy));
 }
 
-QMovie* MakeMovie(const char* resource) {
-    return new QMovie(QString::fromLatin1(resource), QByteArray(), nullptr);
+QMovie* MakeMovie(const char* resource, QObject* owner) {
+    return new QMovie(QString::fromLatin1(resource), QByteArray(), owner);
 }
 
 }  // namespace TooltipTexts

@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 class QMovie;
+class QObject;
 class QWidget;
 class Translation;
 
@@ -34,7 +35,8 @@ QStringList TextsOf(std::initializer_list<const char*> keys, const Translation& 
 
 /// Moves tip to the parent widget's position plus the offset.
 void PlaceBesideParent(QWidget* tip, int dx, int dy);
-/// The movie over a built-in animation: no parent, format from the data.
-QMovie* MakeMovie(const char* resource);
+/// The movie over a built-in animation, owned by owner (the tip that shows
+/// it, so that it goes with it); format from the data.
+QMovie* MakeMovie(const char* resource, QObject* owner);
 
 }  // namespace TooltipTexts

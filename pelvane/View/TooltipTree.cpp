@@ -12,16 +12,14 @@ TooltipTree::TooltipTree(QWidget* parent)
     form_->setupUi(this);
     setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
-    movie_ = TooltipTexts::MakeMovie(":/gif/references/tree_support_tooltip.gif");
+    movie_ = TooltipTexts::MakeMovie(":/gif/references/tree_support_tooltip.gif", this);
     form_->lb_Gif->setMovie(movie_);
     translation_ = Translation::Instance();
     connect(translation_, &Translation::signalLanguageChanged, this, &TooltipTree::UpdateLanguage);
     UpdateLanguage();
 }
 
-TooltipTree::~TooltipTree() {
-    movie_->deleteLater();
-}
+TooltipTree::~TooltipTree() = default;
 
 void TooltipTree::UpdateLanguage() {
     TooltipTexts::Apply(this,

@@ -138,17 +138,26 @@ TEST_F(SettingsPanels, EditorNoteFitsItsOneLineInEveryLanguage) {
 }
 
 TEST_F(SettingsPanels, EditorKeepsAStoredUnitsValueThatIsNoRow) {
+    // A stored number that is no row reads as millimetres (never as a value
+    // the units cannot hold) and stays stored until the user picks.
     EditorSetting* setting = EditorSetting::Instance();
-    setting->SetUnits(static_cast<EditorSetting::Units>(2));
-    QSignalSpy spy(setting, &EditorSetting::signalUnitsChanged);
-    {
-        menu_EditorSettings panel;
-        panel.show();
-        EXPECT_EQ(panel.findChild<QComboBox*>("dropdown_Units")->currentIndex(), -1);
-        panel.close();
+    for (const int stored : {2, -1, 1000000}) {
+        setting->SetUnits(stored);
+        QSignalSpy spy(setting, &EditorSetting::signalUnitsChanged);
+        EXPECT_EQ(setting->GetUnits(), EditorSetting::MM) << stored;
+        {
+            menu_EditorSettings panel;
+            panel.show();
+            EXPECT_EQ(panel.findChild<QComboBox*>("dropdown_Units")->currentIndex(), 0) << stored;
+            panel.close();
+        }
+        EXPECT_EQ(setting->GetUnits(), EditorSetting::MM) << stored;
+        EXPECT_EQ(Stored("Units", "0"), QString::number(stored));
+        EXPECT_EQ(spy.count(), 0);
+        setting->SetUnits(EditorSetting::INCH);
+        EXPECT_EQ(spy.count(), 1) << "no row to inches is a change";
+        setting->SetUnits(EditorSetting::MM);
     }
-    EXPECT_EQ(static_cast<int>(setting->GetUnits()), 2);
-    EXPECT_EQ(spy.count(), 0);
 }
 
 // ---- general settings --------------------------------------------------------

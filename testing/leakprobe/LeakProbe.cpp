@@ -1,18 +1,29 @@
 // Checks tools/lsan-suppressions.txt under AddressSanitizer's leak check:
-// what the tests do with Qt's offscreen platform and with lib3mf's reading
-// ends without a report ("clean"), while a leak of our own is still
-// reported: a plain block ("own"), a QObject ("own_qobject") and a lib3mf
-// model that is never released ("own_3mf"). Arguments: the case and a
-// 3MF file.
+// what the tests do with Qt's offscreen platform, with lib3mf's reading and
+// with OpenCASCADE's STEP and IGES writers ends without a report ("clean"),
+// while a leak of our own is still reported: a plain block ("own"), a
+// QObject ("own_qobject"), a lib3mf model that is never released
+// ("own_3mf"), a zip archive opened through libzip and never closed
+// ("own_zip") and a shape made with OpenCASCADE and never freed
+// ("own_occ"). Arguments: the case and a 3MF file.
 #include <Model/COM/NMR_DLLInterfaces.h>
+#include <zip.h>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <IGESControl_Controller.hxx>
+#include <IGESControl_Writer.hxx>
+#include <STEPControl_Writer.hxx>
+#include <TopoDS_Shape.hxx>
 
 #include <QApplication>
 #include <QLabel>
 #include <QObject>
 #include <QPixmap>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -37,11 +48,53 @@ bool ReadPackage(const char* path, bool releaseModel) {
     return read;
 }
 
+// Writes a box as STEP and as IGES into the temporary folder, as the
+// converter's tests do; the shape is lost when lose is set.
+bool WriteCadFiles(bool lose) {
+    const std::string base =
+        (std::filesystem::temp_directory_path() / ("leakprobe-" + std::to_string(::getpid())))
+            .string();
+    auto* box = new TopoDS_Shape(BRepPrimAPI_MakeBox(10.0, 20.0, 30.0).Shape());
+    STEPControl_Writer step;
+    bool written = step.Transfer(*box, STEPControl_AsIs) == IFSelect_RetDone &&
+                   step.Write((base + ".step").c_str()) == IFSelect_RetDone;
+    IGESControl_Controller::Init();
+    IGESControl_Writer iges("MM", 0);
+    written = iges.AddShape(*box) && iges.Write((base + ".igs").c_str()) && written;
+    std::remove((base + ".step").c_str());
+    std::remove((base + ".igs").c_str());
+    if (lose) {
+        gLost = box;
+        gLost = nullptr;
+    } else {
+        delete box;
+    }
+    return written;
+}
+
+// Opens the package with libzip and reads its entry count; the archive is
+// lost when lose is set.
+bool OpenZip(const char* path, bool lose) {
+    int error = 0;
+    zip_t* archive = zip_open(path, ZIP_RDONLY, &error);
+    if (archive == nullptr) return false;
+    const bool entries = zip_get_num_entries(archive, 0) > 0;
+    if (lose) {
+        gLost = archive;
+        gLost = nullptr;
+    } else {
+        zip_close(archive);
+    }
+    return entries;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: leak_probe clean|own|own_qobject|own_3mf <file.3mf>\n");
+        std::fprintf(stderr,
+                     "usage: leak_probe clean|own|own_qobject|own_3mf|own_zip|own_occ "
+                     "<file.3mf>\n");
         return 2;
     }
     const std::string which = argv[1];
@@ -58,6 +111,8 @@ int main(int argc, char** argv) {
         }
     }
     if (!ReadPackage(argv[2], which != "own_3mf")) return 4;
+    if (!OpenZip(argv[2], which == "own_zip")) return 5;
+    if (!WriteCadFiles(which == "own_occ")) return 6;
     if (which == "own") {
         gLost = new char[4096];
         gLost = nullptr;

@@ -76,6 +76,8 @@ class ByteReader {
         return v;
     }
     bool Failed() const { return failed_; }
+    /// How many bytes of the span were read.
+    std::size_t Position() const { return pos_; }
     /// True when every byte of the span was read.
     bool AtEnd() const { return pos_ >= size_; }
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -33,6 +34,12 @@ constexpr uint64_t kMaxPayload = uint64_t(1) << 32;
 // chunk: a layer count is bounded by the bytes left for them.
 constexpr uint64_t kMinLayerChunk = kChunkHeaderSize + 7 * 4 + 4 * 4;
 constexpr uint64_t kEndChunk = kChunkHeaderSize + 4;
+// Payloads up to this size are read at once and then checked; a larger one
+// is checked piece by piece first, so memory follows what the file holds,
+// never the length it claims.
+constexpr uint64_t kReadAtOnce = uint64_t(1) << 20;
+// The header, a power table and the end chunk hold a few texts and numbers.
+constexpr uint64_t kMaxSmallPayload = uint64_t(1) << 20;
 
 bool WriteAll(int fd, const void* data, std::size_t size) {
     const auto* p = static_cast<const unsigned char*>(data);
@@ -62,10 +69,108 @@ bool ReadAt(int fd, uint64_t offset, void* data, std::size_t size) {
 }
 
 // Covers the type, the length and the payload, so a damaged type is caught too.
+uint32_t ChunkCrcStart(uint32_t type, uint64_t length) {
+    const uint32_t crc = Crc32(0, &type, sizeof(type));
+    return Crc32(crc, &length, sizeof(length));
+}
+
 uint32_t ChunkCrc(uint32_t type, uint64_t length, const std::vector<unsigned char>& payload) {
-    uint32_t crc = Crc32(0, &type, sizeof(type));
-    crc = Crc32(crc, &length, sizeof(length));
-    return Crc32(crc, payload.data(), payload.size());
+    return Crc32(ChunkCrcStart(type, length), payload.data(), payload.size());
+}
+
+// The chunk CRC of the payload at offset, read in pieces of kReadAtOnce; the
+// holes of a sparse file count as the zeros they read as, without reading
+// them. False when the file cannot be read.
+bool ChunkCrcAt(int fd, uint32_t type, uint64_t offset, uint64_t length, uint32_t& crc) {
+    crc = ChunkCrcStart(type, length);
+    std::vector<unsigned char> piece;
+    const uint64_t end = offset + length;
+    uint64_t pos = offset;
+    while (pos < end) {
+        // Where the next data lies; a file system without holes says here.
+        uint64_t data = pos;
+        const off_t found = ::lseek(fd, static_cast<off_t>(pos), SEEK_DATA);
+        if (found >= 0) {
+            data = static_cast<uint64_t>(found);
+        } else if (errno == ENXIO) {
+            data = end;  // a hole up to the end of the file
+        }
+        if (data > pos) {
+            const uint64_t zeros = std::min(data, end) - pos;
+            crc = Crc32Zeros(crc, zeros);
+            pos += zeros;
+            continue;
+        }
+        uint64_t until = end;
+        const off_t hole = ::lseek(fd, static_cast<off_t>(pos), SEEK_HOLE);
+        if (hole > static_cast<off_t>(pos)) until = std::min(until, static_cast<uint64_t>(hole));
+        while (pos < until) {
+            const std::size_t n = static_cast<std::size_t>(std::min(until - pos, kReadAtOnce));
+            piece.resize(n);
+            if (!ReadAt(fd, pos, piece.data(), n)) return false;
+            crc = Crc32(crc, piece.data(), n);
+            pos += n;
+        }
+    }
+    return true;
+}
+
+// Checks the CRC of a chunk's payload: 0, 5 when it does not match, 2 when
+// the file cannot be read. A payload of at most kReadAtOnce is read into
+// payload on the way; a larger one is not read (payload is left empty).
+int CheckChunk(int fd, uint32_t type, uint32_t crc, uint64_t offset, uint64_t length,
+               std::vector<unsigned char>& payload) {
+    payload.clear();
+    if (length <= kReadAtOnce) {
+        payload.resize(static_cast<std::size_t>(length));
+        if (length && !ReadAt(fd, offset, payload.data(), payload.size())) return 2;
+        return ChunkCrc(type, length, payload) == crc ? 0 : 5;
+    }
+    uint32_t actual = 0;
+    if (!ChunkCrcAt(fd, type, offset, length, actual)) return 2;
+    return actual == crc ? 0 : 5;
+}
+
+// A payload of a chunk whose CRC held: the bytes already read, or the file's.
+bool ReadPayload(int fd, uint64_t offset, uint64_t length, std::vector<unsigned char>& payload) {
+    if (payload.size() == length) return true;
+    payload.resize(static_cast<std::size_t>(length));
+    return ReadAt(fd, offset, payload.data(), payload.size());
+}
+
+bool DecodeLayerParameters(ByteReader& r, LayerRecord& l, uint32_t& dataCount, std::size_t& dataAt);
+
+// The parameters of a layer chunk whose CRC held, and its compressed data's
+// byte count; the data too when withData. Every list must lie inside the
+// payload; the data are read only once their count has been checked so.
+bool ReadLayerRecord(int fd, uint64_t offset, uint64_t length, std::vector<unsigned char>& payload,
+                     bool withData, LayerRecord& l, uint64_t& dataSize) {
+    // The parameters lie at the front; the data list is last.
+    if (payload.size() != length) {
+        payload.resize(static_cast<std::size_t>(std::min(length, kReadAtOnce)));
+        if (!ReadAt(fd, offset, payload.data(), payload.size())) return false;
+    }
+    for (;;) {
+        ByteReader r(payload.data(), payload.size());
+        std::size_t dataAt = 0;
+        uint32_t count = 0;
+        if (DecodeLayerParameters(r, l, count, dataAt)) {
+            if (count > length - dataAt) return false;
+            dataSize = count;
+            l.data.clear();
+            if (!withData || count == 0) return true;
+            if (dataAt + count <= payload.size()) {
+                l.data.assign(payload.begin() + long(dataAt),
+                              payload.begin() + long(dataAt + count));
+                return true;
+            }
+            l.data.resize(count);
+            return ReadAt(fd, offset + dataAt, l.data.data(), count);
+        }
+        // Lists longer than the first piece: the whole payload, whose CRC held.
+        if (payload.size() == length) return false;
+        if (!ReadPayload(fd, offset, length, payload)) return false;
+    }
 }
 
 class ChunkFileWriter {
@@ -222,6 +327,25 @@ bool DecodePowerTable(const std::vector<unsigned char>& payload, PowerTable& t) 
 }
 
 namespace {
+// The parameters of a layer payload and the count of its data list, which
+// begins at dataAt; false when the parameters do not fit in r's span.
+bool DecodeLayerParameters(ByteReader& r, LayerRecord& l, uint32_t& dataCount,
+                           std::size_t& dataAt) {
+    l.layerIndex = r.I32();
+    l.firstRow = r.I32();
+    l.lastRow = r.I32();
+    l.value5 = r.I32();
+    l.value6 = r.I32();
+    l.resinAmount = r.I32();
+    l.powerTableIndex = r.U32();
+    l.bytes = r.List<unsigned char>();
+    l.shorts = r.List<uint16_t>();
+    l.floats = r.List<float>();
+    dataCount = r.U32();
+    dataAt = r.Position();
+    return !r.Failed();
+}
+
 // The layer's parameters without its data, as the layer record and header
 // part 103 both write them.
 void WriteLayerParameters(ByteWriter& w, const LayerRecord& l) {
@@ -247,18 +371,13 @@ std::vector<unsigned char> EncodeLayer(const LayerRecord& l) {
 
 bool DecodeLayer(const std::vector<unsigned char>& payload, LayerRecord& l) {
     ByteReader r(payload.data(), payload.size());
-    l.layerIndex = r.I32();
-    l.firstRow = r.I32();
-    l.lastRow = r.I32();
-    l.value5 = r.I32();
-    l.value6 = r.I32();
-    l.resinAmount = r.I32();
-    l.powerTableIndex = r.U32();
-    l.bytes = r.List<unsigned char>();
-    l.shorts = r.List<uint16_t>();
-    l.floats = r.List<float>();
-    l.data = r.List<unsigned char>();
-    return !r.Failed();
+    uint32_t count = 0;
+    std::size_t dataAt = 0;
+    if (!DecodeLayerParameters(r, l, count, dataAt) || count > payload.size() - dataAt) {
+        return false;
+    }
+    l.data.assign(payload.begin() + long(dataAt), payload.begin() + long(dataAt + count));
+    return true;
 }
 
 std::vector<unsigned char> EncodeHeaderPart101(const JobContent& c) {
@@ -383,9 +502,13 @@ int OpenJobFile(const std::string& path, bool headerOnly, OpenedJob& job) {
         const uint64_t payloadOffset = offset + kChunkHeaderSize;
         // A header-only open stops before the model and the layers.
         if (headerOnly && (type == kModl || type == kLayr || type == kEnd)) break;
-        payload.resize(static_cast<std::size_t>(length));
-        if (length && !ReadAt(fd, payloadOffset, payload.data(), payload.size())) return fail(2);
-        if (ChunkCrc(type, length, payload) != crc) return fail(5);
+        if ((type == kHead || type == kPtab || type == kEnd) && length > kMaxSmallPayload) {
+            return fail(5);
+        }
+        // Nothing is sized by the length before the payload's CRC holds.
+        const int checked = CheckChunk(fd, type, crc, payloadOffset, length, payload);
+        if (checked != 0) return fail(checked);
+        if (type != kLayr && !ReadPayload(fd, payloadOffset, length, payload)) return fail(2);
         if (type == kHead) {
             if (haveHead || !DecodeHeader(payload, c.header)) return fail(5);
             haveHead = true;
@@ -419,7 +542,10 @@ int OpenJobFile(const std::string& path, bool headerOnly, OpenedJob& job) {
             c.hasModel = true;
         } else if (type == kLayr) {
             LayerRecord l;
-            if (!DecodeLayer(payload, l)) return fail(5);
+            uint64_t dataSize = 0;
+            if (!ReadLayerRecord(fd, payloadOffset, length, payload, false, l, dataSize)) {
+                return fail(5);
+            }
             if (l.layerIndex < 0 || static_cast<std::size_t>(l.layerIndex) >= seen.size() ||
                 seen[static_cast<std::size_t>(l.layerIndex)]) {
                 return fail(5);
@@ -430,8 +556,7 @@ int OpenJobFile(const std::string& path, bool headerOnly, OpenedJob& job) {
             const auto index = static_cast<std::size_t>(l.layerIndex);
             seen[index] = true;
             opened.layers[index] = {offset, length};
-            opened.layerDataSizes[index] = l.data.size();
-            l.data = {};
+            opened.layerDataSizes[index] = dataSize;
             opened.layerParameters[index] = std::move(l);
         } else if (type == kEnd) {
             ByteReader er(payload.data(), payload.size());
@@ -470,13 +595,16 @@ int ReadLayerChunk(const OpenedJob& job, int layerIndex, LayerRecord& layer) {
     const uint32_t crc = cr.U32();
     const uint64_t length = cr.U64();
     if (type != kLayr || length != loc.length) return 5;
-    std::vector<unsigned char> payload(static_cast<std::size_t>(length));
-    if (length && !ReadAt(job.fd, loc.offset + kChunkHeaderSize, payload.data(), payload.size())) {
+    // The file may have changed since it was opened: checked as at the open.
+    const uint64_t payloadOffset = loc.offset + kChunkHeaderSize;
+    std::vector<unsigned char> payload;
+    if (CheckChunk(job.fd, type, crc, payloadOffset, length, payload) != 0) return 5;
+    LayerRecord l;
+    uint64_t dataSize = 0;
+    if (!ReadLayerRecord(job.fd, payloadOffset, length, payload, true, l, dataSize) ||
+        l.layerIndex != layerIndex) {
         return 5;
     }
-    if (ChunkCrc(type, length, payload) != crc) return 5;
-    LayerRecord l;
-    if (!DecodeLayer(payload, l) || l.layerIndex != layerIndex) return 5;
     layer = std::move(l);
     return 0;
 }

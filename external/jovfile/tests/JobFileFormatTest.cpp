@@ -12,6 +12,16 @@ TEST(Crc32, MatchesTheStandardCheckValue) {
     EXPECT_EQ(Crc32(0, "123456789", 9), Crc32(Crc32(0, "1234", 4), "56789", 5));
 }
 
+TEST(Crc32, ZerosCountedWithoutReadingGiveTheCrcOfReadingThem) {
+    const std::vector<unsigned char> zeros((1 << 20) + 3, 0);
+    for (const std::size_t n :
+         {std::size_t(0), std::size_t(1), std::size_t(7), std::size_t(4096), zeros.size()}) {
+        for (const uint32_t start : {0u, Crc32(0, "123456789", 9)}) {
+            EXPECT_EQ(Crc32(start, zeros.data(), n), Crc32Zeros(start, n)) << n;
+        }
+    }
+}
+
 TEST(JobFileFormat, PayloadsRoundTrip) {
     LayerRecord l;
     l.layerIndex = 7;

@@ -2,6 +2,11 @@
 // library only.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cctype>
 #include <chrono>
@@ -717,4 +722,87 @@ TEST(JovFile, WrittenLayersWaitOnDiskNotInMemory) {
     // The spool left nothing in the folder.
     EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(dir.Path()),
                                std::filesystem::directory_iterator()));
+}
+
+namespace {
+
+// The offset of the first chunk of that type in a job's bytes.
+std::size_t ChunkAt(const std::string& job, const char* type) {
+    for (std::size_t pos = 32; pos + 16 <= job.size();) {
+        if (job.compare(pos, 4, type) == 0) return pos;
+        uint64_t length = 0;
+        std::memcpy(&length, &job[pos + 8], 8);
+        pos += 16 + length;
+    }
+    return std::string::npos;
+}
+
+// Runs the info tool on path: its exit code and its peak resident memory.
+int RunInfoTool(const std::string& path, long& peakKiB) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        ::execl(JOVFILE_INFO_TOOL, JOVFILE_INFO_TOOL, path.c_str(), nullptr);
+        ::_exit(127);
+    }
+    int status = 0;
+    struct rusage usage {};
+    if (child < 0 || ::wait4(child, &status, 0, &usage) != child) return -1;
+    peakKiB = usage.ru_maxrss;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+}  // namespace
+
+TEST(JovFile, AChunkLongerThanTheBytesItHoldsIsRefusedWithoutItsLengthInMemory) {
+    jov::testing::TempFolder dir("jovfile");
+    std::string job = ReadFile(MakeJob(dir, "Arvo120 vR", 1));
+    // The layer chunk claims a gibibyte; the file grows to hold it as a
+    // hole, a few kilobytes on disk.
+    const std::size_t layer = ChunkAt(job, "LAYR");
+    ASSERT_NE(std::string::npos, layer);
+    job.resize(layer + 16);
+    const uint64_t length = uint64_t(1) << 30;
+    std::memcpy(&job[layer + 8], &length, 8);
+    const uint64_t size = job.size() + length;
+    std::memcpy(&job[16], &size, 8);
+    FixFileHeaderCrc(job);
+    const std::string path = dir.Write("sparse.vxn", job);
+    ASSERT_EQ(0, ::truncate(path.c_str(), off_t(size)));
+
+    EXPECT_EQ(5, Load(Wide(path)));
+    EXPECT_EQ(0, GetLayerCount());
+    long peakKiB = 0;
+    EXPECT_EQ(5, RunInfoTool(path, peakKiB));
+    EXPECT_LT(peakKiB, 200 * 1024) << "the claimed length was allocated";
+    Close();
+}
+
+TEST(JovFile, LayersOverHolesOfASparseFileReadAsTheirZeros) {
+    jov::testing::TempFolder dir("jovfile");
+    // Three mebibytes of zeros between two marks: more than one piece of
+    // the CRC's reading, and holes once the zeros are punched out.
+    std::vector<unsigned char> data(3 << 20, 0);
+    data.front() = 0xA5;
+    data.back() = 0x5A;
+    BuildJob("Arvo120 vR", 1, {{0, data}});
+    const std::string path = dir.File("holes.vxn");
+    ASSERT_EQ(0, SetFile(Wide(path)));
+    ASSERT_EQ(0, GenerateFile(1, 1, 1));
+    Close();
+    const int fd = ::open(path.c_str(), O_RDWR);
+    ASSERT_LE(0, fd);
+    const off_t zerosFrom = ((ChunkAt(ReadFile(path), "LAYR") + 4096) / 4096 + 1) * 4096;
+    const int punched =
+        ::fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, zerosFrom, 2 << 20);
+    ::close(fd);
+    if (punched != 0) std::printf("holes not supported here: the zeros are read\n");
+
+    ASSERT_EQ(0, Load(Wide(path)));
+    ReadBack r;
+    ASSERT_EQ(0, Read(0, r));
+    EXPECT_TRUE(r.data == data);
+    Close();
 }

@@ -57,15 +57,17 @@ void menu_EditorSettings::UpdateLanguage() {
 }
 
 void menu_EditorSettings::showEvent(QShowEvent* event) {
-    // A stored value other than a row leaves no row chosen, and the hide then
-    // keeps it.
+    // A stored value other than a row shows as the millimetres it gives.
     ui_->dropdown_Units->setCurrentIndex(EditorSetting::Instance()->GetUnits());
     QWidget::showEvent(event);
 }
 
 void menu_EditorSettings::hideEvent(QHideEvent* event) {
+    // Only a change is stored: a stored value other than a row is kept
+    // unless the user picks the other units.
     const int row = ui_->dropdown_Units->currentIndex();
-    if (row == EditorSetting::MM || row == EditorSetting::INCH)
-        EditorSetting::Instance()->SetUnits(static_cast<EditorSetting::Units>(row));
+    if ((row == EditorSetting::MM || row == EditorSetting::INCH) &&
+        row != EditorSetting::Instance()->GetUnits())
+        EditorSetting::Instance()->SetUnits(row);
     QWidget::hideEvent(event);
 }
