@@ -2,8 +2,8 @@
 // back by openssl), the profile-key setting, failed writes, GetFileList with
 // its filters and order, single values, each family's record against its
 // golden JSON, and damaged files.
+#include "Controller/Printer/OpenModeData.h"
 #include "GermanDesktop.h"
-#include "View/PrinterSetting/OpenModeData.h"
 
 #include <gtest/gtest.h>
 

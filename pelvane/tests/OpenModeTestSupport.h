@@ -11,7 +11,7 @@
 #include <QStandardPaths>
 #include <QString>
 
-#include "View/PrinterSetting/OpenModeData.h"
+#include "Controller/Printer/OpenModeData.h"
 #include "testing/TempFolder.h"
 
 namespace openmode_test {

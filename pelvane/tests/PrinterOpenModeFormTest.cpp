@@ -10,8 +10,8 @@
 #include <QSignalSpy>
 #include <QWheelEvent>
 
+#include "Controller/Printer/OpenModeValueLists.h"
 #include "OpenModeEditorFixture.h"
-#include "View/PrinterSetting/OpenModeValueLists.h"
 
 using openmode_test::EditorFixture;
 

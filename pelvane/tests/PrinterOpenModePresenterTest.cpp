@@ -11,8 +11,8 @@
 
 #include <functional>
 
+#include "Controller/Printer/OpenModeValueLists.h"
 #include "OpenModeEditorFixture.h"
-#include "View/PrinterSetting/OpenModeValueLists.h"
 
 using openmode_test::AnswerBox;
 using openmode_test::EditorFixture;

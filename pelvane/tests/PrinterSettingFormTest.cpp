@@ -18,12 +18,12 @@
 
 #include "Common/JovResinSettingsWrapper.h"
 #include "Common/Translation.h"
+#include "Controller/Printer/OpenModeData.h"
 #include "Controller/Printer/PrinterControlRefactoring.h"
 #include "Jovvxn/ResinData.h"
 #include "Setting/PrinterSetting.h"
 #include "TextFitTestSupport.h"
 #include "View/OnBoardingProcessPresenter.h"
-#include "View/PrinterSetting/OpenModeData.h"
 #include "View/PrinterSetting/PrinterOpenModeForm.h"
 #include "View/PrinterSetting/PrinterOpenModePresenter.h"
 #include "View/PrinterSetting/PrinterSettingPresenter.h"

@@ -16,11 +16,11 @@
 #include "Common/StringHelper.h"
 #include "Common/Translation.h"
 #include "Common/WidgetHelper.h"
+#include "Controller/Printer/OpenModeFields.h"
+#include "Controller/Printer/OpenModeValueLists.h"
 #include "View/AskMessageBox.h"
 #include "View/Fonts/CustomFont.h"
-#include "View/PrinterSetting/OpenModeFields.h"
 #include "View/PrinterSetting/OpenModeNewProfile.h"
-#include "View/PrinterSetting/OpenModeValueLists.h"
 #include "ui_PrinterOpenMode.h"
 
 namespace {

@@ -21,7 +21,7 @@
 
 #include <memory>
 
-#include "View/PrinterSetting/OpenModeParams.h"
+#include "Controller/Printer/OpenModeParams.h"
 #include "View/PrinterSetting/QDoubleRangeValidator.h"
 
 class QCloseEvent;

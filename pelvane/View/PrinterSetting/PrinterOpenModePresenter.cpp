@@ -6,10 +6,10 @@
 #include <QFileInfo>
 
 #include "Common/JovResinSettingsWrapper.h"
+#include "Controller/Printer/OpenModeData.h"
+#include "Controller/Printer/OpenModeProfileParser.h"
+#include "Controller/Printer/OpenModeValueLists.h"
 #include "Setting/PrinterSetting.h"
-#include "View/PrinterSetting/OpenModeData.h"
-#include "View/PrinterSetting/OpenModeProfileParser.h"
-#include "View/PrinterSetting/OpenModeValueLists.h"
 #include "View/PrinterSetting/PrinterOpenModeForm.h"
 
 namespace {

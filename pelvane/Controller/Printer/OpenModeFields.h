@@ -16,7 +16,7 @@
 #include <span>
 #include <variant>
 
-#include "View/PrinterSetting/OpenModeParams.h"
+#include "Controller/Printer/OpenModeParams.h"
 
 template <class Group>
 struct OpenModeField {

@@ -1,4 +1,4 @@
-#include "View/PrinterSetting/OpenModeData.h"
+#include "Controller/Printer/OpenModeData.h"
 
 #include <QDebug>
 #include <QDir>
@@ -14,8 +14,8 @@
 #include "Common/JovCryptology.h"
 #include "Common/PathHelper.h"
 #include "Common/StringHelper.h"
+#include "Controller/Printer/OpenModeFields.h"
 #include "JovFile/ReplacingFile.h"
-#include "View/PrinterSetting/OpenModeFields.h"
 
 namespace {
 

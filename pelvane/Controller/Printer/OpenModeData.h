@@ -18,7 +18,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "View/PrinterSetting/OpenModeParams.h"
+#include "Controller/Printer/OpenModeParams.h"
 
 class OpenModeData {
   public:
