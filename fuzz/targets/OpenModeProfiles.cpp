@@ -11,9 +11,9 @@
 #include <string>
 
 #include "../FuzzSupport.h"
+#include "Controller/Printer/OpenModeData.h"
+#include "Controller/Printer/OpenModeProfileParser.h"
 #include "QtQuiet.h"
-#include "View/PrinterSetting/OpenModeData.h"
-#include "View/PrinterSetting/OpenModeProfileParser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (!jov::fuzz::kQtQuiet || size == 0) return 0;

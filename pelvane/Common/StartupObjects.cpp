@@ -5,9 +5,9 @@
 #include "Common/JovResinSettingsWrapper.h"
 #include "Common/Leftovers.h"
 #include "Common/PathHelper.h"
+#include "Controller/Printer/OpenModeData.h"
 #include "JovFile/AutoRotateWrapper.h"
 #include "Setting/RecentFiles.h"
-#include "View/PrinterSetting/OpenModeData.h"
 #include "platform/Registry.h"
 #include "resources/Resources.h"
 

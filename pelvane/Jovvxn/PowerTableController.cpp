@@ -6,6 +6,7 @@
 
 #include "Common/JovConfigWrapper.h"
 #include "Common/JovResinSettingsWrapper.h"
+#include "Controller/Printer/OpenModeProfileParser.h"
 #include "Jovvxn/PowerTableAV100.h"
 #include "Jovvxn/PowerTableAV120.h"
 #include "Jovvxn/PowerTableAV150.h"
@@ -13,7 +14,6 @@
 #include "Jovvxn/PowerTableSmartPeeling.h"
 #include "Jovvxn/PowerTableZ10A.h"
 #include "Jovvxn/PowerTableZUF.h"
-#include "View/PrinterSetting/OpenModeProfileParser.h"
 
 PowerTableController::PowerTableController(int printerType, const SvgFileParser* parser,
                                            ErrorCallback callback)

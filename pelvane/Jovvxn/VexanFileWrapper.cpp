@@ -21,6 +21,7 @@
 #include "Common/PhysicalMemoryChecker.h"
 #include "Common/StringHelper.h"
 #include "Common/WorkerQueue.h"
+#include "Controller/Printer/OpenModeProfileParser.h"
 #include "Controller/Scene/SceneManager.h"
 #include "Controller/SceneTypes.h"
 #include "JovFile/JovFile.h"
@@ -37,7 +38,6 @@
 #include "Jovvxn/VexanFileRules.h"
 #include "Jovvxn/VexanFile_AV120.h"
 #include "Setting/PrinterSetting.h"
-#include "View/PrinterSetting/OpenModeProfileParser.h"
 
 namespace {
 

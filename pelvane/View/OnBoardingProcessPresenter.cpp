@@ -9,6 +9,7 @@
 #include "Common/JovResinSettingsWrapper.h"
 #include "Common/PathHelper.h"
 #include "Common/Translation.h"
+#include "Controller/Printer/OpenModeData.h"
 #include "Controller/Printer/PrinterControlRefactoring.h"
 #include "Controller/Printer/PrinterSearching.h"
 #include "Controller/Scene/SceneSetting.h"
@@ -17,7 +18,6 @@
 #include "Jovvxn/PowerTableController.h"
 #include "Setting/PrinterSetting.h"
 #include "Setting/SettingKeys.h"
-#include "View/PrinterSetting/OpenModeData.h"
 
 namespace {
 

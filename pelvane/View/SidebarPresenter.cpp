@@ -60,6 +60,8 @@ SidebarPresenter::SidebarPresenter(Sidebar* sidebar, PrinterControlRefactoring* 
             &SidebarPresenter::OnPrinterStatusChanged);
     connect(control_, &PrinterControlRefactoring::signalPrinterChanged, this,
             &SidebarPresenter::OnPrinterChanged);
+    connect(control_, &PrinterControlRefactoring::signalPrinterNameChanged, this,
+            [this](const QString&) { RefreshAll(); });
     connect(control_, &PrinterControlRefactoring::signalPrinterResinChanged, this,
             &SidebarPresenter::OnPrinterResinChanged);
     connect(control_, &PrinterControlRefactoring::signalPrinterTankChanged, this,

@@ -35,6 +35,7 @@
 
 #include "Common/PathHelper.h"
 #include "Common/Translation.h"
+#include "Controller/Printer/OpenModeData.h"
 #include "Controller/Printer/PrinterControlRefactoring.h"
 #include "Controller/Support/SupportSetting.h"
 #include "Controller/UndoRedo/UndoManager.h"
@@ -47,7 +48,6 @@
 #include "View/AskMessageBox.h"
 #include "View/Fonts/CustomFont.h"
 #include "View/GDPR.h"
-#include "View/PrinterSetting/OpenModeData.h"
 #include "View/PrinterSetting/OpenModeNewProfile.h"
 #include "View/PrinterSetting/PrinterConnectionForm.h"
 #include "View/PrinterSetting/PrinterConnectionPresenter.h"

@@ -27,9 +27,9 @@
 #include <gtest/gtest.h>
 
 #include "Common/PathHelper.h"
+#include "Controller/Printer/OpenModeData.h"
 #include "JovFile/ThreemfReader.h"
 #include "JovFile/ThreemfReaderParser.h"
-#include "View/PrinterSetting/OpenModeData.h"
 #include "platform/Registry.h"
 #include "testing/MeshFixtures.h"
 #include "testing/TempFolder.h"

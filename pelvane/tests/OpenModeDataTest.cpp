@@ -2,8 +2,8 @@
 // back by openssl), the profile-key setting, failed writes, GetFileList with
 // its filters and order, single values, each family's record against its
 // golden JSON, and damaged files.
+#include "Controller/Printer/OpenModeData.h"
 #include "GermanDesktop.h"
-#include "View/PrinterSetting/OpenModeData.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,8 @@
 #include <QRegularExpression>
 
 #include <functional>
+#include <limits>
+#include <type_traits>
 
 #include "Common/JovConfigWrapper.h"
 #include "Common/PathHelper.h"
@@ -150,9 +152,10 @@ TEST(OpenModeData, FileListFiltersAndOrder) {
     ProfileFolder folder;
     const auto profile = [&](const QString& name, const char* code, const char* layerHeight,
                              const char* tank) {
-        QJsonObject object{{"ModelCode", code}, {"LayerHeight", layerHeight}};
-        if (tank != nullptr) object.insert("TankType", tank);
-        ASSERT_TRUE(folder.Put(name, object));
+        const int type = QString(code) == "MZPRQMTC3KVL" ? 5 : 4;
+        QJsonObject changes{{"ModelCode", code}, {"LayerHeight", layerHeight}};
+        changes.insert("TankType", tank ? QJsonValue(tank) : QJsonValue(QJsonValue::Null));
+        ASSERT_TRUE(folder.PutValid(name, type, changes));
     };
     profile("b", "MZPRQMT33KVL", "0.1 mm", nullptr);
     profile("A", "MZPRQMT33KVL", "0.1 mm", nullptr);
@@ -177,12 +180,13 @@ TEST(OpenModeData, FileListFiltersAndOrder) {
         {6, "", 2, {}},
         {8, "", 2, {}},
         {3, "", 2, {}},
-        {5, "", 2, {"Arvo-1", "arvo-none", "arvo-tf", "arvo-zqf", "notjson"}},
-        // Containment, not equality; a text that is no JSON is not filtered.
-        {5, "0.1 mm", 2, {"Arvo-1", "arvo-none", "arvo-tf", "notjson"}},
-        {5, "", 1, {"Arvo-1", "arvo-tf", "notjson"}},
-        {5, "", 0, {"arvo-zqf", "notjson"}},
-        {5, "0.1 mm", 0, {"notjson"}},
+        // A text that is no JSON is damaged: never listed here.
+        {5, "", 2, {"Arvo-1", "arvo-none", "arvo-tf", "arvo-zqf"}},
+        // Containment, not equality.
+        {5, "0.1 mm", 2, {"Arvo-1", "arvo-none", "arvo-tf"}},
+        {5, "", 1, {"Arvo-1", "arvo-tf"}},
+        {5, "", 0, {"arvo-zqf"}},
+        {5, "0.1 mm", 0, {}},
         {4, "0.1 mm", 1, {}},
     };
     for (const Case& c : cases) {
@@ -191,6 +195,15 @@ TEST(OpenModeData, FileListFiltersAndOrder) {
         QStringList names{"earlier"};
         EXPECT_TRUE(folder.Store().GetFileList(names, c.printerType, c.layerHeight, c.tank));
         EXPECT_EQ(names, QStringList{"earlier"} + c.names);
+    }
+    // The damaged ones: files that do not decrypt for every model (empty
+    // ones included), and for the Arvo120 the one naming it without JSON.
+    const std::pair<int, QStringList> damaged[] = {
+        {4, {"junk", "zero"}}, {5, {"junk", "notjson", "zero"}}, {3, {"junk", "zero"}}};
+    for (const auto& [type, expected] : damaged) {
+        QStringList names{"earlier"};
+        EXPECT_TRUE(folder.Store().GetDamagedFileList(names, type));
+        EXPECT_EQ(names, QStringList{"earlier"} + expected) << type;
     }
 
     QStringList names{"kept"};
@@ -217,8 +230,9 @@ TEST(OpenModeData, SingleValuesOfAProfile) {
     const Case cases[] = {
         {"full", "0.1 mm", "0", "1", "0.25", "-1"},
         {"bare", "", "", "0", "", ""},
-        // Values that are no JSON strings count as empty texts.
-        {"numbers", "", "", "0", "", "2"},
+        // Values that are no JSON strings count as empty texts; a scale
+        // that is no text is no scale at all.
+        {"numbers", "", "", "0", "0", "0"},
         // No file: the outputs keep what the caller put in them.
         {"missing", "in", "in", "in", "0", "0"},
     };
@@ -259,9 +273,9 @@ struct Family {
 OpenModeParamZUF ProjectorRecord() {
     OpenModeParamZUF p;
     p.ModelCode = "not written";
-    p.curing = {5,    2,    12000, 1100, -5,   61,   71,    72, false, true,
+    p.curing = {5,    2,    12000, 1100, 5,    61,   71,    72, false, true,
                 true, true, false, true, true, true, false, 10, 20,    30};
-    p.peeling = {0.75, 1.5, 2, 6, 0.1234567, 1234567, 15000, 100, 200};
+    p.peeling = {0.75, 1.5, 2, 6, 0.1234567, 12.34567, 15000, 100, 200};
     static_cast<MoveParamZUF&>(p.ascending) = {0.125, 0.1875, 0.0625, 0.5, 1.25, 2.5, 1, 2, 3};
     p.descending = {1, 0.25, 0.5, 9000, 1500, 1600};
     p.SX = 0.2;
@@ -274,14 +288,14 @@ OpenModeParamZUF ProjectorRecord() {
 
 QJsonObject ProjectorGolden(const char* code) {
     return QJsonObject{{"ModelCode", code},    {"ZUFBaseLyr", "5"},  {"ZUFInterLyr", "2"},
-                       {"FCT", "12000"},       {"ICT", "1100"},      {"CT", "-5"},
+                       {"FCT", "12000"},       {"ICT", "1100"},      {"CT", "5"},
                        {"FPV", "61"},          {"IPV", "71"},        {"PV", "72"},
                        {"B", "False"},         {"R", "True"},        {"G", "True"},
                        {"B_Inter", "True"},    {"R_Inter", "False"}, {"G_Inter", "True"},
                        {"B_TOP", "True"},      {"R_TOP", "True"},    {"G_TOP", "False"},
                        {"FDLOFF", "10"},       {"IDLOFF", "20"},     {"DLOFF", "30"},
                        {"FUS", "0.75"},        {"IUS", "1.5"},       {"US", "2"},
-                       {"FUD", "6"},           {"IUD", "0.123457"},  {"UD", "1.23457e+06"},
+                       {"FUD", "6"},           {"IUD", "0.123457"},  {"UD", "12.3457"},
                        {"FUW", "15000"},       {"IUW", "100"},       {"UW", "200"},
                        {"FUS1", "0.125"},      {"IUS1", "0.1875"},   {"US1", "0.0625"},
                        {"FUD1", "0.5"},        {"IUD1", "1.25"},     {"UD1", "2.5"},
@@ -457,25 +471,18 @@ TEST(OpenModeData, EachFamilyUnderAGermanLocale) {
 
 TEST(OpenModeData, ReadersTakeWhatTheFileHolds) {
     ProfileFolder folder;
-    ASSERT_TRUE(folder.Put("laser", QJsonObject{{"ModelCode", "MZPRQMT23KVL"},
-                                                {"Z10ABaseLyr", "4"},
-                                                {"BrimPower", 60},
-                                                {"ModelPower", "12abc"},
-                                                {"BPPSScale", "1,5"},
-                                                {"IPPSScale", "0.1234567"},
-                                                {"BMovingOrder", "true"},
-                                                {"IMovingOrder", "1"},
-                                                {"MMovingOrder", "yes"},
-                                                {"LayerHeight", "0.1 mm"}}));
+    ASSERT_TRUE(folder.PutValid("laser", 1,
+                                {{"Z10ABaseLyr", "4"},
+                                 {"IPPSScale", "0.1234567"},
+                                 {"BMovingOrder", "true"},
+                                 {"IMovingOrder", "1"},
+                                 {"MMovingOrder", "yes"},
+                                 {"LayerHeight", "0.1 mm"}}));
     OpenModeParamAV150 av150;
     av150.LayerHeight = "before";
     ASSERT_TRUE(folder.Store().ReadProfileAV150("laser", av150));
     EXPECT_EQ(av150.ModelCode, "MZPRQMT23KVL");
-    EXPECT_EQ(av150.curing.BaseLyr, 0);    // "AV150vRBaseLyr" is missing
-    EXPECT_EQ(av150.curing.BrimPower, 0);  // a JSON number, no text
-    EXPECT_EQ(av150.curing.ModelPower, 0);
-    EXPECT_EQ(av150.curing.IntermediatePower, 0);
-    EXPECT_EQ(av150.curing.BPPSScale, 0.0);  // no decimal comma
+    EXPECT_EQ(av150.curing.BaseLyr, 0);  // "AV150vRBaseLyr" is missing
     EXPECT_EQ(av150.curing.IPPSScale, 0.1234567);
     EXPECT_EQ(av150.LayerHeight, "0.1 mm");
     OpenModeParamZ10A z10a;
@@ -486,24 +493,143 @@ TEST(OpenModeData, ReadersTakeWhatTheFileHolds) {
     EXPECT_EQ(z10a.peeling.MMovingOrder, false);
 
     struct Case {
-        QJsonObject object;
+        QJsonObject changes;
         int smooth, tank;
     };
     const Case cases[] = {
         {{{"SmoothMode", "2"}, {"TankType", "TF"}}, 1, 1},
         {{{"SmoothMode", "false"}, {"TankType", "ZQF"}}, 0, 0},
         {{{"SmoothMode", "True"}, {"TankType", "1"}}, 1, 1},
-        {{{"TankType", "tf"}}, 0, 0},
-        {{{"ModelCode", "MZPRQMT33KVL"}}, 0, 0},  // a projector profile
+        {{{"SmoothMode", QJsonValue()}, {"TankType", QJsonValue()}}, 0, 0},
+        {{{"ModelCode", "MZPRQMT33KVL"}}, 0, 0},
     };
     for (const Case& c : cases) {
-        ASSERT_TRUE(folder.Put("arvo", c.object));
+        ASSERT_TRUE(folder.PutValid("arvo", 5, c.changes));
         OpenModeParamAV120 record;
         record.SmoothMode = record.TankType = 7;
         ASSERT_TRUE(folder.Store().ReadProfileAV120("arvo", record));
-        EXPECT_EQ(record.SmoothMode, c.smooth) << QJsonDocument(c.object).toJson().constData();
-        EXPECT_EQ(record.TankType, c.tank) << QJsonDocument(c.object).toJson().constData();
+        EXPECT_EQ(record.SmoothMode, c.smooth) << QJsonDocument(c.changes).toJson().constData();
+        EXPECT_EQ(record.TankType, c.tank) << QJsonDocument(c.changes).toJson().constData();
     }
+    // A projector profile read as an Arvo120's.
+    ASSERT_TRUE(folder.PutValid("projector", 4));
+    OpenModeParamAV120 record;
+    EXPECT_TRUE(folder.Store().ReadProfileAV120("projector", record));
+}
+
+// Every value of a profile is checked against its field's range (the
+// editor's hints; speeds within the speed list's; whole numbers without a
+// hint are 16-bit entries): a profile with one value outside is damaged. It
+// is not read, not listed, listed as damaged, and gives no scale.
+TEST(OpenModeData, AValueOutsideItsRangeMakesTheProfileDamaged) {
+    struct Case {
+        int printerType;
+        const char* key;
+        QJsonValue value;
+    };
+    const Case cases[] = {
+        {4, "FUD", "nan"},
+        {4, "FUD", "inf"},
+        {4, "UD1", "1e30"},
+        {4, "IUD", "-1e30"},
+        {4, "FUD", "20.5"},
+        {4, "FCT", "-5"},
+        {4, "FCT", "65536"},
+        {4, "CT", "99999999999"},
+        {4, "FPV", "0"},
+        {4, "PV", "121"},
+        {4, "ZUFBaseLyr", "6001"},
+        {4, "FUS", "2.5"},  // beyond the speed list
+        {4, "DS", "12abc"},
+        {4, "SX", "inf"},
+        {4, "SY", "1e300"},
+        {4, "SX", "5.1"},
+        {4, "Raft", "-1"},
+        {1, "BrimPower", 100},  // a JSON number, no text
+        {1, "ModelPower", "161"},
+        {1, "BPPSScale", "1,5"},  // a decimal comma is no number
+        {1, "MPPSScale", "25.6"},
+        {1, "BZUpDist", "21"},
+        {1, "LSUPPSForBrim", "4"},
+        {1, "LayerHeight", 1},
+        {2, "BWaitTime1", "100.5"},
+        {2, "MZUpDist", "-0.1"},
+        {2, "BGreyLevelScale", "70000"},
+        {5, "TankType", "2"},
+        {5, "FDW", "65536"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.printerType << " " << c.key << " "
+                                        << QJsonDocument(QJsonObject{{"v", c.value}})
+                                               .toJson(QJsonDocument::Compact)
+                                               .constData());
+        ProfileFolder folder;
+        ASSERT_TRUE(folder.PutValid("good", c.printerType));
+        ASSERT_TRUE(folder.PutValid("bad", c.printerType, {{c.key, c.value}}));
+        const OpenModeData::ProfileCheck check = folder.Store().CheckProfile("bad", c.printerType);
+        EXPECT_EQ(check.state, OpenModeData::ProfileState::Damaged);
+        EXPECT_EQ(check.key, c.key);
+        EXPECT_EQ(folder.Store().CheckProfile("good", c.printerType).state,
+                  OpenModeData::ProfileState::Valid);
+        QStringList listed, damaged;
+        EXPECT_TRUE(folder.Store().GetFileList(listed, c.printerType, "", 2));
+        EXPECT_EQ(listed, QStringList{"good"});
+        EXPECT_TRUE(folder.Store().GetDamagedFileList(damaged, c.printerType));
+        EXPECT_EQ(damaged, QStringList{"bad"});
+        const auto unchanged = [&](auto record) {
+            const auto before = record;
+            bool read = true;
+            if constexpr (std::is_same_v<decltype(record), OpenModeParamZ10A>)
+                read = folder.Store().ReadProfileZ10A("bad", record);
+            else if constexpr (std::is_same_v<decltype(record), OpenModeParamAV150>)
+                read = folder.Store().ReadProfileAV150("bad", record);
+            else if constexpr (std::is_same_v<decltype(record), OpenModeParamAV120>)
+                read = folder.Store().ReadProfileAV120("bad", record);
+            else
+                read = folder.Store().ReadProfileZUF("bad", record);
+            EXPECT_FALSE(read);
+            EXPECT_EQ(record.LayerHeight, before.LayerHeight);
+            EXPECT_EQ(record.SX, before.SX);
+        };
+        OpenModeParamZUF zuf;
+        zuf.LayerHeight = "kept";
+        OpenModeParamZ10A z10a;
+        z10a.LayerHeight = "kept";
+        OpenModeParamAV150 av150;
+        av150.LayerHeight = "kept";
+        OpenModeParamAV120 av120;
+        av120.LayerHeight = "kept";
+        if (c.printerType == 1) unchanged(z10a);
+        if (c.printerType == 2) unchanged(av150);
+        if (c.printerType == 4) unchanged(zuf);
+        if (c.printerType == 5) unchanged(av120);
+        if (QString(c.key).startsWith('S')) {
+            EXPECT_EQ(folder.Store().GetScale("bad"), qMakePair(QString("0"), QString("0")));
+        }
+    }
+}
+
+// What the editor hands over is judged as the readers judge a file.
+TEST(OpenModeData, OutOfRangeKeyOfARecord) {
+    EXPECT_EQ(OpenModeData::OutOfRangeKey(OpenModeParamZUF()), "");
+    EXPECT_EQ(OpenModeData::OutOfRangeKey(OpenModeParamAV120()), "");
+    EXPECT_EQ(OpenModeData::OutOfRangeKey(OpenModeParamZ10A()), "");
+    EXPECT_EQ(OpenModeData::OutOfRangeKey(OpenModeParamAV150()), "");
+    OpenModeParamZUF zuf;
+    zuf.curing.FPV = 0;
+    EXPECT_EQ(OpenModeData::OutOfRangeKey(zuf), "FPV");
+    zuf.curing.FPV = 60;
+    zuf.peeling.FUD = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(OpenModeData::OutOfRangeKey(zuf), "FUD");
+    OpenModeParamAV120 av120;
+    av120.TankType = 3;
+    EXPECT_EQ(OpenModeData::OutOfRangeKey(av120), "TankType");
+    OpenModeParamZ10A z10a;
+    z10a.peeling.MZUpDist = 21;
+    EXPECT_EQ(OpenModeData::OutOfRangeKey(z10a), "MZUpDist");
+    OpenModeParamAV150 av150;
+    av150.SY = -6;
+    EXPECT_EQ(OpenModeData::OutOfRangeKey(av150), "SY");
 }
 
 TEST(OpenModeData, DamagedFilesGiveNothingAndStayAsTheyWere) {
@@ -539,7 +665,7 @@ TEST(OpenModeData, DamagedFilesGiveNothingAndStayAsTheyWere) {
     EXPECT_EQ(names, QStringList{"good"});
     OpenModeParamZUF read;
     ASSERT_TRUE(folder.Store().ReadProfileZUF("good", read));
-    EXPECT_EQ(read.curing.CT, -5);
+    EXPECT_EQ(read.curing.CT, 5);
 }
 
 TEST(OpenModeData, ProcessWideStoreIsReinitialisedInPlace) {

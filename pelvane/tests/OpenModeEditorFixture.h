@@ -18,12 +18,12 @@
 #include <gtest/gtest.h>
 
 #include "Common/Translation.h"
+#include "Controller/Printer/OpenModeValueLists.h"
 #include "OpenModeTestSupport.h"
 #include "Setting/PrinterSetting.h"
 #include "View/AskMessageBox.h"
 #include "View/Fonts/CustomFont.h"
 #include "View/PrinterSetting/OpenModeNewProfile.h"
-#include "View/PrinterSetting/OpenModeValueLists.h"
 #include "View/PrinterSetting/PrinterOpenModeForm.h"
 #include "View/PrinterSetting/PrinterOpenModePresenter.h"
 #include "WindowTestSupport.h"

@@ -2,7 +2,7 @@
 // the Arvo120's appended values, the Zerin 1.0A's extra list, the Arvo150
 // row, profiles named in the process-wide store, profiles that cannot be
 // read, the rows a new profile starts from, and rows too short for them.
-#include "View/PrinterSetting/OpenModeProfileParser.h"
+#include "Controller/Printer/OpenModeProfileParser.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +12,10 @@
 #include <QTemporaryDir>
 
 #include "Common/JovCryptology.h"
+#include "Controller/Printer/OpenModeData.h"
+#include "Controller/Printer/OpenModeValueLists.h"
 #include "Jovvxn/PowerTableController.h"
 #include "OpenModeTestSupport.h"
-#include "View/PrinterSetting/OpenModeData.h"
-#include "View/PrinterSetting/OpenModeValueLists.h"
 
 namespace {
 

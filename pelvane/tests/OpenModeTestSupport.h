@@ -11,7 +11,7 @@
 #include <QStandardPaths>
 #include <QString>
 
-#include "View/PrinterSetting/OpenModeData.h"
+#include "Controller/Printer/OpenModeData.h"
 #include "testing/TempFolder.h"
 
 namespace openmode_test {
@@ -26,6 +26,37 @@ class ProfileFolder {
     bool Put(const QString& name, const QJsonObject& object) const {
         return store_.WriteEncryptedText(File(name),
                                          QString::fromUtf8(QJsonDocument(object).toJson()));
+    }
+    /// A complete profile of the printer type's family with its default
+    /// values, the changes put over them; a change to a JSON null
+    /// removes that member.
+    bool PutValid(const QString& name, int printerType, const QJsonObject& changes = {}) const {
+        const QString scratch = QStringLiteral(".defaults");
+        switch (printerType) {
+            case 1:
+                store_.WriteProfileZ10A(scratch, OpenModeParamZ10A());
+                break;
+            case 2:
+                store_.WriteProfileAV150(scratch, OpenModeParamAV150());
+                break;
+            case 5:
+                store_.WriteProfileAV120(scratch, OpenModeParamAV120());
+                break;
+            default:
+                store_.WriteProfileZUF(scratch, OpenModeParamZUF(),
+                                       OpenModeData::ModelCodeOf(printerType));
+        }
+        QJsonObject object =
+            QJsonDocument::fromJson(store_.ReadEncryptedText(File(scratch)).toUtf8()).object();
+        QFile::remove(File(scratch));
+        if (object.isEmpty()) return false;
+        for (auto it = changes.begin(); it != changes.end(); ++it) {
+            if (it.value().isNull())
+                object.remove(it.key());
+            else
+                object.insert(it.key(), it.value());
+        }
+        return Put(name, object);
     }
     bool PutText(const QString& name, const QString& text) const {
         return store_.WriteEncryptedText(File(name), text);

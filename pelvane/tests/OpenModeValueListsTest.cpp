@@ -1,7 +1,7 @@
 // Open-mode value lists: speeds and their codes, power levels under both
 // weight sets, light-flag words, Z-up words and fixed-point values.
+#include "Controller/Printer/OpenModeValueLists.h"
 #include "GermanDesktop.h"
-#include "View/PrinterSetting/OpenModeValueLists.h"
 
 #include <gtest/gtest.h>
 

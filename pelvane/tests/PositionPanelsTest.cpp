@@ -401,26 +401,42 @@ TEST_F(PositionPanels, InchFieldsAndTheSnapLandingToggle) {
     EXPECT_EQ(view->GetToolMode(), View3DControl::TOOL_ROTATE);
 }
 
-TEST_F(PositionPanels, TypedValuesTakeTheDecimalPointUnderAGermanLocale) {
+// On a German desktop the fields take the decimal comma as typed, and the
+// point for it, and show their numbers with the comma.
+TEST_F(PositionPanels, NumberFieldsTakeTheDecimalCommaUnderAGermanLocale) {
     const pelvane_test::GermanDesktop german;
     if (!german.Active()) GTEST_SKIP() << "no German locale";
     Translation::Instance()->SetLanguage(1);
     AddSelectedBox();
     ShowPage();
-    Type(Edit("edit_movXval"), "12.5");
-    ExpectVector(Min(), {12.5f, 0, 0});
-    EXPECT_EQ(Edit("edit_movXval")->text(), "12.50");
-    // A comma is refused as it is typed: "2,5" arrives as "25".
-    Type(Edit("edit_movYval"), "2,5");
-    ExpectVector(Min(), {12.5f, 25.0f, 0}, 0.011f);
+    struct Case {
+        const char* field;
+        const char* typed;
+        const char* shown;
+        int axis;
+        float minMm;
+    };
+    const Case moves[] = {{"edit_movXval", "1,5", "1,50", 0, 1.5f},
+                          {"edit_movXval", "12.5", "12,50", 0, 12.5f},
+                          {"edit_movYval", "2,25", "2,25", 1, 2.25f}};
+    for (const Case& c : moves) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.typed);
+        Type(Edit(c.field), c.typed);
+        EXPECT_EQ(Edit(c.field)->text(), c.shown);
+        EXPECT_NEAR(Min()[c.axis], c.minMm, 0.011f);
+    }
     Shot("move");
     Child<QPushButton>("btn_rotate")->click();
     Settle();
     Shot("rotate");
     Child<QPushButton>("btn_scale")->click();
     Settle();
-    Type(Edit("text_ScaleXPCT"), "150.5");
-    EXPECT_EQ(Edit("text_ScaleXPCT")->text(), "150.5");
+    Type(Edit("text_ScaleXPCT"), "150,5");
+    EXPECT_EQ(Edit("text_ScaleXPCT")->text(), "150,5");
+    EXPECT_NEAR(Size().x(), 30.1f, 0.011f);
+    Type(Edit("text_ScaleY"), "12.5");
+    EXPECT_EQ(Edit("text_ScaleY")->text(), "12,50");
+    EXPECT_NEAR(Size().y(), 12.5f, 0.011f);
     Shot("scale");
 }
 

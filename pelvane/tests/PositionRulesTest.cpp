@@ -1,7 +1,7 @@
 // The arithmetic of the move, rotate and scale panels: field texts, slider
 // positions and limits, comparisons in inches, the spin box wrap, the size
 // limits, the snap and the two steps above ×10. Each table runs again under
-// a German locale, where the texts must not change.
+// a German locale, where the texts take the decimal comma.
 #include "GermanDesktop.h"
 #include "View/ToolBar/PositionRules.h"
 
@@ -36,11 +36,16 @@ void CheckFieldTexts() {
     const Case cases[] = {{12.5, 0, "12.50"}, {0.0, 0, "0.00"},         {0.004, 0, "0.00"},
                           {0.005, 0, "0.01"}, {25.4, 1, "1.00"},        {12.5, 1, "0.49"},
                           {63.5, 1, "2.50"},  {99999.0, 0, "99999.00"}, {-3.25, 0, "-3.25"}};
+    // In the desktop's form.
+    const auto shown = [](const char* text) {
+        return QString(text).replace('.', QLocale().decimalPoint());
+    };
     for (const Case& c : cases)
-        EXPECT_EQ(LengthText(c.mm, Units(c.units)), c.text) << c.mm << " in units " << c.units;
-    EXPECT_EQ(PercentText(1.5), "150.0");
-    EXPECT_EQ(PercentText(0.3333), "33.3");
-    EXPECT_EQ(PercentText(15.0), "1500.0");
+        EXPECT_EQ(LengthText(c.mm, Units(c.units)), shown(c.text))
+            << c.mm << " in units " << c.units;
+    EXPECT_EQ(PercentText(1.5), shown("150.0"));
+    EXPECT_EQ(PercentText(0.3333), shown("33.3"));
+    EXPECT_EQ(PercentText(15.0), shown("1500.0"));
 }
 
 void CheckLengthComparison() {
@@ -171,18 +176,20 @@ void CheckScaleSteps() {
 
 void CheckFieldNumbers() {
     QLineEdit edit;
-    QDoubleValidator validator(0.0, 99999.0, 2);
-    validator.setNotation(QDoubleValidator::StandardNotation);
-    validator.setLocale(FieldLocale());
+    FieldValidator validator;
+    validator.setRange(0.0, 99999.0, 2);
     edit.setValidator(&validator);
+    // The locale's decimal comma, where it has one; the point always.
+    const bool comma = QLocale().decimalPoint() == QLatin1Char(',');
     struct Case {
         const char* text;
         bool accepted;
         double value;
     };
-    const Case cases[] = {{"0.5", true, 0.5}, {"12.5", true, 12.5}, {"99999", true, 99999},
-                          {"", false, 0},     {".", false, 0},      {"100000", false, 0},
-                          {"0,5", false, 0},  {"abc", false, 0},    {"1e3", false, 0}};
+    const Case cases[] = {{"0.5", true, 0.5},  {"12.5", true, 12.5}, {"99999", true, 99999},
+                          {"", false, 0},      {".", false, 0},      {"100000", false, 0},
+                          {"0,5", comma, 0.5}, {"abc", false, 0},    {"1e3", false, 0},
+                          {"1.000", false, 0}, {"1.000,5", false, 0}};
     for (const Case& c : cases) {
         // Set as it would stand after typing: setText does not consult the validator.
         edit.setText(c.text);

@@ -211,6 +211,15 @@ TEST_F(PrinterConnectionDialog, ScansTheNetworkAndConnectsThePrinterPicked) {
     EXPECT_EQ(errors_->count(), 0);
     SaveScreenshot(form_, "PrinterConnectionDialog_ConnectedOverNetwork");
 
+    // A rename (the Wi-Fi setup's call) shows on the card and in the list.
+    bool renamed = false;
+    control_->SetNickName("Bench Printer", renamed);
+    ASSERT_TRUE(renamed);
+    EXPECT_EQ(Text("lb_PrinterName"), "Bench Printer");
+    EXPECT_EQ(Row(0).nickName, "Bench Printer");
+    EXPECT_EQ(control_->GetPrinter().name, "Bench Printer");
+    SaveScreenshot(form_, "PrinterConnectionDialog_Renamed");
+
     // The Wi-Fi setup refuses a printer on the network: 0x2003, nothing asked.
     const std::size_t requests = printer->Requests().size();
     QMetaObject::invokeMethod(form_, "OnSetupWifi_Clicked");

@@ -10,8 +10,9 @@
 #include <QSignalSpy>
 #include <QWheelEvent>
 
+#include "Controller/Printer/OpenModeValueLists.h"
+#include "GermanDesktop.h"
 #include "OpenModeEditorFixture.h"
-#include "View/PrinterSetting/OpenModeValueLists.h"
 
 using openmode_test::EditorFixture;
 
@@ -186,6 +187,33 @@ TEST_F(PrinterOpenModePage, ScaleRowAndFieldsReadThePointDecimalSeparator) {
     form_->SetPeelingValues(wait);
     EXPECT_EQ(Text("text_Peeling_WaitTimeBase"), "200000");
     EXPECT_EQ(form_->GetPeelingValues().FUW, 200000);
+}
+
+// On a German desktop the fields take the decimal comma as typed, and a
+// typed point for it, and show their values with the comma.
+TEST_F(PrinterOpenModePage, FieldsTakeTheDecimalCommaUnderAGermanLocale) {
+    const pelvane_test::GermanDesktop german;
+    if (!german.Active()) GTEST_SKIP() << "no German locale";
+    Make(4);
+    form_->SetScaleValues(QSizeF(0.2, -1));
+    EXPECT_EQ(Text("text_ScaleX"), "0,2");
+    struct Case {
+        const char* edit;
+        const char* typed;
+        const char* shown;
+    };
+    const Case cases[] = {{"text_ScaleX", "1,5", "1,5"},
+                          {"text_ScaleY", "-2.5", "-2,5"},
+                          {"text_Peeling_DistanceBase", "2,5", "2,5"},
+                          {"text_Ascend_DistanceModel", "0.5", "0,5"}};
+    for (const Case& c : cases) {
+        Type(c.edit, c.typed);
+        EXPECT_EQ(Text(c.edit), c.shown) << c.edit;
+    }
+    EXPECT_EQ(form_->GetScaleValues(), QSizeF(1.5, -2.5));
+    EXPECT_DOUBLE_EQ(form_->GetPeelingValues().FUD, 2.5);
+    EXPECT_DOUBLE_EQ(form_->GetAscendingValues().UD, 0.5);
+    pelvane_test::SaveScreenshot(form_, "PrinterOpenMode_GermanCommas_de");
 }
 
 TEST_F(PrinterOpenModePage, EmptiedFieldsGetTheirTextBackAndWheelTurnsChangeNothing) {

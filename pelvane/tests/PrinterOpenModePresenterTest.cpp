@@ -11,8 +11,8 @@
 
 #include <functional>
 
+#include "Controller/Printer/OpenModeValueLists.h"
 #include "OpenModeEditorFixture.h"
-#include "View/PrinterSetting/OpenModeValueLists.h"
 
 using openmode_test::AnswerBox;
 using openmode_test::EditorFixture;
@@ -545,4 +545,89 @@ TEST_F(PrinterOpenModeEditor, ClosingReportsTheCurrentProfileAndDeletesThePage) 
     EXPECT_FALSE(visible.at(0).at(0).toBool());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(form_.isNull());
+}
+
+// Damaged files (one that does not decrypt, one without JSON, one with a
+// value outside its range) are listed and marked; their values are never
+// shown, the previous profile's neither; they are saved over only after the
+// user confirms, and can be deleted.
+TEST_F(PrinterOpenModeEditor, DamagedProfilesAreListedAndNeverSavedOverUnasked) {
+    ASSERT_TRUE(folder_.Put("Good", DlpInput("MZPRQMT33KVL")));
+    ASSERT_TRUE(folder_.PutBytes("Junk", "not a profile\n"));
+    ASSERT_TRUE(folder_.PutText("NoJson", "MZPRQMT33KVL, and no JSON"));
+    ASSERT_TRUE(folder_.Put("Zero power", Merged(DlpInput("MZPRQMT33KVL"), {{"FPV", "0"}})));
+    // As the print settings page lists them: the good one only.
+    Open(4, {"Good"}, "Good", Row(46));
+    QStringList listed;
+    for (int i = 0; i < Profiles()->count(); ++i) listed << Profiles()->itemText(i);
+    EXPECT_EQ(listed, (QStringList{"Good", "Junk", "NoJson", "Zero power"}));
+    EXPECT_EQ(Text("text_Curing_CuringTimeBase"), "12000");
+    const QString note = Translation::Instance()->GetText("M_PROFILE_DAMAGED_NOTE");
+
+    for (const char* name : {"NoJson", "Zero power", "Junk"}) {
+        SCOPED_TRACE(name);
+        const QByteArray before = folder_.Bytes(name);
+        auto told = AnswerBox("btn_Yes");
+        Choose("cb_Profile", name);
+        EXPECT_TRUE(*told);
+        EXPECT_EQ(Child<QLabel>("lb_ReadOnly")->text(), note);
+        // A new profile's values, in range, not the good one's.
+        EXPECT_NE(Text("text_Curing_CuringTimeBase"), "12000");
+        EXPECT_EQ(Text("text_Curing_PowerIntensityBase"), "50");
+        if (QString(name) == "NoJson") SaveScreenshot(form_, "PrinterOpenMode_Damaged_en");
+        auto refused = AnswerBox("btn_No");
+        Click("btn_Save");
+        EXPECT_TRUE(*refused);
+        EXPECT_EQ(folder_.Bytes(name), before);
+    }
+    // Confirmed, the values shown replace the damaged file.
+    Choose("cb_Profile", "NoJson");
+    auto replace = AnswerBox("btn_Yes");
+    Click("btn_Save");
+    EXPECT_TRUE(*replace);
+    EXPECT_EQ(folder_.Store().CheckProfile("NoJson", 4).state, OpenModeData::ProfileState::Valid);
+    EXPECT_EQ(Child<QLabel>("lb_ReadOnly")->text(), "");
+    // Deleting one frees its name.
+    Choose("cb_Profile", "Junk");
+    auto yes = AnswerBox("btn_Yes");
+    Click("btn_Delete");
+    EXPECT_TRUE(*yes);
+    EXPECT_FALSE(QFileInfo::exists(folder_.File("Junk")));
+    bool created = false;
+    emit form_->signalNewProfile("junk", created);
+    EXPECT_TRUE(created);
+}
+
+// A value typed outside its field's range is reported, its field gets the
+// focus, and the file stays as it was.
+TEST_F(PrinterOpenModeEditor, ValuesOutsideTheirRangeAreNeverSaved) {
+    ASSERT_TRUE(folder_.Put("Good", DlpInput("MZPRQMT33KVL")));
+    const QByteArray before = folder_.Bytes("Good");
+    Open(4, {"Good"}, "Good", Row(46));
+    struct Case {
+        const char* edit;
+        const char* text;
+        const char* range;
+    };
+    const Case cases[] = {
+        {"text_Curing_PowerIntensityBase", "0", "50 ~ 120"},
+        {"text_Curing_CuringTimeModel", "70000", "0 ~ 65535"},
+        {"text_Curing_LayerBase", "6001", "0 ~ 6000"},
+        {"text_Peeling_DistanceModel", "25", "0.0 ~ 20.0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edit);
+        Click("btn_Reset");
+        Type(c.edit, c.text);
+        QString message;
+        auto told = pelvane_test::WhenShown<AskMessageBox>([&](AskMessageBox* box) {
+            for (QLabel* label : box->findChildren<QLabel*>()) message += label->text();
+            ClickButton(box, "btn_Yes");
+        });
+        Click("btn_Save");
+        EXPECT_TRUE(*told);
+        EXPECT_TRUE(message.contains(c.range)) << message.toStdString();
+        EXPECT_EQ(form_->focusWidget(), Child<QLineEdit>(c.edit));
+        EXPECT_EQ(folder_.Bytes("Good"), before);
+    }
 }

@@ -3,6 +3,7 @@
 // control without a printer.
 #include "View/PrinterSetting/PrinterSettingForm.h"
 
+#include <QAbstractScrollArea>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -18,12 +19,12 @@
 
 #include "Common/JovResinSettingsWrapper.h"
 #include "Common/Translation.h"
+#include "Controller/Printer/OpenModeData.h"
 #include "Controller/Printer/PrinterControlRefactoring.h"
 #include "Jovvxn/ResinData.h"
 #include "Setting/PrinterSetting.h"
 #include "TextFitTestSupport.h"
 #include "View/OnBoardingProcessPresenter.h"
-#include "View/PrinterSetting/OpenModeData.h"
 #include "View/PrinterSetting/PrinterOpenModeForm.h"
 #include "View/PrinterSetting/PrinterOpenModePresenter.h"
 #include "View/PrinterSetting/PrinterSettingPresenter.h"
@@ -197,6 +198,13 @@ TEST_F(PrintSettingsPanel, AProfileFixesLayerHeightAndTankAndTheEmptyEntryFreesT
     record.LayerHeight = model->GetLayerHeightText(0);
     ASSERT_TRUE(
         OpenModeData::Instance().WriteProfileZUF("Mine", record, OpenModeData::ModelCodeOf(4)));
+    // Damaged profiles of the model are never offered: one without JSON and
+    // one whose power is outside its range.
+    const OpenModeData& store = OpenModeData::Instance();
+    ASSERT_TRUE(store.WriteEncryptedText(store.ProfilePath("Broken"), "MZPRQMT33KVL, no JSON"));
+    OpenModeParamZUF dark = record;
+    dark.curing.FPV = 0;
+    ASSERT_TRUE(store.WriteProfileZUF("Dark", dark, OpenModeData::ModelCodeOf(4)));
     model->ReloadProfiles();
     form->SetModel(model.get());
     QComboBox* profiles = Box("cb_Profile");
@@ -216,6 +224,43 @@ TEST_F(PrintSettingsPanel, AProfileFixesLayerHeightAndTankAndTheEmptyEntryFreesT
     EXPECT_TRUE(Box("cb_LayerHeight")->isEnabled());
     EXPECT_TRUE(Box("cb_Tank")->isEnabled());
     EXPECT_EQ(model->GetResinData().profilePath, QString());
+}
+
+namespace {
+
+/// Counts the mouse presses that reach a widget.
+class PressCounter : public QObject {
+  public:
+    int presses = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonPress) ++presses;
+        return false;
+    }
+};
+
+}  // namespace
+
+// A click on an empty part of the panel stays with the panel: in the main
+// window the 3D view below would take it and drop the selection.
+TEST_F(PrintSettingsPanel, ClicksOnItsEmptyPartsStayWithThePanel) {
+    Load(4);
+    PressCounter counter;
+    parent.installEventFilter(&counter);
+    int clicked = 0;
+    for (int y = 2; y < form->height(); y += 7) {
+        for (int x = 2; x < form->width(); x += 7) {
+            QWidget* under = form->childAt(x, y);
+            // Empty: the panel itself, or a plain frame on it.
+            if (under && (!qobject_cast<QFrame*>(under) || qobject_cast<QLabel*>(under) ||
+                          qobject_cast<QAbstractScrollArea*>(under)))
+                continue;
+            QTest::mouseClick(under ? under : form, Qt::LeftButton, {},
+                              under ? under->mapFrom(form, QPoint(x, y)) : QPoint(x, y));
+            ++clicked;
+        }
+    }
+    EXPECT_GT(clicked, 0);
+    EXPECT_EQ(counter.presses, 0);
 }
 
 TEST_F(PrintSettingsPanel, TheWheelChangesNoBoxAndOneSectionIsOpenAtATime) {

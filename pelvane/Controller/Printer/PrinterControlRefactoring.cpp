@@ -522,7 +522,10 @@ void PrinterControlRefactoring::SetNickName(const QString& name, bool& ok) {
         return;
     }
     printerName_ = *readBack;
+    // The current printer's record carries the name every view shows.
+    printer_.name = *readBack;
     ok = true;
+    emit signalPrinterNameChanged(*readBack);
 }
 
 int PrinterControlRefactoring::UpdateFirmware(bool silent) {

@@ -149,6 +149,8 @@ class PrinterControlRefactoring : public QObject {
     void signalConnectionChanged(bool connected);
     void signalPrinterStatusChanged(PrinterStatus status);
     void signalPrinterChanged(const SearchingResult& printer);
+    /// The current printer took a new nickname (SetNickName).
+    void signalPrinterNameChanged(const QString& name);
     void signalPrinterTypeChanged(PrinterType type);
     /// The facade's own copy, valid during the call.
     void signalPrinterResinChanged(ResinInfo* info);

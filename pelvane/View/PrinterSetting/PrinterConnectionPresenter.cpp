@@ -50,6 +50,8 @@ PrinterConnectionPresenter::PrinterConnectionPresenter(PrinterConnectionForm* fo
             &PrinterConnectionPresenter::OnConnectToPrinter, Qt::DirectConnection);
     connect(form, &PrinterConnectionForm::signalConnectToVirtualPrinter, this,
             &PrinterConnectionPresenter::OnConnectToVirtualPrinter, Qt::DirectConnection);
+    connect(control_, &PrinterControlRefactoring::signalPrinterNameChanged, this,
+            &PrinterConnectionPresenter::OnPrinterRenamed);
     connect(control_, &PrinterControlRefactoring::signalErrorOccurred, this,
             &PrinterConnectionPresenter::OnErrorOccurred, Qt::DirectConnection);
 }
@@ -179,6 +181,16 @@ void PrinterConnectionPresenter::OnSetupWifiClicked(PrinterWifiSetupForm* form) 
     connect(wifiPresenter_.get(), &PrinterWifiSetupPresenter::singalErrorOccurred, this,
             &PrinterConnectionPresenter::OnErrorOccurred, Qt::DirectConnection);
     wifiPresenter_->ShowForm();
+}
+
+void PrinterConnectionPresenter::OnPrinterRenamed(const QString& name) {
+    // The card and the current printer's row of the list.
+    const QString serial = control_->GetPrinter().serialNumber;
+    for (QList<SearchingResult>* results : {&usbResults_, &networkResults_})
+        for (SearchingResult& printer : *results)
+            if (!serial.isEmpty() && printer.serialNumber == serial) printer.name = name;
+    UpdatePrinterInfo();
+    RefreshList();
 }
 
 void PrinterConnectionPresenter::OnErrorOccurred(int code) {

@@ -68,6 +68,8 @@ class PrinterConnectionPresenter : public QObject {
     void OnConnectToPrinter(ConnectorType type, QString sn);
     void OnConnectToVirtualPrinter(PrinterType type);
     void OnErrorOccurred(int code);
+    /// A rename in the Wi-Fi setup: the card and the list show the new name.
+    void OnPrinterRenamed(const QString& name);
 
   private:
     void UpdatePrinterInfo();

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QColor>
 #include <QComboBox>
 #include <QEvent>
 #include <QGroupBox>
@@ -16,11 +17,12 @@
 #include "Common/StringHelper.h"
 #include "Common/Translation.h"
 #include "Common/WidgetHelper.h"
+#include "Controller/Printer/OpenModeFields.h"
+#include "Controller/Printer/OpenModeValueLists.h"
 #include "View/AskMessageBox.h"
 #include "View/Fonts/CustomFont.h"
-#include "View/PrinterSetting/OpenModeFields.h"
 #include "View/PrinterSetting/OpenModeNewProfile.h"
-#include "View/PrinterSetting/OpenModeValueLists.h"
+#include "View/ToolBar/PanelFields.h"
 #include "ui_PrinterOpenMode.h"
 
 namespace {
@@ -237,11 +239,12 @@ void ShowFields(const QWidget* form, Table<Group> fields, const Values& values) 
                     if (auto* edit = qobject_cast<QLineEdit*>(widget))
                         edit->setText(QString::number(value));
                 } else if constexpr (std::is_same_v<T, double>) {
-                    const QString text = QString::number(value, 'f', f.decimals);
-                    if (auto* edit = qobject_cast<QLineEdit*>(widget)) edit->setText(text);
-                    // Not editable: selects the item of that text, or keeps
-                    // the current one.
-                    if (auto* box = qobject_cast<QComboBox*>(widget)) box->setCurrentText(text);
+                    if (auto* edit = qobject_cast<QLineEdit*>(widget))
+                        edit->setText(FieldText(value, f.decimals));
+                    // Not editable: selects the item of that text (the
+                    // lists are written with a point), or keeps the current.
+                    if (auto* box = qobject_cast<QComboBox*>(widget))
+                        box->setCurrentText(QString::number(value, 'f', f.decimals));
                 } else if constexpr (std::is_same_v<T, bool>) {
                     if (auto* check = qobject_cast<QCheckBox*>(widget)) check->setChecked(value);
                 }
@@ -266,7 +269,7 @@ Values ReadFields(const QWidget* form, Table<Group> fields, Values values) {
                 if constexpr (std::is_same_v<T, int>) {
                     if (edit) value = edit->text().toInt();
                 } else if constexpr (std::is_same_v<T, double>) {
-                    if (edit) value = edit->text().toDouble();
+                    if (edit) value = FieldNumber(edit->text()).value_or(0);
                     if (box) value = box->currentText().toDouble();
                 } else if constexpr (std::is_same_v<T, bool>) {
                     if (const auto* check = qobject_cast<QCheckBox*>(widget)) {
@@ -371,16 +374,15 @@ void PrinterOpenModeForm::UpdateLanguage() {
             if (t.wrap) label->setWordWrap(true);
         }
     }
-    ui_->lb_ReadOnly->setText(readOnly_ ? translation_->GetText("M_OPEN_MODE_READ_ONLY")
-                                        : QString());
+    UpdateStatusText();
 }
 
 void PrinterOpenModeForm::SetupValidators() {
-    // The fields hold their values with a point as decimal separator, so the
-    // validators judge them in the C locale, whatever the user's locale.
-    scaleValidator_.setLocale(QLocale::c());
-    decimalValidator_.setLocale(QLocale::c());
-    integerValidator_.setLocale(QLocale::c());
+    // The fields follow the desktop's locale as the panels' number fields
+    // do; a typed point stands for its decimal separator.
+    scaleValidator_.setLocale(FieldLocale());
+    decimalValidator_.setLocale(FieldLocale());
+    integerValidator_.setLocale(FieldLocale());
     scaleValidator_.setRange(-5.0, 5.0, 1);
     scaleValidator_.setNotation(QDoubleValidator::StandardNotation);
     decimalValidator_.setRange(0.0, 9999.0, 1);
@@ -466,9 +468,14 @@ void PrinterOpenModeForm::FillSpeedLists(const QStringList& speeds) {
         for (const char* name : kSpeedCombos) Child<QComboBox>(this, name)->addItem(speed);
 }
 
-void PrinterOpenModeForm::SetProfileList(const QStringList& names, const QString& current) {
+void PrinterOpenModeForm::SetProfileList(const QStringList& names, const QString& current,
+                                         const QStringList& damaged) {
+    damaged_ = damaged;
     ui_->cb_Profile->clear();
-    for (const QString& name : names) ui_->cb_Profile->addItem(name);
+    for (const QString& name : names) {
+        ui_->cb_Profile->addItem(name);
+        if (damaged_.contains(name)) MarkDamagedItem(ui_->cb_Profile->count() - 1, true);
+    }
     const int index = ui_->cb_Profile->findText(current, Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (index >= 0) ui_->cb_Profile->setCurrentIndex(index);
 }
@@ -531,6 +538,7 @@ void PrinterOpenModeForm::OnDelete_Clicked() {
     const QString name = ui_->cb_Profile->currentText();
     if (!ConfirmDelete(name)) return;
     emit signalDeleteProfile(name);
+    damaged_.removeAll(name);
     ui_->cb_Profile->removeItem(ui_->cb_Profile->currentIndex());
 }
 
@@ -545,6 +553,7 @@ void PrinterOpenModeForm::OnResetProfile_Clicked() {
 
 void PrinterOpenModeForm::CbProfile_CurrentIndexChanged(int /*index*/) {
     UpdateSaveEnabled();
+    UpdateStatusText();
     emit signalProfileChanged(ui_->cb_Profile->currentText());
 }
 
@@ -557,8 +566,86 @@ void PrinterOpenModeForm::SetReadOnly(bool readOnly) {
     ui_->btn_New->setEnabled(!readOnly);
     ui_->btn_Delete->setEnabled(!readOnly);
     UpdateSaveEnabled();
-    ui_->lb_ReadOnly->setText(readOnly ? translation_->GetText("M_OPEN_MODE_READ_ONLY")
-                                       : QString());
+    UpdateStatusText();
+}
+
+void PrinterOpenModeForm::UpdateStatusText() {
+    if (readOnly_) {
+        ui_->lb_ReadOnly->setText(translation_->GetText("M_OPEN_MODE_READ_ONLY"));
+    } else if (IsProfileDamaged(ui_->cb_Profile->currentText())) {
+        ui_->lb_ReadOnly->setText(translation_->GetText("M_PROFILE_DAMAGED_NOTE"));
+    } else {
+        ui_->lb_ReadOnly->setText(QString());
+    }
+}
+
+void PrinterOpenModeForm::SetProfileDamaged(const QString& name, bool damaged) {
+    damaged_.removeAll(name);
+    if (damaged) damaged_.append(name);
+    const int index = ui_->cb_Profile->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index >= 0) MarkDamagedItem(index, damaged);
+    UpdateStatusText();
+}
+
+void PrinterOpenModeForm::MarkDamagedItem(int index, bool damaged) {
+    ui_->cb_Profile->setItemData(index, damaged ? QVariant(QColor(0xc0, 0x39, 0x2b)) : QVariant(),
+                                 Qt::ForegroundRole);
+    ui_->cb_Profile->setItemData(
+        index, damaged ? QVariant(translation_->GetText("M_PROFILE_DAMAGED_NOTE")) : QVariant(),
+        Qt::ToolTipRole);
+}
+
+bool PrinterOpenModeForm::IsProfileDamaged(const QString& name) const {
+    return damaged_.contains(name);
+}
+
+void PrinterOpenModeForm::ShowProfileDamaged(const QString& name) {
+    AskMessageBox box(translation_->GetText("W_InfomationBox"), QString(),
+                      ReplaceFirst(translation_->GetText("M_PROFILE_DAMAGED"),
+                                   QStringLiteral("%file_name%"), name),
+                      AskMessageBox::YES, AskMessageBox::WARNING, nullptr);
+    box.SetYesButtonText(translation_->GetText("B_OK"));
+    box.Exec();
+}
+
+bool PrinterOpenModeForm::ConfirmReplaceDamaged(const QString& name) {
+    AskMessageBox box(translation_->GetText("W_QueryBox"), QString(),
+                      ReplaceFirst(translation_->GetText("M_PROFILE_REPLACE_DAMAGED"),
+                                   QStringLiteral("%file_name%"), name),
+                      AskMessageBox::YES | AskMessageBox::NO, AskMessageBox::WARNING, nullptr);
+    box.SetYesButtonText(translation_->GetText("B_YES"));
+    box.SetNoButtonText(translation_->GetText("B_NO"));
+    return box.Exec() == AskMessageBox::YES;
+}
+
+void PrinterOpenModeForm::ShowValueOutOfRange(const QString& key) {
+    QString range = kScaleHint;
+    QWidget* field = key == QLatin1String("SY") ? ui_->text_ScaleY : ui_->text_ScaleX;
+    const auto find = [&](auto table) {
+        for (const auto& f : table) {
+            if (key != QLatin1String(f.key) || !f.widget) continue;
+            // Keys shared by two families name the visible family's field.
+            if (Child(this, f.widget)->isVisibleTo(this)) {
+                field = Child(this, f.widget);
+                if (f.hint) range = QLatin1String(f.hint);
+            }
+        }
+    };
+    find(Table<C>(kDlpCuring));
+    find(Table<M>(kDlpPeeling));
+    find(Table<M>(kDlpAscending));
+    find(Table<D>(kDlpDescending));
+    find(Table<L>(kZ10ACuring));
+    find(Table<ZP>(kZ10APeeling));
+    find(Table<L>(kAV150Curing));
+    find(Table<AP>(kAV150Peeling));
+    AskMessageBox box(translation_->GetText("W_InfomationBox"), QString(),
+                      ReplaceFirst(translation_->GetText("M_PROFILE_VALUE_OUT_OF_RANGE"),
+                                   QStringLiteral("%range%"), range),
+                      AskMessageBox::YES, AskMessageBox::WARNING, nullptr);
+    box.SetYesButtonText(translation_->GetText("B_OK"));
+    box.Exec();
+    if (field) field->setFocus();
 }
 
 void PrinterOpenModeForm::closeEvent(QCloseEvent* event) {
@@ -573,12 +660,13 @@ void PrinterOpenModeForm::showEvent(QShowEvent* event) {
 }
 
 QSizeF PrinterOpenModeForm::GetScaleValues() const {
-    return QSizeF(ui_->text_ScaleX->text().toDouble(), ui_->text_ScaleY->text().toDouble());
+    return QSizeF(FieldNumber(ui_->text_ScaleX->text()).value_or(0),
+                  FieldNumber(ui_->text_ScaleY->text()).value_or(0));
 }
 
 void PrinterOpenModeForm::SetScaleValues(QSizeF scale) {
-    ui_->text_ScaleX->setText(QString::number(scale.width(), 'f', 1));
-    ui_->text_ScaleY->setText(QString::number(scale.height(), 'f', 1));
+    ui_->text_ScaleX->setText(FieldText(scale.width(), 1));
+    ui_->text_ScaleY->setText(FieldText(scale.height(), 1));
 }
 
 DlpCuringValues PrinterOpenModeForm::GetCuringValues() const {

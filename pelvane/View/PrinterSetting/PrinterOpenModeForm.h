@@ -10,8 +10,9 @@
 // and calling the presenter's ShowForm(); on closing it emits
 // signalEditFinished with its current profile name.
 //
-// Field texts are read and written with a point as decimal separator
-// whatever the locale; a text that is no number reads as 0.
+// Field texts are shown in the desktop's locale and read in it or with a
+// point (FieldNumber); a text that is no number reads as 0. The selection
+// boxes' items are written with a point.
 #include <QDoubleValidator>
 #include <QIntValidator>
 #include <QSizeF>
@@ -21,8 +22,9 @@
 
 #include <memory>
 
-#include "View/PrinterSetting/OpenModeParams.h"
+#include "Controller/Printer/OpenModeParams.h"
 #include "View/PrinterSetting/QDoubleRangeValidator.h"
+#include "View/ToolBar/PanelFields.h"
 
 class QCloseEvent;
 class QShowEvent;
@@ -46,8 +48,10 @@ class PrinterOpenModeForm : public QWidget {
     int GetPrinterType() const { return printerType_; }
 
     /// Replaces the list; the first name, or current when listed, becomes
-    /// current and is loaded through signalProfileChanged.
-    void SetProfileList(const QStringList& names, const QString& current);
+    /// current and is loaded through signalProfileChanged. The damaged names
+    /// are marked before any is loaded.
+    void SetProfileList(const QStringList& names, const QString& current,
+                        const QStringList& damaged = {});
     /// The current text of the profile list.
     QString CurrentProfileName() const;
     /// Runs the new-profile name dialog modally.
@@ -90,6 +94,18 @@ class PrinterOpenModeForm : public QWidget {
     /// Tells the user that the profile could not be written (a message box).
     void ShowSaveFailed(const QString& name);
 
+    /// Marks a listed profile as damaged (or no longer): its list entry is
+    /// drawn red and, while it is current, the bottom bar says so.
+    void SetProfileDamaged(const QString& name, bool damaged);
+    bool IsProfileDamaged(const QString& name) const;
+    /// Tells the user that the profile cannot be read and is not used.
+    void ShowProfileDamaged(const QString& name);
+    /// Asks whether the damaged profile may be replaced by the values shown.
+    bool ConfirmReplaceDamaged(const QString& name);
+    /// Tells the user that a value lies outside its range and puts the focus
+    /// into its field; key is the field's profile key.
+    void ShowValueOutOfRange(const QString& key);
+
   signals:
     void signalVisibilityChanged(bool visible);
     /// The receiver sets success: true when it created the profile.
@@ -126,16 +142,19 @@ class PrinterOpenModeForm : public QWidget {
     bool ConfirmDelete(const QString& name);
     void InstallEditFilters();
     void UpdateSaveEnabled();
+    void UpdateStatusText();
+    void MarkDamagedItem(int index, bool damaged);
 
     int toolTipDurationMs_ = 3000;
     std::unique_ptr<Ui::PrinterOpenMode> ui_;
     int printerType_ = 0;
     Translation* translation_ = nullptr;
-    QDoubleValidator decimalValidator_;
+    FieldValidator decimalValidator_;
     QDoubleRangeValidator scaleValidator_;
     QIntValidator integerValidator_;
     QString rememberedText_;
     bool readOnly_ = false;
+    QStringList damaged_;
     /// Set when a failure was already reported during a new-profile request.
     bool failureReported_ = false;
 };

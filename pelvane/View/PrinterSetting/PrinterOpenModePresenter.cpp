@@ -5,11 +5,14 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <cmath>
+
 #include "Common/JovResinSettingsWrapper.h"
+#include "Controller/Printer/OpenModeData.h"
+#include "Controller/Printer/OpenModeProfileParser.h"
+#include "Controller/Printer/OpenModeValueLists.h"
 #include "Setting/PrinterSetting.h"
-#include "View/PrinterSetting/OpenModeData.h"
-#include "View/PrinterSetting/OpenModeProfileParser.h"
-#include "View/PrinterSetting/OpenModeValueLists.h"
 #include "View/PrinterSetting/PrinterOpenModeForm.h"
 
 namespace {
@@ -17,8 +20,13 @@ namespace {
 /// The print settings' scale as the percent corrections of the scale row.
 QSizeF PrintScalePercent() {
     const QSizeF scale = PrinterSetting::Instance().GetScale();
-    return QSizeF(PrinterSetting::ScaleToPercentage(scale.width()),
-                  PrinterSetting::ScaleToPercentage(scale.height()));
+    // A new profile starts inside the scale row's range (the printer's
+    // scale is 0 before its settings are read).
+    const auto percent = [](double factor) {
+        const double value = PrinterSetting::ScaleToPercentage(factor);
+        return std::isfinite(value) ? std::clamp(value, -5.0, 5.0) : 0.0;
+    };
+    return QSizeF(percent(scale.width()), percent(scale.height()));
 }
 
 }  // namespace
@@ -119,7 +127,18 @@ void PrinterOpenModePresenter::OnVisibilityChanged(bool visible) {
         form_->ShowNewProfileDialog(false);
         return;
     }
-    form_->SetProfileList(profileNames_, currentProfile_);
+    // Damaged files are listed too, so that their names can be understood
+    // and freed.
+    QStringList damaged;
+    OpenModeData::Instance().GetDamagedFileList(damaged, printerType_);
+    QStringList names = profileNames_;
+    for (const QString& name : damaged)
+        if (!names.contains(name)) names.append(name);
+    std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
+    // Marked before the list is shown, since showing it loads the current.
+    form_->SetProfileList(names, currentProfile_, damaged);
 }
 
 void PrinterOpenModePresenter::OnNewProfile(QString name, bool& success) {
@@ -133,7 +152,10 @@ void PrinterOpenModePresenter::OnNewProfile(QString name, bool& success) {
         // Reported here; the form then adds nothing and the dialog stays.
         // The page shows the current profile's stored values again instead
         // of the new ones, which belong to no listed profile.
-        form_->ShowSaveFailed(name);
+        if (outOfRangeKey_.isEmpty())
+            form_->ShowSaveFailed(name);
+        else
+            form_->ShowValueOutOfRange(outOfRangeKey_);
         success = false;
         LoadProfile(form_->CurrentProfileName());
     }
@@ -141,7 +163,16 @@ void PrinterOpenModePresenter::OnNewProfile(QString name, bool& success) {
 
 void PrinterOpenModePresenter::OnSaveProfile(QString name) {
     if (form_->IsReadOnly()) return;
-    if (!SaveProfile(name)) form_->ShowSaveFailed(name);
+    const bool damaged = form_->IsProfileDamaged(name);
+    if (damaged && !form_->ConfirmReplaceDamaged(name)) return;
+    if (!SaveProfile(name)) {
+        if (outOfRangeKey_.isEmpty())
+            form_->ShowSaveFailed(name);
+        else
+            form_->ShowValueOutOfRange(outOfRangeKey_);
+        return;
+    }
+    if (damaged) form_->SetProfileDamaged(name, false);
 }
 
 void PrinterOpenModePresenter::OnDeleteProfile(QString name) {
@@ -164,6 +195,21 @@ void PrinterOpenModePresenter::OnReloadProfile(QString name) {
 }
 
 void PrinterOpenModePresenter::LoadProfile(const QString& name) {
+    const OpenModeData::ProfileCheck check =
+        OpenModeData::Instance().CheckProfile(name, printerType_);
+    if (check.state == OpenModeData::ProfileState::Missing) return;
+    if (check.state != OpenModeData::ProfileState::Valid) {
+        qWarning() << "Damaged profile" << name << check.key;
+        // Neither its values nor the ones shown before belong to it: the
+        // page shows a new profile's values, which Save can write over it.
+        ApplyNewProfileValues();
+        form_->SetProfileDamaged(name, true);
+        if (!reportedDamaged_.contains(name)) {
+            reportedDamaged_.append(name);
+            form_->ShowProfileDamaged(name);
+        }
+        return;
+    }
     switch (printerType_) {
         case 1:
             LoadProfileZ10A(name);
@@ -179,7 +225,14 @@ void PrinterOpenModePresenter::LoadProfile(const QString& name) {
     }
 }
 
+template <class Record>
+bool PrinterOpenModePresenter::InRange(const Record& record) {
+    outOfRangeKey_ = OpenModeData::OutOfRangeKey(record);
+    return outOfRangeKey_.isEmpty();
+}
+
 bool PrinterOpenModePresenter::SaveProfile(const QString& name) {
+    outOfRangeKey_.clear();
     switch (printerType_) {
         case 1:
             return SaveProfileZ10A(name);
@@ -224,16 +277,18 @@ bool PrinterOpenModePresenter::SaveProfileZ10A(QString name) {
     profile.SX = scale.width();
     profile.SY = scale.height();
     profile.LayerHeight = layerHeightText_;
+    if (!InRange(profile)) return false;
     return OpenModeData::Instance().WriteProfileZ10A(name, profile);
 }
 
 void PrinterOpenModePresenter::ApplyResinDefaultsZ10A(const std::vector<int>& row) {
-    Z10ACuringValues curing;
-    Z10APeelingValues peeling;
+    Z10AProfile profile;
     // A row too short for the family leaves both records at their defaults.
-    OpenModeProfileParser(printerType_).TableToZ10AValues(row, curing, peeling);
-    form_->SetZ10ACuringValues(curing);
-    form_->SetZ10APeelingValues(peeling);
+    OpenModeProfileParser(printerType_).TableToZ10AValues(row, profile.curing, profile.peeling);
+    // A new profile starts inside every field's range.
+    OpenModeData::ClampToRanges(profile);
+    form_->SetZ10ACuringValues(profile.curing);
+    form_->SetZ10APeelingValues(profile.peeling);
     form_->SetScaleValues(PrintScalePercent());
 }
 
@@ -253,15 +308,16 @@ bool PrinterOpenModePresenter::SaveProfileAV150(QString name) {
     profile.SX = scale.width();
     profile.SY = scale.height();
     profile.LayerHeight = layerHeightText_;
+    if (!InRange(profile)) return false;
     return OpenModeData::Instance().WriteProfileAV150(name, profile);
 }
 
 void PrinterOpenModePresenter::ApplyResinDefaultsAV150(const std::vector<int>& row) {
-    AV150CuringValues curing;
-    AV150PeelingValues peeling;
-    OpenModeProfileParser(printerType_).TableToAV150Values(row, curing, peeling);
-    form_->SetAV150CuringValues(curing);
-    form_->SetAV150PeelingValues(peeling);
+    AV150Profile profile;
+    OpenModeProfileParser(printerType_).TableToAV150Values(row, profile.curing, profile.peeling);
+    OpenModeData::ClampToRanges(profile);
+    form_->SetAV150CuringValues(profile.curing);
+    form_->SetAV150PeelingValues(profile.peeling);
     form_->SetScaleValues(PrintScalePercent());
 }
 
@@ -285,20 +341,20 @@ bool PrinterOpenModePresenter::SaveProfileZUF(QString name) {
     profile.SX = scale.width();
     profile.SY = scale.height();
     profile.LayerHeight = layerHeightText_;
+    if (!InRange(profile)) return false;
     return OpenModeData::Instance().WriteProfileZUF(name, profile, DlpModelCode(printerType_));
 }
 
 void PrinterOpenModePresenter::ApplyResinDefaultsZUF(const std::vector<int>& row) {
-    DlpCuringValues curing;
-    DlpPeelingValues peeling;
-    DlpAscendingValues ascending;
-    DlpDescendingValues descending;
+    DlpProfile profile;
     OpenModeProfileParser(printerType_)
-        .TableToDlpValues(row, curing, peeling, ascending, descending);
-    form_->SetCuringValues(curing);
-    form_->SetPeelingValues(peeling);
-    form_->SetAscendingValues(ascending);
-    form_->SetDescendingValues(descending);
+        .TableToDlpValues(row, profile.curing, profile.peeling, profile.ascending,
+                          profile.descending);
+    OpenModeData::ClampToRanges(profile);
+    form_->SetCuringValues(profile.curing);
+    form_->SetPeelingValues(profile.peeling);
+    form_->SetAscendingValues(profile.ascending);
+    form_->SetDescendingValues(profile.descending);
     form_->SetScaleValues(PrintScalePercent());
 }
 
@@ -325,21 +381,21 @@ bool PrinterOpenModePresenter::SaveProfileAV120(QString name) {
     profile.LayerHeight = layerHeightText_;
     profile.SmoothMode = form_->GetSmoothMode() ? 1 : 0;
     profile.TankType = tankType_;
+    if (!InRange(profile)) return false;
     return OpenModeData::Instance().WriteProfileAV120(name, profile);
 }
 
 void PrinterOpenModePresenter::ApplyResinDefaultsAV120(const std::vector<int>& row) {
-    DlpCuringValues curing;
-    DlpPeelingValues peeling;
-    DlpAscendingValues ascending;
-    DlpDescendingValues descending;
+    AV120Profile profile;
     bool smoothMode = false;
     OpenModeProfileParser(printerType_)
-        .TableToAV120Values(row, curing, peeling, ascending, descending, smoothMode);
-    form_->SetCuringValues(curing);
-    form_->SetPeelingValues(peeling);
-    form_->SetAscendingValues(ascending);
-    form_->SetDescendingValues(descending);
+        .TableToAV120Values(row, profile.curing, profile.peeling, profile.ascending,
+                            profile.descending, smoothMode);
+    OpenModeData::ClampToRanges(profile);
+    form_->SetCuringValues(profile.curing);
+    form_->SetPeelingValues(profile.peeling);
+    form_->SetAscendingValues(profile.ascending);
+    form_->SetDescendingValues(profile.descending);
     form_->SetScaleValues(PrintScalePercent());
     form_->SetSmoothMode(smoothMode);
 }

@@ -6,6 +6,11 @@
 // 1 Zerin 1.0A, 2 Arvo150 vR, 5 Arvo120 vR, every other type the projector
 // routines.
 //
+// A profile that cannot be read whole (CheckProfile) is listed as damaged:
+// its values are never shown or used, the form shows the values of a new
+// profile instead, and it is saved over only after the user confirms. No
+// value outside its field's range is ever saved.
+//
 // A printer type without a profile format of its own (anything but 1, 2, 4,
 // 5, 6 and 8) opens the form read-only: its profiles are shown, never
 // written under another model's code. A profile that cannot be written is
@@ -61,8 +66,12 @@ class PrinterOpenModePresenter : public QObject {
 
   private:
     void LoadProfile(const QString& name);
-    /// False when the file could not be written.
+    /// False when the file could not be written, or (outOfRangeKey_ set)
+    /// when a value of the form is outside its range.
     bool SaveProfile(const QString& name);
+    /// False, with outOfRangeKey_ set, for a record that may not be saved.
+    template <class Record>
+    bool InRange(const Record& record);
     /// Fills the form with the values of a new profile.
     void ApplyNewProfileValues();
 
@@ -86,4 +95,8 @@ class PrinterOpenModePresenter : public QObject {
     QString currentProfile_;
     int tankType_ = 2;
     QStringList profileNames_;
+    /// The key of the value that stopped the last save.
+    QString outOfRangeKey_;
+    /// Damaged profiles the user was already told about.
+    QStringList reportedDamaged_;
 };

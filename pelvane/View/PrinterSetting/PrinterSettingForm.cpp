@@ -374,3 +374,11 @@ void PrinterSettingForm::hideEvent(QHideEvent* event) {
     emit signalVisibilityChanged(false);
     QWidget::hideEvent(event);
 }
+
+void PrinterSettingForm::mousePressEvent(QMouseEvent* event) {
+    event->accept();
+}
+
+void PrinterSettingForm::mouseReleaseEvent(QMouseEvent* event) {
+    event->accept();
+}

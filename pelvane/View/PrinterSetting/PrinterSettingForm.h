@@ -12,6 +12,7 @@
 
 class OnBoardingProcessPresenter;
 class QComboBox;
+class QMouseEvent;
 class Translation;
 struct ResinData;
 
@@ -73,6 +74,10 @@ class PrinterSettingForm : public QWidget {
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    /// The panel takes its own clicks, as the pages do: a click on an empty
+    /// part of it never reaches the 3D view below.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
   private:
     using TextOf = QString (OnBoardingProcessPresenter::*)(int) const;

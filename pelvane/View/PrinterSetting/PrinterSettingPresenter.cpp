@@ -1,11 +1,11 @@
 #include "View/PrinterSetting/PrinterSettingPresenter.h"
 
 #include "Common/JovResinSettingsWrapper.h"
+#include "Controller/Printer/OpenModeData.h"
 #include "Controller/Printer/PrinterControlRefactoring.h"
 #include "Jovvxn/ResinData.h"
 #include "Setting/PrinterSetting.h"
 #include "View/OnBoardingProcessPresenter.h"
-#include "View/PrinterSetting/OpenModeData.h"
 #include "View/PrinterSetting/PrinterOpenModeForm.h"
 #include "View/PrinterSetting/PrinterOpenModePresenter.h"
 #include "View/PrinterSetting/PrinterSettingForm.h"

@@ -4,20 +4,23 @@
 #include <cmath>
 #include <limits>
 
+#include "View/ToolBar/PanelFields.h"
+
 namespace PositionRules {
 
 QString LengthText(double mm, const UnitConverter& units) {
-    return QString::number(units.ToDisplayUnits(mm), 'f', 2);
+    return FieldText(units.ToDisplayUnits(mm), 2);
 }
 
 QString PercentText(double factor) {
-    return QString::number(factor * 100.0, 'f', 1);
+    return FieldText(factor * 100.0, 1);
 }
 
 bool IsLengthChanged(double currentMm, double newMm, const UnitConverter& units) {
     if (std::fabs(currentMm - newMm) <= kToleranceMm) return false;
     if (units.Units() != 1) return true;
-    const double shownMm = units.ToMillimeters(LengthText(currentMm, units).toDouble());
+    const double shownMm =
+        units.ToMillimeters(FieldNumber(LengthText(currentMm, units)).value_or(0));
     return std::fabs(shownMm - newMm) > kToleranceMm;
 }
 

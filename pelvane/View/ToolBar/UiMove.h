@@ -7,7 +7,6 @@
 // one undo step each, and is read back from the scene afterwards. Sliders
 // hold hundredths of a millimetre; the fields show the editor's units.
 // GUI thread only.
-#include <QDoubleValidator>
 #include <QList>
 #include <QMainWindow>
 #include <QString>
@@ -15,6 +14,7 @@
 
 #include "Common/UnitConverter.h"
 #include "Setting/EditorSetting.h"
+#include "View/ToolBar/PanelFields.h"
 
 namespace Ui {
 class ToolPosition;
@@ -87,5 +87,5 @@ class UiMove : public QMainWindow {
     QVector3D platform_;
     bool editable_ = false;
     QString lastText_;
-    QDoubleValidator validator_;
+    FieldValidator validator_;
 };

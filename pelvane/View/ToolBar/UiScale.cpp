@@ -192,8 +192,9 @@ void UiScale::ApplyScale(double x, double y, double z) {
 
 void UiScale::EndScale() {
     if (View3DControl* view = View())
-        view->Scale(form_->text_ScaleX->text().toDouble(), form_->text_ScaleY->text().toDouble(),
-                    form_->text_ScaleZ->text().toDouble(), RELEASE);
+        view->Scale(FieldNumber(form_->text_ScaleX->text()).value_or(0),
+                    FieldNumber(form_->text_ScaleY->text()).value_or(0),
+                    FieldNumber(form_->text_ScaleZ->text()).value_or(0), RELEASE);
 }
 
 void UiScale::TextX_setValue() {

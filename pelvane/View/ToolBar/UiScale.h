@@ -7,13 +7,13 @@
 // widgets: it drives frame_scale of the page's form. Every change reaches
 // the scene as absolute factors between one PRESS and one RELEASE, one undo
 // step each. GUI thread only.
-#include <QDoubleValidator>
 #include <QMainWindow>
 #include <QString>
 #include <QVector3D>
 
 #include "Common/UnitConverter.h"
 #include "Setting/EditorSetting.h"
+#include "View/ToolBar/PanelFields.h"
 
 namespace Ui {
 class ToolPosition;
@@ -84,8 +84,8 @@ class UiScale : public QMainWindow {
     const int percentDecimals_ = 1;
     Ui::ToolPosition* form_;
     Translation* translation_ = nullptr;
-    QDoubleValidator sizeValidator_;
-    QDoubleValidator percentValidator_;
+    FieldValidator sizeValidator_;
+    FieldValidator percentValidator_;
     bool uniform_ = true;
     QVector3D _CurrentSize;
     QVector3D _CurrentScale;

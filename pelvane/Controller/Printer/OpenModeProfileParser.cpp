@@ -1,11 +1,11 @@
-#include "View/PrinterSetting/OpenModeProfileParser.h"
+#include "Controller/Printer/OpenModeProfileParser.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 
-#include "View/PrinterSetting/OpenModeData.h"
-#include "View/PrinterSetting/OpenModeValueLists.h"
+#include "Controller/Printer/OpenModeData.h"
+#include "Controller/Printer/OpenModeValueLists.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 
 #include <vector>
 
-#include "View/PrinterSetting/OpenModeParams.h"
+#include "Controller/Printer/OpenModeParams.h"
 
 class OpenModeProfileParser {
   public:

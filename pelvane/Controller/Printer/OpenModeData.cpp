@@ -1,4 +1,4 @@
-#include "View/PrinterSetting/OpenModeData.h"
+#include "Controller/Printer/OpenModeData.h"
 
 #include <QDebug>
 #include <QDir>
@@ -8,14 +8,19 @@
 #include <QJsonObject>
 #include <QMutexLocker>
 
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <type_traits>
 #include <variant>
 
 #include "Common/JovConfigWrapper.h"
 #include "Common/JovCryptology.h"
 #include "Common/PathHelper.h"
 #include "Common/StringHelper.h"
+#include "Controller/Printer/OpenModeFields.h"
+#include "Controller/Printer/OpenModeValueLists.h"
 #include "JovFile/ReplacingFile.h"
-#include "View/PrinterSetting/OpenModeFields.h"
 
 namespace {
 
@@ -44,19 +49,35 @@ QJsonObject ParseObject(const QString& text) {
     return document.isObject() ? document.object() : QJsonObject();
 }
 
-/// Values of a profile object, each in the read form of its field type.
+/// Values of a profile object, each in the read form of its field type. A
+/// value that is no JSON text, does not convert to its field's type or lies
+/// outside the field's range makes the profile damaged; the first such key
+/// is kept. A missing key, or an empty text, reads as its type's "missing"
+/// value (0, false, an empty text) and is no damage.
 class Reader {
   public:
     explicit Reader(const QJsonObject& object) : object_(object) {}
     QString Text(const QString& key) const { return object_.value(key).toString(); }
-    int Int(const QString& key) const { return Text(key).toInt(); }
-    double Decimal(const QString& key) const { return Text(key).toDouble(); }
-    bool Flag(const QString& key) const { return StringToBool(Text(key)); }
+    /// The text of a key that is missing or holds a text; false (the key
+    /// then marked bad) for any other JSON value.
+    bool Value(const QString& key, QString& text) {
+        const QJsonValue value = object_.value(key);
+        if (value.isUndefined() || value.isString()) {
+            text = value.toString();
+            return true;
+        }
+        Fail(key);
+        return false;
+    }
+    void Fail(const QString& key) {
+        if (badKey_.isEmpty()) badKey_ = key;
+    }
+    const QString& BadKey() const { return badKey_; }
 
   private:
     QJsonObject object_;
+    QString badKey_;
 };
-
 /// A profile object under construction, each value in its written form.
 class Writer {
   public:
@@ -67,6 +88,7 @@ class Writer {
     QString Json() const {
         return QString::fromUtf8(QJsonDocument(object_).toJson(QJsonDocument::Indented));
     }
+    const QJsonObject& Object() const { return object_; }
 
   private:
     QJsonObject object_;
@@ -74,18 +96,67 @@ class Writer {
 
 // Each family's keys come from its field tables, which the reader, the
 // writer and the profile editor share.
-void Field(const Reader& r, const QString& key, int& v) {
-    v = r.Int(key);
+template <class Group>
+void Field(Reader& r, const OpenModeField<Group>& f, int& v) {
+    const QString key = QLatin1String(f.key);
+    QString text;
+    if (!r.Value(key, text)) return;
+    if (text.isEmpty()) {
+        v = 0;
+        return;
+    }
+    bool ok = true;
+    const int value = text.toInt(&ok);
+    const std::optional<OpenModeRange> range = RangeOf(f);
+    if (!ok || (range && !range->Contains(value))) return r.Fail(key);
+    v = value;
 }
-void Field(const Reader& r, const QString& key, double& v) {
-    v = r.Decimal(key);
+template <class Group>
+void Field(Reader& r, const OpenModeField<Group>& f, double& v) {
+    const QString key = QLatin1String(f.key);
+    QString text;
+    if (!r.Value(key, text)) return;
+    if (text.isEmpty()) {
+        v = 0;
+        return;
+    }
+    bool ok = true;
+    const double value = text.toDouble(&ok);
+    if (!ok || !std::isfinite(value)) return r.Fail(key);
+    // A speed between the list's entries stands for code 0, "not listed".
+    if (f.IsSpeed() && (value < CodeToSpeed(10) || value > CodeToSpeed(6))) return r.Fail(key);
+    const std::optional<OpenModeRange> range = RangeOf(f);
+    if (range && !range->Contains(value)) return r.Fail(key);
+    v = value;
 }
-void Field(const Reader& r, const QString& key, bool& v) {
-    v = r.Flag(key);
+template <class Group>
+void Field(Reader& r, const OpenModeField<Group>& f, bool& v) {
+    QString text;
+    if (r.Value(QLatin1String(f.key), text)) v = StringToBool(text);
 }
-void Field(const Reader& r, const QString& key, QString& v) {
-    v = r.Text(key);
+template <class Group>
+void Field(Reader& r, const OpenModeField<Group>& f, QString& v) {
+    QString text;
+    if (r.Value(QLatin1String(f.key), text)) v = text;
 }
+/// Brings every value into its field's range.
+struct Clamper {};
+template <class Group>
+void Field(Clamper&, const OpenModeField<Group>& f, int& v) {
+    if (const std::optional<OpenModeRange> range = RangeOf(f))
+        v = std::clamp(v, static_cast<int>(range->min), static_cast<int>(range->max));
+}
+template <class Group>
+void Field(Clamper&, const OpenModeField<Group>& f, double& v) {
+    const std::optional<OpenModeRange> range = RangeOf(f);
+    if (!range) return;
+    v = std::isfinite(v) ? std::clamp(v, range->min, range->max) : range->min;
+}
+template <class Group>
+void Field(Clamper&, const OpenModeField<Group>&, bool&) {}
+template <class Group>
+void Field(Clamper&, const OpenModeField<Group>&, QString&) {}
+
 void Field(Writer& w, const QString& key, const int& v) {
     w.Int(key, v);
 }
@@ -100,11 +171,12 @@ void Field(Writer& w, const QString& key, const QString& v) {
 }
 
 /// Reads or writes every field of a table.
-template <class Group, class Target>
-void Walk(const Reader& r, openmode_fields::Table<Group> fields, Target& target) {
+template <class Io, class Group, class Target>
+requires(!std::is_same_v<Io, Writer>) void Walk(Io& io, openmode_fields::Table<Group> fields,
+                                                Target& target) {
     Group& group = target;
     for (const OpenModeField<Group>& f : fields)
-        std::visit([&](auto member) { Field(r, QLatin1String(f.key), group.*member); }, f.member);
+        std::visit([&](auto member) { Field(io, f, group.*member); }, f.member);
 }
 template <class Group, class Target>
 void Walk(Writer& w, openmode_fields::Table<Group> fields, const Target& target) {
@@ -138,6 +210,91 @@ void AV150Record(Io& io, Record& p) {
     Walk(io, Table<L>(kAV150Curing), p.curing);
     Walk(io, Table<AP>(kAV150Peeling), p.peeling);
     Walk(io, Table<AR>(kAV150Profile), p);
+}
+
+void Fill(Reader& r, OpenModeParamZ10A& p) {
+    Z10ARecord(r, p);
+}
+void Fill(Reader& r, OpenModeParamAV150& p) {
+    AV150Record(r, p);
+    Walk(r, openmode_fields::Table<OpenModeParamAV150>(openmode_fields::kAV150ReadOnly), p);
+}
+void Fill(Reader& r, OpenModeParamZUF& p) {
+    ProjectorRecord(r, p);
+}
+void Fill(Reader& r, OpenModeParamAV120& p) {
+    ProjectorRecord(r, p);
+    QString text;
+    if (r.Value(QStringLiteral("SmoothMode"), text))
+        p.SmoothMode = OpenModeData::BoolTextToDigit(text).toInt();
+    if (r.Value(QStringLiteral("TankType"), text)) {
+        // Tank digits are 0 and 1; a missing tank is the first.
+        const QString digit = OpenModeData::TankCodeToDigit(text);
+        if (digit.isEmpty() || digit == QLatin1String("0") || digit == QLatin1String("1"))
+            p.TankType = digit.toInt();
+        else
+            r.Fail(QStringLiteral("TankType"));
+    }
+}
+
+/// Reads a whole record; the record is changed only when every value is
+/// valid. badKey, when given, gets the first key that is not.
+template <class Record>
+bool ReadRecord(const QJsonObject& object, Record& record, QString* badKey = nullptr) {
+    if (object.isEmpty()) return false;
+    Reader r(object);
+    Record read = record;
+    QString code;
+    if (r.Value(QStringLiteral("ModelCode"), code)) read.ModelCode = code;
+    Fill(r, read);
+    if (!r.BadKey().isEmpty()) {
+        if (badKey) *badKey = r.BadKey();
+        return false;
+    }
+    record = std::move(read);
+    return true;
+}
+
+/// The first key whose value in the record is not one a profile may hold.
+template <class Record, class Write>
+QString BadKeyOf(const Record& record, Write write) {
+    Writer w;
+    write(w, record);
+    Record read;
+    QString key;
+    ReadRecord(w.Object(), read, &key);
+    return key;
+}
+
+/// The check of a decrypted profile text for the family of a printer type.
+OpenModeData::ProfileCheck CheckRecordText(const QString& text, int printerType) {
+    using State = OpenModeData::ProfileState;
+    const QJsonObject object = ParseObject(text);
+    if (object.isEmpty()) return {State::NotJson, {}};
+    QString key;
+    bool valid = false;
+    switch (printerType) {
+        case 1: {
+            OpenModeParamZ10A record;
+            valid = ReadRecord(object, record, &key);
+            break;
+        }
+        case 2: {
+            OpenModeParamAV150 record;
+            valid = ReadRecord(object, record, &key);
+            break;
+        }
+        case 5: {
+            OpenModeParamAV120 record;
+            valid = ReadRecord(object, record, &key);
+            break;
+        }
+        default: {
+            OpenModeParamZUF record;
+            valid = ReadRecord(object, record, &key);
+        }
+    }
+    return {valid ? State::Valid : State::Damaged, key};
 }
 
 }  // namespace
@@ -327,6 +484,9 @@ bool OpenModeData::GetFileList(QStringList& names, int printerType, QString laye
             }
         }
         if (code.isEmpty() || !text.contains(code)) continue;
+        // A damaged profile is listed by GetDamagedFileList only: it never
+        // reaches a print job.
+        if (CheckRecordText(text, printerType).state != ProfileState::Valid) continue;
         names.append(entry.fileName());
     }
     return true;
@@ -335,47 +495,98 @@ bool OpenModeData::GetFileList(QStringList& names, int printerType, QString laye
 QPair<QString, QString> OpenModeData::GetScale(QString name) const {
     const QJsonObject object = ParseObject(ReadEncryptedText(ProfilePath(name)));
     if (object.isEmpty()) return {QStringLiteral("0"), QStringLiteral("0")};
-    const Reader r(object);
+    Reader r(object);
+    OpenModeParamZUF scale;
+    // The scale entries of the table: SX and SY.
+    Walk(r, openmode_fields::Table<openmode_fields::P>(openmode_fields::kDlpProfile).first(2),
+         scale);
+    if (!r.BadKey().isEmpty()) return {QStringLiteral("0"), QStringLiteral("0")};
     return {r.Text("SX"), r.Text("SY")};
 }
 
 bool OpenModeData::ReadProfileZ10A(QString name, OpenModeParamZ10A& record) const {
-    const QJsonObject object = ParseObject(ReadEncryptedText(ProfilePath(name)));
-    if (object.isEmpty()) return false;
-    const Reader r(object);
-    record.ModelCode = r.Text("ModelCode");
-    Z10ARecord(r, record);
-    return true;
+    return ReadRecord(ParseObject(ReadEncryptedText(ProfilePath(name))), record);
 }
 
 bool OpenModeData::ReadProfileAV150(QString name, OpenModeParamAV150& record) const {
-    const QJsonObject object = ParseObject(ReadEncryptedText(ProfilePath(name)));
-    if (object.isEmpty()) return false;
-    const Reader r(object);
-    record.ModelCode = r.Text("ModelCode");
-    AV150Record(r, record);
-    Walk(r, openmode_fields::Table<OpenModeParamAV150>(openmode_fields::kAV150ReadOnly), record);
-    return true;
+    return ReadRecord(ParseObject(ReadEncryptedText(ProfilePath(name))), record);
 }
 
 bool OpenModeData::ReadProfileZUF(QString name, OpenModeParamZUF& record) const {
-    const QJsonObject object = ParseObject(ReadEncryptedText(ProfilePath(name)));
-    if (object.isEmpty()) return false;
-    const Reader r(object);
-    record.ModelCode = r.Text("ModelCode");
-    ProjectorRecord(r, record);
-    return true;
+    return ReadRecord(ParseObject(ReadEncryptedText(ProfilePath(name))), record);
 }
 
 bool OpenModeData::ReadProfileAV120(QString name, OpenModeParamAV120& record) const {
-    const QJsonObject object = ParseObject(ReadEncryptedText(ProfilePath(name)));
-    if (object.isEmpty()) return false;
-    const Reader r(object);
-    record.ModelCode = r.Text("ModelCode");
-    ProjectorRecord(r, record);
-    record.SmoothMode = BoolTextToDigit(r.Text("SmoothMode")).toInt();
-    record.TankType = TankCodeToDigit(r.Text("TankType")).toInt();
+    return ReadRecord(ParseObject(ReadEncryptedText(ProfilePath(name))), record);
+}
+
+OpenModeData::ProfileCheck OpenModeData::CheckProfile(QString name, int printerType) const {
+    const QString path = ProfilePath(name);
+    if (path.isEmpty() || !QFileInfo(path).isFile()) return {ProfileState::Missing, {}};
+    const QString text = ReadEncryptedText(path);
+    if (text.isEmpty()) return {ProfileState::Undecryptable, {}};
+    return CheckRecordText(text, printerType);
+}
+
+bool OpenModeData::GetDamagedFileList(QStringList& names, int printerType) const {
+    const QDir dir(Folder());
+    if (Folder().isEmpty() || !dir.exists()) return false;
+    const QString code = ModelCodeOf(printerType);
+    const QString key = ProfileKey();
+    const QFileInfoList entries = dir.entryInfoList(QDir::Files, QDir::Name | QDir::IgnoreCase);
+    for (const QFileInfo& entry : entries) {
+        const QByteArray content = ReadContent(entry.filePath());
+        const QString text = content.isEmpty() ? QString() : Decrypt(content, key);
+        // A file that does not decrypt may be anyone's; one that does is
+        // damaged only for the model it names.
+        const bool damaged =
+            text.isEmpty() || (!code.isEmpty() && text.contains(code) &&
+                               CheckRecordText(text, printerType).state != ProfileState::Valid);
+        if (damaged) names.append(entry.fileName());
+    }
     return true;
+}
+
+void OpenModeData::ClampToRanges(OpenModeParamZ10A& record) {
+    Clamper c;
+    Z10ARecord(c, record);
+}
+
+void OpenModeData::ClampToRanges(OpenModeParamAV150& record) {
+    Clamper c;
+    AV150Record(c, record);
+}
+
+void OpenModeData::ClampToRanges(OpenModeParamZUF& record) {
+    Clamper c;
+    ProjectorRecord(c, record);
+}
+
+void OpenModeData::ClampToRanges(OpenModeParamAV120& record) {
+    Clamper c;
+    ProjectorRecord(c, record);
+    record.SmoothMode = std::clamp(record.SmoothMode, 0, 1);
+    record.TankType = std::clamp(record.TankType, 0, 1);
+}
+
+QString OpenModeData::OutOfRangeKey(const OpenModeParamZ10A& record) {
+    return BadKeyOf(record, [](Writer& w, const OpenModeParamZ10A& p) { Z10ARecord(w, p); });
+}
+
+QString OpenModeData::OutOfRangeKey(const OpenModeParamAV150& record) {
+    return BadKeyOf(record, [](Writer& w, const OpenModeParamAV150& p) { AV150Record(w, p); });
+}
+
+QString OpenModeData::OutOfRangeKey(const OpenModeParamZUF& record) {
+    return BadKeyOf(record, [](Writer& w, const OpenModeParamZUF& p) { ProjectorRecord(w, p); });
+}
+
+QString OpenModeData::OutOfRangeKey(const OpenModeParamAV120& record) {
+    return BadKeyOf(record, [](Writer& w, const OpenModeParamAV120& p) {
+        ProjectorRecord(w, p);
+        w.Int("SmoothMode", p.SmoothMode);
+        w.Int("TankType", p.TankType);
+    });
 }
 
 bool OpenModeData::WriteProfileZ10A(QString name, OpenModeParamZ10A record) const {

@@ -1,4 +1,4 @@
-#include "View/PrinterSetting/OpenModeValueLists.h"
+#include "Controller/Printer/OpenModeValueLists.h"
 
 #include <atomic>
 

@@ -18,7 +18,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "View/PrinterSetting/OpenModeParams.h"
+#include "Controller/Printer/OpenModeParams.h"
 
 class OpenModeData {
   public:
@@ -54,17 +54,22 @@ class OpenModeData {
     /// the outputs keep their values when it cannot be read.
     void GetProfileSettings(QString name, QString& layerHeight, QString& tankType,
                             QString& smoothMode) const;
-    /// Appends, in the folder's order of names ignoring case, the profiles of
-    /// the printer type whose layer height contains layerHeightFilter (when
-    /// not empty) and whose tank digit contains tankFilter (2: any tank).
-    /// False only when the folder does not exist.
+    /// Appends, in the folder's order of names ignoring case, the valid
+    /// profiles (CheckProfile) of the printer type whose layer height
+    /// contains layerHeightFilter (when not empty) and whose tank digit
+    /// contains tankFilter (2: any tank). False only when the folder does not
+    /// exist.
     bool GetFileList(QStringList& names, int printerType, QString layerHeightFilter,
                      int tankFilter) const;
-    /// The "SX" and "SY" texts; ("0", "0") when the profile cannot be read.
+    /// The "SX" and "SY" texts; ("0", "0") when the profile cannot be read or
+    /// either is no number in its range.
     QPair<QString, QString> GetScale(QString name) const;
 
     /// Readers: false, and the record unchanged, when the profile yields no
-    /// JSON object with members. Missing keys give 0, false or empty texts.
+    /// JSON object with members or is damaged: a value that is no JSON text,
+    /// does not convert to its field's type (a finite number) or lies outside
+    /// its field's range (RangeOf in OpenModeFields.h; a speed within the
+    /// speed list's). Missing keys give 0, false or empty texts.
     bool ReadProfileZ10A(QString name, OpenModeParamZ10A& record) const;
     bool ReadProfileAV150(QString name, OpenModeParamAV150& record) const;
     bool ReadProfileZUF(QString name, OpenModeParamZUF& record) const;
@@ -78,6 +83,42 @@ class OpenModeData {
     bool WriteProfileAV150(QString name, OpenModeParamAV150 record) const;
     bool WriteProfileZUF(QString name, OpenModeParamZUF record, QString modelCode) const;
     bool WriteProfileAV120(QString name, OpenModeParamAV120 record) const;
+
+    enum class ProfileState {
+        Valid,
+        /// No such file, or a name that is no plain file name.
+        Missing,
+        /// The file is empty, too large or does not decrypt.
+        Undecryptable,
+        /// It decrypts to no JSON object with members.
+        NotJson,
+        /// A value is bad; key names the first.
+        Damaged,
+    };
+    struct ProfileCheck {
+        ProfileState state = ProfileState::Missing;
+        QString key;
+    };
+    /// Whether the profile can be read whole by the family of the printer
+    /// type (1 Zerin 1.0A, 2 Arvo150, 5 Arvo120, any other the projectors).
+    ProfileCheck CheckProfile(QString name, int printerType) const;
+    /// Appends, in folder order, the files that can be no good profile of the
+    /// printer type: those that do not decrypt (empty ones included), and
+    /// those naming its model code that are not valid for its family.
+    /// GetFileList never lists them. False only when the folder is missing.
+    bool GetDamagedFileList(QStringList& names, int printerType) const;
+    /// The key of the first value of the record that a profile may not hold
+    /// (as the readers judge it); empty when every value is valid.
+    static QString OutOfRangeKey(const OpenModeParamZ10A& record);
+    static QString OutOfRangeKey(const OpenModeParamAV150& record);
+    static QString OutOfRangeKey(const OpenModeParamZUF& record);
+    static QString OutOfRangeKey(const OpenModeParamAV120& record);
+    /// Brings every number of the record into its field's range (a value
+    /// that is not finite to the lower bound). Speeds are left as they are.
+    static void ClampToRanges(OpenModeParamZ10A& record);
+    static void ClampToRanges(OpenModeParamAV150& record);
+    static void ClampToRanges(OpenModeParamZUF& record);
+    static void ClampToRanges(OpenModeParamAV120& record);
 
     static bool IsProfileName(const QString& name);
     /// The file of a profile in the folder; empty for a name that is not a

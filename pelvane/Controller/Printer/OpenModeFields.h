@@ -11,12 +11,17 @@
 // one of the three power flags that share a power-level box (the key's
 // first letter, B, R or G, names the flag). Keys of the flags are written
 // as two literals so that no text-key scan takes them for text keys.
+//
+// The hint is also the range a value of a profile must lie in (RangeOf).
 #include <QString>
+#include <QStringList>
 
+#include <algorithm>
+#include <optional>
 #include <span>
 #include <variant>
 
-#include "View/PrinterSetting/OpenModeParams.h"
+#include "Controller/Printer/OpenModeParams.h"
 
 template <class Group>
 struct OpenModeField {
@@ -26,13 +31,45 @@ struct OpenModeField {
     Member member;
     /// Object name of the editor widget; null for a field it does not show.
     const char* widget = nullptr;
-    /// The range hint of the widget (its tool tip); null for none.
+    /// The range hint of the widget (its tool tip), "min ~ max"; null for
+    /// none.
     const char* hint = nullptr;
-    /// Decimals of a real in its widget.
+    /// Decimals of a real in its widget; 4 marks a speed of the speed list.
     int decimals = 1;
 
     constexpr bool IsReal() const { return std::holds_alternative<double Group::*>(member); }
+    constexpr bool IsSpeed() const { return IsReal() && decimals == 4; }
 };
+
+/// Both bounds belong to the range.
+struct OpenModeRange {
+    double min = 0;
+    double max = 0;
+    bool Contains(double value) const { return value >= min && value <= max; }
+};
+
+/// The range a profile's value of the field must lie in: the bounds of its
+/// hint, widened to the group's built-in default (a laser power of 60 mW is
+/// the record's default below its hint of 80). A whole number without a hint
+/// is a power-table entry of 16 bits: 0 ~ 65535. Flags, texts and speeds
+/// (which must lie within the speed list's) have no range here.
+template <class Group>
+std::optional<OpenModeRange> RangeOf(const OpenModeField<Group>& f) {
+    const auto* whole = std::get_if<int Group::*>(&f.member);
+    if (!f.hint) {
+        if (whole) return OpenModeRange{0, 65535};
+        return std::nullopt;
+    }
+    const QStringList bounds = QString::fromLatin1(f.hint).split(QLatin1Char('~'));
+    OpenModeRange range{bounds.value(0).trimmed().toDouble(), bounds.value(1).trimmed().toDouble()};
+    static const Group defaults{};
+    double fallback = 0;
+    if (whole) fallback = defaults.*(*whole);
+    if (const auto* real = std::get_if<double Group::*>(&f.member)) fallback = defaults.*(*real);
+    range.min = std::min(range.min, fallback);
+    range.max = std::max(range.max, fallback);
+    return range;
+}
 
 namespace openmode_fields {
 
@@ -114,8 +151,8 @@ using P = OpenModeParamZUF;
 /// The projector record's own fields; the editor shows the scale in its
 /// scale row and none of the others.
 inline constexpr OpenModeField<P> kDlpProfile[] = {
-    {"SX", &P::SX},
-    {"SY", &P::SY},
+    {"SX", &P::SX, nullptr, "-5.0 ~ 5.0"},
+    {"SY", &P::SY, nullptr, "-5.0 ~ 5.0"},
     {"LayerHeight", &P::LayerHeight},
     {"AutoRepair", &P::AutoRepair},
     {"Raft", &P::Raft},
@@ -133,9 +170,9 @@ inline constexpr OpenModeField<L> kZ10ACuring[] = {
     {"LSUPPSForIntermediate", &L::LSUPPSForIntermediate, "text_Z10ACuring_RateOfTravelIM",
      "5 ~ 200"},
     {"LSUPPSForModel", &L::LSUPPSForModel, "text_Z10ACuring_RateOfTravelModel", "5 ~ 200"},
-    {"BPPSScale", &L::BPPSScale, "cb_Z10ACuring_MagnificationBase"},
-    {"IPPSScale", &L::IPPSScale, "cb_Z10ACuring_MagnificationIM"},
-    {"MPPSScale", &L::MPPSScale, "cb_Z10ACuring_MagnificationModel"},
+    {"BPPSScale", &L::BPPSScale, "cb_Z10ACuring_MagnificationBase", "0.0 ~ 25.5"},
+    {"IPPSScale", &L::IPPSScale, "cb_Z10ACuring_MagnificationIM", "0.0 ~ 25.5"},
+    {"MPPSScale", &L::MPPSScale, "cb_Z10ACuring_MagnificationModel", "0.0 ~ 25.5"},
 };
 inline constexpr OpenModeField<L> kAV150Curing[] = {
     {"AV150vRBaseLyr", &L::BaseLyr, "text_AV150Curing_LayersBase", "0 ~ 6000"},
@@ -148,9 +185,9 @@ inline constexpr OpenModeField<L> kAV150Curing[] = {
     {"LSUPPSForIntermediate", &L::LSUPPSForIntermediate, "text_AV150Curing_RateOfTravelIM",
      "5 ~ 200"},
     {"LSUPPSForModel", &L::LSUPPSForModel, "text_AV150Curing_RateOfTravelModel", "5 ~ 200"},
-    {"BPPSScale", &L::BPPSScale, "cb_AV150Curing_MagnificationBase"},
-    {"IPPSScale", &L::IPPSScale, "cb_AV150Curing_MagnificationIM"},
-    {"MPPSScale", &L::MPPSScale, "cb_AV150Curing_MagnificationModel"},
+    {"BPPSScale", &L::BPPSScale, "cb_AV150Curing_MagnificationBase", "0.0 ~ 25.5"},
+    {"IPPSScale", &L::IPPSScale, "cb_AV150Curing_MagnificationIM", "0.0 ~ 25.5"},
+    {"MPPSScale", &L::MPPSScale, "cb_AV150Curing_MagnificationModel", "0.0 ~ 25.5"},
 };
 
 using ZP = PeelingParamZ10A;
@@ -165,8 +202,8 @@ inline constexpr OpenModeField<ZP> kZ10APeeling[] = {
 
 using ZR = OpenModeParamZ10A;
 inline constexpr OpenModeField<ZR> kZ10AProfile[] = {
-    {"SX", &ZR::SX},
-    {"SY", &ZR::SY},
+    {"SX", &ZR::SX, nullptr, "-5.0 ~ 5.0"},
+    {"SY", &ZR::SY, nullptr, "-5.0 ~ 5.0"},
     {"LayerHeight", &ZR::LayerHeight},
     {"Raft", &ZR::Raft},
 };
@@ -186,12 +223,9 @@ inline constexpr OpenModeField<AP> kAV150Peeling[] = {
 
 using AR = OpenModeParamAV150;
 inline constexpr OpenModeField<AR> kAV150Profile[] = {
-    {"SX", &AR::SX},
-    {"SY", &AR::SY},
-    {"LayerHeight", &AR::LayerHeight},
-    {"Raft", &AR::Raft},
-    {"BLightScanTimes", &AR::BLightScanTimes},
-    {"ILightScanTimes", &AR::ILightScanTimes},
+    {"SX", &AR::SX, nullptr, "-5.0 ~ 5.0"},    {"SY", &AR::SY, nullptr, "-5.0 ~ 5.0"},
+    {"LayerHeight", &AR::LayerHeight},         {"Raft", &AR::Raft},
+    {"BLightScanTimes", &AR::BLightScanTimes}, {"ILightScanTimes", &AR::ILightScanTimes},
     {"MLightScanTimes", &AR::MLightScanTimes},
 };
 /// Read from a profile, never written.
