@@ -176,9 +176,7 @@ class PrintJobEndToEnd : public testing::TestWithParam<Family> {
     static int Import(SceneManager* scene, const QString& path) {
         ImportOutputChoice choice = MakeImportOutput(path);
         std::unique_ptr<ImportOutputDataBase> output(choice.output);
-        if (choice.errorCode != 0) return choice.errorCode;
-        JovFile reader(choice.format);
-        const int loaded = reader.LoadFile(path, output.get());
+        const int loaded = ReadImportOutput(path, choice);
         if (loaded != 0) return loaded;
         ImportCompleteHandler handler(scene);
         if (handler.OnImportComplete(output.get(), choice.format, path) !=
