@@ -19,6 +19,7 @@
 #include "Engine/Model/MeshData.h"
 #include "Engine/Model/ModelData.h"
 #include "testing/MeshFixtures.h"
+#include "tests/RegisteredModel.h"
 
 namespace supportbench {
 
@@ -31,15 +32,9 @@ inline QVector<float> SphereSoup(std::size_t triangles) {
 
 /// A registered model over soup with its support data.
 inline ModelObject* AddModel(const QVector<float>& soup) {
-    ModelObject* model = ObjectFactory::NewModelObject();
     auto* mesh = new MeshData(QStringLiteral("sphere.stl"));
     MeshBuilder().Build(soup, mesh);
-    model->SetMeshData(mesh);
-    ObjectIdList::Add(ModelDataRegistry(), model->GetId(), new ModelData(model, mesh));
-    ObjectFactory::CreateSupportData(model);
-    model->UpdateBoundingBox();
-    model->UpdateTotalBoundingBox();
-    return model;
+    return AddRegisteredModel(mesh);
 }
 
 /// Empties the registries (and, with undo, both undo stacks first) and
