@@ -15,17 +15,9 @@ namespace {
 using namespace printjobbench;
 
 void BM_EncodersSideBySide(benchmark::State& state) {
-    const Printer& printer = PrinterOfType(state.range(0));
     EncoderFigures figures;
-    QString error;
-    for (auto _ : state) {
-        if (!EncodersSideBySide(printer, figures, error)) {
-            state.SkipWithError(error.toStdString().c_str());
-            return;
-        }
-    }
-    SetCounters(state, figures);
-    if (figures.differing > 0) state.SkipWithError("the encoders' bytes differ");
+    if (MeasureEncodersSideBySide(state, figures) && figures.differing > 0)
+        state.SkipWithError("the encoders' bytes differ");
 }
 
 }  // namespace

@@ -26,15 +26,7 @@ const Printer& PrinterOf(benchmark::State& state) {
 }
 
 void BM_JbigAlone(benchmark::State& state) {
-    PhaseFigures figures;
-    QString error;
-    for (auto _ : state) {
-        if (!PhasesAlone(PrinterOf(state), figures, error)) {
-            state.SkipWithError(error.toStdString().c_str());
-            return;
-        }
-    }
-    SetCounters(state, figures);
+    MeasurePhasesAlone(state);
 }
 
 void BM_PrintJob(benchmark::State& state) {

@@ -517,6 +517,32 @@ bool WholeJob(const Printer& p, int threads, JobFigures& f, QString& error) {
     return ok;
 }
 
+namespace {
+// run(printer, figures, error) once an iteration, then the counters.
+template <typename Figures, typename Run>
+bool MeasureEachIteration(benchmark::State& state, Figures& figures, Run run) {
+    const Printer& printer = PrinterOfType(state.range(0));
+    QString error;
+    for (auto _ : state) {
+        if (!run(printer, figures, error)) {
+            state.SkipWithError(error.toStdString().c_str());
+            return false;
+        }
+    }
+    SetCounters(state, figures);
+    return true;
+}
+}  // namespace
+
+bool MeasurePhasesAlone(benchmark::State& state) {
+    PhaseFigures figures;
+    return MeasureEachIteration(state, figures, PhasesAlone);
+}
+
+bool MeasureEncodersSideBySide(benchmark::State& state, EncoderFigures& figures) {
+    return MeasureEachIteration(state, figures, EncodersSideBySide);
+}
+
 void SetCounters(benchmark::State& state, const PhaseFigures& f) {
     state.counters["layers"] = f.layers;
     state.counters["image_w"] = f.width;

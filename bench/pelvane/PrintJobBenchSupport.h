@@ -103,6 +103,13 @@ void SetCounters(benchmark::State& state, const ConcurrentFigures& figures);
 void SetCounters(benchmark::State& state, const EncoderFigures& figures);
 void SetCounters(benchmark::State& state, const ReferenceFigures& figures);
 
+/// PhasesAlone on the printer of state.range(0) once an iteration of state,
+/// then the counters of its figures; false, with the benchmark skipped with
+/// the error, when a run fails.
+bool MeasurePhasesAlone(benchmark::State& state);
+/// The same for EncodersSideBySide, leaving its figures in figures.
+bool MeasureEncodersSideBySide(benchmark::State& state, EncoderFigures& figures);
+
 /// The encoding alone of a printer from the phases run earlier in this
 /// process (by PhasesAlone), or 0.
 double& EncodeAloneSeconds(int printerType);

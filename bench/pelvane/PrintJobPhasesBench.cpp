@@ -18,16 +18,7 @@ namespace {
 using namespace printjobbench;
 
 void BM_PhasesAlone(benchmark::State& state) {
-    const Printer& printer = PrinterOfType(state.range(0));
-    PhaseFigures figures;
-    QString error;
-    for (auto _ : state) {
-        if (!PhasesAlone(printer, figures, error)) {
-            state.SkipWithError(error.toStdString().c_str());
-            return;
-        }
-    }
-    SetCounters(state, figures);
+    MeasurePhasesAlone(state);
 }
 
 // The layer work alone (draw, scan, encode) on 1 to 8 threads side by side.

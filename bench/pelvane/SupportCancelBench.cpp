@@ -16,15 +16,13 @@
 
 #include "Controller/Model/ModelObject.h"
 #include "Controller/Model/ObjectFactory.h"
-#include "Controller/Scene/SceneSetting.h"
 #include "Controller/Support/SupportControl.h"
 #include "Controller/Support/SupportData.h"
 #include "Controller/UndoRedo/UndoManager.h"
 #include "Engine/Model/Behavior.h"
-#include "Engine/Model/MeshBuilder.h"
 #include "Engine/Model/MeshData.h"
 #include "Engine/Model/ModelData.h"
-#include "testing/MeshFixtures.h"
+#include "SupportSphere.h"
 
 namespace {
 
@@ -33,31 +31,17 @@ constexpr std::size_t kTriangles = 1000000;
 enum Phase { kSlicing, kPointSearch, kGeneration, kHandOver };
 
 const QVector<float>& SphereSoup() {
-    static const QVector<float> soup = [] {
-        jov::testing::Soup sphere = jov::testing::SphereWithTriangles(50.0f, kTriangles);
-        sphere.Transform(0, 0, 0, 100.0f, 60.0f, 55.0f);
-        return QVector<float>(sphere.corners.begin(), sphere.corners.end());
-    }();
+    static const QVector<float> soup = supportbench::SphereSoup(kTriangles);
     return soup;
 }
 
+// A registered model over the sphere with its support data.
 ModelObject* AddModel() {
-    ModelObject* model = ObjectFactory::NewModelObject();
-    auto* mesh = new MeshData(QStringLiteral("sphere.stl"));
-    MeshBuilder().Build(SphereSoup(), mesh);
-    model->SetMeshData(mesh);
-    ObjectIdList::Add(ModelDataRegistry(), model->GetId(), new ModelData(model, mesh));
-    ObjectFactory::CreateSupportData(model);
-    model->UpdateBoundingBox();
-    model->UpdateTotalBoundingBox();
-    return model;
+    return supportbench::AddModel(SphereSoup());
 }
 
 void Clear() {
-    UndoManager::Instance()->Clear(false);
-    UndoManager::Instance()->Clear(true);
-    ClearRegistries();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    supportbench::Clear(true);
 }
 
 // Whether a report of percent (or the first object) starts phase.
@@ -134,13 +118,5 @@ BENCHMARK(BM_CancelToIdle)
 }  // namespace
 
 int main(int argc, char** argv) {
-    setenv("OMP_NUM_THREADS", "8", 0);
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    SceneSetting::Instance()->SetPlatformSize(200.0, 120.0, 200.0);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return supportbench::Main(argc, argv);
 }

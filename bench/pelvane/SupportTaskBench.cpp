@@ -29,18 +29,14 @@
 #include "Engine/Model/MeshData.h"
 #include "Engine/Model/ModelData.h"
 #include "Setting/PrinterSetting.h"
-#include "testing/MeshFixtures.h"
+#include "SupportSphere.h"
 
 namespace {
 
 constexpr std::size_t kTriangles = 200000;
 
 const QVector<float>& SphereSoup() {
-    static const QVector<float> soup = [] {
-        jov::testing::Soup sphere = jov::testing::SphereWithTriangles(50.0f, kTriangles);
-        sphere.Transform(0, 0, 0, 100.0f, 60.0f, 55.0f);
-        return QVector<float>(sphere.corners.begin(), sphere.corners.end());
-    }();
+    static const QVector<float> soup = supportbench::SphereSoup(kTriangles);
     return soup;
 }
 
@@ -52,19 +48,11 @@ MeshData* BuildMesh(const QVector<float>& soup, const QString& name) {
 
 // A registered model over the sphere with its support data.
 ModelObject* AddModel() {
-    ModelObject* model = ObjectFactory::NewModelObject();
-    MeshData* mesh = BuildMesh(SphereSoup(), QStringLiteral("sphere.stl"));
-    model->SetMeshData(mesh);
-    ObjectIdList::Add(ModelDataRegistry(), model->GetId(), new ModelData(model, mesh));
-    ObjectFactory::CreateSupportData(model);
-    model->UpdateBoundingBox();
-    model->UpdateTotalBoundingBox();
-    return model;
+    return supportbench::AddModel(SphereSoup());
 }
 
 void Clear() {
-    ClearRegistries();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    supportbench::Clear(false);
 }
 
 // The automatic mode's slots: objects from the records, meshes attached.
@@ -264,14 +252,5 @@ BENCHMARK(BM_TaskAgainstTheLibraries)
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The goal is stated for 8 threads.
-    setenv("OMP_NUM_THREADS", "8", 0);
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    SceneSetting::Instance()->SetPlatformSize(200.0, 120.0, 200.0);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return supportbench::Main(argc, argv);
 }

@@ -101,6 +101,17 @@ void DistinctPoints(const double* points, std::size_t count, std::vector<coordT>
     origin.shrink_to_fit();
 }
 
+// The distinct points of count points, then extra, when given, as one further
+// point whose origin is count.
+void HullCloud(const double* points, std::size_t count, const Vec* extra,
+               std::vector<coordT>& cloud, std::vector<std::size_t>& origin) {
+    DistinctPoints(points, count, cloud, origin);
+    if (extra) {
+        cloud.insert(cloud.end(), extra->begin(), extra->end());
+        origin.push_back(count);
+    }
+}
+
 // Runs Qhull on count points; extra, when given, is one further point appended
 // to the cloud. Writes vertex index triples wound outward. False on failure.
 bool RunQhull(const double* points, std::size_t count, const Vec* extra, const char* options,
@@ -109,11 +120,7 @@ bool RunQhull(const double* points, std::size_t count, const Vec* extra, const c
     // its indices are mapped back to the first input point of that value.
     std::vector<coordT> cloud;
     std::vector<std::size_t> origin;
-    DistinctPoints(points, count, cloud, origin);
-    if (extra) {
-        cloud.insert(cloud.end(), extra->begin(), extra->end());
-        origin.push_back(count);
-    }
+    HullCloud(points, count, extra, cloud, origin);
     const int total = static_cast<int>(cloud.size() / 3);
 
     static FILE* quiet = std::fopen("/dev/null", "w");
@@ -165,11 +172,7 @@ bool RunOwn(const double* points, std::size_t count, const Vec* extra, double ep
             std::vector<std::array<std::size_t, 3>>& triples) {
     std::vector<coordT> cloud;
     std::vector<std::size_t> origin;
-    DistinctPoints(points, count, cloud, origin);
-    if (extra) {
-        cloud.insert(cloud.end(), extra->begin(), extra->end());
-        origin.push_back(count);
-    }
+    HullCloud(points, count, extra, cloud, origin);
     std::vector<std::array<std::size_t, 3>> local;
     if (!ExactHull(cloud.data(), cloud.size() / 3, eps, local)) return false;
     std::vector<coordT>().swap(cloud);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "ConvexHull.h"
+#include "HullTestPoints.h"
 #include "IrregularMeshes.h"
 #include "testing/MeshFixtures.h"
 
@@ -25,18 +26,10 @@ namespace {
 using jov::hull::ComputeConvexHull;
 using jov::hull::HullEngine;
 using Vec = std::array<double, 3>;
-
-double Noise(std::uint64_t i, std::uint64_t seed) {
-    std::uint64_t h = i * 0x9E3779B97F4A7C15ull ^ seed;
-    h ^= h >> 33;
-    h *= 0xFF51AFD7ED558CCDull;
-    h ^= h >> 33;
-    return static_cast<double>(h >> 11) / static_cast<double>(1ull << 53);  // [0, 1)
-}
-
-std::vector<double> Doubles(const jov::testing::Soup& soup) {
-    return {soup.corners.begin(), soup.corners.end()};
-}
+using hulltest::BallPoints;
+using hulltest::Lattice;
+using hulltest::Noise;
+using hulltest::SoupCorners;
 
 jov::testing::Soup Tilted(jov::testing::Soup s) {
     s.Transform(0.3f, 0.2f, 0.1f, 1, 2, 3);
@@ -56,24 +49,6 @@ std::vector<double> SpherePoints(std::size_t n, double r) {
         const double s = std::sqrt(1 - z * z);
         p.insert(p.end(), {r * s * std::cos(phi), r * s * std::sin(phi), r * z});
     }
-    return p;
-}
-
-std::vector<double> BallPoints(std::size_t n) {
-    std::vector<double> p;
-    for (std::uint64_t i = 0; p.size() < 3 * n; ++i) {
-        const double x = 2 * Noise(3 * i, 9) - 1, y = 2 * Noise(3 * i + 1, 9) - 1,
-                     z = 2 * Noise(3 * i + 2, 9) - 1;
-        if (x * x + y * y + z * z <= 1) p.insert(p.end(), {x * 20, y * 20, z * 20});
-    }
-    return p;
-}
-
-// Integer lattice points: many exactly coplanar and collinear ones.
-std::vector<double> Lattice(std::size_t n, int steps) {
-    std::vector<double> p;
-    for (std::size_t i = 0; i < n; ++i)
-        for (std::uint64_t k = 0; k < 3; ++k) p.push_back(std::floor(Noise(3 * i + k, 11) * steps));
     return p;
 }
 
@@ -189,40 +164,41 @@ struct Cloud {
 
 const Cloud kClouds[] = {
     {"sphere points", [] { return SpherePoints(8000, 30); }},
-    {"sphere soup", [] { return Doubles(Tilted(jov::testing::SphereWithTriangles(30, 10000))); }},
-    {"coarse sphere soup", [] { return Doubles(jov::testing::Sphere(10, 12, 7)); }},
-    {"noisy sphere soup", [] { return Doubles(jov::orient::test::NoisySphere(30, 10000)); }},
+    {"sphere soup",
+     [] { return SoupCorners(Tilted(jov::testing::SphereWithTriangles(30, 10000))); }},
+    {"coarse sphere soup", [] { return SoupCorners(jov::testing::Sphere(10, 12, 7)); }},
+    {"noisy sphere soup", [] { return SoupCorners(jov::orient::test::NoisySphere(30, 10000)); }},
     {"ball", [] { return BallPoints(8000); }},
-    {"box", [] { return Doubles(jov::testing::Box(0, 0, 0, 10, 6, 4)); }},
-    {"tilted box", [] { return Doubles(Tilted(jov::testing::Box(0, 0, 0, 10, 6, 4))); }},
-    {"subdivided box", [] { return Doubles(jov::testing::SubdividedBox(40, 30, 20, 20)); }},
+    {"box", [] { return SoupCorners(jov::testing::Box(0, 0, 0, 10, 6, 4)); }},
+    {"tilted box", [] { return SoupCorners(Tilted(jov::testing::Box(0, 0, 0, 10, 6, 4))); }},
+    {"subdivided box", [] { return SoupCorners(jov::testing::SubdividedBox(40, 30, 20, 20)); }},
     {"shifted subdivided box",
      [] {
          auto s = jov::testing::SubdividedBox(40, 30, 20, 20);
          s.Transform(0, 0, 0, -7, 3, 11);
-         return Doubles(s);
+         return SoupCorners(s);
      }},
     {"grid cube", [] { return GridCube(12); }},
     {"lattice", [] { return Lattice(2000, 12); }},
-    {"tilted boxes", [] { return Doubles(jov::orient::test::TiltedBoxes(200)); }},
-    {"torus", [] { return Doubles(jov::testing::Torus(30, 8, 80, 40)); }},
-    {"L shape", [] { return Doubles(jov::testing::LShape(20, 10)); }},
-    {"tetrahedron", [] { return Doubles(jov::testing::Tetrahedron(30)); }},
+    {"tilted boxes", [] { return SoupCorners(jov::orient::test::TiltedBoxes(200)); }},
+    {"torus", [] { return SoupCorners(jov::testing::Torus(30, 8, 80, 40)); }},
+    {"L shape", [] { return SoupCorners(jov::testing::LShape(20, 10)); }},
+    {"tetrahedron", [] { return SoupCorners(jov::testing::Tetrahedron(30)); }},
     {"flat", [] { return Flat(500); }},
     {"flat grid",
-     [] { return Doubles(jov::testing::Plate(jov::testing::Box(0, 0, 0, 1, 1, 0), 8, 8, 2)); }},
+     [] { return SoupCorners(jov::testing::Plate(jov::testing::Box(0, 0, 0, 1, 1, 0), 8, 8, 2)); }},
     {"collinear", Collinear},
     {"coincident", [] { return std::vector<double>(30, 1.25); }},
     {"duplicated ball", [] { return Repeated(BallPoints(3000), 4); }},
     {"duplicated sphere soup",
-     [] { return Repeated(Doubles(jov::testing::Sphere(10, 24, 13)), 3); }},
+     [] { return Repeated(SoupCorners(jov::testing::Sphere(10, 24, 13)), 3); }},
     {"huge sphere", [] { return Scaled(SpherePoints(5000, 1), 1e12); }},
     {"tiny sphere", [] { return Scaled(SpherePoints(5000, 1), 1e-12); }},
-    {"huge box", [] { return Scaled(Doubles(jov::testing::SubdividedBox(4, 3, 2, 6)), 1e20); }},
+    {"huge box", [] { return Scaled(SoupCorners(jov::testing::SubdividedBox(4, 3, 2, 6)), 1e20); }},
     {"tiny lattice", [] { return Scaled(Lattice(2000, 12), 1e-150); }},
     {"far off origin",
      [] {
-         auto p = Doubles(jov::testing::Sphere(10, 24, 13));
+         auto p = SoupCorners(jov::testing::Sphere(10, 24, 13));
          for (std::size_t i = 0; i < p.size(); i += 3) p[i] += 1e4;
          return p;
      }},

@@ -16,38 +16,19 @@
 #include <vector>
 
 #include "ConvexHull.h"
+#include "HullTestPoints.h"
 #include "testing/MeshFixtures.h"
 
 namespace {
 
-double Noise(std::uint64_t i, std::uint64_t seed) {
-    std::uint64_t h = i * 0x9E3779B97F4A7C15ull ^ seed;
-    h ^= h >> 33;
-    h *= 0xFF51AFD7ED558CCDull;
-    h ^= h >> 33;
-    return static_cast<double>(h >> 11) / static_cast<double>(1ull << 53);  // [0, 1)
-}
-
-std::vector<double> SoupCorners(const jov::testing::Soup& soup) {
-    return {soup.corners.begin(), soup.corners.end()};
-}
-
-// n points on a coarse lattice: many repeats and many coplanar faces.
-std::vector<double> Lattice(std::size_t n, int steps) {
-    std::vector<double> p;
-    for (std::size_t i = 0; i < n; ++i)
-        for (std::uint64_t k = 0; k < 3; ++k) p.push_back(std::floor(Noise(3 * i + k, 11) * steps));
-    return p;
-}
+using hulltest::BallPoints;
+using hulltest::Lattice;
+using hulltest::Noise;
+using hulltest::SoupCorners;
 
 // Points in a ball, each given twice, the second time further on.
 std::vector<double> BallWithRepeats() {
-    std::vector<double> p;
-    for (std::uint64_t i = 0; p.size() < 3 * 5000; ++i) {
-        const double x = 2 * Noise(3 * i, 9) - 1, y = 2 * Noise(3 * i + 1, 9) - 1,
-                     z = 2 * Noise(3 * i + 2, 9) - 1;
-        if (x * x + y * y + z * z <= 1) p.insert(p.end(), {x * 20, y * 20, z * 20});
-    }
+    std::vector<double> p = BallPoints(5000);
     const std::size_t n = p.size();
     for (std::size_t i = 0; i < n / 3; ++i) {
         const std::size_t k = (i * 7919) % (n / 3);

@@ -72,6 +72,12 @@ ImportOutputChoice MakeImportOutput(QString path) {
     return choice;
 }
 
+int ReadImportOutput(const QString& path, const ImportOutputChoice& choice) {
+    if (choice.errorCode != 0) return choice.errorCode;
+    JovFile reader(choice.format);
+    return reader.LoadFile(path, choice.output);
+}
+
 ImportModel::~ImportModel() {
     task_.reset();
 }

@@ -35,6 +35,10 @@ struct ImportOutputChoice {
 /// when its index parses) and makes the output object for it.
 ImportOutputChoice MakeImportOutput(QString path);
 
+/// Reads path into choice's output on the calling thread: choice's error
+/// when it has one, else the reader's code (0 when read).
+int ReadImportOutput(const QString& path, const ImportOutputChoice& choice);
+
 class ImportModel : public ImportBase {
     Q_OBJECT
 

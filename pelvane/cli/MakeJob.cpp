@@ -271,11 +271,7 @@ int main(int argc, char** argv) {
     for (const QString& model : std::as_const(files)) {
         ImportOutputChoice choice = MakeImportOutput(model);
         std::unique_ptr<ImportOutputDataBase> output(choice.output);
-        int loaded = choice.errorCode;
-        if (loaded == 0) {
-            JovFile reader(choice.format);
-            loaded = reader.LoadFile(model, output.get());
-        }
+        const int loaded = ReadImportOutput(model, choice);
         ImportCompleteHandler handler(scene.get());
         if (loaded != 0 || handler.OnImportComplete(output.get(), choice.format, model) !=
                                ImportCompleteHandler::DONE) {

@@ -112,6 +112,21 @@ bool ReadPgm(const QString& path, Pgm& image) {
     return image.width > 0 && image.pixels.size() == qint64(image.width) * image.height;
 }
 
+// The layer images job-info writes of the job at jobPath into layerDir, by
+// name.
+void WriteLayers(const QString& jobPath, const QString& layerDir, QStringList& images) {
+    ASSERT_TRUE(QDir().mkpath(layerDir));
+    QProcess jobInfo;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("JOV_BUILD_DIR"), QCoreApplication::applicationDirPath() + "/..");
+    jobInfo.setProcessEnvironment(env);
+    jobInfo.start(QStringLiteral(PELVANE_SOURCE_DIR "/../tools/job-info"),
+                  {QStringLiteral("--layers"), layerDir, jobPath});
+    ASSERT_TRUE(jobInfo.waitForFinished(120000));
+    ASSERT_EQ(0, jobInfo.exitCode()) << jobInfo.readAllStandardError().toStdString();
+    images = QDir(layerDir).entryList({QStringLiteral("layer-*.pgm")}, QDir::Files, QDir::Name);
+}
+
 // Lit area in pixels: grey levels count as that share of a pixel.
 double LitPixels(const Pgm& image) {
     quint64 sum = 0;
@@ -161,9 +176,7 @@ class PrintJobEndToEnd : public testing::TestWithParam<Family> {
     static int Import(SceneManager* scene, const QString& path) {
         ImportOutputChoice choice = MakeImportOutput(path);
         std::unique_ptr<ImportOutputDataBase> output(choice.output);
-        if (choice.errorCode != 0) return choice.errorCode;
-        JovFile reader(choice.format);
-        const int loaded = reader.LoadFile(path, output.get());
+        const int loaded = ReadImportOutput(path, choice);
         if (loaded != 0) return loaded;
         ImportCompleteHandler handler(scene);
         if (handler.OnImportComplete(output.get(), choice.format, path) !=
@@ -261,17 +274,8 @@ TEST_P(PrintJobEndToEnd, TheJobReadsBackWithItsHeaderLayersAndModel) {
     // scaled as the power table asks (the user's and the calibration file's
     // scale are 1 here).
     const QString layerDir = ToQString(dir.File("layers"));
-    ASSERT_TRUE(QDir().mkpath(layerDir));
-    QProcess jobInfo;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("JOV_BUILD_DIR"), QCoreApplication::applicationDirPath() + "/..");
-    jobInfo.setProcessEnvironment(env);
-    jobInfo.start(QStringLiteral(PELVANE_SOURCE_DIR "/../tools/job-info"),
-                  {QStringLiteral("--layers"), layerDir, jobPath});
-    ASSERT_TRUE(jobInfo.waitForFinished(120000));
-    ASSERT_EQ(0, jobInfo.exitCode()) << jobInfo.readAllStandardError().toStdString();
-    const QStringList images =
-        QDir(layerDir).entryList({QStringLiteral("layer-*.pgm")}, QDir::Files, QDir::Name);
+    QStringList images;
+    ASSERT_NO_FATAL_FAILURE(WriteLayers(jobPath, layerDir, images));
     ASSERT_EQ(expectedLayers, images.size());
     EXPECT_EQ(QStringLiteral("layer-00000.pgm"), images.first());
 
@@ -343,17 +347,8 @@ TEST_F(PrintJobEndToEnd, TwoOverlappingModelsLightTheirUnion) {
     scene.reset();
 
     const QString layerDir = ToQString(dir.File("two-layers"));
-    ASSERT_TRUE(QDir().mkpath(layerDir));
-    QProcess jobInfo;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("JOV_BUILD_DIR"), QCoreApplication::applicationDirPath() + "/..");
-    jobInfo.setProcessEnvironment(env);
-    jobInfo.start(QStringLiteral(PELVANE_SOURCE_DIR "/../tools/job-info"),
-                  {QStringLiteral("--layers"), layerDir, jobPath});
-    ASSERT_TRUE(jobInfo.waitForFinished(120000));
-    ASSERT_EQ(0, jobInfo.exitCode()) << jobInfo.readAllStandardError().toStdString();
-    const QStringList images =
-        QDir(layerDir).entryList({QStringLiteral("layer-*.pgm")}, QDir::Files, QDir::Name);
+    QStringList images;
+    ASSERT_NO_FATAL_FAILURE(WriteLayers(jobPath, layerDir, images));
     ASSERT_EQ(6, images.size());
     const double expected = 2 * kSliceArea - 96.0;
     for (const QString& name : images) {

@@ -14,6 +14,7 @@
 #include "Engine/Model/MeshBuilder.h"
 #include "Engine/Model/MeshData.h"
 #include "Engine/Model/ModelData.h"
+#include "RegisteredModel.h"
 
 namespace sceneobjects {
 
@@ -46,14 +47,7 @@ class SceneObjectsTest : public ::testing::Test {
     /// A factory model over soup, registered with its support data, its boxes
     /// computed.
     ModelObject* AddModel(const QVector<float>& soup) {
-        ModelObject* model = ObjectFactory::NewModelObject();
-        MeshData* mesh = BuildMesh(soup);
-        model->SetMeshData(mesh);
-        ObjectIdList::Add(ModelDataRegistry(), model->GetId(), new ModelData(model, mesh));
-        ObjectFactory::CreateSupportData(model);
-        model->UpdateBoundingBox();
-        model->UpdateTotalBoundingBox();
-        return model;
+        return AddRegisteredModel(BuildMesh(soup));
     }
     /// A model whose world box runs from lo to hi.
     ModelObject* AddBox(const QVector3D& lo, const QVector3D& hi) {

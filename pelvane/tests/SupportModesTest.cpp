@@ -735,10 +735,8 @@ TEST_F(SupportModes, AManualGenerationWithoutPointsRecordsAnEmptySet) {
     EXPECT_TRUE(earlier->IsVisible());
 }
 
-// In the contact-area mode presses go to the contact-area editor, whose
-// new supports reach the scene once each, however often the user presses.
-TEST_F(SupportModes, ContactAreaSupportsReachTheSceneOnce) {
-    ASSERT_TRUE(SupportWrapper::Instance().IsLoaded());
+// A stored cone of kind 9 standing at (x, y), unturned.
+Support_VXS StoredCone(float x, float y) {
     Support_VXS record;
     record.kind = 9;
     record.contactSize = 0.4;
@@ -746,9 +744,16 @@ TEST_F(SupportModes, ContactAreaSupportsReachTheSceneOnce) {
     record.bottomRadius = 1.5;
     record.length = 5;
     for (int i = 0; i < 4; ++i) record.transform[i * 5] = 1.0f;
-    record.transform[12] = 25;
-    record.transform[13] = 20;
-    SupportCone::Instance()->AddSupports(id, {record});
+    record.transform[12] = x;
+    record.transform[13] = y;
+    return record;
+}
+
+// In the contact-area mode presses go to the contact-area editor, whose
+// new supports reach the scene once each, however often the user presses.
+TEST_F(SupportModes, ContactAreaSupportsReachTheSceneOnce) {
+    ASSERT_TRUE(SupportWrapper::Instance().IsLoaded());
+    SupportCone::Instance()->AddSupports(id, {StoredCone(25, 20)});
     ASSERT_EQ(Data()->GetSupportObjects(CONE).size(), 1);
     SupportObject* cone = Data()->GetSupportObjects(CONE).first();
     control->Mode(CONTACTAREA, true);
@@ -1139,18 +1144,6 @@ bool RecordFollowsMatrix(const Object& object, const Support_VXS& record) {
     return true;
 }
 
-Support_VXS StoredCone(float x, float y) {
-    Support_VXS record;
-    record.kind = 9;
-    record.contactSize = 0.4;
-    record.topRadius = 0.5;
-    record.bottomRadius = 1.5;
-    record.length = 5;
-    for (int i = 0; i < 4; ++i) record.transform[i * 5] = 1.0f;
-    record.transform[12] = x;
-    record.transform[13] = y;
-    return record;
-}
 }  // namespace
 
 // A turn about z, and undoing or redoing it or a scaling, leaves every

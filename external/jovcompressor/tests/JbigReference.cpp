@@ -7,13 +7,6 @@ extern "C" {
 
 #include "JbigReference.h"
 
-namespace {
-void Append(unsigned char* start, size_t length, void* file) {
-    auto* out = static_cast<std::vector<unsigned char>*>(file);
-    out->insert(out->end(), start, start + length);
-}
-}  // namespace
-
 std::vector<unsigned char> ReferenceT82(const unsigned char* rows, unsigned long widthBits,
                                         unsigned long rowCount) {
     std::vector<unsigned char> out;
@@ -21,7 +14,7 @@ std::vector<unsigned char> ReferenceT82(const unsigned char* rows, unsigned long
     // layer is made and the width is a multiple of 8.
     unsigned char* plane = const_cast<unsigned char*>(rows);
     jbg_enc_state state;
-    jbg_enc_init(&state, widthBits, rowCount, 1, &plane, &Append, &out);
+    jbg_enc_init(&state, widthBits, rowCount, 1, &plane, &AppendBytes, &out);
     jbg_enc_layers(&state, 0);
     jbg_enc_options(&state, 0, JBG_TPBON, 128, 0, 0);
     jbg_enc_out(&state);

@@ -6,18 +6,11 @@ extern "C" {
 
 #include "JbigReference.h"
 
-namespace {
-void Append(unsigned char* start, size_t length, void* file) {
-    auto* out = static_cast<std::vector<unsigned char>*>(file);
-    out->insert(out->end(), start, start + length);
-}
-}  // namespace
-
 std::vector<unsigned char> ReferenceT85(const unsigned char* rows, unsigned long widthBits,
                                         unsigned long rowCount) {
     std::vector<unsigned char> out;
     jbg85_enc_state state;
-    jbg85_enc_init(&state, widthBits, rowCount, &Append, &out);
+    jbg85_enc_init(&state, widthBits, rowCount, &AppendBytes, &out);
     jbg85_enc_options(&state, JBG_TPBON, 128, 0);
     const unsigned long stride = widthBits / 8;
     // The encoder reads the lines and keeps no pointer to them.

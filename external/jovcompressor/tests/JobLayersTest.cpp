@@ -16,6 +16,7 @@
 #include "JbigDecoders.h"
 #include "JbigReference.h"
 #include "JobLayerImages.h"
+#include "LibraryEncoded.h"
 #include "jovcompressor/JovCompressor.h"
 #include "jovfile/JovFile.h"
 #include "platform/WideChar.h"
@@ -48,16 +49,6 @@ bool WriteUnitDcf(const std::string& path) {
     std::ofstream out(path, std::ios::binary);
     out << bytes;
     return bool(out);
-}
-
-std::vector<unsigned char> Encoded(bool t85, const std::vector<unsigned char>& image) {
-    unsigned int size = 0;
-    unsigned char* data =
-        t85 ? encode_jbig85(image.data(), &size) : encode_jbig(image.data(), &size);
-    if (data == nullptr) return {};
-    std::vector<unsigned char> out(data, data + size);
-    free_memory(data);
-    return out;
 }
 
 class RealJobLayers : public ::testing::TestWithParam<JobCase> {

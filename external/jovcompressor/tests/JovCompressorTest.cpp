@@ -10,6 +10,7 @@
 
 #include "JbigDecoders.h"
 #include "JbigReference.h"
+#include "LibraryEncoded.h"
 
 namespace {
 
@@ -76,16 +77,6 @@ std::vector<unsigned char> Image(const ImageCase& c, const std::vector<unsigned 
     std::vector<unsigned char> image(header.begin(), header.end());
     image.insert(image.end(), rows.begin(), rows.end());
     return image;
-}
-
-std::vector<unsigned char> Encoded(bool t85, const std::vector<unsigned char>& image) {
-    unsigned int size = 0;
-    unsigned char* data =
-        t85 ? encode_jbig85(image.data(), &size) : encode_jbig(image.data(), &size);
-    if (data == nullptr) return {};
-    std::vector<unsigned char> out(data, data + size);
-    free_memory(data);
-    return out;
 }
 
 // Both encoders: jbigkit's bytes, and jbigkit's decoders give the rows back.

@@ -66,11 +66,7 @@ void Say(const QString& line) {
 bool LoadScene(const QString& model, SceneManager& scene) {
     ImportOutputChoice choice = MakeImportOutput(model);
     std::unique_ptr<ImportOutputDataBase> output(choice.output);
-    int loaded = choice.errorCode;
-    if (loaded == 0) {
-        JovFile reader(choice.format);
-        loaded = reader.LoadFile(model, output.get());
-    }
+    const int loaded = ReadImportOutput(model, choice);
     ImportCompleteHandler handler(&scene);
     return loaded == 0 && handler.OnImportComplete(output.get(), choice.format, model) ==
                               ImportCompleteHandler::DONE;
