@@ -108,12 +108,12 @@ std::vector<Family> Families() {
          6,
          -1,
          DlpInput("MZPRQMT53KVL"),
-         [](EditorFixture& f) { f.Type("text_Descend_WaitTimeIM", "70000"); },
+         [](EditorFixture& f) { f.Type("text_Descend_WaitTimeIM", "65000"); },
          QJsonObject{
-             {"IDW", "70000"}, {"LayerHeight", "0.05 mm"}, {"AutoRepair", "False"}, {"Raft", "0"}},
+             {"IDW", "65000"}, {"LayerHeight", "0.05 mm"}, {"AutoRepair", "False"}, {"Raft", "0"}},
          {},
          "text_Descend_WaitTimeIM",
-         "70000"});
+         "65000"});
     families.push_back({"Arvo120",
                         5,
                         1,
@@ -454,17 +454,20 @@ TEST_F(PrinterOpenModeEditor, DeleteAsksAndRemovesTheFileAndTheName) {
 }
 
 TEST_F(PrinterOpenModeEditor, ShortPowerTableRowsStartFromTheFamilyDefaults) {
+    // The Arvo120 vR's editor opens with the chosen tank, as the print
+    // settings open it.
     const struct {
         int type;
         const char* field;
         const char* defaultText;
+        int tank = -1;
     } cases[] = {{4, "text_Curing_CuringTimeBase", "19000"},
-                 {5, "text_Curing_CuringTimeBase", "19000"},
+                 {5, "text_Curing_CuringTimeBase", "19000", 0},
                  {1, "text_Z10ACuring_LayersBase", "9"},
                  {2, "text_AV150Curing_LayersBase", "9"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);
-        Open(c.type, {"Existing"}, "Existing", Row(10, 77));
+        Open(c.type, {"Existing"}, "Existing", Row(10, 77), c.tank);
         auto ran = WhenShown<OpenModeNewProfile>([](OpenModeNewProfile* dialog) {
             dialog->findChild<QLineEdit*>("text_ProfileName")->setText("Short");
             ClickButton(dialog, "btn_Save");

@@ -1,6 +1,7 @@
 // The scale fields' validator: out-of-range text is refused outright, the
 // decimals are counted after the locale's point, and the editor's three
-// validators judge in the C locale also under a German one.
+// validators follow the desktop's locale: under a German one a comma is the
+// decimal separator and a typed point becomes one.
 #include "GermanDesktop.h"
 #include "View/PrinterSetting/QDoubleRangeValidator.h"
 
@@ -18,6 +19,7 @@ namespace {
 struct Case {
     const char* text;
     QValidator::State state;
+    const char* shown = nullptr;  // the text after validation, when it changes
 };
 
 constexpr auto I = QValidator::Intermediate;
@@ -33,9 +35,8 @@ const Case kScaleCases[] = {
 };
 
 /// The decimal fields (0 to 9999, one decimal) and the integer fields (0 to
-/// 99999), as Qt's own validators judge them in the C locale (a comma is
-/// a group separator there, never the decimal one).
-const Case kDecimalCases[] = {{"2.5", A},  {"2,5", I}, {"-1", X},   {"2.55", X},
+/// 99999) in the C locale, where a comma is never the decimal separator.
+const Case kDecimalCases[] = {{"2.5", A},  {"2,5", X}, {"-1", X},   {"2.55", X},
                               {"9999", A}, {"1e3", X}, {"20.0", A}, {"", I}};
 const Case kIntegerCases[] = {{"70000", A}, {"6001", A}, {"-1", X},
                               {"1.5", X},   {"", I},     {"100000", X}};
@@ -46,24 +47,41 @@ void CheckCases(const QValidator* validator, const Case* begin, const Case* end)
         QString text = QString::fromLatin1(c->text);
         int pos = text.size();
         EXPECT_EQ(validator->validate(text, pos), c->state) << '"' << c->text << '"';
-        EXPECT_EQ(text, QString::fromLatin1(c->text)) << "validate changed the text";
-        EXPECT_EQ(pos, int(qstrlen(c->text)));
+        const char* shown = c->shown ? c->shown : c->text;
+        EXPECT_EQ(text, QString::fromLatin1(shown)) << '"' << c->text << '"';
+        EXPECT_EQ(pos, int(qstrlen(shown)));
     }
 }
 
+/// The same fields under a German desktop: the comma is the decimal
+/// separator, and a typed point is shown as one.
+const Case kGermanScaleCases[] = {
+    {"", I},           {"-5", A},   {"5", A}, {"0.5", A, "0,5"}, {"-4.9", A, "-4,9"}, {"2,5", A},
+    {"5.1", X, "5,1"}, {"1,25", X}, {"6", X}, {"abc", X},        {"-5.0", A, "-5,0"},
+};
+const Case kGermanDecimalCases[] = {{"2.5", A, "2,5"}, {"2,5", A}, {"-1", X},  {"2,55", X},
+                                    {"9999", A},       {"", I},    {"20,0", A}};
+const Case kGermanIntegerCases[] = {{"70000", A}, {"-1", X}, {"", I}, {"100000", X}};
+
+template <std::size_t S, std::size_t D, std::size_t N>
+struct Tables {
+    const Case (&scale)[S];
+    const Case (&decimal)[D];
+    const Case (&integer)[N];
+};
+
 /// The editor's own validators, as attached to its fields.
-void CheckEditorValidators() {
+template <std::size_t S, std::size_t D, std::size_t N>
+void CheckEditorValidators(const Tables<S, D, N>& t) {
     QWidget parent;
     PrinterOpenModeForm form(4, &parent);
     const auto validator = [&form](const char* edit) {
         return form.findChild<QLineEdit*>(edit)->validator();
     };
-    CheckCases(validator("text_ScaleX"), std::begin(kScaleCases), std::end(kScaleCases));
-    CheckCases(validator("text_ScaleY"), std::begin(kScaleCases), std::end(kScaleCases));
-    CheckCases(validator("text_Peeling_DistanceBase"), std::begin(kDecimalCases),
-               std::end(kDecimalCases));
-    CheckCases(validator("text_Curing_WaitTimeIM"), std::begin(kIntegerCases),
-               std::end(kIntegerCases));
+    CheckCases(validator("text_ScaleX"), std::begin(t.scale), std::end(t.scale));
+    CheckCases(validator("text_ScaleY"), std::begin(t.scale), std::end(t.scale));
+    CheckCases(validator("text_Peeling_DistanceBase"), std::begin(t.decimal), std::end(t.decimal));
+    CheckCases(validator("text_Curing_WaitTimeIM"), std::begin(t.integer), std::end(t.integer));
 }
 
 }  // namespace
@@ -78,12 +96,12 @@ TEST(QDoubleRangeValidator, JudgesRangeAndDecimalsInItsLocale) {
 
 TEST(QDoubleRangeValidator, EditorFieldsTakeThePointDecimalSeparator) {
     pelvane_test::ScratchEnvironment env;
-    CheckEditorValidators();
+    CheckEditorValidators(Tables{kScaleCases, kDecimalCases, kIntegerCases});
 }
 
-TEST(QDoubleRangeValidator, EditorFieldsTakeThePointUnderAGermanLocale) {
+TEST(QDoubleRangeValidator, EditorFieldsTakeTheCommaAndThePointUnderAGermanLocale) {
     pelvane_test::ScratchEnvironment env;
     const pelvane_test::GermanDesktop german;
     if (!german.Active()) GTEST_SKIP() << "no German locale";
-    CheckEditorValidators();
+    CheckEditorValidators(Tables{kGermanScaleCases, kGermanDecimalCases, kGermanIntegerCases});
 }
