@@ -1,0 +1,140 @@
+// Opening a project's supports: a slab standing on a grid of cone supports
+// made by the cone structure, collected as a project save collects them, and
+// loaded into a fresh scene as a project opens them. Reports the resident
+// memory per support the load adds and its time. Needs an X server with
+// OpenGL: run it under xvfb-run -a.
+#include <QApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <cmath>
+#include <memory>
+
+#include "Controller/Model/ModelObject.h"
+#include "Controller/Model/SupportObject.h"
+#include "Controller/Scene/SceneManager.h"
+#include "Controller/Support/SupportData.h"
+#include "Controller/Support/SupportStructures.h"
+#include "Controller/View3DControl.h"
+#include "Engine/Model/MeshData.h"
+#include "Engine/Model/ModelData.h"
+#include "JovFile/ProjectScene.h"
+#include "ProcessFigures.h"
+#include "ShownView.h"
+#include "testing/MeshFixtures.h"
+#include "testing/TempFolder.h"
+
+namespace {
+
+constexpr float kPitchX = 1.2f;
+constexpr float kPitchY = 0.9f;
+
+/// A slab 10 mm over the plate wide enough for a grid of count supports.
+QString AddSlab(SceneManager* scene, int columns, int rows) {
+    const jov::testing::Soup slab =
+        jov::testing::Box(0, 0, 0, kPitchX * float(columns), kPitchY * float(rows), 4);
+    const QVector<float> soup(slab.corners.begin(), slab.corners.end());
+    QString id;
+    scene->AddMesh(soup, QStringLiteral("slab.stl"), id, false, 1);
+    if (ModelObject* model = scene->GetSelectedObjects(true).value(0))
+        model->Translate(QVector3D(0, 0, 10));
+    return id;
+}
+
+void Flush() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+void BM_OpenProjectSupports(benchmark::State& state) {
+    const int count = int(state.range(0));
+    const int columns = int(std::ceil(std::sqrt(double(count) * kPitchY / kPitchX)));
+    const int rows = (count + columns - 1) / columns;
+    jov::testing::TempFolder folder("pelvane-project-supports-bench");
+    std::unique_ptr<View3DControl> view = benchview::ShowView(folder.Path());
+    SceneManager* scene = view->GetScene();
+    view->makeCurrent();
+
+    // The supports a project would hold, made once by the cone structure.
+    QList<ProjectSupportRecord> records;
+    {
+        const QString id = AddSlab(scene, columns, rows);
+        ModelObject* model = scene->GetSelectedObjects(true).value(0);
+        const QVector3D low = model ? model->GetBoundingBox().GetMin() : QVector3D();
+        SupportConeStructure cones;
+        cones.SetModelId(id);
+        QObject::connect(&cones, &SupportStrucutreBase::signalAddObject, scene,
+                         &SceneManager::OnAddObject);
+        for (int k = 0; k < count; ++k)
+            cones.AddAtPoint(QVector3D(low.x() + kPitchX * (0.5f + float(k % columns)),
+                                       low.y() + kPitchY * (0.5f + float(k / columns)), low.z()),
+                             QVector3D(0, 0, -1), 0.5, false);
+        for (const ProjectModel& stored : CollectProjectScene(scene).models)
+            for (const ProjectSupport& support : stored.supports)
+                if (support.isSymbol ? support.hidden : support.visible)
+                    records.append(support.record);
+    }
+    if (records.size() < count) state.SkipWithError("the supports were not all made");
+
+    double addedMiB = 0, seconds = 0, cpuSeconds = 0, triangles = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        scene->ResetScene();
+        scene->EnsureSceneInitialized();
+        Flush();
+        const QString id = AddSlab(scene, columns, rows);
+        Flush();
+        // What the reset freed goes back to the system, so that the load's
+        // own memory shows in the resident size.
+        malloc_trim(0);
+        const double before = jov::bench::StatusMiB("VmRSS:");
+        const double cpuBefore = jov::bench::ProcessCpuSeconds();
+        QElapsedTimer timer;
+        timer.start();
+        state.ResumeTiming();
+        scene->LoadSupportSymbols(records, id);
+        state.PauseTiming();
+        seconds = timer.elapsed() / 1000.0;
+        cpuSeconds = jov::bench::ProcessCpuSeconds() - cpuBefore;
+        Flush();
+        addedMiB = jov::bench::StatusMiB("VmRSS:") - before;
+        triangles = 0;
+        if (const SupportData* data = ObjectIdList::Find(SupportDataRegistry(), id)) {
+            for (const SupportObject* support : data->GetAllSupportObjects()) {
+                MeshData* mesh = nullptr;
+                if (data->FindSupportMesh(support->GetMeshKey(), mesh))
+                    triangles += mesh->TriangleCount();
+            }
+        }
+        state.ResumeTiming();
+    }
+    view->doneCurrent();
+    state.counters["supports"] = double(count);
+    state.counters["records"] = double(records.size());
+    state.counters["KiB_per_support"] = addedMiB * 1024.0 / double(count);
+    state.counters["load_s"] = seconds;
+    state.counters["load_cpu_s"] = cpuSeconds;
+    state.counters["triangles_per_support"] = triangles / double(count);
+}
+BENCHMARK(BM_OpenProjectSupports)
+    ->Arg(1000)
+    ->Arg(4000)
+    ->Arg(20000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
