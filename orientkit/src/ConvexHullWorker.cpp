@@ -102,12 +102,51 @@ int* ConvexHullWorker::GroupTriangle(int t) {
     return &count;
 }
 
+bool ConvexHullWorker::GroupAllAtOnce() {
+    const auto& triangles = candidates_.model.triangles;
+    if (corners_.SlotCount() != 0 || !candidateSlots_.empty() ||
+        triangles.size() != static_cast<std::size_t>(TriangleCount()))
+        return false;
+    std::vector<std::uint32_t> candidateOf;
+    if (!candidates_.ClassifyAll(candidateOf)) return false;
+    currentKey_ = candidates_.currentKey;
+    // On the key path each candidate has a slot of its own, opened with it.
+    const std::size_t slots = candidates_.keyList.size();
+    corners_.Fill(slots, candidateOf, triangles);
+    candidateSlots_.resize(slots);
+    for (std::size_t c = 0; c < slots; ++c) candidateSlots_[c] = static_cast<int>(c);
+    faceCounts_.assign(slots, 0);
+    for (std::uint32_t c : candidateOf) ++faceCounts_[c];
+    return true;
+}
+
+void ConvexHullWorker::ResetGrouping() {
+    candidates_.ResetClassification();
+    corners_.Release();
+    candidateSlots_.clear();
+    slotByKey_.clear();
+    faceCounts_.clear();
+    currentKey_.clear();
+}
+
 void ConvexHullWorker::GroupAllTriangles() {
     const int count = TriangleCount();
-    for (int t = 0; t < count && !cancel_; ++t) {
-        GroupTriangle(t);
-        if (progress_)
+    if (GroupAllAtOnce()) {
+        // The progress as triangle after triangle; a stop asked for leaves
+        // the triangles up to that one grouped, as one by one would.
+        for (int t = 0; t < count && progress_; ++t) {
             progress_(25.0f / static_cast<float>(count) * static_cast<float>(t), &cancel_);
+            if (!cancel_) continue;
+            ResetGrouping();
+            for (int u = 0; u <= t; ++u) GroupTriangle(u);
+            break;
+        }
+    } else {
+        for (int t = 0; t < count && !cancel_; ++t) {
+            GroupTriangle(t);
+            if (progress_)
+                progress_(25.0f / static_cast<float>(count) * static_cast<float>(t), &cancel_);
+        }
     }
     if (progress_) progress_(25.0f, &cancel_);
     // Without the tail the unique points stay the unique hull corners.
@@ -130,26 +169,46 @@ void ConvexHullWorker::FinishTail() {
 void ConvexHullWorker::OutlineFacets() {
     const auto count = std::min<std::size_t>(
         static_cast<std::size_t>(candidates_.model.normals.cols()), candidates_.keyList.size());
-    // An outline has at most the facet's corners as vertices and two fewer
-    // support triangles: room for all of them at once.
+    // The facets of more than one triangle, in candidate order.
+    std::vector<int> facets;
     std::size_t vertices = 0;
     for (std::size_t i = 0; i < count && i < candidateSlots_.size(); ++i) {
         const int slot = candidateSlots_[i];
-        if (slot >= 0 && faceCounts_[static_cast<std::size_t>(slot)] > 1)
-            vertices += corners_.CornerCount(slot);
+        if (slot < 0 || faceCounts_[static_cast<std::size_t>(slot)] <= 1) continue;
+        facets.push_back(static_cast<int>(i));
+        vertices += corners_.CornerCount(slot);
     }
+    // An outline has at most the facet's corners as vertices and two fewer
+    // support triangles: room for all of them at once.
     corners_.ReserveOutlines(vertices);
     supportTriangles_.reserve(vertices);
-    for (std::size_t i = 0; i < count && i < candidateSlots_.size(); ++i) {
-        const int slot = candidateSlots_[i];
-        if (slot < 0 || faceCounts_[static_cast<std::size_t>(slot)] <= 1) continue;
-        if (!ToFacetFrame(slot, static_cast<int>(i))) continue;
-        PlanarOutline::Compute(localPoints_, outlineVertices_, localTriangles_);
-        FromFacetFrame(slot);
+    // Runs of facets outlined apart and joined in order.
+    constexpr std::size_t kRun = 2048;
+    const std::size_t runs = (facets.size() + kRun - 1) / kRun;
+    std::vector<FacetOutlines> outlines(runs);
+#pragma omp parallel if (facets.size() >= 2 * kRun)
+    {
+        FacetScratch scratch;
+#pragma omp for schedule(dynamic, 1)
+        for (std::size_t r = 0; r < runs; ++r)
+            for (std::size_t k = r * kRun; k < std::min(facets.size(), (r + 1) * kRun); ++k) {
+                const int i = facets[k];
+                const int slot = candidateSlots_[static_cast<std::size_t>(i)];
+                if (!ToFacetFrame(slot, i, scratch)) continue;
+                PlanarOutline::Compute(scratch.localPoints, scratch.outlineVertices,
+                                       scratch.localTriangles);
+                FromFacetFrame(slot, scratch, outlines[r]);
+            }
+    }
+    for (FacetOutlines& run : outlines) {
+        corners_.AppendOutlines(run.slots, run.vertices);
+        supportTriangles_.insert(supportTriangles_.end(), run.triangles.begin(),
+                                 run.triangles.end());
+        run = FacetOutlines{};
     }
 }
 
-bool ConvexHullWorker::ToFacetFrame(int slot, int candidate) {
+bool ConvexHullWorker::ToFacetFrame(int slot, int candidate, FacetScratch& scratch) const {
     // A facet whose triangles all collapse to one point has no frame.
     if (corners_.CornerCount(slot) < 2) return false;
     Vec3 first, second;
@@ -159,21 +218,22 @@ bool ConvexHullWorker::ToFacetFrame(int slot, int candidate) {
     Vec3 r1 = u, r0 = n.cross(u);
     if (r1.squaredNorm() > 0) r1.normalize();
     if (r0.squaredNorm() > 0) r0.normalize();
-    frame_.row(0) = r0.transpose();
-    frame_.row(1) = r1.transpose();
-    frame_.row(2) = n.transpose();
-    corners_.Matrix(slot, facetCorners_);
-    localPoints_ = frame_ * facetCorners_;
+    scratch.frame.row(0) = r0.transpose();
+    scratch.frame.row(1) = r1.transpose();
+    scratch.frame.row(2) = n.transpose();
+    corners_.Matrix(slot, scratch.facetCorners);
+    scratch.localPoints = scratch.frame * scratch.facetCorners;
     return true;
 }
 
-void ConvexHullWorker::FromFacetFrame(int slot) {
-    const Mat3 back = frame_.transpose();
-    localVertices_ = ListToMatrix(outlineVertices_);
-    const Points vertices = back * localVertices_;
-    corners_.SetOutline(slot, vertices);
-    for (const Triangle& local : localTriangles_)
-        supportTriangles_.push_back(
+void ConvexHullWorker::FromFacetFrame(int slot, FacetScratch& scratch, FacetOutlines& out) {
+    const Mat3 back = scratch.frame.transpose();
+    scratch.localVertices = ListToMatrix(scratch.outlineVertices);
+    const Points vertices = back * scratch.localVertices;
+    out.slots.emplace_back(slot, static_cast<std::uint32_t>(vertices.cols()));
+    for (Eigen::Index j = 0; j < vertices.cols(); ++j) out.vertices.push_back(vertices.col(j));
+    for (const Triangle& local : scratch.localTriangles)
+        out.triangles.push_back(
             Triangle{{back * local.c[0], back * local.c[1], back * local.c[2]}});
 }
 
@@ -194,11 +254,6 @@ void ConvexHullWorker::TakeHullModel(OrientModel& stageModel) {
     ReleaseStorage(slotByKey_);
     ReleaseStorage(candidates_.keyList);
     ReleaseStorage(candidates_.triangleCandidates);
-    facetCorners_.resize(3, 0);
-    localPoints_.resize(3, 0);
-    localVertices_.resize(3, 0);
-    ReleaseStorage(outlineVertices_);
-    ReleaseStorage(localTriangles_);
     // The records freed here lie in many blocks amid the heap; give their
     // pages back before the orientation methods allocate theirs.
     malloc_trim(0);

@@ -54,15 +54,32 @@ class ConvexHullWorker {
     void ComputeHull();
     void CollectHullTriangles(const double* values, std::size_t valueCount);
     void GroupAllTriangles();
+    /// Every triangle grouped at once when nothing is grouped yet and the
+    /// key path applies; false (nothing changed) otherwise.
+    bool GroupAllAtOnce();
+    void ResetGrouping();
     int SlotOf(int candidate);
     void OutlineFacets();
-    bool ToFacetFrame(int slot, int candidate);
-    void FromFacetFrame(int slot);
+    // Scratch of the outline step, reused facet after facet on one thread.
+    struct FacetScratch {
+        Mat3 frame = Mat3::Zero();
+        Points facetCorners, localPoints, localVertices;
+        std::vector<Vec3> outlineVertices;
+        std::vector<Triangle> localTriangles;
+    };
+    // The outlines of a run of facets: (slot, vertex count) per facet, their
+    // vertices and support triangles.
+    struct FacetOutlines {
+        std::vector<std::pair<int, std::uint32_t>> slots;
+        std::vector<Vec3> vertices;
+        std::vector<Triangle> triangles;
+    };
+    bool ToFacetFrame(int slot, int candidate, FacetScratch& scratch) const;
+    static void FromFacetFrame(int slot, FacetScratch& scratch, FacetOutlines& out);
     Points UniqueHullCorners() const;
 
     bool cancel_ = false;
     std::string currentKey_;
-    Mat3 frame_ = Mat3::Zero();
     std::vector<double> pointBuffer_;  // the soup as doubles until the hull call
     CandidateSet candidates_;
     CornerStore corners_;
@@ -72,10 +89,6 @@ class ConvexHullWorker {
     std::vector<Triangle> supportTriangles_;
     Points uniquePoints_;  // unique hull corners until the tail, then outline points
     bool outlinesCollected_ = false;
-    // Scratch of the outline step, reused facet after facet.
-    Points facetCorners_, localPoints_, localVertices_;
-    std::vector<Vec3> outlineVertices_;
-    std::vector<Triangle> localTriangles_;
     OrientProgressCallback progress_ = nullptr;
 };
 

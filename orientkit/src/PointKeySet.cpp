@@ -79,6 +79,78 @@ std::pair<std::size_t, bool> FlatKeySet<N>::Place(const Key& key) {
 template class FlatKeySet<3>;
 template class FlatKeySet<6>;
 
+template <std::size_t N>
+std::vector<std::uint32_t> FirstOccurrences(const std::array<std::int64_t, N>* keys,
+                                            std::size_t n) {
+    std::vector<std::uint32_t> first(n);
+    // The first key of each entry of a set, searched in index order.
+    const auto search = [&](FlatKeySet<N>& set, std::vector<std::uint32_t>& firstOfKey,
+                            auto&& indexAt, std::size_t size) {
+        set.Reserve(size);
+        firstOfKey.clear();
+        firstOfKey.reserve(size);
+        for (std::size_t j = 0; j < size; ++j) {
+            const std::uint32_t i = indexAt(j);
+            const auto [k, added] = set.Place(keys[i]);
+            if (added) firstOfKey.push_back(i);
+            first[i] = firstOfKey[k];
+        }
+    };
+    if (n < 65536) {
+        FlatKeySet<N> set;
+        std::vector<std::uint32_t> firstOfKey;
+        search(
+            set, firstOfKey, [](std::size_t j) { return static_cast<std::uint32_t>(j); }, n);
+        return first;
+    }
+    // Buckets by the top bits of the hash; the input in fixed chunks, so that
+    // every bucket lists its keys in index order.
+    constexpr std::size_t kBuckets = 256, kChunks = 64;
+    std::vector<std::uint8_t> bucket(n);
+    std::vector<std::uint32_t> at(kChunks * kBuckets, 0);
+    const auto chunkBegin = [n](std::size_t c) { return c * n / kChunks; };
+#pragma omp parallel for schedule(static)
+    for (std::size_t c = 0; c < kChunks; ++c)
+        for (std::size_t i = chunkBegin(c); i < chunkBegin(c + 1); ++i) {
+            bucket[i] = static_cast<std::uint8_t>(FlatKeySet<N>::Hash(keys[i]) >> 56);
+            ++at[c * kBuckets + bucket[i]];
+        }
+    std::vector<std::uint32_t> start(kBuckets + 1);
+    std::uint32_t running = 0;
+    for (std::size_t b = 0; b < kBuckets; ++b) {
+        start[b] = running;
+        for (std::size_t c = 0; c < kChunks; ++c) {
+            const std::uint32_t size = at[c * kBuckets + b];
+            at[c * kBuckets + b] = running;
+            running += size;
+        }
+    }
+    start[kBuckets] = running;
+    std::vector<std::uint32_t> order(n);
+#pragma omp parallel for schedule(static)
+    for (std::size_t c = 0; c < kChunks; ++c)
+        for (std::size_t i = chunkBegin(c); i < chunkBegin(c + 1); ++i)
+            order[at[c * kBuckets + bucket[i]]++] = static_cast<std::uint32_t>(i);
+    ReleaseStorage(bucket);
+#pragma omp parallel
+    {
+        FlatKeySet<N> set;
+        std::vector<std::uint32_t> firstOfKey;
+#pragma omp for schedule(dynamic, 4)
+        for (std::size_t b = 0; b < kBuckets; ++b) {
+            const std::uint32_t* list = order.data() + start[b];
+            set.Clear();
+            search(
+                set, firstOfKey, [list](std::size_t j) { return list[j]; },
+                start[b + 1] - start[b]);
+        }
+    }
+    return first;
+}
+
+template std::vector<std::uint32_t> FirstOccurrences<3>(const std::array<std::int64_t, 3>*,
+                                                        std::size_t);
+
 PointKeySet::Large& PointKeySet::Big() {
     if (!large_) large_ = std::make_unique<Large>();
     return *large_;
@@ -109,22 +181,33 @@ void PointKeySet::Clear() {
     large_.reset();
 }
 
+namespace {
+bool FitsInt32(const std::array<std::int64_t, 3>& k) {
+    for (std::int64_t v : k)
+        if (v < INT32_MIN || v > INT32_MAX) return false;
+    return true;
+}
+std::int64_t Pack(std::int64_t hi, std::int64_t lo) {
+    return static_cast<std::int64_t>(static_cast<std::uint64_t>(hi) << 32 |
+                                     static_cast<std::uint32_t>(lo));
+}
+}  // namespace
+
+bool EdgeKeySet::PackedKey(const Vec3& a, const Vec3& b, std::array<std::int64_t, 3>& key) {
+    std::array<std::int64_t, 3> ka, kb;
+    if (!CompactPointKey(a, ka) || !CompactPointKey(b, kb)) return false;
+    if (kb < ka) std::swap(ka, kb);
+    if (!FitsInt32(ka) || !FitsInt32(kb)) return false;
+    key = {Pack(ka[0], kb[0]), Pack(ka[1], kb[1]), Pack(ka[2], kb[2])};
+    return true;
+}
+
 bool EdgeKeySet::Insert(const Vec3& a, const Vec3& b) {
+    std::array<std::int64_t, 3> packed;
+    if (PackedKey(a, b, packed)) return packed_.Insert(packed);
     std::array<std::int64_t, 3> ka, kb;
     if (CompactPointKey(a, ka) && CompactPointKey(b, kb)) {
         if (kb < ka) std::swap(ka, kb);
-        const auto fits = [](const std::array<std::int64_t, 3>& k) {
-            for (std::int64_t v : k)
-                if (v < INT32_MIN || v > INT32_MAX) return false;
-            return true;
-        };
-        if (fits(ka) && fits(kb)) {
-            const auto pack = [](std::int64_t hi, std::int64_t lo) {
-                return static_cast<std::int64_t>(static_cast<std::uint64_t>(hi) << 32 |
-                                                 static_cast<std::uint32_t>(lo));
-            };
-            return packed_.Insert({pack(ka[0], kb[0]), pack(ka[1], kb[1]), pack(ka[2], kb[2])});
-        }
         return hashed_.Insert({ka[0], ka[1], ka[2], kb[0], kb[1], kb[2]});
     }
     // The texts of two keys joined never equal those of two compact keys.

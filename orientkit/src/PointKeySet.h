@@ -45,12 +45,20 @@ class FlatKeySet {
     void Reserve(std::size_t n);
     std::size_t Size() const { return keys_.size(); }
 
-  private:
     static std::uint64_t Hash(const Key& key);
+
+  private:
     void Grow(std::size_t slots);
     std::vector<Key> keys_;
     std::vector<std::uint64_t> table_;  // hash high bits << 32 | index + 1; 0 is free
 };
+
+/// For each of n keys, the index of the first key equal to it (its own index
+/// when it comes first). Large inputs are split by hash into buckets that are
+/// searched apart, each in index order, on every thread of the OpenMP
+/// runtime: the answer is the one a single pass gives, whatever their number.
+template <std::size_t N>
+std::vector<std::uint32_t> FirstOccurrences(const std::array<std::int64_t, N>* keys, std::size_t n);
 
 class PointKeySet {
   public:
@@ -83,6 +91,9 @@ class EdgeKeySet {
     void Clear();
     /// Room for about n edges.
     void Reserve(std::size_t n) { packed_.Reserve(n); }
+    /// The key of the edge (a, b) among the packed ones, the same for (b, a):
+    /// false when the edge is not kept packed.
+    static bool PackedKey(const Vec3& a, const Vec3& b, std::array<std::int64_t, 3>& key);
     bool Empty() const { return packed_.Size() == 0 && hashed_.Size() == 0 && texts_.empty(); }
 
   private:
