@@ -86,15 +86,19 @@ bool CandidateSet::ClassifyAll(std::vector<std::uint32_t>& candidateOf) {
     if (tableBuilt || count == 0 || !keyList.empty() || !model.pointList.empty() ||
         byKey_.Size() != 0 || !byText_.empty())
         return false;
-    std::vector<std::array<std::int64_t, 3>> keys(static_cast<std::size_t>(count));
     bool compact = true;
 #pragma omp parallel for schedule(static) reduction(&& : compact) if (count >= 65536)
-    for (std::ptrdiff_t t = 0; t < count; ++t)
-        if (!CompactPointKey(model.normals.col(t), keys[static_cast<std::size_t>(t)]))
-            compact = false;
+    for (std::ptrdiff_t t = 0; t < count; ++t) {
+        std::array<std::int64_t, 3> key;
+        if (!CompactPointKey(model.normals.col(t), key)) compact = false;
+    }
     if (!compact) return false;
-    const std::vector<std::uint32_t> first = FirstOccurrences(keys.data(), keys.size());
-    ReleaseStorage(keys);
+    const std::vector<std::uint32_t> first =
+        FirstOccurrences<3>(static_cast<std::size_t>(count), [this](std::uint32_t t) {
+            std::array<std::int64_t, 3> key;
+            CompactPointKey(model.normals.col(t), key);
+            return key;
+        });
     // Candidates open in triangle order.
     candidateOf.resize(static_cast<std::size_t>(count));
     std::vector<std::uint32_t> openers;

@@ -27,17 +27,21 @@ bool ConvexHullStage::AddUniqueEdgesAtOnce() {
         const int k = static_cast<int>(i % 3);
         return Edge{t.c[k], t.c[(k + 1) % 3]};
     };
-    std::vector<std::array<std::int64_t, 3>> keys(static_cast<std::size_t>(n));
     bool packed = true;
 #pragma omp parallel for schedule(static) reduction(&& : packed) if (n >= 65536)
     for (std::ptrdiff_t i = 0; i < n; ++i) {
         const Edge e = edge(i);
-        if (!EdgeKeySet::PackedKey(e.start * 10.0, e.end * 10.0, keys[static_cast<std::size_t>(i)]))
-            packed = false;
+        std::array<std::int64_t, 3> key;
+        if (!EdgeKeySet::PackedKey(e.start * 10.0, e.end * 10.0, key)) packed = false;
     }
     if (!packed) return false;
-    const std::vector<std::uint32_t> first = FirstOccurrences(keys.data(), keys.size());
-    ReleaseStorage(keys);
+    const std::vector<std::uint32_t> first =
+        FirstOccurrences<3>(static_cast<std::size_t>(n), [&edge](std::uint32_t i) {
+            const Edge e = edge(i);
+            std::array<std::int64_t, 3> key;
+            EdgeKeySet::PackedKey(e.start * 10.0, e.end * 10.0, key);
+            return key;
+        });
     std::size_t count = 0;
     for (std::ptrdiff_t i = 0; i < n; ++i) count += first[static_cast<std::size_t>(i)] == i;
     uniqueEdges.reserve(uniqueEdges.size() + count);

@@ -179,33 +179,57 @@ void ConvexHullWorker::OutlineFacets() {
         vertices += corners_.CornerCount(slot);
     }
     // An outline has at most the facet's corners as vertices and two fewer
-    // support triangles: room for all of them at once.
-    corners_.ReserveOutlines(vertices);
-    supportTriangles_.reserve(vertices);
-    // Runs of facets outlined apart and joined in order.
-    constexpr std::size_t kRun = 2048;
-    const std::size_t runs = (facets.size() + kRun - 1) / kRun;
-    std::vector<FacetOutlines> outlines(runs);
-#pragma omp parallel if (facets.size() >= 2 * kRun)
+    // support triangles: each facet writes into room of that size, and the
+    // facets are then moved together in order.
+    std::vector<std::size_t> room(facets.size() + 1, 0), triangleRoomAt(facets.size() + 1, 0);
+    for (std::size_t k = 0; k < facets.size(); ++k) {
+        const std::size_t corners =
+            corners_.CornerCount(candidateSlots_[static_cast<std::size_t>(facets[k])]);
+        room[k + 1] = room[k] + corners;
+        triangleRoomAt[k + 1] = triangleRoomAt[k] + (corners >= 2 ? corners - 2 : 0);
+    }
+    std::vector<Vec3> outlines(room.back());  // left uninitialised
+    std::vector<Triangle> triangles(triangleRoomAt.back());
+    std::vector<std::uint32_t> outlineCount(facets.size(), 0), triangleCount(facets.size(), 0);
+    const auto total = static_cast<std::ptrdiff_t>(facets.size());
+#pragma omp parallel if (total >= 4096)
     {
         FacetScratch scratch;
-#pragma omp for schedule(dynamic, 1)
-        for (std::size_t r = 0; r < runs; ++r)
-            for (std::size_t k = r * kRun; k < std::min(facets.size(), (r + 1) * kRun); ++k) {
-                const int i = facets[k];
-                const int slot = candidateSlots_[static_cast<std::size_t>(i)];
-                if (!ToFacetFrame(slot, i, scratch)) continue;
-                PlanarOutline::Compute(scratch.localPoints, scratch.outlineVertices,
-                                       scratch.localTriangles);
-                FromFacetFrame(slot, scratch, outlines[r]);
-            }
+#pragma omp for schedule(dynamic, 256)
+        for (std::ptrdiff_t k = 0; k < total; ++k) {
+            const auto f = static_cast<std::size_t>(k);
+            const int i = facets[f];
+            const int slot = candidateSlots_[static_cast<std::size_t>(i)];
+            if (!ToFacetFrame(slot, i, scratch)) continue;
+            PlanarOutline::Compute(scratch.localPoints, scratch.outlineVertices,
+                                   scratch.localTriangles);
+            FromFacetFrame(scratch, outlines.data() + room[f], room[f + 1] - room[f],
+                           triangles.data() + triangleRoomAt[f],
+                           triangleRoomAt[f + 1] - triangleRoomAt[f], outlineCount[f],
+                           triangleCount[f]);
+        }
     }
-    for (FacetOutlines& run : outlines) {
-        corners_.AppendOutlines(run.slots, run.vertices);
-        supportTriangles_.insert(supportTriangles_.end(), run.triangles.begin(),
-                                 run.triangles.end());
-        run = FacetOutlines{};
+    std::size_t vertexAt = 0, triangleAt = 0;
+    std::vector<std::pair<int, std::uint32_t>> outlined;
+    outlined.reserve(facets.size());
+    for (std::size_t f = 0; f < facets.size(); ++f) {
+        const int slot = candidateSlots_[static_cast<std::size_t>(facets[f])];
+        if (corners_.CornerCount(slot) < 2) continue;  // no frame, no outline
+        outlined.emplace_back(slot, outlineCount[f]);
+        for (std::uint32_t j = 0; j < outlineCount[f]; ++j)
+            outlines[vertexAt++] = outlines[room[f] + j];
+        for (std::uint32_t j = 0; j < triangleCount[f]; ++j)
+            triangles[triangleAt++] = triangles[triangleRoomAt[f] + j];
     }
+    outlines.resize(vertexAt);
+    triangles.resize(triangleAt);
+    // Room left over from facets with points inside or on their edges.
+    if (triangles.capacity() > 2 * triangles.size() + 4096) triangles.shrink_to_fit();
+    corners_.AppendOutlines(outlined, std::move(outlines));
+    if (supportTriangles_.empty())
+        supportTriangles_ = std::move(triangles);
+    else
+        supportTriangles_.insert(supportTriangles_.end(), triangles.begin(), triangles.end());
 }
 
 bool ConvexHullWorker::ToFacetFrame(int slot, int candidate, FacetScratch& scratch) const {
@@ -226,15 +250,22 @@ bool ConvexHullWorker::ToFacetFrame(int slot, int candidate, FacetScratch& scrat
     return true;
 }
 
-void ConvexHullWorker::FromFacetFrame(int slot, FacetScratch& scratch, FacetOutlines& out) {
+void ConvexHullWorker::FromFacetFrame(FacetScratch& scratch, Vec3* vertices, std::size_t room,
+                                      Triangle* triangles, std::size_t triangleRoom,
+                                      std::uint32_t& vertexCount, std::uint32_t& triangleCount) {
     const Mat3 back = scratch.frame.transpose();
     scratch.localVertices = ListToMatrix(scratch.outlineVertices);
-    const Points vertices = back * scratch.localVertices;
-    out.slots.emplace_back(slot, static_cast<std::uint32_t>(vertices.cols()));
-    for (Eigen::Index j = 0; j < vertices.cols(); ++j) out.vertices.push_back(vertices.col(j));
-    for (const Triangle& local : scratch.localTriangles)
-        out.triangles.push_back(
-            Triangle{{back * local.c[0], back * local.c[1], back * local.c[2]}});
+    const Points turned = back * scratch.localVertices;
+    // Never more than the room (see OutlineFacets).
+    const auto n = std::min<std::size_t>(static_cast<std::size_t>(turned.cols()), room);
+    for (std::size_t j = 0; j < n; ++j) vertices[j] = turned.col(static_cast<Eigen::Index>(j));
+    const std::size_t m = std::min(scratch.localTriangles.size(), triangleRoom);
+    for (std::size_t j = 0; j < m; ++j) {
+        const Triangle& local = scratch.localTriangles[j];
+        triangles[j] = Triangle{{back * local.c[0], back * local.c[1], back * local.c[2]}};
+    }
+    vertexCount = static_cast<std::uint32_t>(n);
+    triangleCount = static_cast<std::uint32_t>(m);
 }
 
 void ConvexHullWorker::ExportHullModel(OrientModel& stageModel) const {

@@ -67,15 +67,12 @@ class ConvexHullWorker {
         std::vector<Vec3> outlineVertices;
         std::vector<Triangle> localTriangles;
     };
-    // The outlines of a run of facets: (slot, vertex count) per facet, their
-    // vertices and support triangles.
-    struct FacetOutlines {
-        std::vector<std::pair<int, std::uint32_t>> slots;
-        std::vector<Vec3> vertices;
-        std::vector<Triangle> triangles;
-    };
     bool ToFacetFrame(int slot, int candidate, FacetScratch& scratch) const;
-    static void FromFacetFrame(int slot, FacetScratch& scratch, FacetOutlines& out);
+    // The outline's vertices and support triangles back in space, at most
+    // room and triangleRoom of them; their counts.
+    static void FromFacetFrame(FacetScratch& scratch, Vec3* vertices, std::size_t room,
+                               Triangle* triangles, std::size_t triangleRoom,
+                               std::uint32_t& vertexCount, std::uint32_t& triangleCount);
     Points UniqueHullCorners() const;
 
     bool cancel_ = false;

@@ -65,59 +65,62 @@ void CornerStore::Fill(std::size_t slotCount, const std::vector<std::uint32_t>& 
         for (std::size_t t = 0; t < count; ++t)
             members[at[slotOf[t]]++] = static_cast<std::uint32_t>(t);
     }
-    // Each slot's unique corners into room for three per triangle.
-    const std::unique_ptr<Vec3[]> room(new Vec3[3 * count]);
+    // Each slot's unique corners, counted first and then written in place.
+    const auto uniqueCorners = [&](std::size_t s, Vec3* out, PointKeySet& keys) {
+        std::uint32_t n = 0;
+        bool large = false;
+        for (std::uint32_t m = begin[s]; m < begin[s + 1]; ++m)
+            for (const Vec3& p : triangles[members[m]].c) {
+                if (n < kScanLimit) {
+                    bool seen = false;
+                    for (std::uint32_t k = 0; k < n && !seen; ++k) seen = SamePointKey(out[k], p);
+                    if (seen) continue;
+                } else {
+                    if (!large) {
+                        large = true;
+                        keys.Clear();
+                        for (std::uint32_t k = 0; k < n; ++k) keys.Insert(out[k]);
+                    }
+                    if (!keys.Insert(p)) continue;
+                }
+                out[n++] = p;
+            }
+        return n;
+    };
     std::vector<std::uint32_t> unique(slotCount + 1, 0);
     const auto slots = static_cast<std::ptrdiff_t>(slotCount);
 #pragma omp parallel if (count >= 65536)
     {
         PointKeySet keys;
+        std::vector<Vec3> scratch;
 #pragma omp for schedule(dynamic, 4096)
         for (std::ptrdiff_t s = 0; s < slots; ++s) {
-            Vec3* out = room.get() + 3 * std::size_t{begin[static_cast<std::size_t>(s)]};
-            std::uint32_t n = 0;
-            bool large = false;
-            for (std::uint32_t m = begin[static_cast<std::size_t>(s)];
-                 m < begin[static_cast<std::size_t>(s) + 1]; ++m)
-                for (const Vec3& p : triangles[members[m]].c) {
-                    if (n < kScanLimit) {
-                        bool seen = false;
-                        for (std::uint32_t k = 0; k < n && !seen; ++k)
-                            seen = SamePointKey(out[k], p);
-                        if (seen) continue;
-                    } else {
-                        if (!large) {
-                            large = true;
-                            keys.Clear();
-                            for (std::uint32_t k = 0; k < n; ++k) keys.Insert(out[k]);
-                        }
-                        if (!keys.Insert(p)) continue;
-                    }
-                    out[n++] = p;
-                }
-            unique[static_cast<std::size_t>(s) + 1] = n;
+            const auto i = static_cast<std::size_t>(s);
+            scratch.resize(3 * std::size_t{begin[i + 1] - begin[i]});
+            unique[i + 1] = uniqueCorners(i, scratch.data(), keys);
         }
     }
-    ReleaseStorage(members);
     for (std::size_t s = 0; s < slotCount; ++s) unique[s + 1] += unique[s];
     slots_.resize(slotCount);
     corners_.resize(unique[slotCount]);
     next_.resize(unique[slotCount]);
-#pragma omp parallel for schedule(static) if (count >= 65536)
-    for (std::ptrdiff_t s = 0; s < slots; ++s) {
-        const auto i = static_cast<std::size_t>(s);
-        const std::uint32_t at = unique[i], n = unique[i + 1] - at;
-        const Vec3* from = room.get() + 3 * std::size_t{begin[i]};
-        for (std::uint32_t k = 0; k < n; ++k) {
-            corners_[at + k] = from[k];
-            next_[at + k] = k + 1 < n ? static_cast<std::int32_t>(at + k + 1) : -1;
-        }
-        Slot& slot = slots_[i];
-        slot = Slot{static_cast<std::int32_t>(s)};
-        slot.count = n;
-        if (n > 0) {
-            slot.head = static_cast<std::int32_t>(at);
-            slot.tail = static_cast<std::int32_t>(at + n - 1);
+#pragma omp parallel if (count >= 65536)
+    {
+        PointKeySet keys;
+#pragma omp for schedule(dynamic, 4096)
+        for (std::ptrdiff_t s = 0; s < slots; ++s) {
+            const auto i = static_cast<std::size_t>(s);
+            const std::uint32_t at = unique[i];
+            const std::uint32_t n = uniqueCorners(i, corners_.data() + at, keys);
+            for (std::uint32_t k = 0; k < n; ++k)
+                next_[at + k] = k + 1 < n ? static_cast<std::int32_t>(at + k + 1) : -1;
+            Slot& slot = slots_[i];
+            slot = Slot{static_cast<std::int32_t>(s)};
+            slot.count = n;
+            if (n > 0) {
+                slot.head = static_cast<std::int32_t>(at);
+                slot.tail = static_cast<std::int32_t>(at + n - 1);
+            }
         }
     }
 }
@@ -159,7 +162,7 @@ void CornerStore::SetOutline(int index, const Points& vertices) {
 }
 
 void CornerStore::AppendOutlines(const std::vector<std::pair<int, std::uint32_t>>& outlines,
-                                 const std::vector<Vec3>& vertices) {
+                                 std::vector<Vec3>&& vertices) {
     auto at = static_cast<std::int32_t>(outlines_.size());
     for (const auto& [index, count] : outlines) {
         Slot& slot = slots_[Index(index)];
@@ -167,7 +170,10 @@ void CornerStore::AppendOutlines(const std::vector<std::pair<int, std::uint32_t>
         slot.outlineCount = count;
         at += static_cast<std::int32_t>(count);
     }
-    outlines_.insert(outlines_.end(), vertices.begin(), vertices.end());
+    if (outlines_.empty())
+        outlines_ = std::move(vertices);
+    else
+        outlines_.insert(outlines_.end(), vertices.begin(), vertices.end());
 }
 
 Points CornerStore::CollectOutlinePoints(const std::vector<std::string>& keyTexts) const {
@@ -200,7 +206,6 @@ Points CornerStore::CollectOutlinePoints(const std::vector<std::string>& keyText
     }
     const std::size_t columns = begin.back();
     std::vector<const Vec3*> column(columns);
-    std::vector<std::array<std::int64_t, 3>> keys(columns);
     bool compact = true;
     const auto slots = static_cast<std::ptrdiff_t>(order.size());
 #pragma omp parallel for schedule(static) reduction(&& : compact) if (columns >= 65536)
@@ -217,12 +222,17 @@ Points CornerStore::CollectOutlinePoints(const std::vector<std::string>& keyText
                  e = next_[static_cast<std::size_t>(e)])
                 column[at++] = &corners_[static_cast<std::size_t>(e)];
         }
+        std::array<std::int64_t, 3> key;
         for (std::size_t j = begin[i]; j < at; ++j)
-            if (!CompactPointKey(*column[j] * 10.0, keys[j])) compact = false;
+            if (!CompactPointKey(*column[j] * 10.0, key)) compact = false;
     }
     if (compact) {
-        const std::vector<std::uint32_t> first = FirstOccurrences(keys.data(), columns);
-        ReleaseStorage(keys);
+        const std::vector<std::uint32_t> first =
+            FirstOccurrences<3>(columns, [&column](std::uint32_t j) {
+                std::array<std::int64_t, 3> key;
+                CompactPointKey(*column[j] * 10.0, key);
+                return key;
+            });
         std::size_t unique = 0;
         for (std::size_t j = 0; j < columns; ++j) unique += first[j] == j;
         Points points(3, static_cast<Eigen::Index>(unique));
@@ -231,7 +241,6 @@ Points CornerStore::CollectOutlinePoints(const std::vector<std::string>& keyText
             if (first[j] == j) points.col(at++) = *column[j];
         return points;
     }
-    ReleaseStorage(keys);
     PointKeySet set;
     set.Reserve(columns);
     std::vector<Vec3> list;

@@ -43,7 +43,7 @@ class CornerStore {
     /// SetOutline for each (slot, vertex count) in turn, their vertices one
     /// after the other in vertices.
     void AppendOutlines(const std::vector<std::pair<int, std::uint32_t>>& outlines,
-                        const std::vector<Vec3>& vertices);
+                        std::vector<Vec3>&& vertices);
     /// Room for n outline vertices in all.
     void ReserveOutlines(std::size_t n) { outlines_.reserve(n); }
 
