@@ -1,8 +1,8 @@
 #pragma once
 // Runs one call in a child process of its own and reports its time, its CPU
-// time (user and system, all threads) and its peak memory: the resident-set high-water mark (getrusage ru_maxrss) minus
-// the resident size just before the call (/proc/self/statm), so what the
-// parent built beforehand (the mesh) does not count.
+// time (user and system, all threads) and its peak memory: the resident-set high-water mark
+// (getrusage ru_maxrss) minus the resident size just before the call (/proc/self/statm), so what
+// the parent built beforehand (the mesh) does not count.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>

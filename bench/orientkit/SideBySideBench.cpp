@@ -3,10 +3,9 @@
 // model at 1 and 8 threads, the hull alone (ours and Qhull's through the
 // hull library's core) and the qconvex program on the same points. Each run
 // happens in a child process of its own, which reports the time and the peak
-// memory (ChildRun.h) and its CPU time (cpu_s, as for qconvex); the one-minute load average before each run is a
-// counter. qconvex's own figure for the hull after reading its input is the
-// counter qhull_s. It runs beside the libraries, where the orientation
-// library finds the hull library.
+// memory (ChildRun.h) and its CPU time (cpu_s, as for qconvex); the one-minute load average before
+// each run is a counter. qconvex's own figure for the hull after reading its input is the counter
+// qhull_s. It runs beside the libraries, where the orientation library finds the hull library.
 #include <benchmark/benchmark.h>
 #include <omp.h>
 #include <sys/wait.h>

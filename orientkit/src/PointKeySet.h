@@ -6,6 +6,7 @@
 // those integers. Every other point (huge or not a number) is compared by its
 // text. Two points share an entry exactly when their key texts are equal, so
 // every decision is the one a set of texts would make.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -42,6 +43,11 @@ class FlatKeySet {
         table_.clear();
         table_.shrink_to_fit();
     }
+    /// Empties the set and keeps its room.
+    void Reset() {
+        keys_.clear();
+        std::fill(table_.begin(), table_.end(), 0);
+    }
     void Reserve(std::size_t n);
     std::size_t Size() const { return keys_.size(); }
 
@@ -65,7 +71,7 @@ std::vector<std::uint32_t> FirstOccurrences(std::size_t n, const KeyOf& keyOf) {
     // The first key of each entry of a set, searched in index order.
     const auto search = [&first, &keyOf](FlatKeySet<N>& set, std::vector<std::uint32_t>& firstOfKey,
                                          auto&& indexAt, std::size_t size) {
-        set.Clear();
+        set.Reset();
         set.Reserve(size);
         firstOfKey.clear();
         firstOfKey.reserve(size);
@@ -79,7 +85,8 @@ std::vector<std::uint32_t> FirstOccurrences(std::size_t n, const KeyOf& keyOf) {
     if (n < 65536) {
         FlatKeySet<N> set;
         std::vector<std::uint32_t> firstOfKey;
-        search(set, firstOfKey, [](std::size_t j) { return static_cast<std::uint32_t>(j); }, n);
+        search(
+            set, firstOfKey, [](std::size_t j) { return static_cast<std::uint32_t>(j); }, n);
         return first;
     }
     // Buckets by the top bits of the hash; the input in fixed chunks, so that
@@ -119,7 +126,9 @@ std::vector<std::uint32_t> FirstOccurrences(std::size_t n, const KeyOf& keyOf) {
 #pragma omp for schedule(dynamic, 4)
         for (std::size_t b = 0; b < kBuckets; ++b) {
             const std::uint32_t* list = order.data() + start[b];
-            search(set, firstOfKey, [list](std::size_t j) { return list[j]; }, start[b + 1] - start[b]);
+            search(
+                set, firstOfKey, [list](std::size_t j) { return list[j]; },
+                start[b + 1] - start[b]);
         }
     }
     return first;
