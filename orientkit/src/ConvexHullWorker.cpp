@@ -9,8 +9,10 @@ namespace jov::orient {
 
 ConvexHullWorker::ConvexHullWorker(const float* points, int floatCount) {
     if (!points || floatCount <= 0) return;
-    pointBuffer_.resize(static_cast<std::size_t>(floatCount));
-    double* out = pointBuffer_.data();
+    // Left uninitialised: every value is written at once, on every thread.
+    pointBuffer_.reset(new double[static_cast<std::size_t>(floatCount)]);
+    pointCount_ = static_cast<std::size_t>(floatCount) / 3;
+    double* out = pointBuffer_.get();
 #pragma omp parallel for schedule(static) if (floatCount >= 65536)
     for (int i = 0; i < floatCount; ++i) out[i] = points[i];
 }
@@ -34,14 +36,15 @@ void ConvexHullWorker::ComputeHull() {
     HullLibrary library;
     candidates_.model.triangles.clear();
     if (library.Load())
-        library.ComputeHull(pointBuffer_.data(), static_cast<int>(pointBuffer_.size() / 3),
+        library.ComputeHull(pointBuffer_.get(), static_cast<int>(pointCount_),
                             [this](const double* values, std::size_t size) {
                                 // The library's result dies with it: the hull
                                 // triangles are copied out of it at once.
                                 CollectHullTriangles(values, size);
                             });
     library.Release();
-    ReleaseStorage(pointBuffer_);
+    pointBuffer_.reset();
+    pointCount_ = 0;
     malloc_trim(0);
 }
 

@@ -3,6 +3,7 @@
 // normals, its candidate base planes with their outlines, and the unique
 // outline points that the orientation methods work on.
 #include <deque>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -77,7 +78,8 @@ class ConvexHullWorker {
 
     bool cancel_ = false;
     std::string currentKey_;
-    std::vector<double> pointBuffer_;  // the soup as doubles until the hull call
+    std::unique_ptr<double[]> pointBuffer_;  // the soup as doubles until the hull call
+    std::size_t pointCount_ = 0;
     CandidateSet candidates_;
     CornerStore corners_;
     std::vector<int> candidateSlots_;                 // slot per candidate position
