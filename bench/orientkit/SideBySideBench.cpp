@@ -3,10 +3,9 @@
 // model at 1 and 8 threads, the hull alone (ours and Qhull's through the
 // hull library's core) and the qconvex program on the same points. Each run
 // happens in a child process of its own, which reports the time and the peak
-// memory (ChildRun.h); the one-minute load average before each run is a
-// counter. qconvex's own figure for the hull after reading its input is the
-// counter qhull_s. It runs beside the libraries, where the orientation
-// library finds the hull library.
+// memory (ChildRun.h) and its CPU time (cpu_s, as for qconvex); the one-minute load average before
+// each run is a counter. qconvex's own figure for the hull after reading its input is the counter
+// qhull_s. It runs beside the libraries, where the orientation library finds the hull library.
 #include <benchmark/benchmark.h>
 #include <omp.h>
 #include <sys/wait.h>
@@ -54,6 +53,7 @@ double Load() {
 void Report(benchmark::State& state, const jov::bench::ChildReport& r) {
     state.SetIterationTime(r.seconds);
     state.counters["peak_MiB"] = r.peakMiB;
+    state.counters["cpu_s"] = r.cpuSeconds;
 }
 
 void BM_Orientation(benchmark::State& state, bool noisy) {
@@ -133,7 +133,8 @@ void BM_Qconvex(benchmark::State& state, bool noisy) {
             _exit(127);
         }
         int status = 0;
-        waitpid(pid, &status, 0);
+        rusage usage{};
+        wait4(pid, &status, 0, &usage);
         const double wall =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
@@ -148,6 +149,7 @@ void BM_Qconvex(benchmark::State& state, bool noisy) {
             std::fclose(f);
         }
         state.counters["qhull_s"] = hull;
+        state.counters["cpu_s"] = jov::bench::CpuSeconds(usage);
     }
     std::filesystem::remove(input);
     std::filesystem::remove(output);

@@ -329,11 +329,15 @@ void ComputeConvexHull(const double* input, std::size_t inputCount, std::vector<
         AppendTetrahedron(points, a, b, c, d, out);
         return;
     }
-    out.reserve(triples.size() * 9);
-    for (const auto& t : triples)
-        for (std::size_t index : t) {
+    out.resize(triples.size() * 9);
+    double* corner = out.data();
+    const auto total = static_cast<std::ptrdiff_t>(triples.size());
+#pragma omp parallel for schedule(static) if (total >= 65536)
+    for (std::ptrdiff_t t = 0; t < total; ++t)
+        for (int k = 0; k < 3; ++k) {
+            std::size_t index = triples[static_cast<std::size_t>(t)][static_cast<std::size_t>(k)];
             if (index >= count) index = 0;
-            AppendCorner(out, At(points, index));
+            std::memcpy(corner + 9 * t + 3 * k, points + 3 * index, 3 * sizeof(double));
         }
 }
 

@@ -113,7 +113,7 @@ class Builder {
         for (std::size_t i = 0; i < 3 * count; ++i)
             largest = std::max(largest, std::fabs(points[i]));
         const double scale = largest > 0 ? std::ldexp(1.0, -std::ilogb(largest)) : 1.0;
-        p_.resize(3 * count);
+        p_.reset(new double[3 * count]);  // every value written below
 #pragma omp parallel for schedule(static) if (count >= kParallelPoints)
         for (std::size_t i = 0; i < 3 * count; ++i) p_[i] = points[i] * scale;
         tolerance_ = tolerance * scale;
@@ -136,7 +136,7 @@ class Builder {
 
   private:
     const double* P(int i) const {
-        return p_.data() + 3 * static_cast<std::size_t>(i);
+        return p_.get() + 3 * static_cast<std::size_t>(i);
     }
 
     static double Distance(const Face& f, const OutsidePoint& q) {
@@ -180,7 +180,7 @@ class Builder {
     }
 
     bool Simplex() {
-        const double* p = p_.data();
+        const double* p = p_.get();
         std::size_t ext[6];
         for (int axis = 0; axis < 3; ++axis) {
             ext[2 * axis] = ArgMax(count_, [p, axis](std::size_t i) { return -p[3 * i + axis]; });
@@ -542,7 +542,7 @@ class Builder {
     }
 
     std::size_t count_;
-    std::vector<double> p_;
+    std::unique_ptr<double[]> p_;
     double tolerance_ = 0;
     std::vector<Face> faces_;
     Pool pool_;  // outside points, face after face

@@ -81,6 +81,67 @@ void CandidateSet::ClassifyByKey() {
     }
 }
 
+bool CandidateSet::ClassifyAll(std::vector<std::uint32_t>& candidateOf) {
+    const auto count = static_cast<std::ptrdiff_t>(model.normals.cols());
+    if (tableBuilt || count == 0 || !keyList.empty() || !model.pointList.empty() ||
+        byKey_.Size() != 0 || !byText_.empty())
+        return false;
+    bool compact = true;
+#pragma omp parallel for schedule(static) reduction(&& : compact) if (count >= 65536)
+    for (std::ptrdiff_t t = 0; t < count; ++t) {
+        std::array<std::int64_t, 3> key;
+        if (!CompactPointKey(model.normals.col(t), key)) compact = false;
+    }
+    if (!compact) return false;
+    const std::vector<std::uint32_t> first =
+        FirstOccurrences<3>(static_cast<std::size_t>(count), [this](std::uint32_t t) {
+            std::array<std::int64_t, 3> key;
+            CompactPointKey(model.normals.col(t), key);
+            return key;
+        });
+    // Candidates open in triangle order.
+    candidateOf.resize(static_cast<std::size_t>(count));
+    std::vector<std::uint32_t> openers;
+    for (std::size_t t = 0; t < static_cast<std::size_t>(count); ++t) {
+        if (first[t] == t) {
+            candidateOf[t] = static_cast<std::uint32_t>(openers.size());
+            openers.push_back(static_cast<std::uint32_t>(t));
+        } else {
+            candidateOf[t] = candidateOf[first[t]];
+        }
+    }
+    const auto opened = static_cast<std::ptrdiff_t>(openers.size());
+    keyList.resize(openers.size());
+    model.pointList.resize(openers.size());
+#pragma omp parallel for schedule(static) if (opened >= 4096)
+    for (std::ptrdiff_t c = 0; c < opened; ++c) {
+        const Vec3 n = model.normals.col(openers[static_cast<std::size_t>(c)]);
+        keyList[static_cast<std::size_t>(c)] = MakePointKey(n);
+        model.pointList[static_cast<std::size_t>(c)] = n;
+    }
+    candidateCount += static_cast<int>(opened);
+    currentTriangle = static_cast<int>(count - 1);
+    currentCandidate = static_cast<int>(candidateOf.back());
+    currentKey = keyList[candidateOf.back()];
+    newCandidate = openers.back() == static_cast<std::uint32_t>(count - 1);
+    return true;
+}
+
+void CandidateSet::ResetClassification() {
+    byKey_.Clear();
+    ReleaseStorage(keyCandidates_);
+    ReleaseStorage(byText_);
+    ReleaseStorage(keyList);
+    ReleaseStorage(model.pointList);
+    ReleaseStorage(triangleCandidates);
+    currentKey.clear();
+    currentCandidate = -1;
+    currentTriangle = 0;
+    candidateCount = 0;
+    newCandidate = false;
+    if (!tableBuilt) byKey_.Reserve(static_cast<std::size_t>(model.normals.cols()) / 2);
+}
+
 void CandidateSet::BuildCandidateMatrix() {
     model.normals = ListToMatrix(model.pointList);
     model.pointList.clear();

@@ -23,6 +23,14 @@ class CandidateSet {
     /// Assigns hull triangle t (ascending, each once); currentKey,
     /// currentCandidate and newCandidate tell the outcome.
     void Classify(int t);
+    /// Classify for every triangle at once, for the key path with nothing
+    /// classified yet and every normal of a key fixed by its integers: the
+    /// candidate position per triangle into candidateOf, the same state
+    /// afterwards as classifying them one by one. False (nothing changed)
+    /// otherwise. Shared among the threads of the OpenMP runtime.
+    bool ClassifyAll(std::vector<std::uint32_t>& candidateOf);
+    /// Forgets every classification (the normals stay).
+    void ResetClassification();
     /// normals := the candidate normals in opening order; the list is emptied.
     void BuildCandidateMatrix();
     /// Frees the lookups of the classification once every triangle is in.

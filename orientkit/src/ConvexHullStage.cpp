@@ -19,6 +19,37 @@ void ConvexHullStage::AddUniqueEdges(const std::array<Edge, 3>& edges) {
     }
 }
 
+bool ConvexHullStage::AddUniqueEdgesAtOnce() {
+    const std::vector<Triangle>& triangles = stageModel.triangles;
+    const auto n = static_cast<std::ptrdiff_t>(3 * triangles.size());
+    const auto edge = [&triangles](std::ptrdiff_t i) {
+        const Triangle& t = triangles[static_cast<std::size_t>(i / 3)];
+        const int k = static_cast<int>(i % 3);
+        return Edge{t.c[k], t.c[(k + 1) % 3]};
+    };
+    bool packed = true;
+#pragma omp parallel for schedule(static) reduction(&& : packed) if (n >= 65536)
+    for (std::ptrdiff_t i = 0; i < n; ++i) {
+        const Edge e = edge(i);
+        std::array<std::int64_t, 3> key;
+        if (!EdgeKeySet::PackedKey(e.start * 10.0, e.end * 10.0, key)) packed = false;
+    }
+    if (!packed) return false;
+    const std::vector<std::uint32_t> first =
+        FirstOccurrences<3>(static_cast<std::size_t>(n), [&edge](std::uint32_t i) {
+            const Edge e = edge(i);
+            std::array<std::int64_t, 3> key;
+            EdgeKeySet::PackedKey(e.start * 10.0, e.end * 10.0, key);
+            return key;
+        });
+    std::size_t count = 0;
+    for (std::ptrdiff_t i = 0; i < n; ++i) count += first[static_cast<std::size_t>(i)] == i;
+    uniqueEdges.reserve(uniqueEdges.size() + count);
+    for (std::ptrdiff_t i = 0; i < n; ++i)
+        if (first[static_cast<std::size_t>(i)] == i) uniqueEdges.push_back(edge(i));
+    return true;
+}
+
 void ConvexHullStage::SubdivideLongEdges(double mean) {
     for (const Edge& e : uniqueEdges) {
         const double length = (e.start - e.end).norm();
@@ -59,10 +90,14 @@ void ConvexHullStage::SampleSurface(OrientModel& work) {
     stageModel.edgeSamples.clear();
     stageModel.medianSamples.clear();
     const std::size_t triangles = stageModel.triangles.size();
-    edgeKeys.Reserve(3 * triangles / 2 + 1);
-    uniqueEdges.reserve(3 * triangles);  // untouched room costs no memory
-    for (const Triangle& t : stageModel.triangles) AddUniqueEdges(TriangleEdges(t));
-    edgeKeys.Clear();
+    // Every edge kept packed: the edges' first appearances found at once;
+    // otherwise one after the other.
+    if (!AddUniqueEdgesAtOnce()) {
+        edgeKeys.Reserve(3 * triangles / 2 + 1);
+        uniqueEdges.reserve(3 * triangles);  // untouched room costs no memory
+        for (const Triangle& t : stageModel.triangles) AddUniqueEdges(TriangleEdges(t));
+        edgeKeys.Clear();
+    }
     if (!uniqueEdges.empty()) {
         double sum = 0;
         for (const Edge& e : uniqueEdges) sum += (e.start - e.end).norm();

@@ -36,6 +36,9 @@ class ConvexHullStage {
 
   private:
     void AddUniqueEdges(const std::array<Edge, 3>& edges);
+    /// All unique edges in one go when every edge has a packed key; false
+    /// (nothing added) otherwise.
+    bool AddUniqueEdgesAtOnce();
     void SubdivideLongEdges(double mean);
     void SampleRightTriangles(double mean);
     static std::array<Edge, 3> TriangleEdges(const Triangle& t);

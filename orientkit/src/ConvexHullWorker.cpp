@@ -9,8 +9,10 @@ namespace jov::orient {
 
 ConvexHullWorker::ConvexHullWorker(const float* points, int floatCount) {
     if (!points || floatCount <= 0) return;
-    pointBuffer_.resize(static_cast<std::size_t>(floatCount));
-    double* out = pointBuffer_.data();
+    // Left uninitialised: every value is written at once, on every thread.
+    pointBuffer_.reset(new double[static_cast<std::size_t>(floatCount)]);
+    pointCount_ = static_cast<std::size_t>(floatCount) / 3;
+    double* out = pointBuffer_.get();
 #pragma omp parallel for schedule(static) if (floatCount >= 65536)
     for (int i = 0; i < floatCount; ++i) out[i] = points[i];
 }
@@ -34,14 +36,15 @@ void ConvexHullWorker::ComputeHull() {
     HullLibrary library;
     candidates_.model.triangles.clear();
     if (library.Load())
-        library.ComputeHull(pointBuffer_.data(), static_cast<int>(pointBuffer_.size() / 3),
+        library.ComputeHull(pointBuffer_.get(), static_cast<int>(pointCount_),
                             [this](const double* values, std::size_t size) {
                                 // The library's result dies with it: the hull
                                 // triangles are copied out of it at once.
                                 CollectHullTriangles(values, size);
                             });
     library.Release();
-    ReleaseStorage(pointBuffer_);
+    pointBuffer_.reset();
+    pointCount_ = 0;
     malloc_trim(0);
 }
 
@@ -102,12 +105,51 @@ int* ConvexHullWorker::GroupTriangle(int t) {
     return &count;
 }
 
+bool ConvexHullWorker::GroupAllAtOnce() {
+    const auto& triangles = candidates_.model.triangles;
+    if (corners_.SlotCount() != 0 || !candidateSlots_.empty() ||
+        triangles.size() != static_cast<std::size_t>(TriangleCount()))
+        return false;
+    std::vector<std::uint32_t> candidateOf;
+    if (!candidates_.ClassifyAll(candidateOf)) return false;
+    currentKey_ = candidates_.currentKey;
+    // On the key path each candidate has a slot of its own, opened with it.
+    const std::size_t slots = candidates_.keyList.size();
+    corners_.Fill(slots, candidateOf, triangles);
+    candidateSlots_.resize(slots);
+    for (std::size_t c = 0; c < slots; ++c) candidateSlots_[c] = static_cast<int>(c);
+    faceCounts_.assign(slots, 0);
+    for (std::uint32_t c : candidateOf) ++faceCounts_[c];
+    return true;
+}
+
+void ConvexHullWorker::ResetGrouping() {
+    candidates_.ResetClassification();
+    corners_.Release();
+    candidateSlots_.clear();
+    slotByKey_.clear();
+    faceCounts_.clear();
+    currentKey_.clear();
+}
+
 void ConvexHullWorker::GroupAllTriangles() {
     const int count = TriangleCount();
-    for (int t = 0; t < count && !cancel_; ++t) {
-        GroupTriangle(t);
-        if (progress_)
+    if (GroupAllAtOnce()) {
+        // The progress as triangle after triangle; a stop asked for leaves
+        // the triangles up to that one grouped, as one by one would.
+        for (int t = 0; t < count && progress_; ++t) {
             progress_(25.0f / static_cast<float>(count) * static_cast<float>(t), &cancel_);
+            if (!cancel_) continue;
+            ResetGrouping();
+            for (int u = 0; u <= t; ++u) GroupTriangle(u);
+            break;
+        }
+    } else {
+        for (int t = 0; t < count && !cancel_; ++t) {
+            GroupTriangle(t);
+            if (progress_)
+                progress_(25.0f / static_cast<float>(count) * static_cast<float>(t), &cancel_);
+        }
     }
     if (progress_) progress_(25.0f, &cancel_);
     // Without the tail the unique points stay the unique hull corners.
@@ -130,26 +172,70 @@ void ConvexHullWorker::FinishTail() {
 void ConvexHullWorker::OutlineFacets() {
     const auto count = std::min<std::size_t>(
         static_cast<std::size_t>(candidates_.model.normals.cols()), candidates_.keyList.size());
-    // An outline has at most the facet's corners as vertices and two fewer
-    // support triangles: room for all of them at once.
+    // The facets of more than one triangle, in candidate order.
+    std::vector<int> facets;
     std::size_t vertices = 0;
     for (std::size_t i = 0; i < count && i < candidateSlots_.size(); ++i) {
         const int slot = candidateSlots_[i];
-        if (slot >= 0 && faceCounts_[static_cast<std::size_t>(slot)] > 1)
-            vertices += corners_.CornerCount(slot);
-    }
-    corners_.ReserveOutlines(vertices);
-    supportTriangles_.reserve(vertices);
-    for (std::size_t i = 0; i < count && i < candidateSlots_.size(); ++i) {
-        const int slot = candidateSlots_[i];
         if (slot < 0 || faceCounts_[static_cast<std::size_t>(slot)] <= 1) continue;
-        if (!ToFacetFrame(slot, static_cast<int>(i))) continue;
-        PlanarOutline::Compute(localPoints_, outlineVertices_, localTriangles_);
-        FromFacetFrame(slot);
+        facets.push_back(static_cast<int>(i));
+        vertices += corners_.CornerCount(slot);
     }
+    // An outline has at most the facet's corners as vertices and two fewer
+    // support triangles: each facet writes into room of that size, and the
+    // facets are then moved together in order.
+    std::vector<std::size_t> room(facets.size() + 1, 0), triangleRoomAt(facets.size() + 1, 0);
+    for (std::size_t k = 0; k < facets.size(); ++k) {
+        const std::size_t corners =
+            corners_.CornerCount(candidateSlots_[static_cast<std::size_t>(facets[k])]);
+        room[k + 1] = room[k] + corners;
+        triangleRoomAt[k + 1] = triangleRoomAt[k] + (corners >= 2 ? corners - 2 : 0);
+    }
+    std::vector<Vec3> outlines(room.back());  // left uninitialised
+    std::vector<Triangle> triangles(triangleRoomAt.back());
+    std::vector<std::uint32_t> outlineCount(facets.size(), 0), triangleCount(facets.size(), 0);
+    const auto total = static_cast<std::ptrdiff_t>(facets.size());
+#pragma omp parallel if (total >= 4096)
+    {
+        FacetScratch scratch;
+#pragma omp for schedule(dynamic, 256)
+        for (std::ptrdiff_t k = 0; k < total; ++k) {
+            const auto f = static_cast<std::size_t>(k);
+            const int i = facets[f];
+            const int slot = candidateSlots_[static_cast<std::size_t>(i)];
+            if (!ToFacetFrame(slot, i, scratch)) continue;
+            PlanarOutline::Compute(scratch.localPoints, scratch.outlineVertices,
+                                   scratch.localTriangles);
+            FromFacetFrame(scratch, outlines.data() + room[f], room[f + 1] - room[f],
+                           triangles.data() + triangleRoomAt[f],
+                           triangleRoomAt[f + 1] - triangleRoomAt[f], outlineCount[f],
+                           triangleCount[f]);
+        }
+    }
+    std::size_t vertexAt = 0, triangleAt = 0;
+    std::vector<std::pair<int, std::uint32_t>> outlined;
+    outlined.reserve(facets.size());
+    for (std::size_t f = 0; f < facets.size(); ++f) {
+        const int slot = candidateSlots_[static_cast<std::size_t>(facets[f])];
+        if (corners_.CornerCount(slot) < 2) continue;  // no frame, no outline
+        outlined.emplace_back(slot, outlineCount[f]);
+        for (std::uint32_t j = 0; j < outlineCount[f]; ++j)
+            outlines[vertexAt++] = outlines[room[f] + j];
+        for (std::uint32_t j = 0; j < triangleCount[f]; ++j)
+            triangles[triangleAt++] = triangles[triangleRoomAt[f] + j];
+    }
+    outlines.resize(vertexAt);
+    triangles.resize(triangleAt);
+    // Room left over from facets with points inside or on their edges.
+    if (triangles.capacity() > 2 * triangles.size() + 4096) triangles.shrink_to_fit();
+    corners_.AppendOutlines(outlined, std::move(outlines));
+    if (supportTriangles_.empty())
+        supportTriangles_ = std::move(triangles);
+    else
+        supportTriangles_.insert(supportTriangles_.end(), triangles.begin(), triangles.end());
 }
 
-bool ConvexHullWorker::ToFacetFrame(int slot, int candidate) {
+bool ConvexHullWorker::ToFacetFrame(int slot, int candidate, FacetScratch& scratch) const {
     // A facet whose triangles all collapse to one point has no frame.
     if (corners_.CornerCount(slot) < 2) return false;
     Vec3 first, second;
@@ -159,22 +245,30 @@ bool ConvexHullWorker::ToFacetFrame(int slot, int candidate) {
     Vec3 r1 = u, r0 = n.cross(u);
     if (r1.squaredNorm() > 0) r1.normalize();
     if (r0.squaredNorm() > 0) r0.normalize();
-    frame_.row(0) = r0.transpose();
-    frame_.row(1) = r1.transpose();
-    frame_.row(2) = n.transpose();
-    corners_.Matrix(slot, facetCorners_);
-    localPoints_ = frame_ * facetCorners_;
+    scratch.frame.row(0) = r0.transpose();
+    scratch.frame.row(1) = r1.transpose();
+    scratch.frame.row(2) = n.transpose();
+    corners_.Matrix(slot, scratch.facetCorners);
+    scratch.localPoints = scratch.frame * scratch.facetCorners;
     return true;
 }
 
-void ConvexHullWorker::FromFacetFrame(int slot) {
-    const Mat3 back = frame_.transpose();
-    localVertices_ = ListToMatrix(outlineVertices_);
-    const Points vertices = back * localVertices_;
-    corners_.SetOutline(slot, vertices);
-    for (const Triangle& local : localTriangles_)
-        supportTriangles_.push_back(
-            Triangle{{back * local.c[0], back * local.c[1], back * local.c[2]}});
+void ConvexHullWorker::FromFacetFrame(FacetScratch& scratch, Vec3* vertices, std::size_t room,
+                                      Triangle* triangles, std::size_t triangleRoom,
+                                      std::uint32_t& vertexCount, std::uint32_t& triangleCount) {
+    const Mat3 back = scratch.frame.transpose();
+    scratch.localVertices = ListToMatrix(scratch.outlineVertices);
+    const Points turned = back * scratch.localVertices;
+    // Never more than the room (see OutlineFacets).
+    const auto n = std::min<std::size_t>(static_cast<std::size_t>(turned.cols()), room);
+    for (std::size_t j = 0; j < n; ++j) vertices[j] = turned.col(static_cast<Eigen::Index>(j));
+    const std::size_t m = std::min(scratch.localTriangles.size(), triangleRoom);
+    for (std::size_t j = 0; j < m; ++j) {
+        const Triangle& local = scratch.localTriangles[j];
+        triangles[j] = Triangle{{back * local.c[0], back * local.c[1], back * local.c[2]}};
+    }
+    vertexCount = static_cast<std::uint32_t>(n);
+    triangleCount = static_cast<std::uint32_t>(m);
 }
 
 void ConvexHullWorker::ExportHullModel(OrientModel& stageModel) const {
@@ -194,11 +288,6 @@ void ConvexHullWorker::TakeHullModel(OrientModel& stageModel) {
     ReleaseStorage(slotByKey_);
     ReleaseStorage(candidates_.keyList);
     ReleaseStorage(candidates_.triangleCandidates);
-    facetCorners_.resize(3, 0);
-    localPoints_.resize(3, 0);
-    localVertices_.resize(3, 0);
-    ReleaseStorage(outlineVertices_);
-    ReleaseStorage(localTriangles_);
     // The records freed here lie in many blocks amid the heap; give their
     // pages back before the orientation methods allocate theirs.
     malloc_trim(0);

@@ -3,6 +3,7 @@
 // normals, its candidate base planes with their outlines, and the unique
 // outline points that the orientation methods work on.
 #include <deque>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -54,16 +55,31 @@ class ConvexHullWorker {
     void ComputeHull();
     void CollectHullTriangles(const double* values, std::size_t valueCount);
     void GroupAllTriangles();
+    /// Every triangle grouped at once when nothing is grouped yet and the
+    /// key path applies; false (nothing changed) otherwise.
+    bool GroupAllAtOnce();
+    void ResetGrouping();
     int SlotOf(int candidate);
     void OutlineFacets();
-    bool ToFacetFrame(int slot, int candidate);
-    void FromFacetFrame(int slot);
+    // Scratch of the outline step, reused facet after facet on one thread.
+    struct FacetScratch {
+        Mat3 frame = Mat3::Zero();
+        Points facetCorners, localPoints, localVertices;
+        std::vector<Vec3> outlineVertices;
+        std::vector<Triangle> localTriangles;
+    };
+    bool ToFacetFrame(int slot, int candidate, FacetScratch& scratch) const;
+    // The outline's vertices and support triangles back in space, at most
+    // room and triangleRoom of them; their counts.
+    static void FromFacetFrame(FacetScratch& scratch, Vec3* vertices, std::size_t room,
+                               Triangle* triangles, std::size_t triangleRoom,
+                               std::uint32_t& vertexCount, std::uint32_t& triangleCount);
     Points UniqueHullCorners() const;
 
     bool cancel_ = false;
     std::string currentKey_;
-    Mat3 frame_ = Mat3::Zero();
-    std::vector<double> pointBuffer_;  // the soup as doubles until the hull call
+    std::unique_ptr<double[]> pointBuffer_;  // the soup as doubles until the hull call
+    std::size_t pointCount_ = 0;
     CandidateSet candidates_;
     CornerStore corners_;
     std::vector<int> candidateSlots_;                 // slot per candidate position
@@ -72,10 +88,6 @@ class ConvexHullWorker {
     std::vector<Triangle> supportTriangles_;
     Points uniquePoints_;  // unique hull corners until the tail, then outline points
     bool outlinesCollected_ = false;
-    // Scratch of the outline step, reused facet after facet.
-    Points facetCorners_, localPoints_, localVertices_;
-    std::vector<Vec3> outlineVertices_;
-    std::vector<Triangle> localTriangles_;
     OrientProgressCallback progress_ = nullptr;
 };
 

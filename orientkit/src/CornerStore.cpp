@@ -1,7 +1,9 @@
 #include "CornerStore.h"
 
 #include <algorithm>
+#include <memory>
 #include <numeric>
+#include <parallel/algorithm>
 
 #include "Rounding.h"
 
@@ -49,6 +51,80 @@ void CornerStore::AddCorner(int index, const Vec3& p) {
     ++slot.count;
 }
 
+void CornerStore::Fill(std::size_t slotCount, const std::vector<std::uint32_t>& slotOf,
+                       const std::vector<Triangle>& triangles) {
+    Release();
+    const std::size_t count = std::min(slotOf.size(), triangles.size());
+    // The triangles of each slot, in order.
+    std::vector<std::uint32_t> begin(slotCount + 1, 0);
+    for (std::size_t t = 0; t < count; ++t) ++begin[slotOf[t] + 1];
+    for (std::size_t s = 0; s < slotCount; ++s) begin[s + 1] += begin[s];
+    std::vector<std::uint32_t> members(count);
+    {
+        std::vector<std::uint32_t> at(begin.begin(), begin.end() - 1);
+        for (std::size_t t = 0; t < count; ++t)
+            members[at[slotOf[t]]++] = static_cast<std::uint32_t>(t);
+    }
+    // Each slot's unique corners, counted first and then written in place.
+    const auto uniqueCorners = [&](std::size_t s, Vec3* out, PointKeySet& keys) {
+        std::uint32_t n = 0;
+        bool large = false;
+        for (std::uint32_t m = begin[s]; m < begin[s + 1]; ++m)
+            for (const Vec3& p : triangles[members[m]].c) {
+                if (n < kScanLimit) {
+                    bool seen = false;
+                    for (std::uint32_t k = 0; k < n && !seen; ++k) seen = SamePointKey(out[k], p);
+                    if (seen) continue;
+                } else {
+                    if (!large) {
+                        large = true;
+                        keys.Clear();
+                        for (std::uint32_t k = 0; k < n; ++k) keys.Insert(out[k]);
+                    }
+                    if (!keys.Insert(p)) continue;
+                }
+                out[n++] = p;
+            }
+        return n;
+    };
+    std::vector<std::uint32_t> unique(slotCount + 1, 0);
+    const auto slots = static_cast<std::ptrdiff_t>(slotCount);
+#pragma omp parallel if (count >= 65536)
+    {
+        PointKeySet keys;
+        std::vector<Vec3> scratch;
+#pragma omp for schedule(dynamic, 4096)
+        for (std::ptrdiff_t s = 0; s < slots; ++s) {
+            const auto i = static_cast<std::size_t>(s);
+            scratch.resize(3 * std::size_t{begin[i + 1] - begin[i]});
+            unique[i + 1] = uniqueCorners(i, scratch.data(), keys);
+        }
+    }
+    for (std::size_t s = 0; s < slotCount; ++s) unique[s + 1] += unique[s];
+    slots_.resize(slotCount);
+    corners_.resize(unique[slotCount]);
+    next_.resize(unique[slotCount]);
+#pragma omp parallel if (count >= 65536)
+    {
+        PointKeySet keys;
+#pragma omp for schedule(dynamic, 4096)
+        for (std::ptrdiff_t s = 0; s < slots; ++s) {
+            const auto i = static_cast<std::size_t>(s);
+            const std::uint32_t at = unique[i];
+            const std::uint32_t n = uniqueCorners(i, corners_.data() + at, keys);
+            for (std::uint32_t k = 0; k < n; ++k)
+                next_[at + k] = k + 1 < n ? static_cast<std::int32_t>(at + k + 1) : -1;
+            Slot& slot = slots_[i];
+            slot = Slot{static_cast<std::int32_t>(s)};
+            slot.count = n;
+            if (n > 0) {
+                slot.head = static_cast<std::int32_t>(at);
+                slot.tail = static_cast<std::int32_t>(at + n - 1);
+            }
+        }
+    }
+}
+
 std::vector<Vec3> CornerStore::Corners(int index) const {
     std::vector<Vec3> list;
     const Slot& slot = slots_[Index(index)];
@@ -85,32 +161,92 @@ void CornerStore::SetOutline(int index, const Points& vertices) {
     for (Eigen::Index j = 0; j < vertices.cols(); ++j) outlines_.push_back(vertices.col(j));
 }
 
+void CornerStore::AppendOutlines(const std::vector<std::pair<int, std::uint32_t>>& outlines,
+                                 std::vector<Vec3>&& vertices) {
+    auto at = static_cast<std::int32_t>(outlines_.size());
+    for (const auto& [index, count] : outlines) {
+        Slot& slot = slots_[Index(index)];
+        slot.outlineBegin = at;
+        slot.outlineCount = count;
+        at += static_cast<std::int32_t>(count);
+    }
+    if (outlines_.empty())
+        outlines_ = std::move(vertices);
+    else
+        outlines_.insert(outlines_.end(), vertices.begin(), vertices.end());
+}
+
 Points CornerStore::CollectOutlinePoints(const std::vector<std::string>& keyTexts) const {
     std::vector<int> order(slots_.size());
     std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [this, &keyTexts](int a, int b) {
-        return keyTexts[static_cast<std::size_t>(slots_[Index(a)].keyIndex)] <
-               keyTexts[static_cast<std::size_t>(slots_[Index(b)].keyIndex)];
-    });
-    std::size_t columns = 0;
-    for (const Slot& s : slots_) columns += s.outlineBegin >= 0 ? s.outlineCount : s.count;
-    PointKeySet keys;
-    keys.Reserve(columns);
+    // The key texts of the slots differ; the index decides between equal ones.
+    const auto byKey = [this, &keyTexts](int a, int b) {
+        const std::string& ka = keyTexts[static_cast<std::size_t>(slots_[Index(a)].keyIndex)];
+        const std::string& kb = keyTexts[static_cast<std::size_t>(slots_[Index(b)].keyIndex)];
+        const int c = ka.compare(kb);
+        return c < 0 || (c == 0 && a < b);
+    };
+    if (order.size() >= 65536)
+        __gnu_parallel::sort(order.begin(), order.end(), byKey);
+    else
+        std::sort(order.begin(), order.end(), byKey);
+    const auto matrixOf = [this](int index, const Vec3*& run, std::size_t& count) {
+        const Slot& slot = slots_[Index(index)];
+        run = nullptr;
+        count = slot.outlineBegin >= 0 ? slot.outlineCount : slot.count;
+        if (slot.outlineBegin >= 0) run = outlines_.data() + slot.outlineBegin;
+    };
+    // The columns of all matrices in order, each with the key of ten times it.
+    std::vector<std::size_t> begin(order.size() + 1, 0);
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        const Vec3* run;
+        std::size_t count;
+        matrixOf(order[k], run, count);
+        begin[k + 1] = begin[k] + count;
+    }
+    const std::size_t columns = begin.back();
+    std::vector<const Vec3*> column(columns);
+    bool compact = true;
+    const auto slots = static_cast<std::ptrdiff_t>(order.size());
+#pragma omp parallel for schedule(static) reduction(&& : compact) if (columns >= 65536)
+    for (std::ptrdiff_t k = 0; k < slots; ++k) {
+        const auto i = static_cast<std::size_t>(k);
+        const Vec3* run;
+        std::size_t count;
+        matrixOf(order[i], run, count);
+        std::size_t at = begin[i];
+        if (run) {
+            for (std::size_t j = 0; j < count; ++j) column[at++] = run + j;
+        } else {
+            for (std::int32_t e = slots_[Index(order[i])].head; e >= 0;
+                 e = next_[static_cast<std::size_t>(e)])
+                column[at++] = &corners_[static_cast<std::size_t>(e)];
+        }
+        std::array<std::int64_t, 3> key;
+        for (std::size_t j = begin[i]; j < at; ++j)
+            if (!CompactPointKey(*column[j] * 10.0, key)) compact = false;
+    }
+    if (compact) {
+        const std::vector<std::uint32_t> first =
+            FirstOccurrences<3>(columns, [&column](std::uint32_t j) {
+                std::array<std::int64_t, 3> key;
+                CompactPointKey(*column[j] * 10.0, key);
+                return key;
+            });
+        std::size_t unique = 0;
+        for (std::size_t j = 0; j < columns; ++j) unique += first[j] == j;
+        Points points(3, static_cast<Eigen::Index>(unique));
+        Eigen::Index at = 0;
+        for (std::size_t j = 0; j < columns; ++j)
+            if (first[j] == j) points.col(at++) = *column[j];
+        return points;
+    }
+    PointKeySet set;
+    set.Reserve(columns);
     std::vector<Vec3> list;
     list.reserve(columns / 2);
-    const auto add = [&](const Vec3& p) {
-        if (keys.Insert(p * 10.0)) list.push_back(p);
-    };
-    for (int index : order) {
-        const Slot& slot = slots_[Index(index)];
-        if (slot.outlineBegin >= 0) {
-            for (std::uint32_t j = 0; j < slot.outlineCount; ++j)
-                add(outlines_[static_cast<std::size_t>(slot.outlineBegin) + j]);
-        } else {
-            for (std::int32_t e = slot.head; e >= 0; e = next_[static_cast<std::size_t>(e)])
-                add(corners_[static_cast<std::size_t>(e)]);
-        }
-    }
+    for (const Vec3* p : column)
+        if (set.Insert(*p * 10.0)) list.push_back(*p);
     return ListToMatrix(list);
 }
 

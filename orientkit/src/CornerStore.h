@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "OrientModel.h"
@@ -22,6 +23,12 @@ class CornerStore {
     int SlotCount() const { return static_cast<int>(slots_.size()); }
     int KeyIndex(int slot) const { return slots_[Index(slot)].keyIndex; }
 
+    /// An empty store filled at once: slots 0 .. slotCount - 1, slot s named
+    /// by key index s, triangle t's corners going to slot slotOf[t]; the same
+    /// as AddSlot for each slot in turn and AddCorner for every corner in
+    /// triangle order. Shared among the threads of the OpenMP runtime.
+    void Fill(std::size_t slotCount, const std::vector<std::uint32_t>& slotOf,
+              const std::vector<Triangle>& triangles);
     /// Appends p to the slot's corners unless a corner of the same key is there.
     void AddCorner(int slot, const Vec3& p);
     std::size_t CornerCount(int slot) const { return slots_[Index(slot)].count; }
@@ -33,6 +40,10 @@ class CornerStore {
     /// The slot's corner matrix: its outline vertices once set, else its corners.
     void Matrix(int slot, Points& out) const;
     void SetOutline(int slot, const Points& vertices);
+    /// SetOutline for each (slot, vertex count) in turn, their vertices one
+    /// after the other in vertices.
+    void AppendOutlines(const std::vector<std::pair<int, std::uint32_t>>& outlines,
+                        std::vector<Vec3>&& vertices);
     /// Room for n outline vertices in all.
     void ReserveOutlines(std::size_t n) { outlines_.reserve(n); }
 

@@ -109,22 +109,33 @@ void PointKeySet::Clear() {
     large_.reset();
 }
 
+namespace {
+bool FitsInt32(const std::array<std::int64_t, 3>& k) {
+    for (std::int64_t v : k)
+        if (v < INT32_MIN || v > INT32_MAX) return false;
+    return true;
+}
+std::int64_t Pack(std::int64_t hi, std::int64_t lo) {
+    return static_cast<std::int64_t>(static_cast<std::uint64_t>(hi) << 32 |
+                                     static_cast<std::uint32_t>(lo));
+}
+}  // namespace
+
+bool EdgeKeySet::PackedKey(const Vec3& a, const Vec3& b, std::array<std::int64_t, 3>& key) {
+    std::array<std::int64_t, 3> ka, kb;
+    if (!CompactPointKey(a, ka) || !CompactPointKey(b, kb)) return false;
+    if (kb < ka) std::swap(ka, kb);
+    if (!FitsInt32(ka) || !FitsInt32(kb)) return false;
+    key = {Pack(ka[0], kb[0]), Pack(ka[1], kb[1]), Pack(ka[2], kb[2])};
+    return true;
+}
+
 bool EdgeKeySet::Insert(const Vec3& a, const Vec3& b) {
+    std::array<std::int64_t, 3> packed;
+    if (PackedKey(a, b, packed)) return packed_.Insert(packed);
     std::array<std::int64_t, 3> ka, kb;
     if (CompactPointKey(a, ka) && CompactPointKey(b, kb)) {
         if (kb < ka) std::swap(ka, kb);
-        const auto fits = [](const std::array<std::int64_t, 3>& k) {
-            for (std::int64_t v : k)
-                if (v < INT32_MIN || v > INT32_MAX) return false;
-            return true;
-        };
-        if (fits(ka) && fits(kb)) {
-            const auto pack = [](std::int64_t hi, std::int64_t lo) {
-                return static_cast<std::int64_t>(static_cast<std::uint64_t>(hi) << 32 |
-                                                 static_cast<std::uint32_t>(lo));
-            };
-            return packed_.Insert({pack(ka[0], kb[0]), pack(ka[1], kb[1]), pack(ka[2], kb[2])});
-        }
         return hashed_.Insert({ka[0], ka[1], ka[2], kb[0], kb[1], kb[2]});
     }
     // The texts of two keys joined never equal those of two compact keys.

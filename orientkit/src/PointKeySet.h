@@ -6,6 +6,7 @@
 // those integers. Every other point (huge or not a number) is compared by its
 // text. Two points share an entry exactly when their key texts are equal, so
 // every decision is the one a set of texts would make.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -42,15 +43,96 @@ class FlatKeySet {
         table_.clear();
         table_.shrink_to_fit();
     }
+    /// Empties the set and keeps its room.
+    void Reset() {
+        keys_.clear();
+        std::fill(table_.begin(), table_.end(), 0);
+    }
     void Reserve(std::size_t n);
     std::size_t Size() const { return keys_.size(); }
 
-  private:
     static std::uint64_t Hash(const Key& key);
+
+  private:
     void Grow(std::size_t slots);
     std::vector<Key> keys_;
     std::vector<std::uint64_t> table_;  // hash high bits << 32 | index + 1; 0 is free
 };
+
+/// For each of n keys (keyOf(i) gives key i), the index of the first key
+/// equal to it (its own index when it comes first). Large inputs are split by
+/// hash into buckets that are searched apart, each in index order, on every
+/// thread of the OpenMP runtime: the answer is the one a single pass gives,
+/// whatever their number. keyOf is called about twice per key, from any thread.
+template <std::size_t N, class KeyOf>
+std::vector<std::uint32_t> FirstOccurrences(std::size_t n, const KeyOf& keyOf) {
+    using Key = std::array<std::int64_t, N>;
+    std::vector<std::uint32_t> first(n);
+    // The first key of each entry of a set, searched in index order.
+    const auto search = [&first, &keyOf](FlatKeySet<N>& set, std::vector<std::uint32_t>& firstOfKey,
+                                         auto&& indexAt, std::size_t size) {
+        set.Reset();
+        set.Reserve(size);
+        firstOfKey.clear();
+        firstOfKey.reserve(size);
+        for (std::size_t j = 0; j < size; ++j) {
+            const std::uint32_t i = indexAt(j);
+            const auto [k, added] = set.Place(keyOf(i));
+            if (added) firstOfKey.push_back(i);
+            first[i] = firstOfKey[k];
+        }
+    };
+    if (n < 65536) {
+        FlatKeySet<N> set;
+        std::vector<std::uint32_t> firstOfKey;
+        search(
+            set, firstOfKey, [](std::size_t j) { return static_cast<std::uint32_t>(j); }, n);
+        return first;
+    }
+    // Buckets by the top bits of the hash; the input in fixed chunks, so that
+    // every bucket lists its keys in index order.
+    constexpr std::size_t kBuckets = 256, kChunks = 64;
+    std::vector<std::uint8_t> bucket(n);
+    std::vector<std::uint32_t> at(kChunks * kBuckets, 0);
+    const auto chunkBegin = [n](std::size_t c) { return c * n / kChunks; };
+#pragma omp parallel for schedule(static)
+    for (std::size_t c = 0; c < kChunks; ++c)
+        for (std::size_t i = chunkBegin(c); i < chunkBegin(c + 1); ++i) {
+            const Key key = keyOf(static_cast<std::uint32_t>(i));
+            bucket[i] = static_cast<std::uint8_t>(FlatKeySet<N>::Hash(key) >> 56);
+            ++at[c * kBuckets + bucket[i]];
+        }
+    std::vector<std::uint32_t> start(kBuckets + 1);
+    std::uint32_t running = 0;
+    for (std::size_t b = 0; b < kBuckets; ++b) {
+        start[b] = running;
+        for (std::size_t c = 0; c < kChunks; ++c) {
+            const std::uint32_t size = at[c * kBuckets + b];
+            at[c * kBuckets + b] = running;
+            running += size;
+        }
+    }
+    start[kBuckets] = running;
+    std::vector<std::uint32_t> order(n);
+#pragma omp parallel for schedule(static)
+    for (std::size_t c = 0; c < kChunks; ++c)
+        for (std::size_t i = chunkBegin(c); i < chunkBegin(c + 1); ++i)
+            order[at[c * kBuckets + bucket[i]]++] = static_cast<std::uint32_t>(i);
+    std::vector<std::uint8_t>().swap(bucket);
+#pragma omp parallel
+    {
+        FlatKeySet<N> set;
+        std::vector<std::uint32_t> firstOfKey;
+#pragma omp for schedule(dynamic, 4)
+        for (std::size_t b = 0; b < kBuckets; ++b) {
+            const std::uint32_t* list = order.data() + start[b];
+            search(
+                set, firstOfKey, [list](std::size_t j) { return list[j]; },
+                start[b + 1] - start[b]);
+        }
+    }
+    return first;
+}
 
 class PointKeySet {
   public:
@@ -83,6 +165,9 @@ class EdgeKeySet {
     void Clear();
     /// Room for about n edges.
     void Reserve(std::size_t n) { packed_.Reserve(n); }
+    /// The key of the edge (a, b) among the packed ones, the same for (b, a):
+    /// false when the edge is not kept packed.
+    static bool PackedKey(const Vec3& a, const Vec3& b, std::array<std::int64_t, 3>& key);
     bool Empty() const { return packed_.Size() == 0 && hashed_.Size() == 0 && texts_.empty(); }
 
   private:

@@ -1,6 +1,7 @@
 // The exported interface end to end, through the shared library and its
 // header only, with the real hull library from the application folder.
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <algorithm>
 #include <array>
@@ -189,6 +190,22 @@ TEST(OrientkitApi, LargeHullsTakeThePrincipalAxes) {
     const Matrix single =
         Copy(Auto_OrientationForQT(soup.data(), static_cast<int>(soup.size()), plate, 0, nullptr));
     EXPECT_EQ(single, r.matrix);
+}
+
+// The orientation calls let the runtime use fewer threads on a busy machine
+// and give the caller's setting back, whichever it was.
+TEST(OrientkitApi, OrientationLeavesTheCallersThreadSettingAsItWas) {
+    const std::vector<float> soup = Centred(jov::testing::Box(0, 0, 0, 30, 20, 10));
+    const double plate[3] = {128, 128, 200};
+    const int before = omp_get_dynamic();
+    for (int dynamic : {0, 1}) {
+        omp_set_dynamic(dynamic);
+        Auto_OrientationForQT(soup.data(), static_cast<int>(soup.size()), plate, 0, nullptr);
+        EXPECT_EQ(omp_get_dynamic(), dynamic);
+        OrientStepwise(soup, plate);
+        EXPECT_EQ(omp_get_dynamic(), dynamic);
+    }
+    omp_set_dynamic(before);
 }
 
 TEST(OrientkitApi, ResultsAccumulateHalfTurnsAndSurviveFree) {

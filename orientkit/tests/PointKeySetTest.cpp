@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <cmath>
 #include <limits>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -62,6 +64,31 @@ TEST(PointKeySet, NegativeZeroAndHalvesFollowTheTexts) {
     EXPECT_TRUE(set.Insert(Vec3(0.0005, 0, 0)));               // 0.001000
     EXPECT_TRUE(set.Insert(Vec3(-0.0005, 0, 0)));              // -0.001000
     EXPECT_FALSE(set.Insert(Vec3(0.00149, 0.0001, -0.0001)));  // 0.001000 again
+}
+
+// The bucket search names, for every key, the first equal key that one pass
+// in order finds, at any number of threads; small inputs take the one pass.
+TEST(FirstOccurrences, NameTheFirstEqualKeyAtAnyThreadCount) {
+    for (const std::size_t n : {std::size_t{1000}, std::size_t{300'000}}) {
+        std::vector<std::array<std::int64_t, 3>> keys(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::uint64_t h = (i * 0x9E3779B97F4A7C15ull) >> 40;
+            const auto v = static_cast<std::int64_t>(h % (n / 3 + 1));  // about three of each
+            keys[i] = {v, -v, v % 7 == 0 ? INT64_MIN : v * 1000};
+        }
+        std::map<std::array<std::int64_t, 3>, std::uint32_t> firstSeen;
+        std::vector<std::uint32_t> expected(n);
+        for (std::size_t i = 0; i < n; ++i)
+            expected[i] = firstSeen.emplace(keys[i], static_cast<std::uint32_t>(i)).first->second;
+        const int threads = omp_get_max_threads();
+        for (int t : {1, 3, 8}) {
+            omp_set_num_threads(t);
+            const std::vector<std::uint32_t> first =
+                FirstOccurrences<3>(n, [&keys](std::uint32_t i) { return keys[i]; });
+            EXPECT_EQ(first, expected) << n << " keys, " << t << " threads";
+        }
+        omp_set_num_threads(threads);
+    }
 }
 
 }  // namespace
