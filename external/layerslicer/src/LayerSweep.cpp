@@ -8,7 +8,7 @@
 #include <span>
 #include <unordered_map>
 
-#include <omp.h>
+#include "ParallelFor.h"
 
 namespace layerslicer {
 namespace {
@@ -170,18 +170,13 @@ class Sweeper {
         // Layers are independent: each block of them is cut in parallel, and
         // progress (on the calling thread) hears every layer of a block in
         // order once the block is done.
-        const long block = std::max(1L, 4L * omp_get_max_threads());
-        for (long first = 0; first < layerCount; first += block) {
-            const long last = std::min(layerCount, first + block);
-#pragma omp parallel
-            {
+        constexpr long kBlock = 64;
+        for (long first = 0; first < layerCount; first += kBlock) {
+            const long last = std::min(layerCount, first + kBlock);
+            ParallelFor(first, last, [&](long i) {
                 Scratch scratch;
-#pragma omp for schedule(dynamic, 1)
-                for (long i = first; i < last; ++i) {
-                    const double h = thickness_ * static_cast<double>(i) + thickness_ * 0.5;
-                    CutLayer(cut.Of(i), h, result.minX, result.minY, scratch, result.layers[i]);
-                }
-            }
+                CutLayer(cut.Of(i), Height(i), result.minX, result.minY, scratch, result.layers[i]);
+            });
             for (long i = first; i < last; ++i) {
                 if (progress &&
                     !progress(static_cast<double>(i + 1) / static_cast<double>(layerCount))) {

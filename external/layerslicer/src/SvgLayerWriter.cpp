@@ -6,7 +6,7 @@
 #include <fstream>
 #include <system_error>
 
-#include <omp.h>
+#include "ParallelFor.h"
 
 namespace layerslicer {
 namespace {
@@ -85,12 +85,11 @@ bool WriteLayers(std::ostream& out, const SliceResult& slices, LayerText layerTe
                  const LayerProgress& progress) {
     out << kHead;
     const long count = static_cast<long>(slices.layers.size());
-    const long block = std::max(1L, 4L * omp_get_max_threads());
-    std::vector<std::string> chunks(static_cast<std::size_t>(std::min(count, block)));
-    for (long first = 0; first < count; first += block) {
-        const long last = std::min(count, first + block);
-#pragma omp parallel for schedule(dynamic, 1)
-        for (long i = first; i < last; ++i) {
+    constexpr long kBlock = 64;
+    std::vector<std::string> chunks(static_cast<std::size_t>(std::min(count, kBlock)));
+    for (long first = 0; first < count; first += kBlock) {
+        const long last = std::min(count, first + kBlock);
+        ParallelFor(first, last, [&](long i) {
             const SliceLayer& layer = slices.layers[static_cast<std::size_t>(i)];
             std::string& chunk = chunks[static_cast<std::size_t>(i - first)];
             chunk.clear();
@@ -99,7 +98,7 @@ bool WriteLayers(std::ostream& out, const SliceResult& slices, LayerText layerTe
             } else {
                 layerText(chunk, layer, PointTexts(layer));
             }
-        }
+        });
         for (long i = first; i < last; ++i) {
             const std::string& chunk = chunks[static_cast<std::size_t>(i - first)];
             out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
@@ -151,14 +150,15 @@ bool WriteMeshSvg(std::ostream& out, const std::vector<Facet>& facets,
     constexpr std::size_t kFacetsPerChunk = 2048;
     const std::size_t total = facets.size();
     const std::size_t chunkCount = (total + kFacetsPerChunk - 1) / kFacetsPerChunk;
-    const std::size_t block = static_cast<std::size_t>(std::max(1, 4 * omp_get_max_threads()));
-    std::vector<std::string> chunks(std::min(chunkCount, block));
-    for (std::size_t first = 0; first < chunkCount; first += block) {
-        const std::size_t last = std::min(chunkCount, first + block);
-#pragma omp parallel for schedule(dynamic, 1)
-        for (std::size_t c = first; c < last; ++c)
-            MeshChunk(chunks[c - first], facets, c * kFacetsPerChunk,
-                      std::min(total, (c + 1) * kFacetsPerChunk));
+    constexpr std::size_t kBlock = 64;
+    std::vector<std::string> chunks(std::min(chunkCount, kBlock));
+    for (std::size_t first = 0; first < chunkCount; first += kBlock) {
+        const std::size_t last = std::min(chunkCount, first + kBlock);
+        ParallelFor(static_cast<long>(first), static_cast<long>(last), [&](long c) {
+            const std::size_t at = static_cast<std::size_t>(c);
+            MeshChunk(chunks[at - first], facets, at * kFacetsPerChunk,
+                      std::min(total, (at + 1) * kFacetsPerChunk));
+        });
         for (std::size_t c = first; c < last; ++c) {
             const std::string& chunk = chunks[c - first];
             out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));

@@ -105,6 +105,7 @@ bool ParsePolygonPoints(std::string_view text, std::vector<Point2d>& points) {
 
 bool ParseFacetPoints(std::string_view text, std::vector<Point3d>& corners) {
     corners.clear();
+    corners.reserve(3);
     Pieces tokens(text, ' ');
     std::string_view group[3];
     int filled = 0;
