@@ -18,6 +18,7 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -148,8 +149,12 @@ Outcome RunTask(const QVector<float>& soup = SphereSoup()) {
     {
         SupportAutoTask task(model->GetId());
         ConnectSlots(task, data, &context, &outcome.supports, &outcome.symbols);
+        // The GUI thread sleeps in its event loop between the task's calls,
+        // as the program's does (a polling loop would spend a core on it).
+        QEventLoop loop;
+        QObject::connect(&task, &QThread::finished, &loop, &QEventLoop::quit);
         task.start();
-        while (!task.isFinished()) QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+        if (!task.isFinished()) loop.exec();
         task.wait();
     }
     outcome.ms = Since(start);
