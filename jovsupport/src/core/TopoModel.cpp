@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include <omp.h>
 
@@ -219,8 +220,9 @@ void StlImageToTopoModel(const std::uint8_t* image, std::size_t size, TopoModel&
     const std::size_t corners = 3 * static_cast<std::size_t>(n);
     constexpr std::uint32_t kUnkeyed = 0xffffffffu;
     const int shards = std::max(1, omp_get_max_threads());
-    std::vector<std::uint32_t> shardOf(corners);
-    std::vector<std::int32_t> first(corners);
+    // Left uninitialised: the first loop sets every entry.
+    const std::unique_ptr<std::uint32_t[]> shardOf(new std::uint32_t[corners]);
+    const std::unique_ptr<std::int32_t[]> first(new std::int32_t[corners]);
     const long count = static_cast<long>(corners);
 #pragma omp parallel for schedule(static, 8192)
     for (long c = 0; c < count; ++c) {
@@ -240,7 +242,7 @@ void StlImageToTopoModel(const std::uint8_t* image, std::size_t size, TopoModel&
             first[c] = cubes.try_emplace(key, static_cast<std::int32_t>(c)).first->second;
         }
     }
-    std::vector<std::int32_t>& vertexOf = first;  // reused: corner to vertex index
+    std::int32_t* const vertexOf = first.get();  // reused: corner to vertex index
     model.vertices.reserve(corners / 4);
     for (std::size_t c = 0; c < corners; ++c) {
         const RHVector3 p = CornerPosition(Corner(image, c));
@@ -255,12 +257,12 @@ void StlImageToTopoModel(const std::uint8_t* image, std::size_t size, TopoModel&
     model.vertexCount_ = static_cast<std::int32_t>(model.vertices.size());
     // The cube map is made again only if a vertex is ever added.
     model.vertexMapStale_ = true;
-    model.triangles.resize(n);
-#pragma omp parallel for schedule(static, 8192)
-    for (long i = 0; i < static_cast<long>(n); ++i) {
-        TopoTriangle& t = model.triangles[static_cast<std::size_t>(i)];
+    // Appended one by one: no pass over the list before its triangles are set.
+    for (std::size_t i = 0; i < n; ++i) {
+        TopoTriangle t;
         for (std::size_t k = 0; k < 3; ++k)
             t.corners[k] = model.vertices[static_cast<std::size_t>(vertexOf[3 * i + k])];
+        model.triangles.push_back(t);
     }
 }
 
