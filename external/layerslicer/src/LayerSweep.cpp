@@ -233,8 +233,11 @@ class Sweeper {
     // The layers a facet meets: from the first whose height lies above its
     // lowest corner up to the last at or below its highest.
     std::pair<long, long> LayerRange(const WeldedFacet& w, long layerCount) const {
-        long first = static_cast<long>(std::floor(w.zMin / thickness_)) - 1;
-        first = std::clamp(first, 0L, layerCount);
+        // Clamped as a double: a corner far below the plate has no long.
+        const double guess = std::floor(w.zMin / thickness_) - 1;
+        long first = guess <= 0                                 ? 0
+                     : guess >= static_cast<double>(layerCount) ? layerCount
+                                                                : static_cast<long>(guess);
         while (first < layerCount && !(w.zMin < Height(first))) ++first;
         long end = first;
         while (end < layerCount && !(w.zMax < Height(end))) ++end;
