@@ -15,6 +15,7 @@
 
 #include "SupportTestSupport.h"
 #include "autopoints/SupportPointsList.h"
+#include "core/SupInterface.h"
 #include "core/SupportMeshsCylinder.h"
 #include "platform/DebugOutput.h"
 #include "platform/DynamicLibrary.h"
@@ -144,5 +145,68 @@ void BM_AutomaticPoints(benchmark::State& state) {
     state.counters["peak_MB"] = PeakMegabytes();
 }
 BENCHMARK(BM_AutomaticPoints)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+// The whole automatic generation as the program's task calls it, on a 30 mm
+// sphere of 1 M triangles 5 mm over the plate: the model handed over, the
+// automatic points (slicing included), the records. Milliseconds of each
+// phase, the counts and the process's CPU seconds over the run.
+void BM_MillionGeneration(benchmark::State& state) {
+    static const std::vector<std::uint8_t> image = [] {
+        jov::testing::Soup soup = jov::testing::SphereWithTriangles(15.0f, 1000000);
+        soup.Transform(0, 0, 0, 100.0f, 60.0f, 20.0f);
+        return JovSupport::test::ImageOf(soup);
+    }();
+    const std::u16string slicer =
+        jov::Utf8ToUtf16((jov::platform::ApplicationFolder() /
+                          jov::platform::DynamicLibrary::FileName("layerslicer"))
+                             .string());
+    jov::testing::TempFolder work("supbench");
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const int thresholds[4] = {30000, 22000, 22000, 15000};
+    double modelMs = 0, pointsMs = 0, recordsMs = 0, cpu = 0;
+    double modelCpu = 0, pointsCpu = 0, recordsCpu = 0;
+    unsigned records = 0;
+    int points = 0;
+    const auto since = [](std::chrono::steady_clock::time_point t) {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t)
+            .count();
+    };
+    const auto cpuSeconds = [] {
+        rusage u{};
+        getrusage(RUSAGE_SELF, &u);
+        return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+               double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    };
+    for (auto _ : state) {
+        const double cpuStart = cpuSeconds();
+        auto t = std::chrono::steady_clock::now();
+        SUP_Create(1, 0, 0, 0.6f, 1, 0, 0, 200.0f, 120.0f);
+        SUP_SetModelAndTrans(image.data(), identity);
+        modelMs = since(t);
+        modelCpu = cpuSeconds() - cpuStart;
+        t = std::chrono::steady_clock::now();
+        SUP_AddSupportPointAuto(u"MED", 0.2, thresholds, jov::Utf8ToUtf16(work.Path()).c_str(),
+                                slicer.c_str(), u"", nullptr);
+        pointsMs = since(t);
+        pointsCpu = cpuSeconds() - cpuStart - modelCpu;
+        t = std::chrono::steady_clock::now();
+        SUP_GenSupportDataWOMesh(&records);
+        points = SUP_GetSupportPointsCount();
+        SUP_Release();
+        recordsMs = since(t);
+        cpu = cpuSeconds() - cpuStart;
+        recordsCpu = cpu - modelCpu - pointsCpu;
+    }
+    state.counters["model_ms"] = modelMs;
+    state.counters["points_ms"] = pointsMs;
+    state.counters["records_ms"] = recordsMs;
+    state.counters["cpu_s"] = cpu;
+    state.counters["model_cpu_s"] = modelCpu;
+    state.counters["points_cpu_s"] = pointsCpu;
+    state.counters["records_cpu_s"] = recordsCpu;
+    state.counters["records"] = records;
+    state.counters["points"] = points;
+}
+BENCHMARK(BM_MillionGeneration)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace

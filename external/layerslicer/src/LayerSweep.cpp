@@ -5,7 +5,10 @@
 #include <cstdint>
 #include <limits>
 #include <numeric>
+#include <span>
 #include <unordered_map>
+
+#include "ParallelFor.h"
 
 namespace layerslicer {
 namespace {
@@ -126,6 +129,23 @@ void OrientByNesting(SliceLayer& layer) {
     }
 }
 
+// The welded facets each layer cuts, in facet order: those whose lowest
+// corner lies below the layer's height and whose highest at or above it.
+struct LayerFacets {
+    std::vector<std::size_t> starts;  // layer i: entries starts[i] to starts[i + 1]
+    std::vector<int> facets;
+    std::span<const int> Of(long layer) const {
+        return {facets.data() + starts[layer], facets.data() + starts[layer + 1]};
+    }
+};
+
+// One thread's maps for cutting a layer.
+struct Scratch {
+    std::unordered_map<std::uint64_t, int> edgePoints;
+    std::unordered_map<std::pair<double, double>, int, PointKeyHash> points;
+    std::vector<Segment> segments;
+};
+
 class Sweeper {
   public:
     Sweeper(const std::vector<Facet>& facets, double thickness)
@@ -145,25 +165,24 @@ class Sweeper {
             }
             layerCount = static_cast<long>(layers);
         }
-        std::vector<int> order(welded_.size());
-        std::iota(order.begin(), order.end(), 0);
-        std::stable_sort(order.begin(), order.end(),
-                         [&](int a, int b) { return welded_[a].zMin < welded_[b].zMin; });
         result.layers.resize(static_cast<std::size_t>(layerCount));
-        std::size_t next = 0;
-        std::vector<int> active;
-        for (long i = 0; i < layerCount; ++i) {
-            const double h = thickness_ * static_cast<double>(i) + thickness_ * 0.5;
-            while (next < order.size() && welded_[order[next]].zMin < h)
-                active.push_back(order[next++]);
-            // A facet whose top lies below this cut never meets a higher one.
-            std::erase_if(active, [&](int f) { return welded_[f].zMax < h; });
-            std::sort(active.begin(), active.end());
-            CutLayer(active, h, result.minX, result.minY, result.layers[i]);
-            if (progress &&
-                !progress(static_cast<double>(i + 1) / static_cast<double>(layerCount))) {
-                error = "stopped";
-                return false;
+        const LayerFacets cut = FacetsPerLayer(layerCount);
+        // Layers are independent: each block of them is cut in parallel, and
+        // progress (on the calling thread) hears every layer of a block in
+        // order once the block is done.
+        constexpr long kBlock = 64;
+        for (long first = 0; first < layerCount; first += kBlock) {
+            const long last = std::min(layerCount, first + kBlock);
+            ParallelFor(first, last, [&](long i) {
+                Scratch scratch;
+                CutLayer(cut.Of(i), Height(i), result.minX, result.minY, scratch, result.layers[i]);
+            });
+            for (long i = first; i < last; ++i) {
+                if (progress &&
+                    !progress(static_cast<double>(i + 1) / static_cast<double>(layerCount))) {
+                    error = "stopped";
+                    return false;
+                }
             }
         }
         return true;
@@ -207,6 +226,41 @@ class Sweeper {
         }
     }
 
+    double Height(long layer) const {
+        return thickness_ * static_cast<double>(layer) + thickness_ * 0.5;
+    }
+
+    // The layers a facet meets: from the first whose height lies above its
+    // lowest corner up to the last at or below its highest.
+    std::pair<long, long> LayerRange(const WeldedFacet& w, long layerCount) const {
+        // Clamped as a double: a corner far below the plate has no long.
+        const double guess = std::floor(w.zMin / thickness_) - 1;
+        long first = guess <= 0                                 ? 0
+                     : guess >= static_cast<double>(layerCount) ? layerCount
+                                                                : static_cast<long>(guess);
+        while (first < layerCount && !(w.zMin < Height(first))) ++first;
+        long end = first;
+        while (end < layerCount && !(w.zMax < Height(end))) ++end;
+        return {first, end};
+    }
+
+    LayerFacets FacetsPerLayer(long layerCount) const {
+        LayerFacets out;
+        out.starts.assign(static_cast<std::size_t>(layerCount) + 1, 0);
+        std::vector<std::pair<long, long>> ranges(welded_.size());
+        for (std::size_t f = 0; f < welded_.size(); ++f) {
+            ranges[f] = LayerRange(welded_[f], layerCount);
+            for (long i = ranges[f].first; i < ranges[f].second; ++i) ++out.starts[i + 1];
+        }
+        for (long i = 0; i < layerCount; ++i) out.starts[i + 1] += out.starts[i];
+        out.facets.resize(out.starts.back());
+        std::vector<std::size_t> next(out.starts.begin(), out.starts.end() - 1);
+        for (std::size_t f = 0; f < welded_.size(); ++f)
+            for (long i = ranges[f].first; i < ranges[f].second; ++i)
+                out.facets[next[i]++] = static_cast<int>(f);
+        return out;
+    }
+
     double TopZ() const {
         double top = 0;
         for (const WeldedFacet& w : welded_) top = std::max(top, static_cast<double>(w.zMax));
@@ -216,11 +270,12 @@ class Sweeper {
     // The cut point of the welded edge from a vertex below h to one at or
     // above it, computed once per edge and layer, and merged with an equal
     // point of another edge.
-    int CutPoint(int below, int above, double h, double minX, double minY, SliceLayer& layer) {
+    int CutPoint(int below, int above, double h, double minX, double minY, Scratch& scratch,
+                 SliceLayer& layer) const {
         const std::uint64_t key = (static_cast<std::uint64_t>(std::min(below, above)) << 32) |
                                   static_cast<std::uint32_t>(std::max(below, above));
-        auto found = edgePoints_.find(key);
-        if (found != edgePoints_.end()) return found->second;
+        auto found = scratch.edgePoints.find(key);
+        if (found != scratch.edgePoints.end()) return found->second;
         const Vertex& a = vertices_[below];
         const Vertex& b = vertices_[above];
         const double t = (h - a.z) / (b.z - a.z);
@@ -228,20 +283,20 @@ class Sweeper {
         // texts stay short; points that round alike are one point.
         const double x = std::round(((a.x + (b.x - a.x) * t) - minX) * 1e6) / 1e6 + 0.0;
         const double y = std::round(((a.y + (b.y - a.y) * t) - minY) * 1e6) / 1e6 + 0.0;
-        auto [it, added] = points_.try_emplace({x, y}, static_cast<int>(layer.xs.size()));
+        auto [it, added] = scratch.points.try_emplace({x, y}, static_cast<int>(layer.xs.size()));
         if (added) {
             layer.xs.push_back(x);
             layer.ys.push_back(y);
         }
-        edgePoints_.emplace(key, it->second);
+        scratch.edgePoints.emplace(key, it->second);
         return it->second;
     }
 
-    void CutLayer(const std::vector<int>& active, double h, double minX, double minY,
-                  SliceLayer& layer) {
-        edgePoints_.clear();
-        points_.clear();
-        segments_.clear();
+    void CutLayer(std::span<const int> active, double h, double minX, double minY, Scratch& scratch,
+                  SliceLayer& layer) const {
+        scratch.edgePoints.clear();
+        scratch.points.clear();
+        scratch.segments.clear();
         for (int f : active) {
             const WeldedFacet& w = welded_[f];
             bool below[3];
@@ -255,35 +310,35 @@ class Sweeper {
                 // Walking the facet's winding, the cut leaves the edge that goes
                 // down and arrives at the edge that goes up: material on the left.
                 if (!ba && bb)
-                    start = CutPoint(b, a, h, minX, minY, layer);
+                    start = CutPoint(b, a, h, minX, minY, scratch, layer);
                 else
-                    end = CutPoint(a, b, h, minX, minY, layer);
+                    end = CutPoint(a, b, h, minX, minY, scratch, layer);
             }
-            if (start != end) segments_.push_back({start, end, facetIndex_[f]});
+            if (start != end) scratch.segments.push_back({start, end, facetIndex_[f]});
         }
-        Chain(layer);
+        Chain(scratch.segments, layer);
         OrientByNesting(layer);
     }
 
-    void Chain(SliceLayer& layer) {
+    static void Chain(const std::vector<Segment>& segments, SliceLayer& layer) {
         const std::size_t pointCount = layer.xs.size();
-        std::vector<int> firstOut(pointCount, -1), nextOut(segments_.size(), -1);
-        for (std::size_t s = segments_.size(); s-- > 0;) {
-            nextOut[s] = firstOut[segments_[s].start];
-            firstOut[segments_[s].start] = static_cast<int>(s);
+        std::vector<int> firstOut(pointCount, -1), nextOut(segments.size(), -1);
+        for (std::size_t s = segments.size(); s-- > 0;) {
+            nextOut[s] = firstOut[segments[s].start];
+            firstOut[segments[s].start] = static_cast<int>(s);
         }
-        std::vector<char> used(segments_.size(), 0);
-        for (std::size_t s0 = 0; s0 < segments_.size(); ++s0) {
+        std::vector<char> used(segments.size(), 0);
+        for (std::size_t s0 = 0; s0 < segments.size(); ++s0) {
             if (used[s0]) continue;
             SliceContour contour;
-            const int origin = segments_[s0].start;
+            const int origin = segments[s0].start;
             int current = static_cast<int>(s0);
             bool closed = false;
             while (true) {
                 used[current] = 1;
-                contour.points.push_back(segments_[current].start);
-                contour.facets.push_back(segments_[current].facet);
-                const int node = segments_[current].end;
+                contour.points.push_back(segments[current].start);
+                contour.facets.push_back(segments[current].facet);
+                const int node = segments[current].end;
                 if (node == origin) {
                     closed = true;
                     break;
@@ -307,9 +362,6 @@ class Sweeper {
     std::vector<Vertex> vertices_;
     std::vector<WeldedFacet> welded_;
     std::vector<int> facetIndex_;  // STL index of each welded facet
-    std::unordered_map<std::uint64_t, int> edgePoints_;
-    std::unordered_map<std::pair<double, double>, int, PointKeyHash> points_;
-    std::vector<Segment> segments_;
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <system_error>
 
 namespace layerslicer {
@@ -38,10 +39,11 @@ bool ParseBinaryStl(const unsigned char* data, std::size_t size, std::vector<Fac
                 std::to_string((size - kHeaderBytes) / kFacetBytes);
         return false;
     }
-    facets.resize(count);
+    facets.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
         const unsigned char* facet = data + kHeaderBytes + i * kFacetBytes;
-        for (int k = 0; k < 9; ++k) facets[i][k] = ReadFloat(facet + 12 + 4 * k);
+        Facet& f = facets.emplace_back();
+        for (int k = 0; k < 9; ++k) f[k] = ReadFloat(facet + 12 + 4 * k);
     }
     return true;
 }
@@ -64,13 +66,14 @@ bool ReadBinaryStl(const std::filesystem::path& path, std::vector<Facet>& facets
         error = "cannot read " + path.string();
         return false;
     }
-    std::vector<unsigned char> bytes(size);
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
+    // Not zero-filled first: the read fills it, or the file is refused.
+    const std::unique_ptr<unsigned char[]> bytes(new unsigned char[size]);
+    in.read(reinterpret_cast<char*>(bytes.get()), static_cast<std::streamsize>(size));
     if (static_cast<std::uintmax_t>(in.gcount()) != size) {
         error = "cannot read " + path.string();
         return false;
     }
-    return ParseBinaryStl(bytes.data(), bytes.size(), facets, error);
+    return ParseBinaryStl(bytes.get(), size, facets, error);
 }
 
 }  // namespace layerslicer

@@ -1,9 +1,12 @@
 #include "SvgLayerWriter.h"
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
+
+#include "ParallelFor.h"
 
 namespace layerslicer {
 namespace {
@@ -75,26 +78,50 @@ void LayerSegments(std::string& out, const SliceLayer& layer, const PointTexts& 
     out += "</g>\n";
 }
 
+// Layers are formatted in parallel a block at a time and written in order;
+// progress hears each layer once it is written.
 template <typename LayerText>
 bool WriteLayers(std::ostream& out, const SliceResult& slices, LayerText layerText,
                  const LayerProgress& progress) {
     out << kHead;
-    std::string chunk;
-    const std::size_t count = slices.layers.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        const SliceLayer& layer = slices.layers[i];
-        chunk.clear();
-        if (layer.contours.empty()) {
-            chunk = "<g/>\n";
-        } else {
-            layerText(chunk, layer, PointTexts(layer));
+    const long count = static_cast<long>(slices.layers.size());
+    constexpr long kBlock = 64;
+    std::vector<std::string> chunks(static_cast<std::size_t>(std::min(count, kBlock)));
+    for (long first = 0; first < count; first += kBlock) {
+        const long last = std::min(count, first + kBlock);
+        ParallelFor(first, last, [&](long i) {
+            const SliceLayer& layer = slices.layers[static_cast<std::size_t>(i)];
+            std::string& chunk = chunks[static_cast<std::size_t>(i - first)];
+            chunk.clear();
+            if (layer.contours.empty()) {
+                chunk = "<g/>\n";
+            } else {
+                layerText(chunk, layer, PointTexts(layer));
+            }
+        });
+        for (long i = first; i < last; ++i) {
+            const std::string& chunk = chunks[static_cast<std::size_t>(i - first)];
+            out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+            if (progress && !progress(static_cast<double>(i + 1) / static_cast<double>(count)))
+                return false;
         }
-        out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-        if (progress && !progress(static_cast<double>(i + 1) / static_cast<double>(count)))
-            return false;
     }
     out << kTail;
     return true;
+}
+
+// The mesh's facets, a run of them per chunk.
+void MeshChunk(std::string& chunk, const std::vector<Facet>& facets, std::size_t from,
+               std::size_t to) {
+    chunk.clear();
+    for (std::size_t i = from; i < to; ++i) {
+        chunk += "<g><polygon points=\"";
+        for (int k = 0; k < 9; ++k) {
+            if (k) chunk.push_back(' ');
+            AppendNumber(chunk, facets[i][k]);  // shortest text of the float
+        }
+        chunk += "\"/></g>\n";
+    }
 }
 
 }  // namespace
@@ -120,19 +147,23 @@ bool WriteSegmentsSvg(std::ostream& out, const SliceResult& slices, const LayerP
 bool WriteMeshSvg(std::ostream& out, const std::vector<Facet>& facets,
                   const LayerProgress& progress) {
     out << kHead;
-    std::string chunk;
-    for (std::size_t i = 0; i < facets.size(); ++i) {
-        chunk += "<g><polygon points=\"";
-        for (int k = 0; k < 9; ++k) {
-            if (k) chunk.push_back(' ');
-            AppendNumber(chunk, facets[i][k]);  // shortest text of the float
-        }
-        chunk += "\"/></g>\n";
-        if (chunk.size() > (1u << 16) || i + 1 == facets.size()) {
+    constexpr std::size_t kFacetsPerChunk = 2048;
+    const std::size_t total = facets.size();
+    const std::size_t chunkCount = (total + kFacetsPerChunk - 1) / kFacetsPerChunk;
+    constexpr std::size_t kBlock = 64;
+    std::vector<std::string> chunks(std::min(chunkCount, kBlock));
+    for (std::size_t first = 0; first < chunkCount; first += kBlock) {
+        const std::size_t last = std::min(chunkCount, first + kBlock);
+        ParallelFor(static_cast<long>(first), static_cast<long>(last), [&](long c) {
+            const std::size_t at = static_cast<std::size_t>(c);
+            MeshChunk(chunks[at - first], facets, at * kFacetsPerChunk,
+                      std::min(total, (at + 1) * kFacetsPerChunk));
+        });
+        for (std::size_t c = first; c < last; ++c) {
+            const std::string& chunk = chunks[c - first];
             out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-            chunk.clear();
-            if (progress &&
-                !progress(static_cast<double>(i + 1) / static_cast<double>(facets.size())))
+            const std::size_t done = std::min(total, (c + 1) * kFacetsPerChunk);
+            if (progress && !progress(static_cast<double>(done) / static_cast<double>(total)))
                 return false;
         }
     }

@@ -72,6 +72,14 @@ TEST(LayerSweep, LayersCountFromZeroAndStayEmptyUnderALiftedModel) {
         EXPECT_EQ(r.layers[i].contours.size(), i < 5 ? 0u : 1u) << "layer " << i;
 }
 
+// Facets reaching far below the plate are cut in every layer they span,
+// however far below their lowest corner lies.
+TEST(LayerSweep, FacetsFromFarBelowThePlateAreCutInEveryLayer) {
+    const SliceResult r = Slice(Facets(jov::testing::Box(0, 0, -3e38f, 4, 4, 1)));
+    ASSERT_EQ(r.layers.size(), 10u);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(r.layers[i].contours.size(), 1u) << "layer " << i;
+}
+
 TEST(LayerSweep, TorusGivesSolidOutsideAndClockwiseHoleWhateverTheWinding) {
     jov::testing::Soup torus = jov::testing::Torus(10, 3, 48, 24);
     torus.Transform(0, 0, 0, 0, 0, 3);

@@ -105,6 +105,7 @@ bool ParsePolygonPoints(std::string_view text, std::vector<Point2d>& points) {
 
 bool ParseFacetPoints(std::string_view text, std::vector<Point3d>& corners) {
     corners.clear();
+    corners.reserve(3);
     Pieces tokens(text, ' ');
     std::string_view group[3];
     int filled = 0;
@@ -134,47 +135,71 @@ bool ParseSegmentPoints(std::string_view text, SliceSegment& segment) {
     return true;
 }
 
-void ParsePolygonsSvg(PolygonLayers& record, const pugi::xml_node& root) {
-    for (pugi::xml_node g : root.children()) {
-        if (!Named(g, "g")) continue;
-        PolygonLayer& layer = record.layers.emplace_back();
-        for (pugi::xml_node item : g.children()) {
-            if (!Named(item, "polygon")) continue;
-            const char* style = item.attribute("style").value();
-            const char* kind = std::strcmp(style, "fill: white") == 0   ? "W"
-                               : std::strcmp(style, "fill: black") == 0 ? "B"
-                                                                        : nullptr;
-            if (!kind) continue;
-            std::vector<Point2d> points;
-            if (!ParsePolygonPoints(item.attribute("points").value(), points)) continue;
-            layer.polygons.push_back(std::move(points));
-            layer.kinds.emplace_back(kind);
-        }
+namespace {
+
+// The "g" children of the root, in order.
+std::vector<pugi::xml_node> Groups(const pugi::xml_node& root) {
+    std::vector<pugi::xml_node> groups;
+    for (pugi::xml_node g : root.children())
+        if (Named(g, "g")) groups.push_back(g);
+    return groups;
+}
+
+void ParsePolygonLayer(const pugi::xml_node& g, PolygonLayer& layer) {
+    for (pugi::xml_node item : g.children()) {
+        if (!Named(item, "polygon")) continue;
+        const char* style = item.attribute("style").value();
+        const char* kind = std::strcmp(style, "fill: white") == 0   ? "W"
+                           : std::strcmp(style, "fill: black") == 0 ? "B"
+                                                                    : nullptr;
+        if (!kind) continue;
+        std::vector<Point2d> points;
+        if (!ParsePolygonPoints(item.attribute("points").value(), points)) continue;
+        layer.polygons.push_back(std::move(points));
+        layer.kinds.emplace_back(kind);
     }
+}
+
+void ParseFacet(const pugi::xml_node& g, std::vector<Point3d>& facet) {
+    for (pugi::xml_node item : g.children()) {
+        if (!Named(item, "polygon")) continue;
+        // The last polygon counts; a bad one leaves the facet without corners.
+        if (!ParseFacetPoints(item.attribute("points").value(), facet)) facet.clear();
+    }
+}
+
+void ParseSegmentLayer(const pugi::xml_node& g, std::vector<SliceSegment>& layer) {
+    for (pugi::xml_node item : g.children()) {
+        if (!Named(item, "segment")) continue;
+        SliceSegment s;
+        if (ParseSegmentPoints(item.attribute("points").value(), s)) layer.push_back(s);
+    }
+}
+
+// Appends one entry per group to list, each parsed on its own (in parallel).
+template <typename Entry, typename Parse>
+void ParseGroups(std::vector<Entry>& list, const pugi::xml_node& root, Parse parse) {
+    const std::vector<pugi::xml_node> groups = Groups(root);
+    const std::size_t base = list.size();
+    list.resize(base + groups.size());
+    const long count = static_cast<long>(groups.size());
+#pragma omp parallel for schedule(dynamic, 256)
+    for (long i = 0; i < count; ++i)
+        parse(groups[static_cast<std::size_t>(i)], list[base + static_cast<std::size_t>(i)]);
+}
+
+}  // namespace
+
+void ParsePolygonsSvg(PolygonLayers& record, const pugi::xml_node& root) {
+    ParseGroups(record.layers, root, ParsePolygonLayer);
 }
 
 void ParseMeshSvg(SliceMesh& record, const pugi::xml_node& root) {
-    for (pugi::xml_node g : root.children()) {
-        if (!Named(g, "g")) continue;
-        std::vector<Point3d>& facet = record.facets.emplace_back();
-        for (pugi::xml_node item : g.children()) {
-            if (!Named(item, "polygon")) continue;
-            // The last polygon counts; a bad one leaves the facet without corners.
-            if (!ParseFacetPoints(item.attribute("points").value(), facet)) facet.clear();
-        }
-    }
+    ParseGroups(record.facets, root, ParseFacet);
 }
 
 void ParseSegmentsSvg(SegmentLayers& record, const pugi::xml_node& root) {
-    for (pugi::xml_node g : root.children()) {
-        if (!Named(g, "g")) continue;
-        std::vector<SliceSegment>& layer = record.layers.emplace_back();
-        for (pugi::xml_node item : g.children()) {
-            if (!Named(item, "segment")) continue;
-            SliceSegment s;
-            if (ParseSegmentPoints(item.attribute("points").value(), s)) layer.push_back(s);
-        }
-    }
+    ParseGroups(record.layers, root, ParseSegmentLayer);
 }
 
 bool ReadPolygonsSvg(PolygonLayers& record, const std::u16string& path) {
@@ -199,6 +224,24 @@ bool ReadSegmentsSvg(SegmentLayers& record, const std::u16string& path) {
     if (!Load(doc, root, path, "ReadSegmentsSvg")) return false;
     ParseSegmentsSvg(record, root);
     return true;
+}
+
+bool ReadLayerFiles(PolygonLayers& polygons, SliceMesh& mesh, SegmentLayers& segments,
+                    const std::u16string& stem) {
+    // The three files are loaded at once; their entries are then parsed in
+    // parallel, one file after the other.
+    pugi::xml_document docs[3];
+    pugi::xml_node roots[3];
+    bool loaded[3] = {};
+    const std::u16string paths[3] = {stem + u"_polygons.svg", stem + u"_mesh.svg",
+                                     stem + u"_segments.svg"};
+    const char* readers[3] = {"ReadPolygonsSvg", "ReadMeshSvg", "ReadSegmentsSvg"};
+#pragma omp parallel for schedule(static, 1) num_threads(3)
+    for (int i = 0; i < 3; ++i) loaded[i] = Load(docs[i], roots[i], paths[i], readers[i]);
+    if (loaded[0]) ParsePolygonsSvg(polygons, roots[0]);
+    if (loaded[1]) ParseMeshSvg(mesh, roots[1]);
+    if (loaded[2]) ParseSegmentsSvg(segments, roots[2]);
+    return loaded[0] && loaded[1] && loaded[2];
 }
 
 }  // namespace JovSupport

@@ -25,6 +25,10 @@ namespace JovSupport {
 bool ReadPolygonsSvg(PolygonLayers& record, const std::u16string& path);
 bool ReadMeshSvg(SliceMesh& record, const std::u16string& path);
 bool ReadSegmentsSvg(SegmentLayers& record, const std::u16string& path);
+/// All three files of stem ("_polygons.svg", "_mesh.svg", "_segments.svg"),
+/// each as its reader above; false when any could not be read.
+bool ReadLayerFiles(PolygonLayers& polygons, SliceMesh& mesh, SegmentLayers& segments,
+                    const std::u16string& stem);
 
 /// The parsers behind the readers, given the "svg" root.
 void ParsePolygonsSvg(PolygonLayers& record, const pugi::xml_node& root);

@@ -34,8 +34,12 @@ std::size_t EdgeKeyHash::operator()(const EdgeKey& k) const {
 }
 
 void PolygonLayers::BuildPaths(double minX, double minY) {
-    for (const PolygonLayer& layer : layers) {
-        ClipperLib::Paths list;
+    std::vector<ClipperLib::Paths> built(layers.size());
+    const long count = static_cast<long>(layers.size());
+#pragma omp parallel for schedule(dynamic, 4)
+    for (long i = 0; i < count; ++i) {
+        const PolygonLayer& layer = layers[static_cast<std::size_t>(i)];
+        ClipperLib::Paths& list = built[static_cast<std::size_t>(i)];
         list.reserve(layer.polygons.size());
         for (const std::vector<Point2d>& polygon : layer.polygons) {
             ClipperLib::Path path;
@@ -51,13 +55,17 @@ void PolygonLayers::BuildPaths(double minX, double minY) {
             }
             list.push_back(std::move(path));
         }
-        paths.push_back(std::move(list));
     }
+    for (ClipperLib::Paths& list : built) paths.push_back(std::move(list));
 }
 
 void SliceMesh::ComputeNormals() {
-    for (std::size_t i = 0; i < facets.size(); ++i) {
-        const std::vector<Point3d>& f = facets[i];
+    const std::size_t base = normals.size();
+    normals.resize(base + facets.size());
+    const long count = static_cast<long>(facets.size());
+#pragma omp parallel for schedule(static, 4096)
+    for (long i = 0; i < count; ++i) {
+        const std::vector<Point3d>& f = facets[static_cast<std::size_t>(i)];
         Point3d normal;
         if (f.size() >= 3) {
             const Point3d& a = f[0];
@@ -67,10 +75,13 @@ void SliceMesh::ComputeNormals() {
             const double length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
             if (length != 0.0) normal = {n.x / length, n.y / length, n.z / length};
         }
-        normals.push_back(normal);
+        normals[base + static_cast<std::size_t>(i)] = normal;
+    }
+    for (std::size_t i = 0; i < facets.size(); ++i) {
+        const Point3d& normal = normals[base + i];
         if (normal.x == 0.0 && normal.y == 0.0 && normal.z == -1.0) {
             // Centre height of the 0.1 mm slice that holds z.
-            const double z = f[0].z;
+            const double z = facets[i][0].z;
             const double slice = std::round((z - 0.05) * 10 + 1) - 1;
             const double h = std::round((slice * 0.1 + 0.05) * 100) / 100;
             if (h > 0.05) downFacingHeights[static_cast<int>(i)] = h;
@@ -86,12 +97,16 @@ Point3d SliceMesh::NormalOf(int facet) const {
     return normals[facet];
 }
 
-void SegmentLayers::BuildEdgeFacets(std::vector<Point3d> normals) {
+void SegmentLayers::BuildEdgeFacets(const std::vector<Point3d>& normals) {
     const auto valid = [&](int f) {
         return f >= 0 && static_cast<std::size_t>(f) < normals.size();
     };
-    for (const std::vector<SliceSegment>& layer : layers) {
-        EdgeFacetMap map;
+    std::vector<EdgeFacetMap> built(layers.size());
+    const long count = static_cast<long>(layers.size());
+#pragma omp parallel for schedule(dynamic, 4)
+    for (long i = 0; i < count; ++i) {
+        const std::vector<SliceSegment>& layer = layers[static_cast<std::size_t>(i)];
+        EdgeFacetMap& map = built[static_cast<std::size_t>(i)];
         map.reserve(layer.size() * 2);
         for (const SliceSegment& s : layer) {
             if (s.x1 == s.x2 && s.y1 == s.y2) continue;
@@ -109,8 +124,8 @@ void SegmentLayers::BuildEdgeFacets(std::vector<Point3d> normals) {
                 map[key2] = s.facet;
             }
         }
-        edgeFacets.push_back(std::move(map));
     }
+    for (EdgeFacetMap& map : built) edgeFacets.push_back(std::move(map));
 }
 
 int SegmentLayers::EdgeFacet(int layer, const EdgeKey& key) const {

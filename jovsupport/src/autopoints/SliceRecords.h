@@ -80,7 +80,7 @@ class SegmentLayers {
     /// the lowest normal z among those whose segments run along it (the first
     /// on equal z). Segments of zero length, and segments whose facet index
     /// lies outside the normal list, are passed over.
-    void BuildEdgeFacets(std::vector<Point3d> normals);
+    void BuildEdgeFacets(const std::vector<Point3d>& normals);
 
     /// The facet of an edge of a layer; 0 when the edge (or the layer) is unknown.
     int EdgeFacet(int layer, const EdgeKey& key) const;

@@ -266,20 +266,15 @@ bool SupportPointsList::GetSliceInfo(const std::u16string& stlPath,
         return false;
     }
 
-    // Between the files the generator may stop the run too.
+    // Once the files are read the generator may stop the run too.
     const auto stopped = [&] {
         char cancel = 0;
         progress(kSliceProgressFrom + kSliceProgressSpan, &cancel);
         return cancel == 1;
     };
-    const std::u16string wideStem = jov::Utf8ToUtf16(stem);
-    ReadPolygonsSvg(polygonLayers, wideStem + u"_polygons.svg");
+    ReadLayerFiles(polygonLayers, sliceMesh, segmentLayers, jov::Utf8ToUtf16(stem));
     if (stopped()) return false;
-    ReadMeshSvg(sliceMesh, wideStem + u"_mesh.svg");
     sliceMesh.ComputeNormals();
-    if (stopped()) return false;
-    ReadSegmentsSvg(segmentLayers, wideStem + u"_segments.svg");
-    if (stopped()) return false;
     segmentLayers.BuildEdgeFacets(sliceMesh.normals);
     polygonLayers.BuildPaths(minima.first, minima.second);
     return true;

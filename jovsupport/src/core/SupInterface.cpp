@@ -11,6 +11,7 @@
 #include "core/SupportMeshsMark.h"
 #include "core/SupportMeshsTree.h"
 #include "mesh/MeshPrimitives.h"
+#include "platform/ThreadsByLoad.h"
 #include "platform/WideChar.h"
 
 namespace JovSupport {
@@ -84,6 +85,7 @@ int SUP_Create(int editMode, int typeCode, std::uint8_t innerSupport, float newB
 }
 
 int SUP_SetModelAndTrans(const std::uint8_t* model, const float* transform) {
+    const jov::platform::ThreadsByLoad threads;
     SupportMeshsBase* g = g_generator;
     if (!g) return kSupportNoGenerator;
     // A missing image or transform leaves the model as it was.
@@ -100,6 +102,7 @@ int SUP_SetModelAndTrans(const std::uint8_t* model, const float* transform) {
 int SUP_AddSupportPointAuto(const char16_t* density, double radius, const int* thresholds,
                             const char16_t* workDirectory, const char16_t* slicerLibraryPath,
                             const char16_t* thirdPath, SupportProgressCallback progress) {
+    const jov::platform::ThreadsByLoad threads;
     DebugLog("SUP_AddSupportPointAuto[IN]");
     DebugLog("SUP_AddSupportPointAuto===> radius_contactSize: %f", radius);
     if (thresholds)
@@ -163,6 +166,7 @@ int SUP_AddSupportSymbolTree(double a, const double* first, std::uint8_t flag, c
 }
 
 int SUP_GenSupportDataWOMesh(unsigned* count) {
+    const jov::platform::ThreadsByLoad threads;
     DebugLog("SUP_GenSupportDataWOMesh[IN]");
     SupportMeshsBase* g = g_generator;
     if (!g) return kSupportNoGenerator;

@@ -1,7 +1,11 @@
 #include "core/TopoModel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
+
+#include <omp.h>
 
 #include "core/DebugLog.h"
 
@@ -56,6 +60,7 @@ void TopoModel::RebuildVertexMap() {
     // A mesh filled by CopyFrom has vertices but no map; rebuild it so that
     // further corners weld onto the copied vertices.
     vertexMap_.clear();
+    vertexMapStale_ = false;
     for (const TopoVertex& v : vertices) {
         const QuantisedKey k = v.position.Quantise();
         if (k.valid) vertexMap_.emplace(k, v.index);
@@ -64,7 +69,8 @@ void TopoModel::RebuildVertexMap() {
 }
 
 TopoVertex TopoModel::AddVertex(const RHVector3& position, std::int32_t proposedIndex) {
-    if (vertexCount_ != static_cast<std::int32_t>(vertices.size())) RebuildVertexMap();
+    if (vertexMapStale_ || vertexCount_ != static_cast<std::int32_t>(vertices.size()))
+        RebuildVertexMap();
     const QuantisedKey key = position.Quantise();
     if (key.valid) {
         const auto found = vertexMap_.find(key);
@@ -151,6 +157,7 @@ void TopoModel::Clear() {
     vertices.clear();
     triangles.clear();
     vertexMap_.clear();
+    vertexMapStale_ = false;
     triangleMap_.clear();
     vertexCount_ = 0;
     boundingBox.Reset();
@@ -175,16 +182,86 @@ std::size_t StlImageLength(const std::uint8_t* image) {
     return 84 + 50 * static_cast<std::size_t>(n);
 }
 
+namespace {
+
+RHVector3 CornerPosition(const std::uint8_t* corner) {
+    return RHVector3(static_cast<double>(ReadFloat(corner)),
+                     static_cast<double>(ReadFloat(corner + 4)),
+                     static_cast<double>(ReadFloat(corner + 8)));
+}
+
+const std::uint8_t* Corner(const std::uint8_t* image, std::size_t c) {
+    return image + 84 + 50 * (c / 3) + 12 + 12 * (c % 3);
+}
+
+}  // namespace
+
 void StlImageToTopoModel(const std::uint8_t* image, std::size_t size, TopoModel& model) {
     if (image == nullptr) return;
     model.triangles.clear();
     const std::uint32_t n = StlFacetCount(image, size);
     model.triangles.reserve(n);
-    for (std::uint32_t i = 0; i < n; ++i) {
-        const std::uint8_t* facet = image + 84 + 50 * static_cast<std::size_t>(i);
+    if (!model.vertices.empty() || model.vertexCount_ != 0 || !model.vertexMap_.empty()) {
+        // Welded onto the vertices the model holds already: one corner at a time.
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const std::uint8_t* facet = image + 84 + 50 * static_cast<std::size_t>(i);
+            TopoTriangle t;
+            for (int k = 0; k < 3; ++k)
+                model.AddCorner(facet + 12 + 12 * k, t.corners[static_cast<std::size_t>(k)]);
+            model.triangles.push_back(t);
+        }
+        return;
+    }
+    // A model without vertices: the same welding (each corner onto the first
+    // corner in its 10^-5 cube), found in parallel. Corners are dealt to
+    // shards by the hash of their cube; each shard finds, in corner order,
+    // the first corner of every cube, so the result is that of the corner
+    // walk whatever the thread count.
+    const std::size_t corners = 3 * static_cast<std::size_t>(n);
+    constexpr std::uint32_t kUnkeyed = 0xffffffffu;
+    const int shards = std::max(1, omp_get_max_threads());
+    // Left uninitialised: the first loop sets every entry.
+    const std::unique_ptr<std::uint32_t[]> shardOf(new std::uint32_t[corners]);
+    const std::unique_ptr<std::int32_t[]> first(new std::int32_t[corners]);
+    const long count = static_cast<long>(corners);
+#pragma omp parallel for schedule(static, 8192)
+    for (long c = 0; c < count; ++c) {
+        const QuantisedKey key = CornerPosition(Corner(image, c)).Quantise();
+        shardOf[c] = key.valid ? static_cast<std::uint32_t>(QuantisedKeyHash()(key) %
+                                                            static_cast<std::size_t>(shards))
+                               : kUnkeyed;
+        first[c] = static_cast<std::int32_t>(c);
+    }
+#pragma omp parallel for schedule(static, 1)
+    for (int shard = 0; shard < shards; ++shard) {
+        std::unordered_map<QuantisedKey, std::int32_t, QuantisedKeyHash> cubes;
+        cubes.reserve(corners / static_cast<std::size_t>(shards) / 2 + 16);
+        for (std::size_t c = 0; c < corners; ++c) {
+            if (shardOf[c] != static_cast<std::uint32_t>(shard)) continue;
+            const QuantisedKey key = CornerPosition(Corner(image, c)).Quantise();
+            first[c] = cubes.try_emplace(key, static_cast<std::int32_t>(c)).first->second;
+        }
+    }
+    std::int32_t* const vertexOf = first.get();  // reused: corner to vertex index
+    model.vertices.reserve(corners / 4);
+    for (std::size_t c = 0; c < corners; ++c) {
+        const RHVector3 p = CornerPosition(Corner(image, c));
+        if (first[c] == static_cast<std::int32_t>(c)) {
+            vertexOf[c] = static_cast<std::int32_t>(model.vertices.size());
+            model.vertices.push_back(TopoVertex{p, vertexOf[c]});
+        } else {
+            vertexOf[c] = vertexOf[static_cast<std::size_t>(first[c])];
+        }
+        model.boundingBox.Add(p);
+    }
+    model.vertexCount_ = static_cast<std::int32_t>(model.vertices.size());
+    // The cube map is made again only if a vertex is ever added.
+    model.vertexMapStale_ = true;
+    // Appended one by one: no pass over the list before its triangles are set.
+    for (std::size_t i = 0; i < n; ++i) {
         TopoTriangle t;
-        for (int k = 0; k < 3; ++k)
-            model.AddCorner(facet + 12 + 12 * k, t.corners[static_cast<std::size_t>(k)]);
+        for (std::size_t k = 0; k < 3; ++k)
+            t.corners[k] = model.vertices[static_cast<std::size_t>(vertexOf[3 * i + k])];
         model.triangles.push_back(t);
     }
 }

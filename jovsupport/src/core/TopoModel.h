@@ -81,6 +81,7 @@ class TopoModel {
     std::unordered_map<QuantisedKey, std::int32_t, QuantisedKeyHash> vertexMap_;
     std::unordered_map<TriangleKey, std::int32_t, TriangleKeyHash> triangleMap_;
     std::int32_t vertexCount_ = 0;
+    bool vertexMapStale_ = false;  ///< vertices set without the map
 
     friend void StlImageToTopoModel(const std::uint8_t* image, std::size_t size, TopoModel& model);
 };
