@@ -170,10 +170,19 @@ def plus_mark(x, y, w, h):
 def minus_mark(x, y, w, h):
     cx, cy = (w - 1) / 2, (h - 1) / 2
     return abs(y - cy) < h * 0.06 and abs(x - cx) < w * 0.28
+def segment_distance(x, y, a, b):
+    (ax, ay), (bx, by) = a, b
+    dx, dy = bx - ax, by - ay
+    t = max(0.0, min(1.0, ((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy)))
+    return math.hypot(x - (ax + t * dx), y - (ay + t * dy))
+def tick_mark(x, y, w, h):  # a tick: a short stroke down to the right, a long one up to the right
+    low = (w * 0.4, h * 0.68)
+    return min(segment_distance(x, y, (w * 0.2, h * 0.46), low),
+               segment_distance(x, y, low, (w * 0.78, h * 0.26))) < w * 0.085
 def box(border, fill, tick):
     def f(x, y, w, h):
         if x == 0 or y == 0 or x == w - 1 or y == h - 1: return border
-        if tick and (abs((y - h * 0.62) + (x - w * 0.38)) < 1.1 and x <= w * 0.42 or abs((y - h * 0.62) - (x - w * 0.38) * -1.3 - 0) < 1.1 and x >= w * 0.38 and x < w * 0.8 and y > h * 0.2): return (255, 255, 255, 255)
+        if tick and tick_mark(x, y, w, h): return (255, 255, 255, 255)
         return fill
     return f
 png(R + 'btn-import-dcf.png', 24, 24, marked(blue, plus_mark))
@@ -182,6 +191,7 @@ png(R + 'btn-remove-dcf-disable.png', 24, 24, marked(grey, minus_mark))
 png(R + 'checkbox-checked.png', 16, 16, box(blue, blue, True))
 png(R + 'checkbox-unchecked.png', 16, 16, box(blue, (255, 255, 255, 255), False))
 png(R + 'checkbox-disable.png', 16, 16, box(grey, (235, 235, 235, 255), False))
+png(R + 'checkbox-checked-disable.png', 16, 16, box(grey, grey, True))
 # The light-strength tuning scale, its filled groove and the handle.
 def ticks(minor):
     def f(x, y, w, h):
@@ -263,6 +273,7 @@ def checkbox_disabled(x, y, w, h):
     tick = (3 <= x <= 5 and abs(y - (x + 4)) <= 1) or (5 <= x <= 10 and abs(y - (14 - x)) <= 1)
     return (255, 255, 255, 255) if tick and not edge else grey
 png(R + 'check-box-checked-disable.png', 14, 14, checkbox_disabled)
+png(R + 'check-box-uncheck-disable.png', 14, 14, box(grey, (235, 235, 235, 255), False))
 # The step buttons of the tool bar (100 x 60): a pictogram on a tile that
 # shows on hover and press.
 def in_box(x, y, x0, y0, x1, y1): return x0 <= x <= x1 and y0 <= y <= y1
@@ -466,7 +477,9 @@ def guide(kind):
 png(R + 'btn-settings-list-arrow-up.png', 17, 12, arrow((102, 102, 102, 255), True))
 png(R + 'btn-settings-list-arrow-down.png', 17, 12, arrow((102, 102, 102, 255), False))
 png(R + 'toggle-off-disable.png', 38, 20, toggle_switch((223, 223, 223, 255), False, (245, 245, 245, 255)))
+png(R + 'toggle-on-disable.png', 38, 20, toggle_switch((170, 196, 216, 255), True, (245, 245, 245, 255)))
 png(R + 'btn-edit-profile-blue.png', 24, 24, marked(blue, pencil_mark))
+png(R + 'btn-edit-profile-disable.png', 24, 24, marked(grey, pencil_mark))
 png(R + 'btn_import_normal.png', 24, 24, marked(blue, plus_mark))
 for name, c in (('normal', blue), ('hover', hover), ('pressed', pressed), ('disable', grey)):
     png(R + 'dcf_add_%s.png' % name, 20, 20, marked(c, plus_mark))

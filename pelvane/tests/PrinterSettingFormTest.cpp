@@ -21,6 +21,7 @@
 #include "Common/Translation.h"
 #include "Controller/Printer/OpenModeData.h"
 #include "Controller/Printer/PrinterControlRefactoring.h"
+#include "DrawnImages.h"
 #include "Jovvxn/ResinData.h"
 #include "Setting/PrinterSetting.h"
 #include "TextFitTestSupport.h"
@@ -312,6 +313,53 @@ TEST_F(PrintSettingsPanel, NextCommitsAndReportsTheCheckedOptionsEvenWhenDisable
     // The connected presenter stores the panel's options over the model's.
     EXPECT_TRUE(PrinterSetting::Instance().GetSmoothMode());
     EXPECT_FALSE(PrinterSetting::Instance().GetSolidMode());
+}
+
+TEST_F(PrintSettingsPanel, DisabledControlsDrawTheirOwnState) {
+    JovResinSettingsWrapper::Instance().SetProfessional(true);
+    Load(4);
+    // A material without profiles: the edit button is off and looks it.
+    auto* edit = Find<QPushButton>("btn_EditProfile");
+    ASSERT_FALSE(edit->isEnabled());
+    EXPECT_TRUE(pelvane_test::DrawsImage(edit, "btn-edit-profile-disable.png"));
+    EXPECT_FALSE(pelvane_test::DrawsImage(edit, "btn-edit-profile-blue.png"));
+    SaveScreenshot(form, "PrinterSettingForm_editProfileDisabled");
+    OpenModeParamZUF record;
+    record.LayerHeight = model->GetLayerHeightText(0);
+    ASSERT_TRUE(
+        OpenModeData::Instance().WriteProfileZUF("Mine", record, OpenModeData::ModelCodeOf(4)));
+    model->ReloadProfiles();
+    form->SetModel(model.get());
+    const int professional = MaterialOf("L_PROFESSIONAL");
+    ASSERT_GE(professional, 0);
+    Box("cb_Material")->setCurrentIndex(professional);
+    ASSERT_TRUE(edit->isEnabled());
+    EXPECT_TRUE(pelvane_test::DrawsImage(edit, "btn-edit-profile-blue.png"));
+    EXPECT_FALSE(pelvane_test::DrawsImage(edit, "btn-edit-profile-disable.png"));
+
+    // Each option switch shows whether it is on, enabled or not.
+    auto* smooth = Find<QCheckBox>("ck_2ndGray");
+    const struct {
+        bool checked, enabled;
+        const char* image;
+    } cases[] = {{true, true, "toggle-on.png"},
+                 {false, true, "toggle-off.png"},
+                 {true, false, "toggle-on-disable.png"},
+                 {false, false, "toggle-off-disable.png"}};
+    for (const auto& c : cases) {
+        smooth->setChecked(c.checked);
+        smooth->setEnabled(c.enabled);
+        EXPECT_TRUE(pelvane_test::DrawsImage(smooth, c.image)) << c.image;
+        for (const auto& other : cases) {
+            if (&other != &c) {
+                EXPECT_FALSE(pelvane_test::DrawsImage(smooth, other.image))
+                    << c.image << " drawn as " << other.image;
+            }
+        }
+    }
+    smooth->setChecked(true);
+    QTest::mouseClick(Find<QFrame>("frame_Advanced_Head"), Qt::LeftButton);
+    SaveScreenshot(form, "PrinterSettingForm_disabledSwitchOn");
 }
 
 TEST_F(PrintSettingsPanel, TheProfileEditorOpensThroughItsSeamAndHandsTheProfileBack) {

@@ -29,6 +29,7 @@
 #include "Common/Translation.h"
 #include "Controller/Printer/ActionSync.h"
 #include "Controller/Printer/PrinterControlRefactoring.h"
+#include "DrawnImages.h"
 #include "GermanDesktop.h"
 #include "Jovvxn/DcfStore.h"
 #include "PrinterJobTestSupport.h"
@@ -107,6 +108,37 @@ TEST(PrinterScalingRules, AreTheSameUnderAGermanLocale) {
     CheckScalingRules();
 }
 
+// ---- Pictures -----------------------------------------------------------------
+
+TEST(CheckBoxPictures, TheCheckedOnesShowATick) {
+    // A tick runs down from its left end to its lowest point and then up, far
+    // beyond its start; a slash has its lowest point at an end.
+    for (const char* name : {"checkbox-checked.png", "checkbox-checked-disable.png",
+                             "check-box-checked.png", "check-box-checked-disable.png"}) {
+        const QImage image(QString(":/tools/references/") + name);
+        ASSERT_FALSE(image.isNull()) << name;
+        int left = -1, right = -1, lowestX = -1, lowestY = -1, leftY = -1, rightY = -1;
+        for (int x = 0; x < image.width(); ++x) {
+            int bottom = -1, top = -1;
+            for (int y = 1; y + 1 < image.height(); ++y) {
+                if (qGray(image.pixel(x, y)) < 245) continue;
+                if (top < 0) top = y;
+                bottom = y;
+            }
+            if (bottom < 0) continue;
+            if (left < 0) left = x, leftY = bottom;
+            right = x, rightY = top;
+            if (bottom > lowestY) lowestX = x, lowestY = bottom;
+        }
+        ASSERT_GE(left, 0) << name << " has no mark";
+        EXPECT_GT(lowestX, left) << name;
+        EXPECT_LT(lowestX, right) << name;
+        EXPECT_GT(lowestY, leftY) << name << ": the short stroke goes down";
+        EXPECT_LT(rightY, leftY) << name << ": the long stroke ends above the start";
+        EXPECT_GT(right - lowestX, lowestX - left) << name << ": the long stroke is the right one";
+    }
+}
+
 // ---- The form alone ---------------------------------------------------------
 
 class PrinterSettingsForm : public ::testing::Test {
@@ -162,6 +194,32 @@ TEST_F(PrinterSettingsForm, StartsAtZeroAndShowsItsTexts) {
     EXPECT_EQ(Child<QLabel>("lb_DCF")->text(), "DCF");
     EXPECT_EQ(form_->size(), QSize(348, 480));
     SaveScreenshot(form_, "PrinterSettingsForm_Initial");
+}
+
+TEST_F(PrinterSettingsForm, TheCompensationBoxDrawsEachOfItsStates) {
+    auto* box = Child<QCheckBox>("cbx_ZAxisCompensation");
+    const struct {
+        bool checked, enabled;
+        const char* image;
+        const char* shot;
+    } cases[] = {
+        {true, true, "checkbox-checked.png", "Checked"},
+        {false, true, "checkbox-unchecked.png", "Unchecked"},
+        {true, false, "checkbox-checked-disable.png", "CheckedDisabled"},
+        {false, false, "checkbox-disable.png", "UncheckedDisabled"},
+    };
+    for (const auto& c : cases) {
+        box->setChecked(c.checked);
+        box->setEnabled(c.enabled);
+        EXPECT_TRUE(pelvane_test::DrawsImage(box, c.image)) << c.image;
+        for (const auto& other : cases) {
+            if (&other != &c) {
+                EXPECT_FALSE(pelvane_test::DrawsImage(box, other.image))
+                    << c.image << " drawn as " << other.image;
+            }
+        }
+        SaveScreenshot(box, QString("PrinterSettingsForm_Compensation%1").arg(c.shot));
+    }
 }
 
 TEST_F(PrinterSettingsForm, ReturnInAnEditMovesItsSliderWithinTheLimits) {

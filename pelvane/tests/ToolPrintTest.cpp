@@ -6,8 +6,10 @@
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -24,6 +26,8 @@
 #include "Setting/PrinterSetting.h"
 #include "Setting/SettingKeys.h"
 #include "ToolPageTestSupport.h"
+#include "View/PrinterSetting/PrinterConnectionForm.h"
+#include "View/PrinterSetting/PrinterConnectionPresenter.h"
 #include "View/ToolBar/ToolPrint.h"
 #include "View/um_progressbar.h"
 
@@ -272,6 +276,49 @@ TEST_F(ToolPrintPage, ThePrintButtonFollowsThePrinterStatus) {
     ConnectSimulator();
     emit control->signalConnectionChanged(true);
     EXPECT_TRUE(PrintButton()->isEnabled());
+}
+
+TEST_F(ToolPrintPage, TheConnectionDialogDimsAllOfThePageBehindIt) {
+    HandJob(job);
+    QTest::mousePress(window.get(), Qt::LeftButton, Qt::NoModifier,
+                      window->PrinterFrameHitRect().center());
+    ASSERT_NE(window->GetConnectionPresenter(), nullptr);
+    QWidget* dialog = window->GetConnectionPresenter()->Form();
+    ASSERT_NE(dialog, nullptr);
+    Settle();
+    QWidget* overlay = window->BusyWindow()->Overlay();
+    ASSERT_TRUE(overlay->isVisible());
+    EXPECT_TRUE(overlay->geometry().contains(page->geometry()));
+    const QObjectList& stack = window->children();
+    EXPECT_LT(stack.indexOf(page), stack.indexOf(overlay)) << "the page lies beneath";
+    EXPECT_LT(stack.indexOf(overlay), stack.indexOf(dialog)) << "the dialog lies above";
+
+    // The page's texts change while the dialog is open; where the platform
+    // can show its screen (an X server), the screen then shows the page as a
+    // whole new paint of the window does, dimmed throughout, outside the
+    // dialog.
+    emit control->signalPrinterStatusChanged(PRINTER_STATUS_UNCONNECTED);
+    for (QWidget* child : page->findChildren<QWidget*>()) child->update();
+    Settle();
+    const QImage screen = window->windowHandle()
+                              ->screen()
+                              ->grabWindow(window->winId())
+                              .toImage()
+                              .convertToFormat(QImage::Format_RGB32);
+    const QImage painted = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    pelvane_test::SaveScreenshot(window.get(), "ToolPrintPage_ConnectionDialogDims");
+    if (screen.isNull()) return;  // the offscreen platform shows none with the 3D view
+    ASSERT_EQ(screen.size(), painted.size());
+    const QRect beneath = page->geometry().intersected(window->rect());
+    int differing = 0;
+    for (int y = beneath.top(); y <= beneath.bottom(); y += 2)
+        for (int x = beneath.left(); x <= beneath.right(); x += 2)
+            if (!dialog->geometry().contains(x, y) && screen.pixel(x, y) != painted.pixel(x, y))
+                ++differing;
+    EXPECT_EQ(differing, 0) << "points of the page drawn otherwise than dimmed";
+    dialog->close();
+    Settle();
+    EXPECT_FALSE(overlay->isVisible());
 }
 
 TEST_F(ToolPrintPage, SendsTheJobToThePrinterAndAsksItNothingMeanwhile) {

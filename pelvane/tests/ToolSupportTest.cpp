@@ -6,8 +6,10 @@
 // tool-tip buttons. Each mode is saved as a screenshot in English and
 // German.
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -23,6 +25,7 @@
 
 #include "Common/Translation.h"
 #include "Controller/Support/SupportSetting.h"
+#include "DrawnImages.h"
 #include "GermanDesktop.h"
 #include "View/ToolBar/SupportPageHost.h"
 #include "View/ToolBar/SupportPageTips.h"
@@ -614,6 +617,71 @@ TEST_F(ToolSupportPage, NothingReachesTheHostWhileAGenerationItStartedRuns) {
     log->whileGenerating = nullptr;
     Click("btn_sup_edit_clear");
     EXPECT_TRUE(log->calls.contains("clear 1"));
+}
+
+TEST_F(ToolSupportPage, ADisabledCheckBoxDrawsItsOwnState) {
+    // Generation disables the page; each box keeps showing whether it is checked.
+    page->show();
+    page->SetSupportMode(AUTO);
+    auto* lift = Child<QCheckBox>("cbx_lift");
+    auto* inner = Child<QCheckBox>("cbx_innerSupport");
+    ASSERT_TRUE(lift->isChecked());
+    ASSERT_FALSE(inner->isChecked());
+    bool checkedShown = false, uncheckedShown = false, uncheckedShownAsChecked = true;
+    log->whileGenerating = [&] {
+        ASSERT_FALSE(lift->isEnabled());
+        ASSERT_FALSE(inner->isEnabled());
+        checkedShown = pelvane_test::DrawsImage(lift, "check-box-checked-disable.png");
+        uncheckedShown = pelvane_test::DrawsImage(inner, "check-box-uncheck-disable.png");
+        uncheckedShownAsChecked = pelvane_test::DrawsImage(inner, "check-box-checked-disable.png");
+        SaveScreenshot(page, "ToolSupport_Generating");
+    };
+    Click("btn_sup_gen");
+    EXPECT_TRUE(checkedShown);
+    EXPECT_TRUE(uncheckedShown);
+    EXPECT_FALSE(uncheckedShownAsChecked);
+    // Enabled again, the usual images.
+    EXPECT_TRUE(pelvane_test::DrawsImage(lift, "check-box-checked.png"));
+    EXPECT_TRUE(pelvane_test::DrawsImage(inner, "check-box-uncheck.png"));
+}
+
+// ---- Layout --------------------------------------------------------------------------
+
+TEST_F(ToolSupportPage, NoWidgetOfAFrameRunsIntoAnotherInAnyLanguage) {
+    // Every widget that a settings frame's grids place stays clear of the
+    // others of its grid and inside its frame, in every mode and language.
+    const SupportMode shownModes[] = {AUTO, USER, CONE, TREE, TREEBRANCH, CONTACTAREA};
+    page->show();
+    for (int language = 0; language < 9; ++language) {
+        Translation::Instance()->SetLanguage(language);
+        const std::string code = Translation::Instance()->GetLanguageCode().toStdString();
+        for (SupportMode mode : shownModes) {
+            page->SetSupportMode(mode);
+            QApplication::processEvents();
+            for (QGridLayout* grid : page->findChildren<QGridLayout*>()) {
+                QWidget* frame = grid->parentWidget();
+                if (!frame->isVisible()) continue;
+                QList<QWidget*> placed;
+                for (int i = 0; i < grid->count(); ++i)
+                    if (QWidget* w = grid->itemAt(i)->widget(); w && w->isVisible()) placed << w;
+                for (int i = 0; i < placed.size(); ++i) {
+                    EXPECT_TRUE(frame->contentsRect().contains(placed[i]->geometry()))
+                        << code << " mode " << mode << ": " << placed[i]->objectName().toStdString()
+                        << " leaves " << frame->objectName().toStdString();
+                    for (int j = i + 1; j < placed.size(); ++j)
+                        EXPECT_FALSE(placed[i]->geometry().intersects(placed[j]->geometry()))
+                            << code << " mode " << mode << ": "
+                            << placed[i]->objectName().toStdString() << " and "
+                            << placed[j]->objectName().toStdString();
+                }
+            }
+        }
+        if (language == 0 || language == 1 || language == 6) {
+            page->SetSupportMode(TREE);
+            QApplication::processEvents();
+            SaveScreenshot(page, QString("ToolSupport_TreeLayout_%1").arg(code.c_str()));
+        }
+    }
 }
 
 // ---- Show and hide ---------------------------------------------------------------
