@@ -10,6 +10,7 @@
 #include "PositionState.h"
 #include "orientkit/Orientkit.h"
 #include "platform/DebugOutput.h"
+#include "platform/ThreadsByLoad.h"
 
 using namespace jov::orient;
 
@@ -29,22 +30,6 @@ std::vector<ResultMatrix> g_outputs;
 bool g_outputsMade = false;
 std::vector<ResultMatrix> g_singlePositionResults;
 std::vector<const float*> g_singlePositionPointers;
-
-// For the length of an orientation call the OpenMP runtime may run fewer
-// threads than asked for while the machine is busy (its dynamic adjustment,
-// by the load average): the results do not depend on their number, and
-// threads beyond the idle cores only wait on one another. The caller's
-// setting comes back afterwards.
-class BusyMachineThreads {
-  public:
-    BusyMachineThreads() : previous_(omp_get_dynamic()) { omp_set_dynamic(1); }
-    ~BusyMachineThreads() { omp_set_dynamic(previous_); }
-    BusyMachineThreads(const BusyMachineThreads&) = delete;
-    BusyMachineThreads& operator=(const BusyMachineThreads&) = delete;
-
-  private:
-    int previous_;
-};
 
 template <typename F, typename R>
 R Guarded(F&& body, R fallback) {
@@ -68,7 +53,7 @@ void GuardedVoid(F&& body) {
 // ---- Orientation, step by step ----
 
 JOV_API int Auto_Orientation(const float* points, int floatCount, const double* platform) {
-    const BusyMachineThreads threads;
+    const jov::platform::ThreadsByLoad threads;
     return Guarded(
         [&] {
             g_job.reset();
@@ -91,7 +76,7 @@ JOV_API int* ConvexForNet(int t) {
 }
 
 JOV_API void InitializeForNet(void) {
-    const BusyMachineThreads threads;
+    const jov::platform::ThreadsByLoad threads;
     GuardedVoid([] {
         if (!g_job || !g_job->hullStage || g_job->hullFinished) return;
         g_job->hullFinished = true;
@@ -163,7 +148,7 @@ JOV_API void Free(void) {
 JOV_API const float* Auto_OrientationForQT(const float* points, int floatCount,
                                            const double* platform, int resultIndex,
                                            OrientProgressCallback progress) {
-    const BusyMachineThreads threads;
+    const jov::platform::ThreadsByLoad threads;
     bool completed = false;
     const float* result = Guarded(
         [&]() -> const float* {
