@@ -434,6 +434,8 @@ int PrusaSlicerSla(const Printer& p, ReferenceFigures& r, QString& error) {
     r.cpu = seconds(after.ru_utime) - seconds(before.ru_utime) + seconds(after.ru_stime) -
             seconds(before.ru_stime);
     r.outputMiB = double(QFile(out).size()) / (1 << 20);
+    // Kilobytes; the largest of the children waited for, the slicer alone here.
+    r.peakMiB = double(after.ru_maxrss) / 1024;
     if (!ended || slicer.exitStatus() != QProcess::NormalExit || slicer.exitCode() != 0 ||
         !QFile::exists(out)) {
         error = QStringLiteral("prusa-slicer failed: ") +
@@ -614,6 +616,7 @@ void SetCounters(benchmark::State& state, const ReferenceFigures& r) {
     state.counters["whole_s"] = r.wall;
     state.counters["cpu_s"] = r.cpu;
     state.counters["output_MiB"] = r.outputMiB;
+    state.counters["peak_MiB"] = r.peakMiB;
 }
 
 int RunBenchmarks(int argc, char** argv) {

@@ -96,6 +96,7 @@ bool WholeJob(const Printer& printer, int threads, JobFigures& figures, QString&
 struct ReferenceFigures {
     double wall = 0, cpu = 0;  // seconds; CPU of the child process
     double outputMiB = 0;
+    double peakMiB = 0;  // the child's largest resident size
 };
 int PrusaSlicerSla(const Printer& printer, ReferenceFigures& figures, QString& error);
 

@@ -72,6 +72,19 @@ template <int PixelBytes>
 bool RowHasContent(const unsigned char* in, int width, unsigned char flip) {
     const unsigned char background = 255 ^ flip;
     int x = 0;
+#ifdef __SSE2__
+    if constexpr (PixelBytes == 1) {
+        const __m128i all = _mm_set1_epi8(static_cast<char>(background));
+        for (; x + 64 <= width; x += 64) {
+            const auto* p = reinterpret_cast<const __m128i*>(in + x);
+            const __m128i a = _mm_and_si128(_mm_cmpeq_epi8(_mm_loadu_si128(p), all),
+                                            _mm_cmpeq_epi8(_mm_loadu_si128(p + 1), all));
+            const __m128i b = _mm_and_si128(_mm_cmpeq_epi8(_mm_loadu_si128(p + 2), all),
+                                            _mm_cmpeq_epi8(_mm_loadu_si128(p + 3), all));
+            if (_mm_movemask_epi8(_mm_and_si128(a, b)) != 0xFFFF) return true;
+        }
+    }
+#endif
     if constexpr (PixelBytes == 1) {
         uint64_t all;
         std::memset(&all, background, sizeof all);

@@ -246,7 +246,9 @@ TEST(LayerImageController, GreyImagesHoldTheBlueBytesOfThe32BitImage) {
                     controller.Draw(0, full);
                     controller.Draw(0, grey);
                     EXPECT_TRUE(Picture(full).contains('#'));
-                    EXPECT_EQ(antialias || filter != FILTER_NONE, Picture(full).contains('+'));
+                    // A median of black and white is black or white.
+                    EXPECT_EQ(antialias || filter == FILTER_BLUR || filter == FILTER_GAUSSIAN_BLUR,
+                              Picture(full).contains('+'));
                     EXPECT_TRUE(same(grey, full));
                 }
     }
