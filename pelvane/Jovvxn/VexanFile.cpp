@@ -123,9 +123,9 @@ bool VexanFile::Save(const QString& targetPath, const ProgressCallback& progress
     }
     library->API_SetLowResoResin(settings.IsLR, unsigned(settings.LSLN));
     // The layers are drawn in grey, one byte a pixel, where the library
-    // takes them so: a quarter of the 32-bit image per buffer. Grey rows are
-    // padded to four bytes, which the library does not read: the widths of
-    // the printers are multiples of four.
+    // takes them so: a quarter of the 32-bit image per buffer. QImage pads
+    // grey rows to four bytes and the library reads them unpadded, so grey
+    // needs a width that is a multiple of four (every printer's is).
     const QImage::Format format =
         greyLayers && settings.imageWidth % 4 == 0 && library->API_SetLayerPixelBytes(1) == 0
             ? QImage::Format_Grayscale8
