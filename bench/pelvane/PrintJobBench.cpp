@@ -6,6 +6,7 @@
 // `prusa-slicer --export-sla` at the same pixels, area and layer height, the
 // reference of the goals (CPU no more than its, wall at most half its at 8
 // threads); without prusa-slicer installed that row is skipped and says so.
+// BM_PrintJobTallSphere gives the Arvo150 vR's job with twice the layers.
 // BM_JbigAlone first measures the JBIG encoding alone of the same layers on
 // one thread (the same measure as pelvane_print_job_phases_bench), against
 // which each job's goal ratio is given.
@@ -42,6 +43,22 @@ void BM_PrintJob(benchmark::State& state) {
     SetCounters(state, figures, EncodeAloneSeconds(printer.type));
 }
 
+// The Arvo150 vR's job of a sphere stretched to twice its height (twice
+// the layers) beside the sphere's own, at the same threads: the memory of
+// the layers is per layer in flight, not per layer of the job.
+void BM_PrintJobTallSphere(benchmark::State& state) {
+    const Printer& printer = PrinterOf(state);
+    JobFigures figures;
+    QString error;
+    for (auto _ : state) {
+        if (!WholeJob(printer, int(state.range(1)), figures, error, int(state.range(2)))) {
+            state.SkipWithError(error.toStdString().c_str());
+            return;
+        }
+    }
+    SetCounters(state, figures, 0);
+}
+
 void BM_PrusaSlicerSla(benchmark::State& state) {
     ReferenceFigures figures;
     QString error;
@@ -72,6 +89,13 @@ BENCHMARK(BM_JbigAlone)
 BENCHMARK(BM_PrintJob)
     ->ArgNames({"printer", "threads"})
     ->ArgsProduct({{5, 1, 2}, {1, 2, 4, 8}})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+
+BENCHMARK(BM_PrintJobTallSphere)
+    ->ArgNames({"printer", "threads", "tall"})
+    ->ArgsProduct({{2}, {8}, {1, 2}})
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();

@@ -215,7 +215,8 @@ bool PrepareJob(const Printer& p, PreparedJob& job, PhaseFigures& f, QString& er
 const unsigned char* PrepareLayer(const PreparedJob& job, const QImage& image,
                                   JovFormatting::LayerRaster& raster) {
     JovFormatting::LayerRowInfo rows = JovFormatting::GenerateLayerBase::ScanLayerRows(
-        image.constBits(), image.width(), image.height(), job.info.imageMode, false, raster);
+        image.constBits(), image.width(), image.height(), job.info.imageMode, false, raster,
+        image.depth() / 8, job.crops);
     if (!job.crops) {
         rows.firstRow = 0;
         rows.lastRow = image.height() - 1;
@@ -248,7 +249,7 @@ bool PhasesAlone(const Printer& p, PhaseFigures& f, QString& error) {
         error = QStringLiteral("no layer file");
         return false;
     }
-    QImage image(imageSize, QImage::Format_ARGB32);
+    QImage image(imageSize, QImage::Format_Grayscale8);
     // One raster for all layers, as each writer thread keeps one.
     JovFormatting::LayerRaster raster;
     qint64 encodedBytes = 0;
@@ -299,7 +300,7 @@ bool LayersConcurrently(const Printer& p, int threads, ConcurrentFigures& c, QSt
     QElapsedTimer clock;
     clock.start();
     auto work = [&](ConcurrentFigures& t) {
-        QImage image(job.imageSize, QImage::Format_ARGB32);
+        QImage image(job.imageSize, QImage::Format_Grayscale8);
         JovFormatting::LayerRaster raster;
         for (int i = next++; i < f.layers && !failed; i = next++) {
             double at = ThreadCpuSeconds();
@@ -340,7 +341,7 @@ bool EncodersSideBySide(const Printer& p, EncoderFigures& e, QString& error) {
     PhaseFigures f;
     if (!PrepareJob(p, job, f, error)) return false;
     e = EncoderFigures();
-    QImage image(job.imageSize, QImage::Format_ARGB32);
+    QImage image(job.imageSize, QImage::Format_Grayscale8);
     JovFormatting::LayerRaster raster;
     for (int i = 0; i < f.layers; ++i) {
         job.images->Draw(i, image);
@@ -433,6 +434,8 @@ int PrusaSlicerSla(const Printer& p, ReferenceFigures& r, QString& error) {
     r.cpu = seconds(after.ru_utime) - seconds(before.ru_utime) + seconds(after.ru_stime) -
             seconds(before.ru_stime);
     r.outputMiB = double(QFile(out).size()) / (1 << 20);
+    // Kilobytes; the largest of the children waited for, the slicer alone here.
+    r.peakMiB = double(after.ru_maxrss) / 1024;
     if (!ended || slicer.exitStatus() != QProcess::NormalExit || slicer.exitCode() != 0 ||
         !QFile::exists(out)) {
         error = QStringLiteral("prusa-slicer failed: ") +
@@ -442,17 +445,23 @@ int PrusaSlicerSla(const Printer& p, ReferenceFigures& r, QString& error) {
     return 1;
 }
 
-bool WholeJob(const Printer& p, int threads, JobFigures& f, QString& error) {
+bool WholeJob(const Printer& p, int threads, JobFigures& f, QString& error, int tall) {
     SelectPrinter(p);
     NullMeshUploader uploader;
     MeshUploader::SetCurrent(&uploader);
     auto scene = std::make_unique<SceneManager>();
     scene->EnsureSceneInitialized();
     QString id;
-    scene->AddMesh(SphereSoup(), QStringLiteral("sphere.stl"), id, false, 0);
+    QVector<float> soup = SphereSoup();
+    if (tall > 1) {
+        for (int i = 2; i < soup.size(); i += 3) soup[i] *= float(tall);
+    }
+    scene->AddMesh(soup, QStringLiteral("sphere.stl"), id, false, 0);
+    soup = QVector<float>();
     auto* model = static_cast<ModelObject*>(scene->Objects().FindById(id));
-    model->Translate(QVector3D(float(p.platformWidth / 2), float(p.platformDepth / 2), kRadius) -
-                     model->GetBoundingBox().GetCenter());
+    model->Translate(
+        QVector3D(float(p.platformWidth / 2), float(p.platformDepth / 2), kRadius * float(tall)) -
+        model->GetBoundingBox().GetCenter());
     const ResinData resin = DefaultResinData(p.type, kLayerHeight);
     jov::testing::TempFolder dir("printjob-bench");
     const QString target = QString::fromStdString(dir.File("sphere.vxn"));
@@ -607,6 +616,7 @@ void SetCounters(benchmark::State& state, const ReferenceFigures& r) {
     state.counters["whole_s"] = r.wall;
     state.counters["cpu_s"] = r.cpu;
     state.counters["output_MiB"] = r.outputMiB;
+    state.counters["peak_MiB"] = r.peakMiB;
 }
 
 int RunBenchmarks(int argc, char** argv) {

@@ -6,7 +6,7 @@
 //
 // The JBIG encoding alone is the encoding of every layer exactly as the
 // formatting library hands it to its encoder: the drawn layer image
-// (antialiased, turned; no blur, as in the default settings), scanned into
+// (grey, antialiased, turned; no blur, as in the default settings), scanned into
 // the library's raster of one byte per pixel plus the row bytes of the
 // printer's image mode, cropped to the lit rows where the printer crops, and
 // passed to the printer's encoder (T.85 for the Arvo120 vR, T.82 for the
@@ -84,7 +84,10 @@ struct JobFigures {
     // phases (every 10 ms).
     double slicePeakMiB = 0, formatPeakMiB = 0;
 };
-bool WholeJob(const Printer& printer, int threads, JobFigures& figures, QString& error);
+/// tall > 1 stretches the sphere upwards by that factor: as many times the
+/// layers, each of the sphere's own sizes.
+bool WholeJob(const Printer& printer, int threads, JobFigures& figures, QString& error,
+              int tall = 1);
 
 /// The same sphere through PrusaSlicer's SLA export at the printer's pixels,
 /// area and layer height (no supports, no pad), as the reference the whole
@@ -93,6 +96,7 @@ bool WholeJob(const Printer& printer, int threads, JobFigures& figures, QString&
 struct ReferenceFigures {
     double wall = 0, cpu = 0;  // seconds; CPU of the child process
     double outputMiB = 0;
+    double peakMiB = 0;  // the child's largest resident size
 };
 int PrusaSlicerSla(const Printer& printer, ReferenceFigures& figures, QString& error);
 

@@ -6,9 +6,9 @@
 // it, and writing the encoded layers to a file. The encoding alone is the
 // measure of the goal at 8 threads (pelvane_print_job_bench: the whole job
 // within 1.5 x encoding alone / 8); the same code measures it in both.
-// BM_LayersConcurrently runs the layer work (draw, scan, encode) on 1 or 8
-// threads side by side without the container: the CPU seconds of each step
-// against one thread, and the least time the writer's layers can take.
+// BM_LayersConcurrently runs the layer work (draw, scan, encode) on 1, 2, 4
+// or 8 threads side by side, the Arvo150 vR's too, without the container: the CPU seconds of each
+// step against one thread, and the least time the writer's layers can take.
 #include <benchmark/benchmark.h>
 
 #include "PrintJobBenchSupport.h"
@@ -39,7 +39,7 @@ void BM_LayersConcurrently(benchmark::State& state) {
 
 BENCHMARK(BM_LayersConcurrently)
     ->ArgNames({"printer", "threads"})
-    ->ArgsProduct({{5, 1}, {1, 8}})
+    ->ArgsProduct({{5, 1, 2}, {1, 2, 4, 8}})
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
@@ -48,6 +48,7 @@ BENCHMARK(BM_PhasesAlone)
     ->ArgName("printer")
     ->Arg(5)
     ->Arg(1)
+    ->Arg(2)
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();

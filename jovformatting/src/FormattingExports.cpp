@@ -263,6 +263,10 @@ JOV_API int API_GenerateLayerDataThread4(int layerIndex, int imageIndex, void* i
     });
 }
 
+JOV_API int API_SetLayerPixelBytes(int bytes) {
+    return Forward([&](FormattingFramework& f) { return f.SetLayerPixelBytes(bytes); });
+}
+
 JOV_API int API_GetAvailableImageIndex(int timeoutMs) {
     return Forward([&](FormattingFramework& f) { return f.GetAvailableImageIndex(timeoutMs); });
 }

@@ -70,6 +70,7 @@ int FormattingFramework::Initial(std::string modelName, int layerCount, int jobV
         return 10;
     }
     layerCount_ = layerCount;
+    layerPixelBytes_ = 4;
     failedLayers_ = 0;
     return 0;
 }
@@ -326,11 +327,13 @@ int FormattingFramework::GenerateLayerDataThread3(int layerIndex, int imageIndex
     if (!LayerIndexInRange(layerIndex) || byteCount < 1) return 1;
     LayerThreadPool* pool = threadPool_.get();
     const uint64_t ticket = writeTurns_.Take();
-    pool->Submit([this, pool, layerIndex, imageIndex, pixels, byteCount, progress, ticket] {
+    const int pixelBytes = layerPixelBytes_;
+    pool->Submit([this, pool, layerIndex, imageIndex, pixels, byteCount, progress, ticket,
+                  pixelBytes] {
         const PrinterFileInfo& f = *fileInfo_;
         if (!core_->GenerateLayer(layerIndex, f.imageWidth, f.imageHeight, pixels,
                                   static_cast<unsigned>(byteCount), f.imageMode, false, progress,
-                                  this, &writeTurns_, ticket, &failedLayers_)) {
+                                  this, &writeTurns_, ticket, &failedLayers_, pixelBytes)) {
             ++failedLayers_;
             writeTurns_.Commit(ticket, nullptr);
         }
@@ -348,19 +351,26 @@ int FormattingFramework::GenerateLayerDataThread4(int layerIndex, int imageIndex
     if (!LayerIndexInRange(layerIndex) || byteCount < 1 || draw == nullptr) return 1;
     LayerThreadPool* pool = threadPool_.get();
     const uint64_t ticket = writeTurns_.Take();
-    pool->Submit(
-        [this, pool, layerIndex, imageIndex, pixels, byteCount, draw, context, progress, ticket] {
-            const PrinterFileInfo& f = *fileInfo_;
-            if (draw(context, layerIndex, pixels, byteCount) != 0 ||
-                !core_->GenerateLayer(layerIndex, f.imageWidth, f.imageHeight, pixels,
-                                      static_cast<unsigned>(byteCount), f.imageMode, false,
-                                      progress, this, &writeTurns_, ticket, &failedLayers_)) {
-                ++failedLayers_;
-                writeTurns_.Commit(ticket, nullptr);
-            }
-            pool->PushFreeImageIndex(imageIndex);
-            pool->SignalIndexAvailable();
-        });
+    const int pixelBytes = layerPixelBytes_;
+    pool->Submit([this, pool, layerIndex, imageIndex, pixels, byteCount, draw, context, progress,
+                  ticket, pixelBytes] {
+        const PrinterFileInfo& f = *fileInfo_;
+        if (draw(context, layerIndex, pixels, byteCount) != 0 ||
+            !core_->GenerateLayer(layerIndex, f.imageWidth, f.imageHeight, pixels,
+                                  static_cast<unsigned>(byteCount), f.imageMode, false, progress,
+                                  this, &writeTurns_, ticket, &failedLayers_, pixelBytes)) {
+            ++failedLayers_;
+            writeTurns_.Commit(ticket, nullptr);
+        }
+        pool->PushFreeImageIndex(imageIndex);
+        pool->SignalIndexAvailable();
+    });
+    return 0;
+}
+
+int FormattingFramework::SetLayerPixelBytes(int bytes) {
+    if (bytes != 1 && bytes != 4) return 1;
+    layerPixelBytes_ = bytes;
     return 0;
 }
 

@@ -84,6 +84,11 @@ class FormattingFramework : public IFormattingFramework, public ILowResoSwitch {
     int GenerateLayerDataThread4(int layerIndex, int imageIndex, void* pixels, int byteCount,
                                  int (*draw)(void*, int, void*, int), void* context,
                                  FormattingProgress progress);
+    /// Bytes per pixel of the layer images queued from now on with the two
+    /// image-index calls: 4 (the first byte of each pixel is read) or 1 (the
+    /// grey value itself); 1 for any other value, which changes nothing.
+    /// Initial sets 4.
+    int SetLayerPixelBytes(int bytes);
     int GetAvailableImageIndex(int timeoutMs) override;
     int WaitAllThreads2(int timeoutMs) override;
     int Close() override;
@@ -117,6 +122,7 @@ class FormattingFramework : public IFormattingFramework, public ILowResoSwitch {
     bool lowResoActive_ = false;
     int lowResoLayerCount_ = 0;
     int layerCount_ = 0;
+    int layerPixelBytes_ = 4;
     std::vector<unsigned char> previewBytes_;
     std::vector<std::thread> layerThreads_;
     std::unique_ptr<LayerThreadPool> threadPool_;

@@ -15,9 +15,10 @@ namespace JovFormatting {
 
 namespace {
 
-/// Writes byte 0 of each of the row's pixels, flipped, to out and returns
-/// how many differ from 255 (the exposed pixels). bands gets bit v >> 4 of
-/// every exposed value v when wanted.
+/// Writes byte 0 of each of the row's pixels (PixelBytes bytes each),
+/// flipped, to out and returns how many differ from 255 (the exposed
+/// pixels). bands gets bit v >> 4 of every exposed value v when wanted.
+template <int PixelBytes>
 int ScanRow(const unsigned char* in, int width, unsigned char flip, unsigned char* out,
             bool wantBands, unsigned& bands) {
     int exposed = 0;
@@ -28,13 +29,18 @@ int ScanRow(const unsigned char* in, int width, unsigned char flip, unsigned cha
     const __m128i flips = _mm_set1_epi8(static_cast<char>(flip));
     const __m128i white = _mm_set1_epi8(static_cast<char>(0xFF));
     for (; x + 16 <= width; x += 16) {
-        const auto* p = reinterpret_cast<const __m128i*>(in + std::size_t(x) * 4);
-        const __m128i a = _mm_and_si128(_mm_loadu_si128(p), low);
-        const __m128i b = _mm_and_si128(_mm_loadu_si128(p + 1), low);
-        const __m128i c = _mm_and_si128(_mm_loadu_si128(p + 2), low);
-        const __m128i d = _mm_and_si128(_mm_loadu_si128(p + 3), low);
-        const __m128i v =
-            _mm_xor_si128(_mm_packus_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, d)), flips);
+        __m128i v;
+        if constexpr (PixelBytes == 1) {
+            v = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x)), flips);
+        } else {
+            const auto* p = reinterpret_cast<const __m128i*>(in + std::size_t(x) * 4);
+            const __m128i a = _mm_and_si128(_mm_loadu_si128(p), low);
+            const __m128i b = _mm_and_si128(_mm_loadu_si128(p + 1), low);
+            const __m128i c = _mm_and_si128(_mm_loadu_si128(p + 2), low);
+            const __m128i d = _mm_and_si128(_mm_loadu_si128(p + 3), low);
+            v = _mm_xor_si128(_mm_packus_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, d)),
+                              flips);
+        }
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), v);
         const unsigned background = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, white)));
         if (background == 0xFFFF) continue;
@@ -51,7 +57,7 @@ int ScanRow(const unsigned char* in, int width, unsigned char flip, unsigned cha
     }
 #endif
     for (; x < width; ++x) {
-        const unsigned char v = in[std::size_t(x) * 4] ^ flip;
+        const unsigned char v = in[std::size_t(x) * PixelBytes] ^ flip;
         out[x] = v;
         if (v != 255) {
             bands |= 1u << (v >> 4);
@@ -61,24 +67,77 @@ int ScanRow(const unsigned char* in, int width, unsigned char flip, unsigned cha
     return exposed;
 }
 
+/// True when a pixel of the row (PixelBytes bytes each) is not background.
+template <int PixelBytes>
+bool RowHasContent(const unsigned char* in, int width, unsigned char flip) {
+    const unsigned char background = 255 ^ flip;
+    int x = 0;
+#ifdef __SSE2__
+    if constexpr (PixelBytes == 1) {
+        const __m128i all = _mm_set1_epi8(static_cast<char>(background));
+        for (; x + 64 <= width; x += 64) {
+            const auto* p = reinterpret_cast<const __m128i*>(in + x);
+            const __m128i a = _mm_and_si128(_mm_cmpeq_epi8(_mm_loadu_si128(p), all),
+                                            _mm_cmpeq_epi8(_mm_loadu_si128(p + 1), all));
+            const __m128i b = _mm_and_si128(_mm_cmpeq_epi8(_mm_loadu_si128(p + 2), all),
+                                            _mm_cmpeq_epi8(_mm_loadu_si128(p + 3), all));
+            if (_mm_movemask_epi8(_mm_and_si128(a, b)) != 0xFFFF) return true;
+        }
+    }
+#endif
+    if constexpr (PixelBytes == 1) {
+        uint64_t all;
+        std::memset(&all, background, sizeof all);
+        for (; x + 8 <= width; x += 8) {
+            uint64_t word;
+            std::memcpy(&word, in + x, sizeof word);
+            if (word != all) return true;
+        }
+    }
+    for (; x < width; ++x) {
+        if (in[std::size_t(x) * PixelBytes] != background) return true;
+    }
+    return false;
+}
+
+bool RowHasContent(const unsigned char* in, int width, unsigned char flip, int pixelBytes) {
+    return pixelBytes == 1 ? RowHasContent<1>(in, width, flip) : RowHasContent<4>(in, width, flip);
+}
+
 }  // namespace
 
 LayerRowInfo GenerateLayerBase::ScanLayerRows(const unsigned char* pixels, int width, int rows,
-                                              int extraBytes, bool invert, LayerRaster& raster) {
+                                              int extraBytes, bool invert, LayerRaster& raster,
+                                              int pixelBytes, bool contentRowsOnly) {
     const int stride = width + extraBytes;
+    const unsigned char flip = invert ? 255 : 0;
+    const std::size_t rowBytes = std::size_t(width) * std::size_t(pixelBytes);
+    // The rows scanned: all, or the first to the last content row. The empty
+    // rows outside them add nothing to the figures.
+    int top = 0, bottom = rows - 1;
+    if (contentRowsOnly) {
+        while (top < rows && !RowHasContent(pixels + top * rowBytes, width, flip, pixelBytes))
+            ++top;
+        while (bottom > top && !RowHasContent(pixels + bottom * rowBytes, width, flip, pixelBytes))
+            --bottom;
+        if (top == rows) bottom = top - 1;
+    }
     raster.stride = stride;
-    // Every byte of every row is written below; the room in front stays 255.
-    raster.buffer.resize(kHeaderRoom + std::size_t(rows) * stride);
+    raster.firstKept = contentRowsOnly ? top : 0;
+    // Every byte of every kept row is written below; the room in front
+    // stays 255.
+    raster.buffer.resize(kHeaderRoom + std::size_t(std::max(bottom - top + 1, 0)) * stride);
     std::memset(raster.buffer.data(), 255, kHeaderRoom);
     LayerRowInfo info;
     info.firstRow = rows;
-    const unsigned char flip = invert ? 255 : 0;
     int emptyRows = 0;
-    for (int r = 0; r < rows; ++r) {
-        const unsigned char* in = pixels + std::size_t(r) * width * 4;
+    for (int r = top; r <= bottom; ++r) {
+        const unsigned char* in = pixels + std::size_t(r) * rowBytes;
         unsigned char* out = raster.Row(r);
         unsigned bands = 0;
-        const int exposed = ScanRow(in, width, flip, out, extraBytes > 0, bands);
+        const int exposed = pixelBytes == 1
+                                ? ScanRow<1>(in, width, flip, out, extraBytes > 0, bands)
+                                : ScanRow<4>(in, width, flip, out, extraBytes > 0, bands);
         if (extraBytes > 0) std::memset(out + width, 255, std::size_t(extraBytes));
         if (exposed > 0) {
             info.exposedPixels += exposed;
@@ -96,7 +155,7 @@ LayerRowInfo GenerateLayerBase::ScanLayerRows(const unsigned char* pixels, int w
             ++emptyRows;
         }
     }
-    if (extraBytes >= 2 && rows > 0) {
+    if (extraBytes >= 2 && rows > 0 && (!contentRowsOnly || info.firstRow < rows)) {
         // Each row from the first content row on carries the distance to the
         // next content row below it; the last content row carries 0.
         unsigned char* last = raster.Row(info.lastRow);
@@ -126,7 +185,8 @@ unsigned char* GenerateLayerBase::BuildLayerImage(LayerRaster& raster, int first
     const std::string header = MakeImageHeader(raster.stride, n);
     // The rows above firstRow are not part of the image, so the header may
     // take their place.
-    unsigned char* start = (n > 0 ? raster.Row(firstRow) : raster.Row(0)) - header.size();
+    unsigned char* start =
+        (n > 0 ? raster.Row(firstRow) : raster.Row(raster.firstKept)) - header.size();
     std::memcpy(start, header.data(), header.size());
     headerSize = header.size();
     imageSize = header.size() + std::size_t(n) * raster.stride;
@@ -148,14 +208,17 @@ bool GenerateLayerBase::GenerateLayerImage(int width, int rows, int layerIndex,
                                            int extraBytes, bool invert, ProgressCallback callback,
                                            LaserSettingBase* laserSetting,
                                            ILowResoSwitch* framework, WriteTurns* turns,
-                                           uint64_t ticket, std::atomic<int>* writeFailures) {
+                                           uint64_t ticket, std::atomic<int>* writeFailures,
+                                           int pixelBytes) {
     if (pixels == nullptr || width <= 0 || rows <= 0 || extraBytes < 0) return false;
-    if (uint64_t(byteCount) < uint64_t(width) * uint64_t(rows) * 4) return false;
+    if (pixelBytes != 1 && pixelBytes != 4) return false;
+    if (uint64_t(byteCount) < uint64_t(width) * uint64_t(rows) * uint64_t(pixelBytes)) return false;
 
     // One raster per thread, reused for every layer it generates: no buffer
     // of the image's size is allocated and freed per layer.
     thread_local LayerRaster raster;
-    LayerRowInfo info = ScanLayerRows(pixels, width, rows, extraBytes, invert, raster);
+    LayerRowInfo info = ScanLayerRows(pixels, width, rows, extraBytes, invert, raster, pixelBytes,
+                                      CropToContentRows());
     if (!CropToContentRows()) {
         info.firstRow = 0;
         info.lastRow = rows - 1;

@@ -46,11 +46,15 @@ struct DcfTable {
 /// written in place just before the first kept row.
 constexpr std::size_t kHeaderRoom = 32;
 
-/// The raster of one layer with room for its header in front.
+/// The raster of one layer with room for its header in front: every row,
+/// or the rows firstKept on that the scan kept.
 struct LayerRaster {
-    std::vector<unsigned char> buffer;  // kHeaderRoom + rows x stride
+    std::vector<unsigned char> buffer;  // kHeaderRoom + kept rows x stride
     int stride = 0;
-    unsigned char* Row(int r) { return buffer.data() + kHeaderRoom + std::size_t(r) * stride; }
+    int firstKept = 0;
+    unsigned char* Row(int r) {
+        return buffer.data() + kHeaderRoom + std::size_t(r - firstKept) * stride;
+    }
 };
 
 class GenerateLayerBase {
@@ -69,8 +73,10 @@ class GenerateLayerBase {
                                 unsigned size, ProgressCallback callback) = 0;
     virtual unsigned char* CompressImage(const unsigned char* image, unsigned* size) = 0;
 
-    /// Generates and writes one layer. False for a null or short pixel
-    /// buffer (byteCount below width x rows x 4), a bad size, a failed
+    /// Generates and writes one layer from pixels of pixelBytes bytes each (4:
+    /// the first byte is read; 1: the grey value). False for a null or short
+    /// pixel buffer (byteCount below width x rows x pixelBytes), a bad size or
+    /// pixel size, a failed
     /// compression or a layer the container refused; nothing is written then.
     /// With turns, the write step is handed to turns under the ticket once
     /// the layer is compressed, and true means handed over (a refused write
@@ -80,7 +86,8 @@ class GenerateLayerBase {
                             unsigned byteCount, int extraBytes, bool invert,
                             ProgressCallback callback, LaserSettingBase* laserSetting,
                             ILowResoSwitch* framework, WriteTurns* turns = nullptr,
-                            uint64_t ticket = 0, std::atomic<int>* writeFailures = nullptr);
+                            uint64_t ticket = 0, std::atomic<int>* writeFailures = nullptr,
+                            int pixelBytes = 4);
 
     void SetDcfTable(const unsigned char* values, int width, int height);
     void ResetDcfTable();
@@ -88,8 +95,12 @@ class GenerateLayerBase {
     std::mutex& WriteMutex() { return writeMutex_; }
 
     // The steps, exposed for tests.
+    /// With contentRowsOnly the raster keeps only the rows from the first to
+    /// the last content row (none for an empty layer), all a cropped image
+    /// needs.
     static LayerRowInfo ScanLayerRows(const unsigned char* pixels, int width, int rows,
-                                      int extraBytes, bool invert, LayerRaster& raster);
+                                      int extraBytes, bool invert, LayerRaster& raster,
+                                      int pixelBytes = 4, bool contentRowsOnly = false);
     static std::string MakeImageHeader(int rowBytes, int rowCount);
     /// Writes the header before row firstRow; returns the image start and size.
     static unsigned char* BuildLayerImage(LayerRaster& raster, int firstRow, int lastRow,

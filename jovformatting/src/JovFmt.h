@@ -46,7 +46,7 @@ class JovFmt {
     bool GenerateLayer(int layer, int width, int height, const void* data, unsigned byteCount,
                        int extraBytes, bool invert, ProgressCallback callback,
                        ILowResoSwitch* framework, WriteTurns* turns = nullptr, uint64_t ticket = 0,
-                       std::atomic<int>* writeFailures = nullptr);
+                       std::atomic<int>* writeFailures = nullptr, int pixelBytes = 4);
 
     double GetPrintTime();
     double GetResinConsumption();

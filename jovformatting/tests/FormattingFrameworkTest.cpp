@@ -374,3 +374,37 @@ TEST(FormattingFramework, PooledLayersAreDrawnOnThePoolAndWrittenInTheOrderQueue
     EXPECT_EQ(1, job.framework.GenerateLayerDataThread4(0, 0, buffer.data(), 16, nullptr, nullptr,
                                                         nullptr));
 }
+
+TEST(FormattingFramework, GreyLayerImagesGiveTheLayersOfTheirThirtyTwoBitForm) {
+    // The same disc, four bytes a pixel and one; the pixel size holds for
+    // the layers queued after it is set and goes back to four at Initial.
+    const std::vector<unsigned char> pixels = test::DiscLayer(1280, 800, 200);
+    std::vector<unsigned char> grey;
+    for (std::size_t i = 0; i < pixels.size(); i += 4) grey.push_back(pixels[i]);
+    const auto run = [&](int pixelBytes) {
+        Job job;
+        EXPECT_EQ(0, job.framework.Initial("Brisa100 vR", 2, 0, false, 0, 0, 0));
+        job.framework.SetThreadNumber(2);
+        EXPECT_EQ(1, job.framework.SetLayerPixelBytes(3));
+        EXPECT_EQ(0, job.framework.SetLayerPixelBytes(pixelBytes));
+        const std::vector<unsigned char>& image = pixelBytes == 1 ? grey : pixels;
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(0, job.framework.GenerateLayerDataThread3(i, i, image.data(),
+                                                                int(image.size()), nullptr));
+        EXPECT_EQ(0, job.framework.WaitAllThreads2(200000));
+        EXPECT_EQ(0, job.framework.GeneratePrintFile());
+        // Initial again: four bytes, so the grey buffer is too short.
+        EXPECT_EQ(0, job.framework.Initial("Brisa100 vR", 1, 0, false, 0, 0, 0));
+        EXPECT_EQ(0, job.framework.GenerateLayerDataThread3(0, 0, grey.data(), int(grey.size()),
+                                                            nullptr));
+        EXPECT_EQ(0, job.framework.WaitAllThreads2(200000));
+        EXPECT_EQ(1, job.framework.FailedLayers());
+        std::vector<std::vector<unsigned char>> layers;
+        for (const auto& l : job.container.layers) layers.push_back(l.data);
+        return layers;
+    };
+    const auto four = run(4);
+    ASSERT_EQ(2u, four.size());
+    EXPECT_FALSE(four[0].empty());
+    EXPECT_EQ(four, run(1));
+}

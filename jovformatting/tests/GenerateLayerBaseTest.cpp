@@ -119,6 +119,7 @@ TEST(GenerateLayerBase, WideRowsScanAsPixelByPixel) {
     // Rows long enough for the scan's blocks of sixteen pixels, with runs of
     // background, of one grey and of mixed greys (the top band 240..254
     // among them) across the blocks' edges, and rows of background only.
+    // The same pixels one byte each scan to the same raster and figures.
     const auto grey = [](int x, int y) -> unsigned char {
         switch (y % 6) {
             case 0:
@@ -137,7 +138,7 @@ TEST(GenerateLayerBase, WideRowsScanAsPixelByPixel) {
     };
     // One raster for every case, the widest first: what an earlier layer
     // left in it never shows.
-    LayerRaster raster;
+    LayerRaster raster, greyRaster;
     for (const int width : {101, 16, 31, 48}) {
         for (const int extraBytes : {0, 1, 2}) {
             for (const bool invert : {false, true}) {
@@ -150,6 +151,32 @@ TEST(GenerateLayerBase, WideRowsScanAsPixelByPixel) {
                     pixels.data(), width, rows, extraBytes, invert, raster);
                 const std::string where = std::to_string(width) + "/" + std::to_string(extraBytes) +
                                           "/" + std::to_string(invert);
+                std::vector<unsigned char> grey;
+                for (std::size_t i = 0; i < pixels.size(); i += 4) grey.push_back(pixels[i]);
+                const LayerRowInfo greyInfo = GenerateLayerBase::ScanLayerRows(
+                    grey.data(), width, rows, extraBytes, invert, greyRaster, 1);
+                EXPECT_EQ(std::vector<unsigned char>(raster.Row(0), raster.Row(rows)),
+                          std::vector<unsigned char>(greyRaster.Row(0), greyRaster.Row(rows)))
+                    << where;
+                EXPECT_EQ(info.rowGaps, greyInfo.rowGaps) << where;
+                EXPECT_EQ(info.exposedPixels, greyInfo.exposedPixels) << where;
+                EXPECT_EQ(info.greyBandSum, greyInfo.greyBandSum) << where;
+                EXPECT_EQ(info.firstRow, greyInfo.firstRow) << where;
+                EXPECT_EQ(info.lastRow, greyInfo.lastRow) << where;
+                // Only the content rows kept: the same rows, nothing else.
+                LayerRaster kept;
+                const LayerRowInfo keptInfo = GenerateLayerBase::ScanLayerRows(
+                    grey.data(), width, rows, extraBytes, invert, kept, 1, true);
+                EXPECT_EQ(kHeaderRoom + std::size_t(11) * (width + extraBytes), kept.buffer.size())
+                    << where;
+                EXPECT_EQ(std::vector<unsigned char>(raster.Row(1), raster.Row(12)),
+                          std::vector<unsigned char>(kept.Row(1), kept.Row(12)))
+                    << where;
+                EXPECT_EQ(info.rowGaps, keptInfo.rowGaps) << where;
+                EXPECT_EQ(info.exposedPixels, keptInfo.exposedPixels) << where;
+                EXPECT_EQ(info.greyBandSum, keptInfo.greyBandSum) << where;
+                EXPECT_EQ(info.firstRow, keptInfo.firstRow) << where;
+                EXPECT_EQ(info.lastRow, keptInfo.lastRow) << where;
                 int exposed = 0, bandSum = 0, contentRows = 0;
                 int nextContent = -1;  // the next content row below, scanning upwards
                 for (int r = rows - 1; r >= 0; --r) {
@@ -252,6 +279,12 @@ TEST(GenerateLayerBase, ShortOrMissingPixelsAreRefusedAndNothingIsWritten) {
                                               nullptr, nullptr, nullptr));
     EXPECT_FALSE(generator.GenerateLayerImage(1280, -1, 0, pixels.data(), 100, 2, false, nullptr,
                                               nullptr, nullptr));
+    // One byte a pixel: short below 1280 x 800 bytes; no other pixel size.
+    EXPECT_FALSE(generator.GenerateLayerImage(1280, 800, 0, pixels.data(), 1280 * 800 - 1, 2, false,
+                                              nullptr, nullptr, nullptr, nullptr, 0, nullptr, 1));
+    EXPECT_FALSE(generator.GenerateLayerImage(1280, 800, 0, pixels.data(), unsigned(pixels.size()),
+                                              2, false, nullptr, nullptr, nullptr, nullptr, 0,
+                                              nullptr, 2));
     EXPECT_TRUE(container.layers.empty());
 }
 

@@ -145,6 +145,11 @@ int Formatting::API_GenerateLayerDataThread4(unsigned layer, unsigned image, voi
     return f != nullptr ? f(layer, image, bits, byteCount, draw, context, progress) : -1;
 }
 
+int Formatting::API_SetLayerPixelBytes(int bytes) const {
+    auto f = Resolve<int (*)(int)>("API_SetLayerPixelBytes");
+    return f != nullptr ? f(bytes) : -1;
+}
+
 int Formatting::API_WaitAllThreads2(int timeoutMs) const {
     auto f = Resolve<int (*)(int)>("API_WaitAllThreads2");
     return f != nullptr ? f(timeoutMs) : -1;

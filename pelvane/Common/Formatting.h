@@ -45,6 +45,9 @@ class Formatting : public LibraryBinding {
     /// -1 without the export.
     int API_GenerateLayerDataThread4(unsigned layer, unsigned image, void* bits, unsigned byteCount,
                                      DrawLayer draw, void* context, LayerProgress progress) const;
+    /// 1: the image-index calls take one grey byte per pixel; 4 (default):
+    /// 32-bit pixels. -1 without the export.
+    int API_SetLayerPixelBytes(int bytes) const;
     int API_WaitAllThreads2(int timeoutMs) const;
     int API_GeneratePrintFile() const;
     void API_Close() const;

@@ -24,6 +24,11 @@ void TurnHalfway(QImage& image) {
         std::reverse(pixels, pixels + std::size_t(image.width()) * std::size_t(image.height()));
         return;
     }
+    if (image.depth() == 8 && image.bytesPerLine() == image.width()) {
+        uchar* pixels = image.bits();
+        std::reverse(pixels, pixels + std::size_t(image.width()) * std::size_t(image.height()));
+        return;
+    }
     const QImage turned = image.transformed(QTransform().rotate(180), Qt::FastTransformation);
     QPainter painter(&image);
     painter.drawImage(0, 0, turned);
@@ -114,9 +119,15 @@ void LayerImageController::Draw(int layer, QImage& image) const {
     {
         // Every pixel is opaque, where straight and premultiplied ARGB are
         // the same bytes: painting through a premultiplied view of the
-        // buffer spares the raster engine its conversions per span.
-        QImage view(image.bits(), image.width(), image.height(), image.bytesPerLine(),
-                    QImage::Format_ARGB32_Premultiplied);
+        // buffer spares the raster engine its conversions per span. A grey
+        // image is painted as it is: black, white and their blends keep the
+        // three channels equal, so its byte is the blue byte of the 32-bit
+        // image.
+        QImage view = image.format() == QImage::Format_ARGB32
+                          ? QImage(image.bits(), image.width(), image.height(),
+                                   image.bytesPerLine(), QImage::Format_ARGB32_Premultiplied)
+                          : QImage(image.bits(), image.width(), image.height(),
+                                   image.bytesPerLine(), image.format());
         QPainter painter(&view);
         if (antialias_) painter.setRenderHint(QPainter::Antialiasing);
         // The light is the union of the models: a model whose pixels may
@@ -171,14 +182,29 @@ void LayerImageController::DrawImage(const QString& path, QImage& image) const {
             << QStringLiteral("Image size error: %1,%2").arg(read.width()).arg(read.height());
         return;
     }
+    if (image.format() == QImage::Format_Grayscale8) {
+        // The blue bytes of the 32-bit image the file would give.
+        QImage full(image.size(), QImage::Format_ARGB32);
+        full.fill(0xFFFFFFFFu);
+        QPainter(&full).drawImage(0, 0, read);
+        for (int y = 0; y < image.height(); ++y) {
+            const auto* in = reinterpret_cast<const QRgb*>(full.constScanLine(y));
+            uchar* out = image.scanLine(y);
+            for (int x = 0; x < image.width(); ++x) out[x] = uchar(qBlue(in[x]));
+        }
+        return;
+    }
     QPainter painter(&image);
     painter.drawImage(0, 0, read);
 }
 
 void LayerImageController::ApplyFilter(QImage& image) const {
-    if (image.isNull() || image.depth() != 32) return;
-    cv::Mat pixels(image.height(), image.width(), CV_8UC4, image.bits(),
-                   std::size_t(image.bytesPerLine()));
+    if (image.isNull() || (image.depth() != 32 && image.format() != QImage::Format_Grayscale8))
+        return;
+    // Each channel is filtered on its own: a grey image gives the same bytes
+    // as any channel of the 32-bit one.
+    cv::Mat pixels(image.height(), image.width(), image.depth() == 32 ? CV_8UC4 : CV_8UC1,
+                   image.bits(), std::size_t(image.bytesPerLine()));
     const cv::Size kernel(kernelSize_, kernelSize_);
     switch (filter_) {
         case FILTER_BLUR:

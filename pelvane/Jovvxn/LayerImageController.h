@@ -33,8 +33,9 @@ class LayerImageController {
     void ReleaseLayersOnceDrawn(QList<SvgLayer>* layers);
     int GetLayerCount() const;
 
-    /// Overwrites image (ARGB32) with layer (from 0); white when the layer
-    /// is outside the list.
+    /// Overwrites image (ARGB32, or Grayscale8 with the bytes of the 32-bit
+    /// image's blue channel) with layer (from 0); white when the layer is
+    /// outside the list.
     void Draw(int layer, QImage& image) const;
     /// Copies an image file of exactly the image's size into it.
     void DrawImage(const QString& path, QImage& image) const;

@@ -122,7 +122,15 @@ bool VexanFile::Save(const QString& targetPath, const ProgressCallback& progress
         return false;
     }
     library->API_SetLowResoResin(settings.IsLR, unsigned(settings.LSLN));
-    if (!AllocateImageBuffers(settings.imageWidth, settings.imageHeight, threadNumber)) {
+    // The layers are drawn in grey, one byte a pixel, where the library
+    // takes them so: a quarter of the 32-bit image per buffer. QImage pads
+    // grey rows to four bytes and the library reads them unpadded, so grey
+    // needs a width that is a multiple of four (every printer's is).
+    const QImage::Format format =
+        greyLayers && settings.imageWidth % 4 == 0 && library->API_SetLayerPixelBytes(1) == 0
+            ? QImage::Format_Grayscale8
+            : QImage::Format_ARGB32;
+    if (!AllocateImageBuffers(settings.imageWidth, settings.imageHeight, threadNumber, format)) {
         errorCode = kErrorOutOfMemory;
         library->API_Close();
         return false;
@@ -247,10 +255,10 @@ int VexanFile::SetJobFields() {
     return r;
 }
 
-bool VexanFile::AllocateImageBuffers(int width, int height, int count) {
+bool VexanFile::AllocateImageBuffers(int width, int height, int count, QImage::Format format) {
     ReleaseImageBuffers();
     for (int k = 0; k < count; ++k) {
-        auto* image = new QImage(width, height, QImage::Format_ARGB32);
+        auto* image = new QImage(width, height, format);
         if (image->isNull()) {
             delete image;
             ReleaseImageBuffers();

@@ -33,6 +33,9 @@ class VexanFile {
 
     /// Image buffers and library worker threads.
     void SetThreadNumber(int count) { threadNumber = count; }
+    /// Draws the layers in grey, one byte a pixel, where the library takes
+    /// them so (default); false draws them in 32 bits. The job is the same.
+    void SetGreyLayers(bool grey) { greyLayers = grey; }
     /// True when the file was written, or when the callback cancelled and
     /// nothing failed; GetErrorCode then tells the failure.
     bool Save(const QString& targetPath, const ProgressCallback& progress);
@@ -61,7 +64,7 @@ class VexanFile {
   private:
     int SetJobFields();
     int SetModelData();
-    bool AllocateImageBuffers(int width, int height, int count);
+    bool AllocateImageBuffers(int width, int height, int count, QImage::Format format);
     void ReleaseImageBuffers();
     int RunLayers(int layerCount, const ProgressCallback& progress, bool& cancelled);
     bool MoveToTarget(const QString& targetPath);
@@ -71,6 +74,7 @@ class VexanFile {
     LayerImageController* imageController;
     PowerTableController* powerTable;
     int threadNumber = 1;
+    bool greyLayers = true;
     QList<QImage*> imageBuffers;
     QByteArray modelData;
     QByteArray previewData;

@@ -211,6 +211,60 @@ TEST(LayerImageController, BlurFiltersInPlace) {
     EXPECT_EQ(qBlue(image.pixel(4, 4)), 255);
 }
 
+TEST(LayerImageController, GreyImagesHoldTheBlueBytesOfThe32BitImage) {
+    // An antialiased disc with a hole, crossed by a second model's wall, in
+    // every filter, turned and not, in widths with and without row padding;
+    // and a coloured image file.
+    SvgLayer layer;
+    SvgPolygon circle{{}, QStringLiteral("white")};
+    for (int i = 0; i < 200; ++i)
+        circle.points.append(
+            QPointF(20 + 15 * std::cos(i * 0.0314159), 16 + 11 * std::sin(i * 0.0314159)));
+    layer.polygons = {circle, Polygon({{14, 12}, {26, 13}, {22, 20}}, "black")};
+    layer.modelStarts = {2};
+    layer.polygons.append(Polygon({{17.5, 3.3}, {24.2, 3.3}, {24.2, 30}, {17.5, 30}}, "white"));
+    layer.polygons.append(Polygon({{19, 8}, {22, 8}, {22, 25}, {19, 25}}, "black"));
+    const QList<SvgLayer> layers = {layer};
+    const auto same = [](const QImage& grey, const QImage& full) {
+        for (int y = 0; y < full.height(); ++y)
+            for (int x = 0; x < full.width(); ++x)
+                if (grey.constScanLine(y)[x] != qBlue(full.pixel(x, y))) return false;
+        return true;
+    };
+    for (const int width : {44, 41}) {
+        for (const int filter :
+             {FILTER_NONE, FILTER_BLUR, FILTER_GAUSSIAN_BLUR, FILTER_MEDIAN_BLUR})
+            for (const bool antialias : {false, true})
+                for (const bool rotate : {false, true}) {
+                    SCOPED_TRACE(::testing::Message()
+                                 << width << " " << filter << " " << antialias << " " << rotate);
+                    LayerImageController controller(&layers, nullptr);
+                    controller.SetImageSetting(antialias, filter, 3);
+                    controller.SetRotate(rotate);
+                    QImage full(width, 32, QImage::Format_ARGB32);
+                    QImage grey(width, 32, QImage::Format_Grayscale8);
+                    controller.Draw(0, full);
+                    controller.Draw(0, grey);
+                    EXPECT_TRUE(Picture(full).contains('#'));
+                    // A median of black and white is black or white.
+                    EXPECT_EQ(antialias || filter == FILTER_BLUR || filter == FILTER_GAUSSIAN_BLUR,
+                              Picture(full).contains('+'));
+                    EXPECT_TRUE(same(grey, full));
+                }
+    }
+    QTemporaryDir dir;
+    QImage coloured(12, 8, QImage::Format_ARGB32);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 12; ++x) coloured.setPixel(x, y, qRgba(x * 20, y * 30, x * y * 3, 200));
+    ASSERT_TRUE(coloured.save(dir.filePath("coloured.png")));
+    LayerImageController files(nullptr, nullptr);
+    files.SetImageFiles({dir.filePath("coloured.png")});
+    QImage full(12, 8, QImage::Format_ARGB32), grey(12, 8, QImage::Format_Grayscale8);
+    files.Draw(0, full);
+    files.Draw(0, grey);
+    EXPECT_TRUE(same(grey, full));
+}
+
 TEST(LayerImageController, LayersOutsideTheListAndImageFiles) {
     const QList<SvgLayer> layers = SquareWithHole();
     auto laser = OnePixelPerMm<PolygonsToPixelConvertor_LSU>();

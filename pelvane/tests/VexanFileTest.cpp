@@ -106,6 +106,22 @@ TEST_F(VexanFileTest, ProgressRisesBelowHundredThenHundredAndTheTargetIsReplaced
     EXPECT_FALSE(QFile::exists(work.filePath("temp.vxn")));
 }
 
+TEST_F(VexanFileTest, GreyLayerImagesWriteTheJobOfThirtyTwoBitOnes) {
+    // Antialiased and blurred edges, turned: the grey levels the library
+    // reads must be the 32-bit image's.
+    images->SetImageSetting(true, FILTER_BLUR, 3);
+    QByteArray jobs[2];
+    for (const bool grey : {false, true}) {
+        const QString target = work.filePath(grey ? "grey.vxn" : "full.vxn");
+        auto writer = Writer(work.filePath("temp.vxn"));
+        writer->SetGreyLayers(grey);
+        ASSERT_TRUE(writer->Save(target, {}));
+        jobs[grey] = ReadFile(target);
+    }
+    EXPECT_GT(jobs[0].size(), 1000);
+    EXPECT_TRUE(jobs[0] == jobs[1]);
+}
+
 TEST_F(VexanFileTest, AMoveAcrossFileSystemsCopiesBesideTheTargetAndRenames) {
     // /dev/shm is a file system of its own: rename(2) cannot move from it.
     QTemporaryDir elsewhere(QStringLiteral("/dev/shm/pelvane-writer-XXXXXX"));

@@ -122,6 +122,11 @@ typedef int (*JovFormattingDrawLayer)(void* context, int layerIndex, void* image
 JOV_API int API_GenerateLayerDataThread4(int layerIndex, int imageIndex, void* image, int byteCount,
                                          JovFormattingDrawLayer draw, void* context,
                                          JovFormattingProgress progress);
+/// Bytes per pixel of the layer images queued from now on with the two
+/// exports above: 4 (default; the first byte of each pixel is its grey
+/// value) or 1 (one grey byte per pixel, rows without padding). 0 when set,
+/// 1 for any other value. API_Initial sets 4 again.
+JOV_API int API_SetLayerPixelBytes(int bytes);
 /// A free image index, or -1 when none came free within the time-out.
 JOV_API int API_GetAvailableImageIndex(int timeoutMs);
 JOV_API int API_WaitAllThreads2(int timeoutMs);
