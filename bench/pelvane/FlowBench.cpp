@@ -76,6 +76,7 @@
 #include "platform/HostVersion.h"
 #include "testing/MeshFixtures.h"
 #include "testing/PrinterSimulator.h"
+#include "tests/AnsweringAsker.h"
 #include "tests/ToolPageTestSupport.h"
 #include "tests/ViewPoint.h"
 
@@ -421,7 +422,8 @@ class Flow {
     bool Send() {
         ToolPrint* print = bar_->PrintPage();
         PrinterControlRefactoring* control = view_->GetPrinterControl();
-        print->SetRequestAsker([](const QString&) { return true; });
+        static pelvane_test::AnsweringAsker yes(UserAsker::YES);
+        print->SetRequestAsker(&yes);
         statuses_ = std::make_unique<QSignalSpy>(
             control, &PrinterControlRefactoring::signalPrinterStatusChanged);
         control->SetStatusIntervalMs(kStatusMs);

@@ -26,6 +26,7 @@
 #include "Common/PathHelper.h"
 #include "Common/StringHelper.h"
 #include "Common/Translation.h"
+#include "Common/WidgetFonts.h"
 #include "Controller/Model/ModelObject.h"
 #include "Controller/Printer/PrinterControlRefactoring.h"
 #include "Controller/Printer/PrinterDataSender.h"
@@ -46,7 +47,6 @@
 #include "Jovvxn/DiskSpaceChecker.h"
 #include "Jovvxn/VexanFileWrapper.h"
 #include "Setting/PrinterSetting.h"
-#include "View/Fonts/CustomFont.h"
 
 namespace {
 
@@ -248,7 +248,7 @@ void View3DControl::LayoutStatusStrip() {
     QPalette labelPalette = heightLimitLabel_->palette();
     labelPalette.setColor(QPalette::All, QPalette::WindowText, QColor(255, 255, 255, 255));
     heightLimitLabel_->setPalette(labelPalette);
-    CustomFont::Instance().SetFont(heightLimitLabel_, 0, 10);
+    WidgetFonts::Apply(heightLimitLabel_, WidgetFonts::Regular, 10);
 }
 
 void View3DControl::ShowWarningLabel(bool show) {
@@ -257,7 +257,7 @@ void View3DControl::ShowWarningLabel(bool show) {
 
 void View3DControl::UpdateLanguage() {
     heightLimitLabel_->setText(translation_->GetText(heightLimitKey_));
-    CustomFont::Instance().SetFont(heightLimitLabel_, 0, 10);
+    WidgetFonts::Apply(heightLimitLabel_, WidgetFonts::Regular, 10);
 }
 
 // ---- Input -------------------------------------------------------------------

@@ -19,11 +19,11 @@
 #include <functional>
 #include <memory>
 
+#include "Common/ProgressUser.h"
 #include "Controller/Printer/PrinterType.h"
 #include "Controller/Printer/SearchingResult.h"
 #include "Controller/SceneTypes.h"
 #include "Setting/EditorSetting.h"
-#include "View/ProgressUser.h"
 
 class ExportModel;
 class GLMeshUploader;

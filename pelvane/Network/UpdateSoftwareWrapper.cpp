@@ -10,11 +10,11 @@
 
 #include "Common/JovConfigWrapper.h"
 #include "Common/PathHelper.h"
+#include "Common/ProgressDisplay.h"
 #include "Common/Translation.h"
+#include "Common/UserAsker.h"
 #include "Network/ServiceAccess.h"
 #include "Network/WebRequestTool.h"
-#include "View/AskMessageBox.h"
-#include "View/um_progressbar.h"
 
 namespace {
 constexpr int kProbeTimeoutMs = 10000;
@@ -37,17 +37,15 @@ bool IsNewerVersion(const QString& current, const QString& other) {
 }
 
 UpdateSoftwareWrapper::UpdateSoftwareWrapper(int silent)
-    : silent_(silent), progress_(new um_progressbar(nullptr)), download_(new VerifiedDownload()) {
+    : silent_(silent), progress_(ProgressDisplay::Create()), download_(new VerifiedDownload()) {
     starter_ = [](const QString& path) { return QProcess::startDetached(path, QStringList()); };
-    connect(download_, &VerifiedDownload::signalProgress, progress_, &um_progressbar::SetValue);
-    connect(progress_, &um_progressbar::signalCancelProgress, download_, [this] {
-        qInfo() << "Cancel...";
-        download_->Cancel();
+    connect(download_, &VerifiedDownload::signalProgress, this, [this](int percent) {
+        if (progress_) progress_->SetValue(percent);
     });
 }
 
 UpdateSoftwareWrapper::~UpdateSoftwareWrapper() {
-    delete progress_;
+    progress_.reset();
     delete download_;
 }
 
@@ -154,11 +152,11 @@ void UpdateSoftwareWrapper::ReportError(const QString& logLine) {
         return;
     }
     Translation* t = Translation::Instance();
-    AskMessageBox box(t->GetText("B_SW_UPGRADE"), QString(),
-                      t->GetText("M_ONLINE_SERVICE_UNAVAILABLE"), AskMessageBox::YES,
-                      AskMessageBox::NO_ICON);
-    box.SetYesButtonText(t->GetText("B_OK"));
-    box.Exec();
+    UserAsker::Question notice;
+    notice.title = t->GetText("B_SW_UPGRADE");
+    notice.message = t->GetText("M_ONLINE_SERVICE_UNAVAILABLE");
+    notice.yesText = t->GetText("B_OK");
+    UserAsker::AskThrough(asker_, notice);
 }
 
 bool UpdateSoftwareWrapper::Update() {
@@ -172,15 +170,17 @@ bool UpdateSoftwareWrapper::Update() {
         return false;
     }
     Translation* t = Translation::Instance();
-    progress_->SetProgressInfo(t->GetText("B_SW_UPGRADE"), t->GetText("L_DOWNLOADING"), 0, 100,
-                               true);
-    progress_->SetValue(0);
-    progress_->StartProgress(DOWNLOAD_FW_UPDATE_FILE, true, true);
-    progress_->show();
+    if (progress_) {
+        progress_->Start(DOWNLOAD_FW_UPDATE_FILE, t->GetText("B_SW_UPGRADE"),
+                         t->GetText("L_DOWNLOADING"), true, [this] {
+                             qInfo() << "Cancel...";
+                             download_->Cancel();
+                         });
+    }
     const QString target = InstallerPath();
     const VerifiedDownload::Result result =
         download_->Run(record_.url, record_.sha256, target, kDownloadTimeoutMs);
-    progress_->CloseProgress();
+    if (progress_) progress_->Close();
     if (result == VerifiedDownload::Result::Cancelled) {
         qInfo() << "Downloading software update file was been cancelled.";
         return false;

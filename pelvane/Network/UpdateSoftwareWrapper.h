@@ -18,8 +18,10 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 
-class um_progressbar;
+class ProgressDisplay;
+class UserAsker;
 class VerifiedDownload;
 
 /// True when other is a newer dotted version than current: compared part by
@@ -67,8 +69,12 @@ class UpdateSoftwareWrapper : public QObject {
     /// Replaces the start of the installer (tests); the default starts it as
     /// a detached process with no arguments.
     void SetInstallerStarter(std::function<bool(const QString& path)> starter);
-    /// The progress window the download feeds (owned).
-    um_progressbar* ProgressWindow() const { return progress_; }
+    /// Who is told of errors when not silent (not owned); null (the default)
+    /// for the installed asker.
+    void SetAsker(UserAsker* asker) { asker_ = asker; }
+    /// The progress window the download feeds (owned): one of the installed
+    /// kind, null while none is installed.
+    ProgressDisplay* Progress() const { return progress_.get(); }
 
   private:
     bool NetworkAvailable();
@@ -77,7 +83,8 @@ class UpdateSoftwareWrapper : public QObject {
     int silent_;
     bool haveRecord_ = false;
     Record record_;
-    um_progressbar* progress_;
+    UserAsker* asker_ = nullptr;
+    std::unique_ptr<ProgressDisplay> progress_;
     VerifiedDownload* download_;
     std::function<bool(const QString&)> starter_;
 };

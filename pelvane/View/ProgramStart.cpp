@@ -7,6 +7,7 @@
 #include "View/PrivacyConsent.h"
 #include "View/SplashScreen.h"
 #include "View/StartupUpdateCheck.h"
+#include "View/WindowServices.h"
 #include "View/main_jov.h"
 
 ProgramStart::ProgramStart() = default;
@@ -29,6 +30,7 @@ ProgramStart::Outcome ProgramStart::Run() {
             break;
     }
 
+    InstallWindowServices();
     AskPrivacyConsentWhenMissing();
 
     QRect availableGeometry;

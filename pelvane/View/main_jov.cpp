@@ -36,6 +36,7 @@
 #include "View/ToolBar/ViewTool.h"
 #include "View/ToolStepRules.h"
 #include "View/UpdateDialog.h"
+#include "View/WindowServices.h"
 #include "View/menu_jov.h"
 #include "View/um_busywindow.h"
 #include "View/um_progressbar.h"
@@ -78,6 +79,8 @@ void main_jov::WaitUntil(Done done) {
 }
 
 main_jov::main_jov(QWidget* parent) : QMainWindow(parent, Qt::WindowFlags()) {
+    // The 3D view and the printer control below ask, and set fonts, through these.
+    InstallWindowServices();
     ui_ = new Ui::main_jov;
     ui_->setupUi(this);
 

@@ -8,10 +8,10 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include "Common/ProgressUser.h"
 #include "Controller/Printer/PrinterType.h"
 #include "Controller/Printer/SearchingResult.h"
 #include "Controller/SceneTypes.h"
-#include "View/ProgressUser.h"
 
 namespace Ui {
 class main_jov;

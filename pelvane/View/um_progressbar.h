@@ -11,7 +11,7 @@
 
 #include <memory>
 
-#include "View/ProgressUser.h"
+#include "Common/ProgressUser.h"
 
 class QTimer;
 class Translation;

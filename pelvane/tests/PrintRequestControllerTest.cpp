@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "AnsweringAsker.h"
 #include "Common/PathHelper.h"
 #include "Common/Translation.h"
 #include "Jovvxn/VexanFileReader.h"
@@ -22,6 +23,7 @@
 #include "PrinterJobTestSupport.h"
 #include "Setting/PrinterSetting.h"
 #include "View/AskMessageBox.h"
+#include "View/WindowServices.h"
 #include "WindowTestSupport.h"
 #include "testing/TempFolder.h"
 
@@ -112,11 +114,12 @@ class PrintRequest : public ::testing::Test {
         PrintRequestController controller(control_.get(), path);
         QObject::connect(&controller, &PrintRequestController::signalErrorOccurred,
                          [&](int code) { outcome.codes.push_back(code); });
-        controller.SetAsker([&](const QString& key) {
-            outcome.asked.push_back(key);
-            return answer;
-        });
+        pelvane_test::AnsweringAsker asker(answer ? UserAsker::YES : UserAsker::NO);
+        controller.SetAsker(&asker);
         outcome.passed = controller.Request();
+        for (const UserAsker::Question& question : asker.questions) {
+            outcome.asked.push_back(question.message);
+        }
         return outcome;
     }
 
@@ -135,6 +138,10 @@ jov::testing::TempFolder* PrintRequest::folder_ = nullptr;
 
 const char* kResinQuestion = "M_PRINT_RESIN_NOT_ENOUGH";
 const char* kFloaterQuestion = "M_PRINT_CLEAN_FLOATER";
+// The message of a question as the asker is given it.
+QString Said(const char* key) {
+    return Translation::Instance()->GetText(QString::fromLatin1(key));
+}
 const std::string kNoResinLeft = "F120 OK S1 T500 NStandard D0 E20270101 L1234 R0";
 
 }  // namespace
@@ -244,7 +251,7 @@ TEST_F(PrintRequest, EachCheckReportsItsCode) {
         EXPECT_EQ(outcome.passed, row.passes);
         EXPECT_EQ(outcome.codes, row.code ? std::vector<int>{row.code} : std::vector<int>{});
         EXPECT_EQ(outcome.asked,
-                  row.asked ? std::vector<QString>{row.asked} : std::vector<QString>{});
+                  row.asked ? std::vector<QString>{Said(row.asked)} : std::vector<QString>{});
         TearDown();
     }
 }
@@ -281,11 +288,11 @@ TEST_F(PrintRequest, TheEarliestFailingCheckEndsTheChain) {
     simulator_->SetReply("F301", SensorReply("1", "1", "1"));
     const Outcome last = Request(Path(JobKind::ArvoCalibratedHere), false);
     EXPECT_TRUE(last.codes.empty());
-    EXPECT_EQ(last.asked, std::vector<QString>{kFloaterQuestion});
+    EXPECT_EQ(last.asked, std::vector<QString>{Said(kFloaterQuestion)});
     EXPECT_FALSE(last.passed);
 }
 
-// Unless a test answers, the shell's message box asks the user.
+// Unless a test answers, the installed asker asks: the program's message box.
 TEST_F(PrintRequest, TheMessageBoxAsksByDefault) {
     Row row{.name = "little resin",
             .type = PRINTER_ZERIN_ULTRAFINE,
@@ -293,6 +300,8 @@ TEST_F(PrintRequest, TheMessageBoxAsksByDefault) {
             .replies = {{"F120", kNoResinLeft}}};
     Start(row);
     ASSERT_FALSE(HasFatalFailure());
+    MessageBoxAsker boxes;
+    pelvane_test::InstalledAsker windowAsker(&boxes);
     Translation::Instance()->LoadLanguageFile(PELVANE_SOURCE_DIR "/languages/en.xml");
     const QString question = Translation::Instance()->GetText(kResinQuestion);
     EXPECT_NE(question, kResinQuestion);

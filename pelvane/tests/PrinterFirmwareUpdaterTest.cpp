@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <random>
 
+#include "AnsweringAsker.h"
 #include "BindingTestSupport.h"
 #include "Common/JovConfigWrapper.h"
 #include "Common/JovConnectWrapper.h"
@@ -19,11 +20,17 @@
 #include "Controller/Printer/ActionSync.h"
 #include "OnlineTestSupport.h"
 #include "View/AskMessageBox.h"
+#include "View/WindowServices.h"
 #include "WindowTestSupport.h"
 #include "testing/LocalHttpServer.h"
 #include "testing/PrinterSimulator.h"
 
 namespace {
+
+// The message of a question as the asker is given it.
+QString Said(const char* key) {
+    return Translation::Instance()->GetText(QString::fromLatin1(key));
+}
 using jov::testing::LocalHttpServer;
 using jov::testing::PrinterSimulator;
 using pelvane_test::HttpReply;
@@ -93,10 +100,11 @@ class FirmwareUpdate : public testing::Test {
     /// An updater whose user answers `yes` and whose printer comes back at once.
     std::unique_ptr<PrinterFirmwareUpdater> MakeUpdater(bool silent = false, bool yes = true) {
         auto updater = std::make_unique<PrinterFirmwareUpdater>(&binding, &sync, silent);
-        updater->SetAsker([this, yes](const QString& key) {
-            asked << key;
-            return yes;
-        });
+        asker.answerWith = [this, yes](const UserAsker::Question& question) {
+            asked << question.message;
+            return yes ? UserAsker::YES : UserAsker::NO;
+        };
+        updater->SetAsker(&asker);
         updater->SetReconnect([this](const SearchingResult&) {
             ++reconnects;
             return binding.API_ChooseDevice(CONNECTOR_NETWORK, 0) == 0;
@@ -133,7 +141,8 @@ class FirmwareUpdate : public testing::Test {
     JovConnectWrapper binding;
     ActionSync sync;
     SearchingResult printer;
-    QStringList asked;
+    pelvane_test::AnsweringAsker asker;
+    QStringList asked;  // the messages the user was shown
     QStringList steps;
     QList<int> errors;
     std::atomic<int> lastProgress{-1};
@@ -173,7 +182,7 @@ TEST_F(FirmwareUpdate, EachPartOfThePrinterGetsTheVerifiedImageByteForByte) {
         EXPECT_EQ(updater->Run(printer, "1.0.3", PRINTER_STATUS_IDLE),
                   PrinterFirmwareUpdater::FW_SUCCEEDED);
         EXPECT_GT(ticks, 10);
-        EXPECT_EQ(asked, QStringList{"M_HAVE_NEW_VERSION"});
+        EXPECT_EQ(asked, QStringList{Said("M_HAVE_NEW_VERSION")});
         EXPECT_EQ(steps, (QStringList{"download", "send", "upgrade", "finished:ok"}));
         EXPECT_TRUE(errors.isEmpty());
         EXPECT_EQ(lastProgress.load(), 100);
@@ -235,6 +244,8 @@ TEST_F(FirmwareUpdate, AnEngineThatDoesNotComeBackFails) {
 
 TEST_F(FirmwareUpdate, TheUserIsAskedWithTheProgramsBoxes) {
     pelvane_test::EnglishTexts english;
+    MessageBoxAsker boxes;
+    pelvane_test::InstalledAsker windowAsker(&boxes);
     Serve(Bytes(1000, 9), "engine");
     for (const char* minSoftware : {"12.01.15.1", "13.0"}) {
         PrinterFirmwareUpdater updater(&binding, &sync, false);
@@ -284,7 +295,7 @@ TEST_F(FirmwareUpdate, TheFlowStopsEarlyWithItsResultCode) {
         HttpReply(R"({"version":"1.0.4","url":"http://)" + files->HostAndPort() +
                   R"(/x","sha256":")" + Sha256Hex(image) + R"("})");
     const int unavailable = PrinterFirmwareUpdater::kServiceUnavailable;
-    const QStringList question{"M_HAVE_NEW_VERSION"};
+    const QStringList question{Said("M_HAVE_NEW_VERSION")};
     const std::vector<Case> cases = {
         {.name = "on the network",
          .connection = CONNECTOR_NETWORK,
@@ -300,7 +311,7 @@ TEST_F(FirmwareUpdate, TheFlowStopsEarlyWithItsResultCode) {
         {.name = "software first",
          .minSoftware = "12.2",
          .result = 4,
-         .asked = QStringList{"M_UPGRADE_SW_FIRST"}},
+         .asked = QStringList{Said("M_UPGRADE_SW_FIRST")}},
         {.name = "declined", .yes = false, .result = 6, .asked = question},
         {.name = "no service host", .hostSet = false, .result = 4, .serviceRequests = 0},
         {.name = "service fails",

@@ -14,13 +14,14 @@
 #include "Controller/Model/ObjectFactory.h"
 #include "Controller/Model/SupportObject.h"
 #include "Controller/Model/SymbolObject.h"
-#include "Controller/Scene/SceneAsker.h"
 #include "Controller/Scene/SceneManager.h"
 #include "Controller/Support/SupportData.h"
 #include "Controller/UndoRedo/UndoManager.h"
 #include "Engine/Model/Behavior.h"
 #include "Engine/Model/MeshUploader.h"
 #include "Engine/Model/ModelData.h"
+
+#include "AnsweringAsker.h"
 
 namespace sceneedit {
 
@@ -37,17 +38,9 @@ inline QVector<float> CubeSoup(float x, float y, float z) {
     return soup;
 }
 
-class NoAsker : public SceneAsker {
-  public:
-    int Ask(const QString&, const QString&, const QString&, const QString&,
-            const QString&) override {
-        return kNo;
-    }
-};
-
 struct SceneEditFixture : testing::Test {
     NullMeshUploader uploader;
-    NoAsker asker;
+    pelvane_test::AnsweringAsker asker{UserAsker::NO};
     std::unique_ptr<SceneManager> scene;
     UndoManager* undo = UndoManager::Instance();
 

@@ -9,10 +9,11 @@
 #include "Controller/Model/GumballObject.h"
 #include "Controller/Model/ModelObject.h"
 #include "Controller/Scene/PlatformPlacer.h"
-#include "Controller/Scene/SceneAsker.h"
 #include "Controller/UndoRedo/UndoManager.h"
 #include "Engine/Model/MeshUploader.h"
 #include "Engine/Model/ModelData.h"
+
+#include "AnsweringAsker.h"
 
 namespace {
 // Two triangles spanning an axis box of the given size from the origin.
@@ -20,20 +21,9 @@ QVector<float> BoxSoup(float x, float y, float z) {
     return {0, 0, 0, x, 0, 0, x, y, z, 0, 0, 0, x, y, z, 0, y, z};
 }
 
-class AnsweringAsker : public SceneAsker {
-  public:
-    int answer = kNo;
-    QStringList messages;
-    int Ask(const QString&, const QString&, const QString& message, const QString&,
-            const QString&) override {
-        messages.append(message);
-        return answer;
-    }
-};
-
 struct Scene : testing::Test {
     NullMeshUploader uploader;
-    AnsweringAsker asker;
+    pelvane_test::AnsweringAsker asker{UserAsker::NO};
     std::unique_ptr<SceneManager> scene;
     void SetUp() override {
         MeshUploader::SetCurrent(&uploader);
@@ -141,12 +131,12 @@ TEST_F(Scene, NewModelsThatAreTooSmallOrTooLargeAreOffered) {
         const char* messageEnd;
     };
     const Case cases[] = {
-        {"1 mm cube, yes", {1, 1, 1}, SceneAsker::kYes, true, 25.4f, nullptr},
-        {"1 mm cube, no", {1, 1, 1}, SceneAsker::kNo, true, 1.0f, nullptr},
-        {"1.5 mm cube", {1.5f, 1.5f, 1.5f}, SceneAsker::kYes, false, 1.5f, nullptr},
-        {"128 mm long, yes", {128, 10, 10}, SceneAsker::kYes, true, 64.0f, "50.0%"},
-        {"128 mm long, no", {128, 10, 10}, SceneAsker::kNo, true, 128.0f, "50.0%"},
-        {"fits", {64, 40, 120}, SceneAsker::kYes, false, 64.0f, nullptr},
+        {"1 mm cube, yes", {1, 1, 1}, UserAsker::YES, true, 25.4f, nullptr},
+        {"1 mm cube, no", {1, 1, 1}, UserAsker::NO, true, 1.0f, nullptr},
+        {"1.5 mm cube", {1.5f, 1.5f, 1.5f}, UserAsker::YES, false, 1.5f, nullptr},
+        {"128 mm long, yes", {128, 10, 10}, UserAsker::YES, true, 64.0f, "50.0%"},
+        {"128 mm long, no", {128, 10, 10}, UserAsker::NO, true, 128.0f, "50.0%"},
+        {"fits", {64, 40, 120}, UserAsker::YES, false, 64.0f, nullptr},
     };
     for (const Case& c : cases) {
         asker.messages.clear();
@@ -169,7 +159,7 @@ TEST_F(Scene, OnlyTheModelAskedAboutIsRescaled) {
     ModelObject* small = Add(1, 1, 1);
     ModelObject* fitting = Add(10, 10, 10);
     small->SetSelected(true);
-    asker.answer = SceneAsker::kYes;
+    asker.answer = UserAsker::YES;
     scene->CheckImportedSize();
     EXPECT_NEAR(small->GetBoundingBox().SizeX(), 25.4, 1e-3);
     EXPECT_NEAR(fitting->GetBoundingBox().SizeX(), 10, 1e-3);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "LoadedLibraries.h"
+#include "View/WindowServices.h"
 #include "platform/Export.h"
 #include "platform/HostVersion.h"
 #include "testing/TempFolder.h"
@@ -16,7 +17,8 @@ JOV_API const JovHostVersionInfo* jov_host_version_info() {
     return &info;
 }
 
-// Widget tests need one QApplication for the whole run. Settings and data go
+// Widget tests need one QApplication for the whole run, and the window
+// layer's services installed as the program installs them. Settings and data go
 // to a scratch folder of this run, never to the user's own.
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
@@ -28,6 +30,9 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");  // also when CTest lists the tests
     }
     QApplication app(argc, argv);
+    // As at the program's start, code below the windows asks through the
+    // message box; tests of that code give it answering askers of their own.
+    InstallWindowServices();
     const int result = RUN_ALL_TESTS();
     pelvanetest::KeepLoadedLibrariesMapped();
     return result;

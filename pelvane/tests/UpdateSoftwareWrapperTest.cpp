@@ -12,6 +12,7 @@
 #include "Common/Translation.h"
 #include "OnlineTestSupport.h"
 #include "View/AskMessageBox.h"
+#include "View/WindowServices.h"
 #include "View/um_progressbar.h"
 #include "WindowTestSupport.h"
 #include "jovconfig/JovConfig.h"
@@ -117,7 +118,10 @@ TEST_F(SoftwareUpdate, ChecksOverHttpsAndStartsTheVerifiedInstaller) {
     while (!QFile::exists(QString::fromStdString(marker)) && clock.elapsed() < 10000)
         QTest::qWait(20);
     EXPECT_TRUE(QFile::exists(QString::fromStdString(marker)));
-    EXPECT_FALSE(update.ProgressWindow()->isVisible());
+    // The window layer's progress window showed the download and is closed.
+    auto* progress = dynamic_cast<WindowProgress*>(update.Progress());
+    ASSERT_TRUE(progress);
+    EXPECT_FALSE(progress->Window()->isVisible());
 }
 
 TEST_F(SoftwareUpdate, TheEditionNamesTheApplication) {

@@ -7,18 +7,11 @@
 
 #include "Common/JovConnectWrapper.h"
 #include "Common/Translation.h"
+#include "Common/UserAsker.h"
 #include "Controller/Printer/PrinterControlRefactoring.h"
 #include "Jovvxn/VexanFileReader.h"
-#include "View/AskMessageBox.h"
 
 namespace {
-
-bool AskWithMessageBox(const QString& key) {
-    Translation* t = Translation::Instance();
-    AskMessageBox box(t->GetText("W_QueryBox"), QString(), t->GetText(key),
-                      AskMessageBox::YES | AskMessageBox::NO, AskMessageBox::WARNING);
-    return box.Exec() == AskMessageBox::YES;
-}
 
 // The first component of a dotted number; false when it is none.
 bool MajorVersion(const QString& version, long long& major) {
@@ -37,7 +30,7 @@ bool MajorVersion(const QString& version, long long& major) {
 
 PrintRequestController::PrintRequestController(PrinterControlRefactoring* control,
                                                const QString& printJobPath, QObject* parent)
-    : QObject(parent), control_(control), path_(printJobPath), asker_(AskWithMessageBox) {}
+    : QObject(parent), control_(control), path_(printJobPath) {}
 
 int PrintRequestController::CartridgeReadCode(int result) {
     if (IsConnectionLoss(result)) return kNotConnected;
@@ -110,7 +103,13 @@ int PrintRequestController::Query(std::function<int(JovConnectWrapper&)> call) {
 }
 
 bool PrintRequestController::Ask(const char* key) {
-    const bool yes = asker_ && asker_(QString::fromLatin1(key));
+    Translation* t = Translation::Instance();
+    UserAsker::Question question;
+    question.title = t->GetText("W_QueryBox");
+    question.message = t->GetText(QString::fromLatin1(key));
+    question.buttons = UserAsker::YES | UserAsker::NO;
+    question.icon = UserAsker::WARNING;
+    const bool yes = UserAsker::AskThrough(asker_, question) == UserAsker::YES;
     if (!yes) qInfo() << "Print request declined:" << key;
     return yes;
 }

@@ -25,6 +25,7 @@
 
 class JovConnectWrapper;
 class PrinterControlRefactoring;
+class UserAsker;
 
 class PrintRequestController : public QObject {
     Q_OBJECT
@@ -67,8 +68,6 @@ class PrintRequestController : public QObject {
     };
     using SensorFlags = std::array<bool, SENSOR_COUNT>;
 
-    /// Asks the user the question of a text key; true to go on.
-    using Asker = std::function<bool(const QString& messageKey)>;
     static const char* ResinAmountQuestionKey() { return "M_PRINT_RESIN_NOT_ENOUGH"; }
     static const char* FloaterCleanQuestionKey() { return "M_PRINT_CLEAN_FLOATER"; }
 
@@ -78,8 +77,9 @@ class PrintRequestController : public QObject {
 
     /// Runs the checks; true when every one passed.
     bool Request();
-    /// Replaces the shell's message box (Yes / No) as the one who answers.
-    void SetAsker(Asker asker) { asker_ = std::move(asker); }
+    /// Who answers the questions (Yes / No, the warning icon, titled
+    /// "W_QueryBox"); null (the default) for the installed asker.
+    void SetAsker(UserAsker* asker) { asker_ = asker; }
 
     // The rules of the checks.
     /// The code of a failed cartridge read k: the lost connection (12289)
@@ -131,5 +131,5 @@ class PrintRequestController : public QObject {
 
     PrinterControlRefactoring* control_;
     QString path_;
-    Asker asker_;
+    UserAsker* asker_ = nullptr;
 };

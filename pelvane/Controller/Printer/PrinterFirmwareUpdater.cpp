@@ -17,10 +17,10 @@
 #include "Common/JovConnectWrapper.h"
 #include "Common/PathHelper.h"
 #include "Common/Translation.h"
+#include "Common/UserAsker.h"
 #include "Controller/Printer/ActionSync.h"
 #include "Network/ServiceAccess.h"
 #include "Network/UpdateSoftwareWrapper.h"
-#include "View/AskMessageBox.h"
 
 namespace {
 constexpr int kQueryTimeoutMs = 15000;
@@ -40,19 +40,23 @@ bool AllowsUpdate(int status) {
     return status == PRINTER_STATUS_IDLE || status == PRINTER_STATUS_FINISH;
 }
 
-bool AskWithBox(const QString& key) {
+// "M_HAVE_NEW_VERSION" is a Yes / No question; any other key is a notice
+// with OK, and gives false.
+bool AskByKey(UserAsker* asker, const QString& key) {
     Translation* t = Translation::Instance();
+    UserAsker::Question question;
+    question.title = t->GetText("B_FW_UPGRADE");
+    question.message = t->GetText(key);
+    question.icon = UserAsker::INFORMATION;
     if (key == QLatin1String("M_HAVE_NEW_VERSION")) {
-        AskMessageBox box(t->GetText("B_FW_UPGRADE"), QString(), t->GetText(key),
-                          AskMessageBox::YES | AskMessageBox::NO, AskMessageBox::INFORMATION);
-        box.SetYesButtonText(t->GetText("B_YES"));
-        box.SetNoButtonText(t->GetText("B_NO"));
-        return box.Exec() == AskMessageBox::YES;
+        question.buttons = UserAsker::YES | UserAsker::NO;
+        question.yesText = t->GetText("B_YES");
+        question.noText = t->GetText("B_NO");
+        return UserAsker::AskThrough(asker, question) == UserAsker::YES;
     }
-    AskMessageBox box(t->GetText("B_FW_UPGRADE"), QString(), t->GetText(key), AskMessageBox::YES,
-                      AskMessageBox::INFORMATION);
-    box.SetYesButtonText(t->GetText("B_OK"));
-    box.Exec();
+    question.buttons = UserAsker::YES;
+    question.yesText = t->GetText("B_OK");
+    UserAsker::AskThrough(asker, question);
     return false;
 }
 }  // namespace
@@ -63,8 +67,7 @@ PrinterFirmwareUpdater::PrinterFirmwareUpdater(JovConnectWrapper* binding, Actio
       binding_(binding),
       sync_(sync),
       silent_(silent),
-      download_(new VerifiedDownload()),
-      asker_(&AskWithBox) {
+      download_(new VerifiedDownload()) {
     reconnect_ = [this](const SearchingResult& printer) { return ReconnectOverUsb(printer); };
     connect(download_, &VerifiedDownload::signalProgress, this,
             &PrinterFirmwareUpdater::signalProgressChanged);
@@ -74,8 +77,8 @@ PrinterFirmwareUpdater::~PrinterFirmwareUpdater() {
     delete download_;
 }
 
-void PrinterFirmwareUpdater::SetAsker(std::function<bool(const QString&)> asker) {
-    asker_ = std::move(asker);
+void PrinterFirmwareUpdater::SetAsker(UserAsker* asker) {
+    asker_ = asker;
 }
 
 void PrinterFirmwareUpdater::SetReconnect(std::function<bool(const SearchingResult&)> reconnect) {
@@ -226,10 +229,10 @@ int PrinterFirmwareUpdater::Run(const SearchingResult& printer,
     if (!record.minSoftwareVersion.isEmpty() &&
         (software.isEmpty() || IsNewerVersion(software, record.minSoftwareVersion))) {
         qInfo().noquote() << "The firmware needs the program version" << record.minSoftwareVersion;
-        if (asker_) asker_(QStringLiteral("M_UPGRADE_SW_FIRST"));
+        AskByKey(asker_, QStringLiteral("M_UPGRADE_SW_FIRST"));
         return FW_NO_NEWER;
     }
-    if (!asker_ || !asker_(QStringLiteral("M_HAVE_NEW_VERSION"))) return FW_DECLINED;
+    if (!AskByKey(asker_, QStringLiteral("M_HAVE_NEW_VERSION"))) return FW_DECLINED;
 
     emit signalDownloadFileStarting();
     const QString path = FirmwarePath();

@@ -28,6 +28,7 @@
 
 class ActionSync;
 class JovConnectWrapper;
+class UserAsker;
 class VerifiedDownload;
 
 class PrinterFirmwareUpdater : public QObject {
@@ -81,9 +82,10 @@ class PrinterFirmwareUpdater : public QObject {
     /// Stops a running download (Run then gives FW_FAILED).
     void CancelDownload();
 
-    /// Asks the user: "M_HAVE_NEW_VERSION" returns whether to update;
-    /// "M_UPGRADE_SW_FIRST" is only shown. The default shows message boxes.
-    void SetAsker(std::function<bool(const QString& messageKey)> asker);
+    /// Who answers (not owned): "M_HAVE_NEW_VERSION" asks whether to update,
+    /// "M_UPGRADE_SW_FIRST" is only shown. Null (the default) for the
+    /// installed asker.
+    void SetAsker(UserAsker* asker);
     /// Waits for the engine to come back after its update and reconnects;
     /// the default reconnects to the printer's serial number over USB.
     void SetReconnect(std::function<bool(const SearchingResult& printer)> reconnect);
@@ -123,6 +125,6 @@ class PrinterFirmwareUpdater : public QObject {
     bool silent_;
     Limits limits_;
     VerifiedDownload* download_;
-    std::function<bool(const QString&)> asker_;
+    UserAsker* asker_ = nullptr;
     std::function<bool(const SearchingResult&)> reconnect_;
 };

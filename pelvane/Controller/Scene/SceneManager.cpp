@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "Common/Translation.h"
+#include "Common/UserAsker.h"
 #include "Controller/Model/ArrowObject.h"
 #include "Controller/Model/DrawImplementor.h"
 #include "Controller/Model/FloorObject.h"
@@ -18,7 +19,6 @@
 #include "Controller/Scene/ModelQueries.h"
 #include "Controller/Scene/PlateShapes.h"
 #include "Controller/Scene/PlatformPlacer.h"
-#include "Controller/Scene/SceneAsker.h"
 #include "Controller/Scene/SceneHelpers.h"
 #include "Controller/Scene/SceneSetting.h"
 #include "Controller/Support/SupportControl.h"
@@ -465,9 +465,14 @@ void SceneManager::CheckBoundary() {
 
 int SceneManager::Ask(const QString& title, const QString& subtitle, const QString& message,
                       const QString& yesText, const QString& noText) {
-    if (asker_) return asker_->Ask(title, subtitle, message, yesText, noText);
-    MessageBoxAsker box;
-    return box.Ask(title, subtitle, message, yesText, noText);
+    UserAsker::Question question;
+    question.title = title;
+    question.subtitle = subtitle;
+    question.message = message;
+    question.buttons = UserAsker::YES | UserAsker::NO;
+    question.yesText = yesText;
+    question.noText = noText;
+    return UserAsker::AskThrough(asker_, question);
 }
 
 void SceneManager::ScaleSelection(const QVector3D& factors) {
@@ -493,7 +498,7 @@ void SceneManager::CheckImportedSize() {
             const double f = std::min({py / sy, px / sx, pz / sz});
             const QString percent = QString::number(f * 100.0, 'f', 1) + QLatin1Char('%');
             if (Ask(Text("W_OBJ_IS_TOO_LARGE"), QString(), Text("M_OBJ_IS_TOO_LARGE") + percent,
-                    Text("B_YES"), Text("B_NO")) == SceneAsker::kYes) {
+                    Text("B_YES"), Text("B_NO")) == UserAsker::YES) {
                 const QList<ModelObject*> others = GetSelectedObjects(true);
                 ClearSelectionExcept(model);
                 ScaleSelection(QVector3D(float(f), float(f), float(f)));
@@ -509,7 +514,7 @@ void SceneManager::CheckImportedSize() {
                                     QStringLiteral("\r\n") + Text("M_INCH_SIZE") +
                                     pattern.arg(a, b, c, Text("L_INCH"));
             if (Ask(Text("W_OBJ_IS_TOO_SMALL"), Text("M_OBJ_SCALE_YES_NO"), message,
-                    Text("B_IMPORT_INCH"), Text("B_NO")) == SceneAsker::kYes) {
+                    Text("B_IMPORT_INCH"), Text("B_NO")) == UserAsker::YES) {
                 const QList<ModelObject*> others = GetSelectedObjects(true);
                 ClearSelectionExcept(model);
                 ScaleSelection(QVector3D(25.4f, 25.4f, 25.4f));

@@ -37,7 +37,7 @@ struct ProjectSupportRecord;
 class MeshData;
 struct SceneDrawState;
 class ModelObject;
-class SceneAsker;
+class UserAsker;
 class SimpleObject;
 class SupportControl;
 class SupportData;
@@ -211,8 +211,8 @@ class SceneManager : public QObject {
     /// Moves the height-limit rectangle to heightMm; models above it are out
     /// of boundary.
     void SetHeightLimit(float heightMm);
-    /// The asker of the size check (not owned); null restores the message box.
-    void SetAsker(SceneAsker* asker) { asker_ = asker; }
+    /// The asker of the size check (not owned); null for the installed one.
+    void SetAsker(UserAsker* asker) { asker_ = asker; }
 
     // Drawing and the camera (SceneManagerDraw.cpp); each call with the
     // view's OpenGL context current.
@@ -323,7 +323,7 @@ class SceneManager : public QObject {
     std::unique_ptr<CameraHolder> camera_;
     ::AutoRotate* autoRotate_ = nullptr;
     double zoom_ = 1.0;
-    SceneAsker* asker_ = nullptr;
+    UserAsker* asker_ = nullptr;
     bool initialized_ = false;
     float heightLimit_;
     /// Set once the program gives a limit; until then it follows the build volume.

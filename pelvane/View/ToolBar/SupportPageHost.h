@@ -6,9 +6,9 @@
 #include <QList>
 #include <QString>
 
+#include "Common/ProgressUser.h"
 #include "Controller/Support/SupportMode.h"
 #include "Engine/Model/ModelInfo.h"
-#include "View/ProgressUser.h"
 
 class QWidget;
 

@@ -11,6 +11,7 @@
 
 #include "Common/JovConfigWrapper.h"
 #include "Common/PathHelper.h"
+#include "Common/ProgressUser.h"
 #include "Common/StringHelper.h"
 #include "Common/TimeExtension.h"
 #include "Common/Translation.h"
@@ -21,7 +22,6 @@
 #include "Jovvxn/VexanFileReader.h"
 #include "Setting/PrinterSetting.h"
 #include "View/Fonts/CustomFont.h"
-#include "View/ProgressUser.h"
 #include "View/main_jov.h"
 #include "ui_ToolPrint.h"
 
@@ -276,7 +276,7 @@ void ToolPrint::OnPrintExecute_Clicked() {
     PrintRequestController request(control, printFilePath_);
     connect(&request, &PrintRequestController::signalErrorOccurred, this,
             &ToolPrint::OnErrorOccurred);
-    if (requestAsker_) request.SetAsker(requestAsker_);
+    request.SetAsker(requestAsker_);
     if (!request.Request()) return;
     control->StopStatusTimer();
     window->ShowProgressBar(PRINT, translation_->GetText(QStringLiteral("W_PRINT")),

@@ -24,6 +24,7 @@ class ToolPrint;
 }
 class PrinterControlRefactoring;
 class Translation;
+class UserAsker;
 class View3DControl;
 class main_jov;
 
@@ -52,8 +53,9 @@ class ToolPrint : public QWidget {
 
     /// Replaces the save dialog.
     void SetSaveFileNameSource(SaveFileNameSource source) { saveFileName_ = std::move(source); }
-    /// Replaces the message box of the pre-print checks' questions.
-    void SetRequestAsker(PrintRequestController::Asker asker) { requestAsker_ = std::move(asker); }
+    /// Who answers the pre-print checks' questions (not owned); null for the
+    /// installed asker.
+    void SetRequestAsker(UserAsker* asker) { requestAsker_ = asker; }
 
     const PrintInfo& GetPrintInfo() const { return info_; }
     QString GetPrintFilePath() const { return printFilePath_; }
@@ -104,7 +106,7 @@ class ToolPrint : public QWidget {
     PrintInfo info_;
     Translation* translation_ = nullptr;
     SaveFileNameSource saveFileName_;
-    PrintRequestController::Asker requestAsker_;
+    UserAsker* requestAsker_ = nullptr;
     /// Reads, print actions and saves of this page that run (they process
     /// events while they wait).
     int busy_ = 0;

@@ -18,6 +18,7 @@
 #include <cstdlib>
 
 #include "Common/JovConfigWrapper.h"
+#include "View/WindowServices.h"
 #include "platform/Export.h"
 #include "platform/HostVersion.h"
 #include "testing/TempFolder.h"
@@ -117,6 +118,8 @@ int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     pelvanetest::KeepUnloadedLibrariesMapped();
     QApplication app(argc, argv);
+    // The window layer's asker, fonts and progress window, as the program's start installs them.
+    InstallWindowServices();
     const int result = RUN_ALL_TESTS();
     pelvanetest::KeepLoadedLibrariesMapped();
     return result;

@@ -38,6 +38,7 @@
 #include "View/ToolBar/ToolSlice.h"
 #include "View/ToolBar/ToolSupport.h"
 #include "View/main_jov.h"
+#include "tests/AnsweringAsker.h"
 #include "tests/PrintJobFixture.h"
 #include "tests/PrinterJobTestSupport.h"
 #include "tests/ToolPageTestSupport.h"
@@ -287,11 +288,7 @@ class ToolWalk : public testing::Test {
     void Print() {
         ToolPrint* print = bar->PrintPage();
         PrinterControlRefactoring* control = view->GetPrinterControl();
-        int asked = 0;
-        print->SetRequestAsker([&asked](const QString&) {
-            ++asked;
-            return true;
-        });
+        print->SetRequestAsker(&requestAsker);
         control->StartStatusTimer();
         auto* button = Child<QPushButton>(print, "btn_Print");
         ASSERT_TRUE(button);
@@ -310,11 +307,13 @@ class ToolWalk : public testing::Test {
         EXPECT_FALSE(jobs[0].cancelled);
         EXPECT_EQ(jobs[0].error, "");
         EXPECT_GE(jobs[0].frameCount, std::size_t(print->GetPrintInfo().layerCount));
-        EXPECT_EQ(asked, 0) << "the pre-print checks had a question";
+        EXPECT_TRUE(requestAsker.messages.isEmpty())
+            << "the pre-print checks asked: " << requestAsker.messages.join('|').toStdString();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !print->IsBusy(); }, 5000)) << "!print->IsBusy()";
     }
 
     pelvane_test::ScratchEnvironment env;
+    pelvane_test::AnsweringAsker requestAsker{UserAsker::YES};  // outlives the window
     std::unique_ptr<main_jov> window;
     View3DControl* view = nullptr;
     ToolBar* bar = nullptr;
