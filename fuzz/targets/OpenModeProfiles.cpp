@@ -1,6 +1,8 @@
 // Open-mode profile files on arbitrary bytes: the input as the file itself
 // (first byte odd) or as the text the file holds once decrypted (even), read
-// by every family's reader, the store's listing and the profile parser.
+// by every family's reader, the store's listing and the profile parser. The
+// settings store the profile key comes from is kept in the input's folder
+// unless the caller (tools/test) chose one.
 #include <QDir>
 #include <QList>
 #include <QString>
@@ -15,8 +17,20 @@
 #include "Controller/Printer/OpenModeProfileParser.h"
 #include "QtQuiet.h"
 
+namespace {
+
+const bool kScratchStore = [] {
+    const std::filesystem::path folder =
+        std::filesystem::path(jov::fuzz::WriteInput("P1", nullptr, 0)).parent_path();
+    setenv("JOV_REGISTRY_DIR", (folder / "registry").c_str(), 0);
+    setenv("JOV_DATA_DIR", (folder / "data").c_str(), 0);
+    return true;
+}();
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (!jov::fuzz::kQtQuiet || size == 0) return 0;
+    if (!jov::fuzz::kQtQuiet || !kScratchStore || size == 0) return 0;
     const std::string raw(reinterpret_cast<const char*>(data) + 1, size - 1);
     const std::filesystem::path file(jov::fuzz::WriteInput("P1", data + 1, size - 1));
     const QString folder = QString::fromStdString(file.parent_path().string());

@@ -37,11 +37,14 @@ QByteArray ReadContent(const QString& path) {
     if (path.isEmpty()) return {};
     QFile file(path);
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) return {};
-    if (file.size() > kMaxProfileBytes) {
+    const qint64 size = file.size();
+    if (size > kMaxProfileBytes) {
         qWarning() << "Not a profile, too large:" << path;
         return {};
     }
-    return file.read(kMaxProfileBytes);
+    // Only the bytes the file holds: a read of the largest size would first
+    // allocate that much for every profile of a listing.
+    return file.read(size);
 }
 
 QJsonObject ParseObject(const QString& text) {

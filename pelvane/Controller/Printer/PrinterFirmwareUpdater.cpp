@@ -327,7 +327,7 @@ int PrinterFirmwareUpdater::TransferPanel(const QByteArray& image) {
     const QString sum = Checksum(data->constData() + kPanelHeadBytes, kPanelImageBytes);
     auto answer = std::make_shared<QString>();
     // The answer is read only after a call that ended in time.
-    auto ask = [this, b, answer](auto call) {
+    auto ask = [this, answer](auto call) {
         auto out = std::make_shared<QString>();
         const int r = Call([call, out] { return call(*out); }, limits_.command);
         if (r == 0) *answer = *out;

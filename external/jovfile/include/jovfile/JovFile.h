@@ -86,6 +86,13 @@
 
 #include "platform/Export.h"
 
+// The exports keep C linkage (looked up by name) while four of them return a
+// standard string by value, as the interface above says; clang warns of that.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wreturn-type-c-linkage"
+#endif
+
 /// Progress callback handed along with a layer; the container calls it with
 /// 100.0 once the layer is stored. May be null.
 typedef void (*JovFileProgress)(float percent);
@@ -300,3 +307,7 @@ JOV_API int Encrypt_AES_CBC_PKSC7(const unsigned char* input, int inputLength,
                                   const unsigned char* iv, int ivLength);
 /// SHA-256 of the bytes as 64 lower-case hexadecimal characters (no NUL).
 JOV_API int GetChecksum_SHA2(const unsigned char* input, int inputLength, unsigned char** output);
+
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
