@@ -91,6 +91,9 @@ VexanFileWrapper::~VexanFileWrapper() {
     // flag and do nothing, and no callback reaches the owner any more.
     destroying = true;
     abortFlag = true;
+    // The worker may be posting the next phase while it finishes one: the
+    // queue is joined while the pointer still names it, then released.
+    queue->Shutdown();
     queue.reset();
     JoinProjectSave(true);
 }
