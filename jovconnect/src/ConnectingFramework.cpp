@@ -131,68 +131,104 @@ int ConnectingFramework::ReadIdentity(Connection& connection, Device& device) {
     return kOk;
 }
 
-int ConnectingFramework::SearchUSBDevice(int& count) {
-    std::lock_guard lock(mutex_);
-    std::vector<Device>& list = devices_[kUsb];
-    list.clear();
-    searched_[kUsb] = true;
-    if (DIR* dir = ::opendir(settings_.usbFolder.c_str())) {
-        std::vector<std::string> nodes;
+namespace {
+
+/// The printer nodes of the USB folder ("lp" and a number), sorted.
+std::vector<Device> UsbNodes(const std::string& folder) {
+    std::vector<std::string> nodes;
+    if (DIR* dir = ::opendir(folder.c_str())) {
         while (const dirent* e = ::readdir(dir)) {
             const std::string name = e->d_name;
             if (name.rfind("lp", 0) == 0 && name.size() > 2 &&
                 name.find_first_not_of("0123456789", 2) == std::string::npos)
-                nodes.push_back(settings_.usbFolder + "/" + name);
+                nodes.push_back(folder + "/" + name);
         }
         ::closedir(dir);
-        std::sort(nodes.begin(), nodes.end());
-        for (const std::string& node : nodes) list.push_back(Device{node, {}, 0, {}, {}, {}});
     }
-    count = static_cast<int>(list.size());
+    std::sort(nodes.begin(), nodes.end());
+    std::vector<Device> list;
+    for (const std::string& node : nodes) list.push_back(Device{node, {}, 0, {}, {}, {}});
+    return list;
+}
+
+bool SameDevice(const Device& a, const Device& b) {
+    return a.entry == b.entry && a.address == b.address && a.port == b.port;
+}
+
+}  // namespace
+
+int ConnectingFramework::SearchUSBDevice(int& count) {
+    std::string folder;
+    {
+        std::lock_guard lock(devicesMutex_);
+        folder = settings_.usbFolder;
+    }
+    std::vector<Device> list = UsbNodes(folder);
+    std::lock_guard lock(devicesMutex_);
+    devices_[kUsb] = std::move(list);
+    searched_[kUsb] = true;
+    count = static_cast<int>(devices_[kUsb].size());
     return kOk;
 }
 
 int ConnectingFramework::GetDeviceList(int type, std::vector<std::string>& ids, int timeoutMs) {
     if (type != kUsb && type != kNetwork) return kNoDevice;
     ids.clear();
-    if (type == kUsb) {
-        int count = 0;
-        SearchUSBDevice(count);
+    // The search takes no part of the chosen connection and holds only the
+    // device lists' lock, briefly: a call in flight to the chosen printer
+    // (one that does not answer holds the connection for its read time-out)
+    // does not hold up the search.
+    ConnectSettings settings;
+    Device chosen;
+    int chosenType = -1;
+    {
+        std::lock_guard lock(devicesMutex_);
+        settings = settings_;
+        chosen = chosen_;
+        chosenType = chosenType_;
+        if (type == kNetwork) {
+            searched_[kNetwork] = true;
+            devices_[kNetwork].clear();
+        }
     }
-    std::lock_guard lock(mutex_);
-    std::vector<Device>& list = devices_[type];
-    if (type == kNetwork) {
+    std::vector<Device> list;
+    if (type == kUsb) {
+        list = UsbNodes(settings.usbFolder);
+    } else {
         std::vector<FoundPrinter> found;
-        searched_[kNetwork] = true;
-        list.clear();
-        if (!DiscoverPrinters(settings_.broadcastAddress, settings_.discoveryPort,
-                              settings_.commandPort, std::max(timeoutMs, 0), found))
+        if (!DiscoverPrinters(settings.broadcastAddress, settings.discoveryPort,
+                              settings.commandPort, std::max(timeoutMs, 0), found))
             return kOpenFailed;
         for (const FoundPrinter& p : found) {
             Device d;
             d.address = p.address;
             d.port = p.port;
-            d.entry = p.port == settings_.commandPort ? p.address
-                                                      : p.address + ":" + std::to_string(p.port);
+            d.entry = p.port == settings.commandPort ? p.address
+                                                     : p.address + ":" + std::to_string(p.port);
             list.push_back(d);
         }
     }
     for (Device& device : list) {
-        // The chosen device is asked over its open connection (a printer
-        // serves one connection at a time); others are opened briefly.
-        if (connection_ && chosenType_ == type && chosen_.entry == device.entry &&
-            chosen_.address == device.address && chosen_.port == device.port) {
-            ReadIdentity(*connection_, device);
+        // A printer serves one connection at a time: the chosen one is not
+        // opened again, and is listed as it was read over its connection.
+        // Others are opened briefly.
+        if (chosenType == type && SameDevice(chosen, device)) {
+            device.identity = chosen.identity;
+            device.model = chosen.model;
+            device.nickname = chosen.nickname;
         } else if (auto connection = Open(type, device)) {
             ReadIdentity(*connection, device);
         }
         ids.push_back(device.identity);
     }
+    std::lock_guard lock(devicesMutex_);
+    devices_[type] = list;
+    searched_[type] = true;
     return list.empty() ? kCommandFailed : kOk;
 }
 
 int ConnectingFramework::GetDeviceInfo(int type, int index, int field, std::string& out) {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(devicesMutex_);
     if ((type != kUsb && type != kNetwork) || index < 0 ||
         index >= static_cast<int>(devices_[type].size()))
         return kNoDevice;
@@ -218,14 +254,19 @@ int ConnectingFramework::GetDeviceInfo(int type, int index, int field, std::stri
 
 int ConnectingFramework::ChooseDevice(int type, int index) {
     std::lock_guard lock(mutex_);
-    if ((type != kUsb && type != kNetwork) || index < 0 ||
-        index >= static_cast<int>(devices_[type].size()))
-        return kOpenFailed;
+    Device device;
+    {
+        std::lock_guard devices(devicesMutex_);
+        if ((type != kUsb && type != kNetwork) || index < 0 ||
+            index >= static_cast<int>(devices_[type].size()))
+            return kOpenFailed;
+        chosenType_ = -1;
+        device = devices_[type][static_cast<std::size_t>(index)];
+    }
     connection_.reset();
-    chosenType_ = -1;
-    const Device& device = devices_[type][static_cast<std::size_t>(index)];
     connection_ = Open(type, device);
     if (!connection_) return kOpenFailed;
+    std::lock_guard devices(devicesMutex_);
     chosenType_ = type;
     chosen_ = device;
     return kOk;
@@ -235,7 +276,7 @@ int ConnectingFramework::ConnectDeviceBySN(int type, const std::string& serial) 
     if (type != kUsb && type != kNetwork) return kNoDevice;
     bool searched;
     {
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(devicesMutex_);
         searched = searched_[type];
     }
     if (!searched) {
@@ -244,7 +285,7 @@ int ConnectingFramework::ConnectDeviceBySN(int type, const std::string& serial) 
     }
     int index = -1;
     {
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(devicesMutex_);
         const auto& list = devices_[type];
         for (std::size_t i = 0; i < list.size() && index < 0; ++i)
             if (!serial.empty() && list[i].identity == serial) index = static_cast<int>(i);
@@ -255,7 +296,7 @@ int ConnectingFramework::ConnectDeviceBySN(int type, const std::string& serial) 
 int ConnectingFramework::ConnectNetWorkDevice(const std::string& address) {
     int index = -1;
     {
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(devicesMutex_);
         const auto& list = devices_[kNetwork];
         for (std::size_t i = 0; i < list.size() && index < 0; ++i)
             if (list[i].entry == address || list[i].address == address) index = static_cast<int>(i);
@@ -264,7 +305,7 @@ int ConnectingFramework::ConnectNetWorkDevice(const std::string& address) {
 }
 
 void ConnectingFramework::SetUpdPort(int port) {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(devicesMutex_);
     if (port > 0 && port < 65536) settings_.discoveryPort = static_cast<unsigned short>(port);
 }
 
@@ -273,10 +314,17 @@ void ConnectingFramework::SetUpdPort(int port) {
 int ConnectingFramework::GetPrinterInfo(std::string out[5]) {
     std::lock_guard lock(mutex_);
     if (!connection_) return kNoDevice;
-    return Run(connection_.get(), 101, {}, [&](const GeneralCommandProc& p, const Texts&) {
+    const int r = Run(connection_.get(), 101, {}, [&](const GeneralCommandProc& p, const Texts&) {
         const char* keys[] = {"V", "N", "M", "S", "C"};
         for (int i = 0; i < 5; ++i) out[i] = p.GetValue(keys[i]);
     });
+    if (r == kOk) {
+        // What a later search lists for the chosen printer.
+        std::lock_guard devices(devicesMutex_);
+        if (!out[3].empty()) chosen_.identity = out[3];
+        if (!out[2].empty()) chosen_.model = out[2];
+    }
+    return r;
 }
 
 int ConnectingFramework::GetPrinterStatus(int& status) {
@@ -368,15 +416,24 @@ int ConnectingFramework::SetNickName(const std::string& name) {
     if (!FitsField(name)) return kBadParameter;
     std::lock_guard lock(mutex_);
     if (!connection_) return kNoDevice;
-    return Run(connection_.get(), 196, {name});
+    const int r = Run(connection_.get(), 196, {name});
+    if (r == kOk) KeepChosenNickname(name);
+    return r;
 }
 
 int ConnectingFramework::GetNickName(std::string& name) {
     std::lock_guard lock(mutex_);
     if (!connection_) return kNoDevice;
-    return Run(connection_.get(), 197, {}, [&](const GeneralCommandProc&, const Texts& v) {
+    const int r = Run(connection_.get(), 197, {}, [&](const GeneralCommandProc&, const Texts& v) {
         name = v.empty() ? std::string() : v[0];
     });
+    if (r == kOk) KeepChosenNickname(name);
+    return r;
+}
+
+void ConnectingFramework::KeepChosenNickname(const std::string& name) {
+    std::lock_guard devices(devicesMutex_);
+    chosen_.nickname = name;
 }
 
 // Vemmo family and scaling.

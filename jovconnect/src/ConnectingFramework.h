@@ -2,8 +2,10 @@
 // The process-wide connecting object behind the exports: the device search
 // and choice, the chosen connection, the status queries, the value procs, the
 // Wi-Fi and query operations through CommandProcedures, the job senders and
-// the firmware transfers. Every device operation holds the object's mutex;
-// the callback registrations do not, so a running transfer can be cancelled.
+// the firmware transfers. Every operation on the chosen connection holds the
+// object's mutex; the device search and the callback registrations do not,
+// so a search runs beside a call in flight and a running transfer can be
+// cancelled.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -156,6 +158,8 @@ class ConnectingFramework {
     friend class JobSender;
     std::unique_ptr<Connection> Open(int type, const Device& device);
     int ReadIdentity(Connection& connection, Device& device);
+    /// The nickname a later search lists for the chosen printer.
+    void KeepChosenNickname(const std::string& name);
     ProcErrorCallback SenderCallback() const;
     bool Cancelled() const;
     void NotifyStart() const;
@@ -167,6 +171,10 @@ class ConnectingFramework {
     Clock& clock_;
     std::mutex mutex_;
     std::unique_ptr<Connection> connection_;
+    // The device lists, the chosen device's record and the discovery port:
+    // a search holds this lock only while it reads or stores them, never
+    // mutex_. Taken after mutex_ where both are held.
+    std::mutex devicesMutex_;
     int chosenType_ = -1;  // the type and search entry behind connection_
     Device chosen_;
     std::vector<Device> devices_[2];

@@ -1167,8 +1167,9 @@ TEST_F(Api, ACallbackThatRemovesItselfIsCalledNoMore) {
 }
 
 // Asking the chosen printer for its identity over a second connection would
-// wait for the read time-out: a printer serves one connection at a time.
-TEST_F(Api, ASearchWhileConnectedAsksTheChosenPrinterOverItsConnection) {
+// wait for the read time-out: a printer serves one connection at a time. It
+// is listed as it was last read over its own connection, a rename included.
+TEST_F(Api, ASearchWhileConnectedListsTheChosenPrinterWithoutASecondConnection) {
     PrinterSimulator::Options options;
     options.serial = "SN5";
     Start(options, 5000);
@@ -1176,14 +1177,53 @@ TEST_F(Api, ASearchWhileConnectedAsksTheChosenPrinterOverItsConnection) {
     int status = -1;
     // Answered: the chosen connection has been accepted.
     ASSERT_EQ(API_GetPrinterStatus(&status), 0);
+    ASSERT_EQ(API_SetNickName("Bench"), 0);
     const int connections = simulator->Connections();
     char id[128] = {};
     char* ids[] = {id};
     int count = 1;
     ASSERT_EQ(API_GetDeviceList(1, ids, &count, 128, 300), 0);
     EXPECT_STREQ(id, "SN5");
+    char nickname[128] = {};
+    ASSERT_EQ(API_GetDeviceInfo(nickname, 1, 0, 3), 0);
+    EXPECT_STREQ(nickname, "Bench");
     EXPECT_EQ(simulator->Connections(), connections);
     EXPECT_EQ(API_GetPrinterStatus(&status), 0);
+}
+
+// A call in flight to the chosen printer holds its connection (one that does
+// not answer, for the read time-out and its retries): a search meanwhile
+// finds the printers that answer without waiting for it.
+TEST_F(Api, ASearchRunsBesideACallInFlightToTheChosenPrinter) {
+    Start({}, 1500);
+    Connect();
+    PrinterSimulator::Options options;
+    options.serial = "SN-OTHER";
+    PrinterSimulator other(options);
+    ASSERT_TRUE(other.Start());
+    simulator->InjectFault(0, PrinterSimulator::Fault::Silence, 1000);
+    std::atomic<bool> ended{false};
+    std::thread call([&ended] {
+        int status = -1;
+        API_GetPrinterStatus(&status);
+        ended = true;
+    });
+    const auto asked = [this] {
+        const std::vector<std::string> requests = simulator->Requests();
+        return !requests.empty() && requests.back().rfind("F102", 0) == 0;
+    };
+    for (int i = 0; i < 1000 && !asked(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(asked()) << "the call reached the printer";
+    EXPECT_EQ(API_SetUpdPort(other.UdpPort()), 0);
+    char id[128] = {};
+    char* ids[] = {id};
+    int count = 1;
+    EXPECT_EQ(API_GetDeviceList(1, ids, &count, 128, 300), 0);
+    EXPECT_EQ(count, 1);
+    EXPECT_STREQ(id, "SN-OTHER");
+    EXPECT_FALSE(ended) << "the search waited for the call in flight";
+    call.join();
 }
 
 TEST_F(Api, DiscoveryIsAnsweredOnEveryPortGiven) {

@@ -423,6 +423,23 @@ int JovConnectWrapper::API_GetApList(QStringList& names) {
 }
 
 int JovConnectWrapper::API_GetDeviceList(int type, QStringList& ids, int searchTimeoutMs) {
+    return DeviceList(type, ids, searchTimeoutMs, true);
+}
+
+int JovConnectWrapper::SearchDeviceList(int type, QStringList& ids, int searchTimeoutMs) {
+    return DeviceList(type, ids, searchTimeoutMs, false);
+}
+
+int JovConnectWrapper::API_GetDeviceInfo(int type, int deviceIndex, int field, QString& text) {
+    return DeviceInfo(type, deviceIndex, field, text, true);
+}
+
+int JovConnectWrapper::SearchDeviceInfo(int type, int deviceIndex, int field, QString& text) {
+    return DeviceInfo(type, deviceIndex, field, text, false);
+}
+
+int JovConnectWrapper::DeviceList(int type, QStringList& ids, int searchTimeoutMs,
+                                  bool onExecutor) {
     using List = int (*)(int, char**, int*, int, int);
     auto f = Resolve<List>("API_GetDeviceList");
     if (f == nullptr) {
@@ -430,8 +447,10 @@ int JovConnectWrapper::API_GetDeviceList(int type, QStringList& ids, int searchT
     }
     TextBuffers buffers(kListCapacity, kTextLength);
     int count = kListCapacity;
-    const int result = RunAction(
-        [&] { return f(type, buffers.Pointers(), &count, kTextLength, searchTimeoutMs); });
+    const auto call = [&] {
+        return f(type, buffers.Pointers(), &count, kTextLength, searchTimeoutMs);
+    };
+    const int result = onExecutor ? RunAction(call) : call();
     if (result != -1) {
         for (int i = 0; i < std::min(std::max(count, 0), kListCapacity); ++i) {
             ids.append(buffers.Text(i));
@@ -440,14 +459,16 @@ int JovConnectWrapper::API_GetDeviceList(int type, QStringList& ids, int searchT
     return result;
 }
 
-int JovConnectWrapper::API_GetDeviceInfo(int type, int deviceIndex, int field, QString& text) {
+int JovConnectWrapper::DeviceInfo(int type, int deviceIndex, int field, QString& text,
+                                  bool onExecutor) {
     using Info = int (*)(char*, int, int, int);
     auto f = Resolve<Info>("API_GetDeviceInfo");
     if (f == nullptr) {
         return -1;
     }
     TextBuffers buffer(1, kTextLength);
-    const int result = RunAction([&] { return f(buffer.At(0), type, deviceIndex, field); });
+    const auto call = [&] { return f(buffer.At(0), type, deviceIndex, field); };
+    const int result = onExecutor ? RunAction(call) : call();
     text = buffer.Text(0);
     return result;
 }

@@ -68,6 +68,11 @@ class JovConnectWrapper : public LibraryBinding {
     int API_GetCurrJobIndexAndTotalSize(int* index, int* totalSize);
     int API_GetDeviceInfo(int type, int deviceIndex, int field, QString& text);
     int API_GetDeviceList(int type, QStringList& ids, int searchTimeoutMs);
+    /// The device search and its records on the calling thread, not through
+    /// the executor: the library's search takes no part of the chosen
+    /// connection, so it runs beside a call in flight to the chosen printer.
+    int SearchDeviceList(int type, QStringList& ids, int searchTimeoutMs);
+    int SearchDeviceInfo(int type, int deviceIndex, int field, QString& text);
     int API_GetJobCounter(int* a, int* b, int* c, int* d, int* e);
     int API_GetJobInfo1(int job, int* a, int* b, int* c, int* d, QString& text);
     int API_GetJobInfo2(int job, int* a, int* b, int* c, int* d);
@@ -124,6 +129,8 @@ class JovConnectWrapper : public LibraryBinding {
     template <typename F, typename... Args>
     int RunExport(const char* name, Args... args);
     int RunAction(const std::function<int()>& call);
+    int DeviceList(int type, QStringList& ids, int searchTimeoutMs, bool onExecutor);
+    int DeviceInfo(int type, int deviceIndex, int field, QString& text, bool onExecutor);
 
     std::mutex setupMutex_;
     ActionSync* executor_ = nullptr;

@@ -882,13 +882,17 @@ bool View3DControl::SendPrintFile() {
     jobSender_->SetFinishedCallback([this](int error, PrinterDataSender::CancelFrom origin) {
         if (error == PrinterDataSender::kErrorConnectionLost) {
             // The printer took no more data: the printer control shows the
-            // lost connection before the one message about it.
+            // lost connection before the one message about it, unless its
+            // polling has already found and said it.
             PrinterControlRefactoring* control = printerControl_;
             QMetaObject::invokeMethod(
-                control,
-                [control] { control->LoseConnection("The printer took no more job data:", 1); },
+                this,
+                [this, control, error] {
+                    if (!control->IsConnected()) return;
+                    control->LoseConnection("The printer took no more job data:", 1);
+                    emit signalErrorCode(error);
+                },
                 Qt::QueuedConnection);
-            emit signalErrorCode(error);
         } else if (origin != PrinterDataSender::NOT_CANCELLED &&
                    error == PrinterDataSender::kResultCancelled + PrinterDataSender::kErrorBase) {
             // The user asked for it: no error.

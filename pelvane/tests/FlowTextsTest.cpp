@@ -465,6 +465,13 @@ const FlowWindow kFlow[] = {
          PrinterConnectionPresenter* presenter = flow.window->GetConnectionPresenter();
          ASSERT_TRUE(presenter && presenter->Form());
          flow.walk.Walk("printer connection dialog");
+         // The card while a search is under way.
+         presenter->Form()->ShowSearching();
+         presenter->Form()->SetSearchProgress(40);
+         Settle();
+         flow.walk.Walk("printer connection dialog, searching");
+         presenter->Form()->ShowSearchResult({});
+         Settle();
          presenter->Form()->close();
          Settle();
      }},

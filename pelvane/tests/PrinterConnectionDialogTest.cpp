@@ -126,7 +126,12 @@ class PrinterConnectionDialog : public ::testing::Test {
     int Scan(unsigned short port) {
         binding_->API_SetUpdPort(port);
         QTest::mouseClick(Child<QPushButton>("btn_Scan"), Qt::LeftButton);
-        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the wait cursor is given back";
+        EXPECT_TRUE(presenter_->IsSearching());
+        EXPECT_FALSE(Child<QPushButton>("btn_Scan")->isEnabled()) << "one search at a time";
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !presenter_->IsSearching(); }, 25000));
+        EXPECT_TRUE(Child<QPushButton>("btn_Scan")->isEnabled());
+        EXPECT_FALSE(Shows("pg_Search"));
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "no wait cursor";
         return List()->model()->rowCount();
     }
 

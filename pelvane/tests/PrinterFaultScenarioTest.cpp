@@ -1,8 +1,10 @@
 // Printer faults in the real main window, with its message boxes, against
 // the printer simulator and the connection library's real read time-out
 // (36 s): a printer switched off, one that stops answering or answers
-// garbage, a cartridge read left unanswered at Print, a send that stalls,
-// and a send the user cancels. In each, a 10 ms timer on the GUI thread
+// garbage, a search in the connection dialog beside a printer that answers
+// with wrong command numbers, a cartridge read left unanswered at Print, a
+// send that stalls or meets garbage send credits, and a send the user
+// cancels. In each, a 10 ms timer on the GUI thread
 // measures the longest gap of the event loop; it is written to the log and
 // to the test's XML record ("longestGuiGapMs").
 //
@@ -10,9 +12,12 @@
 // loaded: CTest runs each scenario in a process of its own, so these run
 // with the real time-out and in parallel.
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QListView>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -26,18 +31,21 @@
 #include <memory>
 #include <vector>
 
+#include "Common/JovConfigWrapper.h"
 #include "Common/JovConnectWrapper.h"
 #include "Common/TimeExtension.h"
 #include "Common/Translation.h"
 #include "Controller/Printer/PrinterControlRefactoring.h"
 #include "Controller/Printer/PrinterJobMonitor.h"
-#include "Controller/Printer/PrinterSearching.h"
 #include "Controller/View3DControl.h"
 #include "MainWindowFixture.h"
 #include "PrintJobFixture.h"
 #include "PrinterJobTestSupport.h"
 #include "Setting/PrinterSetting.h"
 #include "View/AskMessageBox.h"
+#include "View/PrinterSetting/PrinterConnectionForm.h"
+#include "View/PrinterSetting/PrinterConnectionPresenter.h"
+#include "View/PrinterSetting/PrinterItemDelegate.h"
 #include "View/Sidebar.h"
 #include "View/SidebarPresenter.h"
 #include "View/ToolBar/ToolPrint.h"
@@ -346,20 +354,77 @@ TEST_F(PrinterFaultScenario, ConnectingAnotherTypeThroughTheDialogStartsPolling)
     EXPECT_LT(longestGapMs, 250);
 }
 
-// A network search while connected to a printer that answers with wrong
-// command numbers: the search is bounded and the window keeps painting.
-TEST_F(PrinterFaultScenario, ASearchBesideAPrinterWithWrongNumbersIsBounded) {
+// A search in the connection dialog while connected to a printer that
+// answers with wrong command numbers (each call to it holds the connection
+// for the read time-out, twice): the search runs beside the window, which
+// shows its progress and takes the user's input, and it finds the printer
+// that answers on the network.
+TEST_F(PrinterFaultScenario, ASearchBesideAPrinterWithWrongNumbersFindsTheOtherPrinter) {
     ConnectPrinter();
+    const int group = JovConfigWrapper::Instance().GetSupportedPrinterGroup();
+    PrinterSimulator::Options options;
+    options.serial = "SN-OTHER";
+    options.model = group == 0 ? "Zerin Ultrafine" : "Arvo100 vR";
+    PrinterSimulator other(options);
+    ASSERT_TRUE(other.Start());
     simulator->InjectFault(0, PrinterSimulator::Fault::ForeignNumber, 1000000);
+    // A poll meets the fault first: it holds the executor and the library's
+    // connection.
+    RunFor(2500);
+    // The dialog stops polling as it opens; the search is what is watched.
+    QTest::mousePress(window.get(), Qt::LeftButton, Qt::NoModifier,
+                      window->PrinterFrameHitRect().center());
+    Settle();
     StartWatching("network search beside a printer with wrong command numbers");
-    control->GetConnectWrapper()->API_SetUpdPort(simulator->UdpPort());
+    PrinterConnectionPresenter* presenter = window->GetConnectionPresenter();
+    ASSERT_NE(presenter, nullptr);
+    PrinterConnectionForm* form = presenter->Form();
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(form->isVisible());
+    control->GetConnectWrapper()->API_SetUpdPort(other.UdpPort());
+
     QElapsedTimer search;
     search.start();
-    (void)PrinterSearching().Search(CONNECTOR_NETWORK, PrinterSearching::kAllGroups);
-    EXPECT_LE(search.elapsed(),
-              PrinterSearching::kNetworkTimeoutMs + PrinterSearching::kExtraBoundMs + 1000);
+    QTest::mouseClick(form->findChild<QPushButton*>("btn_Scan"), Qt::LeftButton);
+    EXPECT_LT(search.elapsed(), 250) << "the click returns while the search runs";
+    ASSERT_TRUE(presenter->IsSearching());
+    auto* progress = form->findChild<QProgressBar*>("pg_Search");
+    auto* card = form->findChild<QLabel*>("label");
+    EXPECT_TRUE(progress->isVisible());
+    EXPECT_EQ(card->text(), Text("L_SEARCHING_PRINTERS"));
+    EXPECT_FALSE(form->findChild<QPushButton*>("btn_Scan")->isEnabled());
+    RunFor(1500);
+    EXPECT_TRUE(presenter->IsSearching());
+    EXPECT_GT(progress->value(), 0);
+    pelvane_test::SaveScreenshot(form, "PrinterFaultScenario-searching");
+
+    // Input meanwhile is handled at once: a virtual printer picked with the
+    // keyboard enables its connect button.
+    auto* chooser = form->findChild<QComboBox*>("cb_VirtualPrinter");
+    auto* connectVirtual = form->findChild<QPushButton*>("btn_ConnectVirtual");
+    ASSERT_FALSE(connectVirtual->isEnabled());
+    chooser->setFocus();
+    QTest::keyClick(chooser, Qt::Key_Down);
+    Settle();
+    EXPECT_TRUE(connectVirtual->isEnabled());
+    EXPECT_TRUE(presenter->IsSearching()) << "handled during the search";
+
+    ASSERT_TRUE(RunUntil([&] { return !presenter->IsSearching(); },
+                         2 * PrinterConnectionPresenter::kSearchBoundMs + 5000));
+    const qint64 searchMs = search.elapsed();
+    RunFor(1000);
     StopWatching();
+    qInfo().noquote() << QStringLiteral("The search took %1 ms").arg(searchMs);
     EXPECT_LT(longestGapMs, 250);
+    auto* list = form->findChild<QListView*>("list_Printer");
+    ASSERT_EQ(list->model()->rowCount(), 1);
+    EXPECT_EQ(PrinterItemDelegate::ItemData(list->model()->index(0, 0)).serialNumber,
+              QStringLiteral("SN-OTHER"));
+    EXPECT_TRUE(form->findChild<QPushButton*>("btn_Scan")->isEnabled());
+    EXPECT_FALSE(progress->isVisible());
+    // A search says nothing of its own.
+    EXPECT_EQ(boxes->Count(), 0) << boxes->Messages().join(" | ").toStdString();
+    pelvane_test::SaveScreenshot(form, "PrinterFaultScenario-search-found");
 }
 
 // The print page, with a job built by the program's own pipeline.
@@ -397,6 +462,9 @@ class PrinterFaultAtPrint : public PrinterFaultScenario {
         page->show();
         Settle();
         ASSERT_TRUE(RunUntil([&] { return PrintButton()->isEnabled(); }, 5000));
+        if (simulatorFault.command != 0)
+            simulator->InjectFault(simulatorFault.command, simulatorFault.fault,
+                                   simulatorFault.times);
     }
     /// Small send credits: a job takes many blocks, so there is a send to
     /// stall or cancel after the first one.
@@ -410,6 +478,14 @@ class PrinterFaultAtPrint : public PrinterFaultScenario {
     /// done (their waits keep the window painting).
     void PressPrint() { QTest::mouseClick(PrintButton(), Qt::LeftButton); }
 
+    void ExpectSendEndsAsALostConnection(const char* name);
+
+    /// The fault the printer meets once the page is ready (command 0: none).
+    struct {
+        int command = 0;
+        PrinterSimulator::Fault fault = PrinterSimulator::Fault::Silence;
+        int times = 1;
+    } simulatorFault;
     ToolPrint* page = nullptr;
     static jov::testing::TempFolder* folder_;
 };
@@ -432,19 +508,20 @@ TEST_F(PrinterFaultAtPrint, AnUnansweredCartridgeReadIsALostConnection) {
     EXPECT_TRUE(simulator->Jobs().empty());
 }
 
-TEST_F(PrinterFaultAtPrint, ASendThatStallsEndsWithinTheBoundAsALostConnection) {
+// A send the printer holds up: it ends within the bound as the lost
+// connection, with one message, while the side bar showed it sending.
+void PrinterFaultAtPrint::ExpectSendEndsAsALostConnection(const char* name) {
     ReadyToPrint(SmallBlocks());
-    // The printer takes the first block, then reads nothing more.
-    simulator->InjectFault(117, PrinterSimulator::Fault::Stall, 1);
     QSignalSpy finished(view, &View3DControl::signalSendingPrintDataFinished);
     QElapsedTimer sinceStart;
     sinceStart.start();
     PressPrint();
     // From the send's start: the click itself opens the progress window.
-    StartWatching("send stalls", 500);
+    StartWatching(name, 500);
     ASSERT_TRUE(RunUntil([&] { return sidebarStatus->text() == Text("L_SENDING_JOB"); }, 3000))
         << sidebarStatus->text().toStdString();
-    pelvane_test::SaveScreenshot(window.get(), "PrinterFaultScenario-sending");
+    pelvane_test::SaveScreenshot(
+        window.get(), QStringLiteral("PrinterFaultScenario-") + QString(name).replace(' ', '-'));
     ASSERT_TRUE(RunUntil([&] { return finished.count() == 1; }, 15000));
     EXPECT_LT(sinceStart.elapsed(), 15000);
     ASSERT_TRUE(RunUntil([&] { return ShowsNotConnected(); }, 2000));
@@ -452,7 +529,21 @@ TEST_F(PrinterFaultAtPrint, ASendThatStallsEndsWithinTheBoundAsALostConnection) 
     StopWatching();
     EXPECT_LT(longestGapMs, 250);
     ASSERT_EQ(boxes->Count(), 1) << boxes->Messages().join(" | ").toStdString();
+    EXPECT_EQ(boxes->Messages()[0], LostConnectionMessage());
     EXPECT_FALSE(control->IsStatusTimerRunning());
+}
+
+TEST_F(PrinterFaultAtPrint, ASendThatStallsEndsWithinTheBoundAsALostConnection) {
+    // The printer takes the first block, then reads nothing more.
+    simulatorFault = {117, PrinterSimulator::Fault::Stall, 1};
+    ExpectSendEndsAsALostConnection("send stalls");
+}
+
+// Each credit query is answered with a line that is no reply: the library
+// reads on for a reply of its own, each read up to the read time-out.
+TEST_F(PrinterFaultAtPrint, GarbageSendCreditsEndTheSendWithinTheBoundAsALostConnection) {
+    simulatorFault = {117, PrinterSimulator::Fault::Garbage, 1000000};
+    ExpectSendEndsAsALostConnection("garbage send credits");
 }
 
 TEST_F(PrinterFaultAtPrint, CancelEndsAStalledSendAtOnce) {
@@ -481,13 +572,10 @@ TEST_F(PrinterFaultAtPrint, CancelEndsAStalledSendAtOnce) {
     RunFor(3000);
     StopWatching();
     EXPECT_LT(longestGapMs, 250);
-    // The cancel is said as such, and the printer that stopped taking data
-    // as the lost connection, once.
-    EXPECT_EQ(boxes->CountOf(Text("M_PRINT_CANCELLED")), 1)
-        << boxes->Messages().join(" | ").toStdString();
-    EXPECT_EQ(boxes->CountOf(LostConnectionMessage()), 1)
-        << boxes->Messages().join(" | ").toStdString();
-    EXPECT_EQ(boxes->Count(), 2);
+    // One cause, one message: the printer that stopped taking data is the
+    // lost connection; the cancel that ended the send says nothing more.
+    ASSERT_EQ(boxes->Count(), 1) << boxes->Messages().join(" | ").toStdString();
+    EXPECT_EQ(boxes->Messages()[0], LostConnectionMessage());
 }
 
 TEST_F(PrinterFaultAtPrint, ACancelledSendSaysSoAndIsNoError) {

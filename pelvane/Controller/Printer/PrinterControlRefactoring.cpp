@@ -216,6 +216,9 @@ int PrinterControlRefactoring::GetPrinterStatus() {
     // A send holding the executor says nothing about the printer.
     if (result == kBusy) return lastStatus_;
     if (result != 0) {
+        // Lost meanwhile (the window kept running while this waited): that
+        // has been said once already.
+        if (!connected_) return PRINTER_STATUS_UNCONNECTED;
         // Disconnected before the message, as the status timer does.
         Disconnected("Get printer status failed:", result);
         ReportError(result);

@@ -7,6 +7,7 @@
 
 #include "Common/JovConnectWrapper.h"
 #include "Common/WorkerQueue.h"
+#include "Controller/Printer/ActionSync.h"
 
 namespace {
 
@@ -67,6 +68,15 @@ bool PrinterDataSender::SendFileAsync(const QString& path,
         const int result = binding_->API_SendPrintFile(path, relay, &abandon, watch);
         if (result == JovConnectWrapper::kSendAbandoned) {
             if (stalled) qWarning() << "The printer took no data for" << stallMs_.load() << "ms.";
+            // A printer that takes data lets the library stop at its next
+            // block; one that does not keeps the send (and the executor).
+            ActionSync* executor = binding_->GetExecutor();
+            const bool userCancel = GetCancelFrom() != NOT_CANCELLED;
+            if (!stalled && userCancel && executor && !executor->Run([] {}, kCancelEndMs)) {
+                qWarning() << "The cancelled send did not end within" << kCancelEndMs
+                           << "ms: the printer takes no data.";
+                stalled = true;
+            }
             finish(stalled ? kErrorConnectionLost : kResultCancelled + kErrorBase);
             return;
         }

@@ -7,7 +7,9 @@
 // reports a cancelled one. A cancel ends the send at once, and so does a
 // send that makes no progress for the stall time (a printer that stopped
 // taking data): that one is reported as the lost connection. The library
-// winds the transfer down on its own thread.
+// winds the transfer down on its own thread. A cancelled send that the
+// library has not wound down within kCancelEndMs was held by a printer that
+// takes no data: it too is reported as the lost connection, its one message.
 #include <QString>
 
 #include <atomic>
@@ -28,6 +30,8 @@ class PrinterDataSender {
     /// The error of a send that stalled: the printer no longer answers.
     static constexpr int kErrorConnectionLost = 0x3001;
     static constexpr int kDefaultStallMs = 10000;
+    /// How long a cancelled send may take to wind down in the library.
+    static constexpr int kCancelEndMs = 500;
 
     /// binding: not owned; must outlive the sender.
     explicit PrinterDataSender(JovConnectWrapper* binding);

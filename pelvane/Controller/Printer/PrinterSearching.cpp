@@ -1,9 +1,12 @@
 #include "Controller/Printer/PrinterSearching.h"
 
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QStringList>
+#include <QThread>
+#include <QtConcurrent>
 
-#include <memory>
+#include <functional>
 
 #include "Common/JovConfigWrapper.h"
 #include "Common/JovConnectWrapper.h"
@@ -34,7 +37,7 @@ PrinterType TypeOfModel(const QString& model) {
 
 QString Field(JovConnectWrapper& binding, int connector, int index, int field) {
     QString text;
-    binding.API_GetDeviceInfo(connector, index, field, text);
+    binding.SearchDeviceInfo(connector, index, field, text);
     return text;
 }
 
@@ -58,10 +61,18 @@ int PrinterSearching::GroupOf(int printerType) {
     }
 }
 
-QList<SearchingResult> PrinterSearching::Search(int connector, int group) {
+QList<SearchingResult> PrinterSearching::Kept(const QList<SearchingResult>& found, int group) {
+    if (group == kAllGroups) return found;
+    QList<SearchingResult> kept;
+    for (const SearchingResult& printer : found)
+        if (GroupOf(printer.type) == group) kept.append(printer);
+    return kept;
+}
+
+QList<SearchingResult> PrinterSearching::SearchHere(int connector, int group) const {
     QList<SearchingResult> found;
     if (connector == CONNECTOR_USB || connector == CONNECTOR_NETWORK) {
-        found = SearchDevices(connector);
+        found = SearchDevices(binding_, connector, networkTimeoutMs_);
     } else {
         for (int type = PRINTER_ZERIN_1_0A; type <= PRINTER_TYPE_11; ++type) {
             SearchingResult virtualPrinter;
@@ -70,43 +81,54 @@ QList<SearchingResult> PrinterSearching::Search(int connector, int group) {
             found.append(virtualPrinter);
         }
     }
-    if (group == kAllGroups) return found;
-    QList<SearchingResult> kept;
-    for (const SearchingResult& printer : found)
-        if (GroupOf(printer.type) == group) kept.append(printer);
-    return kept;
+    return Kept(found, group);
 }
 
-QList<SearchingResult> PrinterSearching::SearchDevices(int connector) {
-    ActionSync* executor = binding_ ? binding_->GetExecutor() : nullptr;
-    if (executor == nullptr) return {};
-    // The search runs on the executor and owns what it fills: a search given
-    // up on may still run. On the GUI thread the window keeps painting.
-    auto found = std::make_shared<QList<SearchingResult>>();
-    JovConnectWrapper* binding = binding_;
-    const int timeoutMs = networkTimeoutMs_;
-    const bool done = executor->Run(
-        [found, binding, connector, timeoutMs] {
-            // The device list, not the count query alone: only the list
-            // opens each node and reads its identity, model and nickname.
-            QStringList ids;
-            if (binding->API_GetDeviceList(connector, ids, timeoutMs) != 0) return;
-            for (int i = 0; i < ids.size(); ++i) {
-                SearchingResult printer;
-                printer.serialNumber = Field(*binding, connector, i, FIELD_SERIAL);
-                printer.address = connector == CONNECTOR_USB
-                                      ? printer.serialNumber
-                                      : Field(*binding, connector, i, FIELD_ADDRESS);
-                printer.type = TypeOfModel(Field(*binding, connector, i, FIELD_MODEL));
-                printer.name = Field(*binding, connector, i, FIELD_NICKNAME);
-                printer.connection = ConnectorType(connector);
-                found->append(printer);
-            }
-        },
-        timeoutMs + kExtraBoundMs, nullptr, ActionSync::GuiPump());
-    if (!done) {
-        qWarning() << "Printer search: no answer within" << timeoutMs + kExtraBoundMs << "ms";
+QFuture<QList<SearchingResult>> PrinterSearching::Start(int connector, int group) {
+    // The task owns a copy: a search given up on may still run.
+    const PrinterSearching searching = *this;
+    return QtConcurrent::run(
+        [searching, connector, group] { return searching.SearchHere(connector, group); });
+}
+
+QList<SearchingResult> PrinterSearching::Search(int connector, int group) {
+    if (connector != CONNECTOR_USB && connector != CONNECTOR_NETWORK)
+        return SearchHere(connector, group);
+    if (binding_ == nullptr) return {};
+    const QFuture<QList<SearchingResult>> search = Start(connector, group);
+    const int boundMs = networkTimeoutMs_ + kExtraBoundMs;
+    const std::function<void()> pump = ActionSync::GuiPump();
+    QElapsedTimer waited;
+    waited.start();
+    while (!search.isFinished() && waited.elapsed() < boundMs) {
+        if (pump) pump();
+        QThread::msleep(5);
+    }
+    if (!search.isFinished()) {
+        qWarning() << "Printer search: no answer within" << boundMs << "ms";
         return {};
     }
-    return *found;
+    return search.result();
+}
+
+QList<SearchingResult> PrinterSearching::SearchDevices(JovConnectWrapper* binding, int connector,
+                                                       int timeoutMs) {
+    if (binding == nullptr) return {};
+    // The device list, not the count query alone: only the list opens each
+    // node and reads its identity, model and nickname. Not through the
+    // executor: the search takes no part of the chosen connection.
+    QStringList ids;
+    if (binding->SearchDeviceList(connector, ids, timeoutMs) != 0) return {};
+    QList<SearchingResult> found;
+    for (int i = 0; i < ids.size(); ++i) {
+        SearchingResult printer;
+        printer.serialNumber = Field(*binding, connector, i, FIELD_SERIAL);
+        printer.address = connector == CONNECTOR_USB ? printer.serialNumber
+                                                     : Field(*binding, connector, i, FIELD_ADDRESS);
+        printer.type = TypeOfModel(Field(*binding, connector, i, FIELD_MODEL));
+        printer.name = Field(*binding, connector, i, FIELD_NICKNAME);
+        printer.connection = ConnectorType(connector);
+        found.append(printer);
+    }
+    return found;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Finds printers on USB and on the network through the connection library,
 // or lists the virtual printers, and keeps those of one printer group.
+#include <QFuture>
 #include <QList>
 
 #include "Controller/Printer/SearchingResult.h"
@@ -24,17 +25,27 @@ class PrinterSearching {
 
     /// connector 0 USB, 1 network, any other value the virtual printers of
     /// the types 1 to 11. Unless group is 2, only printers of that group are
-    /// kept. The search runs on the printer executor, bounded by the search
-    /// time plus kExtraBoundMs; on the GUI thread the window keeps painting
-    /// meanwhile. Empty when it fails or gives no answer in time.
+    /// kept. The device search runs on a thread of its own (never on the
+    /// printer executor, which a call to a printer that does not answer may
+    /// hold), bounded by the search time plus kExtraBoundMs; on the GUI
+    /// thread the window keeps painting meanwhile. Empty when it fails or
+    /// gives no answer in time.
     QList<SearchingResult> Search(int connector, int group);
+    /// The same search on the calling thread, bounded only by the library's
+    /// own time-outs.
+    QList<SearchingResult> SearchHere(int connector, int group) const;
 
     /// Types 0, 1 and 4 are group 0; 3, 7 and those above 8 group 2; the
     /// others group 1.
     static int GroupOf(int printerType);
 
   private:
-    QList<SearchingResult> SearchDevices(int connector);
+    /// SearchHere started on a pool thread; a search given up on runs to
+    /// its end on its own.
+    QFuture<QList<SearchingResult>> Start(int connector, int group);
+    static QList<SearchingResult> SearchDevices(JovConnectWrapper* binding, int connector,
+                                                int timeoutMs);
+    static QList<SearchingResult> Kept(const QList<SearchingResult>& found, int group);
 
     JovConnectWrapper* binding_;
     int networkTimeoutMs_ = kNetworkTimeoutMs;

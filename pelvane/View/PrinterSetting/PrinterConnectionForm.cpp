@@ -7,6 +7,8 @@
 #include <QUrl>
 #include <QtDebug>
 
+#include <algorithm>
+
 #include "Common/JovConfigWrapper.h"
 #include "Common/StringHelper.h"
 #include "Common/Translation.h"
@@ -74,6 +76,7 @@ PrinterConnectionForm::PrinterConnectionForm(QWidget* parent)
 
     ui_->frame_2->show();
     ui_->frame_3->hide();
+    ui_->pg_Search->hide();
     ui_->label->setStyleSheet(
         "border-image:url(\":/tools/references/ic-no-connected-printer-card.png\");\n"
         "color: #535353;");
@@ -154,14 +157,36 @@ void PrinterConnectionForm::OnListWifiConnect_Clicked(int index) {
 }
 
 void PrinterConnectionForm::OnScan_Clicked() {
-    QList<PrinterItemData> rows;
-    {
-        const WaitCursor wait;
-        emit signalSearchDevices(rows);
-        SetPrinterList(rows);
-    }
+    emit signalSearchDevices();
+}
+
+void PrinterConnectionForm::ShowSearching() {
+    searching_ = true;
+    ui_->btn_Scan->setEnabled(false);
+    ui_->pg_Search->setValue(0);
+    ui_->pg_Search->show();
+    ShowCardText();
+    ui_->frame_2->hide();
+    ui_->frame_3->show();
+}
+
+void PrinterConnectionForm::SetSearchProgress(int percent) {
+    ui_->pg_Search->setValue(std::clamp(percent, 0, 100));
+}
+
+void PrinterConnectionForm::ShowSearchResult(const QList<PrinterItemData>& rows) {
+    searching_ = false;
+    SetPrinterList(rows);
+    ui_->pg_Search->hide();
+    ShowCardText();
+    ui_->btn_Scan->setEnabled(true);
     ui_->frame_2->setVisible(!rows.isEmpty());
     ui_->frame_3->setVisible(rows.isEmpty());
+}
+
+void PrinterConnectionForm::ShowCardText() {
+    ui_->label->setText(translation_->GetText(searching_ ? "L_SEARCHING_PRINTERS"
+                                                         : "L_NO_CONNECTED_PRINTER_FOUND"));
 }
 
 void PrinterConnectionForm::OnSetupWifi_Clicked() {
@@ -271,7 +296,7 @@ void PrinterConnectionForm::UpdateLanguage() {
     ui_->cb_VirtualPrinter->setLineEdit(edit);
 
     ui_->label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-    ui_->label->setText(translation_->GetText("L_NO_CONNECTED_PRINTER_FOUND"));
+    ShowCardText();
 
     ui_->lb_BuyResin->setOpenExternalLinks(true);
     const QString buy = translation_->GetText("L_BUYRESIN").toHtmlEscaped();

@@ -33,6 +33,12 @@ class PrinterConnectionForm : public QWidget {
     void SetPrinterInfo(const SearchingResult& printer, int resinLevel);
     /// Replaces the list rows.
     void SetPrinterList(const QList<PrinterItemData>& rows);
+    /// A search is under way: Scan is disabled and the card says so with
+    /// the search's progress (SetSearchProgress, in percent).
+    void ShowSearching();
+    void SetSearchProgress(int percent);
+    /// The search has ended: the rows, or the no-printer card when none.
+    void ShowSearchResult(const QList<PrinterItemData>& rows);
     void SetWifiSetupVisible(bool visible);
     void SetWifiSetupEnabled(bool enabled);
 
@@ -51,7 +57,7 @@ class PrinterConnectionForm : public QWidget {
   signals:
     void signalVisibilityChanged(bool visible);
     void signalSetupWifi_Clicked(PrinterWifiSetupForm* form);
-    void signalSearchDevices(QList<PrinterItemData>& rows);
+    void signalSearchDevices();
     void signalPrinterTypeChangeRequest(PrinterType type, bool& allow);
     void signalConnectToPrinter(ConnectorType type, QString sn);
     void signalConnectToVirtualPrinter(PrinterType type);
@@ -76,9 +82,11 @@ class PrinterConnectionForm : public QWidget {
     void InitVirtualPrinterList();
     void SetResinLevel(int level);
     void ConnectRow(int index, ConnectorType type);
+    void ShowCardText();
 
     std::unique_ptr<Ui::PrintConnections> ui_;
     QStandardItemModel* model_;
     PrinterItemDelegate* delegate_;
     Translation* translation_;
+    bool searching_ = false;
 };

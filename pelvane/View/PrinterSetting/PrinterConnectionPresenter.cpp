@@ -1,6 +1,6 @@
 #include "View/PrinterSetting/PrinterConnectionPresenter.h"
 
-#include <QThread>
+#include <QtConcurrent>
 #include <QtDebug>
 
 #include <algorithm>
@@ -38,8 +38,10 @@ PrinterConnectionPresenter::PrinterConnectionPresenter(PrinterConnectionForm* fo
                                                        PrinterControlRefactoring* control)
     : form_(form), control_(control) {
     searcher_ = [](int connector, int group) {
-        return PrinterSearching().Search(connector, group);
+        return PrinterSearching().SearchHere(connector, group);
     };
+    tick_.setInterval(100);
+    connect(&tick_, &QTimer::timeout, this, &PrinterConnectionPresenter::OnSearchTick);
     connect(form, &PrinterConnectionForm::signalSetupWifi_Clicked, this,
             &PrinterConnectionPresenter::OnSetupWifiClicked, Qt::DirectConnection);
     connect(form, &PrinterConnectionForm::signalVisibilityChanged, this,
@@ -56,6 +58,7 @@ PrinterConnectionPresenter::PrinterConnectionPresenter(PrinterConnectionForm* fo
             &PrinterConnectionPresenter::OnErrorOccurred, Qt::DirectConnection);
 }
 
+// A search under way runs to its end on its own; its rows go nowhere.
 PrinterConnectionPresenter::~PrinterConnectionPresenter() = default;
 
 void PrinterConnectionPresenter::ShowForm() {
@@ -101,18 +104,96 @@ void PrinterConnectionPresenter::DisableCurrentConnection(QList<PrinterItemData>
     }
 }
 
-void PrinterConnectionPresenter::OnSearchDevices(QList<PrinterItemData>& rows) {
-    rows.clear();
+int PrinterConnectionPresenter::SearchProgress(int phase, qint64 elapsedMs, int networkMs,
+                                               int pauseMs) {
+    const auto share = [elapsedMs](qint64 spanMs, int percent) {
+        if (spanMs <= 0) return percent;
+        return int(std::min<qint64>(std::max<qint64>(elapsedMs, 0), spanMs) * percent / spanMs);
+    };
+    switch (phase) {
+        case int(Phase::Network):
+            return share(networkMs, 70);
+        case int(Phase::Pause):
+            return 70 + share(pauseMs, 20);
+        case int(Phase::Usb):
+            return 90 + share(4500, 9);
+        default:
+            return 0;
+    }
+}
+
+void PrinterConnectionPresenter::OnSearchDevices() {
+    if (IsSearching()) return;
     usbResults_.clear();
     networkResults_.clear();
     JovConfigWrapper* config = Config();
-    const int group = config ? config->GetSupportedPrinterGroup() : 0;
-    networkResults_ = searcher_(CONNECTOR_NETWORK, group);
-    QThread::msleep(static_cast<unsigned long>(std::max(searchPauseMs_, 0)));
-    usbResults_ = searcher_(CONNECTOR_USB, group);
-    rows = MergeSearchResults(usbResults_, networkResults_);
+    group_ = config ? config->GetSupportedPrinterGroup() : 0;
+    if (form_) form_->ShowSearching();
+    tick_.start();
+    StartSearch(CONNECTOR_NETWORK);
+}
+
+void PrinterConnectionPresenter::StartSearch(int connector) {
+    phase_ = connector == CONNECTOR_NETWORK ? Phase::Network : Phase::Usb;
+    phaseClock_.start();
+    watcher_ = std::make_unique<QFutureWatcher<QList<SearchingResult>>>();
+    connect(watcher_.get(), &QFutureWatcherBase::finished, this,
+            &PrinterConnectionPresenter::OnSearchEnded);
+    const Searcher searcher = searcher_;
+    const int group = group_;
+    watcher_->setFuture(
+        QtConcurrent::run([searcher, connector, group] { return searcher(connector, group); }));
+}
+
+void PrinterConnectionPresenter::OnSearchEnded() {
+    if (!watcher_) return;
+    const QList<SearchingResult> found = watcher_->result();
+    // Not deleted inside its own signal.
+    watcher_.release()->deleteLater();
+    if (phase_ == Phase::Network) {
+        networkResults_ = found;
+        phase_ = Phase::Pause;
+        phaseClock_.start();
+        return;
+    }
+    usbResults_ = found;
+    FinishSearch();
+}
+
+void PrinterConnectionPresenter::OnSearchTick() {
+    if (form_) {
+        form_->SetSearchProgress(SearchProgress(int(phase_), phaseClock_.elapsed(),
+                                                PrinterSearching::kNetworkTimeoutMs,
+                                                searchPauseMs_));
+    }
+    const qint64 elapsed = phaseClock_.elapsed();
+    if (phase_ == Phase::Pause) {
+        if (elapsed >= searchPauseMs_) StartSearch(CONNECTOR_USB);
+        return;
+    }
+    if ((phase_ != Phase::Network && phase_ != Phase::Usb) || elapsed <= searchBoundMs_) return;
+    // Given up on: it finds nothing, and runs to its end on its own.
+    qWarning() << "Printer search: no answer within" << searchBoundMs_ << "ms";
+    if (watcher_) {
+        watcher_->disconnect(this);
+        watcher_.release()->deleteLater();
+    }
+    if (phase_ == Phase::Network) {
+        phase_ = Phase::Pause;
+        phaseClock_.start();
+        return;
+    }
+    FinishSearch();
+}
+
+void PrinterConnectionPresenter::FinishSearch() {
+    tick_.stop();
+    phase_ = Phase::Idle;
+    QList<PrinterItemData> rows = MergeSearchResults(usbResults_, networkResults_);
     if (control_->IsConnected()) DisableCurrentConnection(rows, control_->GetPrinter());
     searched_ = true;
+    if (form_) form_->ShowSearchResult(rows);
+    emit signalSearchFinished();
 }
 
 void PrinterConnectionPresenter::OnConnectToPrinter(ConnectorType type, QString sn) {

@@ -4,11 +4,16 @@
 // user picks (or makes a virtual printer current), keeps the form's card up
 // to date and, when the dialog closes, reconnects or checks the firmware.
 // Runs on the GUI thread; every call into the connection library goes
-// through the printer control's bounded executor or the search object.
+// through the printer control's bounded executor or, for a search, a pool
+// thread: the window stays usable while the form shows the search's
+// progress.
+#include <QElapsedTimer>
+#include <QFutureWatcher>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -26,12 +31,14 @@ class PrinterConnectionPresenter : public QObject {
     Q_OBJECT
 
   public:
-    /// One search over one connector kind with the printer group; tests
-    /// hand in their own.
+    /// One search over one connector kind with the printer group, run on a
+    /// pool thread; tests hand in their own.
     using Searcher = std::function<QList<SearchingResult>(int connector, int group)>;
 
     /// Pause between the network and the USB search.
     static constexpr int kSearchPauseMs = 1000;
+    /// How long each of the two searches is waited for.
+    static constexpr int kSearchBoundMs = 10000;
 
     /// form and control: not owned; control outlives the presenter.
     PrinterConnectionPresenter(PrinterConnectionForm* form, PrinterControlRefactoring* control);
@@ -56,15 +63,27 @@ class PrinterConnectionPresenter : public QObject {
 
     void SetSearcher(Searcher searcher) { searcher_ = std::move(searcher); }
     void SetSearchPauseMs(int ms) { searchPauseMs_ = ms; }
+    void SetSearchBoundMs(int ms) { searchBoundMs_ = ms; }
     bool HasSearched() const { return searched_; }
+    /// A search started by Scan has not ended yet.
+    bool IsSearching() const { return phase_ != Phase::Idle; }
+
+    /// The share of the search done, in percent, from its phase and the
+    /// time spent in it: the network search and the pause take their full
+    /// time, the USB search is mostly quick.
+    static int SearchProgress(int phase, qint64 elapsedMs, int networkMs, int pauseMs);
 
   signals:
     void signalErrorOccurred(int code);
+    /// The search started by Scan has ended and the form shows its rows.
+    void signalSearchFinished();
 
   public slots:
     void OnSetupWifiClicked(PrinterWifiSetupForm* form);
     void OnVisibilityChanged(bool visible);
-    void OnSearchDevices(QList<PrinterItemData>& rows);
+    /// Starts the network search, then the pause, then the USB search; the
+    /// form shows the rows when both have ended.
+    void OnSearchDevices();
     void OnConnectToPrinter(ConnectorType type, QString sn);
     void OnConnectToVirtualPrinter(PrinterType type);
     void OnErrorOccurred(int code);
@@ -72,8 +91,13 @@ class PrinterConnectionPresenter : public QObject {
     void OnPrinterRenamed(const QString& name);
 
   private:
+    enum class Phase { Idle = -1, Network = 0, Pause = 1, Usb = 2 };
     void UpdatePrinterInfo();
     void RefreshList();
+    void StartSearch(int connector);
+    void OnSearchEnded();
+    void OnSearchTick();
+    void FinishSearch();
 
     QPointer<PrinterConnectionForm> form_;
     PrinterControlRefactoring* control_;
@@ -84,4 +108,11 @@ class PrinterConnectionPresenter : public QObject {
     std::unique_ptr<PrinterWifiSetupPresenter> wifiPresenter_;
     Searcher searcher_;
     int searchPauseMs_ = kSearchPauseMs;
+    int searchBoundMs_ = kSearchBoundMs;
+    int group_ = 0;
+    Phase phase_ = Phase::Idle;
+    QElapsedTimer phaseClock_;
+    // The running search; replaced (and so given up on) when it overruns.
+    std::unique_ptr<QFutureWatcher<QList<SearchingResult>>> watcher_;
+    QTimer tick_;
 };

@@ -483,7 +483,9 @@ class FirstRun : public testing::Test {
         ASSERT_NO_FATAL_FAILURE(Click(dialog, "btn_Scan"));
         auto* list = Child<QListView>(dialog, "list_Printer");
         ASSERT_TRUE(list);
-        ASSERT_TRUE(QTest::qWaitFor([list] { return list->model()->rowCount() == 1; }, 10000))
+        // The search runs beside the window: the network's answer time, a
+        // pause, then USB.
+        ASSERT_TRUE(QTest::qWaitFor([list] { return list->model()->rowCount() == 1; }, 20000))
             << "the scan found " << list->model()->rowCount() << " printers";
         Screenshot("16_printer_found");
         const QRect row = list->visualRect(list->model()->index(0, 0));
