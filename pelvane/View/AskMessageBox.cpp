@@ -2,7 +2,12 @@
 
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QPushButton>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOption>
+
+#include <algorithm>
 
 #include "Common/Translation.h"
 #include "Common/WidgetHelper.h"
@@ -10,6 +15,7 @@
 #include "ui_AskMessageBox.h"
 
 namespace {
+constexpr int kLeastButtonWidth = 80;
 const char* const kPrimaryStyle =
     "QPushButton {\nborder-image: url(:/tools/references/btn-primary.png) 6 6 6 6 stretch; "
     "border-width: 6px;\ncolor: #ffffff;\n"
@@ -67,8 +73,6 @@ AskMessageBox::AskMessageBox(const QString& title, const QString& subtitle, cons
     ui_->lb_Header->setVisible(!subtitle_.isEmpty());
     ui_->lb_Message->setText(message_);
     ui_->lb_Message->setWordWrap(true);
-    const QSize measured = MeasureMessage(message_);
-    setFixedSize(BoxSizeFor(measured.width(), measured.height()));
 
     connect(ui_->btn_No, &QPushButton::clicked, this, &AskMessageBox::OnBtnNo_Clicked);
     connect(ui_->btn_Yes, &QPushButton::clicked, this, &AskMessageBox::OnBtnYes_Clicked);
@@ -97,14 +101,17 @@ int AskMessageBox::Exec() {
 
 void AskMessageBox::SetYesButtonText(const QString& text) {
     ui_->btn_Yes->setText(text);
+    FitToTexts();
 }
 
 void AskMessageBox::SetNoButtonText(const QString& text) {
     ui_->btn_No->setText(text);
+    FitToTexts();
 }
 
 void AskMessageBox::SetCancelButtonText(const QString& text) {
     ui_->btn_Cancel->setText(text);
+    FitToTexts();
 }
 
 void AskMessageBox::SetPrimaryButton(int button) {
@@ -142,9 +149,42 @@ void AskMessageBox::UpdateLanguage() {
     fonts.SetFont(ui_->btn_Cancel, CustomFont::Regular, 14);
     fonts.SetFont(ui_->btn_No, CustomFont::Regular, 14);
     fonts.SetFont(ui_->btn_Yes, CustomFont::Regular, 14);
+    FitToTexts();
+}
+
+void AskMessageBox::FitToTexts() {
+    const QSize measured = MeasureMessage(message_);
+    QSize size = BoxSizeFor(measured.width(), measured.height());
+    // A header or a row of buttons wider than the message widens the box
+    // (its margins, side spaces and icon column added).
+    int buttons = 0;
+    int gaps = -8;
+    for (QPushButton* button : {ui_->btn_Cancel, ui_->btn_No, ui_->btn_Yes}) {
+        // At least 80 wide, or its text with the style's border and padding.
+        button->ensurePolished();
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.rect = QRect(0, 0, 100, 28);
+        const int frame =
+            100 -
+            button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button).width();
+        button->setMinimumWidth(std::max(
+            kLeastButtonWidth,
+            button->fontMetrics().size(Qt::TextShowMnemonic, button->text()).width() + frame));
+        if (!button->isVisibleTo(this)) continue;
+        buttons += button->minimumWidth();
+        gaps += 8;
+    }
+    int content =
+        std::max(buttons + std::max(gaps, 0),
+                 ui_->lb_Header->isVisibleTo(this) ? ui_->lb_Header->sizeHint().width() : 0);
+    if (ui_->frame_Icon->isVisibleTo(this)) content += ui_->frame_Icon->minimumWidth();
+    size.setWidth(std::max(size.width(), content + 6 + 48));
+    setFixedSize(size);
 }
 
 void AskMessageBox::showEvent(QShowEvent* event) {
+    FitToTexts();
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());
     QDialog::showEvent(event);

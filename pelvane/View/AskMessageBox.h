@@ -36,7 +36,8 @@ class AskMessageBox : public QDialog {
     /// NO or CANCEL takes the primary style from Yes; other values change nothing.
     void SetPrimaryButton(int button);
 
-    /// The fixed size for a message whose word-wrapped bounding box is w x h.
+    /// The fixed size for a message whose word-wrapped bounding box is w x h;
+    /// a header or buttons wider than that widen the box.
     static QSize BoxSizeFor(int messageWidth, int messageHeight);
     /// The word-wrapped bounding box of message in the regular 14 px font.
     static QSize MeasureMessage(const QString& message);
@@ -54,6 +55,10 @@ class AskMessageBox : public QDialog {
     void showEvent(QShowEvent* event) override;
 
   private:
+    /// The message's size, widened (with the message's lines) to a header
+    /// or buttons that need more.
+    void FitToTexts();
+
     std::unique_ptr<Ui::AskMessageBox> ui_;
     QString title_;
     QString subtitle_;

@@ -163,8 +163,22 @@ void Sidebar::ClearErrorTexts() {
     form_->label_ErrorCode->setText(Text("L_ERROR_CODE") + ":");
 }
 
+void Sidebar::SetStatusText(const QString& text) {
+    // The headline keeps its 20 px where it fits and steps down to 14 px for
+    // a longer translation in the side bar's fixed width.
+    QLabel* label = form_->lb_PrinterStatus;
+    label->setText(text);
+    const int room = label->isVisible() ? label->contentsRect().width() : 0;
+    int size = 20;
+    while (size > 14 && room > 0 &&
+           QFontMetrics(CustomFont::Instance().GetFont(CustomFont::Medium, size))
+                   .horizontalAdvance(text) > room)
+        --size;
+    CustomFont::Instance().SetFont(label, CustomFont::Medium, size);
+}
+
 void Sidebar::SetStatus(PrinterStatus status) {
-    form_->lb_PrinterStatus->setText(PrinterStatusToText(status));
+    SetStatusText(PrinterStatusToText(status));
     if (status == lastStatus_) return;
     lastStatus_ = status;
     if (status != PRINTER_STATUS_ERROR) ClearErrorTexts();
@@ -178,7 +192,7 @@ void Sidebar::SetStatus(PrinterStatus status) {
 }
 
 void Sidebar::ShowSending() {
-    form_->lb_PrinterStatus->setText(Text("L_SENDING_JOB"));
+    SetStatusText(Text("L_SENDING_JOB"));
 }
 
 void Sidebar::SetPrinterInfo(int printerType, const QString& serialNumber, int connectorKind,

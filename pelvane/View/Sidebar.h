@@ -102,6 +102,8 @@ class Sidebar : public QObject {
     void signalRefreshUIContent();
 
   private:
+    /// Shows text as the printer status, in the largest size that fits.
+    void SetStatusText(const QString& text);
     void SetFonts();
     void InitProgressBar();
     void ClearErrorTexts();

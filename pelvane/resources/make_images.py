@@ -264,9 +264,9 @@ def back(colour):
         if abs(abs(y - (h - 1) / 2) - (x - 6) * 0.9) < 0.9 and 6 <= x <= 12: return colour
         return rounded((255, 255, 255, 255), r=3, border=colour)(x, y, w, h)
     return f
-png(R + 'btn_back_normal.png', 58, 20, back(blue))
-png(R + 'btn_back_hover.png', 58, 20, back((125, 175, 213, 255)))
-png(R + 'btn_back_pressed.png', 58, 20, back((80, 126, 161, 255)))
+png(R + 'btn_back_normal.png', 76, 20, back(blue))
+png(R + 'btn_back_hover.png', 76, 20, back((125, 175, 213, 255)))
+png(R + 'btn_back_pressed.png', 76, 20, back((80, 126, 161, 255)))
 png(R + 'dragger-disable.png', 16, 16, disc((245, 245, 245, 255), ring=grey))
 def checkbox_disabled(x, y, w, h):
     edge = x == 0 or y == 0 or x == w - 1 or y == h - 1

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "Common/Translation.h"
+#include "TextFit.h"
 #include "WindowTestSupport.h"
 
 namespace {
@@ -29,6 +30,41 @@ TEST(AskMessageBox, SizeFollowsTheMeasuredMessage) {
     EXPECT_EQ(box.minimumSize(), box.maximumSize());  // fixed
     box.show();
     pelvane_test::SaveScreenshot(&box, "AskMessageBox_long_message");
+}
+
+// A header or buttons wider than a short message widen the box, so that no
+// text of it is cut; a box whose texts fit keeps the message's size.
+TEST(AskMessageBox, WidensToAHeaderOrButtonsWiderThanTheMessage) {
+    ScratchEnvironment env;
+    struct Case {
+        const char* header;
+        const char* button;
+        bool wider;
+    };
+    const Case cases[] = {
+        {"Header", "Yes", false},
+        {"Le projet contient des modifications non enregistrées.", "Oui", true},
+        {"Header", "A yes button with a text longer than any box would give it", true},
+    };
+    for (const Case& c : cases) {
+        AskMessageBox box("Question", QString::fromUtf8(c.header), "Save first?",
+                          AskMessageBox::YES | AskMessageBox::NO | AskMessageBox::CANCEL,
+                          AskMessageBox::NO_ICON);
+        box.SetYesButtonText(QString::fromUtf8(c.button));
+        box.show();
+        QCoreApplication::processEvents();
+        const QSize measured = AskMessageBox::MeasureMessage("Save first?");
+        const QSize least = AskMessageBox::BoxSizeFor(measured.width(), measured.height());
+        EXPECT_EQ(box.width() > least.width(), c.wider) << c.header << " / " << c.button;
+        EXPECT_GE(box.height(), least.height());
+        for (QWidget* widget : box.findChildren<QWidget*>()) {
+            if (!widget->isVisible()) continue;
+            for (const pelvane_test::TextCut& cut : pelvane_test::CutTexts(widget))
+                ADD_FAILURE() << widget->objectName().toStdString() << " cuts \""
+                              << cut.text.toStdString() << "\": " << cut.needed << " > "
+                              << cut.room;
+        }
+    }
 }
 
 TEST(AskMessageBox, ButtonBitsChooseTheVisibleButtons) {

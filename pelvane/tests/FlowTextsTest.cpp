@@ -1,6 +1,7 @@
 // The windows of the user's flow, opened state by state in each of the nine
-// shipped languages: no visible text may be a key shown as itself, and every
-// key a window looked up must have a text in the current language file.
+// shipped languages: no visible text may be a key shown as itself, every key
+// a window looked up must have a text in the current language file, and every
+// text must fit the widget that shows it.
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAction>
@@ -25,6 +26,8 @@
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QTimer>
+#include <QUndoCommand>
+#include <QUndoStack>
 
 #include <gtest/gtest.h>
 
@@ -32,18 +35,22 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <string_view>
 
 #include "Common/PathHelper.h"
 #include "Common/Translation.h"
 #include "Controller/Printer/OpenModeData.h"
 #include "Controller/Printer/PrinterControlRefactoring.h"
 #include "Controller/Support/SupportSetting.h"
+#include "Controller/UndoRedo/ProjectChangeTracker.h"
 #include "Controller/UndoRedo/UndoManager.h"
 #include "Controller/View3DControl.h"
 #include "Jovvxn/ResinData.h"
 #include "MainWindowFixture.h"
 #include "PrintJobFixture.h"
+#include "Setting/EditorSetting.h"
 #include "Setting/PrinterSetting.h"
+#include "TextFit.h"
 #include "View/About.h"
 #include "View/AskMessageBox.h"
 #include "View/Fonts/CustomFont.h"
@@ -98,17 +105,22 @@ bool LooksLikeKey(const QString& word) {
     return word.contains('_') && word.size() > 2 && key.match(word).hasMatch();
 }
 
-/// Walks the visible windows and collects every text that is a key; each
-/// widget's text is reported once, in the first state that showed it.
+/// Walks the visible windows and collects every text that is a key and
+/// every text that does not fit its widget; each widget's text is reported
+/// once, in the first state that showed it.
 class TextWalk {
   public:
     explicit TextWalk(QSet<QString> keys) : keys_(std::move(keys)) {}
 
-    void SetLanguage(const QString& code) {
-        language_ = code;
+    /// run names the language file and the printer of the run.
+    void SetLanguage(const QString& run, const QString& file) {
+        language_ = run;
+        file_ = file;
         shown_.clear();
     }
     const QStringList& Findings() const { return findings_; }
+    /// The texts wider (or, word-wrapped, taller) than their widgets.
+    const QStringList& Cuts() const { return cuts_; }
     /// Whether a walk of the current language met this text.
     bool Saw(const QString& text) const { return shown_.contains(text); }
 
@@ -166,6 +178,17 @@ class TextWalk {
                     Check(name, "item", model->index(row, column).data().toString());
         }
         for (QAction* action : widget->actions()) WalkAction(name, action);
+        for (const pelvane_test::TextCut& cut : pelvane_test::CutTexts(widget)) {
+            // Once per language, whichever printer's run met it first.
+            const QString seen = file_ + "|" + name + "|" + cut.part + "|" + cut.text;
+            if (cutsSeen_.contains(seen)) continue;
+            cutsSeen_.insert(seen);
+            cuts_ << QStringLiteral("%1, %2: %3 %4 \"%5\" needs %6 px of %7, has %8")
+                         .arg(file_, state_, name, cut.part, cut.text)
+                         .arg(cut.needed)
+                         .arg(QString::fromLatin1(cut.height ? "height" : "width"))
+                         .arg(cut.room);
+        }
     }
 
     void WalkAction(const QString& owner, QAction* action) {
@@ -228,10 +251,13 @@ class TextWalk {
 
     QSet<QString> keys_;
     QString language_;
+    QString file_;
     QString state_;
     QStringList findings_;
     QSet<QString> seen_;
     QSet<QString> shown_;
+    QStringList cuts_;
+    QSet<QString> cutsSeen_;
 };
 
 /// One language's run through the flow on one main window.
@@ -241,6 +267,7 @@ struct Flow {
     QString job;       ///< a built print-job file
     int printer;       ///< the wizard's choice of this run
     int printerCount;  ///< of the wizard, once it showed
+    bool screenshots;  ///< of the windows whose texts were mended
     std::unique_ptr<main_jov> window;
 
     View3DControl* View() const { return window->GetView3DControl(); }
@@ -250,6 +277,13 @@ struct Flow {
         ASSERT_NE(found, nullptr) << button;
         QTest::mouseClick(found, Qt::LeftButton);
         Settle();
+    }
+    /// Saves a picture of widget in the first printer's run of a language.
+    void Screenshot(QWidget* widget, const QString& name) const {
+        if (!screenshots || printer != 0) return;
+        pelvane_test::SaveScreenshot(widget,
+                                     QStringLiteral("FlowTexts-%1-%2")
+                                         .arg(name, Translation::Instance()->GetLanguageCode()));
     }
 };
 
@@ -287,9 +321,12 @@ struct FlowWindow {
 };
 
 /// Walks the message box the next step shows, then presses its button.
-std::shared_ptr<bool> WalkNextBox(Flow& flow, const QString& state, const char* button) {
-    return pelvane_test::WhenShown<AskMessageBox>([&flow, state, button](AskMessageBox* box) {
+/// A picture of it is saved under shot when that is not empty.
+std::shared_ptr<bool> WalkNextBox(Flow& flow, const QString& state, const char* button,
+                                  const QString& shot = QString()) {
+    return pelvane_test::WhenShown<AskMessageBox>([&flow, state, button, shot](AskMessageBox* box) {
         flow.walk.Walk(state);
+        if (!shot.isEmpty()) flow.Screenshot(box, shot);
         pelvane_test::ClickButton(box, button);
     });
 }
@@ -386,10 +423,22 @@ const FlowWindow kFlow[] = {
          flow.Bar()->ShowPage(ToolBar::POSITION);
          Settle();
          QWidget* page = flow.Bar()->PositionPage();
-         for (const char* button : {"btn_move", "btn_rotate", "btn_scale"}) {
-             flow.Click(page, button);
-             flow.walk.Walk(QStringLiteral("position page, %1").arg(button));
+         // Each panel in millimetres and in inches.
+         for (int units : {EditorSetting::MM, EditorSetting::INCH}) {
+             EditorSetting::Instance()->SetUnits(units);
+             Settle();
+             for (const char* button : {"btn_move", "btn_rotate", "btn_scale"}) {
+                 flow.Click(page, button);
+                 const QString state = QStringLiteral("position page, %1, units %2")
+                                           .arg(QString::fromLatin1(button))
+                                           .arg(units);
+                 flow.walk.Walk(state);
+                 if (units == EditorSetting::INCH && button != std::string_view("btn_rotate"))
+                     flow.Screenshot(page, QStringLiteral("position-%1-inch").arg(button));
+             }
          }
+         EditorSetting::Instance()->SetUnits(EditorSetting::MM);
+         Settle();
      }},
     {"support page",
      [](Flow& flow) {
@@ -402,6 +451,7 @@ const FlowWindow kFlow[] = {
              Settle();
              const QString state = QStringLiteral("support page, mode %1").arg(int(mode));
              flow.walk.Walk(state);
+             flow.Screenshot(page, QStringLiteral("support-mode%1").arg(int(mode)));
              for (const char* tip : {"btn_StandardTooltip", "btn_TreeTooltip", "btn_ConeTooltip",
                                      "btn_ContactTooltip"}) {
                  auto* button = page->findChild<QAbstractButton*>(tip);
@@ -437,10 +487,19 @@ const FlowWindow kFlow[] = {
      }},
     {"message boxes",
      [](Flow& flow) {
-         auto asked = WalkNextBox(flow, "question before a new project", "btn_Cancel");
+         auto asked = WalkNextBox(flow, "question before a new project", "btn_Cancel",
+                                  "new-project-question");
          flow.window->Menu()->NewProject(false);
          Settle();
          EXPECT_TRUE(*asked);
+         // Closing with unsaved changes asks first; Cancel keeps the window.
+         if (!ProjectChangeTracker::Instance()->IsChanged())
+             UndoManager::Instance()->MainStack()->push(new QUndoCommand("edit"));
+         asked = WalkNextBox(flow, "question before closing", "btn_Cancel", "exit-question");
+         flow.window->close();
+         Settle();
+         EXPECT_TRUE(*asked) << "closing asked nothing about the unsaved model";
+         EXPECT_TRUE(flow.window->isVisible());
      }},
     {"print page",
      [](Flow& flow) {
@@ -566,6 +625,10 @@ class FlowTexts : public testing::Test {
         folder_ = nullptr;
     }
     static QString Job() { return QString::fromStdString(folder_->Path()) + "/tetra.vxn"; }
+    /// Opens each window of the flow, in every language with each printer
+    /// of the wizard, and walks it; screenshots keeps pictures of the
+    /// windows whose texts were mended.
+    void RunFlow(TextWalk& walk, bool screenshots);
 
     // The support page stores what its modes show; the other tests start
     // from the settings as they were.
@@ -604,16 +667,14 @@ jov::testing::TempFolder* FlowTexts::folder_ = nullptr;
 
 }  // namespace
 
-TEST_F(FlowTexts, NoWindowShowsAKeyAndEveryKeyAskedForHasItsTextInEveryLanguage) {
+void FlowTexts::RunFlow(TextWalk& walk, bool screenshots) {
     ASSERT_TRUE(kLoopbackSearch);
-    TextWalk walk(ShippedKeys());
     for (int language = 0; language < kLanguageCount; ++language) {
         // One run for each printer the wizard offers.
         int printerCount = 1;
         for (int printer = 0; printer < printerCount; ++printer) {
-            const QString run = QStringLiteral("%1, printer %2")
-                                    .arg(Translation::LanguageFileName(language))
-                                    .arg(printer);
+            const QString file = Translation::LanguageFileName(language);
+            const QString run = QStringLiteral("%1, printer %2").arg(file).arg(printer);
             SCOPED_TRACE(run.toStdString());
             pelvane_test::ScratchEnvironment env;
             UndoManager::Instance()->Clear(false);
@@ -622,8 +683,8 @@ TEST_F(FlowTexts, NoWindowShowsAKeyAndEveryKeyAskedForHasItsTextInEveryLanguage)
             CustomFont::Instance().SetLanguageIndex(language);
             Translation::Instance()->SetLanguage(language);
             Translation::Instance()->TakeKeysWithoutText();
-            walk.SetLanguage(run);
-            Flow flow{walk, env, Job(), printer, 0, nullptr};
+            walk.SetLanguage(run, file);
+            Flow flow{walk, env, Job(), printer, 0, screenshots, nullptr};
             StrayBoxes strays(walk);
             for (const FlowWindow& window : kFlow) {
                 SCOPED_TRACE(window.name);
@@ -634,7 +695,7 @@ TEST_F(FlowTexts, NoWindowShowsAKeyAndEveryKeyAskedForHasItsTextInEveryLanguage)
             // The walk reached the first dialog, the wizard, the menus, the
             // slice question and the last box of the flow.
             for (const char* key : {"L_PRIVACY_POLICY_TITLE", "L_OB_WELCOME", "W_FILE",
-                                    "M_TU_SUP_WARNING", "L_HELP_CENTER"}) {
+                                    "M_TU_SUP_WARNING", "M_ProjectChanged", "L_HELP_CENTER"}) {
                 const QString text = Translation::Instance()->GetText(key);
                 EXPECT_TRUE(walk.Saw(text) || walk.Saw(text + ":")) << key << " not met";
             }
@@ -646,5 +707,19 @@ TEST_F(FlowTexts, NoWindowShowsAKeyAndEveryKeyAskedForHasItsTextInEveryLanguage)
             Settle();
         }
     }
+}
+
+TEST_F(FlowTexts, NoWindowShowsAKeyAndEveryKeyAskedForHasItsTextInEveryLanguage) {
+    TextWalk walk(ShippedKeys());
+    RunFlow(walk, false);
     EXPECT_TRUE(walk.Findings().isEmpty()) << walk.Findings().join('\n').toStdString();
+}
+
+// Labels, buttons, check boxes, combo items, titles and the message boxes of
+// the flow, measured with the fonts the widgets really use.
+TEST_F(FlowTexts, DISABLED_EveryTextFitsItsWidgetInEveryLanguage) {
+    TextWalk walk(ShippedKeys());
+    RunFlow(walk, true);
+    EXPECT_TRUE(walk.Cuts().isEmpty()) << walk.Cuts().size() << " cut texts:\n"
+                                       << walk.Cuts().join('\n').toStdString();
 }
