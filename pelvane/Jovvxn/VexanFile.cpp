@@ -185,7 +185,7 @@ int VexanFile::RunLayers(int layerCount, const ProgressCallback& progress, bool&
         if (library.API_GenerateLayerDataThread4(unsigned(i), unsigned(b), image.bits(),
                                                  unsigned(image.sizeInBytes()), &DrawLayerInto,
                                                  &drawSlots[b], nullptr) == -1) {
-            imageController->Draw(i, image);
+            imageController->Draw(i, image, &drawSlots[b].rows);
             library.API_GenerateLayerDataThread3(unsigned(i), unsigned(b), image.constBits(),
                                                  unsigned(image.sizeInBytes()), nullptr);
         }
@@ -216,8 +216,8 @@ bool VexanFile::MoveToTarget(const QString& targetPath) {
 }
 
 int VexanFile::DrawLayerInto(void* slot, int layer, void*, int) {
-    const DrawSlot& s = *static_cast<const DrawSlot*>(slot);
-    s.controller->Draw(layer, *s.image);
+    DrawSlot& s = *static_cast<DrawSlot*>(slot);
+    s.controller->Draw(layer, *s.image, &s.rows);
     return 0;
 }
 

@@ -14,6 +14,7 @@
 
 #include <functional>
 
+#include "Jovvxn/LayerImageController.h"
 #include "Jovvxn/VexanFileSettings.h"
 
 class LayerImageController;
@@ -87,6 +88,7 @@ class VexanFile {
     struct DrawSlot {
         LayerImageController* controller = nullptr;
         QImage* image = nullptr;
+        DrawnRows rows;  // what the last draw left in image
     };
     QList<DrawSlot> drawSlots;
     static int DrawLayerInto(void* slot, int layer, void* bits, int byteCount);
