@@ -91,7 +91,7 @@ class VexanFile {
         DrawnRows rows;  // what the last draw left in image
     };
     QList<DrawSlot> drawSlots;
-    static int DrawLayerInto(void* slot, int layer, void* bits, int byteCount);
+    static int DrawLayerInto(void* slot, int layer, void* bits, int byteCount, int* drawnRows);
 };
 
 /// Zerin 1.0A (type 1).

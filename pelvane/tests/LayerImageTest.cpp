@@ -311,11 +311,14 @@ TEST(LayerImageController, AReusedImageClearsOnlyTheRowsDrawnBeforeAndKeepsNothi
                                                          fresh.constScanLine(y), lineBytes))
                                     << "layer " << layer << " row " << y;
                                 if (y >= rows.first && y <= rows.last) continue;
-                                for (std::size_t b = 0; b < lineBytes; ++b)
+                                for (std::size_t b = 0; b < lineBytes; ++b) {
                                     ASSERT_EQ(0xFF, fresh.constScanLine(y)[b])
                                         << "layer " << layer << " row " << y;
+                                }
                             }
-                            if (layer == 2) EXPECT_GT(rows.first, rows.last);
+                            if (layer == 2) {
+                                EXPECT_GT(rows.first, rows.last);
+                            }
                         }
                     }
 }
