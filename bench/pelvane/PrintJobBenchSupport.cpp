@@ -211,12 +211,14 @@ bool PrepareJob(const Printer& p, PreparedJob& job, PhaseFigures& f, QString& er
 }
 
 // The image of one layer as the formatting library hands it to its encoder,
-// or null for an empty layer, which the library does not encode.
+// or null for an empty layer, which the library does not encode; drawn are
+// the rows the draw gives it, as the job's draws do.
 const unsigned char* PrepareLayer(const PreparedJob& job, const QImage& image,
-                                  JovFormatting::LayerRaster& raster) {
+                                  JovFormatting::LayerRaster& raster, const DrawnRows& drawn) {
     JovFormatting::LayerRowInfo rows = JovFormatting::GenerateLayerBase::ScanLayerRows(
         image.constBits(), image.width(), image.height(), job.info.imageMode, false, raster,
-        image.depth() / 8, job.crops);
+        image.depth() / 8, job.crops, drawn.known ? drawn.first : 0,
+        drawn.known ? drawn.last : image.height() - 1);
     if (!job.crops) {
         rows.firstRow = 0;
         rows.lastRow = image.height() - 1;
@@ -252,14 +254,15 @@ bool PhasesAlone(const Printer& p, PhaseFigures& f, QString& error) {
     QImage image(imageSize, QImage::Format_Grayscale8);
     // One raster for all layers, as each writer thread keeps one.
     JovFormatting::LayerRaster raster;
+    DrawnRows drawn;
     qint64 encodedBytes = 0;
     for (int i = 0; i < f.layers; ++i) {
         clock.restart();
-        images.Draw(i, image);
+        images.Draw(i, image, &drawn);
         f.draw += clock.nsecsElapsed() * 1e-9;
 
         clock.restart();
-        const unsigned char* prepared = PrepareLayer(job, image, raster);
+        const unsigned char* prepared = PrepareLayer(job, image, raster, drawn);
         f.scan += clock.nsecsElapsed() * 1e-9;
         if (prepared == nullptr) continue;  // the library encodes no empty layer
 
@@ -302,13 +305,14 @@ bool LayersConcurrently(const Printer& p, int threads, ConcurrentFigures& c, QSt
     auto work = [&](ConcurrentFigures& t) {
         QImage image(job.imageSize, QImage::Format_Grayscale8);
         JovFormatting::LayerRaster raster;
+        DrawnRows drawn;
         for (int i = next++; i < f.layers && !failed; i = next++) {
             double at = ThreadCpuSeconds();
-            job.images->Draw(i, image);
+            job.images->Draw(i, image, &drawn);
             double now = ThreadCpuSeconds();
             t.drawCpu += now - at;
             at = now;
-            const unsigned char* prepared = PrepareLayer(job, image, raster);
+            const unsigned char* prepared = PrepareLayer(job, image, raster, drawn);
             now = ThreadCpuSeconds();
             t.scanCpu += now - at;
             if (prepared == nullptr) continue;
@@ -343,9 +347,10 @@ bool EncodersSideBySide(const Printer& p, EncoderFigures& e, QString& error) {
     e = EncoderFigures();
     QImage image(job.imageSize, QImage::Format_Grayscale8);
     JovFormatting::LayerRaster raster;
+    DrawnRows drawn;
     for (int i = 0; i < f.layers; ++i) {
-        job.images->Draw(i, image);
-        const unsigned char* prepared = PrepareLayer(job, image, raster);
+        job.images->Draw(i, image, &drawn);
+        const unsigned char* prepared = PrepareLayer(job, image, raster, drawn);
         if (prepared == nullptr) continue;
         // The header's row bits and row count, as the encoders read them.
         const char* text = reinterpret_cast<const char*>(prepared);

@@ -2,6 +2,7 @@
 
 #include <lodepng.h>
 #include <sys/stat.h>
+#include <limits>
 
 #include <cmath>
 #include <cstdio>
@@ -346,7 +347,7 @@ int FormattingFramework::GenerateLayerDataThread3(int layerIndex, int imageIndex
 
 int FormattingFramework::GenerateLayerDataThread4(int layerIndex, int imageIndex, void* pixels,
                                                   int byteCount,
-                                                  int (*draw)(void*, int, void*, int),
+                                                  int (*draw)(void*, int, void*, int, int*),
                                                   void* context, FormattingProgress progress) {
     if (!LayerIndexInRange(layerIndex) || byteCount < 1 || draw == nullptr) return 1;
     LayerThreadPool* pool = threadPool_.get();
@@ -355,10 +356,12 @@ int FormattingFramework::GenerateLayerDataThread4(int layerIndex, int imageIndex
     pool->Submit([this, pool, layerIndex, imageIndex, pixels, byteCount, draw, context, progress,
                   ticket, pixelBytes] {
         const PrinterFileInfo& f = *fileInfo_;
-        if (draw(context, layerIndex, pixels, byteCount) != 0 ||
+        int drawn[2] = {0, std::numeric_limits<int>::max()};
+        if (draw(context, layerIndex, pixels, byteCount, drawn) != 0 ||
             !core_->GenerateLayer(layerIndex, f.imageWidth, f.imageHeight, pixels,
                                   static_cast<unsigned>(byteCount), f.imageMode, false, progress,
-                                  this, &writeTurns_, ticket, &failedLayers_, pixelBytes)) {
+                                  this, &writeTurns_, ticket, &failedLayers_, pixelBytes, drawn[0],
+                                  drawn[1])) {
             ++failedLayers_;
             writeTurns_.Commit(ticket, nullptr);
         }

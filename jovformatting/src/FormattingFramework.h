@@ -82,7 +82,7 @@ class FormattingFramework : public IFormattingFramework, public ILowResoSwitch {
                                  FormattingProgress progress) override;
     /// Not in the interface's slots: the export of the same name.
     int GenerateLayerDataThread4(int layerIndex, int imageIndex, void* pixels, int byteCount,
-                                 int (*draw)(void*, int, void*, int), void* context,
+                                 int (*draw)(void*, int, void*, int, int*), void* context,
                                  FormattingProgress progress);
     /// Bytes per pixel of the layer images queued from now on with the two
     /// image-index calls: 4 (the first byte of each pixel is read) or 1 (the

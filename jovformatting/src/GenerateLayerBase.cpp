@@ -108,19 +108,29 @@ bool RowHasContent(const unsigned char* in, int width, unsigned char flip, int p
 
 LayerRowInfo GenerateLayerBase::ScanLayerRows(const unsigned char* pixels, int width, int rows,
                                               int extraBytes, bool invert, LayerRaster& raster,
-                                              int pixelBytes, bool contentRowsOnly) {
+                                              int pixelBytes, bool contentRowsOnly,
+                                              int firstDrawnRow, int lastDrawnRow) {
     const int stride = width + extraBytes;
     const unsigned char flip = invert ? 255 : 0;
     const std::size_t rowBytes = std::size_t(width) * std::size_t(pixelBytes);
     // The rows scanned: all, or the first to the last content row. The empty
     // rows outside them add nothing to the figures.
     int top = 0, bottom = rows - 1;
+    if (contentRowsOnly && !invert) {
+        // White is background only when not inverted.
+        top = std::clamp(firstDrawnRow, 0, rows);
+        bottom = std::clamp(lastDrawnRow, -1, rows - 1);
+        if (bottom < top) top = rows;
+    }
     if (contentRowsOnly) {
-        while (top < rows && !RowHasContent(pixels + top * rowBytes, width, flip, pixelBytes))
+        while (top <= bottom && !RowHasContent(pixels + top * rowBytes, width, flip, pixelBytes))
             ++top;
+        if (top > bottom) {
+            top = rows;
+            bottom = rows - 1;
+        }
         while (bottom > top && !RowHasContent(pixels + bottom * rowBytes, width, flip, pixelBytes))
             --bottom;
-        if (top == rows) bottom = top - 1;
     }
     raster.stride = stride;
     raster.firstKept = contentRowsOnly ? top : 0;
@@ -209,7 +219,7 @@ bool GenerateLayerBase::GenerateLayerImage(int width, int rows, int layerIndex,
                                            LaserSettingBase* laserSetting,
                                            ILowResoSwitch* framework, WriteTurns* turns,
                                            uint64_t ticket, std::atomic<int>* writeFailures,
-                                           int pixelBytes) {
+                                           int pixelBytes, int firstDrawnRow, int lastDrawnRow) {
     if (pixels == nullptr || width <= 0 || rows <= 0 || extraBytes < 0) return false;
     if (pixelBytes != 1 && pixelBytes != 4) return false;
     if (uint64_t(byteCount) < uint64_t(width) * uint64_t(rows) * uint64_t(pixelBytes)) return false;
@@ -218,7 +228,7 @@ bool GenerateLayerBase::GenerateLayerImage(int width, int rows, int layerIndex,
     // of the image's size is allocated and freed per layer.
     thread_local LayerRaster raster;
     LayerRowInfo info = ScanLayerRows(pixels, width, rows, extraBytes, invert, raster, pixelBytes,
-                                      CropToContentRows());
+                                      CropToContentRows(), firstDrawnRow, lastDrawnRow);
     if (!CropToContentRows()) {
         info.firstRow = 0;
         info.lastRow = rows - 1;

@@ -4,6 +4,7 @@
 // layer at a time under the generator's write lock.
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -87,7 +88,8 @@ class GenerateLayerBase {
                             ProgressCallback callback, LaserSettingBase* laserSetting,
                             ILowResoSwitch* framework, WriteTurns* turns = nullptr,
                             uint64_t ticket = 0, std::atomic<int>* writeFailures = nullptr,
-                            int pixelBytes = 4);
+                            int pixelBytes = 4, int firstDrawnRow = 0,
+                            int lastDrawnRow = std::numeric_limits<int>::max());
 
     void SetDcfTable(const unsigned char* values, int width, int height);
     void ResetDcfTable();
@@ -97,10 +99,13 @@ class GenerateLayerBase {
     // The steps, exposed for tests.
     /// With contentRowsOnly the raster keeps only the rows from the first to
     /// the last content row (none for an empty layer), all a cropped image
-    /// needs.
+    /// needs; the rows outside firstDrawnRow to lastDrawnRow are then taken
+    /// as white, and not read.
     static LayerRowInfo ScanLayerRows(const unsigned char* pixels, int width, int rows,
                                       int extraBytes, bool invert, LayerRaster& raster,
-                                      int pixelBytes = 4, bool contentRowsOnly = false);
+                                      int pixelBytes = 4, bool contentRowsOnly = false,
+                                      int firstDrawnRow = 0,
+                                      int lastDrawnRow = std::numeric_limits<int>::max());
     static std::string MakeImageHeader(int rowBytes, int rowCount);
     /// Writes the header before row firstRow; returns the image start and size.
     static unsigned char* BuildLayerImage(LayerRaster& raster, int firstRow, int lastRow,

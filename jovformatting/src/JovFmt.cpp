@@ -192,12 +192,13 @@ bool JovFmt::GenerateLayerData(int layer, int width, int height, const void* dat
 bool JovFmt::GenerateLayer(int layer, int width, int height, const void* data, unsigned byteCount,
                            int extraBytes, bool invert, ProgressCallback callback,
                            ILowResoSwitch* framework, WriteTurns* turns, uint64_t ticket,
-                           std::atomic<int>* writeFailures, int pixelBytes) {
+                           std::atomic<int>* writeFailures, int pixelBytes, int firstDrawnRow,
+                           int lastDrawnRow) {
     if (!generator_ || !laser_) return false;
-    return generator_->GenerateLayerImage(width, height * laser_->GetRowFactor(), layer,
-                                          static_cast<const unsigned char*>(data), byteCount,
-                                          extraBytes, invert, callback, laser_.get(), framework,
-                                          turns, ticket, writeFailures, pixelBytes);
+    return generator_->GenerateLayerImage(
+        width, height * laser_->GetRowFactor(), layer, static_cast<const unsigned char*>(data),
+        byteCount, extraBytes, invert, callback, laser_.get(), framework, turns, ticket,
+        writeFailures, pixelBytes, firstDrawnRow, lastDrawnRow);
 }
 
 double JovFmt::GetPrintTime() {

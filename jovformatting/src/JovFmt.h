@@ -2,6 +2,7 @@
 // The print-file core: picks the laser setting and layer generator of the
 // model, keeps the resin selection, fetches power tables from the resin
 // settings library and passes the job to the container.
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -46,7 +47,8 @@ class JovFmt {
     bool GenerateLayer(int layer, int width, int height, const void* data, unsigned byteCount,
                        int extraBytes, bool invert, ProgressCallback callback,
                        ILowResoSwitch* framework, WriteTurns* turns = nullptr, uint64_t ticket = 0,
-                       std::atomic<int>* writeFailures = nullptr, int pixelBytes = 4);
+                       std::atomic<int>* writeFailures = nullptr, int pixelBytes = 4,
+                       int firstDrawnRow = 0, int lastDrawnRow = std::numeric_limits<int>::max());
 
     double GetPrintTime();
     double GetResinConsumption();

@@ -333,7 +333,7 @@ TEST(FormattingFramework, PooledLayersAreDrawnOnThePoolAndWrittenInTheOrderQueue
         std::atomic<int> onCaller{0};
         int failing = -1;
     };
-    const auto draw = [](void* context, int layer, void* image, int byteCount) {
+    const auto draw = [](void* context, int layer, void* image, int byteCount, int*) {
         auto& d = *static_cast<Drawing*>(context);
         if (std::this_thread::get_id() == d.caller) ++d.onCaller;
         std::this_thread::sleep_for(std::chrono::milliseconds(10 * (8 - layer)));

@@ -177,6 +177,31 @@ TEST(GenerateLayerBase, WideRowsScanAsPixelByPixel) {
                 EXPECT_EQ(info.greyBandSum, keptInfo.greyBandSum) << where;
                 EXPECT_EQ(info.firstRow, keptInfo.firstRow) << where;
                 EXPECT_EQ(info.lastRow, keptInfo.lastRow) << where;
+                // The drawn rows a draw gives: any range holding the content
+                // rows keeps the same; the rows outside a narrower one are
+                // taken as white unless inverted; an empty one is an empty
+                // layer.
+                for (const auto& [first, last] :
+                     {std::pair{1, 11}, std::pair{-4, 40}, std::pair{0, 12}}) {
+                    LayerRaster hinted;
+                    const LayerRowInfo h = GenerateLayerBase::ScanLayerRows(
+                        grey.data(), width, rows, extraBytes, invert, hinted, 1, true, first, last);
+                    EXPECT_EQ(std::vector<unsigned char>(kept.Row(1), kept.Row(12)),
+                              std::vector<unsigned char>(hinted.Row(1), hinted.Row(12)))
+                        << where << " " << first;
+                    EXPECT_EQ(keptInfo.rowGaps, h.rowGaps) << where << " " << first;
+                    EXPECT_EQ(keptInfo.exposedPixels, h.exposedPixels) << where << " " << first;
+                    EXPECT_EQ(keptInfo.firstRow, h.firstRow) << where << " " << first;
+                    EXPECT_EQ(keptInfo.lastRow, h.lastRow) << where << " " << first;
+                }
+                LayerRaster narrow, none;
+                const LayerRowInfo n = GenerateLayerBase::ScanLayerRows(
+                    grey.data(), width, rows, extraBytes, invert, narrow, 1, true, 3, 8);
+                EXPECT_EQ(invert ? keptInfo.firstRow : 3, n.firstRow) << where;
+                EXPECT_EQ(invert ? keptInfo.lastRow : 8, n.lastRow) << where;
+                const LayerRowInfo e = GenerateLayerBase::ScanLayerRows(
+                    grey.data(), width, rows, extraBytes, invert, none, 1, true, 5, 4);
+                EXPECT_EQ(invert ? keptInfo.contentRowCount : 0, e.contentRowCount) << where;
                 int exposed = 0, bandSum = 0, contentRows = 0;
                 int nextContent = -1;  // the next content row below, scanning upwards
                 for (int r = rows - 1; r >= 0; --r) {

@@ -40,7 +40,7 @@ class Formatting : public LibraryBinding {
     int API_GenerateLayerDataThread3(unsigned layer, unsigned image, const void* bits,
                                      unsigned byteCount, LayerProgress progress) const;
     /// Draws a layer into a buffer on the library's thread: 0 when drawn.
-    using DrawLayer = int (*)(void* context, int layer, void* bits, int byteCount);
+    using DrawLayer = int (*)(void* context, int layer, void* bits, int byteCount, int* drawnRows);
     /// The layer is drawn by draw on the library's thread that encodes it;
     /// -1 without the export.
     int API_GenerateLayerDataThread4(unsigned layer, unsigned image, void* bits, unsigned byteCount,

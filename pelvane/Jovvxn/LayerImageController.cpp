@@ -7,6 +7,8 @@
 #include <QTransform>
 
 #include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <limits>
 #include <utility>
 
@@ -16,22 +18,67 @@
 
 namespace {
 
+/// Swaps the rows y and height - 1 - y of rows, each turned, for every row y
+/// of rows: the half turn of an image white outside rows.
+template <typename Pixel>
+void TurnRows(Pixel* pixels, std::size_t width, int height, const DrawnRows& rows) {
+    for (int y = rows.first; y <= rows.last; ++y) {
+        const int m = height - 1 - y;
+        Pixel* row = pixels + std::size_t(y) * width;
+        if (m == y) {
+            std::reverse(row, row + width);
+        } else if (m > y || m < rows.first || m > rows.last) {
+            Pixel* mirror = pixels + std::size_t(m) * width;
+            std::swap_ranges(row, row + width, std::reverse_iterator<Pixel*>(mirror + width));
+        }
+    }
+}
+
 /// Turns the image by 180 degrees in its own buffer: the pixel order
 /// reversed, which is the exact turn, without a second image per layer.
-void TurnHalfway(QImage& image) {
+/// With rows, only those rows and their mirror rows are touched, and rows
+/// becomes the mirror rows.
+void TurnHalfway(QImage& image, DrawnRows* rows) {
+    const std::size_t width = std::size_t(image.width());
+    const int height = image.height();
     if (image.depth() == 32 && image.bytesPerLine() == image.width() * 4) {
         auto* pixels = reinterpret_cast<quint32*>(image.bits());
-        std::reverse(pixels, pixels + std::size_t(image.width()) * std::size_t(image.height()));
-        return;
-    }
-    if (image.depth() == 8 && image.bytesPerLine() == image.width()) {
+        if (rows != nullptr && rows->known) {
+            TurnRows(pixels, width, height, *rows);
+        } else {
+            std::reverse(pixels, pixels + width * std::size_t(height));
+        }
+    } else if (image.depth() == 8 && image.bytesPerLine() == image.width()) {
         uchar* pixels = image.bits();
-        std::reverse(pixels, pixels + std::size_t(image.width()) * std::size_t(image.height()));
+        if (rows != nullptr && rows->known) {
+            TurnRows(pixels, width, height, *rows);
+        } else {
+            std::reverse(pixels, pixels + width * std::size_t(height));
+        }
+    } else {
+        const QImage turned = image.transformed(QTransform().rotate(180), Qt::FastTransformation);
+        QPainter painter(&image);
+        painter.drawImage(0, 0, turned);
+        if (rows != nullptr) *rows = {};
         return;
     }
-    const QImage turned = image.transformed(QTransform().rotate(180), Qt::FastTransformation);
-    QPainter painter(&image);
-    painter.drawImage(0, 0, turned);
+    if (rows != nullptr && rows->known && rows->first <= rows->last)
+        *rows = {true, height - 1 - rows->last, height - 1 - rows->first};
+}
+
+/// Clears the image to white: all of it, or the rows a draw left.
+void ClearToWhite(QImage& image, const DrawnRows* rows) {
+    if (rows == nullptr || !rows->known) {
+        // Opaque white as its pixel value: QImage::fill(Qt::white) takes a
+        // slow colour path on straight ARGB, tens of milliseconds a 3024 image.
+        image.fill(0xFFFFFFFFu);
+        return;
+    }
+    const int first = std::max(rows->first, 0);
+    const int last = std::min(rows->last, image.height() - 1);
+    if (first > last) return;
+    std::memset(image.scanLine(first), 0xFF,
+                std::size_t(last - first + 1) * std::size_t(image.bytesPerLine()));
 }
 
 /// Solid outlines black, holes white, every outline stroked black: the
@@ -91,15 +138,15 @@ int LayerImageController::GetLayerCount() const {
     return layers_ != nullptr ? layers_->size() : imageFiles_.size();
 }
 
-void LayerImageController::Draw(int layer, QImage& image) const {
-    // Opaque white as its pixel value: QImage::fill(Qt::white) takes a
-    // slow colour path on straight ARGB, tens of milliseconds a 3024 image.
-    image.fill(0xFFFFFFFFu);
+void LayerImageController::Draw(int layer, QImage& image, DrawnRows* rows) const {
+    ClearToWhite(image, rows);
+    if (rows != nullptr) *rows = {true, 0, -1};
     if (layer < 0 || layer >= GetLayerCount()) {
         qCritical() << "layer Id out of range";
         return;
     }
     if (layers_ == nullptr) {
+        if (rows != nullptr) *rows = {};
         DrawImage(imageFiles_.at(layer), image);
         return;
     }
@@ -163,9 +210,15 @@ void LayerImageController::Draw(int layer, QImage& image) const {
             }
             begin = std::max(begin, end);
         }
+        if (rows != nullptr) {
+            for (const QRect& r : std::as_const(drawn)) {
+                rows->first = rows->first <= rows->last ? std::min(rows->first, r.top()) : r.top();
+                rows->last = std::max(rows->last, r.bottom());
+            }
+        }
     }
-    if (filter_ != FILTER_NONE) ApplyFilter(image);
-    if (rotate180_) TurnHalfway(image);
+    if (filter_ != FILTER_NONE) ApplyFilter(image, rows);
+    if (rotate180_) TurnHalfway(image, rows);
 }
 
 void LayerImageController::DrawImage(const QString& path, QImage& image) const {
@@ -198,20 +251,35 @@ void LayerImageController::DrawImage(const QString& path, QImage& image) const {
     painter.drawImage(0, 0, read);
 }
 
-void LayerImageController::ApplyFilter(QImage& image) const {
+void LayerImageController::ApplyFilter(QImage& image, DrawnRows* rows) const {
     if (image.isNull() || (image.depth() != 32 && image.format() != QImage::Format_Grayscale8))
         return;
     // Each channel is filtered on its own: a grey image gives the same bytes
     // as any channel of the 32-bit one.
-    cv::Mat pixels(image.height(), image.width(), image.depth() == 32 ? CV_8UC4 : CV_8UC1,
-                   image.bits(), std::size_t(image.bytesPerLine()));
+    cv::Mat whole(image.height(), image.width(), image.depth() == 32 ? CV_8UC4 : CV_8UC1,
+                  image.bits(), std::size_t(image.bytesPerLine()));
+    cv::Mat pixels = whole;
+    if (rows != nullptr && rows->known) {
+        // White filters to white: only the drawn rows, widened by the
+        // kernel's reach, can change, and they read no farther than that
+        // again, so the band's own border (isolated: the Gaussian's exact
+        // integer path is taken only so) holds only white beyond it.
+        if (rows->first > rows->last) return;
+        const int reach = std::max(kernelSize_ / 2, 0);
+        const int first = std::max(rows->first - 2 * reach, 0);
+        const int last = std::min(rows->last + 2 * reach, image.height() - 1);
+        pixels = whole.rowRange(first, last + 1);
+        *rows = {true, std::max(rows->first - reach, 0),
+                 std::min(rows->last + reach, image.height() - 1)};
+    }
     const cv::Size kernel(kernelSize_, kernelSize_);
+    const int border = cv::BORDER_REFLECT_101 | cv::BORDER_ISOLATED;
     switch (filter_) {
         case FILTER_BLUR:
-            cv::blur(pixels, pixels, kernel, cv::Point(-1, -1), cv::BORDER_REFLECT_101);
+            cv::blur(pixels, pixels, kernel, cv::Point(-1, -1), border);
             break;
         case FILTER_GAUSSIAN_BLUR:
-            cv::GaussianBlur(pixels, pixels, kernel, 0, 0, cv::BORDER_REFLECT_101);
+            cv::GaussianBlur(pixels, pixels, kernel, 0, 0, border);
             break;
         case FILTER_MEDIAN_BLUR:
             cv::medianBlur(pixels, pixels, kernelSize_);

@@ -11,6 +11,14 @@
 
 class PolygonsToPixelConvertor;
 
+/// The rows of an image a draw left other than white: first to last, none
+/// when last < first. Unknown, the whole image is taken as drawn.
+struct DrawnRows {
+    bool known = false;
+    int first = 0;
+    int last = -1;
+};
+
 enum ImageFilter : int {
     FILTER_NONE = 0,
     FILTER_BLUR = 1,
@@ -35,12 +43,16 @@ class LayerImageController {
 
     /// Overwrites image (ARGB32, or Grayscale8 with the bytes of the 32-bit
     /// image's blue channel) with layer (from 0); white when the layer is
-    /// outside the list.
-    void Draw(int layer, QImage& image) const;
+    /// outside the list. With rows, the image is one drawn before with the
+    /// same rows: only the rows it gives are cleared, and it then holds the
+    /// rows this draw may have left other than white.
+    void Draw(int layer, QImage& image, DrawnRows* rows = nullptr) const;
     /// Copies an image file of exactly the image's size into it.
     void DrawImage(const QString& path, QImage& image) const;
-    /// The filter, in place on the image's own buffer.
-    void ApplyFilter(QImage& image) const;
+    /// The filter, in place on the image's own buffer; with rows, only
+    /// those rows hold other than white, and rows gives back the rows the
+    /// filter may have spread them to.
+    void ApplyFilter(QImage& image, DrawnRows* rows = nullptr) const;
 
   private:
     bool rotate180_ = true;

@@ -185,7 +185,7 @@ int VexanFile::RunLayers(int layerCount, const ProgressCallback& progress, bool&
         if (library.API_GenerateLayerDataThread4(unsigned(i), unsigned(b), image.bits(),
                                                  unsigned(image.sizeInBytes()), &DrawLayerInto,
                                                  &drawSlots[b], nullptr) == -1) {
-            imageController->Draw(i, image);
+            imageController->Draw(i, image, &drawSlots[b].rows);
             library.API_GenerateLayerDataThread3(unsigned(i), unsigned(b), image.constBits(),
                                                  unsigned(image.sizeInBytes()), nullptr);
         }
@@ -215,9 +215,13 @@ bool VexanFile::MoveToTarget(const QString& targetPath) {
     return CopyBesideAndRename(temporaryPath, targetPath);
 }
 
-int VexanFile::DrawLayerInto(void* slot, int layer, void*, int) {
-    const DrawSlot& s = *static_cast<const DrawSlot*>(slot);
-    s.controller->Draw(layer, *s.image);
+int VexanFile::DrawLayerInto(void* slot, int layer, void*, int, int* drawnRows) {
+    DrawSlot& s = *static_cast<DrawSlot*>(slot);
+    s.controller->Draw(layer, *s.image, &s.rows);
+    if (s.rows.known && drawnRows != nullptr) {
+        drawnRows[0] = s.rows.first;
+        drawnRows[1] = s.rows.last;
+    }
     return 0;
 }
 
@@ -265,7 +269,7 @@ bool VexanFile::AllocateImageBuffers(int width, int height, int count, QImage::F
             return false;
         }
         imageBuffers.append(image);
-        drawSlots.append({imageController, image});
+        drawSlots.append({imageController, image, {}});
     }
     return count > 0;
 }

@@ -14,6 +14,7 @@
 
 #include <functional>
 
+#include "Jovvxn/LayerImageController.h"
 #include "Jovvxn/VexanFileSettings.h"
 
 class LayerImageController;
@@ -87,9 +88,10 @@ class VexanFile {
     struct DrawSlot {
         LayerImageController* controller = nullptr;
         QImage* image = nullptr;
+        DrawnRows rows;  // what the last draw left in image
     };
     QList<DrawSlot> drawSlots;
-    static int DrawLayerInto(void* slot, int layer, void* bits, int byteCount);
+    static int DrawLayerInto(void* slot, int layer, void* bits, int byteCount, int* drawnRows);
 };
 
 /// Zerin 1.0A (type 1).

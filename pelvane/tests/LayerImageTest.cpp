@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <cstring>
 
 #include "Jovvxn/PolygonsToPixelConvertor.h"
 
@@ -263,6 +264,63 @@ TEST(LayerImageController, GreyImagesHoldTheBlueBytesOfThe32BitImage) {
     files.Draw(0, full);
     files.Draw(0, grey);
     EXPECT_TRUE(same(grey, full));
+}
+
+TEST(LayerImageController, AReusedImageClearsOnlyTheRowsDrawnBeforeAndKeepsNothingOfThem) {
+    // A big disc with a second model's wall, a small square near one edge,
+    // an empty layer and a square near the other edge, drawn in turn into
+    // one image that clears only the rows the draw before left: each image
+    // is the one a fresh image gives, and no pixel outside the rows given
+    // back is other than white.
+    SvgLayer disc;
+    SvgPolygon circle{{}, QStringLiteral("white")};
+    for (int i = 0; i < 200; ++i)
+        circle.points.append(
+            QPointF(20 + 18 * std::cos(i * 0.0314159), 20 + 17 * std::sin(i * 0.0314159)));
+    disc.polygons = {circle, Polygon({{14, 12}, {26, 13}, {22, 20}}, "black")};
+    disc.modelStarts = {2};
+    disc.polygons.append(Polygon({{17.5, 1.3}, {24.2, 1.3}, {24.2, 39}, {17.5, 39}}, "white"));
+    SvgLayer top, empty, bottom;
+    top.polygons = {Polygon({{5.5, 2.5}, {12.2, 2.5}, {12.2, 7.7}, {5.5, 7.7}}, "white")};
+    bottom.polygons = {Polygon({{30.5, 33.2}, {36, 33.2}, {36, 36.6}, {30.5, 36.6}}, "white")};
+    const QList<SvgLayer> layers = {disc, top, empty, bottom};
+    const int order[] = {0, 1, 2, 3, 0, 3, 1, 0, 2, 0};
+    for (const QImage::Format format : {QImage::Format_ARGB32, QImage::Format_Grayscale8})
+        for (const int filter :
+             {FILTER_NONE, FILTER_BLUR, FILTER_GAUSSIAN_BLUR, FILTER_MEDIAN_BLUR})
+            for (const int kernel : {3, 5})
+                for (const bool antialias : {false, true})
+                    for (const bool rotate : {false, true}) {
+                        SCOPED_TRACE(::testing::Message()
+                                     << format << " " << filter << " " << kernel << " " << antialias
+                                     << " " << rotate);
+                        LayerImageController controller(&layers, nullptr);
+                        controller.SetImageSetting(antialias, filter, kernel);
+                        controller.SetRotate(rotate);
+                        QImage reused(44, 42, format);
+                        DrawnRows rows;
+                        for (const int layer : order) {
+                            controller.Draw(layer, reused, &rows);
+                            QImage fresh(44, 42, format);
+                            controller.Draw(layer, fresh);
+                            ASSERT_TRUE(rows.known);
+                            const std::size_t lineBytes =
+                                std::size_t(fresh.width()) * std::size_t(fresh.depth() / 8);
+                            for (int y = 0; y < fresh.height(); ++y) {
+                                ASSERT_EQ(0, std::memcmp(reused.constScanLine(y),
+                                                         fresh.constScanLine(y), lineBytes))
+                                    << "layer " << layer << " row " << y;
+                                if (y >= rows.first && y <= rows.last) continue;
+                                for (std::size_t b = 0; b < lineBytes; ++b) {
+                                    ASSERT_EQ(0xFF, fresh.constScanLine(y)[b])
+                                        << "layer " << layer << " row " << y;
+                                }
+                            }
+                            if (layer == 2) {
+                                EXPECT_GT(rows.first, rows.last);
+                            }
+                        }
+                    }
 }
 
 TEST(LayerImageController, LayersOutsideTheListAndImageFiles) {

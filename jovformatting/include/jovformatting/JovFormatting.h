@@ -110,9 +110,13 @@ JOV_API int API_WaitAllThreads();
 JOV_API int API_GenerateLayerDataThread3(int layerIndex, int imageIndex, const void* image,
                                          int byteCount, JovFormattingProgress progress);
 /// Draws a layer into image, the caller's buffer of byteCount bytes; 0 when
-/// drawn. Called on one of the library's threads, several at a time for
-/// different layers and buffers.
-typedef int (*JovFormattingDrawLayer)(void* context, int layerIndex, void* image, int byteCount);
+/// drawn. drawnRows holds the image's first and last row; a draw that knows
+/// that the rows outside a smaller range are white (255) gives that range
+/// (first above last: all white), which spares the library reading them.
+/// Called on one of the library's threads, several at a time for different
+/// layers and buffers.
+typedef int (*JovFormattingDrawLayer)(void* context, int layerIndex, void* image, int byteCount,
+                                      int* drawnRows);
 /// As API_GenerateLayerDataThread3, with the layer drawn on the library's
 /// thread that encodes it: draw(context, layerIndex, image, byteCount) runs
 /// first, then the layer is generated from image. A draw that does not
