@@ -104,8 +104,12 @@ const IdObjectList<SymbolObject>* SupportData::SymbolGroup(int mode) const {
 void SupportData::AddSupportObject(SupportObject* object, int mode, const QString& id) {
     if (!object) return;
     if (IdObjectList<SupportObject>* group = SupportGroup(mode)) {
-        if (ObjectIdList::Add(*group, id, object))
-            supportIndex_[GroupSlot(mode)].insert(id, object);
+        // The index stands for the list's own check for a present id.
+        QHash<QString, SupportObject*>& index = supportIndex_[GroupSlot(mode)];
+        if (!index.contains(id)) {
+            group->append(qMakePair(id, object));
+            index.insert(id, object);
+        }
     }
     connect(object, &ObjectBase::signalDeleteObject, this, &SupportData::OnObjectDelete);
     connect(object, &ModelObject::signalModelSelectedChanged, this,
@@ -115,7 +119,11 @@ void SupportData::AddSupportObject(SupportObject* object, int mode, const QStrin
 void SupportData::AddSymbolObject(SymbolObject* object, int mode, const QString& id) {
     if (!object) return;
     if (IdObjectList<SymbolObject>* group = SymbolGroup(mode)) {
-        if (ObjectIdList::Add(*group, id, object)) symbolIndex_[GroupSlot(mode)].insert(id, object);
+        QHash<QString, SymbolObject*>& index = symbolIndex_[GroupSlot(mode)];
+        if (!index.contains(id)) {
+            group->append(qMakePair(id, object));
+            index.insert(id, object);
+        }
     }
     connect(object, &ObjectBase::signalDeleteObject, this, &SupportData::OnObjectDelete);
 }
@@ -169,7 +177,7 @@ void SupportData::AttachMesh(const QString& id, MeshData* mesh) {
     const QString key = mesh->Uuid();
     MeshData* filed = FindIndexed(meshIndex_, key);
     if (!filed) {
-        ObjectIdList::Add(meshes_, key, mesh);
+        meshes_.append(qMakePair(key, mesh));
         meshIndex_.insert(key, mesh);
     } else if (filed != mesh) {
         // Another record under the same key: the filed one is drawn.
