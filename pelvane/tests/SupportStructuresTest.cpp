@@ -401,6 +401,46 @@ TEST_F(SupportStructures, GenerateObjectPlacesFilesAndMeshesObjects) {
     EXPECT_TRUE(none.isEmpty());
 }
 
+// The model's total box grows with each support's first mesh as a full walk
+// over its supports gives it, shrinks when a mesh is replaced by a smaller
+// one, and a deleted support is no longer found.
+TEST_F(SupportStructures, SupportMeshesKeepTheModelsTotalBoxCurrent) {
+    Support_VXS identity;
+    const float one[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    std::memcpy(identity.transform, one, sizeof one);
+    SupportGenerateObject maker;
+    const auto walked = [this] {
+        const BoundingBox incremental = model_->GetTotalLocalBoundingBox();
+        model_->UpdateTotalBoundingBox();
+        return std::make_pair(incremental, model_->GetTotalLocalBoundingBox());
+    };
+    QStringList ids;
+    const QVector3D far[] = {{-20, 1, 1}, {40, -30, -5}, {2, 60, 3}};
+    for (const QVector3D& hi : far) {
+        QString id;
+        ASSERT_NE(maker.CreateSupportObject(ModelId(), CONE, identity, id), nullptr);
+        const QVector<float> soup = sceneobjects::BoxSoup(hi - QVector3D(1, 1, 1), hi);
+        maker.AddSupportMesh(ModelId(), id, &soup);
+        const auto [incremental, full] = walked();
+        EXPECT_EQ(incremental.GetMin(), full.GetMin());
+        EXPECT_EQ(incremental.GetMax(), full.GetMax());
+        EXPECT_EQ(incremental.GetMin().x(),
+                  std::min(-21.0f, model_->GetLocalBoundingBox().GetMin().x()));
+        ids.append(id);
+    }
+    const QVector<float> small = sceneobjects::BoxSoup({}, {1, 1, 1});
+    maker.AddSupportMesh(ModelId(), ids[1], &small);
+    EXPECT_LT(model_->GetTotalLocalBoundingBox().GetMax().x(), 40.0f);
+    EXPECT_GT(model_->GetTotalLocalBoundingBox().GetMin().z(), -6.0f);
+
+    Support(ids[0])->Delete();
+    SupportObject* found = nullptr;
+    EXPECT_FALSE(data_->FindSupportObject(ids[0], found));
+    EXPECT_TRUE(data_->FindSupportObject(ids[2], found));
+    EXPECT_EQ(found, Support(ids[2]));
+    EXPECT_EQ(data_->GetSupportObjects(CONE).size(), 2);
+}
+
 // Supports made at a point take their radii from the settings' diameters,
 // halved; a trunk reaches the trunk height above the picked point.
 TEST_F(SupportStructures, SupportsAtAPointTakeTheirSizesFromTheSettings) {

@@ -97,6 +97,13 @@ void ModelObject::UpdateTotalBoundingBox() {
     SetTotalBoundingBox(box);
 }
 
+void ModelObject::MergeIntoTotalBoundingBox(const ModelObject* object) {
+    if (!object || !object->IsVisible() || object->GetMeshKey().isEmpty()) return;
+    BoundingBox box = totalBox_;
+    box.Merge(object->GetLocalBoundingBox());
+    SetTotalBoundingBox(box);
+}
+
 void ModelObject::Translate(const QVector3D& offset) {
     behavior_->Translate(offset);
 }

@@ -56,6 +56,10 @@ class ModelObject : public ObjectBase {
     BoundingBox GetTotalLocalBoundingBox() const { return totalBox_; }
     /// Local box merged with the visible supports' and symbols' boxes.
     void UpdateTotalBoundingBox();
+    /// Grows the total box by a support or symbol of this model that has
+    /// just got its first mesh: what UpdateTotalBoundingBox gives when the
+    /// box was current before.
+    void MergeIntoTotalBoundingBox(const ModelObject* object);
     void SaveImportBoundingBox() { importBox_ = GetLocalBoundingBox(); }
     BoundingBox GetImportBoundingBox() const { return importBox_; }
 

@@ -22,8 +22,10 @@ void SceneObjectList::RemoveById(const QString& id) {
     }
 }
 
+// Ids are unique in the list; the object wanted (the gumball) stands at or
+// near the end, so the search starts there.
 void SceneObjectList::SwapToEnd(const QString& id) {
-    for (int i = 0; i < objects_.size(); ++i) {
+    for (int i = objects_.size() - 1; i >= 0; --i) {
         if (objects_[i]->GetId() == id) {
             objects_.swapItemsAt(i, objects_.size() - 1);
             return;

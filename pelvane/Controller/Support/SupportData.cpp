@@ -7,17 +7,26 @@
 
 namespace {
 template <typename T>
-void DeleteAll(IdObjectList<T>& group) {
+void DeleteAll(IdObjectList<T>& group, QHash<QString, T*>& index) {
     for (T* object : ObjectIdList::Objects(group)) object->deleteLater();
     group.clear();
+    index.clear();
 }
 
+// The index says whether the group holds id, so that only the group that
+// does is walked.
 template <typename T>
-bool RemoveObject(IdObjectList<T>& group, const QString& id) {
+bool RemoveObject(IdObjectList<T>& group, QHash<QString, T*>& index, const QString& id) {
+    if (!index.remove(id)) return false;
     T* object = ObjectIdList::Take(group, id);
     if (!object) return false;
     object->deleteLater();
     return true;
+}
+
+template <typename T>
+T* FindIndexed(const QHash<QString, T*>& index, const QString& id) {
+    return index.value(id, nullptr);
 }
 }  // namespace
 
@@ -27,18 +36,30 @@ SupportData::SupportData(ModelObject* model)
     : modelId_(model ? model->GetId() : QString()), model_(model) {}
 
 SupportData::~SupportData() {
-    DeleteAll(pointSupports_);
-    DeleteAll(coneSupports_);
-    DeleteAll(treeSupports_);
-    DeleteAll(pointSymbols_);
-    DeleteAll(coneSymbols_);
-    DeleteAll(treeSymbols_);
+    DeleteAll(pointSupports_, supportIndex_[0]);
+    DeleteAll(coneSupports_, supportIndex_[1]);
+    DeleteAll(treeSupports_, supportIndex_[2]);
+    DeleteAll(pointSymbols_, symbolIndex_[0]);
+    DeleteAll(coneSymbols_, symbolIndex_[1]);
+    DeleteAll(treeSymbols_, symbolIndex_[2]);
     for (const auto& entry : meshes_) {
         MeshData* mesh = entry.second;
         const int held = held_.value(entry.first);
         bool freed = false;
         for (int i = 0; i < held && !freed; ++i) freed = mesh->Release() <= 0;
         if (freed) delete mesh;
+    }
+}
+
+int SupportData::GroupSlot(int mode) {
+    switch (mode) {
+        case CONE:
+            return 1;
+        case TREE:
+        case TREEBRANCH:
+            return 2;
+        default:
+            return 0;
     }
 }
 
@@ -83,7 +104,12 @@ const IdObjectList<SymbolObject>* SupportData::SymbolGroup(int mode) const {
 void SupportData::AddSupportObject(SupportObject* object, int mode, const QString& id) {
     if (!object) return;
     if (IdObjectList<SupportObject>* group = SupportGroup(mode)) {
-        ObjectIdList::Add(*group, id, object);
+        // The index stands for the list's own check for a present id.
+        QHash<QString, SupportObject*>& index = supportIndex_[GroupSlot(mode)];
+        if (!index.contains(id)) {
+            group->append(qMakePair(id, object));
+            index.insert(id, object);
+        }
     }
     connect(object, &ObjectBase::signalDeleteObject, this, &SupportData::OnObjectDelete);
     connect(object, &ModelObject::signalModelSelectedChanged, this,
@@ -92,8 +118,13 @@ void SupportData::AddSupportObject(SupportObject* object, int mode, const QStrin
 
 void SupportData::AddSymbolObject(SymbolObject* object, int mode, const QString& id) {
     if (!object) return;
-    if (IdObjectList<SymbolObject>* group = SymbolGroup(mode))
-        ObjectIdList::Add(*group, id, object);
+    if (IdObjectList<SymbolObject>* group = SymbolGroup(mode)) {
+        QHash<QString, SymbolObject*>& index = symbolIndex_[GroupSlot(mode)];
+        if (!index.contains(id)) {
+            group->append(qMakePair(id, object));
+            index.insert(id, object);
+        }
+    }
     connect(object, &ObjectBase::signalDeleteObject, this, &SupportData::OnObjectDelete);
 }
 
@@ -114,8 +145,8 @@ QList<SupportObject*> SupportData::GetAllSupportObjects() const {
 
 bool SupportData::FindSupportObject(const QString& id, SupportObject*& object) const {
     bool found = false;
-    for (const auto* group : {&pointSupports_, &coneSupports_, &treeSupports_}) {
-        if (SupportObject* hit = ObjectIdList::Find(*group, id)) {
+    for (const auto& index : supportIndex_) {
+        if (SupportObject* hit = FindIndexed(index, id)) {
             object = hit;
             found = true;
         }
@@ -125,8 +156,8 @@ bool SupportData::FindSupportObject(const QString& id, SupportObject*& object) c
 
 bool SupportData::FindSymbolObject(const QString& id, SymbolObject*& object) const {
     bool found = false;
-    for (const auto* group : {&pointSymbols_, &coneSymbols_, &treeSymbols_}) {
-        if (SymbolObject* hit = ObjectIdList::Find(*group, id)) {
+    for (const auto& index : symbolIndex_) {
+        if (SymbolObject* hit = FindIndexed(index, id)) {
             object = hit;
             found = true;
         }
@@ -135,7 +166,7 @@ bool SupportData::FindSymbolObject(const QString& id, SymbolObject*& object) con
 }
 
 bool SupportData::FindSupportMesh(const QString& key, MeshData*& mesh) const {
-    MeshData* found = ObjectIdList::Find(meshes_, key);
+    MeshData* found = FindIndexed(meshIndex_, key);
     if (!found) return false;
     mesh = found;
     return true;
@@ -144,9 +175,10 @@ bool SupportData::FindSupportMesh(const QString& key, MeshData*& mesh) const {
 void SupportData::AttachMesh(const QString& id, MeshData* mesh) {
     if (!mesh) return;
     const QString key = mesh->Uuid();
-    MeshData* filed = ObjectIdList::Find(meshes_, key);
+    MeshData* filed = FindIndexed(meshIndex_, key);
     if (!filed) {
-        ObjectIdList::Add(meshes_, key, mesh);
+        meshes_.append(qMakePair(key, mesh));
+        meshIndex_.insert(key, mesh);
     } else if (filed != mesh) {
         // Another record under the same key: the filed one is drawn.
         MeshData::ReleaseAndFree(mesh);
@@ -171,18 +203,20 @@ void SupportData::AttachMesh(const QString& id, MeshData* mesh) {
 }
 
 void SupportData::ReleaseMesh(const QString& key) {
-    MeshData* mesh = ObjectIdList::Find(meshes_, key);
+    MeshData* mesh = FindIndexed(meshIndex_, key);
     if (!mesh) return;
     auto held = held_.find(key);
     const bool last = held == held_.end() || --held.value() <= 0;
     if (last) {
         held_.remove(key);
         ObjectIdList::Take(meshes_, key);
+        meshIndex_.remove(key);
     }
     if (mesh->Release() <= 0) {
         if (!last) {
             held_.remove(key);
             ObjectIdList::Take(meshes_, key);
+            meshIndex_.remove(key);
         }
         delete mesh;
     }
@@ -287,12 +321,12 @@ void SupportData::OnObjectDelete(QString id) {
         drawn_.erase(drawn);
         ReleaseMesh(key);
     }
-    RemoveObject(pointSupports_, id);
-    RemoveObject(coneSupports_, id);
-    RemoveObject(treeSupports_, id);
-    RemoveObject(pointSymbols_, id);
-    RemoveObject(coneSymbols_, id);
-    RemoveObject(treeSymbols_, id);
+    RemoveObject(pointSupports_, supportIndex_[0], id);
+    RemoveObject(coneSupports_, supportIndex_[1], id);
+    RemoveObject(treeSupports_, supportIndex_[2], id);
+    RemoveObject(pointSymbols_, symbolIndex_[0], id);
+    RemoveObject(coneSymbols_, symbolIndex_[1], id);
+    RemoveObject(treeSymbols_, symbolIndex_[2], id);
 }
 
 void SupportData::OnModelSelectedChanged(QString id, OBJECTTYPE, bool selected) {

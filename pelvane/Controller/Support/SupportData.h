@@ -104,6 +104,8 @@ class SupportData : public QObject {
     void OnModelSelectedChanged(QString id, OBJECTTYPE type, bool selected);
 
   private:
+    /// Point 0, cone 1, tree 2: the slot of a group of mode in the indexes.
+    static int GroupSlot(int mode);
     IdObjectList<SupportObject>* SupportGroup(int mode);
     IdObjectList<SymbolObject>* SymbolGroup(int mode);
     const IdObjectList<SupportObject>* SupportGroup(int mode) const;
@@ -125,4 +127,9 @@ class SupportData : public QObject {
     IdObjectList<SymbolObject> pointSymbols_;
     IdObjectList<SymbolObject> coneSymbols_;
     IdObjectList<SymbolObject> treeSymbols_;
+    /// Id to object of each group (point, cone, tree) and key to filed mesh,
+    /// beside the lists, which keep the order.
+    QHash<QString, SupportObject*> supportIndex_[3];
+    QHash<QString, SymbolObject*> symbolIndex_[3];
+    QHash<QString, MeshData*> meshIndex_;
 };

@@ -81,8 +81,24 @@ void SupportGenerateObject::AddSupportMesh(const QString& modelId, const QString
         const MeshBuilder builder;
         builder.Build(*mesh, record);
     }
+    // An object's first mesh grows the model's total box; a replaced mesh
+    // may shrink it, which takes the walk over all its supports.
+    SupportObject* support = nullptr;
+    SymbolObject* symbol = nullptr;
+    ModelObject* object = nullptr;
+    if (data->FindSupportObject(objectId, support)) {
+        object = support;
+    } else if (data->FindSymbolObject(objectId, symbol)) {
+        object = symbol;
+    }
+    const bool first = object && object->GetMeshKey().isEmpty();
     // The builder's reference goes to the object (or to the registry when
     // no object has that id).
     data->AttachMesh(objectId, record);
-    if (model) model->UpdateTotalBoundingBox();
+    if (!model) return;
+    if (first) {
+        model->MergeIntoTotalBoundingBox(object);
+    } else {
+        model->UpdateTotalBoundingBox();
+    }
 }
