@@ -717,7 +717,7 @@ TEST_F(FlowTexts, NoWindowShowsAKeyAndEveryKeyAskedForHasItsTextInEveryLanguage)
 
 // Labels, buttons, check boxes, combo items, titles and the message boxes of
 // the flow, measured with the fonts the widgets really use.
-TEST_F(FlowTexts, DISABLED_EveryTextFitsItsWidgetInEveryLanguage) {
+TEST_F(FlowTexts, EveryTextFitsItsWidgetInEveryLanguage) {
     TextWalk walk(ShippedKeys());
     RunFlow(walk, true);
     EXPECT_TRUE(walk.Cuts().isEmpty()) << walk.Cuts().size() << " cut texts:\n"

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QComboBox>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +13,7 @@
 #include <QScrollBar>
 #include <QShowEvent>
 
+#include <algorithm>
 #include <variant>
 
 #include "Common/StringHelper.h"
@@ -89,6 +91,10 @@ const char* const kMagnificationCombos[] = {
     "cb_AV150Curing_MagnificationIM",   "cb_AV150Curing_MagnificationModel"};
 
 /// The parameter captions drawn at 12 pixels.
+constexpr int kPercentWidth = 15;
+// The height a wrapped caption keeps when its text takes one line.
+const char* const kRowHeight = "rowHeight";
+
 const char* const kCaptions[] = {"lb_Curing_Layers",
                                  "lb_Curing_CuringTime",
                                  "lb_Curing_PowerIntensity",
@@ -312,6 +318,11 @@ PrinterOpenModeForm::PrinterOpenModeForm(int printerType, QWidget* parent)
     printerType_ = printerType;
     InstallEditFilters();
     SetupRangeHints();
+    for (QLabel* label : findChildren<QLabel*>()) {
+        if (!label->wordWrap() || label->minimumHeight() == 0) continue;
+        label->setProperty(kRowHeight, label->minimumHeight());
+        label->installEventFilter(this);
+    }
 }
 
 PrinterOpenModeForm::~PrinterOpenModeForm() = default;
@@ -355,6 +366,17 @@ void PrinterOpenModeForm::ApplyFonts() {
             fonts.SetFont(w, CustomFont::Regular, 12, 0, false);
         else
             fonts.SetFont(w, CustomFont::Regular, 14, 0, false);
+    }
+    // The percent signs keep their width unless the language's font needs
+    // more: the sign, the indent a framed label keeps and the label's border.
+    for (QLabel* percent : {ui_->lb_ScaleXPercent, ui_->lb_ScaleYPercent}) {
+        percent->ensurePolished();
+        const QFontMetrics metrics = percent->fontMetrics();
+        const int indent =
+            percent->frameWidth() > 0 ? metrics.horizontalAdvance(QLatin1Char('x')) / 2 : 0;
+        const int border = percent->width() - percent->contentsRect().width();
+        percent->setMinimumWidth(
+            std::max(kPercentWidth, metrics.horizontalAdvance(percent->text()) + indent + border));
     }
 }
 
@@ -439,6 +461,13 @@ void PrinterOpenModeForm::InstallEditFilters() {
 }
 
 bool PrinterOpenModeForm::eventFilter(QObject* watched, QEvent* event) {
+    if (auto* label = qobject_cast<QLabel*>(watched)) {
+        // A wrapped caption is as high as its lines at the width it was given.
+        if (event->type() == QEvent::Resize)
+            label->setMinimumHeight(std::max(label->property(kRowHeight).toInt(),
+                                             label->heightForWidth(label->width())));
+        return false;
+    }
     if (auto* edit = qobject_cast<QLineEdit*>(watched)) {
         if (event->type() == QEvent::FocusIn) {
             rememberedText_ = edit->text();

@@ -1,7 +1,11 @@
 #include "View/ToolBar/UiMove.h"
 
+#include <algorithm>
+
 #include <QDebug>
 #include <QEvent>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
 
@@ -281,8 +285,14 @@ void UiMove::OnUnitsChanged(EditorSetting::Units units) {
 void UiMove::SetUnitLabels(int units) {
     const QString text =
         units == EditorSetting::INCH ? translation_->GetText("L_INCH") : QStringLiteral("mm");
-    for (QLabel* label : {form_->lb_moveXUnit, form_->lb_moveYUnit, form_->lb_moveZUnit})
+    for (QLabel* label : {form_->lb_moveXUnit, form_->lb_moveYUnit, form_->lb_moveZUnit}) {
         label->setText(text);
+        // The drawn width of the unit, which can pass its advance by a pixel or two.
+        label->setMinimumWidth(0);
+        const QRect drawn = label->fontMetrics().boundingRect(QRect(0, 0, 1 << 20, 1 << 20),
+                                                              int(label->alignment()), text);
+        label->setMinimumWidth(std::max(label->sizeHint().width(), drawn.width()));
+    }
 }
 
 void UiMove::UpdateLanguage() {
