@@ -56,6 +56,25 @@ TEST(ActionSyncBounds, ABoundedRunBehindAnotherCallerGivesUpInTime) {
     holder.join();
 }
 
+TEST(ActionSyncBounds, ACallerThatPollsWithoutPauseDoesNotStarveOneThatWaits) {
+    // As the status poll beside the job monitor: one caller is back in Run
+    // as soon as its last one ends.
+    ActionSync executor;
+    std::atomic<bool> stop{false};
+    std::thread poller([&] {
+        while (!stop) executor.Run([] {}, 5000);
+    });
+    std::this_thread::sleep_for(milliseconds(150));
+    for (int i = 0; i < 3; ++i) {
+        const auto start = steady_clock::now();
+        EXPECT_TRUE(executor.Run([] {}, 2000)) << "call " << i;
+        // The poller's action in flight and its pause, then this one.
+        EXPECT_LT(steady_clock::now() - start, milliseconds(1000));
+    }
+    stop = true;
+    poller.join();
+}
+
 TEST(ActionSyncBounds, AnActionMayCallTheExecutorAgain) {
     ActionSync executor;
     QThread* inner = nullptr;

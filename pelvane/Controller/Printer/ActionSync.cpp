@@ -5,14 +5,19 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr auto kPoll = std::chrono::milliseconds(10);
 constexpr auto kPumpSlice = std::chrono::milliseconds(4);
+
+// The executors the calling thread is inside Run of (waiting or running).
+thread_local std::vector<const ActionSync*> tInRun;
 
 }  // namespace
 
@@ -41,6 +46,39 @@ std::function<void()> ActionSync::GuiPump() {
     return [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 5); };
 }
 
+bool ActionSync::Enter(const std::function<bool()>& giveUp, bool canGiveUp,
+                       const std::function<void()>& pump) {
+    const auto slice = pump ? kPumpSlice : kPoll;
+    std::unique_lock<std::mutex> lock(turnMutex_);
+    const std::uint64_t ticket = nextTicket_++;
+    turns_.push_back(ticket);
+    while (turns_.front() != ticket) {
+        if (giveUp()) {
+            turns_.erase(std::find(turns_.begin(), turns_.end(), ticket));
+            return false;
+        }
+        if (!canGiveUp && !pump) {
+            turnChanged_.wait(lock, [&] { return turns_.front() == ticket; });
+            break;
+        }
+        turnChanged_.wait_for(lock, slice);
+        if (pump) {
+            lock.unlock();
+            pump();
+            lock.lock();
+        }
+    }
+    return true;
+}
+
+void ActionSync::Leave() {
+    {
+        std::lock_guard<std::mutex> lock(turnMutex_);
+        turns_.pop_front();
+    }
+    turnChanged_.notify_all();
+}
+
 bool ActionSync::IsWorkerThread() const {
     return QThread::currentThread() == thread_;
 }
@@ -51,7 +89,7 @@ bool ActionSync::Run(std::function<void()> action, int timeoutMs, const std::ato
         if (action) action();
         return true;
     }
-    if (owner_.load() == std::this_thread::get_id()) return false;
+    if (std::find(tInRun.begin(), tInRun.end(), this) != tInRun.end()) return false;
     const bool bounded = timeoutMs > 0;
     const auto deadline = Clock::now() + std::chrono::milliseconds(bounded ? timeoutMs : 0);
     // Whether the wait has to end now.
@@ -64,22 +102,16 @@ bool ActionSync::Run(std::function<void()> action, int timeoutMs, const std::ato
         if (pump) pump();
         std::this_thread::sleep_for(slice);
     };
-    std::unique_lock<std::timed_mutex> lock(runMutex_, std::defer_lock);
-    if (pump || bounded || abandon) {
-        // A timed wait, not a try and a sleep: callers that poll must not
-        // starve one that waits.
-        while (!lock.try_lock_for(slice)) {
-            if (giveUp()) return false;
-            if (pump) pump();
-        }
-    } else {
-        lock.lock();
-    }
-    owner_.store(std::this_thread::get_id());
-    struct Owner {
-        std::atomic<std::thread::id>& id;
-        ~Owner() { id.store(std::thread::id()); }
-    } owner{owner_};
+    tInRun.push_back(this);
+    struct InRun {
+        const ActionSync* self;
+        ~InRun() { tInRun.erase(std::find(tInRun.begin(), tInRun.end(), self)); }
+    } inRun{this};
+    if (!Enter(giveUp, bounded || abandon, pump)) return false;
+    struct Turn {
+        ActionSync* self;
+        ~Turn() { self->Leave(); }
+    } turn{this};
     // An action of an earlier Run that timed out may still run; the start
     // signal would block until it ends.
     while (busy_.load()) {

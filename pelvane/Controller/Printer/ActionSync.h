@@ -5,10 +5,11 @@
 #include <QObject>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <mutex>
-#include <thread>
 
 class QThread;
 class QTimer;
@@ -33,7 +34,9 @@ class ActionSync : public QObject {
     /// (false) within one poll. A caller that must stay responsive while it
     /// waits (the GUI thread) passes pump, which is called every few
     /// milliseconds of the wait and must return quickly. A Run from a thread
-    /// that is already waiting in Run (through pump) fails at once.
+    /// that is already waiting in Run (through pump) fails at once. Callers
+    /// are served in the order they called: one that polls often never
+    /// starves one that waits.
     bool Run(std::function<void()> action, int timeoutMs,
              const std::atomic<bool>* abandon = nullptr,
              const std::function<void()>& pump = nullptr);
@@ -57,9 +60,16 @@ class ActionSync : public QObject {
     void OnTimerUp();
 
   private:
-    std::timed_mutex runMutex_;
-    // The thread that holds runMutex_.
-    std::atomic<std::thread::id> owner_{};
+    // Waits for the caller's turn; false when it gave up first.
+    bool Enter(const std::function<bool()>& giveUp, bool canGiveUp,
+               const std::function<void()>& pump);
+    void Leave();
+
+    // The callers' tickets in the order they called; the first one runs.
+    std::mutex turnMutex_;
+    std::condition_variable turnChanged_;
+    std::deque<std::uint64_t> turns_;
+    std::uint64_t nextTicket_ = 0;
     std::mutex actionMutex_;
     std::function<void()> action_;
     // Number of the stored action; the worker reports the number it ran, so
