@@ -2,6 +2,7 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -136,9 +137,12 @@ bool VexanFile::Save(const QString& targetPath, const ProgressCallback& progress
         return false;
     }
     bool cancelled = false;
+    QElapsedTimer clock;
+    clock.start();
     errorCode = RunLayers(layerCount, progress, cancelled);
     // Every queued layer is done before the buffers go, whatever happened.
     const int waited = library->API_WaitAllThreads2(waitTimeoutMs);
+    layersSeconds = double(clock.nsecsElapsed()) * 1e-9;
     if (errorCode == 0 && !cancelled && waited != 0) {
         qWarning() << "Waiting for the layers failed:" << waited;
         errorCode = LoadResult::kSaveFailed;
@@ -152,6 +156,7 @@ bool VexanFile::Save(const QString& targetPath, const ProgressCallback& progress
             errorCode = SetModelData();
         }
     }
+    clock.restart();
     if (errorCode == 0 && !cancelled) {
         const int generated = library->API_GeneratePrintFile();
         if (generated != 0) {
@@ -166,6 +171,7 @@ bool VexanFile::Save(const QString& targetPath, const ProgressCallback& progress
             errorCode = LoadResult::kSaveFailed;
             return false;
         }
+        packSeconds = double(clock.nsecsElapsed()) * 1e-9;
         if (progress) progress(100);
     }
     return errorCode == 0;
@@ -185,6 +191,8 @@ int VexanFile::RunLayers(int layerCount, const ProgressCallback& progress, bool&
         if (library.API_GenerateLayerDataThread4(unsigned(i), unsigned(b), image.bits(),
                                                  unsigned(image.sizeInBytes()), &DrawLayerInto,
                                                  &drawSlots[b], nullptr) == -1) {
+            // This library reads the whole image.
+            if (!drawSlots[b].rows.written.empty()) drawSlots[b].rows = DrawnRows();
             imageController->Draw(i, image, &drawSlots[b].rows);
             library.API_GenerateLayerDataThread3(unsigned(i), unsigned(b), image.constBits(),
                                                  unsigned(image.sizeInBytes()), nullptr);
@@ -269,7 +277,9 @@ bool VexanFile::AllocateImageBuffers(int width, int height, int count, QImage::F
             return false;
         }
         imageBuffers.append(image);
-        drawSlots.append({imageController, image, {}});
+        drawSlots.append(
+            {imageController, image,
+             LibraryReadsDrawnRowsOnly() ? DrawnRows::Unwritten(height) : DrawnRows()});
     }
     return count > 0;
 }
