@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <sys/mman.h>
+
 #include <cstdio>
 
 #include "Common/Formatting.h"
@@ -22,6 +24,39 @@
 namespace {
 
 constexpr int kErrorNoFreeImage = 16391;
+
+struct MappedPixels {
+    void* at;
+    std::size_t size;
+};
+
+void UnmapPixels(void* info) {
+    auto* pixels = static_cast<MappedPixels*>(info);
+    ::munmap(pixels->at, pixels->size);
+    delete pixels;
+}
+
+// An image over pages mapped for it alone: a page no draw writes is never
+// resident (memory the heap had used before would be), and every page goes
+// back to the system with the image. Null when the mapping failed.
+QImage* MappedImage(int width, int height, QImage::Format format) {
+    const int depth = QImage::toPixelFormat(format).bitsPerPixel();
+    if (width <= 0 || height <= 0 || depth <= 0) return nullptr;
+    // QImage's own row length: whole 32-bit words.
+    const qsizetype rowBytes = ((qsizetype(width) * depth + 31) / 32) * 4;
+    const std::size_t size = std::size_t(rowBytes) * std::size_t(height);
+    void* at = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (at == MAP_FAILED) return nullptr;
+    auto* info = new MappedPixels{at, size};
+    auto* image =
+        new QImage(static_cast<uchar*>(at), width, height, rowBytes, format, &UnmapPixels, info);
+    if (image->isNull()) {
+        delete image;
+        UnmapPixels(info);
+        return nullptr;
+    }
+    return image;
+}
 constexpr int kErrorOutOfMemory = 16393;
 
 QByteArray ReadWholeFile(const QString& path) {
@@ -270,9 +305,8 @@ int VexanFile::SetJobFields() {
 bool VexanFile::AllocateImageBuffers(int width, int height, int count, QImage::Format format) {
     ReleaseImageBuffers();
     for (int k = 0; k < count; ++k) {
-        auto* image = new QImage(width, height, format);
-        if (image->isNull()) {
-            delete image;
+        QImage* image = MappedImage(width, height, format);
+        if (image == nullptr) {
             ReleaseImageBuffers();
             return false;
         }
