@@ -24,6 +24,7 @@
 namespace {
 
 constexpr int kErrorNoFreeImage = 16391;
+constexpr int kErrorOutOfMemory = 16393;
 
 struct MappedPixels {
     void* at;
@@ -57,7 +58,6 @@ QImage* MappedImage(int width, int height, QImage::Format format) {
     }
     return image;
 }
-constexpr int kErrorOutOfMemory = 16393;
 
 QByteArray ReadWholeFile(const QString& path) {
     QFile file(path);
