@@ -517,6 +517,8 @@ bool WholeJob(const Printer& p, int threads, JobFigures& f, QString& error, int 
             f.parse = t.parse;
             f.write = t.write;
             f.saveWait = t.saveWait;
+            f.layers = t.layers;
+            f.pack = t.pack;
             f.jobMiB = double(QFile(target).size()) / (1 << 20);
             ok = !failed && errors.isEmpty();
             if (!ok) error = QStringLiteral("the job failed");
@@ -579,6 +581,8 @@ void SetCounters(benchmark::State& state, const JobFigures& f, double encodeAlon
     state.counters["parse_s"] = f.parse;
     state.counters["write_s"] = f.write;
     state.counters["save_wait_s"] = f.saveWait;
+    state.counters["layers_s"] = f.layers;
+    state.counters["pack_s"] = f.pack;
     state.counters["job_MiB"] = f.jobMiB;
     // The process holds the scene and its 1 M-triangle model throughout:
     // its resident size at the start of the job, the peak, and the growth.

@@ -78,6 +78,9 @@ struct JobFigures {
     // the slice, the parse, the writer (draw, encode and write of every layer,
     // the wait and the file) and the writer's wait for the project save.
     double save = 0, slice = 0, parse = 0, write = 0, saveWait = 0;
+    // Parts of the writer: the layers (to the last one written), and the
+    // file generated from them and moved, after the wait.
+    double layers = 0, pack = 0;
     double jobMiB = 0;
     double startMiB = 0, peakMiB = 0;  // resident at the start, and the peak
     // The largest resident size sampled in the slicing and the formatting

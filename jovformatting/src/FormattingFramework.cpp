@@ -322,42 +322,19 @@ void FormattingFramework::SetThreadNumber(int count) {
     fresh.reset();  // the old pool runs what is queued on it, then ends
 }
 
-int FormattingFramework::GenerateLayerDataThread3(int layerIndex, int imageIndex,
-                                                  const void* pixels, int byteCount,
-                                                  FormattingProgress progress) {
-    if (!LayerIndexInRange(layerIndex) || byteCount < 1) return 1;
-    LayerThreadPool* pool = threadPool_.get();
-    const uint64_t ticket = writeTurns_.Take();
-    const int pixelBytes = layerPixelBytes_;
-    pool->Submit([this, pool, layerIndex, imageIndex, pixels, byteCount, progress, ticket,
-                  pixelBytes] {
-        const PrinterFileInfo& f = *fileInfo_;
-        if (!core_->GenerateLayer(layerIndex, f.imageWidth, f.imageHeight, pixels,
-                                  static_cast<unsigned>(byteCount), f.imageMode, false, progress,
-                                  this, &writeTurns_, ticket, &failedLayers_, pixelBytes)) {
-            ++failedLayers_;
-            writeTurns_.Commit(ticket, nullptr);
-        }
-        // The buffer goes back whether the layer succeeded or not.
-        pool->PushFreeImageIndex(imageIndex);
-        pool->SignalIndexAvailable();
-    });
-    return 0;
-}
-
-int FormattingFramework::GenerateLayerDataThread4(int layerIndex, int imageIndex, void* pixels,
-                                                  int byteCount,
-                                                  int (*draw)(void*, int, void*, int, int*),
-                                                  void* context, FormattingProgress progress) {
-    if (!LayerIndexInRange(layerIndex) || byteCount < 1 || draw == nullptr) return 1;
+void FormattingFramework::SubmitLayer(int layerIndex, int imageIndex, const void* pixels,
+                                      int byteCount, LayerDraw draw, void* context,
+                                      FormattingProgress progress) {
     LayerThreadPool* pool = threadPool_.get();
     const uint64_t ticket = writeTurns_.Take();
     const int pixelBytes = layerPixelBytes_;
     pool->Submit([this, pool, layerIndex, imageIndex, pixels, byteCount, draw, context, progress,
                   ticket, pixelBytes] {
         const PrinterFileInfo& f = *fileInfo_;
+        // Without a draw the whole image is taken as drawn.
         int drawn[2] = {0, std::numeric_limits<int>::max()};
-        if (draw(context, layerIndex, pixels, byteCount, drawn) != 0 ||
+        if ((draw != nullptr &&
+             draw(context, layerIndex, const_cast<void*>(pixels), byteCount, drawn) != 0) ||
             !core_->GenerateLayer(layerIndex, f.imageWidth, f.imageHeight, pixels,
                                   static_cast<unsigned>(byteCount), f.imageMode, false, progress,
                                   this, &writeTurns_, ticket, &failedLayers_, pixelBytes, drawn[0],
@@ -365,9 +342,25 @@ int FormattingFramework::GenerateLayerDataThread4(int layerIndex, int imageIndex
             ++failedLayers_;
             writeTurns_.Commit(ticket, nullptr);
         }
+        // The buffer goes back whether the layer succeeded or not.
         pool->PushFreeImageIndex(imageIndex);
         pool->SignalIndexAvailable();
     });
+}
+
+int FormattingFramework::GenerateLayerDataThread3(int layerIndex, int imageIndex,
+                                                  const void* pixels, int byteCount,
+                                                  FormattingProgress progress) {
+    if (!LayerIndexInRange(layerIndex) || byteCount < 1) return 1;
+    SubmitLayer(layerIndex, imageIndex, pixels, byteCount, nullptr, nullptr, progress);
+    return 0;
+}
+
+int FormattingFramework::GenerateLayerDataThread4(int layerIndex, int imageIndex, void* pixels,
+                                                  int byteCount, LayerDraw draw, void* context,
+                                                  FormattingProgress progress) {
+    if (!LayerIndexInRange(layerIndex) || byteCount < 1 || draw == nullptr) return 1;
+    SubmitLayer(layerIndex, imageIndex, pixels, byteCount, draw, context, progress);
     return 0;
 }
 

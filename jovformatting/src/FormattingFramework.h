@@ -21,6 +21,11 @@ float RoundUp(float value, int decimals);
 
 class FormattingFramework : public IFormattingFramework, public ILowResoSwitch {
   public:
+    /// Draws layer into the image buffer (pixels, byteCount) and sets the
+    /// first and last row it drew; 0 on success.
+    using LayerDraw = int (*)(void* context, int layer, void* pixels, int byteCount,
+                              int* drawnRows);
+
     explicit FormattingFramework(IJobContainer& container = DefaultJobContainer());
     ~FormattingFramework() override;
 
@@ -82,8 +87,7 @@ class FormattingFramework : public IFormattingFramework, public ILowResoSwitch {
                                  FormattingProgress progress) override;
     /// Not in the interface's slots: the export of the same name.
     int GenerateLayerDataThread4(int layerIndex, int imageIndex, void* pixels, int byteCount,
-                                 int (*draw)(void*, int, void*, int, int*), void* context,
-                                 FormattingProgress progress);
+                                 LayerDraw draw, void* context, FormattingProgress progress);
     /// Bytes per pixel of the layer images queued from now on with the two
     /// image-index calls: 4 (the first byte of each pixel is read) or 1 (the
     /// grey value itself); 1 for any other value, which changes nothing.
@@ -108,6 +112,10 @@ class FormattingFramework : public IFormattingFramework, public ILowResoSwitch {
     bool LayerIndexInRange(int layerIndex) const;
     bool ArvoFlag() const;
     void DrainLayers();
+    /// Queues one layer of the two image-index calls: drawn first when draw
+    /// is set, then generated and written in its turn.
+    void SubmitLayer(int layerIndex, int imageIndex, const void* pixels, int byteCount,
+                     LayerDraw draw, void* context, FormattingProgress progress);
 
     std::unique_ptr<JovFmt> core_;
     std::unique_ptr<PrinterFileInfo> fileInfo_;

@@ -227,6 +227,11 @@ bool GenerateLayerBase::GenerateLayerImage(int width, int rows, int layerIndex,
     // One raster per thread, reused for every layer it generates: no buffer
     // of the image's size is allocated and freed per layer.
     thread_local LayerRaster raster;
+    // Room for every row from the start: the kept rows grow from layer to
+    // layer, and a buffer that grew step by step would leave each smaller
+    // one behind in the thread's heap. Pages past the rows kept are never
+    // touched.
+    raster.buffer.reserve(kHeaderRoom + std::size_t(rows) * std::size_t(width + extraBytes));
     LayerRowInfo info = ScanLayerRows(pixels, width, rows, extraBytes, invert, raster, pixelBytes,
                                       CropToContentRows(), firstDrawnRow, lastDrawnRow);
     if (!CropToContentRows()) {

@@ -59,19 +59,24 @@ void TurnHalfway(QImage& image, DrawnRows* rows) {
         const QImage turned = image.transformed(QTransform().rotate(180), Qt::FastTransformation);
         QPainter painter(&image);
         painter.drawImage(0, 0, turned);
-        if (rows != nullptr) *rows = {};
+        if (rows != nullptr) rows->known = false;
         return;
     }
-    if (rows != nullptr && rows->known && rows->first <= rows->last)
-        *rows = {true, height - 1 - rows->last, height - 1 - rows->first};
+    if (rows != nullptr && rows->known && rows->first <= rows->last) {
+        const int first = height - 1 - rows->last;
+        rows->last = height - 1 - rows->first;
+        rows->first = first;
+    }
 }
 
-/// Clears the image to white: all of it, or the rows a draw left.
-void ClearToWhite(QImage& image, const DrawnRows* rows) {
+/// Clears the image to white: all of it (every row written then), or the
+/// rows a draw left.
+void ClearToWhite(QImage& image, DrawnRows* rows) {
     if (rows == nullptr || !rows->known) {
         // Opaque white as its pixel value: QImage::fill(Qt::white) takes a
         // slow colour path on straight ARGB, tens of milliseconds a 3024 image.
         image.fill(0xFFFFFFFFu);
+        if (rows != nullptr) rows->written.clear();
         return;
     }
     const int first = std::max(rows->first, 0);
@@ -79,6 +84,21 @@ void ClearToWhite(QImage& image, const DrawnRows* rows) {
     if (first > last) return;
     std::memset(image.scanLine(first), 0xFF,
                 std::size_t(last - first + 1) * std::size_t(image.bytesPerLine()));
+}
+
+/// Writes white to the rows first to last that are not written yet.
+void WriteWhite(QImage& image, DrawnRows& rows, int first, int last) {
+    first = std::max(first, 0);
+    last = std::min(last, image.height() - 1);
+    for (int y = first; y <= last; ++y) {
+        if (rows.written[std::size_t(y)]) continue;
+        int end = y;
+        while (end < last && !rows.written[std::size_t(end) + 1]) ++end;
+        std::memset(image.scanLine(y), 0xFF,
+                    std::size_t(end - y + 1) * std::size_t(image.bytesPerLine()));
+        std::fill(rows.written.begin() + y, rows.written.begin() + end + 1, true);
+        y = end;
+    }
 }
 
 /// Solid outlines black, holes white, every outline stroked black: the
@@ -139,14 +159,27 @@ int LayerImageController::GetLayerCount() const {
 }
 
 void LayerImageController::Draw(int layer, QImage& image, DrawnRows* rows) const {
+    if (rows != nullptr && !rows->written.empty()) {
+        // Written only where needed: image files, the slow half turn and a
+        // mismatched flag list take the whole image.
+        const bool rowsTurnInPlace = (image.depth() == 32 || image.depth() == 8) &&
+                                     image.bytesPerLine() == image.width() * (image.depth() / 8);
+        if (!rows->known || int(rows->written.size()) != image.height() || layers_ == nullptr ||
+            (rotate180_ && !rowsTurnInPlace))
+            rows->known = false;
+    }
     ClearToWhite(image, rows);
-    if (rows != nullptr) *rows = {true, 0, -1};
+    if (rows != nullptr) {
+        rows->known = true;
+        rows->first = 0;
+        rows->last = -1;
+    }
     if (layer < 0 || layer >= GetLayerCount()) {
         qCritical() << "layer Id out of range";
         return;
     }
     if (layers_ == nullptr) {
-        if (rows != nullptr) *rows = {};
+        if (rows != nullptr) rows->known = false;
         DrawImage(imageFiles_.at(layer), image);
         return;
     }
@@ -163,6 +196,20 @@ void LayerImageController::Draw(int layer, QImage& image, DrawnRows* rows) const
         starts = layers_->at(layer).modelStarts;
     }
     if (convertor_ != nullptr) convertor_->Convert(polygons);
+    // Each model's pixels first: an image written only where needed gets
+    // white in the rows the models, the filter and the turn will touch.
+    starts.append(int(polygons.size()));
+    QVector<QRect> areas;
+    areas.reserve(starts.size());
+    {
+        const QRectF frame(image.rect());
+        int begin = 0;
+        for (const int end : std::as_const(starts)) {
+            areas.append(PixelArea(polygons, begin, end, frame));
+            begin = std::max(begin, end);
+        }
+    }
+    if (rows != nullptr && !rows->written.empty()) WriteNeededRows(image, areas, *rows);
     {
         // Every pixel is opaque, where straight and premultiplied ARGB are
         // the same bytes: painting through a premultiplied view of the
@@ -182,12 +229,11 @@ void LayerImageController::Draw(int layer, QImage& image, DrawnRows* rows) const
         // the darker of the two pixels, so its holes clear only its own
         // solid parts. Models apart from the ones drawn before go straight
         // onto the image.
-        const QRectF frame(view.rect());
         QVector<QRect> drawn;
-        starts.append(int(polygons.size()));
         int begin = 0;
-        for (const int end : std::as_const(starts)) {
-            const QRect area = PixelArea(polygons, begin, end, frame);
+        for (int k = 0; k < starts.size(); ++k) {
+            const int end = starts[k];
+            const QRect& area = areas[k];
             if (!area.isEmpty()) {
                 const bool meets = std::any_of(drawn.cbegin(), drawn.cend(),
                                                [&](const QRect& r) { return r.intersects(area); });
@@ -219,6 +265,27 @@ void LayerImageController::Draw(int layer, QImage& image, DrawnRows* rows) const
     }
     if (filter_ != FILTER_NONE) ApplyFilter(image, rows);
     if (rotate180_) TurnHalfway(image, rows);
+}
+
+void LayerImageController::WriteNeededRows(QImage& image, const QVector<QRect>& areas,
+                                           DrawnRows& rows) const {
+    int top = image.height(), bottom = -1;
+    for (const QRect& r : areas) {
+        if (r.isEmpty()) continue;
+        top = std::min(top, r.top());
+        bottom = std::max(bottom, r.bottom());
+    }
+    if (top > bottom) return;
+    // The filter reads and writes the drawn rows and twice its reach around
+    // them, and leaves its reach around them to the half turn, which swaps
+    // them with their mirror rows.
+    const int reach = filter_ != FILTER_NONE ? std::max(kernelSize_ / 2, 0) : 0;
+    WriteWhite(image, rows, top - 2 * reach, bottom + 2 * reach);
+    if (rotate180_) {
+        const int last = image.height() - 1;
+        WriteWhite(image, rows, last - std::min(bottom + reach, last),
+                   last - std::max(top - reach, 0));
+    }
 }
 
 void LayerImageController::DrawImage(const QString& path, QImage& image) const {
@@ -269,8 +336,8 @@ void LayerImageController::ApplyFilter(QImage& image, DrawnRows* rows) const {
         const int first = std::max(rows->first - 2 * reach, 0);
         const int last = std::min(rows->last + 2 * reach, image.height() - 1);
         pixels = whole.rowRange(first, last + 1);
-        *rows = {true, std::max(rows->first - reach, 0),
-                 std::min(rows->last + reach, image.height() - 1)};
+        rows->first = std::max(rows->first - reach, 0);
+        rows->last = std::min(rows->last + reach, image.height() - 1);
     }
     const cv::Size kernel(kernelSize_, kernelSize_);
     const int border = cv::BORDER_REFLECT_101 | cv::BORDER_ISOLATED;

@@ -7,6 +7,9 @@
 #include <QImage>
 #include <QStringList>
 
+#include <algorithm>
+#include <vector>
+
 #include "Jovvxn/SvgFileParser.h"
 
 class PolygonsToPixelConvertor;
@@ -17,6 +20,21 @@ struct DrawnRows {
     bool known = false;
     int first = 0;
     int last = -1;
+    /// Empty, or a flag per row of an image written only where the draws
+    /// need it: the flagged rows hold pixels (white but for the drawn rows),
+    /// the others were never written (a fresh buffer's pages stay untouched,
+    /// and so not resident) and are read by no draw. A draw writes white to
+    /// the rows it is about to paint, filter or turn first. A reader of such
+    /// an image reads the drawn rows only.
+    std::vector<bool> written;
+
+    /// The rows of a fresh image of height rows, none written yet.
+    static DrawnRows Unwritten(int height) {
+        DrawnRows rows;
+        rows.known = true;
+        rows.written.assign(std::size_t(std::max(height, 0)), false);
+        return rows;
+    }
 };
 
 enum ImageFilter : int {
@@ -45,7 +63,8 @@ class LayerImageController {
     /// image's blue channel) with layer (from 0); white when the layer is
     /// outside the list. With rows, the image is one drawn before with the
     /// same rows: only the rows it gives are cleared, and it then holds the
-    /// rows this draw may have left other than white.
+    /// rows this draw may have left other than white; with rows.written,
+    /// only the rows it needs are written (see DrawnRows).
     void Draw(int layer, QImage& image, DrawnRows* rows = nullptr) const;
     /// Copies an image file of exactly the image's size into it.
     void DrawImage(const QString& path, QImage& image) const;
@@ -55,6 +74,10 @@ class LayerImageController {
     void ApplyFilter(QImage& image, DrawnRows* rows = nullptr) const;
 
   private:
+    /// Writes white to the rows of an image written only where needed that
+    /// the models of areas, the filter and the half turn are about to touch.
+    void WriteNeededRows(QImage& image, const QVector<QRect>& areas, DrawnRows& rows) const;
+
     bool rotate180_ = true;
     int filter_ = FILTER_BLUR;
     int kernelSize_ = 3;

@@ -2,9 +2,12 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
+
+#include <sys/mman.h>
 
 #include <cstdio>
 
@@ -22,6 +25,39 @@ namespace {
 
 constexpr int kErrorNoFreeImage = 16391;
 constexpr int kErrorOutOfMemory = 16393;
+
+struct MappedPixels {
+    void* at;
+    std::size_t size;
+};
+
+void UnmapPixels(void* info) {
+    auto* pixels = static_cast<MappedPixels*>(info);
+    ::munmap(pixels->at, pixels->size);
+    delete pixels;
+}
+
+// An image over pages mapped for it alone: a page no draw writes is never
+// resident (memory the heap had used before would be), and every page goes
+// back to the system with the image. Null when the mapping failed.
+QImage* MappedImage(int width, int height, QImage::Format format) {
+    const int depth = QImage::toPixelFormat(format).bitsPerPixel();
+    if (width <= 0 || height <= 0 || depth <= 0) return nullptr;
+    // QImage's own row length: whole 32-bit words.
+    const qsizetype rowBytes = ((qsizetype(width) * depth + 31) / 32) * 4;
+    const std::size_t size = std::size_t(rowBytes) * std::size_t(height);
+    void* at = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (at == MAP_FAILED) return nullptr;
+    auto* info = new MappedPixels{at, size};
+    auto* image =
+        new QImage(static_cast<uchar*>(at), width, height, rowBytes, format, &UnmapPixels, info);
+    if (image->isNull()) {
+        delete image;
+        UnmapPixels(info);
+        return nullptr;
+    }
+    return image;
+}
 
 QByteArray ReadWholeFile(const QString& path) {
     QFile file(path);
@@ -136,9 +172,12 @@ bool VexanFile::Save(const QString& targetPath, const ProgressCallback& progress
         return false;
     }
     bool cancelled = false;
+    QElapsedTimer clock;
+    clock.start();
     errorCode = RunLayers(layerCount, progress, cancelled);
     // Every queued layer is done before the buffers go, whatever happened.
     const int waited = library->API_WaitAllThreads2(waitTimeoutMs);
+    layersSeconds = double(clock.nsecsElapsed()) * 1e-9;
     if (errorCode == 0 && !cancelled && waited != 0) {
         qWarning() << "Waiting for the layers failed:" << waited;
         errorCode = LoadResult::kSaveFailed;
@@ -152,6 +191,7 @@ bool VexanFile::Save(const QString& targetPath, const ProgressCallback& progress
             errorCode = SetModelData();
         }
     }
+    clock.restart();
     if (errorCode == 0 && !cancelled) {
         const int generated = library->API_GeneratePrintFile();
         if (generated != 0) {
@@ -166,6 +206,7 @@ bool VexanFile::Save(const QString& targetPath, const ProgressCallback& progress
             errorCode = LoadResult::kSaveFailed;
             return false;
         }
+        packSeconds = double(clock.nsecsElapsed()) * 1e-9;
         if (progress) progress(100);
     }
     return errorCode == 0;
@@ -185,6 +226,8 @@ int VexanFile::RunLayers(int layerCount, const ProgressCallback& progress, bool&
         if (library.API_GenerateLayerDataThread4(unsigned(i), unsigned(b), image.bits(),
                                                  unsigned(image.sizeInBytes()), &DrawLayerInto,
                                                  &drawSlots[b], nullptr) == -1) {
+            // This library reads the whole image.
+            if (!drawSlots[b].rows.written.empty()) drawSlots[b].rows = DrawnRows();
             imageController->Draw(i, image, &drawSlots[b].rows);
             library.API_GenerateLayerDataThread3(unsigned(i), unsigned(b), image.constBits(),
                                                  unsigned(image.sizeInBytes()), nullptr);
@@ -262,14 +305,15 @@ int VexanFile::SetJobFields() {
 bool VexanFile::AllocateImageBuffers(int width, int height, int count, QImage::Format format) {
     ReleaseImageBuffers();
     for (int k = 0; k < count; ++k) {
-        auto* image = new QImage(width, height, format);
-        if (image->isNull()) {
-            delete image;
+        QImage* image = MappedImage(width, height, format);
+        if (image == nullptr) {
             ReleaseImageBuffers();
             return false;
         }
         imageBuffers.append(image);
-        drawSlots.append({imageController, image, {}});
+        drawSlots.append(
+            {imageController, image,
+             LibraryReadsDrawnRowsOnly() ? DrawnRows::Unwritten(height) : DrawnRows()});
     }
     return count > 0;
 }

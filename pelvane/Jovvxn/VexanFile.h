@@ -41,6 +41,11 @@ class VexanFile {
     /// nothing failed; GetErrorCode then tells the failure.
     bool Save(const QString& targetPath, const ProgressCallback& progress);
     int GetErrorCode() const { return errorCode; }
+    /// Seconds of the last Save's steps: the layers (queued, drawn, encoded
+    /// and written, to the last one done) and the file generated from them
+    /// and moved to the target.
+    double LayersSeconds() const { return layersSeconds; }
+    double PackSeconds() const { return packSeconds; }
 
     /// Where the job is built before the move (default "temp.vxn" in the
     /// temporary folder).
@@ -59,6 +64,11 @@ class VexanFile {
   protected:
     /// Adds one layer's print parameters to the open job: the projector list.
     virtual void AddPrintParameter(PowerTableController* table, int layer);
+    /// True where the library reads only the rows a draw gives back (it
+    /// crops its layer images to them): the image buffers are then written
+    /// only where the draws need them, and rows no layer reaches are never
+    /// resident.
+    virtual bool LibraryReadsDrawnRowsOnly() const { return false; }
 
     const VexanFileSettings& Settings() const { return settings; }
 
@@ -80,6 +90,7 @@ class VexanFile {
     QByteArray modelData;
     QByteArray previewData;
     int errorCode = 0;
+    double layersSeconds = 0, packSeconds = 0;
     VexanFileSettings settings;
     QString temporaryPath;
     std::function<bool()> modelWait;
@@ -101,6 +112,7 @@ class VexanFile_LSU : public VexanFile {
 
   protected:
     void AddPrintParameter(PowerTableController* table, int layer) override;
+    bool LibraryReadsDrawnRowsOnly() const override { return true; }
 };
 
 /// Arvo150 vR (type 2).
@@ -110,4 +122,5 @@ class VexanFile_LSU_AV150 : public VexanFile {
 
   protected:
     void AddPrintParameter(PowerTableController* table, int layer) override;
+    bool LibraryReadsDrawnRowsOnly() const override { return true; }
 };

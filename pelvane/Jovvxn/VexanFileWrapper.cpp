@@ -622,6 +622,8 @@ void VexanFileWrapper::SaveVxn() {
         return !abortFlag.load();
     });
     timings.write = clock.nsecsElapsed() * 1e-9;
+    timings.layers = writer->LayersSeconds();
+    timings.pack = writer->PackSeconds();
     if (!saved) {
         const int code = writer->GetErrorCode();
         qWarning() << "The writer failed with" << code;

@@ -91,6 +91,8 @@ class VexanFileWrapper : public QObject {
     /// writer's whole Save, and the writer's wait for the project save.
     struct Timings {
         double save = 0, slice = 0, parse = 0, write = 0, saveWait = 0;
+        // Parts of write: the layers, and the file generated and moved.
+        double layers = 0, pack = 0;
     };
     Timings GetTimings() const { return timings; }
 

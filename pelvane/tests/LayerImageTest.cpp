@@ -271,7 +271,10 @@ TEST(LayerImageController, AReusedImageClearsOnlyTheRowsDrawnBeforeAndKeepsNothi
     // an empty layer and a square near the other edge, drawn in turn into
     // one image that clears only the rows the draw before left: each image
     // is the one a fresh image gives, and no pixel outside the rows given
-    // back is other than white.
+    // back is other than white. An image written only where the draws need
+    // it (its other bytes a poison value standing for untouched memory)
+    // gives the same pixels in every row it has written, which hold all the
+    // drawn rows, and leaves the others untouched.
     SvgLayer disc;
     SvgPolygon circle{{}, QStringLiteral("white")};
     for (int i = 0; i < 200; ++i)
@@ -284,43 +287,61 @@ TEST(LayerImageController, AReusedImageClearsOnlyTheRowsDrawnBeforeAndKeepsNothi
     top.polygons = {Polygon({{5.5, 2.5}, {12.2, 2.5}, {12.2, 7.7}, {5.5, 7.7}}, "white")};
     bottom.polygons = {Polygon({{30.5, 33.2}, {36, 33.2}, {36, 36.6}, {30.5, 36.6}}, "white")};
     const QList<SvgLayer> layers = {disc, top, empty, bottom};
-    const int order[] = {0, 1, 2, 3, 0, 3, 1, 0, 2, 0};
+    const int order[] = {1, 2, 3, 0, 1, 2, 3, 0, 3, 1, 0, 2, 0};
     for (const QImage::Format format : {QImage::Format_ARGB32, QImage::Format_Grayscale8})
         for (const int filter :
              {FILTER_NONE, FILTER_BLUR, FILTER_GAUSSIAN_BLUR, FILTER_MEDIAN_BLUR})
             for (const int kernel : {3, 5})
                 for (const bool antialias : {false, true})
-                    for (const bool rotate : {false, true}) {
-                        SCOPED_TRACE(::testing::Message()
-                                     << format << " " << filter << " " << kernel << " " << antialias
-                                     << " " << rotate);
-                        LayerImageController controller(&layers, nullptr);
-                        controller.SetImageSetting(antialias, filter, kernel);
-                        controller.SetRotate(rotate);
-                        QImage reused(44, 42, format);
-                        DrawnRows rows;
-                        for (const int layer : order) {
-                            controller.Draw(layer, reused, &rows);
-                            QImage fresh(44, 42, format);
-                            controller.Draw(layer, fresh);
-                            ASSERT_TRUE(rows.known);
-                            const std::size_t lineBytes =
-                                std::size_t(fresh.width()) * std::size_t(fresh.depth() / 8);
-                            for (int y = 0; y < fresh.height(); ++y) {
-                                ASSERT_EQ(0, std::memcmp(reused.constScanLine(y),
-                                                         fresh.constScanLine(y), lineBytes))
-                                    << "layer " << layer << " row " << y;
-                                if (y >= rows.first && y <= rows.last) continue;
-                                for (std::size_t b = 0; b < lineBytes; ++b) {
-                                    ASSERT_EQ(0xFF, fresh.constScanLine(y)[b])
+                    for (const bool rotate : {false, true})
+                        for (const bool partly : {false, true}) {
+                            SCOPED_TRACE(::testing::Message()
+                                         << format << " " << filter << " " << kernel << " "
+                                         << antialias << " " << rotate << " " << partly);
+                            LayerImageController controller(&layers, nullptr);
+                            controller.SetImageSetting(antialias, filter, kernel);
+                            controller.SetRotate(rotate);
+                            QImage reused(44, 42, format);
+                            constexpr uchar kUntouched = 0x5A;
+                            reused.fill(format == QImage::Format_ARGB32 ? 0x5A5A5A5Au
+                                                                        : uint(kUntouched));
+                            DrawnRows rows = partly ? DrawnRows::Unwritten(42) : DrawnRows();
+                            bool leftUntouched = false;
+                            for (const int layer : order) {
+                                controller.Draw(layer, reused, &rows);
+                                QImage fresh(44, 42, format);
+                                controller.Draw(layer, fresh);
+                                ASSERT_TRUE(rows.known);
+                                ASSERT_EQ(partly, !rows.written.empty());
+                                const std::size_t lineBytes =
+                                    std::size_t(fresh.width()) * std::size_t(fresh.depth() / 8);
+                                for (int y = 0; y < fresh.height(); ++y) {
+                                    const bool drawn = y >= rows.first && y <= rows.last;
+                                    if (partly && !rows.written[std::size_t(y)]) {
+                                        ASSERT_FALSE(drawn) << "layer " << layer << " row " << y;
+                                        leftUntouched = true;
+                                        for (std::size_t b = 0; b < lineBytes; ++b) {
+                                            ASSERT_EQ(kUntouched, reused.constScanLine(y)[b])
+                                                << "layer " << layer << " row " << y;
+                                        }
+                                        continue;
+                                    }
+                                    ASSERT_EQ(0, std::memcmp(reused.constScanLine(y),
+                                                             fresh.constScanLine(y), lineBytes))
                                         << "layer " << layer << " row " << y;
+                                    if (drawn) continue;
+                                    for (std::size_t b = 0; b < lineBytes; ++b) {
+                                        ASSERT_EQ(0xFF, fresh.constScanLine(y)[b])
+                                            << "layer " << layer << " row " << y;
+                                    }
+                                }
+                                if (layer == 2) {
+                                    EXPECT_GT(rows.first, rows.last);
                                 }
                             }
-                            if (layer == 2) {
-                                EXPECT_GT(rows.first, rows.last);
-                            }
+                            // The small squares drawn first leave rows no draw reached.
+                            EXPECT_EQ(partly, leftUntouched);
                         }
-                    }
 }
 
 TEST(LayerImageController, LayersOutsideTheListAndImageFiles) {
