@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <new>
 #include <unordered_map>
 
 #include "Predicates.h"
@@ -70,11 +72,16 @@ std::size_t ArgMax(std::size_t n, F f) {
     return best;
 }
 
-// A growable array that leaves new room uninitialised.
+// A growable array that leaves new room uninitialised. It grows by realloc,
+// which moves a large block by remapping its pages rather than copying them.
 class Pool {
   public:
+    Pool() = default;
+    Pool(const Pool&) = delete;
+    Pool& operator=(const Pool&) = delete;
+    ~Pool() { std::free(data_); }
     std::size_t Size() const { return size_; }
-    OutsidePoint* Data() { return data_.get(); }
+    OutsidePoint* Data() { return data_; }
     OutsidePoint& operator[](std::size_t i) { return data_[i]; }
     void Resize(std::size_t n) {
         if (n > capacity_) Reserve(std::max(n, capacity_ + capacity_ / 2));
@@ -82,14 +89,15 @@ class Pool {
     }
     void Reserve(std::size_t n) {
         if (n <= capacity_) return;
-        std::unique_ptr<OutsidePoint[]> bigger(new OutsidePoint[n]);
-        if (size_) std::memcpy(bigger.get(), data_.get(), size_ * sizeof(OutsidePoint));
-        data_ = std::move(bigger);
+        void* bigger = std::realloc(data_, n * sizeof(OutsidePoint));
+        if (!bigger) throw std::bad_alloc();
+        data_ = static_cast<OutsidePoint*>(bigger);
         capacity_ = n;
     }
     void Clear() { size_ = 0; }
     void Release() {
-        data_.reset();
+        std::free(data_);
+        data_ = nullptr;
         size_ = capacity_ = 0;
     }
     void Swap(Pool& other) {
@@ -99,7 +107,7 @@ class Pool {
     }
 
   private:
-    std::unique_ptr<OutsidePoint[]> data_;
+    OutsidePoint* data_ = nullptr;
     std::size_t size_ = 0, capacity_ = 0;
 };
 
