@@ -18,6 +18,7 @@ extern "C" {
 }
 
 #include "ExactHull.h"
+#include "platform/HugePages.h"
 
 namespace jov::hull {
 namespace {
@@ -114,6 +115,7 @@ void DistinctPoints(const double* points, std::size_t count, std::vector<coordT>
         bucketStart[buckets] = sum;
     }
     std::unique_ptr<Index[]> order(new Index[count]);  // every entry written below
+    platform::AdviseHugePages(order.get(), count * sizeof(Index));
 #pragma omp parallel for schedule(static, 1) if (parallel)
     for (int c = 0; c < chunks; ++c) {
         std::size_t* next = at.data() + 1 + static_cast<std::size_t>(c) * buckets;
@@ -162,8 +164,8 @@ void DistinctPoints(const double* points, std::size_t count, std::vector<coordT>
         firstBefore[static_cast<std::size_t>(c) + 1] += firstBefore[static_cast<std::size_t>(c)];
     const std::size_t distinct = firstBefore[static_cast<std::size_t>(chunks)];
     // One extra point may follow.
-    cloud.reserve(3 * distinct + 3);
-    origin.reserve(distinct + 1);
+    platform::ReserveOnHugePages(cloud, 3 * distinct + 3);
+    platform::ReserveOnHugePages(origin, distinct + 1);
     cloud.resize(3 * distinct);
     origin.resize(distinct);
 #pragma omp parallel for schedule(static, 1) if (parallel)
@@ -255,7 +257,7 @@ bool RunOwn(const double* points, std::size_t count, const Vec* extra, double ep
     std::vector<std::array<std::size_t, 3>> local;
     if (!ExactHull(cloud.data(), cloud.size() / 3, eps, local)) return false;
     std::vector<coordT>().swap(cloud);
-    triples.reserve(triples.size() + local.size());
+    platform::ReserveOnHugePages(triples, triples.size() + local.size());
     for (const auto& t : local) triples.push_back({origin[t[0]], origin[t[1]], origin[t[2]]});
     return true;
 }
@@ -446,6 +448,7 @@ void ComputeConvexHull(const double* input, std::size_t inputCount, std::vector<
         AppendTetrahedron(points, a, b, c, d, out);
         return;
     }
+    platform::ReserveOnHugePages(out, triples.size() * 9);
     out.resize(triples.size() * 9);
     double* corner = out.data();
     const auto total = static_cast<std::ptrdiff_t>(triples.size());

@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "Predicates.h"
+#include "platform/HugePages.h"
 
 namespace jov::hull {
 namespace {
@@ -93,6 +94,7 @@ class Pool {
         if (!bigger) throw std::bad_alloc();
         data_ = static_cast<OutsidePoint*>(bigger);
         capacity_ = n;
+        platform::AdviseHugePages(data_, n * sizeof(OutsidePoint));
     }
     void Clear() { size_ = 0; }
     void Release() {
@@ -122,6 +124,7 @@ class Builder {
             largest = std::max(largest, std::fabs(points[i]));
         const double scale = largest > 0 ? std::ldexp(1.0, -std::ilogb(largest)) : 1.0;
         p_.reset(new double[3 * count]);  // every value written below
+        platform::AdviseHugePages(p_.get(), 3 * count * sizeof(double));
 #pragma omp parallel for schedule(static) if (count >= kParallelPoints)
         for (std::size_t i = 0; i < 3 * count; ++i) p_[i] = points[i] * scale;
         tolerance_ = tolerance * scale;
@@ -131,7 +134,7 @@ class Builder {
         if (count_ < 4) return false;
         // A hull of n corners has 2 n - 4 triangles; the faces of one cone
         // come on top before the visible ones are recycled.
-        faces_.reserve(2 * count_ + 64);
+        platform::ReserveOnHugePages(faces_, 2 * count_ + 64);
         if (!Simplex()) return false;
         while (queueAt_ < queue_.size()) {
             const int f = queue_[queueAt_++];
@@ -250,7 +253,7 @@ class Builder {
         }
         // Every other point goes to the face it lies farthest outside of.
         std::vector<OutsidePoint> all;
-        all.reserve(count_);
+        platform::ReserveOnHugePages(all, count_);
         for (std::size_t i = 0; i < count_; ++i) {
             const int k = static_cast<int>(i);
             if (k != ia && k != ib && k != ic && k != id)
@@ -267,6 +270,10 @@ class Builder {
     // face's points are appended to the pool in list order.
     void Distribute(const std::vector<OutsidePoint>& list, const int* faces, int n) {
         const std::size_t m = list.size();
+        if (bestFace_.capacity() < m) {
+            platform::ReserveOnHugePages(bestFace_, m);
+            platform::ReserveOnHugePages(bestDist_, m);
+        }
         bestFace_.resize(m);
         bestDist_.resize(m);
         const auto classify = [&](std::size_t j) {
@@ -405,6 +412,12 @@ class Builder {
         }
         // The outside points of the visible faces go to the new ones.
         gathered_.clear();
+        {
+            std::size_t total = 0;
+            for (int fi : visible_)
+                total += static_cast<std::size_t>(faces_[static_cast<std::size_t>(fi)].count);
+            if (gathered_.capacity() < total) platform::ReserveOnHugePages(gathered_, total);
+        }
         for (int fi : visible_) {
             Face& f = faces_[static_cast<std::size_t>(fi)];
             for (int j = 0; j < f.count; ++j) {
@@ -466,7 +479,7 @@ class Builder {
         ReleaseWork();
         std::size_t alive = 0;
         for (const Face& f : faces_) alive += f.alive;
-        triples.reserve(alive);
+        platform::ReserveOnHugePages(triples, alive);
         const auto put = [&triples](int a, int b, int c) {
             triples.push_back({static_cast<std::size_t>(a), static_cast<std::size_t>(b),
                                static_cast<std::size_t>(c)});
