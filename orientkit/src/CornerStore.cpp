@@ -1,5 +1,7 @@
 #include "CornerStore.h"
 
+#include "platform/HugePages.h"
+
 #include <algorithm>
 #include <memory>
 #include <numeric>
@@ -59,7 +61,9 @@ void CornerStore::Fill(std::size_t slotCount, const std::vector<std::uint32_t>& 
     std::vector<std::uint32_t> begin(slotCount + 1, 0);
     for (std::size_t t = 0; t < count; ++t) ++begin[slotOf[t] + 1];
     for (std::size_t s = 0; s < slotCount; ++s) begin[s + 1] += begin[s];
-    std::vector<std::uint32_t> members(count);
+    std::vector<std::uint32_t> members;
+    platform::ReserveOnHugePages(members, count);
+    members.resize(count);
     {
         std::vector<std::uint32_t> at(begin.begin(), begin.end() - 1);
         for (std::size_t t = 0; t < count; ++t)
@@ -101,6 +105,9 @@ void CornerStore::Fill(std::size_t slotCount, const std::vector<std::uint32_t>& 
         }
     }
     for (std::size_t s = 0; s < slotCount; ++s) unique[s + 1] += unique[s];
+    platform::ReserveOnHugePages(slots_, slotCount);
+    platform::ReserveOnHugePages(corners_, unique[slotCount]);
+    platform::ReserveOnHugePages(next_, unique[slotCount]);
     slots_.resize(slotCount);
     corners_.resize(unique[slotCount]);
     next_.resize(unique[slotCount]);
