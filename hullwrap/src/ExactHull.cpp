@@ -22,6 +22,10 @@ constexpr std::size_t kParallelPoints = 8192;
 // a parallel region costs little on an idle machine and a time slice on a busy
 // one, so only the large early cones share their points out.
 constexpr std::size_t kParallelCone = 65536;
+// Horizons of up to this many edges are closed by a scan of their edges.
+constexpr std::size_t kShortHorizon = 24;
+// How far ahead in the queue a face is fetched into the cache.
+constexpr std::size_t kPrefetch = 8;
 
 struct Face {
     int v[3];
@@ -115,8 +119,7 @@ class Pool {
 
 class Builder {
   public:
-    Builder(const double* points, std::size_t count, double tolerance)
-        : count_(count), horizonStart_(count, -1) {
+    Builder(const double* points, std::size_t count, double tolerance) : count_(count) {
         // Scaled by a power of two to a largest coordinate near 1: exact, and
         // it keeps the products of the exact tests inside the range of double.
         double largest = 0;
@@ -137,6 +140,13 @@ class Builder {
         platform::ReserveOnHugePages(faces_, 2 * count_ + 64);
         if (!Simplex()) return false;
         while (queueAt_ < queue_.size()) {
+            // The faces a few steps ahead lie anywhere in the face array.
+            if (queueAt_ + kPrefetch < queue_.size()) {
+                const char* ahead = reinterpret_cast<const char*>(
+                    &faces_[static_cast<std::size_t>(queue_[queueAt_ + kPrefetch])]);
+                __builtin_prefetch(ahead);
+                __builtin_prefetch(ahead + sizeof(Face) - 1);
+            }
             const int f = queue_[queueAt_++];
             Face& face = faces_[static_cast<std::size_t>(f)];
             if (!face.alive || face.furthest < 0) continue;
@@ -341,6 +351,28 @@ class Builder {
         pool_.Swap(spare_);
     }
 
+    // The loop of a long horizon through the table of edges by first corner.
+    bool LongHorizonLoop() {
+        if (horizonStart_.empty()) horizonStart_.assign(count_, -1);
+        bool simple = true;
+        for (std::size_t k = 0; k < horizon_.size(); ++k) {
+            int& s = horizonStart_[static_cast<std::size_t>(horizon_[k].a)];
+            if (s >= 0) simple = false;
+            s = static_cast<int>(k);
+        }
+        if (simple && !horizon_.empty()) {
+            int k = 0;
+            do {
+                loop_.push_back(k);
+                k = horizonStart_[static_cast<std::size_t>(
+                    horizon_[static_cast<std::size_t>(k)].b)];
+            } while (k > 0 && loop_.size() <= horizon_.size());
+            simple = k == 0 && loop_.size() == horizon_.size();
+        }
+        for (const HorizonEdge& h : horizon_) horizonStart_[static_cast<std::size_t>(h.a)] = -1;
+        return simple && horizon_.size() >= 3;
+    }
+
     bool AddPoint(int start, int eye) {
         ++stamp_;
         visible_.clear();
@@ -375,25 +407,33 @@ class Builder {
                 horizon_.push_back({a, b, f.nb[e], slot, -1});
             }
         }
-        // The horizon must be one simple loop.
+        // The horizon must be one simple loop. A short one is followed by a
+        // scan of its edges, a long one through a table by corner.
         bool simple = true;
-        for (std::size_t k = 0; k < horizon_.size(); ++k) {
-            int& s = horizonStart_[static_cast<std::size_t>(horizon_[k].a)];
-            if (s >= 0) simple = false;
-            s = static_cast<int>(k);
-        }
+        const std::size_t h = horizon_.size();
         loop_.clear();
-        if (simple && !horizon_.empty()) {
-            int k = 0;
-            do {
-                loop_.push_back(k);
-                k = horizonStart_[static_cast<std::size_t>(
-                    horizon_[static_cast<std::size_t>(k)].b)];
-            } while (k > 0 && loop_.size() <= horizon_.size());
-            simple = k == 0 && loop_.size() == horizon_.size();
+        if (h <= kShortHorizon) {
+            for (std::size_t i = 1; i < h && simple; ++i)
+                for (std::size_t j = 0; j < i; ++j)
+                    if (horizon_[i].a == horizon_[j].a) simple = false;
+            if (simple && h > 0) {
+                int k = 0;
+                do {
+                    loop_.push_back(k);
+                    const int b = horizon_[static_cast<std::size_t>(k)].b;
+                    k = -1;
+                    for (std::size_t j = 0; j < h; ++j)
+                        if (horizon_[j].a == b) {
+                            k = static_cast<int>(j);
+                            break;
+                        }
+                } while (k > 0 && loop_.size() <= h);
+                simple = k == 0 && loop_.size() == h;
+            }
+            if (!simple || h < 3) return false;
+        } else if (!LongHorizonLoop()) {
+            return false;
         }
-        for (const HorizonEdge& h : horizon_) horizonStart_[static_cast<std::size_t>(h.a)] = -1;
-        if (!simple || horizon_.size() < 3) return false;
 
         const std::size_t m = loop_.size();
         newFaces_.resize(m);
