@@ -119,17 +119,17 @@ class Pool {
 
 class Builder {
   public:
-    Builder(const double* points, std::size_t count, double tolerance) : count_(count) {
-        // Scaled by a power of two to a largest coordinate near 1: exact, and
-        // it keeps the products of the exact tests inside the range of double.
+    Builder(double* points, std::size_t count, double tolerance) : count_(count), p_(points) {
+        // Scaled in place by a power of two to a largest coordinate near 1:
+        // exact, and it keeps the products of the exact tests inside the
+        // range of double.
         double largest = 0;
-        for (std::size_t i = 0; i < 3 * count; ++i)
-            largest = std::max(largest, std::fabs(points[i]));
+        const std::size_t values = 3 * count;
+#pragma omp parallel for schedule(static) reduction(max : largest) if (count >= kParallelPoints)
+        for (std::size_t i = 0; i < values; ++i) largest = std::max(largest, std::fabs(points[i]));
         const double scale = largest > 0 ? std::ldexp(1.0, -std::ilogb(largest)) : 1.0;
-        p_.reset(new double[3 * count]);  // every value written below
-        platform::AdviseHugePages(p_.get(), 3 * count * sizeof(double));
 #pragma omp parallel for schedule(static) if (count >= kParallelPoints)
-        for (std::size_t i = 0; i < 3 * count; ++i) p_[i] = points[i] * scale;
+        for (std::size_t i = 0; i < values; ++i) p_[i] *= scale;
         tolerance_ = tolerance * scale;
     }
 
@@ -157,7 +157,7 @@ class Builder {
 
   private:
     const double* P(int i) const {
-        return p_.get() + 3 * static_cast<std::size_t>(i);
+        return p_ + 3 * static_cast<std::size_t>(i);
     }
 
     static double Distance(const Face& f, const OutsidePoint& q) {
@@ -201,7 +201,7 @@ class Builder {
     }
 
     bool Simplex() {
-        const double* p = p_.get();
+        const double* p = p_;
         std::size_t ext[6];
         for (int axis = 0; axis < 3; ++axis) {
             ext[2 * axis] = ArgMax(count_, [p, axis](std::size_t i) { return -p[3 * i + axis]; });
@@ -262,14 +262,16 @@ class Builder {
                 }
         }
         // Every other point goes to the face it lies farthest outside of.
-        std::vector<OutsidePoint> all;
-        platform::ReserveOnHugePages(all, count_);
-        for (std::size_t i = 0; i < count_; ++i) {
-            const int k = static_cast<int>(i);
-            if (k != ia && k != ib && k != ic && k != id)
-                all.push_back({p[3 * i], p[3 * i + 1], p[3 * i + 2], k});
-        }
-        Distribute(all, ids, 4);
+        Distribute(
+            count_,
+            [p](std::size_t i) {
+                return OutsidePoint{p[3 * i], p[3 * i + 1], p[3 * i + 2], static_cast<int>(i)};
+            },
+            [ia, ib, ic, id](std::size_t i) {
+                const int k = static_cast<int>(i);
+                return k != ia && k != ib && k != ic && k != id;
+            },
+            ids, 4);
         for (int f : ids)
             if (faces_[static_cast<std::size_t>(f)].furthest >= 0) queue_.push_back(f);
         return true;
@@ -279,7 +281,13 @@ class Builder {
     // farthest outside of, beyond the tolerance; the others are inside. Each
     // face's points are appended to the pool in list order.
     void Distribute(const std::vector<OutsidePoint>& list, const int* faces, int n) {
-        const std::size_t m = list.size();
+        Distribute(
+            list.size(), [&list](std::size_t j) { return list[j]; },
+            [](std::size_t) { return true; }, faces, n);
+    }
+    // The same for the m points at(0..m) of which those where take(j) holds.
+    template <class At, class Take>
+    void Distribute(std::size_t m, const At& at, const Take& take, const int* faces, int n) {
         if (bestFace_.capacity() < m) {
             platform::ReserveOnHugePages(bestFace_, m);
             platform::ReserveOnHugePages(bestDist_, m);
@@ -289,9 +297,12 @@ class Builder {
         const auto classify = [&](std::size_t j) {
             int best = -1;
             double bestDist = tolerance_;
-            for (int k = 0; k < n; ++k) {
-                const double d = Distance(faces_[static_cast<std::size_t>(faces[k])], list[j]);
-                if (d > bestDist) bestDist = d, best = k;
+            if (take(j)) {
+                const OutsidePoint q = at(j);
+                for (int k = 0; k < n; ++k) {
+                    const double d = Distance(faces_[static_cast<std::size_t>(faces[k])], q);
+                    if (d > bestDist) bestDist = d, best = k;
+                }
             }
             bestFace_[j] = best;
             bestDist_[j] = bestDist;
@@ -305,24 +316,24 @@ class Builder {
         slotOf_.assign(static_cast<std::size_t>(n) + 1, 0);
         for (std::size_t j = 0; j < m; ++j)
             if (bestFace_[j] >= 0) ++slotOf_[static_cast<std::size_t>(bestFace_[j]) + 1];
-        std::size_t at = pool_.Size();
+        std::size_t end = pool_.Size();
         for (int k = 0; k < n; ++k) {
             Face& f = faces_[static_cast<std::size_t>(faces[k])];
             const std::size_t c = slotOf_[static_cast<std::size_t>(k) + 1];
-            f.begin = at;
+            f.begin = end;
             f.count = static_cast<int>(c);
-            slotOf_[static_cast<std::size_t>(k) + 1] = at;
-            at += c;
+            slotOf_[static_cast<std::size_t>(k) + 1] = end;
+            end += c;
             live_ += c;
         }
-        pool_.Resize(at);
+        pool_.Resize(end);
         for (std::size_t j = 0; j < m; ++j) {
             const int k = bestFace_[j];
             if (k < 0) continue;
-            pool_[slotOf_[static_cast<std::size_t>(k) + 1]++] = list[j];
+            const OutsidePoint q = at(j);
+            pool_[slotOf_[static_cast<std::size_t>(k) + 1]++] = q;
             Face& f = faces_[static_cast<std::size_t>(faces[k])];
-            if (bestDist_[j] > f.furthestDist)
-                f.furthestDist = bestDist_[j], f.furthest = list[j].index;
+            if (bestDist_[j] > f.furthestDist) f.furthestDist = bestDist_[j], f.furthest = q.index;
         }
     }
 
@@ -603,7 +614,7 @@ class Builder {
     }
 
     std::size_t count_;
-    std::unique_ptr<double[]> p_;
+    double* p_;  // the caller's points, scaled
     double tolerance_ = 0;
     std::vector<Face> faces_;
     Pool pool_;  // outside points, face after face
@@ -627,7 +638,7 @@ class Builder {
 
 }  // namespace
 
-bool ExactHull(const double* points, std::size_t count, double tolerance,
+bool ExactHull(double* points, std::size_t count, double tolerance,
                std::vector<std::array<std::size_t, 3>>& triples) {
     triples.clear();
     if (count > static_cast<std::size_t>(std::numeric_limits<int>::max() / 4)) return false;
