@@ -1,8 +1,7 @@
 #include "CandidateSet.h"
 
-#include "platform/HugePages.h"
-
 #include "Rounding.h"
+#include "platform/HugePages.h"
 
 namespace jov::orient {
 

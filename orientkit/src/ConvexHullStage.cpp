@@ -1,10 +1,9 @@
 #include "ConvexHullStage.h"
 
-#include "platform/HugePages.h"
-
 #include <cmath>
 
 #include "Rounding.h"
+#include "platform/HugePages.h"
 
 namespace jov::orient {
 

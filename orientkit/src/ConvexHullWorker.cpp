@@ -1,11 +1,10 @@
 #include "ConvexHullWorker.h"
 
-#include "platform/HugePages.h"
-
 #include <malloc.h>
 
 #include "HullLibrary.h"
 #include "PlanarOutline.h"
+#include "platform/HugePages.h"
 
 namespace jov::orient {
 

@@ -1,11 +1,10 @@
 #include "PointKeySet.h"
 
-#include "platform/HugePages.h"
-
 #include <algorithm>
 #include <cmath>
 
 #include "Rounding.h"
+#include "platform/HugePages.h"
 
 namespace jov::orient {
 namespace {
