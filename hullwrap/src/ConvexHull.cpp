@@ -19,6 +19,7 @@ extern "C" {
 
 #include "ExactHull.h"
 #include "platform/HugePages.h"
+#include "platform/ThreadsByLoad.h"
 
 namespace jov::hull {
 namespace {
@@ -288,6 +289,9 @@ void ComputeConvexHull(const double* input, std::size_t inputCount, std::vector<
                        HullEngine engine) {
     out.clear();
     if (inputCount == 0 || !input) return;
+    // On a busy machine the parallel passes take only the threads left free;
+    // the triangles do not depend on their number.
+    const platform::ThreadsByLoad threadsByLoad;
     // A point with a non-finite coordinate has no place on a hull: it is left
     // out (Qhull itself fails on such points, some clouds even crash it).
     std::vector<double> finite;
