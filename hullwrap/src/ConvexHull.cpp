@@ -8,12 +8,18 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <limits>
+#include <memory>
+
+#include <omp.h>
 
 extern "C" {
 #include <libqhull_r/qhull_ra.h>
 }
 
 #include "ExactHull.h"
+#include "platform/HugePages.h"
+#include "platform/ThreadsByLoad.h"
 
 namespace jov::hull {
 namespace {
@@ -51,61 +57,137 @@ void AppendTetrahedron(const double* points, std::size_t a, std::size_t b, std::
         for (const auto& p : f) AppendCorner(out, p);
 }
 
+std::size_t PointHash(const double* p) {
+    std::uint64_t bits[3];
+    std::memcpy(bits, p, sizeof bits);
+    std::uint64_t h = bits[0] * 0x9E3779B97F4A7C15ull ^ bits[1] * 0xC2B2AE3D27D4EB4Full ^
+                      bits[2] * 0x165667B19E3779F9ull;
+    h ^= h >> 29;
+    h *= 0xBF58476D1CE4E5B9ull;
+    return static_cast<std::size_t>(h ^ (h >> 32));
+}
+
+// Below this many points a pass over the input runs on one thread.
+constexpr std::size_t kParallelPass = 65536;
+// The same for the repeated-point search.
+constexpr std::size_t kParallelSearch = 32768;
+
 // The points of bitwise distinct coordinates, each at its first appearance,
-// in input order, with the input index of each. An open-addressing table of
-// indices finds repeats without an allocation per point.
+// in input order, with the input index of each. The points are dealt by the
+// high bits of their hash into buckets in input order; each bucket is
+// searched apart with an open-addressing table, which marks the first
+// appearance of every value; the marked points are then written out in input
+// order. Whatever the number of threads, the result is that of one pass.
+template <class Index>
 void DistinctPoints(const double* points, std::size_t count, std::vector<coordT>& cloud,
                     std::vector<std::size_t>& origin) {
-    cloud.reserve(3 * count / 2 + 3);
-    origin.reserve(count / 2 + 1);
-    const auto hash = [](const double* p) {
-        std::uint64_t bits[3];
-        std::memcpy(bits, p, sizeof bits);
-        std::uint64_t h = bits[0] * 0x9E3779B97F4A7C15ull ^ bits[1] * 0xC2B2AE3D27D4EB4Full ^
-                          bits[2] * 0x165667B19E3779F9ull;
-        h ^= h >> 29;
-        h *= 0xBF58476D1CE4E5B9ull;
-        return static_cast<std::size_t>(h ^ (h >> 32));
+    const int bucketBits = count < kParallelSearch ? 0 : 8;
+    const std::size_t buckets = std::size_t{1} << bucketBits;
+    const auto bucketOf = [bucketBits](const double* p) {
+        return bucketBits == 0 ? std::size_t{0} : PointHash(p) >> (64 - bucketBits);
     };
-    // Index in origin + 1 per slot, 0 for a free one; it doubles whenever it
-    // is half full, so its size follows the distinct points, not the input.
-    std::vector<std::uint32_t> table(1024, 0);
-    std::size_t mask = table.size() - 1;
-    for (std::size_t i = 0; i < count; ++i) {
-        const double* p = points + 3 * i;
-        std::size_t s = hash(p) & mask;
-        bool repeat = false;
-        while (table[s] != 0) {
-            if (std::memcmp(cloud.data() + 3 * (table[s] - 1), p, 3 * sizeof(double)) == 0) {
-                repeat = true;
-                break;
+    const bool parallel = count >= kParallelSearch;
+    // Per chunk of the input (one per thread), the count of its points in
+    // each bucket, then where they go.
+    const int chunks = parallel ? std::max(1, omp_get_max_threads()) : 1;
+    std::vector<std::size_t> at(static_cast<std::size_t>(chunks) * buckets + 1, 0);
+    const auto chunkBegin = [count, chunks](int c) {
+        return count * static_cast<std::size_t>(c) / static_cast<std::size_t>(chunks);
+    };
+#pragma omp parallel for schedule(static, 1) if (parallel)
+    for (int c = 0; c < chunks; ++c) {
+        std::size_t* counts = at.data() + 1 + static_cast<std::size_t>(c) * buckets;
+        for (std::size_t i = chunkBegin(c); i < chunkBegin(c + 1); ++i)
+            ++counts[bucketOf(points + 3 * i)];
+    }
+    // Bucket-major, chunk after chunk within a bucket: input order.
+    std::vector<std::size_t> bucketStart(buckets + 1, 0);
+    {
+        std::size_t sum = 0;
+        for (std::size_t b = 0; b < buckets; ++b) {
+            bucketStart[b] = sum;
+            for (int c = 0; c < chunks; ++c) {
+                std::size_t& slot = at[1 + static_cast<std::size_t>(c) * buckets + b];
+                const std::size_t n = slot;
+                slot = sum;
+                sum += n;
             }
-            s = (s + 1) & mask;
         }
-        if (repeat) continue;
-        cloud.insert(cloud.end(), p, p + 3);
-        origin.push_back(i);
-        table[s] = static_cast<std::uint32_t>(origin.size());
-        if (2 * origin.size() > table.size()) {
-            table.assign(2 * table.size(), 0);
-            mask = table.size() - 1;
-            for (std::size_t k = 0; k < origin.size(); ++k) {
-                std::size_t t = hash(cloud.data() + 3 * k) & mask;
-                while (table[t] != 0) t = (t + 1) & mask;
-                table[t] = static_cast<std::uint32_t>(k + 1);
+        bucketStart[buckets] = sum;
+    }
+    std::unique_ptr<Index[]> order(new Index[count]);  // every entry written below
+    platform::AdviseHugePages(order.get(), count * sizeof(Index));
+#pragma omp parallel for schedule(static, 1) if (parallel)
+    for (int c = 0; c < chunks; ++c) {
+        std::size_t* next = at.data() + 1 + static_cast<std::size_t>(c) * buckets;
+        for (std::size_t i = chunkBegin(c); i < chunkBegin(c + 1); ++i)
+            order[next[bucketOf(points + 3 * i)]++] = static_cast<Index>(i);
+    }
+    // One flag per point: the first of its value.
+    std::unique_ptr<std::uint8_t[]> first(new std::uint8_t[count]);
+#pragma omp parallel if (parallel)
+    {
+        std::vector<Index> table;  // input index + 1 per slot, 0 for a free one
+#pragma omp for schedule(dynamic, 4)
+        for (std::size_t b = 0; b < buckets; ++b) {
+            const std::size_t begin = bucketStart[b], end = bucketStart[b + 1];
+            std::size_t size = 16;
+            while (size < 2 * (end - begin)) size *= 2;
+            table.assign(size, 0);
+            const std::size_t mask = size - 1;
+            for (std::size_t k = begin; k < end; ++k) {
+                const std::size_t i = order[k];
+                const double* p = points + 3 * i;
+                std::size_t s = PointHash(p) & mask;
+                bool repeat = false;
+                while (table[s] != 0) {
+                    if (std::memcmp(points + 3 * (table[s] - 1), p, 3 * sizeof(double)) == 0) {
+                        repeat = true;
+                        break;
+                    }
+                    s = (s + 1) & mask;
+                }
+                first[i] = !repeat;
+                if (!repeat) table[s] = static_cast<Index>(i + 1);
             }
         }
     }
-    // Qhull runs while these live: no room to spare.
-    cloud.shrink_to_fit();
-    origin.shrink_to_fit();
+    order.reset();
+    // The first appearances, written out in input order.
+    std::vector<std::size_t> firstBefore(static_cast<std::size_t>(chunks) + 1, 0);
+#pragma omp parallel for schedule(static, 1) if (parallel)
+    for (int c = 0; c < chunks; ++c) {
+        std::size_t n = 0;
+        for (std::size_t i = chunkBegin(c); i < chunkBegin(c + 1); ++i) n += first[i];
+        firstBefore[static_cast<std::size_t>(c) + 1] = n;
+    }
+    for (int c = 0; c < chunks; ++c)
+        firstBefore[static_cast<std::size_t>(c) + 1] += firstBefore[static_cast<std::size_t>(c)];
+    const std::size_t distinct = firstBefore[static_cast<std::size_t>(chunks)];
+    // One extra point may follow.
+    platform::ReserveOnHugePages(cloud, 3 * distinct + 3);
+    platform::ReserveOnHugePages(origin, distinct + 1);
+    cloud.resize(3 * distinct);
+    origin.resize(distinct);
+#pragma omp parallel for schedule(static, 1) if (parallel)
+    for (int c = 0; c < chunks; ++c) {
+        std::size_t k = firstBefore[static_cast<std::size_t>(c)];
+        for (std::size_t i = chunkBegin(c); i < chunkBegin(c + 1); ++i) {
+            if (!first[i]) continue;
+            std::memcpy(cloud.data() + 3 * k, points + 3 * i, 3 * sizeof(double));
+            origin[k++] = i;
+        }
+    }
 }
 
 // The distinct points of count points, then extra, when given, as one further
 // point whose origin is count.
 void HullCloud(const double* points, std::size_t count, const Vec* extra,
                std::vector<coordT>& cloud, std::vector<std::size_t>& origin) {
-    DistinctPoints(points, count, cloud, origin);
+    if (count < std::numeric_limits<std::uint32_t>::max())
+        DistinctPoints<std::uint32_t>(points, count, cloud, origin);
+    else
+        DistinctPoints<std::size_t>(points, count, cloud, origin);
     if (extra) {
         cloud.insert(cloud.end(), extra->begin(), extra->end());
         origin.push_back(count);
@@ -176,7 +258,7 @@ bool RunOwn(const double* points, std::size_t count, const Vec* extra, double ep
     std::vector<std::array<std::size_t, 3>> local;
     if (!ExactHull(cloud.data(), cloud.size() / 3, eps, local)) return false;
     std::vector<coordT>().swap(cloud);
-    triples.reserve(triples.size() + local.size());
+    platform::ReserveOnHugePages(triples, triples.size() + local.size());
     for (const auto& t : local) triples.push_back({origin[t[0]], origin[t[1]], origin[t[2]]});
     return true;
 }
@@ -207,6 +289,9 @@ void ComputeConvexHull(const double* input, std::size_t inputCount, std::vector<
                        HullEngine engine) {
     out.clear();
     if (inputCount == 0 || !input) return;
+    // On a busy machine the parallel passes take only the threads left free;
+    // the triangles do not depend on their number.
+    const platform::ThreadsByLoad threadsByLoad;
     // A point with a non-finite coordinate has no place on a hull: it is left
     // out (Qhull itself fails on such points, some clouds even crash it).
     std::vector<double> finite;
@@ -216,8 +301,11 @@ void ComputeConvexHull(const double* input, std::size_t inputCount, std::vector<
         return std::isfinite(input[3 * i]) && std::isfinite(input[3 * i + 1]) &&
                std::isfinite(input[3 * i + 2]);
     };
-    for (std::size_t i = 0; i < inputCount; ++i) {
-        if (isFinite(i)) continue;
+    std::size_t firstBad = inputCount;
+#pragma omp parallel for schedule(static) reduction(min : firstBad) if (inputCount >= kParallelPass)
+    for (std::size_t i = 0; i < inputCount; ++i)
+        if (!isFinite(i)) firstBad = std::min(firstBad, i);
+    for (std::size_t i = firstBad; i < inputCount; ++i) {
         finite.reserve(3 * inputCount);
         finite.assign(input, input + 3 * i);
         for (std::size_t j = i + 1; j < inputCount; ++j)
@@ -234,14 +322,37 @@ void ComputeConvexHull(const double* input, std::size_t inputCount, std::vector<
     }
 
     // Tolerance from the scale of the cloud: the largest absolute extreme.
+    // The first point of the least and of the largest value on each axis.
     std::array<std::size_t, 6> extremes{};
-    for (std::size_t i = 1; i < count; ++i) {
-        for (int axis = 0; axis < 3; ++axis) {
-            if (points[3 * i + axis] < points[3 * extremes[2 * axis] + axis])
-                extremes[2 * axis] = i;
-            if (points[3 * i + axis] > points[3 * extremes[2 * axis + 1] + axis])
-                extremes[2 * axis + 1] = i;
+#pragma omp parallel if (count >= kParallelPass)
+    {
+        std::array<std::size_t, 6> local{};
+        bool any = false;
+#pragma omp for schedule(static) nowait
+        for (std::size_t i = 0; i < count; ++i) {
+            if (!any) {
+                local.fill(i);
+                any = true;
+            }
+            for (int axis = 0; axis < 3; ++axis) {
+                if (points[3 * i + axis] < points[3 * local[2 * axis] + axis]) local[2 * axis] = i;
+                if (points[3 * i + axis] > points[3 * local[2 * axis + 1] + axis])
+                    local[2 * axis + 1] = i;
+            }
         }
+#pragma omp critical
+        if (any)
+            for (int axis = 0; axis < 3; ++axis) {
+                const auto take = [&](int k, bool better) {
+                    const double v = points[3 * local[k] + axis];
+                    const double w = points[3 * extremes[k] + axis];
+                    if (better || (v == w && local[k] < extremes[k])) extremes[k] = local[k];
+                };
+                take(2 * axis,
+                     points[3 * local[2 * axis] + axis] < points[3 * extremes[2 * axis] + axis]);
+                take(2 * axis + 1, points[3 * local[2 * axis + 1] + axis] >
+                                       points[3 * extremes[2 * axis + 1] + axis]);
+            }
     }
     double scale = 0;
     for (int axis = 0; axis < 3; ++axis) {
@@ -265,11 +376,22 @@ void ComputeConvexHull(const double* input, std::size_t inputCount, std::vector<
 
     const Vec pa = At(points, a);
     const Vec axisDir = Sub(At(points, b), pa);
+    // The first point farthest from the line, a when none lies off it.
     std::size_t c = a;
     double lineDistance = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        const double d = Length(Cross(axisDir, Sub(At(points, i), pa))) / span;
-        if (d > lineDistance) lineDistance = d, c = i;
+#pragma omp parallel if (count >= kParallelPass)
+    {
+        std::size_t local = a;
+        double localDistance = 0;
+#pragma omp for schedule(static) nowait
+        for (std::size_t i = 0; i < count; ++i) {
+            const double d = Length(Cross(axisDir, Sub(At(points, i), pa))) / span;
+            if (d > localDistance) localDistance = d, local = i;
+        }
+#pragma omp critical
+        if (localDistance > lineDistance ||
+            (localDistance == lineDistance && local < c && localDistance > 0))
+            lineDistance = localDistance, c = local;
     }
     if (!(lineDistance > eps)) {
         // Collinear: thin triangles on the two ends and up to two other points.
@@ -288,6 +410,7 @@ void ComputeConvexHull(const double* input, std::size_t inputCount, std::vector<
     const double normalLength = Length(normal);
     for (double& v : normal) v /= normalLength;
     double planeDistance = 0;
+#pragma omp parallel for schedule(static) reduction(max : planeDistance) if (count >= kParallelPass)
     for (std::size_t i = 0; i < count; ++i)
         planeDistance = std::max(planeDistance, std::fabs(Dot(normal, Sub(At(points, i), pa))));
 
@@ -329,6 +452,7 @@ void ComputeConvexHull(const double* input, std::size_t inputCount, std::vector<
         AppendTetrahedron(points, a, b, c, d, out);
         return;
     }
+    platform::ReserveOnHugePages(out, triples.size() * 9);
     out.resize(triples.size() * 9);
     double* corner = out.data();
     const auto total = static_cast<std::ptrdiff_t>(triples.size());

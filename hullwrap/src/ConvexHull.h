@@ -14,8 +14,8 @@ enum class HullEngine { Own, Qhull };
 /// out (cleared first). Every corner is an input point; triangles are
 /// counter-clockwise seen from outside. Points with a non-finite coordinate
 /// are left out; none left gives an empty out. Never throws except
-/// std::bad_alloc. Own uses every thread of the OpenMP runtime and gives the
-/// same triangles whatever their number.
+/// std::bad_alloc. Own uses the threads of the OpenMP runtime that the machine's
+/// load leaves free and gives the same triangles whatever their number.
 void ComputeConvexHull(const double* points, std::size_t count, std::vector<double>& out,
                        HullEngine engine = HullEngine::Own);
 

@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <new>
 #include <unordered_map>
 
 #include "Predicates.h"
+#include "platform/HugePages.h"
 
 namespace jov::hull {
 namespace {
@@ -19,6 +22,10 @@ constexpr std::size_t kParallelPoints = 8192;
 // a parallel region costs little on an idle machine and a time slice on a busy
 // one, so only the large early cones share their points out.
 constexpr std::size_t kParallelCone = 65536;
+// Horizons of up to this many edges are closed by a scan of their edges.
+constexpr std::size_t kShortHorizon = 24;
+// How far ahead in the queue a face is fetched into the cache.
+constexpr std::size_t kPrefetch = 8;
 
 struct Face {
     int v[3];
@@ -70,11 +77,16 @@ std::size_t ArgMax(std::size_t n, F f) {
     return best;
 }
 
-// A growable array that leaves new room uninitialised.
+// A growable array that leaves new room uninitialised. It grows by realloc,
+// which moves a large block by remapping its pages rather than copying them.
 class Pool {
   public:
+    Pool() = default;
+    Pool(const Pool&) = delete;
+    Pool& operator=(const Pool&) = delete;
+    ~Pool() { std::free(data_); }
     std::size_t Size() const { return size_; }
-    OutsidePoint* Data() { return data_.get(); }
+    OutsidePoint* Data() { return data_; }
     OutsidePoint& operator[](std::size_t i) { return data_[i]; }
     void Resize(std::size_t n) {
         if (n > capacity_) Reserve(std::max(n, capacity_ + capacity_ / 2));
@@ -82,14 +94,16 @@ class Pool {
     }
     void Reserve(std::size_t n) {
         if (n <= capacity_) return;
-        std::unique_ptr<OutsidePoint[]> bigger(new OutsidePoint[n]);
-        if (size_) std::memcpy(bigger.get(), data_.get(), size_ * sizeof(OutsidePoint));
-        data_ = std::move(bigger);
+        void* bigger = std::realloc(data_, n * sizeof(OutsidePoint));
+        if (!bigger) throw std::bad_alloc();
+        data_ = static_cast<OutsidePoint*>(bigger);
         capacity_ = n;
+        platform::AdviseHugePages(data_, n * sizeof(OutsidePoint));
     }
     void Clear() { size_ = 0; }
     void Release() {
-        data_.reset();
+        std::free(data_);
+        data_ = nullptr;
         size_ = capacity_ = 0;
     }
     void Swap(Pool& other) {
@@ -99,23 +113,23 @@ class Pool {
     }
 
   private:
-    std::unique_ptr<OutsidePoint[]> data_;
+    OutsidePoint* data_ = nullptr;
     std::size_t size_ = 0, capacity_ = 0;
 };
 
 class Builder {
   public:
-    Builder(const double* points, std::size_t count, double tolerance)
-        : count_(count), horizonStart_(count, -1) {
-        // Scaled by a power of two to a largest coordinate near 1: exact, and
-        // it keeps the products of the exact tests inside the range of double.
+    Builder(double* points, std::size_t count, double tolerance) : count_(count), p_(points) {
+        // Scaled in place by a power of two to a largest coordinate near 1:
+        // exact, and it keeps the products of the exact tests inside the
+        // range of double.
         double largest = 0;
-        for (std::size_t i = 0; i < 3 * count; ++i)
-            largest = std::max(largest, std::fabs(points[i]));
+        const std::size_t values = 3 * count;
+#pragma omp parallel for schedule(static) reduction(max : largest) if (count >= kParallelPoints)
+        for (std::size_t i = 0; i < values; ++i) largest = std::max(largest, std::fabs(points[i]));
         const double scale = largest > 0 ? std::ldexp(1.0, -std::ilogb(largest)) : 1.0;
-        p_.reset(new double[3 * count]);  // every value written below
 #pragma omp parallel for schedule(static) if (count >= kParallelPoints)
-        for (std::size_t i = 0; i < 3 * count; ++i) p_[i] = points[i] * scale;
+        for (std::size_t i = 0; i < values; ++i) p_[i] *= scale;
         tolerance_ = tolerance * scale;
     }
 
@@ -123,9 +137,16 @@ class Builder {
         if (count_ < 4) return false;
         // A hull of n corners has 2 n - 4 triangles; the faces of one cone
         // come on top before the visible ones are recycled.
-        faces_.reserve(2 * count_ + 64);
+        platform::ReserveOnHugePages(faces_, 2 * count_ + 64);
         if (!Simplex()) return false;
         while (queueAt_ < queue_.size()) {
+            // The faces a few steps ahead lie anywhere in the face array.
+            if (queueAt_ + kPrefetch < queue_.size()) {
+                const char* ahead = reinterpret_cast<const char*>(
+                    &faces_[static_cast<std::size_t>(queue_[queueAt_ + kPrefetch])]);
+                __builtin_prefetch(ahead);
+                __builtin_prefetch(ahead + sizeof(Face) - 1);
+            }
             const int f = queue_[queueAt_++];
             Face& face = faces_[static_cast<std::size_t>(f)];
             if (!face.alive || face.furthest < 0) continue;
@@ -136,7 +157,7 @@ class Builder {
 
   private:
     const double* P(int i) const {
-        return p_.get() + 3 * static_cast<std::size_t>(i);
+        return p_ + 3 * static_cast<std::size_t>(i);
     }
 
     static double Distance(const Face& f, const OutsidePoint& q) {
@@ -180,7 +201,7 @@ class Builder {
     }
 
     bool Simplex() {
-        const double* p = p_.get();
+        const double* p = p_;
         std::size_t ext[6];
         for (int axis = 0; axis < 3; ++axis) {
             ext[2 * axis] = ArgMax(count_, [p, axis](std::size_t i) { return -p[3 * i + axis]; });
@@ -241,14 +262,16 @@ class Builder {
                 }
         }
         // Every other point goes to the face it lies farthest outside of.
-        std::vector<OutsidePoint> all;
-        all.reserve(count_);
-        for (std::size_t i = 0; i < count_; ++i) {
-            const int k = static_cast<int>(i);
-            if (k != ia && k != ib && k != ic && k != id)
-                all.push_back({p[3 * i], p[3 * i + 1], p[3 * i + 2], k});
-        }
-        Distribute(all, ids, 4);
+        Distribute(
+            count_,
+            [p](std::size_t i) {
+                return OutsidePoint{p[3 * i], p[3 * i + 1], p[3 * i + 2], static_cast<int>(i)};
+            },
+            [ia, ib, ic, id](std::size_t i) {
+                const int k = static_cast<int>(i);
+                return k != ia && k != ib && k != ic && k != id;
+            },
+            ids, 4);
         for (int f : ids)
             if (faces_[static_cast<std::size_t>(f)].furthest >= 0) queue_.push_back(f);
         return true;
@@ -258,15 +281,28 @@ class Builder {
     // farthest outside of, beyond the tolerance; the others are inside. Each
     // face's points are appended to the pool in list order.
     void Distribute(const std::vector<OutsidePoint>& list, const int* faces, int n) {
-        const std::size_t m = list.size();
+        Distribute(
+            list.size(), [&list](std::size_t j) { return list[j]; },
+            [](std::size_t) { return true; }, faces, n);
+    }
+    // The same for the m points at(0..m) of which those where take(j) holds.
+    template <class At, class Take>
+    void Distribute(std::size_t m, const At& at, const Take& take, const int* faces, int n) {
+        if (bestFace_.capacity() < m) {
+            platform::ReserveOnHugePages(bestFace_, m);
+            platform::ReserveOnHugePages(bestDist_, m);
+        }
         bestFace_.resize(m);
         bestDist_.resize(m);
         const auto classify = [&](std::size_t j) {
             int best = -1;
             double bestDist = tolerance_;
-            for (int k = 0; k < n; ++k) {
-                const double d = Distance(faces_[static_cast<std::size_t>(faces[k])], list[j]);
-                if (d > bestDist) bestDist = d, best = k;
+            if (take(j)) {
+                const OutsidePoint q = at(j);
+                for (int k = 0; k < n; ++k) {
+                    const double d = Distance(faces_[static_cast<std::size_t>(faces[k])], q);
+                    if (d > bestDist) bestDist = d, best = k;
+                }
             }
             bestFace_[j] = best;
             bestDist_[j] = bestDist;
@@ -280,24 +316,24 @@ class Builder {
         slotOf_.assign(static_cast<std::size_t>(n) + 1, 0);
         for (std::size_t j = 0; j < m; ++j)
             if (bestFace_[j] >= 0) ++slotOf_[static_cast<std::size_t>(bestFace_[j]) + 1];
-        std::size_t at = pool_.Size();
+        std::size_t end = pool_.Size();
         for (int k = 0; k < n; ++k) {
             Face& f = faces_[static_cast<std::size_t>(faces[k])];
             const std::size_t c = slotOf_[static_cast<std::size_t>(k) + 1];
-            f.begin = at;
+            f.begin = end;
             f.count = static_cast<int>(c);
-            slotOf_[static_cast<std::size_t>(k) + 1] = at;
-            at += c;
+            slotOf_[static_cast<std::size_t>(k) + 1] = end;
+            end += c;
             live_ += c;
         }
-        pool_.Resize(at);
+        pool_.Resize(end);
         for (std::size_t j = 0; j < m; ++j) {
             const int k = bestFace_[j];
             if (k < 0) continue;
-            pool_[slotOf_[static_cast<std::size_t>(k) + 1]++] = list[j];
+            const OutsidePoint q = at(j);
+            pool_[slotOf_[static_cast<std::size_t>(k) + 1]++] = q;
             Face& f = faces_[static_cast<std::size_t>(faces[k])];
-            if (bestDist_[j] > f.furthestDist)
-                f.furthestDist = bestDist_[j], f.furthest = list[j].index;
+            if (bestDist_[j] > f.furthestDist) f.furthestDist = bestDist_[j], f.furthest = q.index;
         }
     }
 
@@ -324,6 +360,28 @@ class Builder {
             if (f.alive && f.count > 0 && f.begin >= pool_.Size()) f.begin -= pool_.Size();
         }
         pool_.Swap(spare_);
+    }
+
+    // The loop of a long horizon through the table of edges by first corner.
+    bool LongHorizonLoop() {
+        if (horizonStart_.empty()) horizonStart_.assign(count_, -1);
+        bool simple = true;
+        for (std::size_t k = 0; k < horizon_.size(); ++k) {
+            int& s = horizonStart_[static_cast<std::size_t>(horizon_[k].a)];
+            if (s >= 0) simple = false;
+            s = static_cast<int>(k);
+        }
+        if (simple && !horizon_.empty()) {
+            int k = 0;
+            do {
+                loop_.push_back(k);
+                k = horizonStart_[static_cast<std::size_t>(
+                    horizon_[static_cast<std::size_t>(k)].b)];
+            } while (k > 0 && loop_.size() <= horizon_.size());
+            simple = k == 0 && loop_.size() == horizon_.size();
+        }
+        for (const HorizonEdge& h : horizon_) horizonStart_[static_cast<std::size_t>(h.a)] = -1;
+        return simple && horizon_.size() >= 3;
     }
 
     bool AddPoint(int start, int eye) {
@@ -360,25 +418,33 @@ class Builder {
                 horizon_.push_back({a, b, f.nb[e], slot, -1});
             }
         }
-        // The horizon must be one simple loop.
+        // The horizon must be one simple loop. A short one is followed by a
+        // scan of its edges, a long one through a table by corner.
         bool simple = true;
-        for (std::size_t k = 0; k < horizon_.size(); ++k) {
-            int& s = horizonStart_[static_cast<std::size_t>(horizon_[k].a)];
-            if (s >= 0) simple = false;
-            s = static_cast<int>(k);
-        }
+        const std::size_t h = horizon_.size();
         loop_.clear();
-        if (simple && !horizon_.empty()) {
-            int k = 0;
-            do {
-                loop_.push_back(k);
-                k = horizonStart_[static_cast<std::size_t>(
-                    horizon_[static_cast<std::size_t>(k)].b)];
-            } while (k > 0 && loop_.size() <= horizon_.size());
-            simple = k == 0 && loop_.size() == horizon_.size();
+        if (h <= kShortHorizon) {
+            for (std::size_t i = 1; i < h && simple; ++i)
+                for (std::size_t j = 0; j < i; ++j)
+                    if (horizon_[i].a == horizon_[j].a) simple = false;
+            if (simple && h > 0) {
+                int k = 0;
+                do {
+                    loop_.push_back(k);
+                    const int b = horizon_[static_cast<std::size_t>(k)].b;
+                    k = -1;
+                    for (std::size_t j = 0; j < h; ++j)
+                        if (horizon_[j].a == b) {
+                            k = static_cast<int>(j);
+                            break;
+                        }
+                } while (k > 0 && loop_.size() <= h);
+                simple = k == 0 && loop_.size() == h;
+            }
+            if (!simple || h < 3) return false;
+        } else if (!LongHorizonLoop()) {
+            return false;
         }
-        for (const HorizonEdge& h : horizon_) horizonStart_[static_cast<std::size_t>(h.a)] = -1;
-        if (!simple || horizon_.size() < 3) return false;
 
         const std::size_t m = loop_.size();
         newFaces_.resize(m);
@@ -397,6 +463,12 @@ class Builder {
         }
         // The outside points of the visible faces go to the new ones.
         gathered_.clear();
+        {
+            std::size_t total = 0;
+            for (int fi : visible_)
+                total += static_cast<std::size_t>(faces_[static_cast<std::size_t>(fi)].count);
+            if (gathered_.capacity() < total) platform::ReserveOnHugePages(gathered_, total);
+        }
         for (int fi : visible_) {
             Face& f = faces_[static_cast<std::size_t>(fi)];
             for (int j = 0; j < f.count; ++j) {
@@ -458,7 +530,7 @@ class Builder {
         ReleaseWork();
         std::size_t alive = 0;
         for (const Face& f : faces_) alive += f.alive;
-        triples.reserve(alive);
+        platform::ReserveOnHugePages(triples, alive);
         const auto put = [&triples](int a, int b, int c) {
             triples.push_back({static_cast<std::size_t>(a), static_cast<std::size_t>(b),
                                static_cast<std::size_t>(c)});
@@ -542,7 +614,7 @@ class Builder {
     }
 
     std::size_t count_;
-    std::unique_ptr<double[]> p_;
+    double* p_;  // the caller's points, scaled
     double tolerance_ = 0;
     std::vector<Face> faces_;
     Pool pool_;  // outside points, face after face
@@ -566,7 +638,7 @@ class Builder {
 
 }  // namespace
 
-bool ExactHull(const double* points, std::size_t count, double tolerance,
+bool ExactHull(double* points, std::size_t count, double tolerance,
                std::vector<std::array<std::size_t, 3>>& triples) {
     triples.clear();
     if (count > static_cast<std::size_t>(std::numeric_limits<int>::max() / 4)) return false;

@@ -9,7 +9,8 @@
 
 namespace jov::hull {
 
-/// Hull of count points (three doubles each) that span space. A point becomes
+/// Hull of count points (three doubles each) that span space, which are
+/// scaled in place by a power of two and left so. A point becomes
 /// a corner only when it lies more than tolerance outside the hull of the
 /// points taken so far. Writes one index triple per triangle, wound
 /// counter-clockwise seen from outside; no corner lies inside a flat facet
@@ -17,7 +18,7 @@ namespace jov::hull {
 /// OpenMP runtime; the result does not depend on their number. Returns false
 /// (triples left empty) when the points do not span space or the horizon of
 /// a point does not close, which exact tests rule out for finite input.
-bool ExactHull(const double* points, std::size_t count, double tolerance,
+bool ExactHull(double* points, std::size_t count, double tolerance,
                std::vector<std::array<std::size_t, 3>>& triples);
 
 }  // namespace jov::hull

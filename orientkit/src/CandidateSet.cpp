@@ -1,12 +1,15 @@
 #include "CandidateSet.h"
 
 #include "Rounding.h"
+#include "platform/HugePages.h"
 
 namespace jov::orient {
 
 void CandidateSet::ComputeNormals() {
     const auto count = static_cast<Eigen::Index>(model.triangles.size());
     model.normals.resize(3, count);
+    platform::AdviseHugePages(model.normals.data(),
+                              sizeof(double) * static_cast<std::size_t>(model.normals.size()));
 #pragma omp parallel for schedule(static) if (count >= 65536)
     for (Eigen::Index t = 0; t < count; ++t) {
         const Triangle& tri = model.triangles[static_cast<std::size_t>(t)];
@@ -100,6 +103,7 @@ bool CandidateSet::ClassifyAll(std::vector<std::uint32_t>& candidateOf) {
             return key;
         });
     // Candidates open in triangle order.
+    platform::ReserveOnHugePages(candidateOf, static_cast<std::size_t>(count));
     candidateOf.resize(static_cast<std::size_t>(count));
     std::vector<std::uint32_t> openers;
     for (std::size_t t = 0; t < static_cast<std::size_t>(count); ++t) {

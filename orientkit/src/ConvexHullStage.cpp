@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Rounding.h"
+#include "platform/HugePages.h"
 
 namespace jov::orient {
 
@@ -44,7 +45,7 @@ bool ConvexHullStage::AddUniqueEdgesAtOnce() {
         });
     std::size_t count = 0;
     for (std::ptrdiff_t i = 0; i < n; ++i) count += first[static_cast<std::size_t>(i)] == i;
-    uniqueEdges.reserve(uniqueEdges.size() + count);
+    platform::ReserveOnHugePages(uniqueEdges, uniqueEdges.size() + count);
     for (std::ptrdiff_t i = 0; i < n; ++i)
         if (first[static_cast<std::size_t>(i)] == i) uniqueEdges.push_back(edge(i));
     return true;
@@ -111,6 +112,8 @@ void ConvexHullStage::SampleSurface(OrientModel& work) {
         const auto& edges = stageModel.edgeSamples;
         const auto& medians = stageModel.medianSamples;
         work.samples.resize(3, static_cast<Eigen::Index>(edges.size() + medians.size()));
+        platform::AdviseHugePages(work.samples.data(),
+                                  sizeof(double) * static_cast<std::size_t>(work.samples.size()));
         Eigen::Index j = 0;
         for (const Vec3& p : edges) work.samples.col(j++) = p;
         for (const Vec3& p : medians) work.samples.col(j++) = p;

@@ -4,6 +4,7 @@
 
 #include "HullLibrary.h"
 #include "PlanarOutline.h"
+#include "platform/HugePages.h"
 
 namespace jov::orient {
 
@@ -11,6 +12,8 @@ ConvexHullWorker::ConvexHullWorker(const float* points, int floatCount) {
     if (!points || floatCount <= 0) return;
     // Left uninitialised: every value is written at once, on every thread.
     pointBuffer_.reset(new double[static_cast<std::size_t>(floatCount)]);
+    platform::AdviseHugePages(pointBuffer_.get(),
+                              sizeof(double) * static_cast<std::size_t>(floatCount));
     pointCount_ = static_cast<std::size_t>(floatCount) / 3;
     double* out = pointBuffer_.get();
 #pragma omp parallel for schedule(static) if (floatCount >= 65536)
@@ -51,6 +54,7 @@ void ConvexHullWorker::ComputeHull() {
 void ConvexHullWorker::CollectHullTriangles(const double* values, std::size_t valueCount) {
     auto& triangles = candidates_.model.triangles;
     const auto count = static_cast<std::ptrdiff_t>(valueCount / 9);
+    platform::ReserveOnHugePages(triangles, static_cast<std::size_t>(count));
     triangles.resize(static_cast<std::size_t>(count));
     Triangle* out = triangles.data();
 #pragma omp parallel for schedule(static) if (count >= 65536)
@@ -191,8 +195,12 @@ void ConvexHullWorker::OutlineFacets() {
         room[k + 1] = room[k] + corners;
         triangleRoomAt[k + 1] = triangleRoomAt[k] + (corners >= 2 ? corners - 2 : 0);
     }
-    std::vector<Vec3> outlines(room.back());  // left uninitialised
-    std::vector<Triangle> triangles(triangleRoomAt.back());
+    std::vector<Vec3> outlines;
+    platform::ReserveOnHugePages(outlines, room.back());
+    outlines.resize(room.back());  // left uninitialised
+    std::vector<Triangle> triangles;
+    platform::ReserveOnHugePages(triangles, triangleRoomAt.back());
+    triangles.resize(triangleRoomAt.back());
     std::vector<std::uint32_t> outlineCount(facets.size(), 0), triangleCount(facets.size(), 0);
     const auto total = static_cast<std::ptrdiff_t>(facets.size());
 #pragma omp parallel if (total >= 4096)
@@ -299,6 +307,9 @@ HullPointMap ConvexHullWorker::PointMap() const {
     map.model.triangles = supportTriangles_;
     const auto& triangles = candidates_.model.triangles;
     map.model.hullCorners.resize(3, static_cast<Eigen::Index>(3 * triangles.size()));
+    platform::AdviseHugePages(
+        map.model.hullCorners.data(),
+        sizeof(double) * static_cast<std::size_t>(map.model.hullCorners.size()));
     for (std::size_t t = 0; t < triangles.size(); ++t)
         for (int k = 0; k < 3; ++k)
             map.model.hullCorners.col(static_cast<Eigen::Index>(3 * t + k)) = triangles[t].c[k];

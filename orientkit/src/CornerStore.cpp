@@ -1,11 +1,13 @@
 #include "CornerStore.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <numeric>
 #include <parallel/algorithm>
 
 #include "Rounding.h"
+#include "platform/HugePages.h"
 
 namespace jov::orient {
 
@@ -59,7 +61,9 @@ void CornerStore::Fill(std::size_t slotCount, const std::vector<std::uint32_t>& 
     std::vector<std::uint32_t> begin(slotCount + 1, 0);
     for (std::size_t t = 0; t < count; ++t) ++begin[slotOf[t] + 1];
     for (std::size_t s = 0; s < slotCount; ++s) begin[s + 1] += begin[s];
-    std::vector<std::uint32_t> members(count);
+    std::vector<std::uint32_t> members;
+    platform::ReserveOnHugePages(members, count);
+    members.resize(count);
     {
         std::vector<std::uint32_t> at(begin.begin(), begin.end() - 1);
         for (std::size_t t = 0; t < count; ++t)
@@ -101,6 +105,9 @@ void CornerStore::Fill(std::size_t slotCount, const std::vector<std::uint32_t>& 
         }
     }
     for (std::size_t s = 0; s < slotCount; ++s) unique[s + 1] += unique[s];
+    platform::ReserveOnHugePages(slots_, slotCount);
+    platform::ReserveOnHugePages(corners_, unique[slotCount]);
+    platform::ReserveOnHugePages(next_, unique[slotCount]);
     slots_.resize(slotCount);
     corners_.resize(unique[slotCount]);
     next_.resize(unique[slotCount]);
@@ -177,19 +184,43 @@ void CornerStore::AppendOutlines(const std::vector<std::pair<int, std::uint32_t>
 }
 
 Points CornerStore::CollectOutlinePoints(const std::vector<std::string>& keyTexts) const {
-    std::vector<int> order(slots_.size());
-    std::iota(order.begin(), order.end(), 0);
-    // The key texts of the slots differ; the index decides between equal ones.
-    const auto byKey = [this, &keyTexts](int a, int b) {
-        const std::string& ka = keyTexts[static_cast<std::size_t>(slots_[Index(a)].keyIndex)];
-        const std::string& kb = keyTexts[static_cast<std::size_t>(slots_[Index(b)].keyIndex)];
-        const int c = ka.compare(kb);
-        return c < 0 || (c == 0 && a < b);
+    // The slots in the order of their key texts; the index decides between
+    // equal ones. Each text's first 16 bytes, read as two big-endian numbers
+    // (zeros past its end), order two texts whenever they differ there.
+    struct Entry {
+        std::uint64_t head[2];
+        const std::string* text;
+        int index;
     };
-    if (order.size() >= 65536)
-        __gnu_parallel::sort(order.begin(), order.end(), byKey);
+    std::vector<Entry> entries(slots_.size());
+    const auto slotCount = static_cast<std::ptrdiff_t>(entries.size());
+#pragma omp parallel for schedule(static) if (slotCount >= 65536)
+    for (std::ptrdiff_t i = 0; i < slotCount; ++i) {
+        Entry& e = entries[static_cast<std::size_t>(i)];
+        e.text = &keyTexts[static_cast<std::size_t>(slots_[Index(static_cast<int>(i))].keyIndex)];
+        e.index = static_cast<int>(i);
+        for (int w = 0; w < 2; ++w) {
+            std::uint64_t v = 0;
+            for (std::size_t b = 0; b < 8; ++b) {
+                const std::size_t at = 8 * static_cast<std::size_t>(w) + b;
+                v = v << 8 | (at < e.text->size() ? static_cast<unsigned char>((*e.text)[at]) : 0u);
+            }
+            e.head[w] = v;
+        }
+    }
+    const auto byKey = [](const Entry& a, const Entry& b) {
+        if (a.head[0] != b.head[0]) return a.head[0] < b.head[0];
+        if (a.head[1] != b.head[1]) return a.head[1] < b.head[1];
+        const int c = a.text->compare(*b.text);
+        return c < 0 || (c == 0 && a.index < b.index);
+    };
+    if (entries.size() >= 65536)
+        __gnu_parallel::sort(entries.begin(), entries.end(), byKey);
     else
-        std::sort(order.begin(), order.end(), byKey);
+        std::sort(entries.begin(), entries.end(), byKey);
+    std::vector<int> order(entries.size());
+    for (std::size_t k = 0; k < entries.size(); ++k) order[k] = entries[k].index;
+    std::vector<Entry>().swap(entries);
     const auto matrixOf = [this](int index, const Vec3*& run, std::size_t& count) {
         const Slot& slot = slots_[Index(index)];
         run = nullptr;

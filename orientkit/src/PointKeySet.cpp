@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Rounding.h"
+#include "platform/HugePages.h"
 
 namespace jov::orient {
 namespace {
@@ -40,6 +41,10 @@ std::uint64_t FlatKeySet<N>::Hash(const Key& key) {
 
 template <std::size_t N>
 void FlatKeySet<N>::Grow(std::size_t slots) {
+    if (table_.capacity() < slots) {
+        std::vector<std::uint64_t>().swap(table_);
+        platform::ReserveOnHugePages(table_, slots);
+    }
     table_.assign(slots, 0);
     const std::size_t mask = slots - 1;
     for (std::size_t i = 0; i < keys_.size(); ++i) {
@@ -52,7 +57,7 @@ void FlatKeySet<N>::Grow(std::size_t slots) {
 
 template <std::size_t N>
 void FlatKeySet<N>::Reserve(std::size_t n) {
-    keys_.reserve(n);
+    if (keys_.capacity() < n) platform::ReserveOnHugePages(keys_, n);
     std::size_t slots = 16;
     while (slots < 2 * n) slots *= 2;
     if (slots > table_.size()) Grow(slots);

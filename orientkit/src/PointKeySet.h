@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "OrientModel.h"
+#include "platform/HugePages.h"
 
 namespace jov::orient {
 
@@ -67,7 +68,9 @@ class FlatKeySet {
 template <std::size_t N, class KeyOf>
 std::vector<std::uint32_t> FirstOccurrences(std::size_t n, const KeyOf& keyOf) {
     using Key = std::array<std::int64_t, N>;
-    std::vector<std::uint32_t> first(n);
+    std::vector<std::uint32_t> first;
+    platform::ReserveOnHugePages(first, n);
+    first.resize(n);
     // The first key of each entry of a set, searched in index order.
     const auto search = [&first, &keyOf](FlatKeySet<N>& set, std::vector<std::uint32_t>& firstOfKey,
                                          auto&& indexAt, std::size_t size) {
@@ -92,7 +95,9 @@ std::vector<std::uint32_t> FirstOccurrences(std::size_t n, const KeyOf& keyOf) {
     // Buckets by the top bits of the hash; the input in fixed chunks, so that
     // every bucket lists its keys in index order.
     constexpr std::size_t kBuckets = 256, kChunks = 64;
-    std::vector<std::uint8_t> bucket(n);
+    std::vector<std::uint8_t> bucket;
+    platform::ReserveOnHugePages(bucket, n);
+    bucket.resize(n);
     std::vector<std::uint32_t> at(kChunks * kBuckets, 0);
     const auto chunkBegin = [n](std::size_t c) { return c * n / kChunks; };
 #pragma omp parallel for schedule(static)
@@ -113,7 +118,9 @@ std::vector<std::uint32_t> FirstOccurrences(std::size_t n, const KeyOf& keyOf) {
         }
     }
     start[kBuckets] = running;
-    std::vector<std::uint32_t> order(n);
+    std::vector<std::uint32_t> order;
+    platform::ReserveOnHugePages(order, n);
+    order.resize(n);
 #pragma omp parallel for schedule(static)
     for (std::size_t c = 0; c < kChunks; ++c)
         for (std::size_t i = chunkBegin(c); i < chunkBegin(c + 1); ++i)

@@ -2,8 +2,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "platform/DebugOutput.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/HostVersion.h"
+#include "platform/HugePages.h"
 #include "platform/Paths.h"
 #include "platform/Stopwatch.h"
 #include "platform/SystemProbe.h"
@@ -297,3 +300,49 @@ TEST(Stopwatch, NeverRunsBackwards) {
 }
 
 }  // namespace
+
+namespace {
+
+// The VmFlags line of the mapping of this process that holds address.
+std::string MappingFlags(const void* address) {
+    std::ifstream maps("/proc/self/smaps");
+    const auto at = reinterpret_cast<std::uintptr_t>(address);
+    std::string line;
+    bool inside = false;
+    while (std::getline(maps, line)) {
+        unsigned long long begin = 0, end = 0;
+        char dash = 0;
+        if (std::sscanf(line.c_str(), "%llx%c%llx", &begin, &dash, &end) == 3 && dash == '-') {
+            inside = begin <= at && at < end;
+        } else if (inside && line.rfind("VmFlags:", 0) == 0) {
+            return line;
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+TEST(HugePages, AdviceCoversTheWholePagesOfALargeArrayAndKeepsItsValues) {
+    std::vector<double> large;
+    ReserveOnHugePages(large, std::size_t{16} << 20);  // 128 MiB
+    large.resize(large.capacity());
+    for (std::size_t i = 0; i < large.size(); i += 509) large[i] = double(i);
+    for (std::size_t i = 0; i < large.size(); ++i) {
+        ASSERT_EQ(large[i], i % 509 == 0 ? double(i) : 0.0);
+    }
+    // The 2 MiB page in the middle of the array is advised ("hg"), whether
+    // or not the kernel has huge pages to give.
+    const std::string flags = MappingFlags(large.data() + large.capacity() / 2);
+    ASSERT_FALSE(flags.empty());
+    if (std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled").good()) {
+        EXPECT_NE(flags.find(" hg"), std::string::npos) << flags;
+    }
+    // Small, empty and missing arrays are left alone.
+    std::vector<int> small;
+    ReserveOnHugePages(small, 1000);
+    small.assign(1000, 7);
+    EXPECT_EQ(small[999], 7);
+    AdviseHugePages(nullptr, std::size_t{64} << 20);
+    AdviseHugePages(small.data(), 0);
+}
