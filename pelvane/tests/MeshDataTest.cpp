@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPointer>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 #include <omp.h>
@@ -148,6 +149,34 @@ TEST(ModelData, RegistriesRefuseAPresentIdAndKeepTheFirst) {
     EXPECT_FALSE(RemoveFromRegistries(QStringLiteral("{unknown}")));
     EXPECT_EQ(ModelDataRegistry().size(), 1);
     FlushDeletes();
+}
+
+// The indexed list keeps adding order through removals anywhere, refuses a
+// present id, and an id added again after its removal goes to the end.
+TEST(IndexedIdList, KeepsOrderThroughRemovalsAndRefusesAPresentId) {
+    int objects[5] = {};
+    IndexedIdList<int> list;
+    const QStringList ids = {"a", "b", "c", "d", "e"};
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(list.Add(ids[i], &objects[i]));
+    int other = 0;
+    EXPECT_FALSE(list.Add("c", &other));
+    EXPECT_EQ(list.Find("c"), &objects[2]);
+    EXPECT_EQ(list.Find("C"), nullptr);
+    EXPECT_EQ(list.Take("c"), &objects[2]);
+    EXPECT_EQ(list.Take("c"), nullptr);
+    EXPECT_EQ(list.Take("a"), &objects[0]);
+    EXPECT_EQ(list.Take("e"), &objects[4]);
+    EXPECT_EQ(list.Ids(), QStringList({"b", "d"}));
+    ASSERT_TRUE(list.Add("a", &other));
+    EXPECT_EQ(list.Ids(), QStringList({"b", "d", "a"}));
+    EXPECT_EQ(list.Objects(), QList<int*>({&objects[1], &objects[3], &other}));
+    EXPECT_TRUE(list.Contains("a"));
+    EXPECT_FALSE(list.Contains("c"));
+    EXPECT_EQ(list.Size(), 3);
+    list.Clear();
+    EXPECT_TRUE(list.IsEmpty());
+    EXPECT_EQ(list.Find("b"), nullptr);
+    EXPECT_TRUE(list.Add("b", &objects[1]));
 }
 
 TEST(ModelData, ResetDeletesEveryModelAndSupportData) {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 
+#include "Controller/Model/DrawImplementor.h"
 #include "Controller/Support/SupportGenerateObject.h"
 #include "Controller/Support/SupportSetting.h"
 #include "Controller/Support/SupportStructures.h"
@@ -358,8 +359,8 @@ TEST_F(SupportStructures, AddFromRecordRoundTripsARecord) {
 }
 
 // Objects made from records stand at the model's world centre with the
-// record's transform, in the group of their mode, each mesh a record of
-// its own.
+// record's transform, in the group of their mode; two supports given the
+// same mesh draw one record.
 TEST_F(SupportStructures, GenerateObjectPlacesFilesAndMeshesObjects) {
     model_->SetCenter({5, 5, 7});
     Support_VXS identity;
@@ -393,7 +394,7 @@ TEST_F(SupportStructures, GenerateObjectPlacesFilesAndMeshesObjects) {
     const QVector<float> soup = sceneobjects::BoxSoup({}, {1, 1, 1});
     maker.AddSupportMesh(ModelId(), id, &soup);
     maker.AddSupportMesh(ModelId(), other, &soup);
-    EXPECT_NE(Support(id)->GetMeshKey(), Support(other)->GetMeshKey());
+    EXPECT_EQ(Support(id)->GetMeshKey(), Support(other)->GetMeshKey());
     EXPECT_EQ(Triangles(id), 12);
 
     QString none = "stale";
@@ -439,6 +440,64 @@ TEST_F(SupportStructures, SupportMeshesKeepTheModelsTotalBoxCurrent) {
     EXPECT_TRUE(data_->FindSupportObject(ids[2], found));
     EXPECT_EQ(found, Support(ids[2]));
     EXPECT_EQ(data_->GetSupportObjects(CONE).size(), 2);
+}
+
+// Supports whose meshes are bit for bit the same draw one record, each at
+// its own place; a mesh off by one bit gets its own. Re-meshing one support
+// leaves the others and the shared corners as they were, and the record goes
+// with the last support that draws it.
+TEST_F(SupportStructures, SupportsOfOneShapeDrawOneRecordAndAnEditLeavesTheOthers) {
+    SupportGenerateObject maker;
+    const QVector<float> shape = sceneobjects::BoxSoup({0, 0, 0}, {1, 1, 3});
+    QStringList ids;
+    for (int k = 0; k < 4; ++k) {
+        Support_VXS record;
+        const float at[16] = {1, 0, 0, 5.0f * float(k), 0, 1, 0, 2, 0, 0, 1, 0, 0, 0, 0, 1};
+        std::memcpy(record.transform, at, sizeof at);
+        QString id;
+        ASSERT_NE(maker.CreateSupportObject(ModelId(), CONE, record, id), nullptr);
+        ids.append(id);
+    }
+    QVector<float> offByOneBit = shape;
+    offByOneBit[4] = std::nextafter(offByOneBit[4], 2.0f);
+    for (int k = 0; k < 3; ++k) maker.AddSupportMesh(ModelId(), ids[k], &shape);
+    maker.AddSupportMesh(ModelId(), ids[3], &offByOneBit);
+
+    const QString key = Support(ids[0])->GetMeshKey();
+    MeshData* shared = nullptr;
+    ASSERT_TRUE(data_->FindSupportMesh(key, shared));
+    EXPECT_EQ(shared->RefCount(), 3);
+    EXPECT_EQ(data_->HeldReferences(key), 3);
+    EXPECT_EQ(data_->FindSameShape(shape), shared);
+    EXPECT_NE(Support(ids[3])->GetMeshKey(), key);
+    for (int k = 0; k < 3; ++k) {
+        SupportObject* support = Support(ids[k]);
+        EXPECT_EQ(support->GetMeshKey(), key) << k;
+        EXPECT_EQ(support->GetModelImplementor()->IndexCount(), shape.size() / 3) << k;
+        // The mesh is in the support's own frame; its matrix places it.
+        EXPECT_FLOAT_EQ(support->GetLocalBoundingBox().GetMin().x() -
+                            Support(ids[0])->GetLocalBoundingBox().GetMin().x(),
+                        5.0f * float(k));
+    }
+
+    const QVector<float> taller = sceneobjects::BoxSoup({0, 0, 0}, {1, 1, 5});
+    maker.AddSupportMesh(ModelId(), ids[0], &taller);
+    EXPECT_NE(Support(ids[0])->GetMeshKey(), key);
+    EXPECT_EQ(Support(ids[1])->GetMeshKey(), key);
+    EXPECT_EQ(Support(ids[2])->GetMeshKey(), key);
+    EXPECT_EQ(data_->HeldReferences(key), 2);
+    ASSERT_EQ(shared->VertexCount() * 3, shape.size());
+    EXPECT_EQ(std::memcmp(shared->Vertices()->constData(), shape.constData(),
+                          std::size_t(shape.size()) * sizeof(float)),
+              0);
+
+    Support(ids[1])->Delete();
+    EXPECT_EQ(data_->FindSameShape(shape), shared);
+    Support(ids[2])->Delete();
+    MeshData* gone = nullptr;
+    EXPECT_FALSE(data_->FindSupportMesh(key, gone));
+    EXPECT_EQ(data_->FindSameShape(shape), nullptr);
+    EXPECT_EQ(data_->FindSameShape(QVector<float>()), nullptr);
 }
 
 // Supports made at a point take their radii from the settings' diameters,
