@@ -473,7 +473,7 @@ TEST_F(SupportStructures, SupportsOfOneShapeDrawOneRecordAndAnEditLeavesTheOther
     for (int k = 0; k < 3; ++k) {
         SupportObject* support = Support(ids[k]);
         EXPECT_EQ(support->GetMeshKey(), key) << k;
-        EXPECT_EQ(support->GetModelImplementor()->IndexCount(), shape.size() / 3) << k;
+        EXPECT_EQ(support->GetModelImplementor()->CornerCount(), shape.size() / 3) << k;
         // The mesh is in the support's own frame; its matrix places it.
         EXPECT_FLOAT_EQ(support->GetLocalBoundingBox().GetMin().x() -
                             Support(ids[0])->GetLocalBoundingBox().GetMin().x(),
