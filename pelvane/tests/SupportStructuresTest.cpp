@@ -9,9 +9,11 @@
 #include <memory>
 
 #include "Controller/Model/DrawImplementor.h"
+#include "Controller/Support/SupportBuilder.h"
 #include "Controller/Support/SupportGenerateObject.h"
 #include "Controller/Support/SupportSetting.h"
 #include "Controller/Support/SupportStructures.h"
+#include "Engine/Model/MeshData.h"
 #include "SupportEditFixture.h"
 
 namespace {
@@ -498,6 +500,58 @@ TEST_F(SupportStructures, SupportsOfOneShapeDrawOneRecordAndAnEditLeavesTheOther
     EXPECT_FALSE(data_->FindSupportMesh(key, gone));
     EXPECT_EQ(data_->FindSameShape(shape), nullptr);
     EXPECT_EQ(data_->FindSameShape(QVector<float>()), nullptr);
+}
+
+// A record of the same kind and values as one the model's supports draw
+// takes that mesh wherever it stands, and the mesh is bit for bit what the
+// library builds for the record at another place; other values build their
+// own, and once the last support of a shape goes its next one is built anew.
+TEST_F(SupportStructures, RecordsOfOneShapeTakeTheLibrarysMeshWhereverTheyStand) {
+    SupportTrunkStructure trunkSelect;
+    const QString trunk = SelectedTrunk(trunkSelect);
+    for (SupportMode mode : {CONE, TREE, TREEBRANCH}) {
+        SCOPED_TRACE(mode);
+        std::unique_ptr<SupportStrucutreBase> structure = MakeStructure(mode);
+        structure->SetModelId(ModelId());
+        const QString first =
+            mode == TREE ? trunk : structure->AddAtPoint(kUnder1, kDown, 0.5, false);
+        ASSERT_NE(Support(first), nullptr);
+        const Support_VXS record = Support(first)->GetSupportInfo();
+        const QString key = Support(first)->GetMeshKey();
+        QStringList same;
+        for (float shift : {3.0f, -7.5f}) {
+            Support_VXS moved = record;
+            moved.transform[3] += shift;
+            moved.transform[7] -= shift;
+            same.append(structure->AddFromRecord(ModelId(), moved, false));
+            EXPECT_EQ(Support(same.last())->GetMeshKey(), key);
+        }
+        MeshData* shared = nullptr;
+        ASSERT_TRUE(data_->FindSupportMesh(key, shared));
+        Support_VXS far = record;
+        far.transform[3] += 40.0f;
+        std::unique_ptr<QVector<float>> built(
+            SupportBuilder().BuildMesh(mode == CONE ? CONE : TREE, 0, &far, nullptr, 0.6f));
+        ASSERT_EQ(built->size(), shared->VertexCount() * 3);
+        EXPECT_EQ(std::memcmp(built->constData(), shared->Vertices()->constData(),
+                              std::size_t(built->size()) * sizeof(float)),
+                  0);
+
+        Support_VXS longer = record;
+        longer.length += 0.25;
+        const QString other = structure->AddFromRecord(ModelId(), longer, false);
+        EXPECT_NE(Support(other)->GetMeshKey(), key);
+
+        for (const QString& id : same + QStringList{first}) {
+            if (id != trunk) Support(id)->Delete();
+        }
+        if (mode == TREE) continue;  // the trunk stays for the branches
+        MeshData* gone = nullptr;
+        EXPECT_FALSE(data_->FindSupportMesh(key, gone));
+        const QString again = structure->AddFromRecord(ModelId(), record, false);
+        EXPECT_NE(Support(again)->GetMeshKey(), key);
+        EXPECT_EQ(Triangles(again), int(built->size() / 9));
+    }
 }
 
 // Supports made at a point take their radii from the settings' diameters,

@@ -131,6 +131,19 @@ MeshData* SupportData::FindSameShape(const QVector<float>& soup) const {
     return nullptr;
 }
 
+MeshData* SupportData::FindRecipe(const QByteArray& recipe) const {
+    const auto at = recipes_.constFind(recipe);
+    return at == recipes_.constEnd() ? nullptr : meshes_.Find(at.value());
+}
+
+void SupportData::NoteRecipe(const QByteArray& recipe, const QString& key) {
+    if (!meshes_.Contains(key)) return;
+    const auto previous = recipes_.constFind(recipe);
+    if (previous != recipes_.constEnd()) recipesOf_.remove(previous.value(), recipe);
+    recipes_.insert(recipe, key);
+    recipesOf_.insert(key, recipe);
+}
+
 void SupportData::FileMesh(const QString& key, MeshData* mesh) {
     meshes_.Add(key, mesh);
     const QVector<QVector3D>* corners = mesh->Vertices();
@@ -143,6 +156,8 @@ void SupportData::FileMesh(const QString& key, MeshData* mesh) {
 
 void SupportData::UnfileMesh(const QString& key) {
     meshes_.Take(key);
+    for (const QByteArray& recipe : recipesOf_.values(key)) recipes_.remove(recipe);
+    recipesOf_.remove(key);
     const auto shape = shapeOf_.constFind(key);
     if (shape == shapeOf_.constEnd()) return;
     shapes_.remove(shape.value(), key);

@@ -6,6 +6,7 @@
 // object of this registry that draws it goes. The scene reads these lists
 // for the model's total box and its information record; support editing
 // fills them. GUI thread only.
+#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QMap>
@@ -83,6 +84,12 @@ class SupportData : public QObject {
     /// Supports of one shape draw one record: each object's own matrix
     /// places it, and an edit gives the edited object a record of its own.
     MeshData* FindSameShape(const QVector<float>& soup) const;
+    /// The filed mesh noted for recipe (what the support library makes a
+    /// record's mesh from), without a reference; null when none is.
+    MeshData* FindRecipe(const QByteArray& recipe) const;
+    /// Notes the record filed under key as the mesh of recipe; the note goes
+    /// with the record.
+    void NoteRecipe(const QByteArray& recipe, const QString& key);
     /// Files mesh under its uuid unless present and points the object of id
     /// at it. The caller hands over one reference, which the object keeps;
     /// the reference on the record it drew before is released. Without an
@@ -131,6 +138,9 @@ class SupportData : public QObject {
     /// The hash of each filed mesh's corners, and the keys under each hash.
     QHash<QString, std::size_t> shapeOf_;
     QMultiHash<std::size_t, QString> shapes_;
+    /// Recipe to the key of its record, and each key's recipes.
+    QHash<QByteArray, QString> recipes_;
+    QMultiHash<QString, QByteArray> recipesOf_;
     /// The point, cone and tree groups, in adding order.
     IndexedIdList<SupportObject> supports_[3];
     IndexedIdList<SymbolObject> symbols_[3];

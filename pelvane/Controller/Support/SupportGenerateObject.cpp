@@ -86,6 +86,19 @@ void SupportGenerateObject::AddSupportMesh(const QString& modelId, const QString
         const MeshBuilder builder;
         builder.Build(*mesh, record);
     }
+    Attach(data, model, objectId, record);
+}
+
+void SupportGenerateObject::AttachFiledMesh(const QString& modelId, const QString& objectId,
+                                            MeshData* mesh) {
+    ModelObject* model = nullptr;
+    SupportData* data = FindData(modelId, model);
+    if (!data || !mesh) return;
+    Attach(data, model, objectId, mesh->AddRef());
+}
+
+void SupportGenerateObject::Attach(SupportData* data, ModelObject* model, const QString& objectId,
+                                   MeshData* record) {
     // An object's first mesh grows the model's total box; a replaced mesh
     // may shrink it, which takes the walk over all its supports.
     SupportObject* support = nullptr;
