@@ -1,12 +1,15 @@
 // Opening a project's supports: a slab standing on a grid of cone supports
 // made by the cone structure, collected as a project save collects them, and
 // loaded into a fresh scene as a project opens them. Reports the resident
-// memory per support the load adds and its time. Needs an X server with
-// OpenGL: run it under xvfb-run -a.
+// memory per support the load adds, its time and the meshes the supports
+// draw. The second argument 1 gives every cone a length of its own (a
+// hundredth of a micrometre apart), so that no two shapes repeat. Needs an X
+// server with OpenGL: run it under xvfb-run -a.
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QSet>
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -52,6 +55,7 @@ void Flush() {
 
 void BM_OpenProjectSupports(benchmark::State& state) {
     const int count = int(state.range(0));
+    const bool distinct = state.range(1) != 0;
     const int columns = int(std::ceil(std::sqrt(double(count) * kPitchY / kPitchX)));
     const int rows = (count + columns - 1) / columns;
     jov::testing::TempFolder folder("pelvane-project-supports-bench");
@@ -79,8 +83,11 @@ void BM_OpenProjectSupports(benchmark::State& state) {
                     records.append(support.record);
     }
     if (records.size() < count) state.SkipWithError("the supports were not all made");
+    if (distinct) {
+        for (int k = 0; k < records.size(); ++k) records[k].length += 1e-5 * double(k);
+    }
 
-    double addedMiB = 0, seconds = 0, cpuSeconds = 0, triangles = 0;
+    double addedMiB = 0, seconds = 0, cpuSeconds = 0, triangles = 0, meshes = 0;
     for (auto _ : state) {
         state.PauseTiming();
         scene->ResetScene();
@@ -103,13 +110,17 @@ void BM_OpenProjectSupports(benchmark::State& state) {
         Flush();
         addedMiB = jov::bench::StatusMiB("VmRSS:") - before;
         triangles = 0;
+        QSet<const MeshData*> drawn;
         if (const SupportData* data = ObjectIdList::Find(SupportDataRegistry(), id)) {
             for (const SupportObject* support : data->GetAllSupportObjects()) {
                 MeshData* mesh = nullptr;
-                if (data->FindSupportMesh(support->GetMeshKey(), mesh))
+                if (data->FindSupportMesh(support->GetMeshKey(), mesh)) {
                     triangles += mesh->TriangleCount();
+                    drawn.insert(mesh);
+                }
             }
         }
+        meshes = double(drawn.size());
         state.ResumeTiming();
     }
     view->doneCurrent();
@@ -119,11 +130,15 @@ void BM_OpenProjectSupports(benchmark::State& state) {
     state.counters["load_s"] = seconds;
     state.counters["load_cpu_s"] = cpuSeconds;
     state.counters["triangles_per_support"] = triangles / double(count);
+    state.counters["meshes"] = meshes;
 }
 BENCHMARK(BM_OpenProjectSupports)
-    ->Arg(1000)
-    ->Arg(4000)
-    ->Arg(20000)
+    ->ArgNames({"supports", "distinct"})
+    ->Args({1000, 0})
+    ->Args({4000, 0})
+    ->Args({20000, 0})
+    ->Args({1000, 1})
+    ->Args({4000, 1})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -202,7 +202,6 @@ void View3DControl::initializeGL() {
             uploaded.insert(mesh);
             mesh->SetVertexBuffer(0);
             mesh->SetNormalBuffer(0);
-            mesh->SetIndexBuffer(0);
             uploader_->Upload(*mesh);
         }
         data->GetModel()->SetMeshData(mesh);

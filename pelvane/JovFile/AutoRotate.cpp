@@ -27,14 +27,9 @@ constexpr int kLastSearchStep = 18 * 18 * 18;
 QVector<float> WorldSoup(const ModelObject& model, const MeshData& mesh) {
     QVector<float> corners;
     const QVector<QVector3D>* vertices = mesh.Vertices();
-    const QVector<std::uint32_t>* indices = mesh.Indices();
-    if (!vertices || !indices) return corners;
-    corners.reserve(indices->size() * 3);
-    for (const std::uint32_t index : *indices) {
-        if (index >= std::uint32_t(vertices->size())) return {};
-        const QVector3D& v = (*vertices)[int(index)];
-        corners << v.x() << v.y() << v.z();
-    }
+    if (!vertices) return corners;
+    corners.reserve(vertices->size() * 3);
+    for (const QVector3D& v : *vertices) corners << v.x() << v.y() << v.z();
     QVector<float> world(corners.size());
     ModelObjectToolProvider::Instance().GetTool()->ToWorldCoordinate(
         model.GetMatrix(), corners.constData(), world.data(), corners.size());

@@ -14,18 +14,13 @@ namespace {
 QVector<float> MeshSoup(const MeshData& mesh) {
     QVector<float> soup;
     const QVector<QVector3D>* vertices = mesh.Vertices();
-    const QVector<std::uint32_t>* indices = mesh.Indices();
-    if (!vertices || !indices) return soup;
-    soup.reserve(indices->size() * 3);
-    // Whole triangles: one index out of range drops its triangle only.
-    const std::uint32_t count = std::uint32_t(vertices->size());
-    for (int t = 0; t + 2 < indices->size(); t += 3) {
-        const std::uint32_t corner[3] = {(*indices)[t], (*indices)[t + 1], (*indices)[t + 2]};
-        if (corner[0] >= count || corner[1] >= count || corner[2] >= count) continue;
-        for (std::uint32_t index : corner) {
-            const QVector3D& v = (*vertices)[int(index)];
-            soup << v.x() << v.y() << v.z();
-        }
+    if (!vertices) return soup;
+    // Whole triangles, three corners each, in their order.
+    const int corners = vertices->size() - vertices->size() % 3;
+    soup.reserve(corners * 3);
+    for (int k = 0; k < corners; ++k) {
+        const QVector3D& v = (*vertices)[k];
+        soup << v.x() << v.y() << v.z();
     }
     return soup;
 }

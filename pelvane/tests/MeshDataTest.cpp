@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPointer>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 #include <omp.h>
@@ -29,7 +30,7 @@ void FlushDeletes() {
 }
 }  // namespace
 
-TEST(MeshBuilder, BuildsCornersNormalsAndIndices) {
+TEST(MeshBuilder, BuildsCornersAndNormalsInCornerOrder) {
     struct Case {
         const char* name;
         QVector<float> soup;
@@ -49,8 +50,12 @@ TEST(MeshBuilder, BuildsCornersNormalsAndIndices) {
         EXPECT_EQ(mesh.RefCount(), 1) << c.name;
         ASSERT_EQ(mesh.VertexCount(), c.vertices) << c.name;
         EXPECT_EQ(mesh.Normals()->first(), c.normal) << c.name;
-        for (int i = 0; i < c.vertices; ++i) EXPECT_EQ(mesh.Indices()->at(i), uint32_t(i));
-        EXPECT_NE(mesh.IndexBuffer(), 0u) << c.name;
+        for (int i = 0; i < c.vertices; ++i) {
+            const float* corner = c.soup.constData() + 3 * i;
+            EXPECT_EQ(mesh.Vertices()->at(i), QVector3D(corner[0], corner[1], corner[2]));
+        }
+        EXPECT_NE(mesh.VertexBuffer(), 0u) << c.name;
+        EXPECT_NE(mesh.NormalBuffer(), 0u) << c.name;
         EXPECT_EQ(mesh.TriangleCount(), c.vertices / 3) << c.name;
     }
     EXPECT_EQ(scope.uploader.LiveBuffers(), 0) << "every buffer is freed with its mesh";
@@ -71,7 +76,6 @@ TEST(MeshBuilder, ALargeSoupGivesTheSameArraysOnAnyNumberOfThreads) {
     ASSERT_EQ(one.VertexCount(), 3 * triangles);
     EXPECT_EQ(*one.Vertices(), *many.Vertices());
     EXPECT_EQ(*one.Normals(), *many.Normals());
-    EXPECT_EQ(*one.Indices(), *many.Indices());
     for (int t : {0, triangles / 2, triangles - 1}) {
         const float* c = soup.constData() + 9 * t;
         const QVector3D a(c[0], c[1], c[2]), b(c[3], c[4], c[5]), d(c[6], c[7], c[8]);
@@ -79,7 +83,6 @@ TEST(MeshBuilder, ALargeSoupGivesTheSameArraysOnAnyNumberOfThreads) {
         for (int k = 0; k < 3; ++k) {
             EXPECT_EQ(many.Vertices()->at(3 * t + k), (k == 0 ? a : k == 1 ? b : d)) << t;
             EXPECT_EQ(many.Normals()->at(3 * t + k), normal) << t;
-            EXPECT_EQ(many.Indices()->at(3 * t + k), std::uint32_t(3 * t + k)) << t;
         }
     }
 }
@@ -91,7 +94,7 @@ TEST(MeshBuilder, ASoupNotOfWholeTrianglesLeavesTheMeshEmpty) {
         MeshBuilder().Build(QVector<float>(floats, 1.0f), &mesh);
         EXPECT_EQ(mesh.RefCount(), 0) << floats;
         EXPECT_EQ(mesh.Vertices(), nullptr) << floats;
-        EXPECT_EQ(mesh.IndexBuffer(), 0u) << floats;
+        EXPECT_EQ(mesh.VertexBuffer(), 0u) << floats;
         EXPECT_EQ(mesh.TriangleCount(), 0) << floats;
     }
     MeshData empty(QStringLiteral("none"));
@@ -126,7 +129,7 @@ TEST(ModelData, SharedMeshesAreFreedWithTheirLastHolder) {
     FlushDeletes();
     EXPECT_TRUE(watchCopy.isNull()) << "the object goes later with its data";
     EXPECT_EQ(mesh->RefCount(), 2);
-    EXPECT_EQ(scope.uploader.LiveBuffers(), 3);
+    EXPECT_EQ(scope.uploader.LiveBuffers(), 2);
     ClearRegistries();
     FlushDeletes();
     EXPECT_TRUE(ModelDataRegistry().isEmpty());
@@ -148,6 +151,34 @@ TEST(ModelData, RegistriesRefuseAPresentIdAndKeepTheFirst) {
     EXPECT_FALSE(RemoveFromRegistries(QStringLiteral("{unknown}")));
     EXPECT_EQ(ModelDataRegistry().size(), 1);
     FlushDeletes();
+}
+
+// The indexed list keeps adding order through removals anywhere, refuses a
+// present id, and an id added again after its removal goes to the end.
+TEST(IndexedIdList, KeepsOrderThroughRemovalsAndRefusesAPresentId) {
+    int objects[5] = {};
+    IndexedIdList<int> list;
+    const QStringList ids = {"a", "b", "c", "d", "e"};
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(list.Add(ids[i], &objects[i]));
+    int other = 0;
+    EXPECT_FALSE(list.Add("c", &other));
+    EXPECT_EQ(list.Find("c"), &objects[2]);
+    EXPECT_EQ(list.Find("C"), nullptr);
+    EXPECT_EQ(list.Take("c"), &objects[2]);
+    EXPECT_EQ(list.Take("c"), nullptr);
+    EXPECT_EQ(list.Take("a"), &objects[0]);
+    EXPECT_EQ(list.Take("e"), &objects[4]);
+    EXPECT_EQ(list.Ids(), QStringList({"b", "d"}));
+    ASSERT_TRUE(list.Add("a", &other));
+    EXPECT_EQ(list.Ids(), QStringList({"b", "d", "a"}));
+    EXPECT_EQ(list.Objects(), QList<int*>({&objects[1], &objects[3], &other}));
+    EXPECT_TRUE(list.Contains("a"));
+    EXPECT_FALSE(list.Contains("c"));
+    EXPECT_EQ(list.Size(), 3);
+    list.Clear();
+    EXPECT_TRUE(list.IsEmpty());
+    EXPECT_EQ(list.Find("b"), nullptr);
+    EXPECT_TRUE(list.Add("b", &objects[1]));
 }
 
 TEST(ModelData, ResetDeletesEveryModelAndSupportData) {

@@ -129,7 +129,7 @@ TEST_F(ObjectFactoryTest, ModelDuplicateAndTheirPreviewsShareOneMesh) {
     EXPECT_FALSE(preview->IsVisible());
     EXPECT_EQ(preview->GetBoundingBox(), model->GetBoundingBox());
     EXPECT_EQ(preview->GetImplementor()->Color(), QColor(220, 220, 220));
-    EXPECT_EQ(preview->GetModelImplementor()->IndexCount(), mesh->IndexCount());
+    EXPECT_EQ(preview->GetModelImplementor()->CornerCount(), mesh->VertexCount());
     const SupportData* own = ObjectIdList::Find(SupportDataRegistry(), preview->GetId());
     ASSERT_NE(own, nullptr) << "the preview gets a support set of its own";
     EXPECT_TRUE(own->GetAllSupportObjects().isEmpty());

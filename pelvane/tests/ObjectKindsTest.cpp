@@ -184,7 +184,7 @@ TEST_F(ObjectKinds, ACopiedFloorBlockKeepsColoursAndMeshButNotPlacementOrBoxes) 
     FloorObject* floor = ObjectFactory::NewFloorObject();
     EXPECT_EQ(floor->GetType(), OBJECTTYPE::FLOOR);
     EXPECT_EQ(floor->GetImplementor()->Color(), QColor(0, 0, 0));
-    floor->GetModelImplementor()->SetBuffers(4, 5, 6, 36);
+    floor->GetModelImplementor()->SetBuffers(4, 5, 36);
     floor->SetColors(Qt::darkGray, Qt::cyan, Qt::red);
     floor->SetHoverColors(Qt::darkGray, Qt::cyan, Qt::yellow, Qt::magenta);
     floor->SetColors(Qt::darkGray, Qt::cyan, Qt::red);
@@ -202,7 +202,7 @@ TEST_F(ObjectKinds, ACopiedFloorBlockKeepsColoursAndMeshButNotPlacementOrBoxes) 
     EXPECT_EQ(copy.SelectedColor(), QColor(Qt::cyan));
     EXPECT_EQ(copy.OutOfBoundaryColor(), QColor(Qt::red));
     EXPECT_NE(copy.HoveredColor(), QColor(Qt::yellow)) << "hover colours are not copied";
-    EXPECT_EQ(copy.GetModelImplementor()->IndexCount(), 36);
+    EXPECT_EQ(copy.GetModelImplementor()->CornerCount(), 36);
     EXPECT_EQ(copy.GetFloorIndex(), 0);
     EXPECT_TRUE(copy.GetMeshKey().isEmpty());
     EXPECT_TRUE(copy.GetTotalLocalBoundingBox().IsEmpty());

@@ -8,9 +8,12 @@
 #include <cstring>
 #include <memory>
 
+#include "Controller/Model/DrawImplementor.h"
+#include "Controller/Support/SupportBuilder.h"
 #include "Controller/Support/SupportGenerateObject.h"
 #include "Controller/Support/SupportSetting.h"
 #include "Controller/Support/SupportStructures.h"
+#include "Engine/Model/MeshData.h"
 #include "SupportEditFixture.h"
 
 namespace {
@@ -358,8 +361,8 @@ TEST_F(SupportStructures, AddFromRecordRoundTripsARecord) {
 }
 
 // Objects made from records stand at the model's world centre with the
-// record's transform, in the group of their mode, each mesh a record of
-// its own.
+// record's transform, in the group of their mode; two supports given the
+// same mesh draw one record.
 TEST_F(SupportStructures, GenerateObjectPlacesFilesAndMeshesObjects) {
     model_->SetCenter({5, 5, 7});
     Support_VXS identity;
@@ -393,7 +396,7 @@ TEST_F(SupportStructures, GenerateObjectPlacesFilesAndMeshesObjects) {
     const QVector<float> soup = sceneobjects::BoxSoup({}, {1, 1, 1});
     maker.AddSupportMesh(ModelId(), id, &soup);
     maker.AddSupportMesh(ModelId(), other, &soup);
-    EXPECT_NE(Support(id)->GetMeshKey(), Support(other)->GetMeshKey());
+    EXPECT_EQ(Support(id)->GetMeshKey(), Support(other)->GetMeshKey());
     EXPECT_EQ(Triangles(id), 12);
 
     QString none = "stale";
@@ -439,6 +442,116 @@ TEST_F(SupportStructures, SupportMeshesKeepTheModelsTotalBoxCurrent) {
     EXPECT_TRUE(data_->FindSupportObject(ids[2], found));
     EXPECT_EQ(found, Support(ids[2]));
     EXPECT_EQ(data_->GetSupportObjects(CONE).size(), 2);
+}
+
+// Supports whose meshes are bit for bit the same draw one record, each at
+// its own place; a mesh off by one bit gets its own. Re-meshing one support
+// leaves the others and the shared corners as they were, and the record goes
+// with the last support that draws it.
+TEST_F(SupportStructures, SupportsOfOneShapeDrawOneRecordAndAnEditLeavesTheOthers) {
+    SupportGenerateObject maker;
+    const QVector<float> shape = sceneobjects::BoxSoup({0, 0, 0}, {1, 1, 3});
+    QStringList ids;
+    for (int k = 0; k < 4; ++k) {
+        Support_VXS record;
+        const float at[16] = {1, 0, 0, 5.0f * float(k), 0, 1, 0, 2, 0, 0, 1, 0, 0, 0, 0, 1};
+        std::memcpy(record.transform, at, sizeof at);
+        QString id;
+        ASSERT_NE(maker.CreateSupportObject(ModelId(), CONE, record, id), nullptr);
+        ids.append(id);
+    }
+    QVector<float> offByOneBit = shape;
+    offByOneBit[4] = std::nextafter(offByOneBit[4], 2.0f);
+    for (int k = 0; k < 3; ++k) maker.AddSupportMesh(ModelId(), ids[k], &shape);
+    maker.AddSupportMesh(ModelId(), ids[3], &offByOneBit);
+
+    const QString key = Support(ids[0])->GetMeshKey();
+    MeshData* shared = nullptr;
+    ASSERT_TRUE(data_->FindSupportMesh(key, shared));
+    EXPECT_EQ(shared->RefCount(), 3);
+    EXPECT_EQ(data_->HeldReferences(key), 3);
+    EXPECT_EQ(data_->FindSameShape(shape), shared);
+    EXPECT_NE(Support(ids[3])->GetMeshKey(), key);
+    for (int k = 0; k < 3; ++k) {
+        SupportObject* support = Support(ids[k]);
+        EXPECT_EQ(support->GetMeshKey(), key) << k;
+        EXPECT_EQ(support->GetModelImplementor()->CornerCount(), shape.size() / 3) << k;
+        // The mesh is in the support's own frame; its matrix places it.
+        EXPECT_FLOAT_EQ(support->GetLocalBoundingBox().GetMin().x() -
+                            Support(ids[0])->GetLocalBoundingBox().GetMin().x(),
+                        5.0f * float(k));
+    }
+
+    const QVector<float> taller = sceneobjects::BoxSoup({0, 0, 0}, {1, 1, 5});
+    maker.AddSupportMesh(ModelId(), ids[0], &taller);
+    EXPECT_NE(Support(ids[0])->GetMeshKey(), key);
+    EXPECT_EQ(Support(ids[1])->GetMeshKey(), key);
+    EXPECT_EQ(Support(ids[2])->GetMeshKey(), key);
+    EXPECT_EQ(data_->HeldReferences(key), 2);
+    ASSERT_EQ(shared->VertexCount() * 3, shape.size());
+    EXPECT_EQ(std::memcmp(shared->Vertices()->constData(), shape.constData(),
+                          std::size_t(shape.size()) * sizeof(float)),
+              0);
+
+    Support(ids[1])->Delete();
+    EXPECT_EQ(data_->FindSameShape(shape), shared);
+    Support(ids[2])->Delete();
+    MeshData* gone = nullptr;
+    EXPECT_FALSE(data_->FindSupportMesh(key, gone));
+    EXPECT_EQ(data_->FindSameShape(shape), nullptr);
+    EXPECT_EQ(data_->FindSameShape(QVector<float>()), nullptr);
+}
+
+// A record of the same kind and values as one the model's supports draw
+// takes that mesh wherever it stands, and the mesh is bit for bit what the
+// library builds for the record at another place; other values build their
+// own, and once the last support of a shape goes its next one is built anew.
+TEST_F(SupportStructures, RecordsOfOneShapeTakeTheLibrarysMeshWhereverTheyStand) {
+    SupportTrunkStructure trunkSelect;
+    const QString trunk = SelectedTrunk(trunkSelect);
+    for (SupportMode mode : {CONE, TREE, TREEBRANCH}) {
+        SCOPED_TRACE(mode);
+        std::unique_ptr<SupportStrucutreBase> structure = MakeStructure(mode);
+        structure->SetModelId(ModelId());
+        const QString first =
+            mode == TREE ? trunk : structure->AddAtPoint(kUnder1, kDown, 0.5, false);
+        ASSERT_NE(Support(first), nullptr);
+        const Support_VXS record = Support(first)->GetSupportInfo();
+        const QString key = Support(first)->GetMeshKey();
+        QStringList same;
+        for (float shift : {3.0f, -7.5f}) {
+            Support_VXS moved = record;
+            moved.transform[3] += shift;
+            moved.transform[7] -= shift;
+            same.append(structure->AddFromRecord(ModelId(), moved, false));
+            EXPECT_EQ(Support(same.last())->GetMeshKey(), key);
+        }
+        MeshData* shared = nullptr;
+        ASSERT_TRUE(data_->FindSupportMesh(key, shared));
+        Support_VXS far = record;
+        far.transform[3] += 40.0f;
+        std::unique_ptr<QVector<float>> built(
+            SupportBuilder().BuildMesh(mode == CONE ? CONE : TREE, 0, &far, nullptr, 0.6f));
+        ASSERT_EQ(built->size(), shared->VertexCount() * 3);
+        EXPECT_EQ(std::memcmp(built->constData(), shared->Vertices()->constData(),
+                              std::size_t(built->size()) * sizeof(float)),
+                  0);
+
+        Support_VXS longer = record;
+        longer.length += 0.25;
+        const QString other = structure->AddFromRecord(ModelId(), longer, false);
+        EXPECT_NE(Support(other)->GetMeshKey(), key);
+
+        for (const QString& id : same + QStringList{first}) {
+            if (id != trunk) Support(id)->Delete();
+        }
+        if (mode == TREE) continue;  // the trunk stays for the branches
+        MeshData* gone = nullptr;
+        EXPECT_FALSE(data_->FindSupportMesh(key, gone));
+        const QString again = structure->AddFromRecord(ModelId(), record, false);
+        EXPECT_NE(Support(again)->GetMeshKey(), key);
+        EXPECT_EQ(Triangles(again), int(built->size() / 9));
+    }
 }
 
 // Supports made at a point take their radii from the settings' diameters,

@@ -44,14 +44,14 @@ class ModelDrawImplementor : public DrawImplementor {
     /// Selection cube, clipped mesh and, with cut face, the stencil cap.
     void Draw(const QMatrix4x4& matrix) override;
 
-    void SetBuffers(std::uint32_t vertex, std::uint32_t normal, std::uint32_t index, int count) {
+    /// The corner and normal buffers and the number of corners drawn.
+    void SetBuffers(std::uint32_t vertex, std::uint32_t normal, int count) {
         vertexBuffer_ = vertex;
         normalBuffer_ = normal;
-        indexBuffer_ = index;
-        indexCount_ = count;
+        cornerCount_ = count;
     }
-    bool IsDrawable() const { return indexBuffer_ != 0 && indexCount_ > 0; }
-    int IndexCount() const { return indexCount_; }
+    bool IsDrawable() const { return vertexBuffer_ != 0 && cornerCount_ > 0; }
+    int CornerCount() const { return cornerCount_; }
     void SetSelected(bool selected) { selected_ = selected; }
     bool IsSelected() const { return selected_; }
     void SetEditing(bool editing) { editing_ = editing; }
@@ -76,8 +76,7 @@ class ModelDrawImplementor : public DrawImplementor {
   private:
     std::uint32_t vertexBuffer_ = 0;
     std::uint32_t normalBuffer_ = 0;
-    std::uint32_t indexBuffer_ = 0;
-    int indexCount_ = 0;
+    int cornerCount_ = 0;
     bool selected_ = false;
     bool editing_ = false;
     bool cutFace_ = false;

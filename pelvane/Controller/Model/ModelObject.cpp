@@ -233,8 +233,7 @@ void ModelObject::SetHoverColors(const QColor& normal, const QColor& selected,
 void ModelObject::SetMeshData(const MeshData* mesh) {
     ModelDrawImplementor* drawer = GetModelImplementor();
     if (!drawer || !mesh) return;
-    drawer->SetBuffers(mesh->VertexBuffer(), mesh->NormalBuffer(), mesh->IndexBuffer(),
-                       mesh->IndexCount());
+    drawer->SetBuffers(mesh->VertexBuffer(), mesh->NormalBuffer(), mesh->VertexCount());
 }
 
 void ModelObject::SetClipMode(int mode) {

@@ -101,8 +101,7 @@ SymbolObject* NewSymbolObject(const QString& modelId, int kind) {
 void CreateVexanObject(const MeshData* mesh, VexanObject*& object) {
     auto* drawer = new ModelDrawImplementor;
     if (mesh) {
-        drawer->SetBuffers(mesh->VertexBuffer(), mesh->NormalBuffer(), mesh->IndexBuffer(),
-                           mesh->IndexCount());
+        drawer->SetBuffers(mesh->VertexBuffer(), mesh->NormalBuffer(), mesh->VertexCount());
     }
     object = new VexanObject(drawer);
     object->SetColors(Palette(27), Palette(27));

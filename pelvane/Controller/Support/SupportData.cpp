@@ -1,5 +1,7 @@
 #include "Controller/Support/SupportData.h"
 
+#include <cstring>
+
 #include "Controller/Model/ObjectFactory.h"
 #include "Controller/Model/SupportObject.h"
 #include "Controller/Model/SymbolObject.h"
@@ -7,27 +9,23 @@
 
 namespace {
 template <typename T>
-void DeleteAll(IdObjectList<T>& group, QHash<QString, T*>& index) {
-    for (T* object : ObjectIdList::Objects(group)) object->deleteLater();
-    group.clear();
-    index.clear();
-}
-
-// The index says whether the group holds id, so that only the group that
-// does is walked.
-template <typename T>
-bool RemoveObject(IdObjectList<T>& group, QHash<QString, T*>& index, const QString& id) {
-    if (!index.remove(id)) return false;
-    T* object = ObjectIdList::Take(group, id);
-    if (!object) return false;
-    object->deleteLater();
-    return true;
+void DeleteAll(IndexedIdList<T>& group) {
+    for (T* object : group.Objects()) object->deleteLater();
+    group.Clear();
 }
 
 template <typename T>
-T* FindIndexed(const QHash<QString, T*>& index, const QString& id) {
-    return index.value(id, nullptr);
+void RemoveObject(IndexedIdList<T>& group, const QString& id) {
+    if (T* object = group.Take(id)) object->deleteLater();
 }
+
+std::size_t CornerHash(const void* corners, std::size_t bytes) {
+    return std::size_t(qHashBits(corners, bytes));
+}
+
+// QVector3D is three packed floats, so a mesh's corners compare with a soup
+// byte for byte.
+static_assert(sizeof(QVector3D) == 3 * sizeof(float));
 }  // namespace
 
 SupportData::SupportData(const QString& modelId) : modelId_(modelId) {}
@@ -36,12 +34,8 @@ SupportData::SupportData(ModelObject* model)
     : modelId_(model ? model->GetId() : QString()), model_(model) {}
 
 SupportData::~SupportData() {
-    DeleteAll(pointSupports_, supportIndex_[0]);
-    DeleteAll(coneSupports_, supportIndex_[1]);
-    DeleteAll(treeSupports_, supportIndex_[2]);
-    DeleteAll(pointSymbols_, symbolIndex_[0]);
-    DeleteAll(coneSymbols_, symbolIndex_[1]);
-    DeleteAll(treeSymbols_, symbolIndex_[2]);
+    for (auto& group : supports_) DeleteAll(group);
+    for (auto& group : symbols_) DeleteAll(group);
     for (const auto& entry : meshes_) {
         MeshData* mesh = entry.second;
         const int held = held_.value(entry.first);
@@ -53,64 +47,22 @@ SupportData::~SupportData() {
 
 int SupportData::GroupSlot(int mode) {
     switch (mode) {
+        case AUTO:
+        case USER:
+            return 0;
         case CONE:
             return 1;
         case TREE:
         case TREEBRANCH:
             return 2;
         default:
-            return 0;
-    }
-}
-
-IdObjectList<SupportObject>* SupportData::SupportGroup(int mode) {
-    return const_cast<IdObjectList<SupportObject>*>(std::as_const(*this).SupportGroup(mode));
-}
-
-IdObjectList<SymbolObject>* SupportData::SymbolGroup(int mode) {
-    return const_cast<IdObjectList<SymbolObject>*>(std::as_const(*this).SymbolGroup(mode));
-}
-
-const IdObjectList<SupportObject>* SupportData::SupportGroup(int mode) const {
-    switch (mode) {
-        case AUTO:
-        case USER:
-            return &pointSupports_;
-        case CONE:
-            return &coneSupports_;
-        case TREE:
-        case TREEBRANCH:
-            return &treeSupports_;
-        default:
-            return nullptr;
-    }
-}
-
-const IdObjectList<SymbolObject>* SupportData::SymbolGroup(int mode) const {
-    switch (mode) {
-        case AUTO:
-        case USER:
-            return &pointSymbols_;
-        case CONE:
-            return &coneSymbols_;
-        case TREE:
-        case TREEBRANCH:
-            return &treeSymbols_;
-        default:
-            return nullptr;
+            return -1;
     }
 }
 
 void SupportData::AddSupportObject(SupportObject* object, int mode, const QString& id) {
     if (!object) return;
-    if (IdObjectList<SupportObject>* group = SupportGroup(mode)) {
-        // The index stands for the list's own check for a present id.
-        QHash<QString, SupportObject*>& index = supportIndex_[GroupSlot(mode)];
-        if (!index.contains(id)) {
-            group->append(qMakePair(id, object));
-            index.insert(id, object);
-        }
-    }
+    if (const int slot = GroupSlot(mode); slot >= 0) supports_[slot].Add(id, object);
     connect(object, &ObjectBase::signalDeleteObject, this, &SupportData::OnObjectDelete);
     connect(object, &ModelObject::signalModelSelectedChanged, this,
             &SupportData::OnModelSelectedChanged);
@@ -118,35 +70,28 @@ void SupportData::AddSupportObject(SupportObject* object, int mode, const QStrin
 
 void SupportData::AddSymbolObject(SymbolObject* object, int mode, const QString& id) {
     if (!object) return;
-    if (IdObjectList<SymbolObject>* group = SymbolGroup(mode)) {
-        QHash<QString, SymbolObject*>& index = symbolIndex_[GroupSlot(mode)];
-        if (!index.contains(id)) {
-            group->append(qMakePair(id, object));
-            index.insert(id, object);
-        }
-    }
+    if (const int slot = GroupSlot(mode); slot >= 0) symbols_[slot].Add(id, object);
     connect(object, &ObjectBase::signalDeleteObject, this, &SupportData::OnObjectDelete);
 }
 
 QList<SupportObject*> SupportData::GetSupportObjects(int mode) const {
-    const IdObjectList<SupportObject>* group = SupportGroup(mode);
-    return group ? ObjectIdList::Objects(*group) : QList<SupportObject*>();
+    const int slot = GroupSlot(mode);
+    return slot >= 0 ? supports_[slot].Objects() : QList<SupportObject*>();
 }
 
 QList<SymbolObject*> SupportData::GetSymbolObjects(int mode) const {
-    const IdObjectList<SymbolObject>* group = SymbolGroup(mode);
-    return group ? ObjectIdList::Objects(*group) : QList<SymbolObject*>();
+    const int slot = GroupSlot(mode);
+    return slot >= 0 ? symbols_[slot].Objects() : QList<SymbolObject*>();
 }
 
 QList<SupportObject*> SupportData::GetAllSupportObjects() const {
-    return ObjectIdList::Objects(pointSupports_) + ObjectIdList::Objects(coneSupports_) +
-           ObjectIdList::Objects(treeSupports_);
+    return supports_[0].Objects() + supports_[1].Objects() + supports_[2].Objects();
 }
 
 bool SupportData::FindSupportObject(const QString& id, SupportObject*& object) const {
     bool found = false;
-    for (const auto& index : supportIndex_) {
-        if (SupportObject* hit = FindIndexed(index, id)) {
+    for (const auto& group : supports_) {
+        if (SupportObject* hit = group.Find(id)) {
             object = hit;
             found = true;
         }
@@ -156,8 +101,8 @@ bool SupportData::FindSupportObject(const QString& id, SupportObject*& object) c
 
 bool SupportData::FindSymbolObject(const QString& id, SymbolObject*& object) const {
     bool found = false;
-    for (const auto& index : symbolIndex_) {
-        if (SymbolObject* hit = FindIndexed(index, id)) {
+    for (const auto& group : symbols_) {
+        if (SymbolObject* hit = group.Find(id)) {
             object = hit;
             found = true;
         }
@@ -166,19 +111,65 @@ bool SupportData::FindSymbolObject(const QString& id, SymbolObject*& object) con
 }
 
 bool SupportData::FindSupportMesh(const QString& key, MeshData*& mesh) const {
-    MeshData* found = FindIndexed(meshIndex_, key);
+    MeshData* found = meshes_.Find(key);
     if (!found) return false;
     mesh = found;
     return true;
 }
 
+MeshData* SupportData::FindSameShape(const QVector<float>& soup) const {
+    if (soup.isEmpty() || soup.size() % 9 != 0) return nullptr;
+    const std::size_t bytes = std::size_t(soup.size()) * sizeof(float);
+    const auto hash = CornerHash(soup.constData(), bytes);
+    for (auto it = shapes_.constFind(hash); it != shapes_.constEnd() && it.key() == hash; ++it) {
+        MeshData* mesh = meshes_.Find(it.value());
+        const QVector<QVector3D>* corners = mesh ? mesh->Vertices() : nullptr;
+        if (corners && std::size_t(corners->size()) * sizeof(QVector3D) == bytes &&
+            std::memcmp(corners->constData(), soup.constData(), bytes) == 0)
+            return mesh;
+    }
+    return nullptr;
+}
+
+MeshData* SupportData::FindRecipe(const QByteArray& recipe) const {
+    const auto at = recipes_.constFind(recipe);
+    return at == recipes_.constEnd() ? nullptr : meshes_.Find(at.value());
+}
+
+void SupportData::NoteRecipe(const QByteArray& recipe, const QString& key) {
+    if (!meshes_.Contains(key)) return;
+    const auto previous = recipes_.constFind(recipe);
+    if (previous != recipes_.constEnd()) recipesOf_.remove(previous.value(), recipe);
+    recipes_.insert(recipe, key);
+    recipesOf_.insert(key, recipe);
+}
+
+void SupportData::FileMesh(const QString& key, MeshData* mesh) {
+    meshes_.Add(key, mesh);
+    const QVector<QVector3D>* corners = mesh->Vertices();
+    if (!corners || corners->isEmpty()) return;
+    const auto hash =
+        CornerHash(corners->constData(), std::size_t(corners->size()) * sizeof(QVector3D));
+    shapeOf_.insert(key, hash);
+    shapes_.insert(hash, key);
+}
+
+void SupportData::UnfileMesh(const QString& key) {
+    meshes_.Take(key);
+    for (const QByteArray& recipe : recipesOf_.values(key)) recipes_.remove(recipe);
+    recipesOf_.remove(key);
+    const auto shape = shapeOf_.constFind(key);
+    if (shape == shapeOf_.constEnd()) return;
+    shapes_.remove(shape.value(), key);
+    shapeOf_.erase(shape);
+}
+
 void SupportData::AttachMesh(const QString& id, MeshData* mesh) {
     if (!mesh) return;
     const QString key = mesh->Uuid();
-    MeshData* filed = FindIndexed(meshIndex_, key);
+    MeshData* filed = meshes_.Find(key);
     if (!filed) {
-        meshes_.append(qMakePair(key, mesh));
-        meshIndex_.insert(key, mesh);
+        FileMesh(key, mesh);
     } else if (filed != mesh) {
         // Another record under the same key: the filed one is drawn.
         MeshData::ReleaseAndFree(mesh);
@@ -203,20 +194,18 @@ void SupportData::AttachMesh(const QString& id, MeshData* mesh) {
 }
 
 void SupportData::ReleaseMesh(const QString& key) {
-    MeshData* mesh = FindIndexed(meshIndex_, key);
+    MeshData* mesh = meshes_.Find(key);
     if (!mesh) return;
     auto held = held_.find(key);
     const bool last = held == held_.end() || --held.value() <= 0;
     if (last) {
         held_.remove(key);
-        ObjectIdList::Take(meshes_, key);
-        meshIndex_.remove(key);
+        UnfileMesh(key);
     }
     if (mesh->Release() <= 0) {
         if (!last) {
             held_.remove(key);
-            ObjectIdList::Take(meshes_, key);
-            meshIndex_.remove(key);
+            UnfileMesh(key);
         }
         delete mesh;
     }
@@ -224,7 +213,7 @@ void SupportData::ReleaseMesh(const QString& key) {
 
 QMap<QString, QList<QString>> SupportData::GetTreeBranchMap() const {
     QMap<QString, QList<QString>> map;
-    for (const auto& entry : treeSymbols_) {
+    for (const auto& entry : symbols_[2]) {
         auto* tree = qobject_cast<TreeObject*>(entry.second);
         if (tree && tree->GetSymbolInfo().kind == 11) map[tree->GetId()] = tree->GetBranchIds();
     }
@@ -253,8 +242,8 @@ void SupportData::CopyFrom(const QString& newModelId, const SupportData* source)
     if (!source || source == this) return;
     // Source symbol id to its clone's id, for the tree links.
     QHash<QString, QString> cloned;
-    auto copySymbols = [&](const IdObjectList<SymbolObject>& from, int mode) {
-        for (SymbolObject* symbol : ObjectIdList::Objects(from)) {
+    auto copySymbols = [&](const IndexedIdList<SymbolObject>& from, int mode) {
+        for (SymbolObject* symbol : from.Objects()) {
             if (!symbol->IsVisible() && !symbol->IsHidden()) continue;
             MeshData* mesh = nullptr;
             if (!source->FindSupportMesh(symbol->GetMeshKey(), mesh)) continue;
@@ -270,8 +259,8 @@ void SupportData::CopyFrom(const QString& newModelId, const SupportData* source)
     };
     // Source support id to its clone, for the trunks' branch lists.
     QHash<QString, SupportObject*> clonedSupports;
-    auto copySupports = [&](const IdObjectList<SupportObject>& from, int mode) {
-        for (SupportObject* support : ObjectIdList::Objects(from)) {
+    auto copySupports = [&](const IndexedIdList<SupportObject>& from, int mode) {
+        for (SupportObject* support : from.Objects()) {
             if (!support->IsVisible()) continue;
             MeshData* mesh = nullptr;
             if (!source->FindSupportMesh(support->GetMeshKey(), mesh)) continue;
@@ -281,8 +270,8 @@ void SupportData::CopyFrom(const QString& newModelId, const SupportData* source)
             clonedSupports.insert(support->GetId(), clone);
         }
     };
-    copySymbols(source->coneSymbols_, CONE);
-    copySymbols(source->treeSymbols_, TREE);
+    copySymbols(source->symbols_[1], CONE);
+    copySymbols(source->symbols_[2], TREE);
     // A copied trunk links the copies of its branches.
     const QMap<QString, QList<QString>> branches = source->GetTreeBranchMap();
     for (auto trunk = branches.constBegin(); trunk != branches.constEnd(); ++trunk) {
@@ -293,10 +282,10 @@ void SupportData::CopyFrom(const QString& newModelId, const SupportData* source)
             if (!branchClone.isEmpty()) LinkTreeBranch(trunkClone, branchClone);
         }
     }
-    copySymbols(source->pointSymbols_, USER);
-    copySupports(source->coneSupports_, CONE);
-    copySupports(source->treeSupports_, TREE);
-    copySupports(source->pointSupports_, USER);
+    copySymbols(source->symbols_[0], USER);
+    copySupports(source->supports_[1], CONE);
+    copySupports(source->supports_[2], TREE);
+    copySupports(source->supports_[0], USER);
     // A copied trunk lists the copies of its branches, in the same order;
     // a branch that was not copied drops out.
     for (auto it = clonedSupports.constBegin(); it != clonedSupports.constEnd(); ++it) {
@@ -321,12 +310,8 @@ void SupportData::OnObjectDelete(QString id) {
         drawn_.erase(drawn);
         ReleaseMesh(key);
     }
-    RemoveObject(pointSupports_, supportIndex_[0], id);
-    RemoveObject(coneSupports_, supportIndex_[1], id);
-    RemoveObject(treeSupports_, supportIndex_[2], id);
-    RemoveObject(pointSymbols_, symbolIndex_[0], id);
-    RemoveObject(coneSymbols_, symbolIndex_[1], id);
-    RemoveObject(treeSymbols_, symbolIndex_[2], id);
+    for (auto& group : supports_) RemoveObject(group, id);
+    for (auto& group : symbols_) RemoveObject(group, id);
 }
 
 void SupportData::OnModelSelectedChanged(QString id, OBJECTTYPE, bool selected) {

@@ -6,12 +6,14 @@
 // object of this registry that draws it goes. The scene reads these lists
 // for the model's total box and its information record; support editing
 // fills them. GUI thread only.
+#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QMap>
 #include <QObject>
 #include <QString>
 #include <QVector3D>
+#include <QVector>
 
 #include <cstddef>
 #include <cstdint>
@@ -77,6 +79,17 @@ class SupportData : public QObject {
 
     /// The mesh filed under key, without a reference; false when unknown.
     bool FindSupportMesh(const QString& key, MeshData*& mesh) const;
+    /// A filed mesh whose corners are, bit for bit, the triangles of soup
+    /// (nine floats a triangle), without a reference; null when none is.
+    /// Supports of one shape draw one record: each object's own matrix
+    /// places it, and an edit gives the edited object a record of its own.
+    MeshData* FindSameShape(const QVector<float>& soup) const;
+    /// The filed mesh noted for recipe (what the support library makes a
+    /// record's mesh from), without a reference; null when none is.
+    MeshData* FindRecipe(const QByteArray& recipe) const;
+    /// Notes the record filed under key as the mesh of recipe; the note goes
+    /// with the record.
+    void NoteRecipe(const QByteArray& recipe, const QString& key);
     /// Files mesh under its uuid unless present and points the object of id
     /// at it. The caller hands over one reference, which the object keeps;
     /// the reference on the record it drew before is released. Without an
@@ -104,12 +117,13 @@ class SupportData : public QObject {
     void OnModelSelectedChanged(QString id, OBJECTTYPE type, bool selected);
 
   private:
-    /// Point 0, cone 1, tree 2: the slot of a group of mode in the indexes.
+    /// Point 0, cone 1, tree 2: the slot of the group of mode; -1 for a mode
+    /// of no group.
     static int GroupSlot(int mode);
-    IdObjectList<SupportObject>* SupportGroup(int mode);
-    IdObjectList<SymbolObject>* SymbolGroup(int mode);
-    const IdObjectList<SupportObject>* SupportGroup(int mode) const;
-    const IdObjectList<SymbolObject>* SymbolGroup(int mode) const;
+    /// Files mesh under key with the hash of its corners.
+    void FileMesh(const QString& key, MeshData* mesh);
+    /// Takes the entry of key out of the mesh list and the shape index.
+    void UnfileMesh(const QString& key);
     /// Gives back one reference on the record of key; the entry goes with
     /// the last one.
     void ReleaseMesh(const QString& key);
@@ -117,19 +131,17 @@ class SupportData : public QObject {
     QString modelId_;
     ModelObject* model_ = nullptr;
     bool trunkSelected_ = false;
-    IdObjectList<MeshData> meshes_;
+    IndexedIdList<MeshData> meshes_;
     QHash<QString, int> held_;
     /// Object id to the key of the record it holds a reference on.
     QHash<QString, QString> drawn_;
-    IdObjectList<SupportObject> pointSupports_;
-    IdObjectList<SupportObject> coneSupports_;
-    IdObjectList<SupportObject> treeSupports_;
-    IdObjectList<SymbolObject> pointSymbols_;
-    IdObjectList<SymbolObject> coneSymbols_;
-    IdObjectList<SymbolObject> treeSymbols_;
-    /// Id to object of each group (point, cone, tree) and key to filed mesh,
-    /// beside the lists, which keep the order.
-    QHash<QString, SupportObject*> supportIndex_[3];
-    QHash<QString, SymbolObject*> symbolIndex_[3];
-    QHash<QString, MeshData*> meshIndex_;
+    /// The hash of each filed mesh's corners, and the keys under each hash.
+    QHash<QString, std::size_t> shapeOf_;
+    QMultiHash<std::size_t, QString> shapes_;
+    /// Recipe to the key of its record, and each key's recipes.
+    QHash<QByteArray, QString> recipes_;
+    QMultiHash<QString, QByteArray> recipesOf_;
+    /// The point, cone and tree groups, in adding order.
+    IndexedIdList<SupportObject> supports_[3];
+    IndexedIdList<SymbolObject> symbols_[3];
 };

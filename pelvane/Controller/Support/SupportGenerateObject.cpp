@@ -76,11 +76,29 @@ void SupportGenerateObject::AddSupportMesh(const QString& modelId, const QString
     ModelObject* model = nullptr;
     SupportData* data = FindData(modelId, model);
     if (!data || !mesh) return;
-    auto* record = new MeshData(QStringLiteral("Support"));
-    {
+    // A shape the model's supports already draw is drawn from that record,
+    // with its buffers; a new shape gets its own.
+    MeshData* record = data->FindSameShape(*mesh);
+    if (record) {
+        record->AddRef();
+    } else {
+        record = new MeshData(QStringLiteral("Support"));
         const MeshBuilder builder;
         builder.Build(*mesh, record);
     }
+    Attach(data, model, objectId, record);
+}
+
+void SupportGenerateObject::AttachFiledMesh(const QString& modelId, const QString& objectId,
+                                            MeshData* mesh) {
+    ModelObject* model = nullptr;
+    SupportData* data = FindData(modelId, model);
+    if (!data || !mesh) return;
+    Attach(data, model, objectId, mesh->AddRef());
+}
+
+void SupportGenerateObject::Attach(SupportData* data, ModelObject* model, const QString& objectId,
+                                   MeshData* record) {
     // An object's first mesh grows the model's total box; a replaced mesh
     // may shrink it, which takes the walk over all its supports.
     SupportObject* support = nullptr;
@@ -92,8 +110,8 @@ void SupportGenerateObject::AddSupportMesh(const QString& modelId, const QString
         object = symbol;
     }
     const bool first = object && object->GetMeshKey().isEmpty();
-    // The builder's reference goes to the object (or to the registry when
-    // no object has that id).
+    // The builder's (or the shared record's new) reference goes to the
+    // object (or to the registry when no object has that id).
     data->AttachMesh(objectId, record);
     if (!model) return;
     if (first) {

@@ -13,6 +13,8 @@
 #include "Controller/Support/SupportData.h"
 #include "Controller/Support/SupportMode.h"
 
+class MeshData;
+class ModelObject;
 class SupportObject;
 class SymbolObject;
 
@@ -33,8 +35,17 @@ class SupportGenerateObject : public QObject {
     SymbolObject* CreateSymbolObject(const QString& modelId, SupportMode mode, Support_VXS record,
                                      const QVector3D& direction, QString& objectId);
     /// Builds a new record named "Support" from the soup (nine floats a
-    /// triangle) and attaches it to objectId of modelId; the model's total
-    /// box follows. The vector stays the caller's.
+    /// triangle), or takes the filed record of the same corners, and
+    /// attaches it to objectId of modelId; the model's total box follows.
+    /// The vector stays the caller's.
     void AddSupportMesh(const QString& modelId, const QString& objectId,
                         const QVector<float>* mesh);
+    /// Attaches mesh, a record filed for modelId, to objectId with one more
+    /// reference; the model's total box follows.
+    void AttachFiledMesh(const QString& modelId, const QString& objectId, MeshData* mesh);
+
+  private:
+    /// Hands record's reference to objectId and grows or updates the box.
+    static void Attach(SupportData* data, ModelObject* model, const QString& objectId,
+                       MeshData* record);
 };

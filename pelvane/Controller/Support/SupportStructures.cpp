@@ -1,13 +1,17 @@
 #include "Controller/Support/SupportStructures.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "Controller/Model/SupportObject.h"
 #include "Controller/Model/SymbolObject.h"
+#include "Controller/Scene/SceneSetting.h"
 #include "Controller/Support/SupportBuilder.h"
 #include "Controller/Support/SupportGenerateObject.h"
 #include "Controller/Support/SupportSetting.h"
+#include "Engine/Model/MeshData.h"
 #include "Engine/Model/ModelData.h"
 #include "JovFile/ThreemfMatrix.h"
 
@@ -62,14 +66,56 @@ QList<SupportObject*> Trunks(const SupportData* data) {
     return trunks;
 }
 
-// Builds the record's mesh through the library and attaches it to id; the
-// record itself is left as it is.
+// What the library makes a record's mesh from: the generator's settings and
+// the record's kind and four values. The mesh is in the record's own frame,
+// so the transform plays no part.
+QByteArray MeshRecipe(int editMode, int typeCode, const Support_VXS& record) {
+    struct {
+        std::int32_t editMode, typeCode, kind;
+        float baseZScale, plateWidth, plateDepth;
+        double values[4];
+    } recipe;
+    std::memset(static_cast<void*>(&recipe), 0, sizeof recipe);
+    const SceneSetting* scene = SceneSetting::Instance();
+    recipe.editMode = editMode;
+    recipe.typeCode = typeCode;
+    recipe.kind = record.kind;
+    recipe.baseZScale = kMeshBaseZScale;
+    recipe.plateWidth = float(scene->PlatformWidth());
+    recipe.plateDepth = float(scene->PlatformDepth());
+    recipe.values[0] = record.contactSize;
+    recipe.values[1] = record.length;
+    recipe.values[2] = record.topRadius;
+    recipe.values[3] = record.bottomRadius;
+    return QByteArray(reinterpret_cast<const char*>(&recipe), int(sizeof recipe));
+}
+
+// Builds the record's mesh through the library and attaches it to id; a
+// record of the same recipe as one the model's supports draw takes that
+// mesh without the library. The record itself is left as it is.
 void AttachRecordMesh(const QString& modelId, const QString& id, int editMode, int typeCode,
                       const Support_VXS& record) {
+    SupportData* data = ObjectIdList::Find(SupportDataRegistry(), modelId);
+    const QByteArray recipe = MeshRecipe(editMode, typeCode, record);
+    if (MeshData* filed = data ? data->FindRecipe(recipe) : nullptr) {
+        SupportGenerateObject().AttachFiledMesh(modelId, id, filed);
+        return;
+    }
     Support_VXS copy = record;
     std::unique_ptr<QVector<float>> mesh(
         SupportBuilder().BuildMesh(editMode, typeCode, &copy, nullptr, kMeshBaseZScale));
     SupportGenerateObject().AddSupportMesh(modelId, id, mesh.get());
+    if (!data) return;
+    SupportObject* support = nullptr;
+    SymbolObject* symbol = nullptr;
+    QString key;
+    if (data->FindSupportObject(id, support)) {
+        key = support->GetMeshKey();
+    } else if (data->FindSymbolObject(id, symbol)) {
+        key = symbol->GetMeshKey();
+    }
+    MeshData* made = nullptr;
+    if (data->FindSupportMesh(key, made) && made->VertexCount() > 0) data->NoteRecipe(recipe, key);
 }
 
 // A support of record in the group of mode, announced by structure, with the

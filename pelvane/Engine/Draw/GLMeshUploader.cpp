@@ -26,37 +26,32 @@ void GLMeshUploader::Restore(QOpenGLContext* previous, QSurface* previousSurface
 }
 
 void GLMeshUploader::Upload(MeshData& mesh) {
-    if (!mesh.Vertices() || !mesh.Normals() || !mesh.Indices()) return;
+    if (!mesh.Vertices() || !mesh.Normals()) return;
     QOpenGLContext* previous = nullptr;
     QSurface* previousSurface = nullptr;
     if (!MakeCurrent(previous, previousSurface)) return;
     QOpenGLFunctions* gl = context_->functions();
-    const auto arrayBuffer = [gl](GLenum target, const void* data, qsizetype bytes) {
+    const auto arrayBuffer = [gl](const void* data, qsizetype bytes) {
         GLuint name = 0;
         gl->glGenBuffers(1, &name);
-        gl->glBindBuffer(target, name);
-        gl->glBufferData(target, GLsizeiptr(bytes), data, GL_STATIC_DRAW);
-        gl->glBindBuffer(target, 0);
+        gl->glBindBuffer(GL_ARRAY_BUFFER, name);
+        gl->glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(bytes), data, GL_STATIC_DRAW);
+        gl->glBindBuffer(GL_ARRAY_BUFFER, 0);
         return name;
     };
     // QVector3D is three packed floats, the 12 bytes per vertex GL reads.
     static_assert(sizeof(QVector3D) == 3 * sizeof(float));
     const QVector<QVector3D>& vertices = *mesh.Vertices();
     const QVector<QVector3D>& normals = *mesh.Normals();
-    const QVector<std::uint32_t>& indices = *mesh.Indices();
-    mesh.SetVertexBuffer(
-        arrayBuffer(GL_ARRAY_BUFFER, vertices.constData(), vertices.size() * qsizetype(12)));
-    mesh.SetNormalBuffer(
-        arrayBuffer(GL_ARRAY_BUFFER, normals.constData(), normals.size() * qsizetype(12)));
-    mesh.SetIndexBuffer(
-        arrayBuffer(GL_ELEMENT_ARRAY_BUFFER, indices.constData(), indices.size() * qsizetype(4)));
-    live_ += 3;
+    // The corners are drawn in their order: no index buffer.
+    mesh.SetVertexBuffer(arrayBuffer(vertices.constData(), vertices.size() * qsizetype(12)));
+    mesh.SetNormalBuffer(arrayBuffer(normals.constData(), normals.size() * qsizetype(12)));
+    live_ += 2;
     Restore(previous, previousSurface);
 }
 
 void GLMeshUploader::Release(MeshData& mesh) {
-    const GLuint names[3] = {mesh.IndexBuffer(), mesh.VertexBuffer(), mesh.NormalBuffer()};
-    mesh.SetIndexBuffer(0);
+    const GLuint names[2] = {mesh.VertexBuffer(), mesh.NormalBuffer()};
     mesh.SetVertexBuffer(0);
     mesh.SetNormalBuffer(0);
     QOpenGLContext* previous = nullptr;

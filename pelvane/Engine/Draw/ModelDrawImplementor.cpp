@@ -18,7 +18,7 @@ DrawImplementor* ModelDrawImplementor::Clone() const {
     auto* copy = new ModelDrawImplementor;
     copy->SetColor(Color());
     copy->SetPosition(Position());
-    copy->SetBuffers(vertexBuffer_, normalBuffer_, indexBuffer_, indexCount_);
+    copy->SetBuffers(vertexBuffer_, normalBuffer_, cornerCount_);
     copy->clipMode_ = clipMode_;
     copy->capColor_ = capColor_;
     copy->boxColor_ = boxColor_;
@@ -73,9 +73,7 @@ void ModelDrawImplementor::Draw(const QMatrix4x4& matrix) {
     gl->glEnableClientState(GL_NORMAL_ARRAY);
     gl->glBindBuffer(GL_ARRAY_BUFFER, normalBuffer_);
     gl->glNormalPointer(GL_FLOAT, 0, nullptr);
-    gl->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
-    gl->glDrawElements(GL_TRIANGLES, indexCount_, GL_UNSIGNED_INT, nullptr);
-    gl->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    gl->glDrawArrays(GL_TRIANGLES, 0, cornerCount_);
     gl->glBindBuffer(GL_ARRAY_BUFFER, 0);
     gl->glDisableClientState(GL_NORMAL_ARRAY);
     gl->glDisableClientState(GL_VERTEX_ARRAY);

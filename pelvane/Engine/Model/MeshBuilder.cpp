@@ -25,12 +25,9 @@ bool MeshBuilder::BuildArrays(const QVector<float>& triangles, MeshData* mesh) c
         std::make_unique<QVector<QVector3D>>(UninitializedLargeArray<QVector3D>(count * 3));
     auto normals =
         std::make_unique<QVector<QVector3D>>(UninitializedLargeArray<QVector3D>(count * 3));
-    auto indices =
-        std::make_unique<QVector<std::uint32_t>>(UninitializedLargeArray<std::uint32_t>(count * 3));
     const float* const t = triangles.constData();
     QVector3D* const v = vertices->data();
     QVector3D* const n = normals->data();
-    std::uint32_t* const i = indices->data();
 #pragma omp parallel for schedule(static) if (count > 10000)
     for (int k = 0; k < count; ++k) {
         const float* c = t + 9 * std::ptrdiff_t(k);
@@ -44,9 +41,8 @@ bool MeshBuilder::BuildArrays(const QVector<float>& triangles, MeshData* mesh) c
         v[at + 1] = b;
         v[at + 2] = d;
         n[at] = n[at + 1] = n[at + 2] = normal;
-        for (int corner = 0; corner < 3; ++corner) i[at + corner] = std::uint32_t(at + corner);
     }
-    mesh->SetArrays(vertices.release(), normals.release(), indices.release());
+    mesh->SetArrays(vertices.release(), normals.release());
     return true;
 }
 

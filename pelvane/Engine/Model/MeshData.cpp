@@ -7,24 +7,20 @@
 MeshData::MeshData(const QString& name) : name_(name), uuid_(QUuid::createUuid().toString()) {}
 
 MeshData::~MeshData() {
-    if (vertexBuffer_ != 0 || normalBuffer_ != 0 || indexBuffer_ != 0) {
+    if (vertexBuffer_ != 0 || normalBuffer_ != 0) {
         MeshUploader::Current()->Release(*this);
     }
     delete vertices_;
     delete normals_;
-    delete indices_;
 }
 
 void MeshData::ReleaseAndFree(MeshData* mesh) {
     if (mesh && mesh->Release() <= 0) delete mesh;
 }
 
-void MeshData::SetArrays(QVector<QVector3D>* vertices, QVector<QVector3D>* normals,
-                         QVector<std::uint32_t>* indices) {
+void MeshData::SetArrays(QVector<QVector3D>* vertices, QVector<QVector3D>* normals) {
     delete vertices_;
     delete normals_;
-    delete indices_;
     vertices_ = vertices;
     normals_ = normals;
-    indices_ = indices;
 }

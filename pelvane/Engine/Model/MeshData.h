@@ -1,6 +1,7 @@
 #pragma once
 // A triangle mesh shared by reference count: three corners a triangle, one
-// face normal per corner, indices 0..n-1, and the GPU buffers made from them.
+// face normal per corner, and the GPU buffers made from them, drawn in
+// corner order.
 // A mesh without arrays is empty. Holders take a reference with AddRef and
 // delete the record when Release leaves the count at 0 or below.
 #include <QString>
@@ -33,29 +34,23 @@ class MeshData {
     /// Null when the mesh is empty; owned by the record.
     QVector<QVector3D>* Vertices() const { return vertices_; }
     QVector<QVector3D>* Normals() const { return normals_; }
-    QVector<std::uint32_t>* Indices() const { return indices_; }
-    /// Takes ownership of the three arrays, replacing older ones.
-    void SetArrays(QVector<QVector3D>* vertices, QVector<QVector3D>* normals,
-                   QVector<std::uint32_t>* indices);
+    /// Takes ownership of the two arrays (as many normals as corners),
+    /// replacing older ones.
+    void SetArrays(QVector<QVector3D>* vertices, QVector<QVector3D>* normals);
     int VertexCount() const { return vertices_ ? vertices_->size() : 0; }
-    int IndexCount() const { return indices_ ? indices_->size() : 0; }
-    int TriangleCount() const { return IndexCount() / 3; }
+    int TriangleCount() const { return VertexCount() / 3; }
 
     std::uint32_t VertexBuffer() const { return vertexBuffer_; }
     std::uint32_t NormalBuffer() const { return normalBuffer_; }
-    std::uint32_t IndexBuffer() const { return indexBuffer_; }
     void SetVertexBuffer(std::uint32_t name) { vertexBuffer_ = name; }
     void SetNormalBuffer(std::uint32_t name) { normalBuffer_ = name; }
-    void SetIndexBuffer(std::uint32_t name) { indexBuffer_ = name; }
 
   private:
     std::int32_t refCount_ = 0;
     std::uint32_t vertexBuffer_ = 0;
     std::uint32_t normalBuffer_ = 0;
-    std::uint32_t indexBuffer_ = 0;
     QVector<QVector3D>* vertices_ = nullptr;
     QVector<QVector3D>* normals_ = nullptr;
-    QVector<std::uint32_t>* indices_ = nullptr;
     QString name_;
     QString uuid_;
 };

@@ -25,15 +25,13 @@ void MeshUploader::SetCurrent(MeshUploader* uploader) {
 void NullMeshUploader::Upload(MeshData& mesh) {
     mesh.SetVertexBuffer(next_++);
     mesh.SetNormalBuffer(next_++);
-    mesh.SetIndexBuffer(next_++);
-    live_ += 3;
+    live_ += 2;
 }
 
 void NullMeshUploader::Release(MeshData& mesh) {
-    for (std::uint32_t name : {mesh.IndexBuffer(), mesh.VertexBuffer(), mesh.NormalBuffer()}) {
+    for (std::uint32_t name : {mesh.VertexBuffer(), mesh.NormalBuffer()}) {
         if (name != 0) --live_;
     }
-    mesh.SetIndexBuffer(0);
     mesh.SetVertexBuffer(0);
     mesh.SetNormalBuffer(0);
 }

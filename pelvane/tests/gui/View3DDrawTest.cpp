@@ -216,10 +216,10 @@ TEST_F(View3DDraw, MeshBuffersAreReleasedInTheViewsContextOnly) {
     const int before = uploader->LiveBuffers();
     auto* mesh = new MeshData("triangle");
     MeshBuilder().Build({0, 0, 0, 1, 0, 0, 0, 1, 0}, mesh);
-    const GLuint names[3] = {mesh->VertexBuffer(), mesh->NormalBuffer(), mesh->IndexBuffer()};
+    const GLuint names[2] = {mesh->VertexBuffer(), mesh->NormalBuffer()};
     QOpenGLFunctions* gl = QOpenGLContext::currentContext()->functions();
     for (GLuint name : names) EXPECT_TRUE(gl->glIsBuffer(name));
-    EXPECT_EQ(uploader->LiveBuffers(), before + 3);
+    EXPECT_EQ(uploader->LiveBuffers(), before + 2);
     // Freed while no context is current: the uploader makes the view's current.
     view->doneCurrent();
     ASSERT_EQ(QOpenGLContext::currentContext(), nullptr);
