@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include <omp.h>
 
@@ -213,33 +214,52 @@ void StlImageToTopoModel(const std::uint8_t* image, std::size_t size, TopoModel&
         return;
     }
     // A model without vertices: the same welding (each corner onto the first
-    // corner in its 10^-5 cube), found in parallel. Corners are dealt to
-    // shards by the hash of their cube; each shard finds, in corner order,
-    // the first corner of every cube, so the result is that of the corner
-    // walk whatever the thread count.
+    // corner in its 10^-5 cube), found in parallel. Corners are dealt to one
+    // shard per thread by the hash of their cube; each shard finds, in corner
+    // order, the first corner of every cube (an open-addressed table of
+    // corner indices), so the result is that of the corner walk whatever the
+    // thread count.
     const std::size_t corners = 3 * static_cast<std::size_t>(n);
-    constexpr std::uint32_t kUnkeyed = 0xffffffffu;
-    const int shards = std::max(1, omp_get_max_threads());
+    constexpr std::uint64_t kUnkeyed = ~std::uint64_t(0);
     // Left uninitialised: the first loop sets every entry.
-    const std::unique_ptr<std::uint32_t[]> shardOf(new std::uint32_t[corners]);
+    const std::unique_ptr<std::uint64_t[]> hashOf(new std::uint64_t[corners]);
     const std::unique_ptr<std::int32_t[]> first(new std::int32_t[corners]);
     const long count = static_cast<long>(corners);
-#pragma omp parallel for schedule(static, 8192)
-    for (long c = 0; c < count; ++c) {
-        const QuantisedKey key = CornerPosition(Corner(image, c)).Quantise();
-        shardOf[c] = key.valid ? static_cast<std::uint32_t>(QuantisedKeyHash()(key) %
-                                                            static_cast<std::size_t>(shards))
-                               : kUnkeyed;
-        first[c] = static_cast<std::int32_t>(c);
-    }
-#pragma omp parallel for schedule(static, 1)
-    for (int shard = 0; shard < shards; ++shard) {
-        std::unordered_map<QuantisedKey, std::int32_t, QuantisedKeyHash> cubes;
-        cubes.reserve(corners / static_cast<std::size_t>(shards) / 2 + 16);
-        for (std::size_t c = 0; c < corners; ++c) {
-            if (shardOf[c] != static_cast<std::uint32_t>(shard)) continue;
-            const QuantisedKey key = CornerPosition(Corner(image, c)).Quantise();
-            first[c] = cubes.try_emplace(key, static_cast<std::int32_t>(c)).first->second;
+    const auto keyOf = [&](std::size_t c) { return CornerPosition(Corner(image, c)).Quantise(); };
+#pragma omp parallel
+    {
+#pragma omp for schedule(static, 8192)
+        for (long c = 0; c < count; ++c) {
+            const QuantisedKey key = keyOf(static_cast<std::size_t>(c));
+            // Mixed, so that both the shard and the slot take well-spread bits.
+            hashOf[c] =
+                key.valid ? (RHVector3::HashKey(key) * 0x9E3779B97F4A7C15ull) >> 1 : kUnkeyed;
+            first[c] = static_cast<std::int32_t>(c);
+        }
+        const std::uint64_t shards = static_cast<std::uint64_t>(omp_get_num_threads());
+        const std::uint64_t shard = static_cast<std::uint64_t>(omp_get_thread_num());
+        std::size_t mine = 0;
+        for (std::size_t c = 0; c < corners; ++c)
+            if (hashOf[c] != kUnkeyed && hashOf[c] % shards == shard) ++mine;
+        std::size_t slots = 16;
+        while (slots < 2 * mine) slots *= 2;
+        const std::size_t mask = slots - 1;
+        std::vector<std::int32_t> table(slots, -1);
+        for (std::size_t c = 0; c < corners && mine > 0; ++c) {
+            const std::uint64_t h = hashOf[c];
+            if (h == kUnkeyed || h % shards != shard) continue;
+            const QuantisedKey key = keyOf(c);
+            for (std::size_t at = (h / shards) & mask;; at = (at + 1) & mask) {
+                const std::int32_t held = table[at];
+                if (held < 0) {
+                    table[at] = static_cast<std::int32_t>(c);
+                    break;
+                }
+                if (hashOf[held] == h && keyOf(static_cast<std::size_t>(held)) == key) {
+                    first[c] = held;
+                    break;
+                }
+            }
         }
     }
     std::int32_t* const vertexOf = first.get();  // reused: corner to vertex index
