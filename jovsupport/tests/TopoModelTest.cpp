@@ -47,6 +47,12 @@ TEST(TopoModel, ImageWeldIsTheCornerWalkAtAnyThreadCount) {
     const float d[3] = {0, 0, 0}, e[3] = {15004.502715f, -59155.872765f, 0}, f[3] = {nan, 0, 1};
     soup.AddTriangle(a, b, c);
     soup.AddTriangle(d, e, f);
+    // Loose triangles: a table that must grow past its planned size.
+    for (int i = 0; i < 3000; ++i) {
+        const float x = 20.0f + 0.01f * float(i);
+        const float p[3] = {x, 0, 0}, q[3] = {x, 1, 0}, r[3] = {x, 0, 1};
+        soup.AddTriangle(p, q, r);
+    }
     const std::vector<std::uint8_t> image = ImageOf(soup);
     TopoModel walk;
     std::vector<std::int32_t> expected;

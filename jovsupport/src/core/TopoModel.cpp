@@ -220,9 +220,9 @@ void StlImageToTopoModel(const std::uint8_t* image, std::size_t size, TopoModel&
     // corner indices), so the result is that of the corner walk whatever the
     // thread count.
     const std::size_t corners = 3 * static_cast<std::size_t>(n);
-    constexpr std::uint64_t kUnkeyed = ~std::uint64_t(0);
+    constexpr std::uint32_t kUnkeyed = 0xffffffffu;
     // Left uninitialised: the first loop sets every entry.
-    const std::unique_ptr<std::uint64_t[]> hashOf(new std::uint64_t[corners]);
+    const std::unique_ptr<std::uint32_t[]> hashOf(new std::uint32_t[corners]);
     const std::unique_ptr<std::int32_t[]> first(new std::int32_t[corners]);
     const long count = static_cast<long>(corners);
     const auto keyOf = [&](std::size_t c) { return CornerPosition(Corner(image, c)).Quantise(); };
@@ -231,34 +231,49 @@ void StlImageToTopoModel(const std::uint8_t* image, std::size_t size, TopoModel&
 #pragma omp for schedule(static, 8192)
         for (long c = 0; c < count; ++c) {
             const QuantisedKey key = keyOf(static_cast<std::size_t>(c));
-            // Mixed, so that both the shard and the slot take well-spread bits.
-            hashOf[c] =
-                key.valid ? (RHVector3::HashKey(key) * 0x9E3779B97F4A7C15ull) >> 1 : kUnkeyed;
+            // The high bits of the mixed hash, below the unkeyed mark.
+            hashOf[c] = key.valid ? static_cast<std::uint32_t>(
+                                        (RHVector3::HashKey(key) * 0x9E3779B97F4A7C15ull) >> 33)
+                                  : kUnkeyed;
             first[c] = static_cast<std::int32_t>(c);
         }
-        const std::uint64_t shards = static_cast<std::uint64_t>(omp_get_num_threads());
-        const std::uint64_t shard = static_cast<std::uint64_t>(omp_get_thread_num());
-        std::size_t mine = 0;
+        const std::uint32_t shards = static_cast<std::uint32_t>(omp_get_num_threads());
+        const std::uint32_t shard = static_cast<std::uint32_t>(omp_get_thread_num());
+        const auto mine = [&](std::uint32_t h) { return h != kUnkeyed && h % shards == shard; };
+        std::size_t planned = 0;
         for (std::size_t c = 0; c < corners; ++c)
-            if (hashOf[c] != kUnkeyed && hashOf[c] % shards == shard) ++mine;
+            if (mine(hashOf[c])) ++planned;
+        // A closed mesh has about one vertex per six corners; the table
+        // doubles whenever it is half full.
         std::size_t slots = 16;
-        while (slots < 2 * mine) slots *= 2;
-        const std::size_t mask = slots - 1;
+        while (slots < planned / 2) slots *= 2;
         std::vector<std::int32_t> table(slots, -1);
-        for (std::size_t c = 0; c < corners && mine > 0; ++c) {
-            const std::uint64_t h = hashOf[c];
-            if (h == kUnkeyed || h % shards != shard) continue;
+        std::size_t held = 0;
+        const auto slotOf = [&](std::uint32_t h) { return (h / shards) & (table.size() - 1); };
+        for (std::size_t c = 0; c < corners && planned > 0; ++c) {
+            const std::uint32_t h = hashOf[c];
+            if (!mine(h)) continue;
             const QuantisedKey key = keyOf(c);
-            for (std::size_t at = (h / shards) & mask;; at = (at + 1) & mask) {
-                const std::int32_t held = table[at];
-                if (held < 0) {
+            for (std::size_t at = slotOf(h);; at = (at + 1) & (table.size() - 1)) {
+                const std::int32_t other = table[at];
+                if (other < 0) {
                     table[at] = static_cast<std::int32_t>(c);
+                    ++held;
                     break;
                 }
-                if (hashOf[held] == h && keyOf(static_cast<std::size_t>(held)) == key) {
-                    first[c] = held;
+                if (hashOf[other] == h && keyOf(static_cast<std::size_t>(other)) == key) {
+                    first[c] = other;
                     break;
                 }
+            }
+            if (2 * held <= table.size()) continue;
+            std::vector<std::int32_t> grown(2 * table.size(), -1);
+            table.swap(grown);
+            for (const std::int32_t corner : grown) {
+                if (corner < 0) continue;
+                std::size_t at = slotOf(hashOf[corner]);
+                while (table[at] >= 0) at = (at + 1) & (table.size() - 1);
+                table[at] = corner;
             }
         }
     }
