@@ -263,6 +263,7 @@ TEST_F(SlicerFiles, ReadStraightAsTheTreeReadsThemAndOtherFormsFallBack) {
     ASSERT_NE(polygons_.find("fill: black"), std::string::npos);
     ASSERT_EQ(meshTree.facets.size(), 40u * 16u * 2u);
 
+    const int previous = omp_get_max_threads();
     for (const int threads : {1, 3, 8}) {
         omp_set_num_threads(threads);
         PolygonLayers polygons;
@@ -275,7 +276,7 @@ TEST_F(SlicerFiles, ReadStraightAsTheTreeReadsThemAndOtherFormsFallBack) {
         EXPECT_TRUE(Same(mesh, meshTree)) << threads;
         EXPECT_TRUE(Same(segments, segmentTree)) << threads;
     }
-    omp_set_num_threads(omp_get_num_procs());
+    omp_set_num_threads(previous);
 
     // Forms the tree reads, straight reading refuses. Those marked same mean
     // the same records as the slicer's own text.

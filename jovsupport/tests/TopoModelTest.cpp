@@ -60,6 +60,7 @@ TEST(TopoModel, ImageWeldIsTheCornerWalkAtAnyThreadCount) {
         const RHVector3 p(soup.corners[i], soup.corners[i + 1], soup.corners[i + 2]);
         expected.push_back(walk.AddVertex(p, walk.VertexCount()).index);
     }
+    const int previous = omp_get_max_threads();
     for (const int threads : {1, 2, 3, 8}) {
         omp_set_num_threads(threads);
         TopoModel m;
@@ -70,7 +71,7 @@ TEST(TopoModel, ImageWeldIsTheCornerWalkAtAnyThreadCount) {
             for (std::size_t k = 0; k < 3; ++k)
                 EXPECT_EQ(m.triangles[t].corners[k].index, expected[3 * t + k]) << threads;
     }
-    omp_set_num_threads(omp_get_num_procs());
+    omp_set_num_threads(previous);
 }
 
 TEST(TopoModel, VerticesWhoseKeysCollideStayApart) {
