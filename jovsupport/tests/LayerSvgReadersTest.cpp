@@ -2,8 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
+#include <omp.h>
+
+#include "platform/DynamicLibrary.h"
+#include "platform/Paths.h"
 #include "platform/WideChar.h"
 #include "testing/GermanLocale.h"
+#include "testing/MeshFixtures.h"
 #include "testing/TempFolder.h"
 
 namespace JovSupport {
@@ -141,6 +149,175 @@ TEST_F(LayerSvgReaders, UnreadableFilesLeaveTheRecordAndReportFalse) {
         EXPECT_TRUE(mesh.facets.empty());
         EXPECT_TRUE(segments.layers.empty());
     }
+}
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The records as the document tree gives them.
+template <typename Record, typename Parse>
+Record FromTree(const std::string& text, Parse parse) {
+    Record record;
+    pugi::xml_document doc;
+    EXPECT_TRUE(doc.load_string(text.c_str()));
+    parse(record, doc.child("svg"));
+    return record;
+}
+
+bool Same(const PolygonLayers& a, const PolygonLayers& b) {
+    if (a.layers.size() != b.layers.size()) return false;
+    for (std::size_t i = 0; i < a.layers.size(); ++i) {
+        const PolygonLayer &p = a.layers[i], &q = b.layers[i];
+        if (p.kinds != q.kinds || p.polygons.size() != q.polygons.size()) return false;
+        for (std::size_t j = 0; j < p.polygons.size(); ++j) {
+            if (p.polygons[j].size() != q.polygons[j].size()) return false;
+            for (std::size_t k = 0; k < p.polygons[j].size(); ++k)
+                if (p.polygons[j][k].x != q.polygons[j][k].x ||
+                    p.polygons[j][k].y != q.polygons[j][k].y)
+                    return false;
+        }
+    }
+    return true;
+}
+
+bool Same(const SliceMesh& a, const SliceMesh& b) {
+    if (a.facets.size() != b.facets.size()) return false;
+    for (std::size_t i = 0; i < a.facets.size(); ++i) {
+        if (a.facets[i].size() != b.facets[i].size()) return false;
+        for (std::size_t k = 0; k < a.facets[i].size(); ++k)
+            if (a.facets[i][k].x != b.facets[i][k].x || a.facets[i][k].y != b.facets[i][k].y ||
+                a.facets[i][k].z != b.facets[i][k].z)
+                return false;
+    }
+    return true;
+}
+
+bool Same(const SegmentLayers& a, const SegmentLayers& b) {
+    if (a.layers.size() != b.layers.size()) return false;
+    for (std::size_t i = 0; i < a.layers.size(); ++i) {
+        if (a.layers[i].size() != b.layers[i].size()) return false;
+        for (std::size_t k = 0; k < a.layers[i].size(); ++k) {
+            const SliceSegment &s = a.layers[i][k], &t = b.layers[i][k];
+            if (s.x1 != t.x1 || s.y1 != t.y1 || s.x2 != t.x2 || s.y2 != t.y2 || s.facet != t.facet)
+                return false;
+        }
+    }
+    return true;
+}
+
+// Replaces the first occurrence of what in text.
+std::string Edited(std::string text, const std::string& what, const std::string& with) {
+    const std::size_t at = text.find(what);
+    EXPECT_NE(at, std::string::npos) << what;
+    if (at != std::string::npos) text.replace(at, what.size(), with);
+    return text;
+}
+
+// Every line end made "\r\n".
+std::string WithCrLf(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+// A flat torus (its holes give "fill: black" contours) cut by the real slicer.
+class SlicerFiles : public LayerSvgReaders {
+  protected:
+    void SetUp() override {
+        jov::testing::Soup torus = jov::testing::Torus(6.0f, 2.0f, 40, 16);
+        torus.Transform(0, 0, 0, 3.0f, -2.0f, 2.5f);
+        const std::string stl = folder_.File("torus.stl");
+        ASSERT_TRUE(jov::testing::WriteBinaryStl(stl, torus));
+        jov::platform::DynamicLibrary slicer;
+        ASSERT_TRUE(slicer.Open(jov::platform::ApplicationFolder() /
+                                jov::platform::DynamicLibrary::FileName("layerslicer")));
+        using Slice = int (*)(const jov_wchar*, double);
+        const auto slice = slicer.Function<Slice>("fnLayerslicer");
+        ASSERT_TRUE(slice);
+        ASSERT_EQ(slice(Wide(stl).c_str(), 0.1), 0);
+        polygons_ = ReadText(folder_.File("torus_polygons.svg"));
+        mesh_ = ReadText(folder_.File("torus_mesh.svg"));
+        segments_ = ReadText(folder_.File("torus_segments.svg"));
+    }
+    std::string polygons_, mesh_, segments_;
+};
+
+// The slicer's files read straight from their bytes give the tree's records,
+// at any thread count; a file in any other form is left to the tree, which
+// reads it as it always did.
+TEST_F(SlicerFiles, ReadStraightAsTheTreeReadsThemAndOtherFormsFallBack) {
+    const PolygonLayers polygonTree = FromTree<PolygonLayers>(
+        polygons_, [](PolygonLayers& r, const pugi::xml_node& n) { ParsePolygonsSvg(r, n); });
+    const SliceMesh meshTree = FromTree<SliceMesh>(
+        mesh_, [](SliceMesh& r, const pugi::xml_node& n) { ParseMeshSvg(r, n); });
+    const SegmentLayers segmentTree = FromTree<SegmentLayers>(
+        segments_, [](SegmentLayers& r, const pugi::xml_node& n) { ParseSegmentsSvg(r, n); });
+    ASSERT_GT(polygonTree.layers.size(), 40u);
+    ASSERT_NE(polygons_.find("fill: black"), std::string::npos);
+    ASSERT_EQ(meshTree.facets.size(), 40u * 16u * 2u);
+
+    const int previous = omp_get_max_threads();
+    for (const int threads : {1, 3, 8}) {
+        omp_set_num_threads(threads);
+        PolygonLayers polygons;
+        SliceMesh mesh;
+        SegmentLayers segments;
+        EXPECT_TRUE(ParsePolygonsText(polygons_, polygons));
+        EXPECT_TRUE(ParseMeshText(mesh_, mesh));
+        EXPECT_TRUE(ParseSegmentsText(segments_, segments));
+        EXPECT_TRUE(Same(polygons, polygonTree)) << threads;
+        EXPECT_TRUE(Same(mesh, meshTree)) << threads;
+        EXPECT_TRUE(Same(segments, segmentTree)) << threads;
+    }
+    omp_set_num_threads(previous);
+
+    // Forms the tree reads, straight reading refuses. Those marked same mean
+    // the same records as the slicer's own text.
+    const std::string firstPoint = polygons_.substr(polygons_.find("points=\"") + 8, 1);
+    struct Case {
+        const char* what;
+        std::string text;
+        bool same;
+    } cases[] = {
+        {"CR LF line ends", WithCrLf(polygons_), true},
+        {"an entity", Edited(polygons_, "points=\"" + firstPoint, "points=\"&#x20;" + firstPoint),
+         true},
+        {"a tab in the points", Edited(polygons_, "points=\"", "points=\"\t"), true},
+        {"a comment", Edited(polygons_, "<g", "<!-- <g/> --><g"), true},
+        {"another head", Edited(polygons_, " encoding=\"UTF-8\"", ""), true},
+        {"no tail line end", polygons_.substr(0, polygons_.size() - 1), true},
+        {"attributes swapped",
+         Edited(polygons_, "style=\"fill: white\" points=\"",
+                "points=\"0,0 1,0 1,1\" style=\"x\" q=\""),
+         false},
+        {"an extra group", Edited(polygons_, "</svg>", "<g/></svg>"), false},
+    };
+    for (const Case& c : cases) {
+        PolygonLayers straight;
+        EXPECT_FALSE(ParsePolygonsText(c.text, straight)) << c.what;
+        EXPECT_TRUE(straight.layers.empty()) << c.what;
+        PolygonLayers read;
+        ASSERT_TRUE(ReadPolygonsSvg(read, Wide(folder_.Write("case_polygons.svg", c.text))));
+        EXPECT_TRUE(Same(
+            read,
+            FromTree<PolygonLayers>(
+                c.text, [](PolygonLayers& r, const pugi::xml_node& n) { ParsePolygonsSvg(r, n); })))
+            << c.what;
+        EXPECT_EQ(Same(read, polygonTree), c.same) << c.what;
+    }
+    SliceMesh mesh;
+    EXPECT_FALSE(ParseMeshText(Edited(mesh_, "\"/></g>", "\" /></g>"), mesh));
+    SegmentLayers segments;
+    EXPECT_FALSE(ParseSegmentsText(Edited(segments_, "<segment ", "<segment  "), segments));
+    EXPECT_TRUE(mesh.facets.empty());
+    EXPECT_TRUE(segments.layers.empty());
 }
 
 }  // namespace

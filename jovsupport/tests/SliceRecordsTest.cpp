@@ -57,8 +57,8 @@ TEST(SegmentLayers, EdgesMapToTheFacetOfLowestNormalZInBothDirections) {
         {3, 3, 4, 4, -1},
     }};
     segments.BuildEdgeFacets(normals);
-    ASSERT_EQ(segments.edgeFacets.size(), 1u);
-    EXPECT_EQ(segments.edgeFacets[0].size(), 4u);
+    ASSERT_EQ(segments.MappedLayers(), 1u);
+    EXPECT_EQ(segments.EdgeFacets(0).size(), 4u);
     EXPECT_EQ(segments.EdgeFacet(0, {0, 0, 1, 0}), 1);
     EXPECT_EQ(segments.EdgeFacet(0, {1, 0, 0, 0}), 1);
     EXPECT_EQ(segments.EdgeFacet(0, {1, 1, 1, 0}), 2);

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+
+#include <omp.h>
 
 #include "SupportTestSupport.h"
 #include "testing/MeshFixtures.h"
@@ -32,6 +35,43 @@ TEST(TopoModel, WeldsCornersOfTheSameCube) {
     EXPECT_EQ(v.index, 0);
     EXPECT_EQ(v.position.x, 0.0);
     EXPECT_EQ(w.VertexCount(), 1);
+}
+
+// The parallel weld of a model image gives, at any thread count, the
+// vertices and corners of the corner walk: each corner onto the first corner
+// of its 10^-5 cube, non-finite corners never welded, colliding hashes apart.
+TEST(TopoModel, ImageWeldIsTheCornerWalkAtAnyThreadCount) {
+    jov::testing::Soup soup = jov::testing::Sphere(5.0f, 40, 30);
+    const float nan = std::nanf("");
+    const float a[3] = {0.000001f, 0, 0}, b[3] = {0.000004f, 0, 0}, c[3] = {nan, 0, 1};
+    const float d[3] = {0, 0, 0}, e[3] = {15004.502715f, -59155.872765f, 0}, f[3] = {nan, 0, 1};
+    soup.AddTriangle(a, b, c);
+    soup.AddTriangle(d, e, f);
+    // Loose triangles: a table that must grow past its planned size.
+    for (int i = 0; i < 3000; ++i) {
+        const float x = 20.0f + 0.01f * float(i);
+        const float p[3] = {x, 0, 0}, q[3] = {x, 1, 0}, r[3] = {x, 0, 1};
+        soup.AddTriangle(p, q, r);
+    }
+    const std::vector<std::uint8_t> image = ImageOf(soup);
+    TopoModel walk;
+    std::vector<std::int32_t> expected;
+    for (std::size_t i = 0; i < soup.corners.size(); i += 3) {
+        const RHVector3 p(soup.corners[i], soup.corners[i + 1], soup.corners[i + 2]);
+        expected.push_back(walk.AddVertex(p, walk.VertexCount()).index);
+    }
+    const int previous = omp_get_max_threads();
+    for (const int threads : {1, 2, 3, 8}) {
+        omp_set_num_threads(threads);
+        TopoModel m;
+        StlImageToTopoModel(image.data(), image.size(), m);
+        ASSERT_EQ(m.VertexCount(), walk.VertexCount()) << threads;
+        ASSERT_EQ(m.triangles.size(), soup.TriangleCount());
+        for (std::size_t t = 0; t < m.triangles.size(); ++t)
+            for (std::size_t k = 0; k < 3; ++k)
+                EXPECT_EQ(m.triangles[t].corners[k].index, expected[3 * t + k]) << threads;
+    }
+    omp_set_num_threads(previous);
 }
 
 TEST(TopoModel, VerticesWhoseKeysCollideStayApart) {

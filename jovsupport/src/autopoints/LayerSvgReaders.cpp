@@ -1,5 +1,13 @@
 #include "autopoints/LayerSvgReaders.h"
 
+#include <fcntl.h>
+#include <omp.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -202,46 +210,222 @@ void ParseSegmentsSvg(SegmentLayers& record, const pugi::xml_node& root) {
     ParseGroups(record.layers, root, ParseSegmentLayer);
 }
 
-bool ReadPolygonsSvg(PolygonLayers& record, const std::u16string& path) {
+namespace {
+
+// ---- The slicer's own form, read without a document tree ----
+//
+// The slicer writes its files in one fixed form: its head, one line per item
+// and per group mark, its tail. A file in exactly that form is read straight
+// from its bytes, in parallel by runs of groups; what the tree readers above
+// make of it is the same, since no attribute text holds an entity or a
+// white-space character that the XML parser would change. Any other file,
+// however valid, goes through the document tree.
+
+constexpr std::string_view kHead =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<svg xmlns=\"http://www.w3.org/2000/svg\">\n";
+constexpr std::string_view kTail = "</svg>\n";
+
+// A file's bytes, mapped read-only; empty when it cannot be mapped.
+class MappedFile {
+  public:
+    explicit MappedFile(const std::string& path) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return;
+        struct stat info;
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+            void* at = ::mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ,
+                              MAP_PRIVATE | MAP_POPULATE, fd, 0);
+            if (at != MAP_FAILED) {
+                data_ = static_cast<const char*>(at);
+                size_ = static_cast<std::size_t>(info.st_size);
+            }
+        }
+        ::close(fd);
+    }
+    ~MappedFile() {
+        if (data_) ::munmap(const_cast<char*>(data_), size_);
+    }
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+
+    std::string_view Text() const { return {data_, size_}; }
+
+  private:
+    const char* data_ = nullptr;
+    std::size_t size_ = 0;
+};
+
+// A cursor over one run of groups; every step checks the form.
+class Cursor {
+  public:
+    explicit Cursor(std::string_view text) : rest_(text) {}
+    bool AtEnd() const { return rest_.empty(); }
+    bool Take(std::string_view literal) {
+        if (rest_.substr(0, literal.size()) != literal) return false;
+        rest_.remove_prefix(literal.size());
+        return true;
+    }
+    /// An attribute's text up to its closing quote, which is passed; false
+    /// when the text holds anything the XML parser would read otherwise.
+    bool Value(std::string_view& value) {
+        const std::size_t end = rest_.find('"');
+        if (end == std::string_view::npos) return false;
+        value = rest_.substr(0, end);
+        for (const char c : value)
+            if (c == '&' || c == '<' || c == '\n' || c == '\r' || c == '\t' || c == '\0')
+                return false;
+        rest_.remove_prefix(end + 1);
+        return true;
+    }
+
+  private:
+    std::string_view rest_;
+};
+
+// One polygons group: "<g/>", or "<g>", its polygon lines and "</g>".
+bool FastPolygonLayer(Cursor& in, PolygonLayer& layer) {
+    if (in.Take("<g/>\n")) return true;
+    if (!in.Take("<g>\n")) return false;
+    while (!in.Take("</g>\n")) {
+        if (!in.Take("<polygon style=\"fill: ")) return false;
+        const char* kind = in.Take("white\"") ? "W" : in.Take("black\"") ? "B" : nullptr;
+        std::string_view points;
+        if (!kind || !in.Take(" points=\"") || !in.Value(points) || !in.Take("/>\n")) return false;
+        std::vector<Point2d> polygon;
+        if (!ParsePolygonPoints(points, polygon)) continue;
+        layer.polygons.push_back(std::move(polygon));
+        layer.kinds.emplace_back(kind);
+    }
+    return true;
+}
+
+// One mesh group: "<g><polygon points="..."/></g>" on its line.
+bool FastFacet(Cursor& in, std::vector<Point3d>& facet) {
+    if (in.Take("<g/>\n")) return true;
+    std::string_view points;
+    if (!in.Take("<g><polygon points=\"") || !in.Value(points) || !in.Take("/></g>\n"))
+        return false;
+    if (!ParseFacetPoints(points, facet)) facet.clear();
+    return true;
+}
+
+// One segments group: "<g/>", or "<g>", its segment lines and "</g>".
+bool FastSegmentLayer(Cursor& in, std::vector<SliceSegment>& layer) {
+    if (in.Take("<g/>\n")) return true;
+    if (!in.Take("<g>\n")) return false;
+    while (!in.Take("</g>\n")) {
+        std::string_view points;
+        if (!in.Take("<segment points=\"") || !in.Value(points) || !in.Take("/>\n")) return false;
+        SliceSegment s;
+        if (ParseSegmentPoints(points, s)) layer.push_back(s);
+    }
+    return true;
+}
+
+// The groups of a file in the slicer's form, appended to list; false, list
+// unchanged, when the file is in any other form. The body is cut into runs
+// at lines that open a group ("\n<g" opens a line nowhere else in the form),
+// each run read by one thread.
+template <typename Entry, typename Group>
+bool FastGroups(std::string_view text, std::vector<Entry>& list, Group group) {
+    if (text.size() < kHead.size() + kTail.size() || text.substr(0, kHead.size()) != kHead ||
+        text.substr(text.size() - kTail.size()) != kTail)
+        return false;
+    const std::string_view body =
+        text.substr(kHead.size(), text.size() - kHead.size() - kTail.size());
+    constexpr std::size_t kRunBytes = 1 << 20;
+    const std::size_t wanted = std::max<std::size_t>(
+        1, std::min<std::size_t>(body.size() / kRunBytes + 1,
+                                 8 * static_cast<std::size_t>(omp_get_max_threads())));
+    std::vector<std::size_t> cuts{0};
+    for (std::size_t k = 1; k < wanted; ++k) {
+        const std::size_t from = std::max(cuts.back(), body.size() * k / wanted);
+        const std::size_t at = body.find("\n<g", from);
+        if (at == std::string_view::npos) break;
+        if (at + 1 > cuts.back()) cuts.push_back(at + 1);
+    }
+    cuts.push_back(body.size());
+    const long runs = static_cast<long>(cuts.size() - 1);
+    std::vector<std::vector<Entry>> parts(static_cast<std::size_t>(runs));
+    std::atomic<bool> fits{true};
+#pragma omp parallel for schedule(dynamic, 1) if (runs > 1)
+    for (long r = 0; r < runs; ++r) {
+        const std::size_t from = cuts[static_cast<std::size_t>(r)];
+        Cursor in(body.substr(from, cuts[static_cast<std::size_t>(r) + 1] - from));
+        std::vector<Entry>& part = parts[static_cast<std::size_t>(r)];
+        while (!in.AtEnd() && fits.load(std::memory_order_relaxed))
+            if (!group(in, part.emplace_back())) fits.store(false, std::memory_order_relaxed);
+    }
+    if (!fits.load()) return false;
+    std::size_t total = list.size();
+    for (const std::vector<Entry>& part : parts) total += part.size();
+    list.reserve(total);
+    for (std::vector<Entry>& part : parts)
+        for (Entry& entry : part) list.push_back(std::move(entry));
+    return true;
+}
+
+}  // namespace
+
+bool ParsePolygonsText(std::string_view text, PolygonLayers& record) {
+    return FastGroups(text, record.layers, FastPolygonLayer);
+}
+
+bool ParseMeshText(std::string_view text, SliceMesh& record) {
+    return FastGroups(text, record.facets, FastFacet);
+}
+
+bool ParseSegmentsText(std::string_view text, SegmentLayers& record) {
+    return FastGroups(text, record.layers, FastSegmentLayer);
+}
+
+namespace {
+
+// A reader: the slicer's form straight from the bytes, else the tree.
+template <typename Fast, typename Tree>
+bool ReadFile(const std::u16string& path, const char* reader, Fast fast, Tree tree) {
+    const std::string file = jov::Utf16ToUtf8(path);
+    {
+        const MappedFile mapped(file);
+        if (fast(mapped.Text())) return true;
+    }
     pugi::xml_document doc;
     pugi::xml_node root;
-    if (!Load(doc, root, path, "ReadPolygonsSvg")) return false;
-    ParsePolygonsSvg(record, root);
+    if (!Load(doc, root, path, reader)) return false;
+    tree(root);
     return true;
+}
+
+}  // namespace
+
+bool ReadPolygonsSvg(PolygonLayers& record, const std::u16string& path) {
+    return ReadFile(
+        path, "ReadPolygonsSvg",
+        [&](std::string_view text) { return ParsePolygonsText(text, record); },
+        [&](const pugi::xml_node& root) { ParsePolygonsSvg(record, root); });
 }
 
 bool ReadMeshSvg(SliceMesh& record, const std::u16string& path) {
-    pugi::xml_document doc;
-    pugi::xml_node root;
-    if (!Load(doc, root, path, "ReadMeshSvg")) return false;
-    ParseMeshSvg(record, root);
-    return true;
+    return ReadFile(
+        path, "ReadMeshSvg", [&](std::string_view text) { return ParseMeshText(text, record); },
+        [&](const pugi::xml_node& root) { ParseMeshSvg(record, root); });
 }
 
 bool ReadSegmentsSvg(SegmentLayers& record, const std::u16string& path) {
-    pugi::xml_document doc;
-    pugi::xml_node root;
-    if (!Load(doc, root, path, "ReadSegmentsSvg")) return false;
-    ParseSegmentsSvg(record, root);
-    return true;
+    return ReadFile(
+        path, "ReadSegmentsSvg",
+        [&](std::string_view text) { return ParseSegmentsText(text, record); },
+        [&](const pugi::xml_node& root) { ParseSegmentsSvg(record, root); });
 }
 
 bool ReadLayerFiles(PolygonLayers& polygons, SliceMesh& mesh, SegmentLayers& segments,
                     const std::u16string& stem) {
-    // The three files are loaded at once; their entries are then parsed in
-    // parallel, one file after the other.
-    pugi::xml_document docs[3];
-    pugi::xml_node roots[3];
-    bool loaded[3] = {};
-    const std::u16string paths[3] = {stem + u"_polygons.svg", stem + u"_mesh.svg",
-                                     stem + u"_segments.svg"};
-    const char* readers[3] = {"ReadPolygonsSvg", "ReadMeshSvg", "ReadSegmentsSvg"};
-#pragma omp parallel for schedule(static, 1) num_threads(3)
-    for (int i = 0; i < 3; ++i) loaded[i] = Load(docs[i], roots[i], paths[i], readers[i]);
-    if (loaded[0]) ParsePolygonsSvg(polygons, roots[0]);
-    if (loaded[1]) ParseMeshSvg(mesh, roots[1]);
-    if (loaded[2]) ParseSegmentsSvg(segments, roots[2]);
-    return loaded[0] && loaded[1] && loaded[2];
+    // One file after the other, each read in parallel.
+    const bool read[3] = {ReadPolygonsSvg(polygons, stem + u"_polygons.svg"),
+                          ReadMeshSvg(mesh, stem + u"_mesh.svg"),
+                          ReadSegmentsSvg(segments, stem + u"_segments.svg")};
+    return read[0] && read[1] && read[2];
 }
 
 }  // namespace JovSupport

@@ -1,5 +1,9 @@
 #pragma once
-// Readers of the slicer's three SVG layer files (pugixml).
+// Readers of the slicer's three SVG layer files. A file in exactly the form
+// the slicer writes (its head and tail, one line per group mark and per item,
+// attribute texts without entities or white space other than spaces) is read
+// straight from its bytes, in parallel; any other file through a pugixml
+// document. Both give the same record.
 //
 // Shared rules: the root is the first top-level element named exactly "svg";
 // every direct "g" child of it is one layer (or facet), usable or not; items
@@ -34,6 +38,12 @@ bool ReadLayerFiles(PolygonLayers& polygons, SliceMesh& mesh, SegmentLayers& seg
 void ParsePolygonsSvg(PolygonLayers& record, const pugi::xml_node& root);
 void ParseMeshSvg(SliceMesh& record, const pugi::xml_node& root);
 void ParseSegmentsSvg(SegmentLayers& record, const pugi::xml_node& root);
+
+/// The slicer's own form read from a file's whole text, with the same
+/// result as the parsers above; false (record unchanged) for any other text.
+bool ParsePolygonsText(std::string_view text, PolygonLayers& record);
+bool ParseMeshText(std::string_view text, SliceMesh& record);
+bool ParseSegmentsText(std::string_view text, SegmentLayers& record);
 
 /// "x,y x,y ...": false when a vertex lacks a number.
 bool ParsePolygonPoints(std::string_view text, std::vector<Point2d>& points);

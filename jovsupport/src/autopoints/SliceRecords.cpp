@@ -98,17 +98,22 @@ Point3d SliceMesh::NormalOf(int facet) const {
 }
 
 void SegmentLayers::BuildEdgeFacets(const std::vector<Point3d>& normals) {
-    const auto valid = [&](int f) {
-        return f >= 0 && static_cast<std::size_t>(f) < normals.size();
-    };
-    std::vector<EdgeFacetMap> built(layers.size());
-    const long count = static_cast<long>(layers.size());
-#pragma omp parallel for schedule(dynamic, 4)
-    for (long i = 0; i < count; ++i) {
-        const std::vector<SliceSegment>& layer = layers[static_cast<std::size_t>(i)];
-        EdgeFacetMap& map = built[static_cast<std::size_t>(i)];
-        map.reserve(layer.size() * 2);
-        for (const SliceSegment& s : layer) {
+    normalZ_.resize(normals.size());
+    for (std::size_t i = 0; i < normals.size(); ++i) normalZ_[i] = normals[i].z;
+    mapped_ = layers.size();
+    edgeFacets_.assign(mapped_, EdgeFacetMap());
+    made_ = std::make_unique<std::once_flag[]>(mapped_);
+}
+
+const EdgeFacetMap& SegmentLayers::EdgeFacets(int layer) const {
+    const std::size_t i = static_cast<std::size_t>(layer);
+    std::call_once(made_[i], [&] {
+        const auto valid = [&](int f) {
+            return f >= 0 && static_cast<std::size_t>(f) < normalZ_.size();
+        };
+        EdgeFacetMap& map = edgeFacets_[i];
+        map.reserve(layers[i].size() * 2);
+        for (const SliceSegment& s : layers[i]) {
             if (s.x1 == s.x2 && s.y1 == s.y2) continue;
             if (!valid(s.facet)) continue;
             const EdgeKey key1{s.x1, s.y1, s.x2, s.y2};
@@ -119,19 +124,20 @@ void SegmentLayers::BuildEdgeFacets(const std::vector<Point3d>& normals) {
                 map[key2] = s.facet;
                 continue;
             }
-            if (normals[found->second].z > normals[s.facet].z) {
+            if (normalZ_[found->second] > normalZ_[s.facet]) {
                 found->second = s.facet;
                 map[key2] = s.facet;
             }
         }
-    }
-    for (EdgeFacetMap& map : built) edgeFacets.push_back(std::move(map));
+    });
+    return edgeFacets_[i];
 }
 
 int SegmentLayers::EdgeFacet(int layer, const EdgeKey& key) const {
-    if (layer < 0 || static_cast<std::size_t>(layer) >= edgeFacets.size()) return 0;
-    const auto found = edgeFacets[layer].find(key);
-    return found == edgeFacets[layer].end() ? 0 : found->second;
+    if (layer < 0 || static_cast<std::size_t>(layer) >= mapped_) return 0;
+    const EdgeFacetMap& map = EdgeFacets(layer);
+    const auto found = map.find(key);
+    return found == map.end() ? 0 : found->second;
 }
 
 }  // namespace JovSupport

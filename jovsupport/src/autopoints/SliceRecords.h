@@ -3,6 +3,8 @@
 // the layer polygons, the model's facets and the cut segments per layer.
 #include <array>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -74,9 +76,10 @@ using EdgeFacetMap = std::unordered_map<EdgeKey, int, EdgeKeyHash>;
 class SegmentLayers {
   public:
     std::vector<std::vector<SliceSegment>> layers;
-    std::vector<EdgeFacetMap> edgeFacets;  ///< per layer
 
-    /// Maps every cut edge of a layer, in both directions, to the facet with
+    /// Takes the facet normals for the edge maps of the layers held now. A
+    /// layer's map is made on its first lookup (most layers are never looked
+    /// up): every cut edge of the layer, in both directions, to the facet with
     /// the lowest normal z among those whose segments run along it (the first
     /// on equal z). Segments of zero length, and segments whose facet index
     /// lies outside the normal list, are passed over.
@@ -84,6 +87,18 @@ class SegmentLayers {
 
     /// The facet of an edge of a layer; 0 when the edge (or the layer) is unknown.
     int EdgeFacet(int layer, const EdgeKey& key) const;
+
+    /// The edge map of a layer (made now if it was not yet); the layer must
+    /// be one of those BuildEdgeFacets saw.
+    const EdgeFacetMap& EdgeFacets(int layer) const;
+    /// How many layers have edge maps to give.
+    std::size_t MappedLayers() const { return mapped_; }
+
+  private:
+    std::vector<double> normalZ_;  ///< per facet
+    std::size_t mapped_ = 0;
+    mutable std::vector<EdgeFacetMap> edgeFacets_;
+    mutable std::unique_ptr<std::once_flag[]> made_;
 };
 
 }  // namespace JovSupport

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include <omp.h>
 
@@ -213,33 +214,67 @@ void StlImageToTopoModel(const std::uint8_t* image, std::size_t size, TopoModel&
         return;
     }
     // A model without vertices: the same welding (each corner onto the first
-    // corner in its 10^-5 cube), found in parallel. Corners are dealt to
-    // shards by the hash of their cube; each shard finds, in corner order,
-    // the first corner of every cube, so the result is that of the corner
-    // walk whatever the thread count.
+    // corner in its 10^-5 cube), found in parallel. Corners are dealt to one
+    // shard per thread by the hash of their cube; each shard finds, in corner
+    // order, the first corner of every cube (an open-addressed table of
+    // corner indices), so the result is that of the corner walk whatever the
+    // thread count.
     const std::size_t corners = 3 * static_cast<std::size_t>(n);
     constexpr std::uint32_t kUnkeyed = 0xffffffffu;
-    const int shards = std::max(1, omp_get_max_threads());
     // Left uninitialised: the first loop sets every entry.
-    const std::unique_ptr<std::uint32_t[]> shardOf(new std::uint32_t[corners]);
+    const std::unique_ptr<std::uint32_t[]> hashOf(new std::uint32_t[corners]);
     const std::unique_ptr<std::int32_t[]> first(new std::int32_t[corners]);
     const long count = static_cast<long>(corners);
-#pragma omp parallel for schedule(static, 8192)
-    for (long c = 0; c < count; ++c) {
-        const QuantisedKey key = CornerPosition(Corner(image, c)).Quantise();
-        shardOf[c] = key.valid ? static_cast<std::uint32_t>(QuantisedKeyHash()(key) %
-                                                            static_cast<std::size_t>(shards))
-                               : kUnkeyed;
-        first[c] = static_cast<std::int32_t>(c);
-    }
-#pragma omp parallel for schedule(static, 1)
-    for (int shard = 0; shard < shards; ++shard) {
-        std::unordered_map<QuantisedKey, std::int32_t, QuantisedKeyHash> cubes;
-        cubes.reserve(corners / static_cast<std::size_t>(shards) / 2 + 16);
-        for (std::size_t c = 0; c < corners; ++c) {
-            if (shardOf[c] != static_cast<std::uint32_t>(shard)) continue;
-            const QuantisedKey key = CornerPosition(Corner(image, c)).Quantise();
-            first[c] = cubes.try_emplace(key, static_cast<std::int32_t>(c)).first->second;
+    const auto keyOf = [&](std::size_t c) { return CornerPosition(Corner(image, c)).Quantise(); };
+#pragma omp parallel
+    {
+#pragma omp for schedule(static, 8192)
+        for (long c = 0; c < count; ++c) {
+            const QuantisedKey key = keyOf(static_cast<std::size_t>(c));
+            // The high bits of the mixed hash, below the unkeyed mark.
+            hashOf[c] = key.valid ? static_cast<std::uint32_t>(
+                                        (RHVector3::HashKey(key) * 0x9E3779B97F4A7C15ull) >> 33)
+                                  : kUnkeyed;
+            first[c] = static_cast<std::int32_t>(c);
+        }
+        const std::uint32_t shards = static_cast<std::uint32_t>(omp_get_num_threads());
+        const std::uint32_t shard = static_cast<std::uint32_t>(omp_get_thread_num());
+        const auto mine = [&](std::uint32_t h) { return h != kUnkeyed && h % shards == shard; };
+        std::size_t planned = 0;
+        for (std::size_t c = 0; c < corners; ++c)
+            if (mine(hashOf[c])) ++planned;
+        // A closed mesh has about one vertex per six corners; the table
+        // doubles whenever it is half full.
+        std::size_t slots = 16;
+        while (slots < planned / 2) slots *= 2;
+        std::vector<std::int32_t> table(slots, -1);
+        std::size_t held = 0;
+        const auto slotOf = [&](std::uint32_t h) { return (h / shards) & (table.size() - 1); };
+        for (std::size_t c = 0; c < corners && planned > 0; ++c) {
+            const std::uint32_t h = hashOf[c];
+            if (!mine(h)) continue;
+            const QuantisedKey key = keyOf(c);
+            for (std::size_t at = slotOf(h);; at = (at + 1) & (table.size() - 1)) {
+                const std::int32_t other = table[at];
+                if (other < 0) {
+                    table[at] = static_cast<std::int32_t>(c);
+                    ++held;
+                    break;
+                }
+                if (hashOf[other] == h && keyOf(static_cast<std::size_t>(other)) == key) {
+                    first[c] = other;
+                    break;
+                }
+            }
+            if (2 * held <= table.size()) continue;
+            std::vector<std::int32_t> grown(2 * table.size(), -1);
+            table.swap(grown);
+            for (const std::int32_t corner : grown) {
+                if (corner < 0) continue;
+                std::size_t at = slotOf(hashOf[corner]);
+                while (table[at] >= 0) at = (at + 1) & (table.size() - 1);
+                table[at] = corner;
+            }
         }
     }
     std::int32_t* const vertexOf = first.get();  // reused: corner to vertex index
