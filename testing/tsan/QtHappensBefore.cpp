@@ -35,8 +35,12 @@
 //    others' calls of it this edge is wider than Qt's.)
 //
 // Each key is an address the sanitizer sees only as a synchronisation
-// object, never as memory: the object itself for posts, one word into it for
-// the end of a blocking call, its private part for connections.
+// object, never as memory, and made without reading the object: the object's
+// address for posts, one byte past it for the end of a blocking call, two for
+// connections (the sanitizer keeps them apart by the exact address and drops
+// them when the object is freed). What the callbacks read of Qt's events and
+// watchers is read with the sanitizer's checks off: that is Qt's memory,
+// written by Qt's own code.
 #include <QtCore/private/qobject_p.h>
 #include <QCoreApplication>
 #include <QEvent>
@@ -47,6 +51,9 @@
 
 #include <sanitizer/tsan_interface.h>
 
+extern "C" void __tsan_ignore_thread_begin();
+extern "C" void __tsan_ignore_thread_end();
+
 namespace {
 
 void* PostKey(const void* object) {
@@ -54,11 +61,11 @@ void* PostKey(const void* object) {
 }
 
 void* DoneKey(const void* object) {
-    return static_cast<char*>(const_cast<void*>(object)) + sizeof(void*);
+    return static_cast<char*>(const_cast<void*>(object)) + 1;
 }
 
 void* ConnectKey(const QObject* sender) {
-    return QObjectPrivate::get(const_cast<QObject*>(sender));
+    return reinterpret_cast<char*>(const_cast<QObject*>(sender)) + 2;
 }
 
 void* FutureKey(const QFutureInterfaceBase* future) {
@@ -92,10 +99,20 @@ thread_local QEvent* t_resent = nullptr;
 bool OnEvent(void** data) {
     auto* receiver = static_cast<QObject*>(data[0]);
     auto* event = static_cast<QEvent*>(data[1]);
-    switch (event->type()) {
+    __tsan_ignore_thread_begin();
+    const QEvent::Type type = event->type();
+    const QObject* sender = nullptr;
+    const QFutureInterfaceBase* future = nullptr;
+    if (type == QEvent::MetaCall) {
+        sender = static_cast<QAbstractMetaCallEvent*>(event)->sender();
+    } else if (type == QEvent::FutureCallOut) {
+        if (auto* watcher = qobject_cast<QFutureWatcherBase*>(receiver))
+            future = &WatcherPeek::Future(*watcher);
+    }
+    __tsan_ignore_thread_end();
+    switch (type) {
         case QEvent::MetaCall: {
             if (event == t_resent) return false;
-            const QObject* sender = static_cast<QAbstractMetaCallEvent*>(event)->sender();
             if (sender != nullptr) __tsan_acquire(PostKey(sender));
             __tsan_acquire(PostKey(receiver));
             // Delivered here, so that the end of the call is marked after it.
@@ -111,9 +128,7 @@ bool OnEvent(void** data) {
             __tsan_acquire(PostKey(receiver));
             return false;
         case QEvent::FutureCallOut:
-            if (auto* watcher = qobject_cast<QFutureWatcherBase*>(receiver)) {
-                __tsan_acquire(FutureKey(&WatcherPeek::Future(*watcher)));
-            }
+            if (future != nullptr) __tsan_acquire(FutureKey(future));
             return false;
         default:
             return false;
@@ -143,11 +158,21 @@ bool __real__ZN11QMetaObject16invokeMethodImplEP7QObjectPN9QtPrivate15QSlotObjec
     QObject*, QtPrivate::QSlotObjectBase*, Qt::ConnectionType, void*);
 bool __wrap__ZN11QMetaObject16invokeMethodImplEP7QObjectPN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPv(
     QObject* object, QtPrivate::QSlotObjectBase* slot, Qt::ConnectionType type, void* ret) {
+    // Held over the call, so that the call's functor is released here after
+    // the delivery is known to have ended, not inside Qt's call.
+    // The count is Qt's, changed unseen by Qt's own code: ours is kept out
+    // of the sanitizer's view too.
+    __tsan_ignore_thread_begin();
+    slot->ref();
+    __tsan_ignore_thread_end();
     __tsan_release(PostKey(object));
     const bool ok =
         __real__ZN11QMetaObject16invokeMethodImplEP7QObjectPN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPv(
             object, slot, type, ret);
     __tsan_acquire(DoneKey(object));
+    __tsan_ignore_thread_begin();
+    slot->destroyIfLastRef();
+    __tsan_ignore_thread_end();
     return ok;
 }
 
