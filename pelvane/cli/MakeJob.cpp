@@ -21,6 +21,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -322,9 +323,10 @@ int main(int argc, char** argv) {
                      [&errors](int code) { errors.append(code); });
     QEventLoop loop;
     bool aborted = true;
-    VexanFilePhase lastPhase = VexanFilePhase::Non;
+    // Progress is reported from the build's worker as well as from here.
+    std::atomic<VexanFilePhase> lastPhase{VexanFilePhase::Non};
     wrapper.SetProgressCallback([&](VexanFilePhase phase, int) {
-        if (phase != lastPhase) {
+        if (lastPhase.exchange(phase) != phase) {
             QMetaObject::invokeMethod(
                 &app,
                 [phase, &clock] {
@@ -332,7 +334,6 @@ int main(int argc, char** argv) {
                                  static_cast<long long>(clock.elapsed()));
                 },
                 Qt::QueuedConnection);
-            lastPhase = phase;
         }
         return true;
     });

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <QFile>
-#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 
 #include "Common/JovConfigWrapper.h"
@@ -187,23 +189,29 @@ TEST(DcfStore, ImportsDeletesAndSelects) {
 
 TEST(DCFStatusTimer, TicksOnItsOwnThreadUntilStopped) {
     DCFStatusTimer timer;
-    QThread* tickThread = nullptr;
+    // Counted on the tick thread itself: a signal spy is no place to count
+    // from another thread.
+    std::atomic<QThread*> tickThread{nullptr};
+    std::atomic<int> ticks{0};
     QObject::connect(
         &timer, &DCFStatusTimer::signalPagechanged, &timer,
-        [&tickThread] { tickThread = QThread::currentThread(); }, Qt::DirectConnection);
-    QSignalSpy spy(&timer, &DCFStatusTimer::signalPagechanged);
+        [&] {
+            tickThread.store(QThread::currentThread());
+            ticks.fetch_add(1);
+        },
+        Qt::DirectConnection);
     timer.Start(10);
     EXPECT_TRUE(timer.IsRunning());
     timer.Start(100000);  // still the first timer
-    EXPECT_TRUE(spy.wait(2000));
-    EXPECT_NE(tickThread, nullptr);
-    EXPECT_NE(tickThread, QThread::currentThread());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks.load() > 0; }, 2000));
+    EXPECT_NE(tickThread.load(), nullptr);
+    EXPECT_NE(tickThread.load(), QThread::currentThread());
     timer.Stop();
     EXPECT_FALSE(timer.IsRunning());
-    const int ticks = spy.count();
+    const int stopped = ticks.load();
     QThread::msleep(50);
     QCoreApplication::processEvents();
-    EXPECT_EQ(spy.count(), ticks);
+    EXPECT_EQ(ticks.load(), stopped);
     timer.Start(10);
-    EXPECT_TRUE(spy.wait(2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks.load() > stopped; }, 2000));
 }

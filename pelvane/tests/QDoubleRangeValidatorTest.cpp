@@ -69,6 +69,9 @@ struct Tables {
     const Case (&decimal)[D];
     const Case (&integer)[N];
 };
+// Spelled out for compilers without deduction for aggregates (clang 14).
+template <std::size_t S, std::size_t D, std::size_t N>
+Tables(const Case (&)[S], const Case (&)[D], const Case (&)[N]) -> Tables<S, D, N>;
 
 /// The editor's own validators, as attached to its fields.
 template <std::size_t S, std::size_t D, std::size_t N>

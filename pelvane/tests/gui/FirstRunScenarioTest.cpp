@@ -495,8 +495,7 @@ class FirstRun : public testing::Test {
         Screenshot("17_connected");
         ASSERT_NO_FATAL_FAILURE(Click(dialog, "btn_Exit"));
         ASSERT_TRUE(QTest::qWaitFor(
-            [this] { return pelvane_test::FindTopLevel<PrinterConnectionForm>() == nullptr; },
-            5000));
+            [] { return pelvane_test::FindTopLevel<PrinterConnectionForm>() == nullptr; }, 5000));
     }
 
     /// Print sends the job; the side bar shows the print until it ends.
