@@ -525,7 +525,8 @@ class FirstRun : public testing::Test {
         EXPECT_TRUE(jobs[0].complete);
         EXPECT_EQ(jobs[0].error, "");
         Sidebar* sidebar = Window()->GetSidebarPresenter()->GetSidebar();
-        ASSERT_TRUE(QTest::qWaitFor([sidebar] { return sidebar->IsPrintingVisible(); }, 15000))
+        ASSERT_TRUE(
+            QTest::qWaitFor([sidebar] { return sidebar->IsPrintingVisible(); }, 15000 * kSlowdown))
             << "the side bar never showed the print";
         Screenshot("18_printing");
         ASSERT_TRUE(QTest::qWaitFor([sidebar] { return !sidebar->IsPrintingVisible(); }, kTaskMs))
