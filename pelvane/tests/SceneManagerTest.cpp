@@ -1,6 +1,7 @@
 #include "Controller/Scene/SceneManager.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -204,10 +205,14 @@ TEST_F(Scene, AnEmptyMeshIsStillAModelAndNeverWidensTheBounds) {
 }
 
 TEST_F(Scene, ResetEmptiesEverythingAndInitialisationRebuilds) {
-    Add(10, 10, 10);
-    Add(10, 10, 10);
+    const QPointer<ModelObject> first = Add(10, 10, 10);
+    const QPointer<ModelObject> second = Add(10, 10, 10);
+    ASSERT_TRUE(first && second);
     UndoManager::Instance()->AddCommand(new QUndoCommand("Move"), false);
     scene->ResetScene();
+    // Gone at once: no event loop may run after a reset at the program's end.
+    EXPECT_TRUE(first.isNull());
+    EXPECT_TRUE(second.isNull());
     EXPECT_EQ(scene->Objects().Size(), 0);
     EXPECT_TRUE(ModelDataRegistry().isEmpty());
     EXPECT_TRUE(SupportDataRegistry().isEmpty());

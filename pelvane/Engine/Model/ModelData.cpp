@@ -1,5 +1,7 @@
 #include "Engine/Model/ModelData.h"
 
+#include <QList>
+
 #include "Controller/Model/ModelObject.h"
 #include "Controller/Support/SupportData.h"
 #include "Engine/Model/MeshData.h"
@@ -31,10 +33,18 @@ bool RemoveFromRegistries(const QString& id) {
 }
 
 void ClearRegistries() {
+    // No model's own call is under way when the whole scene goes, so the
+    // models are deleted at once, after their supports: a later deletion
+    // never comes when no event loop runs after it (the program's end).
+    QList<ModelObject*> objects;
     const auto models = ModelDataRegistry();
     ModelDataRegistry().clear();
-    for (const auto& entry : models) delete entry.second;
+    for (const auto& entry : models) {
+        objects.append(entry.second->TakeModel());
+        delete entry.second;
+    }
     const auto supports = SupportDataRegistry();
     SupportDataRegistry().clear();
     for (const auto& entry : supports) delete entry.second;
+    qDeleteAll(objects);
 }

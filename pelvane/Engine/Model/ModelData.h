@@ -24,6 +24,13 @@ class ModelDataBase : public QObject {
     QString GetId() const { return id_; }
     ModelObject* GetModel() const { return model_; }
     MeshData* GetMesh() const { return mesh_; }
+    /// Hands the object to the caller, who deletes it; the destructor then
+    /// only releases the mesh.
+    ModelObject* TakeModel() {
+        ModelObject* model = model_;
+        model_ = nullptr;
+        return model;
+    }
 
   private:
     QString id_;

@@ -78,6 +78,14 @@
 
 namespace {
 
+// Under AddressSanitizer (tools/test --sanitize) the unwind of every
+// allocation makes the run several times slower; its bound grows with it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kSlowdown = 10;
+#else
+constexpr int kSlowdown = 1;
+#endif
+
 using jov::testing::PrinterSimulator;
 
 constexpr int kTaskMs = 60000;
@@ -516,7 +524,8 @@ class FirstRun : public testing::Test {
         EXPECT_TRUE(jobs[0].complete);
         EXPECT_EQ(jobs[0].error, "");
         Sidebar* sidebar = Window()->GetSidebarPresenter()->GetSidebar();
-        ASSERT_TRUE(QTest::qWaitFor([sidebar] { return sidebar->IsPrintingVisible(); }, 15000))
+        ASSERT_TRUE(
+            QTest::qWaitFor([sidebar] { return sidebar->IsPrintingVisible(); }, 15000 * kSlowdown))
             << "the side bar never showed the print";
         Screenshot("18_printing");
         ASSERT_TRUE(QTest::qWaitFor([sidebar] { return !sidebar->IsPrintingVisible(); }, kTaskMs))
@@ -541,7 +550,7 @@ class FirstRun : public testing::Test {
 }  // namespace
 
 TEST_F(FirstRun, ANewUserPreparesAndPrintsTwoModels) {
-    const QDeadlineTimer deadline(240000);
+    const QDeadlineTimer deadline(240000 * kSlowdown);
     ASSERT_NO_FATAL_FAILURE(StartWithPrivacyConsent());
     ASSERT_NO_FATAL_FAILURE(ChoosePrinterInWizard());
 
@@ -598,5 +607,6 @@ TEST_F(FirstRun, ANewUserPreparesAndPrintsTwoModels) {
     const QSet<QString> missing = Translation::Instance()->TakeKeysWithoutText();
     EXPECT_TRUE(missing.isEmpty()) << QStringList(missing.values()).join(", ").toStdString();
     EXPECT_TRUE(boxes->Shown().isEmpty()) << boxes->Shown().join("\n").toStdString();
-    EXPECT_FALSE(deadline.hasExpired()) << "the first run took over 4 minutes";
+    EXPECT_FALSE(deadline.hasExpired())
+        << "the first run took over " << 4 * kSlowdown << " minutes";
 }

@@ -47,6 +47,14 @@
 
 namespace {
 
+// Under AddressSanitizer (tools/test --sanitize) the unwind of every
+// allocation makes the run several times slower; its bound grows with it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kSlowdown = 10;
+#else
+constexpr int kSlowdown = 1;
+#endif
+
 using jov::testing::PrinterSimulator;
 
 // The cartridge reply of a printer that holds the resin the job is built with.
@@ -325,7 +333,7 @@ class ToolWalk : public testing::Test {
 }  // namespace
 
 TEST_F(ToolWalk, OpensPositionsSupportsSlicesAndPrintsAModel) {
-    const QDeadlineTimer deadline(90000);
+    const QDeadlineTimer deadline(90000 * kSlowdown);
     ASSERT_NO_FATAL_FAILURE(ConnectPrinter());
     ASSERT_NO_FATAL_FAILURE(OpenBox());
     Screenshot("1_open");
@@ -344,13 +352,13 @@ TEST_F(ToolWalk, OpensPositionsSupportsSlicesAndPrintsAModel) {
     ASSERT_NO_FATAL_FAILURE(Print());
     Screenshot("6_sent");
     EXPECT_EQ(boxes->Count(), 0) << "a message box showed during the walk";
-    EXPECT_FALSE(deadline.hasExpired()) << "the walk took over 90 s";
+    EXPECT_FALSE(deadline.hasExpired()) << "the walk took over " << 90 * kSlowdown << " s";
 }
 
 // The same walk for a model printed straight off the plate: no supports, so
 // the slice page asks once before slicing.
 TEST_F(ToolWalk, SlicesAndPrintsAModelWithoutSupports) {
-    const QDeadlineTimer deadline(90000);
+    const QDeadlineTimer deadline(90000 * kSlowdown);
     ASSERT_NO_FATAL_FAILURE(ConnectPrinter());
     ASSERT_NO_FATAL_FAILURE(OpenBox());
     QStringList questions;
@@ -364,5 +372,5 @@ TEST_F(ToolWalk, SlicesAndPrintsAModelWithoutSupports) {
     ASSERT_NO_FATAL_FAILURE(Print());
     Screenshot("unsupported_sent");
     EXPECT_EQ(boxes->Count(), 0) << "a message box showed during the walk";
-    EXPECT_FALSE(deadline.hasExpired()) << "the walk took over 90 s";
+    EXPECT_FALSE(deadline.hasExpired()) << "the walk took over " << 90 * kSlowdown << " s";
 }
