@@ -424,12 +424,19 @@ void main_jov::OnGetErrorCode(int code) {
 }
 
 void main_jov::OnUpdateInformation() {
+    if (informationPending_) return;
+    informationPending_ = true;
+    QMetaObject::invokeMethod(this, &main_jov::RefreshInformation, Qt::QueuedConnection);
+}
+
+void main_jov::RefreshInformation() {
+    informationPending_ = false;
     toolBar_->RefreshPage();
     UpdateLayerRange(view3D_->GetPrinterControl()->GetLayerHeight());
 }
 
 void main_jov::OnPreviewChanged(bool) {
-    OnUpdateInformation();
+    RefreshInformation();
 }
 
 void main_jov::OnSendingPrintDataCancelled() {

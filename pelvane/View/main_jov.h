@@ -85,6 +85,9 @@ class main_jov : public QMainWindow {
     void OnOnboardingFormClose();
     void OnProgressBarClose();
     void OnGetErrorCode(int code);
+    /// The scene's information changed: the tool bar page and the layer
+    /// range refresh once when the events pending now have run, so that a
+    /// burst of changes (every support of an opened project) costs one.
     void OnUpdateInformation();
     void OnPreviewChanged(bool shown);
     void OnSendingPrintDataCancelled();
@@ -137,6 +140,8 @@ class main_jov : public QMainWindow {
     void ConnectPrintSettingsPanel();
     void RefreshToolSteps();
     void UpdateLayerRange(double layerHeightMm);
+    /// The tool bar page and the layer range, refreshed now.
+    void RefreshInformation();
     void OpenOnboarding(const SearchingResult& printer);
     void OpenPrinterConnectionDialog();
     bool DecideClose();
@@ -160,6 +165,7 @@ class main_jov : public QMainWindow {
     bool onboardingOpen_ = false;
     bool widgetsDisabled_ = false;
     bool printReady_ = false;
+    bool informationPending_ = false;  ///< a refresh of OnUpdateInformation is queued
     int floorCount_ = 0;
     // The save behind the progress window of EXPORT_VXN runs from that
     // window's opening to its own end: the 3D view's export completion or

@@ -124,6 +124,29 @@ TEST_F(MainWindow, LayerRangeCountsWholeLayersAndAnnouncesOnlyChanges) {
     EXPECT_EQ(window->GetViewTool()->GetLayerMaximum(), 3);
 }
 
+// Opening a project adds every support with an information update of its
+// own: the window refreshes its page and layer range once, after the burst.
+TEST_F(MainWindow, ABurstOfInformationUpdatesRefreshesTheLayerRangeOnceAfterIt) {
+    const double height = view->GetPrinterControl()->GetLayerHeight();
+    ASSERT_GT(height, 0.0);
+    view->AddModel(Box(12.0f), false);
+    Settle();
+    QSignalSpy spy(window.get(), &main_jov::signalMaxLayerChanged);
+    view->AddModel(Box(20.0f), false);
+    for (int i = 0; i < 2000; ++i) emit view->signalUpdateInformation();
+    EXPECT_EQ(spy.count(), 0);
+    Settle();
+    ASSERT_EQ(spy.count(), 1);
+    const int layers = spy.at(0).at(0).toInt();
+    EXPECT_EQ(window->GetViewTool()->GetLayerMaximum(), layers);
+    EXPECT_EQ(window->GetViewTool()->GetLayerMinimum(), 0);
+    // The same range as a refresh for the layer height computes.
+    emit view->signalResinLayerHeightChanged(height);
+    EXPECT_EQ(window->GetViewTool()->GetLayerMaximum(), layers);
+    EXPECT_EQ(spy.count(), 1);
+    EXPECT_GT(layers, 0);
+}
+
 TEST_F(MainWindow, ImportsEnterTheRecentFilesExceptPrintJobsAndFloors) {
     RecentFiles::Instance()->Clear();
     emit view->signalImportComplete(FORMAT_PRINT_JOB, "/tmp/job.vxn");
