@@ -17,6 +17,7 @@
 #include <cmath>
 #include <memory>
 
+#include "ConeGrid.h"
 #include "Controller/Model/ModelObject.h"
 #include "Controller/Model/SupportObject.h"
 #include "Controller/Scene/SceneManager.h"
@@ -33,21 +34,6 @@
 
 namespace {
 
-constexpr float kPitchX = 1.2f;
-constexpr float kPitchY = 0.9f;
-
-/// A slab 10 mm over the plate wide enough for a grid of count supports.
-QString AddSlab(SceneManager* scene, int columns, int rows) {
-    const jov::testing::Soup slab =
-        jov::testing::Box(0, 0, 0, kPitchX * float(columns), kPitchY * float(rows), 4);
-    const QVector<float> soup(slab.corners.begin(), slab.corners.end());
-    QString id;
-    scene->AddMesh(soup, QStringLiteral("slab.stl"), id, false, 1);
-    if (ModelObject* model = scene->GetSelectedObjects(true).value(0))
-        model->Translate(QVector3D(0, 0, 10));
-    return id;
-}
-
 void Flush() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
@@ -56,8 +42,6 @@ void Flush() {
 void BM_OpenProjectSupports(benchmark::State& state) {
     const int count = int(state.range(0));
     const bool distinct = state.range(1) != 0;
-    const int columns = int(std::ceil(std::sqrt(double(count) * kPitchY / kPitchX)));
-    const int rows = (count + columns - 1) / columns;
     jov::testing::TempFolder folder("pelvane-project-supports-bench");
     std::unique_ptr<View3DControl> view = benchview::ShowView(folder.Path());
     SceneManager* scene = view->GetScene();
@@ -66,17 +50,7 @@ void BM_OpenProjectSupports(benchmark::State& state) {
     // The supports a project would hold, made once by the cone structure.
     QList<ProjectSupportRecord> records;
     {
-        const QString id = AddSlab(scene, columns, rows);
-        ModelObject* model = scene->GetSelectedObjects(true).value(0);
-        const QVector3D low = model ? model->GetBoundingBox().GetMin() : QVector3D();
-        SupportConeStructure cones;
-        cones.SetModelId(id);
-        QObject::connect(&cones, &SupportStrucutreBase::signalAddObject, scene,
-                         &SceneManager::OnAddObject);
-        for (int k = 0; k < count; ++k)
-            cones.AddAtPoint(QVector3D(low.x() + kPitchX * (0.5f + float(k % columns)),
-                                       low.y() + kPitchY * (0.5f + float(k / columns)), low.z()),
-                             QVector3D(0, 0, -1), 0.5, false);
+        benchview::AddCones(scene, benchview::AddSlabForCones(scene, count), count);
         for (const ProjectModel& stored : CollectProjectScene(scene).models)
             for (const ProjectSupport& support : stored.supports)
                 if (support.isSymbol ? support.hidden : support.visible)
@@ -93,7 +67,7 @@ void BM_OpenProjectSupports(benchmark::State& state) {
         scene->ResetScene();
         scene->EnsureSceneInitialized();
         Flush();
-        const QString id = AddSlab(scene, columns, rows);
+        const QString id = benchview::AddSlabForCones(scene, count);
         Flush();
         // What the reset freed goes back to the system, so that the load's
         // own memory shows in the resident size.

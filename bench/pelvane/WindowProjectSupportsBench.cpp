@@ -22,6 +22,7 @@
 #include <memory>
 #include <string>
 
+#include "ConeGrid.h"
 #include "Controller/Model/ModelObject.h"
 #include "Controller/Model/SupportObject.h"
 #include "Controller/Scene/SceneManager.h"
@@ -49,8 +50,6 @@ JOV_API const JovHostVersionInfo* jov_host_version_info() {
 
 namespace {
 
-constexpr float kPitchX = 1.2f;
-constexpr float kPitchY = 0.9f;
 // The bounds of the waits: far over what any step should take.
 constexpr int kSaveMs = 300000;
 constexpr int kOpenMs = 900000;
@@ -65,30 +64,12 @@ void Settle() {
 /// Writes a project of count cone supports under a slab to path through the
 /// project save of a view of its own; the view's scene is emptied after.
 std::string WriteProject(const std::string& folder, const QString& path, int count) {
-    const int columns = int(std::ceil(std::sqrt(double(count) * kPitchY / kPitchX)));
-    const int rows = (count + columns - 1) / columns;
     std::unique_ptr<View3DControl> view = benchview::ShowView(folder);
     SceneManager* scene = view->GetScene();
     view->makeCurrent();
-    const jov::testing::Soup slab =
-        jov::testing::Box(0, 0, 0, kPitchX * float(columns), kPitchY * float(rows), 4);
-    QString id;
-    scene->AddMesh(QVector<float>(slab.corners.begin(), slab.corners.end()),
-                   QStringLiteral("slab.stl"), id, false, 1);
-    ModelObject* model = scene->GetSelectedObjects(true).value(0);
-    if (!model) return "no slab";
-    model->Translate(QVector3D(0, 0, 10));
-    const QVector3D low = model->GetBoundingBox().GetMin();
-    {
-        SupportConeStructure cones;
-        cones.SetModelId(id);
-        QObject::connect(&cones, &SupportStrucutreBase::signalAddObject, scene,
-                         &SceneManager::OnAddObject);
-        for (int k = 0; k < count; ++k)
-            cones.AddAtPoint(QVector3D(low.x() + kPitchX * (0.5f + float(k % columns)),
-                                       low.y() + kPitchY * (0.5f + float(k / columns)), low.z()),
-                             QVector3D(0, 0, -1), 0.5, false);
-    }
+    const QString id = benchview::AddSlabForCones(scene, count);
+    if (id.isEmpty()) return "no slab";
+    benchview::AddCones(scene, id, count);
     QSignalSpy done(view.get(), &View3DControl::signalExportComplete);
     QSignalSpy failed(view.get(), &View3DControl::signalExportFailed);
     view->SaveProject(path);
