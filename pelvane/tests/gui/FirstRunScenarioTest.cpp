@@ -78,13 +78,7 @@
 
 namespace {
 
-// Under AddressSanitizer (tools/test --sanitize) the unwind of every
-// allocation makes the run several times slower; its bound grows with it.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int kSlowdown = 10;
-#else
-constexpr int kSlowdown = 1;
-#endif
+using pelvane_gui_test::kSlowdown;
 
 using jov::testing::PrinterSimulator;
 

@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr int kWaitMs = 60000;
+constexpr int kWaitMs = 60000 * pelvane_gui_test::kSlowdown;
 
 void Settle() {
     for (int i = 0; i < 3; ++i) {

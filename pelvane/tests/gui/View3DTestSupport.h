@@ -16,6 +16,15 @@
 
 namespace pelvane_gui_test {
 
+/// Under AddressSanitizer (tools/test --sanitize) the unwind of every
+/// allocation makes a run several times slower; the tests' time bounds grow
+/// by this factor with it.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr int kSlowdown = 10;
+#else
+inline constexpr int kSlowdown = 1;
+#endif
+
 /// <build dir>/test-screenshots/name.
 inline bool SaveScreenshot(const QImage& image, const QString& name) {
     const QString folder = QCoreApplication::applicationDirPath() + "/../test-screenshots";
