@@ -265,6 +265,15 @@ int main(int argc, char** argv) {
     PrinterSetting::Instance().SetPrinterType(printerType);
     PrinterSetting::Instance().SetScale(1.0, 1.0);
     auto scene = std::make_unique<SceneManager>();
+    // Every way out frees the scene's models, as the end of a job does.
+    struct SceneRelease {
+        std::unique_ptr<SceneManager>& scene;
+        ~SceneRelease() {
+            if (scene) scene->ResetScene();
+            scene.reset();
+            MeshUploader::SetCurrent(nullptr);
+        }
+    } release{scene};
     scene->EnsureSceneInitialized();
 
     QElapsedTimer clock;
