@@ -3,6 +3,7 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
@@ -27,9 +28,28 @@ int EnvInt(const char* name, int fallback, int low, int high) {
     return n < low || n > high ? fallback : n;
 }
 
+/// The process's framework. At the process's end a call the program gave
+/// up on may still run inside it on another thread: it is freed once no call
+/// holds it, after a short wait at most, and otherwise left to the system.
+struct FrameworkHolder {
+    std::unique_ptr<ConnectingFramework> framework;
+    ~FrameworkHolder() {
+        if (!framework) return;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (!framework->Mutex().try_lock()) {
+            if (std::chrono::steady_clock::now() >= until) {
+                (void)framework.release();
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        framework->Mutex().unlock();
+    }
+};
+
 std::unique_ptr<ConnectingFramework>& Holder() {
-    static std::unique_ptr<ConnectingFramework> framework;
-    return framework;
+    static FrameworkHolder holder;
+    return holder.framework;
 }
 
 std::mutex& HolderMutex() {
