@@ -234,6 +234,7 @@ class FirstRun : public testing::Test {
         EXPECT_TRUE(*answered) << "the first start asked nothing";
         EXPECT_EQ(JovConfigWrapper::Instance().getSettingsRegistry("Privacy", ""), "True");
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Window()));
+        pelvane_gui_test::BuildJobsOnAShortDisk(View());
         boxes = std::make_unique<BoxAnswerer>();
         Settle();
     }
@@ -432,8 +433,11 @@ class FirstRun : public testing::Test {
         Screenshot("13_slice_page");
         QSignalSpy ready(View(), &View3DControl::signalReadyToPrint);
         QSignalSpy ended(View(), &View3DControl::signalJobBuildEnded);
+        QSignalSpy errors(View(), &View3DControl::signalErrorCode);
         ASSERT_NO_FATAL_FAILURE(Click(slice, "btn_sliceExecute"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !ended.isEmpty(); }, kTaskMs)) << "no job";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !ended.isEmpty() || !errors.isEmpty(); }, kTaskMs))
+            << "no job";
+        ASSERT_TRUE(errors.isEmpty()) << "the build stopped with error " << errors[0][0].toInt();
         ASSERT_EQ(ready.count(), 1) << "the build ended without a job";
         job = ready[0][0].toString();
         ToolPrint* print = Bar()->PrintPage();

@@ -92,6 +92,7 @@ class ToolWalk : public testing::Test {
         if (QWidget* wizard = window->Onboarding()) wizard->close();
         Settle();
         view = window->GetView3DControl();
+        pelvane_gui_test::BuildJobsOnAShortDisk(view);
         bar = window->GetToolBar();
         ASSERT_NE(bar, nullptr);
         // Every message box the main window shows is confirmed and counted.
@@ -262,9 +263,12 @@ class ToolWalk : public testing::Test {
         });
         QSignalSpy ready(view, &View3DControl::signalReadyToPrint);
         QSignalSpy ended(view, &View3DControl::signalJobBuildEnded);
+        QSignalSpy errors(view, &View3DControl::signalErrorCode);
         ASSERT_NO_FATAL_FAILURE(Click(slice, "btn_sliceExecute"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !ended.isEmpty(); }, kSliceMs))
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !ended.isEmpty() || !errors.isEmpty(); }, kSliceMs))
             << "!ended.isEmpty()";
+        ASSERT_TRUE(errors.isEmpty()) << "the build stopped with error " << errors[0][0].toInt();
         ASSERT_EQ(ready.count(), 1) << "the build ended without a job";
         *job = ready[0][0].toString();
         EXPECT_TRUE(QFileInfo(*job).isFile()) << job->toStdString();

@@ -8,10 +8,13 @@
 #include <QString>
 #include <QTest>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
+#include "Common/PathHelper.h"
 #include "Controller/View3DControl.h"
+#include "Jovvxn/DiskSpaceChecker.h"
 #include "testing/TempFolder.h"
 
 namespace pelvane_gui_test {
@@ -24,6 +27,20 @@ inline constexpr int kSlowdown = 10;
 #else
 inline constexpr int kSlowdown = 1;
 #endif
+
+/// A job is built only with 1000 MB free in the temporary folder and the
+/// target's. A test machine with less would refuse every build of a test
+/// that is about something else; there the view builds anyway, and the test
+/// says so. The refusal itself has tests of its own.
+inline void BuildJobsOnAShortDisk(View3DControl* view) {
+    if (DiskSpaceChecker(GetTempFolderPath() + "/job.vxn").IsSpaceSufficient()) return;
+    std::fprintf(stderr,
+                 "%lld MB free for jobs, less than the %lld MB a build needs: "
+                 "this test builds its jobs without the free-space check\n",
+                 static_cast<long long>(DiskSpaceChecker::FreeSpaceMB(GetTempFolderPath())),
+                 static_cast<long long>(DiskSpaceChecker(QString()).RequiredMB()));
+    view->SetDiskSpaceCheck([](const QString&) { return true; });
+}
 
 /// <build dir>/test-screenshots/name.
 inline bool SaveScreenshot(const QImage& image, const QString& name) {
