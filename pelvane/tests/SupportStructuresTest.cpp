@@ -72,6 +72,12 @@ class SupportStructures : public SupportEditTest {
         Support(id)->SetSelected(true);
         return id;
     }
+    /// The first support of a mode's structure: the selected trunk for
+    /// trunks, else one added under the model.
+    QString FirstSupport(SupportStrucutreBase& structure, SupportMode mode, const QString& trunk) {
+        structure.SetModelId(ModelId());
+        return mode == TREE ? trunk : structure.AddAtPoint(kUnder1, kDown, 0.5, false);
+    }
 };
 
 // Hover over nothing, over the model's underside and over an existing
@@ -337,9 +343,7 @@ TEST_F(SupportStructures, AddFromRecordRoundTripsARecord) {
     for (SupportMode mode : {CONE, TREE, TREEBRANCH}) {
         SCOPED_TRACE(mode);
         std::unique_ptr<SupportStrucutreBase> structure = MakeStructure(mode);
-        structure->SetModelId(ModelId());
-        const QString original =
-            mode == TREE ? trunk : structure->AddAtPoint(kUnder1, kDown, 0.5, false);
+        const QString original = FirstSupport(*structure, mode, trunk);
         ASSERT_NE(Support(original), nullptr);
         const Support_VXS record = Support(original)->GetSupportInfo();
         QSignalSpy added(structure.get(), &SupportStrucutreBase::signalAddObject);
@@ -512,9 +516,7 @@ TEST_F(SupportStructures, RecordsOfOneShapeTakeTheLibrarysMeshWhereverTheyStand)
     for (SupportMode mode : {CONE, TREE, TREEBRANCH}) {
         SCOPED_TRACE(mode);
         std::unique_ptr<SupportStrucutreBase> structure = MakeStructure(mode);
-        structure->SetModelId(ModelId());
-        const QString first =
-            mode == TREE ? trunk : structure->AddAtPoint(kUnder1, kDown, 0.5, false);
+        const QString first = FirstSupport(*structure, mode, trunk);
         ASSERT_NE(Support(first), nullptr);
         const Support_VXS record = Support(first)->GetSupportInfo();
         const QString key = Support(first)->GetMeshKey();
