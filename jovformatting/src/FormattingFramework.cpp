@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <mutex>
+#include <optional>
 
 #include "ModelNames.h"
 #include "platform/DebugOutput.h"
@@ -61,6 +63,7 @@ int FormattingFramework::Initial(std::string modelName, int layerCount, int jobV
     fileInfo_->LoadForModel(modelName_);
     lowResoEnabled_ = fileInfo_->lowResoDefault;
     lowResoActive_ = false;
+    SyncRowFactorPlan();
     // A model without layer image dimensions cannot be generated: refused.
     if (!fileInfo_->HasImageSize()) return 10;
     const PrinterFileInfo& f = *fileInfo_;
@@ -121,10 +124,10 @@ int FormattingFramework::SetResin(std::string tableName, std::string materialCod
     resinPosition_ = resinPosition;
     layerHeight_ = layerHeight;
     qualityPosition_ = qualityPosition;
-    return core_->SetResinByIndex(tableName, materialCode, resinPosition, layerHeight,
-                                  qualityPosition, ArvoFlag())
-               ? 0
-               : 10;
+    const bool set = core_->SetResinByIndex(tableName, materialCode, resinPosition, layerHeight,
+                                            qualityPosition, ArvoFlag());
+    plannedQuality_ = core_->Resin().qualityIndex;
+    return set ? 0 : 10;
 }
 
 int FormattingFramework::SetResin2(std::string tableName, float layerHeight) {
@@ -134,10 +137,11 @@ int FormattingFramework::SetResin2(std::string tableName, float layerHeight) {
     resinKey_ = kTarsaSmileResinKey;
     layerHeight_ = layerHeight;
     qualityPosition_ = 0;
-    return core_->SetResinByName(tableName, std::string(kSplintMaterialType),
-                                 std::string(kTarsaSmileResinKey), layerHeight, 0, ArvoFlag())
-               ? 0
-               : 10;
+    const bool set =
+        core_->SetResinByName(tableName, std::string(kSplintMaterialType),
+                              std::string(kTarsaSmileResinKey), layerHeight, 0, ArvoFlag());
+    plannedQuality_ = core_->Resin().qualityIndex;
+    return set ? 0 : 10;
 }
 
 void FormattingFramework::SetLowResoResin(bool enable, int layerCount) {
@@ -220,23 +224,48 @@ int FormattingFramework::AddPrintParameterAV150vR(int r1, int r2, int r3, int r4
         {r1, r2, r3, r4, r5, r6, r7, r8, r9, r10, r11, r12, r13, r14, r15, r16, r17, r18, r19});
 }
 
-void FormattingFramework::SwitchLowResoTable(int layerIndex) {
-    if (modelName_ != kZerin10A && modelName_ != kArvo150vR) return;
-    if (layerHeight_ == 0.1f) return;
-    if (materialCode_ == "C1" || materialCode_ == "F1") return;
-    if (!lowResoEnabled_) return;
-    const bool arvo = ArvoFlag();
+FormattingFramework::TableSwitch FormattingFramework::SwitchBefore(int layerIndex,
+                                                                   bool lowResoActive) const {
+    if (modelName_ != kZerin10A && modelName_ != kArvo150vR) return TableSwitch::None;
+    if (layerHeight_ == 0.1f) return TableSwitch::None;
+    if (materialCode_ == "C1" || materialCode_ == "F1") return TableSwitch::None;
+    if (!lowResoEnabled_) return TableSwitch::None;
     if (layerIndex < lowResoLayerCount_) {
-        if (!lowResoActive_) {
-            core_->SetResinByIndex(resinTableName_, materialCode_, resinPosition_, 0.1f,
-                                   qualityPosition_, arvo);
-            lowResoActive_ = true;
-        }
-    } else if (lowResoActive_) {
-        core_->SetResinByIndex(resinTableName_, materialCode_, resinPosition_, layerHeight_,
-                               qualityPosition_, arvo);
-        lowResoActive_ = false;
+        return lowResoActive ? TableSwitch::None : TableSwitch::LowReso;
     }
+    return lowResoActive ? TableSwitch::Job : TableSwitch::None;
+}
+
+void FormattingFramework::SwitchLowResoTable(int layerIndex) {
+    const TableSwitch s = SwitchBefore(layerIndex, lowResoActive_);
+    if (s == TableSwitch::None) return;
+    const bool low = s == TableSwitch::LowReso;
+    core_->SetResinByIndex(resinTableName_, materialCode_, resinPosition_,
+                           low ? 0.1f : layerHeight_, qualityPosition_, ArvoFlag());
+    lowResoActive_ = low;
+}
+
+int FormattingFramework::PlanRowFactor(int layerIndex) {
+    const TableSwitch s = SwitchBefore(layerIndex, plannedLowReso_);
+    if (s != TableSwitch::None) {
+        const bool low = s == TableSwitch::LowReso;
+        // The write steps of the layers in flight switch tables, and the
+        // resin settings library's row with them: it is looked up between
+        // two of them, in the lock.
+        GenerateLayerBase* generator = core_->Generator();
+        std::unique_lock<std::mutex> lock;
+        if (generator) lock = std::unique_lock<std::mutex>(generator->WriteMutex());
+        const std::optional<int> quality = JovFmt::TableQuality(
+            materialCode_, resinPosition_, low ? 0.1f : layerHeight_, qualityPosition_);
+        if (quality) plannedQuality_ = *quality;
+        plannedLowReso_ = low;
+    }
+    return core_->RowFactorFor(plannedQuality_);
+}
+
+void FormattingFramework::SyncRowFactorPlan() {
+    plannedQuality_ = core_->Resin().qualityIndex;
+    plannedLowReso_ = lowResoActive_;
 }
 
 int FormattingFramework::LoadLayerPng(const std::u16string& path,
@@ -269,6 +298,7 @@ int FormattingFramework::GenerateLayerData(int layerIndex, const void* pixels, i
                                            FormattingProgress progress) {
     if (!LayerIndexInRange(layerIndex) || byteCount <= 0) return 1;
     SwitchLowResoTable(layerIndex);
+    SyncRowFactorPlan();
     const PrinterFileInfo& f = *fileInfo_;
     return core_->GenerateLayerData(layerIndex, f.imageWidth, f.imageHeight, pixels,
                                     static_cast<unsigned>(byteCount), f.imageMode, false, progress)
@@ -283,6 +313,7 @@ int FormattingFramework::GenerateLayerData2(int layerIndex, std::u16string pngPa
     const std::size_t dot = pngPath.rfind(u'.');
     if (dot == std::u16string::npos || pngPath.substr(dot + 1) != u"png") return 4;
     SwitchLowResoTable(layerIndex);
+    SyncRowFactorPlan();
     std::vector<unsigned char> pixels;
     const int loaded = LoadLayerPng(pngPath, pixels);
     if (loaded != 0) return loaded;
@@ -298,10 +329,11 @@ int FormattingFramework::GenerateLayerDataThread(int layerIndex, const void* pix
                                                  FormattingProgress progress) {
     if (!LayerIndexInRange(layerIndex) || byteCount <= 0) return 1;
     const PrinterFileInfo f = *fileInfo_;
-    layerThreads_.emplace_back([this, f, layerIndex, pixels, byteCount, progress] {
+    const int rowFactor = PlanRowFactor(layerIndex);
+    layerThreads_.emplace_back([this, f, layerIndex, pixels, byteCount, progress, rowFactor] {
         if (!core_->GenerateLayer(layerIndex, f.imageWidth, f.imageHeight, pixels,
                                   static_cast<unsigned>(byteCount), f.imageMode, false, progress,
-                                  this)) {
+                                  this, rowFactor)) {
             ++failedLayers_;
         }
     });
@@ -328,8 +360,9 @@ void FormattingFramework::SubmitLayer(int layerIndex, int imageIndex, const void
     LayerThreadPool* pool = threadPool_.get();
     const uint64_t ticket = writeTurns_.Take();
     const int pixelBytes = layerPixelBytes_;
+    const int rowFactor = PlanRowFactor(layerIndex);
     pool->Submit([this, pool, layerIndex, imageIndex, pixels, byteCount, draw, context, progress,
-                  ticket, pixelBytes] {
+                  ticket, pixelBytes, rowFactor] {
         const PrinterFileInfo& f = *fileInfo_;
         // Without a draw the whole image is taken as drawn.
         int drawn[2] = {0, std::numeric_limits<int>::max()};
@@ -337,8 +370,8 @@ void FormattingFramework::SubmitLayer(int layerIndex, int imageIndex, const void
              draw(context, layerIndex, const_cast<void*>(pixels), byteCount, drawn) != 0) ||
             !core_->GenerateLayer(layerIndex, f.imageWidth, f.imageHeight, pixels,
                                   static_cast<unsigned>(byteCount), f.imageMode, false, progress,
-                                  this, &writeTurns_, ticket, &failedLayers_, pixelBytes, drawn[0],
-                                  drawn[1])) {
+                                  this, rowFactor, &writeTurns_, ticket, &failedLayers_, pixelBytes,
+                                  drawn[0], drawn[1])) {
             ++failedLayers_;
             writeTurns_.Commit(ticket, nullptr);
         }

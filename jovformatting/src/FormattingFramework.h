@@ -109,7 +109,19 @@ class FormattingFramework : public IFormattingFramework, public ILowResoSwitch {
     int FailedLayers() const { return failedLayers_.load(); }
 
   private:
+    /// The power table a layer's switch loads, if any.
+    enum class TableSwitch { None, LowReso, Job };
+
     bool LayerIndexInRange(int layerIndex) const;
+    /// What the switch before layerIndex does while the low-resolution table
+    /// is (or is not) the current one.
+    TableSwitch SwitchBefore(int layerIndex, bool lowResoActive) const;
+    /// The row factor of a layer queued now: the one its write step's switch
+    /// will leave, as the serial calls would see it. Called in the order the
+    /// layers are queued, which is the order they are written in.
+    int PlanRowFactor(int layerIndex);
+    /// The plan takes the table and quality the caller's own thread left.
+    void SyncRowFactorPlan();
     bool ArvoFlag() const;
     void DrainLayers();
     /// Queues one layer of the two image-index calls: drawn first when draw
@@ -128,6 +140,10 @@ class FormattingFramework : public IFormattingFramework, public ILowResoSwitch {
     int qualityPosition_ = 0;
     bool lowResoEnabled_ = false;
     bool lowResoActive_ = false;
+    // The quality index and table that the write steps of the layers queued
+    // so far leave behind; the caller's thread alone uses them.
+    int plannedQuality_ = 0;
+    bool plannedLowReso_ = false;
     int lowResoLayerCount_ = 0;
     int layerCount_ = 0;
     int layerPixelBytes_ = 4;

@@ -128,6 +128,15 @@ bool JovFmt::SetResinByIndex(const std::string& tableName, const std::string& lo
     return SendPowerTable(tableName, arvoFlag);
 }
 
+std::optional<int> JovFmt::TableQuality(const std::string& lookupName, int resinPosition,
+                                        float layerHeight, int qualityPosition) {
+    int count = 0;
+    const int* row = GetPowerTable_By_Idx(lookupName.c_str(), resinPosition, layerHeight,
+                                          qualityPosition, 0, &count);
+    if (row == nullptr || count <= 0) return std::nullopt;
+    return get_qualityindex(lookupName, resinPosition, layerHeight, qualityPosition);
+}
+
 bool JovFmt::SetResinByName(const std::string& tableName, const std::string& materialType,
                             const std::string& resinKey, float layerHeight, int qualityPosition,
                             bool arvoFlag) {
@@ -191,14 +200,14 @@ bool JovFmt::GenerateLayerData(int layer, int width, int height, const void* dat
 
 bool JovFmt::GenerateLayer(int layer, int width, int height, const void* data, unsigned byteCount,
                            int extraBytes, bool invert, ProgressCallback callback,
-                           ILowResoSwitch* framework, WriteTurns* turns, uint64_t ticket,
-                           std::atomic<int>* writeFailures, int pixelBytes, int firstDrawnRow,
-                           int lastDrawnRow) {
+                           ILowResoSwitch* framework, int rowFactor, WriteTurns* turns,
+                           uint64_t ticket, std::atomic<int>* writeFailures, int pixelBytes,
+                           int firstDrawnRow, int lastDrawnRow) {
     if (!generator_ || !laser_) return false;
     return generator_->GenerateLayerImage(
-        width, height * laser_->GetRowFactor(), layer, static_cast<const unsigned char*>(data),
-        byteCount, extraBytes, invert, callback, laser_.get(), framework, turns, ticket,
-        writeFailures, pixelBytes, firstDrawnRow, lastDrawnRow);
+        width, height * rowFactor, layer, static_cast<const unsigned char*>(data), byteCount,
+        extraBytes, invert, callback, laser_.get(), framework, turns, ticket, writeFailures,
+        pixelBytes, firstDrawnRow, lastDrawnRow);
 }
 
 double JovFmt::GetPrintTime() {

@@ -4,6 +4,7 @@
 // settings library and passes the job to the container.
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "GenerateLayerBase.h"
@@ -28,6 +29,12 @@ class JovFmt {
     int SetProjectKey(const std::string& id, const std::string& key);
     bool SetResinByIndex(const std::string& tableName, const std::string& lookupName,
                          int resinPosition, float layerHeight, int qualityPosition, bool arvoFlag);
+    /// The quality index SetResinByIndex would select with these arguments;
+    /// none when it would find no row and keep the current selection.
+    /// Selects nothing, but refills the resin settings library's shared row
+    /// as the write steps' table switches do: not alongside one of them.
+    static std::optional<int> TableQuality(const std::string& lookupName, int resinPosition,
+                                           float layerHeight, int qualityPosition);
     bool SetResinByName(const std::string& tableName, const std::string& materialType,
                         const std::string& resinKey, float layerHeight, int qualityPosition,
                         bool arvoFlag);
@@ -44,11 +51,14 @@ class JovFmt {
 
     bool GenerateLayerData(int layer, int width, int height, const void* data, unsigned byteCount,
                            int extraBytes, bool invert, ProgressCallback callback);
+    /// One layer off the caller's thread: rowFactor is the layer's own (the
+    /// selection may change under the write lock while the layer is scanned).
     bool GenerateLayer(int layer, int width, int height, const void* data, unsigned byteCount,
                        int extraBytes, bool invert, ProgressCallback callback,
-                       ILowResoSwitch* framework, WriteTurns* turns = nullptr, uint64_t ticket = 0,
-                       std::atomic<int>* writeFailures = nullptr, int pixelBytes = 4,
-                       int firstDrawnRow = 0, int lastDrawnRow = std::numeric_limits<int>::max());
+                       ILowResoSwitch* framework, int rowFactor, WriteTurns* turns = nullptr,
+                       uint64_t ticket = 0, std::atomic<int>* writeFailures = nullptr,
+                       int pixelBytes = 4, int firstDrawnRow = 0,
+                       int lastDrawnRow = std::numeric_limits<int>::max());
 
     double GetPrintTime();
     double GetResinConsumption();
@@ -58,6 +68,10 @@ class JovFmt {
     IJobContainer& Container() { return container_; }
     GenerateLayerBase* Generator() { return generator_.get(); }
     LaserSettingBase* Laser() { return laser_.get(); }
+    /// The row factor of the job's laser setting for a quality index.
+    int RowFactorFor(int qualityIndex) const {
+        return laser_ ? laser_->RowFactorFor(qualityIndex) : 1;
+    }
     const ResinSelection& Resin() const { return resin_; }
 
   private:

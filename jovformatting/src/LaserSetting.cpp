@@ -39,8 +39,8 @@ unsigned LaserSettingBase::AddLayerResin(unsigned pixels) {
     return RawResin(pixels) / static_cast<uint32_t>(PassesForQuality(resin->qualityIndex));
 }
 
-int LaserSettingBase::GetRowFactor() {
-    return PassesForQuality(resin->qualityIndex);
+int LaserSettingBase::RowFactorFor(int qualityIndex) const {
+    return PassesForQuality(qualityIndex);
 }
 
 // ---- Zerin Ultrafine layout ---------------------------------------------------

@@ -62,7 +62,10 @@ class LaserSettingBase {
     virtual unsigned AddLayerResin(unsigned pixels);
     virtual unsigned GetResinCount() = 0;
     virtual double GetResinConsumption() = 0;
-    virtual int GetRowFactor();
+    /// Image rows per layer row for a quality index: its scan passes.
+    virtual int RowFactorFor(int qualityIndex) const;
+    /// The row factor of the current resin selection.
+    int GetRowFactor() const { return RowFactorFor(resin->qualityIndex); }
     virtual void ApplyLayerRecord(unsigned layer) = 0;
 
     // Per-layer records and direct parameter sets; a kind that does not take
@@ -98,7 +101,7 @@ class LaserSettingZUF : public LaserSettingBase {
     unsigned AddLayerResin(unsigned pixels) override;
     unsigned GetResinCount() override { return static_cast<uint32_t>(ResinCount); }
     double GetResinConsumption() override;
-    int GetRowFactor() override { return 1; }
+    int RowFactorFor(int) const override { return 1; }
     void ApplyLayerRecord(unsigned layer) override;
 
     void AddPrintParameter(const FirstListRecord& r) override;

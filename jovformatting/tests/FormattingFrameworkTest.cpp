@@ -5,8 +5,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
 #include <thread>
+#include <tuple>
 
 #include "JbigDecoders.h"
 #include "LayerFixtures.h"
@@ -14,6 +19,8 @@
 #include "testing/TempFolder.h"
 
 using namespace JovFormatting;
+using JovFormatting::test::RecordedLayer;
+using JovFormatting::test::RecordedPowerTable;
 using JovFormatting::test::RecordingContainer;
 
 namespace {
@@ -167,6 +174,113 @@ TEST(FormattingFramework, LowResolutionTableForTheFirstLayersOnly) {
         }
         EXPECT_EQ(c.tables, heights) << c.model << " " << c.material << " " << c.height;
         EXPECT_EQ(c.before, before) << c.model << " " << c.material;
+    }
+}
+
+TEST(FormattingFramework, QueuedLayersAcrossTheLowResolutionSwitchEqualTheSerialJob) {
+    // The first layers take the 0.1 mm table, the rest the job's own. A
+    // queued layer is scanned before its write step switches the table, so
+    // its row factor is the one its switch leaves, as the serial calls see
+    // it. The discs below the image height are kept only with a factor of 2.
+    struct Case {
+        const char* model;
+        const char* material;
+        int qualityPosition;
+        int rowFactor;
+    };
+    const Case cases[] = {
+        {"Zerin 1.0A", "A1", 0, 1},
+        {"Zerin 1.0A", "A1", 1, 2},
+        {"Arvo150 vR", "A2", 0, 2},
+    };
+    constexpr int kLayers = 9, kLowResoLayers = 4;
+    struct Result {
+        std::vector<std::string> calls;
+        std::vector<RecordedLayer> layers;
+        std::vector<RecordedPowerTable> tables;
+        double printTime, resin;
+        unsigned total;
+    };
+    for (const Case& c : cases) {
+        std::vector<unsigned char> pixels;
+        int rows = 0;
+        const auto run = [&](int threads) {
+            Job job;
+            EXPECT_EQ(0, job.framework.Initial(c.model, kLayers, 0, false, 0, 0, 0));
+            EXPECT_EQ(0, job.framework.SetResin("R", c.material, 0, 0.05f, c.qualityPosition));
+            EXPECT_EQ(c.rowFactor, job.framework.Core().Laser()->GetRowFactor()) << c.model;
+            job.framework.SetLowResoResin(true, kLowResoLayers);
+            const PrinterFileInfo& f = job.framework.FileInfo();
+            if (pixels.empty()) {
+                rows = f.imageHeight * c.rowFactor;
+                pixels = test::LayerPixels(f.imageWidth, rows, [&](int x, int y) {
+                    const int dx = x - f.imageWidth / 2;
+                    const int dy = std::min(std::abs(y - rows / 4), std::abs(y - rows * 7 / 8));
+                    return dx * dx + dy * dy < 150 * 150 ? 0 : 255;
+                });
+            }
+            if (threads == 0) {
+                for (int i = 0; i < kLayers; ++i) {
+                    EXPECT_EQ(0, job.framework.GenerateLayerData(i, pixels.data(),
+                                                                 int(pixels.size()), nullptr));
+                }
+            } else {
+                job.framework.SetThreadNumber(threads);
+                // The image is only read: every queued layer shares it.
+                for (int i = 0; i < kLayers; ++i) {
+                    const int b = i < threads ? i : job.framework.GetAvailableImageIndex(60000);
+                    EXPECT_GE(b, 0);
+                    EXPECT_EQ(0, job.framework.GenerateLayerDataThread3(
+                                     i, b, pixels.data(), int(pixels.size()), nullptr));
+                }
+                EXPECT_EQ(0, job.framework.WaitAllThreads2(200000));
+            }
+            EXPECT_EQ(0, job.framework.GeneratePrintFile()) << c.model << " " << threads;
+            const RecordingContainer& r = job.container;
+            return Result{r.calls,     r.layers, r.powerTables,
+                          r.printTime, r.resin,  r.compressedTotal};
+        };
+        const Result serial = run(0);
+        ASSERT_EQ(std::size_t(kLayers), serial.layers.size()) << c.model;
+        // Both tables were written, and the low-resolution layers differ.
+        ASSERT_EQ(3u, serial.tables.size()) << c.model;
+        EXPECT_EQ(std::size_t(kLowResoLayers), serial.tables[2].layersBefore);
+        EXPECT_NE(serial.layers[0].bytes, serial.layers[kLayers - 1].bytes) << c.model;
+        EXPECT_EQ(0, serial.tables[1].layersBefore);
+        EXPECT_FLOAT_EQ(0.1f, serial.tables[1].layerHeight);
+        EXPECT_EQ(rows * 7 / 8 + 149, serial.layers.back().lastRow) << c.model;
+        for (int threads : {1, 2, 4}) {
+            const Result queued = run(threads);
+            const std::string at = std::string(c.model) + " quality " +
+                                   std::to_string(c.qualityPosition) + ", " +
+                                   std::to_string(threads) + " threads";
+            EXPECT_EQ(serial.calls, queued.calls) << at;
+            ASSERT_EQ(serial.layers.size(), queued.layers.size()) << at;
+            for (std::size_t i = 0; i < serial.layers.size(); ++i) {
+                const RecordedLayer& a = serial.layers[i];
+                const RecordedLayer& b = queued.layers[i];
+                EXPECT_EQ(std::tie(a.index, a.size, a.firstRow, a.lastRow, a.value5, a.value6,
+                                   a.resin, a.data, a.bytes, a.shorts),
+                          std::tie(b.index, b.size, b.firstRow, b.lastRow, b.value5, b.value6,
+                                   b.resin, b.data, b.bytes, b.shorts))
+                    << at << ", layer " << i;
+            }
+            ASSERT_EQ(serial.tables.size(), queued.tables.size()) << at;
+            for (std::size_t i = 0; i < serial.tables.size(); ++i) {
+                const RecordedPowerTable& a = serial.tables[i];
+                const RecordedPowerTable& b = queued.tables[i];
+                EXPECT_EQ(
+                    std::tie(a.tableName, a.power, a.layerHeight, a.qualityWord, a.layersBefore),
+                    std::tie(b.tableName, b.power, b.layerHeight, b.qualityWord, b.layersBefore))
+                    << at << ", table " << i;
+            }
+            // Bit for bit: without per-layer records one estimate is not a number.
+            EXPECT_EQ(std::bit_cast<uint64_t>(serial.printTime),
+                      std::bit_cast<uint64_t>(queued.printTime))
+                << at;
+            EXPECT_EQ(serial.resin, queued.resin) << at;
+            EXPECT_EQ(serial.total, queued.total) << at;
+        }
     }
 }
 
