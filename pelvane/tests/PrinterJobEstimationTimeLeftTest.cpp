@@ -8,6 +8,8 @@
 
 #include <vector>
 
+#include "QueuedSignalSpy.h"
+
 TEST(PrinterJobEstimationTimeLeft, RemainingSecondsRule) {
     struct Case {
         int total, perLayer, layer, left;
@@ -61,7 +63,8 @@ TEST(PrinterJobEstimationTimeLeft, NeverRises) {
 TEST(PrinterJobEstimationTimeLeft, ThreadCountsDownAndStops) {
     PrinterJobEstimationTimeLeft estimate;
     estimate.SetIntervalMs(10);
-    QSignalSpy spy(&estimate, &PrinterJobEstimationTimeLeft::signalEstimationTimeLeftChanged);
+    pelvane_test::QueuedSignalSpy spy(
+        &estimate, &PrinterJobEstimationTimeLeft::signalEstimationTimeLeftChanged);
     estimate.SetTotalLayerAndTime(4, 400);
     PrinterJobEstimationTimeLeft::Start(&estimate);
     PrinterJobEstimationTimeLeft::Start(&estimate);  // already runs

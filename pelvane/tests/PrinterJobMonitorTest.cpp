@@ -11,8 +11,10 @@
 #include "Controller/Printer/PrinterJobEstimationTimeLeft.h"
 #include "Controller/Printer/PrinterJobMonitor.h"
 #include "PrinterJobTestSupport.h"
+#include "QueuedSignalSpy.h"
 
 using jov::testing::PrinterSimulator;
+using pelvane_test::QueuedSignalSpy;
 
 namespace {
 
@@ -35,9 +37,9 @@ class JobMonitor : public ::testing::Test {
 TEST_F(JobMonitor, ReportsProgressAndTheCartridgeWhilePrinting) {
     PrinterJobMonitor monitor(control_.GetConnectWrapper());
     monitor.SetIntervals(20, 60000);
-    QSignalSpy progress(&monitor, &PrinterJobMonitor::signalPrintingProgressUpdated);
-    QSignalSpy resin(&monitor, &PrinterJobMonitor::signalResinConsumpationUpdated);
-    QSignalSpy errors(&monitor, &PrinterJobMonitor::SignalErrorOccurred);
+    QueuedSignalSpy progress(&monitor, &PrinterJobMonitor::signalPrintingProgressUpdated);
+    QueuedSignalSpy resin(&monitor, &PrinterJobMonitor::signalResinConsumpationUpdated);
+    QueuedSignalSpy errors(&monitor, &PrinterJobMonitor::SignalErrorOccurred);
     PrinterJobEstimationTimeLeft::Start(&monitor);
     QElapsedTimer clock;
     clock.start();
@@ -78,8 +80,8 @@ TEST_F(JobMonitor, TotalsOfTheJob) {
 TEST_F(JobMonitor, AVanishedPrinterGivesErrorsAndStopJoins) {
     PrinterJobMonitor monitor(control_.GetConnectWrapper());
     monitor.SetIntervals(20, 60000);
-    QSignalSpy progress(&monitor, &PrinterJobMonitor::signalPrintingProgressUpdated);
-    QSignalSpy errors(&monitor, &PrinterJobMonitor::SignalErrorOccurred);
+    QueuedSignalSpy progress(&monitor, &PrinterJobMonitor::signalPrintingProgressUpdated);
+    QueuedSignalSpy errors(&monitor, &PrinterJobMonitor::SignalErrorOccurred);
     PrinterJobEstimationTimeLeft::Start(&monitor);
     ASSERT_TRUE(progress.wait(10000));
     simulator_.Stop();
@@ -96,8 +98,8 @@ TEST_F(JobMonitor, AnIdlePrinterIsReportedAsAnError) {
     simulator_.SetStatuses({"S0"});
     PrinterJobMonitor monitor(control_.GetConnectWrapper());
     monitor.SetIntervals(20, 60000);
-    QSignalSpy progress(&monitor, &PrinterJobMonitor::signalPrintingProgressUpdated);
-    QSignalSpy errors(&monitor, &PrinterJobMonitor::SignalErrorOccurred);
+    QueuedSignalSpy progress(&monitor, &PrinterJobMonitor::signalPrintingProgressUpdated);
+    QueuedSignalSpy errors(&monitor, &PrinterJobMonitor::SignalErrorOccurred);
     PrinterJobEstimationTimeLeft::Start(&monitor);
     ASSERT_TRUE(errors.wait(10000));
     PrinterJobEstimationTimeLeft::Stop(&monitor);

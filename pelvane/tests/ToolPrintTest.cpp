@@ -23,6 +23,7 @@
 #include "MainWindowFixture.h"
 #include "PrintJobFixture.h"
 #include "PrinterJobTestSupport.h"
+#include "QueuedSignalSpy.h"
 #include "Setting/PrinterSetting.h"
 #include "Setting/SettingKeys.h"
 #include "ToolPageTestSupport.h"
@@ -326,7 +327,8 @@ TEST_F(ToolPrintPage, SendsTheJobToThePrinterAndAsksItNothingMeanwhile) {
     HandJob(job);
     emit control->signalPrinterStatusChanged(PRINTER_STATUS_IDLE);
     ASSERT_TRUE(PrintButton()->isEnabled());
-    QSignalSpy finished(view, &View3DControl::signalSendingPrintDataFinished);
+    // Emitted on the send's thread.
+    pelvane_test::QueuedSignalSpy finished(view, &View3DControl::signalSendingPrintDataFinished);
     QSignalSpy errors(page, &ToolPrint::signalErrorOccurred);
     control->StartStatusTimer();
     const int cartridgeQueries = Requests("F105");
@@ -385,7 +387,8 @@ TEST_F(ToolPrintPage, AnErrorOfTheJobRecordsKeepsTheJobFromBeingSent) {
     simulator->SetReply("F177 S3", "F177 ERR");
     HandJob(job);
     QSignalSpy errors(page, &ToolPrint::signalErrorOccurred);
-    QSignalSpy finished(view, &View3DControl::signalSendingPrintDataFinished);
+    // Emitted on the send's thread.
+    pelvane_test::QueuedSignalSpy finished(view, &View3DControl::signalSendingPrintDataFinished);
     control->StartStatusTimer();
     QMetaObject::invokeMethod(page, "OnPrintExecute_Clicked");
     ASSERT_EQ(errors.count(), 1);
