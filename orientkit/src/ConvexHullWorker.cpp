@@ -178,12 +178,10 @@ void ConvexHullWorker::OutlineFacets() {
         static_cast<std::size_t>(candidates_.model.normals.cols()), candidates_.keyList.size());
     // The facets of more than one triangle, in candidate order.
     std::vector<int> facets;
-    std::size_t vertices = 0;
     for (std::size_t i = 0; i < count && i < candidateSlots_.size(); ++i) {
         const int slot = candidateSlots_[i];
         if (slot < 0 || faceCounts_[static_cast<std::size_t>(slot)] <= 1) continue;
         facets.push_back(static_cast<int>(i));
-        vertices += corners_.CornerCount(slot);
     }
     // An outline has at most the facet's corners as vertices and two fewer
     // support triangles: each facet writes into room of that size, and the

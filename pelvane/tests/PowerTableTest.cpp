@@ -59,14 +59,17 @@ TEST(PowerTableController, CreatesTheTableOfThePrinterFamily) {
         {12, typeid(PowerTableZUF)}};
     for (const Case& c : cases) {
         PowerTableController controller(c.printerType, nullptr);
-        EXPECT_EQ(typeid(controller.Table()), c.table) << c.printerType;
+        const auto& table = controller.Table();
+        EXPECT_EQ(typeid(table), c.table) << c.printerType;
     }
     PowerTableController arvo(5, nullptr);
     arvo.SetSmartPeeling(true);
-    EXPECT_EQ(typeid(arvo.Table()), typeid(PowerTableSmartPeeling));
+    const auto& smart = arvo.Table();
+    EXPECT_EQ(typeid(smart), typeid(PowerTableSmartPeeling));
     EXPECT_TRUE(arvo.Table().GetTable().isEmpty());
     arvo.SetSmartPeeling(false);
-    EXPECT_EQ(typeid(arvo.Table()), typeid(PowerTableAV120));
+    const auto& plain = arvo.Table();
+    EXPECT_EQ(typeid(plain), typeid(PowerTableAV120));
 }
 
 TEST(PowerTableZUF, RecordComesFromTheBlockOfTheLayersPhase) {
