@@ -123,7 +123,8 @@ TEST(Program, ASecondInstanceLogsAppExistedAndEndsWithZero) {
     ASSERT_TRUE(second.waitForFinished(30000));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
-    EXPECT_TRUE(run.LogText().contains(QStringLiteral("[Info]\tint main(int, char**)(")));
+    // The function as the compiler names it: "char**" with GCC, "char **" with clang.
+    EXPECT_TRUE(run.LogText().contains(QStringLiteral("[Info]\tint main(int, char")));
     EXPECT_TRUE(run.LogText().contains(QStringLiteral(") App existed.\r\n")));
     EXPECT_EQ(first.state(), QProcess::Running);
     first.kill();
