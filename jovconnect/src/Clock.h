@@ -17,9 +17,12 @@ class SystemClock final : public Clock {
     void Sleep(std::chrono::milliseconds duration) override {
         std::this_thread::sleep_for(duration);
     }
+    /// Never destroyed: at the process's end a call the program gave up on
+    /// may still pause on it on another thread, inside the framework that
+    /// is then left to the system.
     static SystemClock& Instance() {
-        static SystemClock clock;
-        return clock;
+        static SystemClock* const clock = new SystemClock;
+        return *clock;
     }
 };
 
