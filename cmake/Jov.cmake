@@ -1,13 +1,15 @@
 # Shared helpers for the project's targets.
 
-# jov_add_test(<name> SOURCES ... LIBS ... [ENV k=v ...] [LABELS ...] [PREFIX p] [EXPORTS])
+# jov_add_test(<name> SOURCES ... LIBS ... [ENV k=v ...] [LABELS ...] [PREFIX p] [EXPORTS]
+#               [TIMEOUT seconds])
 # Builds one GoogleTest executable into the application folder and registers
 # its tests with CTest, run from that folder, named "<PREFIX><Suite>.<Test>"
 # (PREFIX defaults to "<name>."). EXPORTS exports the test
 # program's own symbols (to stand in for the host program's version symbol);
 # leave it off in tests that dlopen a library whose core they also link.
+# TIMEOUT gives each test its own time-out in place of CTest's.
 function(jov_add_test name)
-  cmake_parse_arguments(ARG "EXPORTS" "PREFIX" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "EXPORTS" "PREFIX;TIMEOUT" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
   if(NOT DEFINED ARG_PREFIX)
     set(ARG_PREFIX "${name}.")
   endif()
@@ -19,12 +21,16 @@ function(jov_add_test name)
   if(ARG_EXPORTS)
     set_target_properties(${name} PROPERTIES ENABLE_EXPORTS ON)
   endif()
+  set(timeout "")
+  if(ARG_TIMEOUT)
+    set(timeout TIMEOUT ${ARG_TIMEOUT})
+  endif()
   include(GoogleTest)
   gtest_discover_tests(${name}
     TEST_PREFIX "${ARG_PREFIX}"
     WORKING_DIRECTORY ${JOV_BIN_DIR}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "${ARG_ENV}" LABELS "${ARG_LABELS}")
+    PROPERTIES ${timeout} ENVIRONMENT "${ARG_ENV}" LABELS "${ARG_LABELS}")
 endfunction()
 
 # jov_add_export_test(<library target> <file listing the exports>)

@@ -2,6 +2,7 @@
 // Time as the framework sees it: the retry pauses and the credit waits go
 // through one clock, which tests replace to check timing without waiting.
 #include <chrono>
+#include <new>
 #include <thread>
 
 namespace Jov::Connect {
@@ -17,9 +18,14 @@ class SystemClock final : public Clock {
     void Sleep(std::chrono::milliseconds duration) override {
         std::this_thread::sleep_for(duration);
     }
+    /// Never destroyed: at the process's end a call the program gave up on
+    /// may still pause on it on another thread, inside the framework that
+    /// is then left to the system. It lives in the library's own storage,
+    /// which goes with the library when it is unloaded.
     static SystemClock& Instance() {
-        static SystemClock clock;
-        return clock;
+        alignas(SystemClock) static unsigned char storage[sizeof(SystemClock)];
+        static SystemClock* const clock = new (storage) SystemClock;
+        return *clock;
     }
 };
 

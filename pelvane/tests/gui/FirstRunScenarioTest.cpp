@@ -471,7 +471,9 @@ class FirstRun : public testing::Test {
         options.serial = "SN-FIRST-RUN";
         options.model = "Zerin Ultrafine";
         options.nickname = "Lab Printer";
-        options.printLayerMs = 25;
+        // The print outlasts the side bar's first poll after the send, which
+        // comes later in an instrumented build.
+        options.printLayerMs = 25 * kSlowdown;
         simulator = std::make_unique<PrinterSimulator>(options);
         ASSERT_TRUE(simulator->Start());
         simulator->SetReply("F105", "F105 OK S1 R80 C:Purple V4 P1 Q25");
@@ -526,7 +528,8 @@ class FirstRun : public testing::Test {
             QTest::qWaitFor([sidebar] { return sidebar->IsPrintingVisible(); }, 15000 * kSlowdown))
             << "the side bar never showed the print";
         Screenshot("18_printing");
-        ASSERT_TRUE(QTest::qWaitFor([sidebar] { return !sidebar->IsPrintingVisible(); }, kTaskMs))
+        ASSERT_TRUE(QTest::qWaitFor([sidebar] { return !sidebar->IsPrintingVisible(); },
+                                    kTaskMs * kSlowdown))
             << "the side bar never showed the end of the print";
         EXPECT_FALSE(simulator->Printing());
         Screenshot("19_printed");
