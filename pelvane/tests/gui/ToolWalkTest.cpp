@@ -163,6 +163,10 @@ class ToolWalk : public testing::Test {
         ASSERT_TRUE(
             printerjob::Connect(*view->GetPrinterControl(), *simulator, PRINTER_ZERIN_ULTRAFINE));
         Settle();
+        // A new printer type brings the wizard over the window; the walk
+        // keeps the settings it has, as at the start.
+        if (QWidget* wizard = window->Onboarding()) wizard->close();
+        Settle();
     }
     /// The open step's file dialog, answered by typing the path of a box.
     void OpenBox() {
