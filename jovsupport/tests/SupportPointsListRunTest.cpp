@@ -7,6 +7,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include <omp.h>
+
 #include "autopoints/SupportPointsList.h"
 #include "platform/DebugOutput.h"
 #include "platform/DynamicLibrary.h"
@@ -373,6 +375,33 @@ TEST_F(AutomaticRun, AModelFileThatCannotBeWrittenAbortsTheRun) {
     EXPECT_TRUE(points.empty());
     EXPECT_TRUE(Logged("Error: cannot write"));
     EXPECT_TRUE(WorkFolderEmpty());
+}
+
+// The layer walk tests hexagons and overlapping regions on every thread the
+// runtime gives; the points are the same at any count. Sixteen spheres off the
+// plate give several regions a layer and many hexagons carried up.
+TEST_F(AutomaticRun, SamePointsAtAnyThreadCount) {
+    jov::testing::Soup sphere = jov::testing::SphereWithTriangles(4.0f, 2000);
+    sphere.Transform(0, 0, 0, 5.0f, 5.0f, 6.0f);
+    const jov::testing::Soup model = jov::testing::Plate(sphere, 4, 4, 9.5f);
+    const int previous = omp_get_max_threads();
+    const bool dynamic = omp_get_dynamic();
+    omp_set_dynamic(0);
+    std::vector<std::vector<SupportPoint>> runs;
+    for (const int threads : {1, 3, 8}) {
+        omp_set_num_threads(threads);
+        runs.push_back(Run(model));
+    }
+    omp_set_num_threads(previous);
+    omp_set_dynamic(dynamic);
+    ASSERT_GT(runs[0].size(), 50u);
+    for (std::size_t r = 1; r < runs.size(); ++r) {
+        ASSERT_EQ(runs[r].size(), runs[0].size()) << r;
+        for (std::size_t i = 0; i < runs[0].size(); ++i) {
+            EXPECT_EQ(runs[r][i].position, runs[0][i].position) << r << " " << i;
+            EXPECT_EQ(runs[r][i].direction, runs[0][i].direction) << r << " " << i;
+        }
+    }
 }
 
 TEST(WriteModelStlFile, WritesTheImageAndGivesTheCornerMinima) {

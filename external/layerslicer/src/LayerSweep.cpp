@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "ParallelFor.h"
+#include "platform/HugePages.h"
 
 namespace layerslicer {
 namespace {
@@ -205,9 +206,25 @@ class Sweeper {
         result.minY = minY;
     }
 
+    // Corners with equal coordinates become one vertex, numbered in the order
+    // of their first appearance. An open-addressed table of vertex indices,
+    // doubled whenever it is half full.
     void Weld() {
-        std::unordered_map<VertexKey, int, VertexKeyHash> index;
-        index.reserve(facets_.size());
+        jov::platform::ReserveOnHugePages(welded_, facets_.size());
+        jov::platform::ReserveOnHugePages(facetIndex_, facets_.size());
+        jov::platform::ReserveOnHugePages(vertices_, facets_.size() / 2 + 3);
+        std::size_t slots = 16;
+        while (slots < facets_.size()) slots *= 2;
+        std::vector<int> table;
+        jov::platform::ReserveOnHugePages(table, slots);
+        table.assign(slots, -1);
+        const auto slotOf = [&](const VertexKey& key) {
+            return (VertexKeyHash{}(key)*0x9E3779B97F4A7C15ull >> 20) & (table.size() - 1);
+        };
+        const auto sameAs = [&](const VertexKey& key, int v) {
+            const Vertex& p = vertices_[static_cast<std::size_t>(v)];
+            return p.x == key.x && p.y == key.y && p.z == key.z;
+        };
         for (std::size_t i = 0; i < facets_.size(); ++i) {
             const Facet& f = facets_[i];
             if (!Finite(f)) continue;
@@ -215,14 +232,39 @@ class Sweeper {
             for (int k = 0; k < 3; ++k) {
                 // +0.0f folds -0 into 0, which compare equal anyway.
                 const VertexKey key{f[3 * k] + 0.0f, f[3 * k + 1] + 0.0f, f[3 * k + 2] + 0.0f};
-                auto [it, added] = index.try_emplace(key, static_cast<int>(vertices_.size()));
-                if (added) vertices_.push_back({key.x, key.y, key.z});
-                w.v[k] = it->second;
+                std::size_t at = slotOf(key);
+                while (table[at] >= 0 && !sameAs(key, table[at]))
+                    at = (at + 1) & (table.size() - 1);
+                if (table[at] < 0) {
+                    table[at] = static_cast<int>(vertices_.size());
+                    vertices_.push_back({key.x, key.y, key.z});
+                    if (2 * vertices_.size() > table.size()) Regrow(table, slotOf);
+                    w.v[k] = static_cast<int>(vertices_.size()) - 1;
+                } else {
+                    w.v[k] = table[at];
+                }
             }
             w.zMin = std::min({f[2], f[5], f[8]});
             w.zMax = std::max({f[2], f[5], f[8]});
             welded_.push_back(w);
             facetIndex_.push_back(static_cast<int>(i));
+        }
+    }
+
+    template <class SlotOf>
+    void Regrow(std::vector<int>& table, const SlotOf& slotOf) const {
+        std::vector<int> grown;
+        jov::platform::ReserveOnHugePages(grown, 2 * table.size());
+        grown.assign(2 * table.size(), -1);
+        table.swap(grown);
+        for (const int v : grown) {
+            if (v < 0) continue;
+            const Vertex& p = vertices_[static_cast<std::size_t>(v)];
+            const VertexKey key{static_cast<float>(p.x), static_cast<float>(p.y),
+                                static_cast<float>(p.z)};
+            std::size_t at = slotOf(key);
+            while (table[at] >= 0) at = (at + 1) & (table.size() - 1);
+            table[at] = v;
         }
     }
 

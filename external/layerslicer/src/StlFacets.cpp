@@ -6,6 +6,8 @@
 #include <memory>
 #include <system_error>
 
+#include "platform/HugePages.h"
+
 namespace layerslicer {
 namespace {
 
@@ -39,7 +41,7 @@ bool ParseBinaryStl(const unsigned char* data, std::size_t size, std::vector<Fac
                 std::to_string((size - kHeaderBytes) / kFacetBytes);
         return false;
     }
-    facets.reserve(count);
+    jov::platform::ReserveOnHugePages(facets, count);
     for (std::size_t i = 0; i < count; ++i) {
         const unsigned char* facet = data + kHeaderBytes + i * kFacetBytes;
         Facet& f = facets.emplace_back();
@@ -68,6 +70,7 @@ bool ReadBinaryStl(const std::filesystem::path& path, std::vector<Facet>& facets
     }
     // Not zero-filled first: the read fills it, or the file is refused.
     const std::unique_ptr<unsigned char[]> bytes(new unsigned char[size]);
+    jov::platform::AdviseHugePages(bytes.get(), size);
     in.read(reinterpret_cast<char*>(bytes.get()), static_cast<std::streamsize>(size));
     if (static_cast<std::uintmax_t>(in.gcount()) != size) {
         error = "cannot read " + path.string();

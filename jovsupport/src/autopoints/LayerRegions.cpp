@@ -122,18 +122,28 @@ double SupportPointsList::RegionNetArea(int j) const {
 std::vector<std::vector<int>> SupportPointsList::FindOverlaps() const {
     std::vector<PathBounds> previous(prevOuters.size());
     for (std::size_t i = 0; i < prevOuters.size(); ++i) previous[i].Add(prevOuters[i]);
-    std::vector<std::vector<int>> overlaps(curOuters.size());
+    // The pairs whose boxes meet, each clipped on its own; every region's
+    // list keeps the order of the regions below.
+    std::vector<std::pair<int, int>> pairs;
     for (std::size_t j = 0; j < curOuters.size(); ++j) {
-        const ClipperLib::Paths region = RegionPaths(curOuters[j], curHoles[j]);
         const PathBounds bounds(curOuters[j]);
-        for (std::size_t i = 0; i < prevOuters.size(); ++i) {
-            if (!bounds.Meets(previous[i])) continue;
-            const SplitPaths common = ClipPathTree(region, RegionPaths(prevOuters[i], prevHoles[i]),
-                                                   ClipperLib::ctIntersection,
-                                                   ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
-            if (!common.outers.empty()) overlaps[j].push_back(static_cast<int>(i));
-        }
+        for (std::size_t i = 0; i < prevOuters.size(); ++i)
+            if (bounds.Meets(previous[i])) pairs.emplace_back(int(j), int(i));
     }
+    const long count = static_cast<long>(pairs.size());
+    std::vector<char> common(pairs.size(), 0);
+#pragma omp parallel for schedule(dynamic, 1) if (count > 1)
+    for (long p = 0; p < count; ++p) {
+        const auto [j, i] = pairs[static_cast<std::size_t>(p)];
+        common[p] =
+            !ClipPathTree(RegionPaths(curOuters[j], curHoles[j]),
+                          RegionPaths(prevOuters[i], prevHoles[i]), ClipperLib::ctIntersection,
+                          ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd)
+                 .outers.empty();
+    }
+    std::vector<std::vector<int>> overlaps(curOuters.size());
+    for (long p = 0; p < count; ++p)
+        if (common[p]) overlaps[pairs[p].first].push_back(pairs[p].second);
     return overlaps;
 }
 

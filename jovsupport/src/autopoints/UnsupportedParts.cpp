@@ -50,10 +50,15 @@ ClipperLib::Path SupportPointsList::CoverageHexagon(const ClipperLib::IntPoint& 
 }
 
 std::vector<int> SupportPointsList::HexagonsTouching(int j) const {
-    std::vector<int> touching;
     const ContourProximity outer(curOuters[j]);
-    for (std::size_t i = 0; i < prevHexagons.size(); ++i)
-        if (outer.Meets(prevHexagons[i])) touching.push_back(static_cast<int>(i));
+    // Each hexagon is tested on its own; the list keeps their order.
+    const long count = static_cast<long>(prevHexagons.size());
+    std::vector<char> meets(prevHexagons.size(), 0);
+#pragma omp parallel for schedule(dynamic, 4) if (count > 16)
+    for (long i = 0; i < count; ++i) meets[i] = outer.Meets(prevHexagons[i]) ? 1 : 0;
+    std::vector<int> touching;
+    for (long i = 0; i < count; ++i)
+        if (meets[i]) touching.push_back(static_cast<int>(i));
     return touching;
 }
 

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "construction/GridAccess.h"
+#include "platform/HugePages.h"
 
 namespace JovSupport {
 
@@ -38,7 +39,7 @@ void SortHits(std::vector<RayHit>& hits) {
 GridRayCaster::GridRayCaster(const CubeMatrix& grid, const TopoModel& model, const Matrix4& trans)
     : grid_(grid) {
     const int count = static_cast<int>(model.triangles.size());
-    world_.reserve(static_cast<std::size_t>(count));
+    jov::platform::ReserveOnHugePages(world_, static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) world_.push_back(getTriWorByMesh(i, model, trans.m.data()));
     for (std::size_t i = 0; i < grid.cubes.size(); ++i)
         if (!grid.cubes[i].triangleRefs.empty()) occupied_.push_back(static_cast<int>(i));

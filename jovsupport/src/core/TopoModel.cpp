@@ -9,6 +9,7 @@
 #include <omp.h>
 
 #include "core/DebugLog.h"
+#include "platform/HugePages.h"
 
 namespace JovSupport {
 
@@ -201,7 +202,7 @@ void StlImageToTopoModel(const std::uint8_t* image, std::size_t size, TopoModel&
     if (image == nullptr) return;
     model.triangles.clear();
     const std::uint32_t n = StlFacetCount(image, size);
-    model.triangles.reserve(n);
+    jov::platform::ReserveOnHugePages(model.triangles, n);
     if (!model.vertices.empty() || model.vertexCount_ != 0 || !model.vertexMap_.empty()) {
         // Welded onto the vertices the model holds already: one corner at a time.
         for (std::uint32_t i = 0; i < n; ++i) {
@@ -224,6 +225,8 @@ void StlImageToTopoModel(const std::uint8_t* image, std::size_t size, TopoModel&
     // Left uninitialised: the first loop sets every entry.
     const std::unique_ptr<std::uint32_t[]> hashOf(new std::uint32_t[corners]);
     const std::unique_ptr<std::int32_t[]> first(new std::int32_t[corners]);
+    jov::platform::AdviseHugePages(hashOf.get(), corners * sizeof(std::uint32_t));
+    jov::platform::AdviseHugePages(first.get(), corners * sizeof(std::int32_t));
     const long count = static_cast<long>(corners);
     const auto keyOf = [&](std::size_t c) { return CornerPosition(Corner(image, c)).Quantise(); };
 #pragma omp parallel
@@ -247,7 +250,9 @@ void StlImageToTopoModel(const std::uint8_t* image, std::size_t size, TopoModel&
         // doubles whenever it is half full.
         std::size_t slots = 16;
         while (slots < planned / 2) slots *= 2;
-        std::vector<std::int32_t> table(slots, -1);
+        std::vector<std::int32_t> table;
+        jov::platform::ReserveOnHugePages(table, slots);
+        table.assign(slots, -1);
         std::size_t held = 0;
         const auto slotOf = [&](std::uint32_t h) { return (h / shards) & (table.size() - 1); };
         for (std::size_t c = 0; c < corners && planned > 0; ++c) {
@@ -278,7 +283,7 @@ void StlImageToTopoModel(const std::uint8_t* image, std::size_t size, TopoModel&
         }
     }
     std::int32_t* const vertexOf = first.get();  // reused: corner to vertex index
-    model.vertices.reserve(corners / 4);
+    jov::platform::ReserveOnHugePages(model.vertices, corners / 4);
     for (std::size_t c = 0; c < corners; ++c) {
         const RHVector3 p = CornerPosition(Corner(image, c));
         if (first[c] == static_cast<std::int32_t>(c)) {
@@ -305,6 +310,8 @@ int TransformStlImage(const std::uint8_t* image, std::size_t size, const float* 
                       std::vector<std::uint8_t>& out) {
     if (image == nullptr) return -2;
     const std::uint32_t n = StlFacetCount(image, size);
+    out.clear();
+    jov::platform::ReserveOnHugePages(out, 84 + 50 * static_cast<std::size_t>(n));
     out.assign(84 + 50 * static_cast<std::size_t>(n), 0);
     WriteCount(out.data() + 80, n);
     const Matrix4 m = Matrix4::FromArray(matrix);
