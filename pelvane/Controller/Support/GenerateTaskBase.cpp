@@ -12,6 +12,7 @@
 #include "Controller/Support/SupportWrapper.h"
 #include "Engine/Model/MeshData.h"
 #include "Engine/Model/ModelData.h"
+#include "platform/HugePages.h"
 
 static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "the STL image is written in host order");
 
@@ -38,7 +39,12 @@ void GenerateTaskBase::Stop() {
 QByteArray GenerateTaskBase::ModelImage(const QVector<QVector3D>& corners,
                                         SupportReduceWrapper& reducer) {
     const int cornerCount = corners.size() - corners.size() % 3;
-    QVector<float> input(cornerCount * 3);
+    // Both copies of the mesh are tens of megabytes on a large model: huge
+    // pages before their first touch.
+    QVector<float> input;
+    input.reserve(cornerCount * 3);
+    jov::platform::AdviseHugePages(input.constData(), sizeof(float) * std::size_t(cornerCount) * 3);
+    input.resize(cornerCount * 3);
     for (int i = 0; i < cornerCount; ++i) {
         input[3 * i] = corners[i].x();
         input[3 * i + 1] = corners[i].y();
@@ -58,6 +64,7 @@ QByteArray GenerateTaskBase::ModelImage(const QVector<QVector3D>& corners,
 
     QByteArray image;
     image.reserve(kHeaderSize + kFacetSize * int(facets));
+    jov::platform::AdviseHugePages(image.constData(), std::size_t(image.capacity()));
     image.append(80, '\0');
     const quint32 count = facets;
     image.append(reinterpret_cast<const char*>(&count), 4);
