@@ -119,15 +119,17 @@ double SupportPointsList::RegionNetArea(int j) const {
     return area;
 }
 
-std::vector<std::vector<int>> SupportPointsList::FindOverlaps() const {
-    std::vector<PathBounds> previous(prevOuters.size());
-    for (std::size_t i = 0; i < prevOuters.size(); ++i) previous[i].Add(prevOuters[i]);
+std::vector<std::vector<int>> SupportPointsList::FindOverlaps(
+    const ClipperLib::Paths& belowOuters, const std::vector<ClipperLib::Paths>& belowHoles,
+    const ClipperLib::Paths& outers, const std::vector<ClipperLib::Paths>& holes) {
+    std::vector<PathBounds> previous(belowOuters.size());
+    for (std::size_t i = 0; i < belowOuters.size(); ++i) previous[i].Add(belowOuters[i]);
     // The pairs whose boxes meet, each clipped on its own; every region's
     // list keeps the order of the regions below.
     std::vector<std::pair<int, int>> pairs;
-    for (std::size_t j = 0; j < curOuters.size(); ++j) {
-        const PathBounds bounds(curOuters[j]);
-        for (std::size_t i = 0; i < prevOuters.size(); ++i)
+    for (std::size_t j = 0; j < outers.size(); ++j) {
+        const PathBounds bounds(outers[j]);
+        for (std::size_t i = 0; i < belowOuters.size(); ++i)
             if (bounds.Meets(previous[i])) pairs.emplace_back(int(j), int(i));
     }
     const long count = static_cast<long>(pairs.size());
@@ -136,15 +138,35 @@ std::vector<std::vector<int>> SupportPointsList::FindOverlaps() const {
     for (long p = 0; p < count; ++p) {
         const auto [j, i] = pairs[static_cast<std::size_t>(p)];
         common[p] =
-            !ClipPathTree(RegionPaths(curOuters[j], curHoles[j]),
-                          RegionPaths(prevOuters[i], prevHoles[i]), ClipperLib::ctIntersection,
+            !ClipPathTree(RegionPaths(outers[j], holes[j]),
+                          RegionPaths(belowOuters[i], belowHoles[i]), ClipperLib::ctIntersection,
                           ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd)
                  .outers.empty();
     }
-    std::vector<std::vector<int>> overlaps(curOuters.size());
+    std::vector<std::vector<int>> overlaps(outers.size());
     for (long p = 0; p < count; ++p)
         if (common[p]) overlaps[pairs[p].first].push_back(pairs[p].second);
     return overlaps;
+}
+
+void SupportPointsList::PrepareLayers(int first, int last, std::vector<PreparedLayer>& out) const {
+    const long count = std::max(last - first, 0);
+    out.assign(static_cast<std::size_t>(count), {});
+#pragma omp parallel for schedule(dynamic, 1) if (count > 1)
+    for (long i = 0; i < count; ++i) {
+        PreparedLayer& layer = out[static_cast<std::size_t>(i)];
+        std::vector<ClipperLib::Paths> raw;
+        ReadLayerRegions(layer.outers, raw, first + static_cast<int>(i));
+        MergeLayerRegions(layer.outers, raw);
+        layer.holes = AssignHoles(layer.outers, raw);
+    }
+#pragma omp parallel for schedule(dynamic, 1) if (count > 1)
+    for (long i = 0; i < count; ++i) {
+        const PreparedLayer* below = i > 0 ? &out[static_cast<std::size_t>(i) - 1] : nullptr;
+        PreparedLayer& layer = out[static_cast<std::size_t>(i)];
+        layer.overlaps = FindOverlaps(below ? below->outers : prevOuters,
+                                      below ? below->holes : prevHoles, layer.outers, layer.holes);
+    }
 }
 
 ClipperLib::Paths SupportPointsList::PreviousRegionPaths(const std::vector<int>& indices) const {

@@ -126,6 +126,11 @@ void SupportPointsList::FindNecessarySupportPointsNew(double r, std::vector<Poin
 
     double z = RoundCentis(z0 + layerThickness);
     char cancel = 0;
+    // Regions and overlaps depend only on the layers, not on the walk: they
+    // are made for a block of layers at a time on every thread.
+    constexpr int kPreparedBlock = 32;
+    std::vector<PreparedLayer> prepared;
+    int preparedFrom = f + 1;
     for (int k = f + 1; k < n; ++k) {
         const double share = static_cast<double>(k + 1) / n;
         callProgress(static_cast<float>(50.0 + 50.0 * share), &cancel);
@@ -135,11 +140,14 @@ void SupportPointsList::FindNecessarySupportPointsNew(double r, std::vector<Poin
         layerPointSet.Clear();
         layerHexagons.clear();
         curSmallFlags.clear();
-        std::vector<ClipperLib::Paths> raw;
-        ReadLayerRegions(curOuters, raw, k);
-        MergeLayerRegions(curOuters, raw);
-        curHoles = AssignHoles(curOuters, raw);
-        curOverlaps = FindOverlaps();
+        if (k - preparedFrom >= static_cast<int>(prepared.size())) {
+            preparedFrom = k;
+            PrepareLayers(k, std::min(n, k + kPreparedBlock), prepared);
+        }
+        PreparedLayer& layer = prepared[static_cast<std::size_t>(k - preparedFrom)];
+        curOuters = std::move(layer.outers);
+        curHoles = std::move(layer.holes);
+        curOverlaps = std::move(layer.overlaps);
         for (int j = 0; j < static_cast<int>(curOuters.size()); ++j) TreatRegion(j, k, z, r);
 
         prevPoints = layerPointSet.points;

@@ -84,7 +84,20 @@ class SupportPointsList : public SupportMeshsBase {
     std::vector<ClipperLib::Paths> AssignHoles(ClipperLib::Paths& outers,
                                                const std::vector<ClipperLib::Paths>& groups) const;
     double RegionNetArea(int j) const;
-    std::vector<std::vector<int>> FindOverlaps() const;
+    /// For each region (outers[j] with holes[j]), the regions below that it
+    /// overlaps, in their order.
+    static std::vector<std::vector<int>> FindOverlaps(
+        const ClipperLib::Paths& belowOuters, const std::vector<ClipperLib::Paths>& belowHoles,
+        const ClipperLib::Paths& outers, const std::vector<ClipperLib::Paths>& holes);
+    /// A layer's regions and the regions of the layer below each overlaps.
+    struct PreparedLayer {
+        ClipperLib::Paths outers;
+        std::vector<ClipperLib::Paths> holes;
+        std::vector<std::vector<int>> overlaps;
+    };
+    /// Layers first to last - 1 prepared in parallel; the layer below the
+    /// first is the one the walk holds (prevOuters, prevHoles).
+    void PrepareLayers(int first, int last, std::vector<PreparedLayer>& out) const;
     ClipperLib::Paths PreviousRegionPaths(const std::vector<int>& indices) const;
 
     // ---- Unsupported parts and coverage hexagons ----
