@@ -371,7 +371,7 @@ void FormattingFramework::SubmitLayer(int layerIndex, int imageIndex, const void
             !core_->GenerateLayer(layerIndex, f.imageWidth, f.imageHeight, pixels,
                                   static_cast<unsigned>(byteCount), f.imageMode, false, progress,
                                   this, rowFactor, &writeTurns_, ticket, &failedLayers_, pixelBytes,
-                                  drawn[0], drawn[1])) {
+                                  drawn[0], drawn[1], draw != nullptr)) {
             ++failedLayers_;
             writeTurns_.Commit(ticket, nullptr);
         }

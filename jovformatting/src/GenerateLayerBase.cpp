@@ -106,10 +106,19 @@ bool RowHasContent(const unsigned char* in, int width, unsigned char flip, int p
 
 }  // namespace
 
-LayerRowInfo GenerateLayerBase::ScanLayerRows(const unsigned char* pixels, int width, int rows,
-                                              int extraBytes, bool invert, LayerRaster& raster,
-                                              int pixelBytes, bool contentRowsOnly,
-                                              int firstDrawnRow, int lastDrawnRow) {
+namespace {
+
+// What the scan of one row found.
+struct RowScan {
+    int exposed = 0;
+    unsigned bands = 0;
+};
+
+// The scan of both forms: into the raster's own buffer, or (inPlace, one
+// byte a pixel) into the pixels' buffer over the pixels.
+LayerRowInfo ScanRows(unsigned char* pixels, int width, int rows, int extraBytes, bool invert,
+                      LayerRaster& raster, int pixelBytes, bool contentRowsOnly, int firstDrawnRow,
+                      int lastDrawnRow, bool inPlace) {
     const int stride = width + extraBytes;
     const unsigned char flip = invert ? 255 : 0;
     const std::size_t rowBytes = std::size_t(width) * std::size_t(pixelBytes);
@@ -134,32 +143,61 @@ LayerRowInfo GenerateLayerBase::ScanLayerRows(const unsigned char* pixels, int w
     }
     raster.stride = stride;
     raster.firstKept = contentRowsOnly ? top : 0;
-    // Every byte of every kept row is written below; the room in front
-    // stays 255.
-    raster.buffer.resize(kHeaderRoom + std::size_t(std::max(bottom - top + 1, 0)) * stride);
-    std::memset(raster.buffer.data(), 255, kHeaderRoom);
+    const std::size_t keptRows = std::size_t(std::max(bottom - top + 1, 0));
+    if (inPlace) {
+        // The raster's first row where that row's pixels are, so that the
+        // pages it writes are mostly the ones the draw wrote.
+        const std::size_t at = std::size_t(top) * rowBytes;
+        raster.data = pixels + (at >= kHeaderRoom ? at - kHeaderRoom : 0);
+    } else {
+        // Every byte of every kept row is written below.
+        raster.buffer.resize(kHeaderRoom + keptRows * stride);
+        raster.data = raster.buffer.data();
+    }
+    std::vector<RowScan> scans(keptRows);
+    const auto scanRow = [&](int r, const unsigned char* in) {
+        unsigned char* out = raster.Row(r);
+        RowScan& s = scans[std::size_t(r - top)];
+        s.exposed = pixelBytes == 1 ? ScanRow<1>(in, width, flip, out, extraBytes > 0, s.bands)
+                                    : ScanRow<4>(in, width, flip, out, extraBytes > 0, s.bands);
+        if (extraBytes > 0) std::memset(out + width, 255, std::size_t(extraBytes));
+    };
+    if (!inPlace) {
+        for (int r = top; r <= bottom; ++r) scanRow(r, pixels + std::size_t(r) * rowBytes);
+    } else {
+        // A row's raster begins extraBytes further past its pixels than the
+        // row's above: the rows whose raster begins before their pixels go
+        // first to last, each over its own pixels and the ones before; the
+        // rest go last to first from a copy of the row, over the pixels of
+        // the rows below, which are done by then.
+        int split = top;
+        while (split <= bottom && raster.Row(split) < pixels + std::size_t(split) * rowBytes)
+            ++split;
+        std::vector<unsigned char> copy(split <= bottom ? rowBytes : 0);
+        for (int r = bottom; r >= split; --r) {
+            std::memcpy(copy.data(), pixels + std::size_t(r) * rowBytes, rowBytes);
+            scanRow(r, copy.data());
+        }
+        for (int r = top; r < split; ++r) scanRow(r, pixels + std::size_t(r) * rowBytes);
+    }
+    // The room in front stays 255.
+    std::memset(raster.data, 255, kHeaderRoom);
     LayerRowInfo info;
     info.firstRow = rows;
     int emptyRows = 0;
     for (int r = top; r <= bottom; ++r) {
-        const unsigned char* in = pixels + std::size_t(r) * rowBytes;
-        unsigned char* out = raster.Row(r);
-        unsigned bands = 0;
-        const int exposed = pixelBytes == 1
-                                ? ScanRow<1>(in, width, flip, out, extraBytes > 0, bands)
-                                : ScanRow<4>(in, width, flip, out, extraBytes > 0, bands);
-        if (extraBytes > 0) std::memset(out + width, 255, std::size_t(extraBytes));
-        if (exposed > 0) {
-            info.exposedPixels += exposed;
+        const RowScan& s = scans[std::size_t(r - top)];
+        if (s.exposed > 0) {
+            info.exposedPixels += s.exposed;
             info.rowGaps.push_back(emptyRows);
             emptyRows = 0;
             info.lastRow = std::max(info.lastRow, r);
             info.firstRow = std::min(info.firstRow, r);
             ++info.contentRowCount;
             if (extraBytes > 0) {
-                const int k = std::popcount(bands);
+                const int k = std::popcount(s.bands);
                 info.greyBandSum += k == 1 ? 1 : k - 1;
-                out[width] = 1;  // content mark
+                raster.Row(r)[width] = 1;  // content mark
             }
         } else if (info.firstRow < rows) {
             ++emptyRows;
@@ -181,6 +219,25 @@ LayerRowInfo GenerateLayerBase::ScanLayerRows(const unsigned char* pixels, int w
         }
     }
     return info;
+}
+
+}  // namespace
+
+LayerRowInfo GenerateLayerBase::ScanLayerRows(const unsigned char* pixels, int width, int rows,
+                                              int extraBytes, bool invert, LayerRaster& raster,
+                                              int pixelBytes, bool contentRowsOnly,
+                                              int firstDrawnRow, int lastDrawnRow) {
+    // Only read: the raster is the raster's own.
+    return ScanRows(const_cast<unsigned char*>(pixels), width, rows, extraBytes, invert, raster,
+                    pixelBytes, contentRowsOnly, firstDrawnRow, lastDrawnRow, false);
+}
+
+LayerRowInfo GenerateLayerBase::ScanLayerRowsInPlace(unsigned char* pixels, int width, int rows,
+                                                     int extraBytes, bool invert,
+                                                     LayerRaster& raster, bool contentRowsOnly,
+                                                     int firstDrawnRow, int lastDrawnRow) {
+    return ScanRows(pixels, width, rows, extraBytes, invert, raster, 1, contentRowsOnly,
+                    firstDrawnRow, lastDrawnRow, true);
 }
 
 std::string GenerateLayerBase::MakeImageHeader(int rowBytes, int rowCount) {
@@ -213,27 +270,38 @@ void GenerateLayerBase::ApplyDcf(unsigned char* rowBytes, std::size_t count,
     }
 }
 
-bool GenerateLayerBase::GenerateLayerImage(int width, int rows, int layerIndex,
-                                           const unsigned char* pixels, unsigned byteCount,
-                                           int extraBytes, bool invert, ProgressCallback callback,
-                                           LaserSettingBase* laserSetting,
-                                           ILowResoSwitch* framework, WriteTurns* turns,
-                                           uint64_t ticket, std::atomic<int>* writeFailures,
-                                           int pixelBytes, int firstDrawnRow, int lastDrawnRow) {
+bool GenerateLayerBase::GenerateLayerImage(
+    int width, int rows, int layerIndex, const unsigned char* pixels, unsigned byteCount,
+    int extraBytes, bool invert, ProgressCallback callback, LaserSettingBase* laserSetting,
+    ILowResoSwitch* framework, WriteTurns* turns, uint64_t ticket, std::atomic<int>* writeFailures,
+    int pixelBytes, int firstDrawnRow, int lastDrawnRow, bool pixelsWritable) {
     if (pixels == nullptr || width <= 0 || rows <= 0 || extraBytes < 0) return false;
     if (pixelBytes != 1 && pixelBytes != 4) return false;
     if (uint64_t(byteCount) < uint64_t(width) * uint64_t(rows) * uint64_t(pixelBytes)) return false;
 
-    // One raster per thread, reused for every layer it generates: no buffer
-    // of the image's size is allocated and freed per layer.
-    thread_local LayerRaster raster;
-    // Room for every row from the start: the kept rows grow from layer to
-    // layer, and a buffer that grew step by step would leave each smaller
-    // one behind in the thread's heap. Pages past the rows kept are never
-    // touched.
-    raster.buffer.reserve(kHeaderRoom + std::size_t(rows) * std::size_t(width + extraBytes));
-    LayerRowInfo info = ScanLayerRows(pixels, width, rows, extraBytes, invert, raster, pixelBytes,
-                                      CropToContentRows(), firstDrawnRow, lastDrawnRow);
+    // The raster is built over the pixels where their buffer has the room;
+    // otherwise in one raster per thread, reused for every layer it
+    // generates: no buffer of the image's size is allocated and freed per
+    // layer.
+    thread_local LayerRaster own;
+    LayerRaster inPlace;
+    const bool overPixels = pixelsWritable && pixelBytes == 1 &&
+                            byteCount >= InPlaceRasterBytes(width, rows, extraBytes);
+    LayerRaster& raster = overPixels ? inPlace : own;
+    LayerRowInfo info;
+    if (overPixels) {
+        info =
+            ScanLayerRowsInPlace(const_cast<unsigned char*>(pixels), width, rows, extraBytes,
+                                 invert, raster, CropToContentRows(), firstDrawnRow, lastDrawnRow);
+    } else {
+        // Room for every row from the start: the kept rows grow from layer
+        // to layer, and a buffer that grew step by step would leave each
+        // smaller one behind in the thread's heap. Pages past the rows kept
+        // are never touched.
+        raster.buffer.reserve(kHeaderRoom + std::size_t(rows) * std::size_t(width + extraBytes));
+        info = ScanLayerRows(pixels, width, rows, extraBytes, invert, raster, pixelBytes,
+                             CropToContentRows(), firstDrawnRow, lastDrawnRow);
+    }
     if (!CropToContentRows()) {
         info.firstRow = 0;
         info.lastRow = rows - 1;

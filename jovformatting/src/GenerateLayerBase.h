@@ -50,13 +50,18 @@ constexpr std::size_t kHeaderRoom = 32;
 /// The raster of one layer with room for its header in front: every row,
 /// or the rows firstKept on that the scan kept.
 struct LayerRaster {
-    std::vector<unsigned char> buffer;  // kHeaderRoom + kept rows x stride
+    std::vector<unsigned char> buffer;  // its own storage, unless built in the layer's pixels
+    unsigned char* data = nullptr;      // kHeaderRoom + kept rows x stride
     int stride = 0;
     int firstKept = 0;
-    unsigned char* Row(int r) {
-        return buffer.data() + kHeaderRoom + std::size_t(r - firstKept) * stride;
-    }
+    unsigned char* Row(int r) { return data + kHeaderRoom + std::size_t(r - firstKept) * stride; }
 };
+
+/// The bytes a buffer of one-byte pixels needs for the raster of its rows
+/// to be built in it, over its own pixels.
+constexpr std::size_t InPlaceRasterBytes(int width, int rows, int extraBytes) {
+    return kHeaderRoom + std::size_t(rows) * std::size_t(width + extraBytes);
+}
 
 class GenerateLayerBase {
   public:
@@ -82,14 +87,17 @@ class GenerateLayerBase {
     /// With turns, the write step is handed to turns under the ticket once
     /// the layer is compressed, and true means handed over (a refused write
     /// then counts in writeFailures); after false the caller still commits
-    /// the ticket. The pixels are no longer read once this returns.
+    /// the ticket. The pixels are no longer read once this returns. With
+    /// writable one-byte pixels in a buffer of InPlaceRasterBytes or more,
+    /// the raster is built in that buffer and its pixels are lost.
     bool GenerateLayerImage(int width, int rows, int layerIndex, const unsigned char* pixels,
                             unsigned byteCount, int extraBytes, bool invert,
                             ProgressCallback callback, LaserSettingBase* laserSetting,
                             ILowResoSwitch* framework, WriteTurns* turns = nullptr,
                             uint64_t ticket = 0, std::atomic<int>* writeFailures = nullptr,
                             int pixelBytes = 4, int firstDrawnRow = 0,
-                            int lastDrawnRow = std::numeric_limits<int>::max());
+                            int lastDrawnRow = std::numeric_limits<int>::max(),
+                            bool pixelsWritable = false);
 
     void SetDcfTable(const unsigned char* values, int width, int height);
     void ResetDcfTable();
@@ -106,6 +114,13 @@ class GenerateLayerBase {
                                       int pixelBytes = 4, bool contentRowsOnly = false,
                                       int firstDrawnRow = 0,
                                       int lastDrawnRow = std::numeric_limits<int>::max());
+    /// The same over one-byte pixels in a buffer of at least
+    /// InPlaceRasterBytes: the raster is built in it (raster.data is the
+    /// buffer), over the pixels.
+    static LayerRowInfo ScanLayerRowsInPlace(unsigned char* pixels, int width, int rows,
+                                             int extraBytes, bool invert, LayerRaster& raster,
+                                             bool contentRowsOnly = false, int firstDrawnRow = 0,
+                                             int lastDrawnRow = std::numeric_limits<int>::max());
     static std::string MakeImageHeader(int rowBytes, int rowCount);
     /// Writes the header before row firstRow; returns the image start and size.
     static unsigned char* BuildLayerImage(LayerRaster& raster, int firstRow, int lastRow,

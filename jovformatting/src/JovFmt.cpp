@@ -202,12 +202,12 @@ bool JovFmt::GenerateLayer(int layer, int width, int height, const void* data, u
                            int extraBytes, bool invert, ProgressCallback callback,
                            ILowResoSwitch* framework, int rowFactor, WriteTurns* turns,
                            uint64_t ticket, std::atomic<int>* writeFailures, int pixelBytes,
-                           int firstDrawnRow, int lastDrawnRow) {
+                           int firstDrawnRow, int lastDrawnRow, bool dataWritable) {
     if (!generator_ || !laser_) return false;
     return generator_->GenerateLayerImage(
         width, height * rowFactor, layer, static_cast<const unsigned char*>(data), byteCount,
         extraBytes, invert, callback, laser_.get(), framework, turns, ticket, writeFailures,
-        pixelBytes, firstDrawnRow, lastDrawnRow);
+        pixelBytes, firstDrawnRow, lastDrawnRow, dataWritable);
 }
 
 double JovFmt::GetPrintTime() {

@@ -53,12 +53,15 @@ class JovFmt {
                            int extraBytes, bool invert, ProgressCallback callback);
     /// One layer off the caller's thread: rowFactor is the layer's own (the
     /// selection may change under the write lock while the layer is scanned).
+    /// With dataWritable, the layer may be built in data's buffer (see
+    /// GenerateLayerBase::GenerateLayerImage).
     bool GenerateLayer(int layer, int width, int height, const void* data, unsigned byteCount,
                        int extraBytes, bool invert, ProgressCallback callback,
                        ILowResoSwitch* framework, int rowFactor, WriteTurns* turns = nullptr,
                        uint64_t ticket = 0, std::atomic<int>* writeFailures = nullptr,
                        int pixelBytes = 4, int firstDrawnRow = 0,
-                       int lastDrawnRow = std::numeric_limits<int>::max());
+                       int lastDrawnRow = std::numeric_limits<int>::max(),
+                       bool dataWritable = false);
 
     double GetPrintTime();
     double GetResinConsumption();

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
+#include <functional>
 #include <string>
 
 #include "JbigDecoders.h"
@@ -357,4 +359,109 @@ TEST(GenerateLayerBase, RefusedWriteIsReported) {
     const std::vector<unsigned char> pixels = test::DiscLayer(1280, 800, 100);
     EXPECT_FALSE(generator.GenerateLayerImage(1280, 800, 0, pixels.data(), unsigned(pixels.size()),
                                               2, false, nullptr, nullptr, nullptr));
+}
+
+TEST(GenerateLayerBase, RasterBuiltOverThePixelsIsTheRasterBuiltApart) {
+    // Content in every row, in the first row only (its raster cannot begin
+    // before it), in the last rows only, or none; each as a whole image,
+    // cropped to its content and with the drawn rows a draw gives.
+    struct Content {
+        const char* name;
+        std::function<bool(int)> row;
+    };
+    const Content contents[] = {{"all", [](int) { return true; }},
+                                {"first", [](int y) { return y == 0; }},
+                                {"last", [](int y) { return y >= 9; }},
+                                {"none", [](int) { return false; }}};
+    const int rows = 13;
+    for (const Content& content : contents) {
+        for (const int width : {16, 48, 101}) {
+            for (const int extraBytes : {0, 1, 2}) {
+                for (const bool invert : {false, true}) {
+                    for (const bool crop : {false, true}) {
+                        for (const auto& [first, last] :
+                             {std::pair{0, rows - 1}, std::pair{3, 8}, std::pair{5, 4}}) {
+                            const std::string where =
+                                std::string(content.name) + " " + std::to_string(width) + "/" +
+                                std::to_string(extraBytes) + "/" + std::to_string(invert) + "/" +
+                                std::to_string(crop) + "/" + std::to_string(first);
+                            std::vector<unsigned char> pixels(std::size_t(width) * rows);
+                            for (int y = 0; y < rows; ++y) {
+                                for (int x = 0; x < width; ++x) {
+                                    const unsigned char v =
+                                        content.row(y) && (x * 7 + y) % 5 != 0
+                                            ? static_cast<unsigned char>((x * 37 + y * 11) % 255)
+                                            : 255;
+                                    pixels[std::size_t(y) * width + x] = invert ? v ^ 255 : v;
+                                }
+                            }
+                            LayerRaster apart;
+                            const LayerRowInfo expected = GenerateLayerBase::ScanLayerRows(
+                                pixels.data(), width, rows, extraBytes, invert, apart, 1, crop,
+                                first, last);
+                            // The buffer: the pixels, the room, and a guard never written.
+                            const std::size_t room = InPlaceRasterBytes(width, rows, extraBytes);
+                            std::vector<unsigned char> buffer(room + 64, 0x5A);
+                            std::copy(pixels.begin(), pixels.end(), buffer.begin());
+                            LayerRaster over;
+                            const LayerRowInfo info = GenerateLayerBase::ScanLayerRowsInPlace(
+                                buffer.data(), width, rows, extraBytes, invert, over, crop, first,
+                                last);
+                            EXPECT_EQ(expected.firstRow, info.firstRow) << where;
+                            EXPECT_EQ(expected.lastRow, info.lastRow) << where;
+                            EXPECT_EQ(expected.rowGaps, info.rowGaps) << where;
+                            EXPECT_EQ(expected.exposedPixels, info.exposedPixels) << where;
+                            EXPECT_EQ(expected.greyBandSum, info.greyBandSum) << where;
+                            EXPECT_EQ(expected.contentRowCount, info.contentRowCount) << where;
+                            const int top = crop ? expected.firstRow : 0;
+                            const int bottom = crop ? expected.lastRow : rows - 1;
+                            if (bottom >= top) {
+                                EXPECT_EQ(
+                                    std::vector<unsigned char>(apart.Row(top),
+                                                               apart.Row(bottom + 1)),
+                                    std::vector<unsigned char>(over.Row(top), over.Row(bottom + 1)))
+                                    << where;
+                            }
+                            EXPECT_GE(over.Row(top) - kHeaderRoom, buffer.data()) << where;
+                            EXPECT_EQ(std::vector<unsigned char>(64, 0x5A),
+                                      std::vector<unsigned char>(buffer.end() - 64, buffer.end()))
+                                << where;
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(GenerateLayerBase, LayerBuiltOverItsPixelsEncodesTheSame) {
+    // T.82 (Zerin 1.0A): the same layer from read-only pixels, from writable
+    // pixels without room (left as they were) and with room (built over).
+    RecordingContainer container;
+    ResinSelection r17 = Row(17);
+    LaserSettingZ10A laser(&r17);
+    GenerateLayerZ10A generator(container, &laser, 4);
+    const int width = 64, rows = 40;
+    std::vector<unsigned char> pixels(std::size_t(width) * rows, 255);
+    for (int y = 10; y < 30; ++y) {
+        for (int x = y; x < width; ++x)
+            pixels[std::size_t(y) * width + x] = static_cast<unsigned char>(x * 3);
+    }
+    ASSERT_TRUE(generator.GenerateLayerImage(width, rows, 0, pixels.data(), unsigned(pixels.size()),
+                                             2, false, nullptr, nullptr, nullptr, nullptr, 0,
+                                             nullptr, 1));
+    std::vector<unsigned char> exact = pixels;
+    ASSERT_TRUE(generator.GenerateLayerImage(width, rows, 1, exact.data(), unsigned(exact.size()),
+                                             2, false, nullptr, nullptr, nullptr, nullptr, 0,
+                                             nullptr, 1, 0, rows - 1, true));
+    EXPECT_EQ(pixels, exact);
+    std::vector<unsigned char> roomy = pixels;
+    roomy.resize(InPlaceRasterBytes(width, rows, 2), 0);
+    ASSERT_TRUE(generator.GenerateLayerImage(width, rows, 2, roomy.data(), unsigned(roomy.size()),
+                                             2, false, nullptr, nullptr, nullptr, nullptr, 0,
+                                             nullptr, 1, 0, rows - 1, true));
+    EXPECT_NE(pixels, std::vector<unsigned char>(roomy.begin(), roomy.begin() + pixels.size()));
+    ASSERT_EQ(3u, container.layers.size());
+    EXPECT_EQ(container.layers[0].data, container.layers[1].data);
+    EXPECT_EQ(container.layers[0].data, container.layers[2].data);
 }

@@ -20,6 +20,7 @@
 #include "Jovvxn/LayerImageController.h"
 #include "Jovvxn/PowerTableController.h"
 #include "Setting/ComponentVersions.h"
+#include "jovformatting/JovFormatting.h"
 
 namespace {
 
@@ -39,13 +40,15 @@ void UnmapPixels(void* info) {
 
 // An image over pages mapped for it alone: a page no draw writes is never
 // resident (memory the heap had used before would be), and every page goes
-// back to the system with the image. Null when the mapping failed.
-QImage* MappedImage(int width, int height, QImage::Format format) {
+// back to the system with the image. room bytes past the image are mapped
+// with it. Null when the mapping failed.
+QImage* MappedImage(int width, int height, QImage::Format format, std::size_t room,
+                    std::size_t& mapped) {
     const int depth = QImage::toPixelFormat(format).bitsPerPixel();
     if (width <= 0 || height <= 0 || depth <= 0) return nullptr;
     // QImage's own row length: whole 32-bit words.
     const qsizetype rowBytes = ((qsizetype(width) * depth + 31) / 32) * 4;
-    const std::size_t size = std::size_t(rowBytes) * std::size_t(height);
+    const std::size_t size = std::size_t(rowBytes) * std::size_t(height) + room;
     void* at = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (at == MAP_FAILED) return nullptr;
     auto* info = new MappedPixels{at, size};
@@ -56,6 +59,7 @@ QImage* MappedImage(int width, int height, QImage::Format format) {
         UnmapPixels(info);
         return nullptr;
     }
+    mapped = size;
     return image;
 }
 
@@ -224,7 +228,7 @@ int VexanFile::RunLayers(int layerCount, const ProgressCallback& progress, bool&
         // The layer is drawn on the library's thread; a library without
         // that export gets it drawn here.
         if (library.API_GenerateLayerDataThread4(unsigned(i), unsigned(b), image.bits(),
-                                                 unsigned(image.sizeInBytes()), &DrawLayerInto,
+                                                 unsigned(drawSlots[b].bytes), &DrawLayerInto,
                                                  &drawSlots[b], nullptr) == -1) {
             // This library reads the whole image.
             if (!drawSlots[b].rows.written.empty()) drawSlots[b].rows = DrawnRows();
@@ -260,6 +264,9 @@ bool VexanFile::MoveToTarget(const QString& targetPath) {
 
 int VexanFile::DrawLayerInto(void* slot, int layer, void*, int, int* drawnRows) {
     DrawSlot& s = *static_cast<DrawSlot*>(slot);
+    // The library built the last layer over this buffer's pixels.
+    if (s.reusedByLibrary)
+        s.rows = s.rows.written.empty() ? DrawnRows() : DrawnRows::Unwritten(s.image->height());
     s.controller->Draw(layer, *s.image, &s.rows);
     if (s.rows.known && drawnRows != nullptr) {
         drawnRows[0] = s.rows.first;
@@ -304,16 +311,24 @@ int VexanFile::SetJobFields() {
 
 bool VexanFile::AllocateImageBuffers(int width, int height, int count, QImage::Format format) {
     ReleaseImageBuffers();
+    // Grey layers get the room the library builds each layer in, over the
+    // pixels drawn: no second buffer of the image's size per thread.
+    const bool grey = format == QImage::Format_Grayscale8;
+    const std::size_t room =
+        grey ? JOV_FORMATTING_LAYER_ROOM(std::size_t(width), std::size_t(height)) -
+                   std::size_t(width) * std::size_t(height)
+             : 0;
     for (int k = 0; k < count; ++k) {
-        QImage* image = MappedImage(width, height, format);
+        std::size_t bytes = 0;
+        QImage* image = MappedImage(width, height, format, room, bytes);
         if (image == nullptr) {
             ReleaseImageBuffers();
             return false;
         }
         imageBuffers.append(image);
-        drawSlots.append(
-            {imageController, image,
-             LibraryReadsDrawnRowsOnly() ? DrawnRows::Unwritten(height) : DrawnRows()});
+        drawSlots.append({imageController, image,
+                          LibraryReadsDrawnRowsOnly() ? DrawnRows::Unwritten(height) : DrawnRows(),
+                          bytes, grey});
     }
     return count > 0;
 }

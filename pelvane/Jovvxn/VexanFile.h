@@ -99,7 +99,11 @@ class VexanFile {
     struct DrawSlot {
         LayerImageController* controller = nullptr;
         QImage* image = nullptr;
-        DrawnRows rows;  // what the last draw left in image
+        DrawnRows rows;         // what the last draw left in image
+        std::size_t bytes = 0;  // the buffer's, with room past the image
+        /// Where the library may build a layer over the buffer's pixels:
+        /// each draw then starts from a buffer of unknown bytes.
+        bool reusedByLibrary = false;
     };
     QList<DrawSlot> drawSlots;
     static int DrawLayerInto(void* slot, int layer, void* bits, int byteCount, int* drawnRows);

@@ -7,11 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include "Common/JovResinSettingsWrapper.h"
 #include "Jovvxn/DefaultResinData.h"
 #include "Jovvxn/LayerImageController.h"
 #include "Jovvxn/PolygonsToPixelConvertor.h"
 #include "Jovvxn/PowerTableController.h"
 #include "Jovvxn/SvgFileParser.h"
+#include "Jovvxn/VexanFileWrapper.h"
 #include "Setting/ComponentVersions.h"
 
 namespace {
@@ -29,8 +31,8 @@ QByteArray ReadFile(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Ten layers of a 10 mm square, the objects a writer of the projector
-// printers draws and parameterises them with, and a job file's settings.
+// Ten layers of a 10 mm wide rectangle, of four heights in turn, the objects a writer of the
+// projector printers draws and parameterises them with, and a job file's settings.
 class VexanFileTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -40,10 +42,11 @@ class VexanFileTest : public ::testing::Test {
         for (int i = 0; i < 10; ++i)
             svg += QStringLiteral(
                        "<g id=\"layer%1\" z=\"%2\" FP=\"0\" TotalArea=\"100\" "
-                       "LargestArea=\"100\"><polygon points=\"0,0 10,0 10,10 0,10\" "
+                       "LargestArea=\"100\"><polygon points=\"0,0 10,0 10,%3 0,%3\" "
                        "style=\"fill: white\"/></g>")
                        .arg(i)
-                       .arg(0.1 * (i + 1));
+                       .arg(0.1 * (i + 1))
+                       .arg(10 - 0.8 * (i % 4));
         svg += QStringLiteral("</svg>");
         WriteFile(work.filePath("model0.svg"), svg.toUtf8());
         parser.SetModelOrigins({QVector3D(20, 10, 0)});
@@ -120,6 +123,74 @@ TEST_F(VexanFileTest, GreyLayerImagesWriteTheJobOfThirtyTwoBitOnes) {
     }
     EXPECT_GT(jobs[0].size(), 1000);
     EXPECT_TRUE(jobs[0] == jobs[1]);
+}
+
+TEST_F(VexanFileTest, GreyLayersOfTheLaserPrintersWriteTheJobOfThirtyTwoBitOnes) {
+    // Their library reads only the rows a draw gives and builds each grey
+    // layer over the pixels drawn, in buffers used again for later layers:
+    // bands of rows in turn, each layer reaching rows next to the ones the
+    // layers before it drew, on one thread and on three.
+    QString svg = QStringLiteral("<svg>");
+    const double bands[3][2] = {{0, 10}, {2, 4}, {6, 8}};
+    for (int i = 0; i < 9; ++i)
+        svg += QStringLiteral(
+                   "<g id=\"layer%1\" z=\"%2\" FP=\"0\" TotalArea=\"100\" "
+                   "LargestArea=\"100\"><polygon points=\"0,%3 10,%3 10,%4 0,%4\" "
+                   "style=\"fill: white\"/></g>")
+                   .arg(i)
+                   .arg(0.05 * (i + 1))
+                   .arg(bands[i % 3][0])
+                   .arg(bands[i % 3][1]);
+    svg += QStringLiteral("</svg>");
+    WriteFile(work.filePath("bands.svg"), svg.toUtf8());
+    SvgFileParser bandLayers;
+    bandLayers.SetModelOrigins({QVector3D(20, 10, 0)});
+    ASSERT_TRUE(bandLayers.Parse({work.filePath("bands.svg")}, false));
+    for (const auto& [type, threads] : {std::pair{1, 1}, std::pair{2, 1}, std::pair{2, 3}}) {
+        SCOPED_TRACE(type * 10 + threads);
+        const ResinData laserResin = DefaultResinData(type, 0.05);
+        PowerTableController laserTable(type, &bandLayers);
+        ASSERT_TRUE(laserTable.LoadTable(laserResin));
+        const QSize size = VexanFileWrapper::GetImageSize(type, laserResin.quality);
+        const double origin[2] = {20, 10}, maximum[2] = {30, 20}, offset[2] = {0, 0};
+        PolygonsToPixelConvertor_LSU pixels(QSizeF(128, 128), size, origin, maximum, QSizeF(1, 1),
+                                            QSizeF(1, 1), 1, offset);
+        LayerImageController laserImages(&bandLayers.GetLayers(), &pixels);
+        laserImages.SetRotate(false);
+        // Sharp edges: the first and last rows drawn hold the layer's light.
+        laserImages.SetImageSetting(false, FILTER_NONE, 0);
+        VexanFileSettings laserSettings = settings;
+        laserSettings.printerType = type;
+        laserSettings.imageWidth = size.width();
+        laserSettings.imageHeight = size.height();
+        laserSettings.fileVersion = type == 1 ? "1.5.5.3" : "0.1.0.3";
+        const std::string resinName = JovResinSettingsWrapper::Instance()
+                                          .GetResinNameInEnglish(laserResin.resinIndex)
+                                          .toStdString();
+        const std::string resinMode = MaterialCodeToText(laserResin.materialCode).toStdString();
+        laserSettings.resinName = resinName.c_str();
+        laserSettings.resinMode = resinMode.c_str();
+        laserSettings.layerHeight = float(laserResin.layerHeight);
+        laserSettings.qualityIndex = laserResin.qualityIndex;
+        laserSettings.materialIndex = laserResin.resinIndex;
+        QByteArray jobs[2];
+        for (const bool grey : {false, true}) {
+            const QString target = work.filePath(grey ? "grey.vxn" : "full.vxn");
+            std::unique_ptr<VexanFile> writer;
+            if (type == 1)
+                writer = std::make_unique<VexanFile_LSU>(laserSettings, &laserImages, &laserTable);
+            else
+                writer =
+                    std::make_unique<VexanFile_LSU_AV150>(laserSettings, &laserImages, &laserTable);
+            writer->SetThreadNumber(threads);
+            writer->SetTemporaryPath(work.filePath("temp.vxn"));
+            writer->SetGreyLayers(grey);
+            ASSERT_TRUE(writer->Save(target, {})) << writer->GetErrorCode();
+            jobs[grey] = ReadFile(target);
+        }
+        EXPECT_GT(jobs[0].size(), 1000);
+        EXPECT_TRUE(jobs[0] == jobs[1]);
+    }
 }
 
 TEST_F(VexanFileTest, AMoveAcrossFileSystemsCopiesBesideTheTargetAndRenames) {

@@ -123,6 +123,10 @@ typedef int (*JovFormattingDrawLayer)(void* context, int layerIndex, void* image
 /// return 0 fails the layer (API_GeneratePrintFile then returns 7). 1 also
 /// for a null draw. The buffer comes back through API_GetAvailableImageIndex
 /// as with API_GenerateLayerDataThread3; context must outlive the wait.
+/// With one-byte pixels and a buffer of JOV_FORMATTING_LAYER_ROOM(width,
+/// rows) bytes or more, the layer is built in the buffer itself, over its
+/// pixels: the next draw into it finds none of the image it drew.
+#define JOV_FORMATTING_LAYER_ROOM(width, rows) (32 + (rows) * ((width) + 4))
 JOV_API int API_GenerateLayerDataThread4(int layerIndex, int imageIndex, void* image, int byteCount,
                                          JovFormattingDrawLayer draw, void* context,
                                          JovFormattingProgress progress);
