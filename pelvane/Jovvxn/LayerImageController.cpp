@@ -184,10 +184,13 @@ void LayerImageController::Draw(int layer, QImage& image, DrawnRows* rows) const
         return;
     }
     // A copy of the layer's outlines (the parser's own stay in millimetres),
-    // or the outlines themselves when they go once drawn.
+    // the outlines themselves when they go once drawn, or those read again
+    // from the layer files.
     QList<SvgPolygon> polygons;
     QVector<int> starts;
-    if (releasing_ != nullptr) {
+    if (outlines_ != nullptr) {
+        outlines_->OutlinesOf(layer, polygons, starts);
+    } else if (releasing_ != nullptr) {
         SvgLayer& source = (*releasing_)[layer];
         polygons = std::exchange(source.polygons, {});
         starts = std::exchange(source.modelStarts, {});

@@ -57,6 +57,12 @@ class LayerImageController {
     /// layers is the list the controller draws from, writable. Draw may then
     /// run for different layers on several threads at once.
     void ReleaseLayersOnceDrawn(QList<SvgLayer>* layers);
+    /// The outlines of each layer drawn are read from the parser's files
+    /// (SvgFileParser::OutlinesInFiles), on the drawing thread; the parser
+    /// must be the one whose layers the controller draws, and outlive it.
+    void ReadOutlinesFrom(const SvgFileParser* parser) { outlines_ = parser; }
+    /// Whether a layer's outlines could not be read again (drawn empty).
+    bool OutlinesFailed() const { return outlines_ != nullptr && outlines_->ReadFailed(); }
     int GetLayerCount() const;
 
     /// Overwrites image (ARGB32, or Grayscale8 with the bytes of the 32-bit
@@ -84,6 +90,7 @@ class LayerImageController {
     bool antialias_ = true;
     const QList<SvgLayer>* layers_;
     QList<SvgLayer>* releasing_ = nullptr;
+    const SvgFileParser* outlines_ = nullptr;
     PolygonsToPixelConvertor* convertor_;
     QStringList imageFiles_;
 };

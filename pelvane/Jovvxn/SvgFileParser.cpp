@@ -15,6 +15,9 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <polyclipping/clipper.hpp>
 
 #include "Jovvxn/PolygonsToPixelConvertor.h"
@@ -83,8 +86,12 @@ bool PassesThreshold(const ClipperLib::Path& path, double area, float totalArea,
 // The byte ranges of the layer groups of a file that is only an "svg"
 // element around a sequence of flat "g" elements (an XML declaration and
 // white space aside); false for anything else: nested groups, comments,
-// declarations, other elements or text.
-bool SplitFlatGroups(const QByteArray& text, std::vector<std::pair<int, int>>& groups) {
+// declarations, other elements or text. A file read in pieces is split a
+// piece at a time: head tells whether text begins the file, and a piece
+// that does not end it gives in rest where its last whole group ends (what
+// follows is the start of the next piece).
+bool SplitFlatGroups(const QByteArray& text, std::vector<std::pair<int, int>>& groups,
+                     bool head = true, int* rest = nullptr) {
     const char* const data = text.constData();
     const int n = text.size();
     auto skipSpace = [&](int i) {
@@ -107,23 +114,29 @@ bool SplitFlatGroups(const QByteArray& text, std::vector<std::pair<int, int>>& g
                memmem(data + from, std::size_t(to - from), word, k) != nullptr;
     };
     int i = skipSpace(0);
-    if (startsWith(i, "<?xml")) {
-        i = find(i, "?>");
-        if (i >= n) return false;
-        i = skipSpace(i + 2);
+    if (head) {
+        if (startsWith(i, "<?xml")) {
+            i = find(i, "?>");
+            if (i >= n) return false;
+            i = skipSpace(i + 2);
+        }
+        if (!startsWith(i, "<svg") || i + 4 >= n || (data[i + 4] != ' ' && data[i + 4] != '>'))
+            return false;
+        i = find(i, ">");
+        if (i >= n || data[i - 1] == '/') return false;
+        i = skipSpace(i + 1);
     }
-    if (!startsWith(i, "<svg") || i + 4 >= n || (data[i + 4] != ' ' && data[i + 4] != '>'))
-        return false;
-    i = find(i, ">");
-    if (i >= n || data[i - 1] == '/') return false;
-    i = skipSpace(i + 1);
     while (startsWith(i, "<g ") || startsWith(i, "<g>")) {
         const int end = find(i, "</g>");
-        if (end >= n) return false;
+        if (end >= n) break;
         // A group holds no group, comment or declaration of its own.
         if (contains(i + 2, end, "<g") || contains(i, end, "<!")) return false;
         groups.emplace_back(i, end + 4 - i);
         i = skipSpace(end + 4);
+    }
+    if (rest != nullptr) {
+        *rest = i;
+        return true;
     }
     if (!startsWith(i, "</svg>")) return false;
     return skipSpace(i + 6) == n;
@@ -315,11 +328,21 @@ bool SvgFileParser::ParseFile(const QString& path, double originX, double origin
 bool SvgFileParser::ParseGroups(const QByteArray& text, double originX, double originY,
                                 bool isLowResolution, QList<SvgLayer>& output) const {
     std::vector<std::pair<int, int>> ranges;
-    if (!SplitFlatGroups(text, ranges)) return false;
+    int referenceHeight = 0;
+    return SplitFlatGroups(text, ranges) &&
+           ReadGroups(text, ranges, originX, originY, isLowResolution, referenceHeight, output);
+}
+
+bool SvgFileParser::ReadGroups(const QByteArray& text,
+                               const std::vector<std::pair<int, int>>& ranges, double originX,
+                               double originY, bool isLowResolution, int& referenceHeight,
+                               QList<SvgLayer>& output, std::vector<std::pair<int, int>>* kept,
+                               std::vector<int>* outlineCounts) const {
     // Each group is read on its own; the threads take groups in turn.
     struct Read {
         SvgLayer layer;
         QString id, z;
+        int outlines = 0;
         bool ok = false;
     };
     std::vector<Read> reads(ranges.size());
@@ -330,9 +353,14 @@ bool SvgFileParser::ParseGroups(const QByteArray& text, double originX, double o
             if (ReadPlainGroup(begin, begin + ranges[k].second, originX, originY, reads[k].layer,
                                reads[k].id, reads[k].z)) {
                 reads[k].ok = true;
+                reads[k].outlines = int(reads[k].layer.polygons.size());
+                // Left in the file: read again when asked.
+                if (kept != nullptr) reads[k].layer.polygons = {};
                 continue;
             }
             reads[k].layer = SvgLayer();
+            // Only the plain form is read again from its place.
+            if (kept != nullptr) continue;
             QDomDocument group;
             if (!group.setContent(text.mid(ranges[k].first, ranges[k].second))) continue;
             const QDomElement element = group.documentElement();
@@ -351,16 +379,149 @@ bool SvgFileParser::ParseGroups(const QByteArray& text, double originX, double o
     // document reader, which decides.
     for (const Read& r : reads)
         if (!r.ok) return false;
-    int referenceHeight = 0;
-    for (Read& r : reads) {
+    for (std::size_t k = 0; k < reads.size(); ++k) {
+        Read& r = reads[k];
         if (isLowResolution && IsSkippedLayer(r.id, r.z, referenceHeight)) continue;
         output.append(std::move(r.layer));
+        if (kept != nullptr) kept->push_back(ranges[k]);
+        if (outlineCounts != nullptr) outlineCounts->push_back(r.outlines);
+    }
+    return true;
+}
+
+SvgFileParser::~SvgFileParser() {
+    CloseFiles();
+}
+
+void SvgFileParser::CloseFiles() {
+    for (const OpenFile& f : files)
+        if (f.descriptor >= 0) ::close(f.descriptor);
+    files.clear();
+    places.clear();
+    layerHasOutlines.clear();
+}
+
+bool SvgFileParser::ParseLeavingOutlines(const QStringList& paths, bool isLowResolution) {
+    // Read in pieces of whole groups: only a piece's text is held at once.
+    constexpr qint64 kPiece = qint64(4) << 20;
+    for (int i = 0; i < paths.size(); ++i) {
+        const QVector3D& origin = modelOrigins[i];
+        OpenFile file{-1, double(origin.x()), double(origin.y())};
+        file.descriptor = ::open(QFile::encodeName(paths[i]).constData(), O_RDONLY | O_CLOEXEC);
+        if (file.descriptor < 0) break;
+        files.push_back(file);
+        QFile reader;
+        if (!QFileInfo(paths[i]).isFile() || !reader.open(file.descriptor, QIODevice::ReadOnly))
+            break;
+        QList<SvgLayer> scratch;
+        std::vector<std::pair<int, int>> kept;
+        std::vector<std::pair<qint64, int>> keptPlaces;
+        std::vector<int> counts;
+        QByteArray text;
+        qint64 start = 0;  // where text begins in the file
+        int referenceHeight = 0;
+        bool ok = true;
+        for (bool head = true;; head = false) {
+            const QByteArray piece = reader.read(kPiece);
+            const bool last = piece.size() < kPiece;
+            text += piece;
+            std::vector<std::pair<int, int>> ranges;
+            int rest = 0;
+            kept.clear();
+            if (!SplitFlatGroups(text, ranges, head, last ? nullptr : &rest) ||
+                !ReadGroups(text, ranges, file.originX, file.originY, isLowResolution,
+                            referenceHeight, scratch, &kept, &counts)) {
+                ok = false;
+                break;
+            }
+            for (const auto& k : kept) keptPlaces.emplace_back(start + k.first, k.second);
+            if (last) break;
+            if (reader.error() != QFileDevice::NoError) {
+                ok = false;
+                break;
+            }
+            text.remove(0, rest);
+            start += rest;
+        }
+        reader.close();
+        if (!ok) break;
+        for (int j = 0; j < scratch.size(); ++j) {
+            if (j < layers.size()) {
+                SvgLayer& merged = layers[j];
+                merged.totalArea += scratch[j].totalArea;
+                if (scratch[j].largestArea > merged.largestArea)
+                    merged.largestArea = scratch[j].largestArea;
+            } else {
+                layers.append(scratch[j]);
+                places.emplace_back();
+                layerHasOutlines.push_back(false);
+            }
+            const auto& place = keptPlaces[std::size_t(j)];
+            places[std::size_t(j)].push_back({i, place.first, place.second});
+            if (counts[std::size_t(j)] > 0) layerHasOutlines[std::size_t(j)] = true;
+        }
+        if (i + 1 == paths.size()) return true;
+    }
+    layers.clear();
+    CloseFiles();
+    return false;
+}
+
+bool SvgFileParser::HasOutlines() const {
+    if (OutlinesInFiles())
+        return std::find(layerHasOutlines.begin(), layerHasOutlines.end(), true) !=
+               layerHasOutlines.end();
+    return std::any_of(layers.cbegin(), layers.cend(),
+                       [](const SvgLayer& l) { return !l.polygons.isEmpty(); });
+}
+
+bool SvgFileParser::OutlinesOf(int layer, QList<SvgPolygon>& polygons,
+                               QVector<int>& modelStarts) const {
+    polygons.clear();
+    modelStarts.clear();
+    if (!HasLayer(layer)) return true;
+    if (!OutlinesInFiles()) {
+        polygons = layers[layer].polygons;
+        modelStarts = layers[layer].modelStarts;
+        return true;
+    }
+    thread_local std::vector<char> text;
+    for (const GroupPlace& place : places[std::size_t(layer)]) {
+        const OpenFile& file = files[std::size_t(place.file)];
+        text.resize(std::size_t(place.length));
+        std::size_t done = 0;
+        while (done < text.size()) {
+            const ssize_t n = ::pread(file.descriptor, text.data() + done, text.size() - done,
+                                      off_t(place.offset) + off_t(done));
+            if (n <= 0) break;
+            done += std::size_t(n);
+        }
+        SvgLayer read;
+        QString id, z;
+        // The group must read as it did: whole, in the plain form.
+        if (done != text.size() || text.size() < 6 || std::memcmp(text.data(), "<g", 2) != 0 ||
+            !ReadPlainGroup(text.data(), text.data() + text.size(), file.originX, file.originY,
+                            read, id, z)) {
+            readFailed.store(true, std::memory_order_relaxed);
+            polygons.clear();
+            modelStarts.clear();
+            return false;
+        }
+        if (!polygons.isEmpty() && !read.polygons.isEmpty())
+            modelStarts.append(int(polygons.size()));
+        polygons.append(read.polygons);
     }
     return true;
 }
 
 bool SvgFileParser::Parse(const QStringList& paths, bool isLowResolution) {
     layers.clear();
+    CloseFiles();
+    readFailed = false;
+    // Every file needs its origin; one without is refused, not guessed.
+    if (leaveOutlines && paths.size() <= modelOrigins.size() && !paths.isEmpty() &&
+        ParseLeavingOutlines(paths, isLowResolution))
+        return true;
     for (int i = 0; i < paths.size(); ++i) {
         // Every file needs its origin; one without is refused, not guessed.
         if (i >= modelOrigins.size()) return false;
@@ -387,9 +548,9 @@ bool SvgFileParser::Parse(const QStringList& paths, bool isLowResolution) {
 
 void SvgFileParser::ClassifyPeeling(const QList<PeelingThreshold>& thresholds) {
     const int n = int(thresholds.size());
-    for (SvgLayer& layer : layers) {
+    auto classify = [&](SvgLayer& layer, const QList<SvgPolygon>& polygons) {
         int a = n - 1;
-        for (const SvgPolygon& polygon : layer.polygons) {
+        for (const SvgPolygon& polygon : polygons) {
             const ClipperLib::Path path = ToClipperPath(polygon.points);
             const double area = ClipperLib::Area(path);
             for (int k = n - 1; k >= 0; --k) {
@@ -397,7 +558,26 @@ void SvgFileParser::ClassifyPeeling(const QList<PeelingThreshold>& thresholds) {
             }
         }
         layer.peelClass = a < 0 ? 0 : a;
+    };
+    if (!OutlinesInFiles()) {
+        for (SvgLayer& layer : layers) classify(layer, layer.polygons);
+        return;
     }
+    // Each layer's outlines are read from their files again, on the
+    // parser's threads in turn; a layer whose file fails keeps its class.
+    layers.detach();
+    std::atomic<int> next{0};
+    auto work = [&] {
+        QList<SvgPolygon> polygons;
+        QVector<int> starts;
+        for (int j; (j = next++) < layers.size();)
+            if (OutlinesOf(j, polygons, starts)) classify(layers[j], polygons);
+    };
+    std::vector<std::thread> helpers;
+    const int count = std::min<int>(threadCount, int(layers.size()));
+    for (int t = 1; t < count; ++t) helpers.emplace_back(work);
+    work();
+    for (std::thread& t : helpers) t.join();
 }
 
 int SvgFileParser::GetPeelClass(int layer) const {
@@ -414,8 +594,9 @@ float SvgFileParser::GetTotalArea(int layer) const {
 
 QList<SvgPolygon> SvgFileParser::GetLayerPolygons(int layer,
                                                   PolygonsToPixelConvertor* convertor) const {
-    if (!HasLayer(layer)) return {};
-    QList<SvgPolygon> copy = layers[layer].polygons;
+    QList<SvgPolygon> copy;
+    QVector<int> starts;
+    if (!OutlinesOf(layer, copy, starts)) return {};
     if (convertor != nullptr) convertor->Convert(copy);
     return copy;
 }

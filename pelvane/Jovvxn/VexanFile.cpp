@@ -186,6 +186,10 @@ bool VexanFile::Save(const QString& targetPath, const ProgressCallback& progress
         qWarning() << "Waiting for the layers failed:" << waited;
         errorCode = LoadResult::kSaveFailed;
     }
+    if (errorCode == 0 && !cancelled && imageController->OutlinesFailed()) {
+        qWarning() << "The outlines of a layer could not be read again.";
+        errorCode = LoadResult::kSaveFailed;
+    }
     if (errorCode == 0 && !cancelled && modelWait) {
         // The model was written while the layers were built.
         if (!modelWait()) {

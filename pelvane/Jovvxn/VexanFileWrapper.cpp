@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <limits>
 
@@ -503,6 +505,9 @@ void VexanFileWrapper::SaveVxn() {
     parser->SetModelOrigins(origins);
     parser->SetLowResolutionLimit(lsln);
     parser->SetThreadCount(threadCount > 0 ? threadCount : QThread::idealThreadCount());
+    // Each layer's outlines are read when it is drawn: the job holds those
+    // of the layers in flight, not the whole job's.
+    parser->SetOutlinesLeftInFiles(true);
     QElapsedTimer clock;
     clock.start();
     const bool parsed = parser->Parse(paths, isLR);
@@ -515,9 +520,7 @@ void VexanFileWrapper::SaveVxn() {
     }
     // A model without height, or of degenerate facets only, gives no
     // layer with material: there is nothing to print.
-    const QList<SvgLayer>& layers = parser->GetLayers();
-    if (!std::any_of(layers.cbegin(), layers.cend(),
-                     [](const SvgLayer& l) { return !l.polygons.isEmpty(); })) {
+    if (!parser->HasOutlines()) {
         qWarning() << "No layer holds material.";
         Fail(kErrorSlice);
         return;
@@ -571,7 +574,10 @@ void VexanFileWrapper::SaveVxn() {
     convertor->SetScaleCompensation(printScale.width(), printScale.height());
     imageController = CreateLayerImageController(parser.get(), convertor.get(), resinData.quality);
     // Each layer is drawn once: its outlines go as soon as it is drawn.
-    imageController->ReleaseLayersOnceDrawn(&parser->GetLayers());
+    if (parser->OutlinesInFiles())
+        imageController->ReadOutlinesFrom(parser.get());
+    else
+        imageController->ReleaseLayersOnceDrawn(&parser->GetLayers());
 
     std::string fileVersion, resinName, resinMode;
     try {
@@ -612,6 +618,9 @@ void VexanFileWrapper::SaveVxn() {
     qInfo() << "Settings: " << settings.ToString();
 
     lastPercent = 0;
+    // What the slicing and the parse freed goes back to the system before
+    // the layers' buffers are taken.
+    malloc_trim(0);
     writer.reset(CreateVexanFile(settings, imageController.get(), powerTable.get(), parser.get()));
     writer->SetThreadNumber(threadCount > 0 ? threadCount : QThread::idealThreadCount());
     writer->SetTemporaryPath(JobFilePath(QStringLiteral("temp.vxn")));

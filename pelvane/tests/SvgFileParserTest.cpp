@@ -46,8 +46,43 @@ QList<LayerSpec> Stack(int count, const QString& polygon, float area) {
     return layers;
 }
 
+// An outline of count points, about 16 bytes each.
+QString LongOutline(int count) {
+    QString points;
+    for (int i = 0; i < count; ++i) points += QStringLiteral("%1.25,%2.5 ").arg(i % 97).arg(i);
+    return QStringLiteral("<polygon points=\"%1\" style=\"fill: white\"/>").arg(points.trimmed());
+}
+
 const QString kSquare =
     QStringLiteral("<polygon points=\"0,0 10,0 10,10 0,10\" style=\"fill: white\"/>");
+
+// The same layers, attributes and outlines (exactly the same numbers, not
+// only nearly), whether kept or read again from the files.
+void ExpectSameLayers(const SvgFileParser& one, const SvgFileParser& other) {
+    ASSERT_EQ(one.GetLayerCount(), other.GetLayerCount());
+    EXPECT_EQ(one.HasOutlines(), other.HasOutlines());
+    for (int i = 0; i < one.GetLayerCount(); ++i) {
+        const SvgLayer &a = one.GetLayers()[i], &b = other.GetLayers()[i];
+        EXPECT_EQ(a.id, b.id);
+        EXPECT_EQ(a.peelClass, b.peelClass);
+        EXPECT_EQ(a.totalArea, b.totalArea);
+        EXPECT_EQ(a.largestArea, b.largestArea);
+        QList<SvgPolygon> p, q;
+        QVector<int> pStarts, qStarts;
+        ASSERT_TRUE(one.OutlinesOf(i, p, pStarts));
+        ASSERT_TRUE(other.OutlinesOf(i, q, qStarts));
+        EXPECT_EQ(pStarts, qStarts);
+        ASSERT_EQ(p.size(), q.size());
+        for (int k = 0; k < p.size(); ++k) {
+            EXPECT_EQ(p[k].fill, q[k].fill);
+            ASSERT_EQ(p[k].points.size(), q[k].points.size());
+            for (int m = 0; m < p[k].points.size(); ++m) {
+                EXPECT_EQ(p[k].points[m].x(), q[k].points[m].x()) << m;
+                EXPECT_EQ(p[k].points[m].y(), q[k].points[m].y()) << m;
+            }
+        }
+    }
+}
 
 }  // namespace
 
@@ -75,6 +110,43 @@ TEST(SvgFileParser, MergesModelsByPositionWithOriginsAndAreas) {
     // Beyond the last layer: zero and empty.
     EXPECT_EQ(parser.GetPeelClass(300), 0);
     EXPECT_EQ(parser.GetTotalArea(300), 0.0f);
+
+    // Left in the files, the merged layers read back the same.
+    SvgFileParser inFiles;
+    inFiles.SetModelOrigins({QVector3D(1, 2, 0), QVector3D(50, 60, 3)});
+    inFiles.SetOutlinesLeftInFiles(true);
+    ASSERT_TRUE(inFiles.Parse({a, b}, false));
+    ASSERT_TRUE(inFiles.OutlinesInFiles());
+    EXPECT_TRUE(inFiles.GetLayers()[249].polygons.isEmpty());
+    ExpectSameLayers(parser, inFiles);
+}
+
+TEST(SvgFileParser, OutlinesLeftInAFileThatChangedAfterwardsAreRefused) {
+    QTemporaryDir dir;
+    const QString path = WriteSvg(dir, "model0.svg", Stack(3, kSquare, 100));
+    SvgFileParser parser;
+    parser.SetModelOrigins({QVector3D()});
+    parser.SetOutlinesLeftInFiles(true);
+    ASSERT_TRUE(parser.Parse({path}, false));
+    QList<SvgPolygon> polygons;
+    QVector<int> starts;
+    ASSERT_TRUE(parser.OutlinesOf(2, polygons, starts));
+    ASSERT_EQ(polygons.size(), 1);
+    EXPECT_FALSE(parser.ReadFailed());
+    // Shortened: the last layer is gone. Rewritten: its group moved.
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.resize(file.size() - 20));
+    EXPECT_FALSE(parser.OutlinesOf(2, polygons, starts));
+    EXPECT_TRUE(polygons.isEmpty());
+    EXPECT_TRUE(parser.ReadFailed());
+    ASSERT_TRUE(file.seek(0));
+    file.write(QByteArray(file.size(), ' '));
+    file.close();
+    EXPECT_FALSE(parser.OutlinesOf(0, polygons, starts));
+    // Read again whole, the file is what it now holds.
+    EXPECT_FALSE(parser.Parse({path}, false));
+    EXPECT_FALSE(parser.ReadFailed());
 }
 
 TEST(SvgFileParser, FillIdsAndPointsAreReadAsWritten) {
@@ -182,35 +254,24 @@ TEST(SvgFileParser, ReadsTheSameLayersOnOneThreadOrSeveral) {
               "<b><c/></b></g><g id=\"layer2\"><q points=\"1,1\tx\"/></g></svg>"),
         write("repeated.svg", "<svg><g id=\"layer0\" id=\"layer1\"></g></svg>"),
         write("badentity.svg", "<svg><g id=\"layer0\">&bad;" + kSquare.toUtf8() + "</g></svg>"),
+        // Over 4 MiB, in pieces: groups across the pieces' ends, thinned
+        // layers in both.
+        WriteSvg(dir, "pieces.svg", Stack(400, LongOutline(1300), 5)),
     };
     for (const QString& path : cases) {
         for (const bool lowResolution : {false, true}) {
             SCOPED_TRACE(path.toStdString() + (lowResolution ? " low" : ""));
-            SvgFileParser one, several;
-            one.SetModelOrigins({QVector3D(3, 4, 0)});
-            several.SetModelOrigins({QVector3D(3, 4, 0)});
+            SvgFileParser one, several, inFiles;
+            for (SvgFileParser* p : {&one, &several, &inFiles})
+                p->SetModelOrigins({QVector3D(3, 4, 0)});
             several.SetThreadCount(4);
+            inFiles.SetThreadCount(4);
+            inFiles.SetOutlinesLeftInFiles(true);
             const bool read = one.Parse({path}, lowResolution);
             ASSERT_EQ(read, several.Parse({path}, lowResolution));
-            ASSERT_EQ(one.GetLayerCount(), several.GetLayerCount());
-            for (int i = 0; i < one.GetLayerCount(); ++i) {
-                const SvgLayer &a = one.GetLayers()[i], &b = several.GetLayers()[i];
-                EXPECT_EQ(a.id, b.id);
-                EXPECT_EQ(a.peelClass, b.peelClass);
-                EXPECT_EQ(a.totalArea, b.totalArea);
-                EXPECT_EQ(a.largestArea, b.largestArea);
-                ASSERT_EQ(a.polygons.size(), b.polygons.size());
-                for (int k = 0; k < a.polygons.size(); ++k) {
-                    EXPECT_EQ(a.polygons[k].fill, b.polygons[k].fill);
-                    // Exactly the same numbers, not only nearly.
-                    const QVector<QPointF>&p = a.polygons[k].points, &q = b.polygons[k].points;
-                    ASSERT_EQ(p.size(), q.size());
-                    for (int m = 0; m < p.size(); ++m) {
-                        EXPECT_EQ(p[m].x(), q[m].x()) << m;
-                        EXPECT_EQ(p[m].y(), q[m].y()) << m;
-                    }
-                }
-            }
+            ASSERT_EQ(read, inFiles.Parse({path}, lowResolution));
+            ExpectSameLayers(one, several);
+            ExpectSameLayers(one, inFiles);
         }
     }
 }
@@ -239,6 +300,16 @@ TEST(SvgFileParser, PeelingClassesCountFailedThresholdPairs) {
     for (int i = 0; i < expected.size(); ++i) EXPECT_EQ(parser.GetPeelClass(i), expected[i]) << i;
     parser.ClassifyPeeling({});
     for (int i = 0; i < expected.size(); ++i) EXPECT_EQ(parser.GetPeelClass(i), 0) << i;
+
+    // The outlines left in the file are read again for it.
+    SvgFileParser inFiles;
+    inFiles.SetModelOrigins({QVector3D()});
+    inFiles.SetThreadCount(3);
+    inFiles.SetOutlinesLeftInFiles(true);
+    ASSERT_TRUE(inFiles.Parse({path}, false));
+    ASSERT_TRUE(inFiles.OutlinesInFiles());
+    inFiles.ClassifyPeeling(rows);
+    for (int i = 0; i < expected.size(); ++i) EXPECT_EQ(inFiles.GetPeelClass(i), expected[i]) << i;
 }
 
 TEST(AxisRange, ScaleLimitsAndScaledStart) {
