@@ -283,6 +283,21 @@ bool ReadPlainGroup(const char* begin, const char* end, double originX, double o
     }
 }
 
+// Layer j of the next model into the layers merged so far: the areas
+// summed, the largest kept, the model's outlines after those before it.
+void MergeLayer(QList<SvgLayer>& layers, int j, const SvgLayer& layer) {
+    if (j >= layers.size()) {
+        layers.append(layer);
+        return;
+    }
+    SvgLayer& merged = layers[j];
+    merged.totalArea += layer.totalArea;
+    if (layer.largestArea > merged.largestArea) merged.largestArea = layer.largestArea;
+    if (!merged.polygons.isEmpty() && !layer.polygons.isEmpty())
+        merged.modelStarts.append(int(merged.polygons.size()));
+    merged.polygons.append(layer.polygons);
+}
+
 }  // namespace
 
 bool SvgFileParser::IsSkippedLayer(const QDomElement& element, int& referenceHeight) const {
@@ -446,16 +461,11 @@ bool SvgFileParser::ParseLeavingOutlines(const QStringList& paths, bool isLowRes
         reader.close();
         if (!ok) break;
         for (int j = 0; j < scratch.size(); ++j) {
-            if (j < layers.size()) {
-                SvgLayer& merged = layers[j];
-                merged.totalArea += scratch[j].totalArea;
-                if (scratch[j].largestArea > merged.largestArea)
-                    merged.largestArea = scratch[j].largestArea;
-            } else {
-                layers.append(scratch[j]);
+            if (j >= layers.size()) {
                 places.emplace_back();
                 layerHasOutlines.push_back(false);
             }
+            MergeLayer(layers, j, scratch[j]);
             const auto& place = keptPlaces[std::size_t(j)];
             places[std::size_t(j)].push_back({i, place.first, place.second});
             if (counts[std::size_t(j)] > 0) layerHasOutlines[std::size_t(j)] = true;
@@ -529,19 +539,7 @@ bool SvgFileParser::Parse(const QStringList& paths, bool isLowResolution) {
         const QVector3D& origin = modelOrigins[i];
         if (!ParseFile(paths[i], double(origin.x()), double(origin.y()), isLowResolution, scratch))
             return false;
-        for (int j = 0; j < scratch.size(); ++j) {
-            if (j < layers.size()) {
-                SvgLayer& merged = layers[j];
-                merged.totalArea += scratch[j].totalArea;
-                if (scratch[j].largestArea > merged.largestArea)
-                    merged.largestArea = scratch[j].largestArea;
-                if (!merged.polygons.isEmpty() && !scratch[j].polygons.isEmpty())
-                    merged.modelStarts.append(int(merged.polygons.size()));
-                merged.polygons.append(scratch[j].polygons);
-            } else {
-                layers.append(scratch[j]);
-            }
-        }
+        for (int j = 0; j < scratch.size(); ++j) MergeLayer(layers, j, scratch[j]);
     }
     return true;
 }

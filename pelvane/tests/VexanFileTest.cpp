@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "Common/JovResinSettingsWrapper.h"
 #include "Jovvxn/DefaultResinData.h"
 #include "Jovvxn/LayerImageController.h"
@@ -31,6 +33,24 @@ QByteArray ReadFile(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// A layer file of count layers step mm apart, each a 10 mm wide rectangle
+// from y rows(i).first to rows(i).second.
+template <typename Rows>
+QByteArray RectangleLayers(int count, double step, Rows rows) {
+    QString svg = QStringLiteral("<svg>");
+    for (int i = 0; i < count; ++i)
+        svg += QStringLiteral(
+                   "<g id=\"layer%1\" z=\"%2\" FP=\"0\" TotalArea=\"100\" "
+                   "LargestArea=\"100\"><polygon points=\"0,%3 10,%3 10,%4 0,%4\" "
+                   "style=\"fill: white\"/></g>")
+                   .arg(i)
+                   .arg(step * (i + 1))
+                   .arg(rows(i).first)
+                   .arg(rows(i).second);
+    svg += QStringLiteral("</svg>");
+    return svg.toUtf8();
+}
+
 // Ten layers of a 10 mm wide rectangle, of four heights in turn, the objects a writer of the
 // projector printers draws and parameterises them with, and a job file's settings.
 class VexanFileTest : public ::testing::Test {
@@ -38,17 +58,9 @@ class VexanFileTest : public ::testing::Test {
     void SetUp() override {
         ComponentVersions::Instance().Initialize();
         ASSERT_TRUE(work.isValid());
-        QString svg = QStringLiteral("<svg>");
-        for (int i = 0; i < 10; ++i)
-            svg += QStringLiteral(
-                       "<g id=\"layer%1\" z=\"%2\" FP=\"0\" TotalArea=\"100\" "
-                       "LargestArea=\"100\"><polygon points=\"0,0 10,0 10,%3 0,%3\" "
-                       "style=\"fill: white\"/></g>")
-                       .arg(i)
-                       .arg(0.1 * (i + 1))
-                       .arg(10 - 0.8 * (i % 4));
-        svg += QStringLiteral("</svg>");
-        WriteFile(work.filePath("model0.svg"), svg.toUtf8());
+        WriteFile(work.filePath("model0.svg"), RectangleLayers(10, 0.1, [](int i) {
+                      return std::make_pair(0.0, 10 - 0.8 * (i % 4));
+                  }));
         parser.SetModelOrigins({QVector3D(20, 10, 0)});
         ASSERT_TRUE(parser.Parse({work.filePath("model0.svg")}, false));
         resin = DefaultResinData(kZerinUltrafine, 0.1);
@@ -130,19 +142,10 @@ TEST_F(VexanFileTest, GreyLayersOfTheLaserPrintersWriteTheJobOfThirtyTwoBitOnes)
     // layer over the pixels drawn, in buffers used again for later layers:
     // bands of rows in turn, each layer reaching rows next to the ones the
     // layers before it drew, on one thread and on three.
-    QString svg = QStringLiteral("<svg>");
     const double bands[3][2] = {{0, 10}, {2, 4}, {6, 8}};
-    for (int i = 0; i < 9; ++i)
-        svg += QStringLiteral(
-                   "<g id=\"layer%1\" z=\"%2\" FP=\"0\" TotalArea=\"100\" "
-                   "LargestArea=\"100\"><polygon points=\"0,%3 10,%3 10,%4 0,%4\" "
-                   "style=\"fill: white\"/></g>")
-                   .arg(i)
-                   .arg(0.05 * (i + 1))
-                   .arg(bands[i % 3][0])
-                   .arg(bands[i % 3][1]);
-    svg += QStringLiteral("</svg>");
-    WriteFile(work.filePath("bands.svg"), svg.toUtf8());
+    WriteFile(work.filePath("bands.svg"), RectangleLayers(9, 0.05, [&](int i) {
+                  return std::make_pair(bands[i % 3][0], bands[i % 3][1]);
+              }));
     SvgFileParser bandLayers;
     bandLayers.SetModelOrigins({QVector3D(20, 10, 0)});
     ASSERT_TRUE(bandLayers.Parse({work.filePath("bands.svg")}, false));
