@@ -100,8 +100,16 @@ class JovFileContainer : public IJobContainer {
         return ::GenerateFile(printTime, resin, compressedTotal);
     }
     int Close() override {
-        ForJob forJob;
-        return ::Close();
+        int closed = 0;
+        {
+            ForJob forJob;
+            closed = ::Close();
+        }
+        // The job's threads are gone: calls before the next job's Create act
+        // for their own thread, not for a thread of the last job, whose owner
+        // never holds the lock again.
+        g_jobOwner = 0;
+        return closed;
     }
 };
 

@@ -362,6 +362,8 @@ TEST_F(VexanFileWrapperTest, EachFailedJobReachesTheUserAsOneCodeWithItsText) {
         int code;  // 0: any code the error texts know
     };
     const Case cases[] = {
+        // A job built first: the failed ones after it in the same process.
+        {"a job that builds", kZerinUltrafine, Box({1, 1, 0}, {5, 5, 2}), 0},
         {"zero height", kZerinUltrafine, Box({1, 1, 0}, {5, 5, 0}), 0x4004},
         {"one degenerate facet", kZerinUltrafine, facet, 0x4004},
         {"Zerin 1.0", 0, Box({1, 1, 0}, {5, 5, 2}), 0},
