@@ -7,6 +7,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
+#include <map>
 #include <mutex>
 #include <numeric>
 #include <vector>
@@ -119,26 +120,38 @@ std::vector<int> ByLowestCorner(const MeshFacets& mesh) {
     return order;
 }
 
-// The tasks and the facets that reach into each, from one sweep.
-std::vector<Task> MakeTasks(const MeshFacets& mesh, const Plan& plan) {
-    const std::vector<int> order = ByLowestCorner(mesh);
-    std::vector<Task> tasks;
-    tasks.reserve(static_cast<std::size_t>((plan.count + kLayersPerTask - 1) / kLayersPerTask));
-    std::vector<int> active;
-    std::size_t next = 0;
-    for (long layer = 0; layer < plan.count; layer += kLayersPerTask) {
+// The tasks and the facets that reach into each, from one sweep up the
+// mesh, made in order and only when asked: the facet lists of the tasks not
+// yet begun are never held.
+class TaskSweep {
+  public:
+    TaskSweep(const MeshFacets& mesh, const Plan& plan)
+        : mesh_(mesh), plan_(plan), order_(ByLowestCorner(mesh)) {}
+
+    long Count() const { return (plan_.count + kLayersPerTask - 1) / kLayersPerTask; }
+
+    /// The next task; called once per task, in order.
+    Task Next() {
         Task task;
-        task.first = layer;
-        task.last = std::min(plan.count, layer + kLayersPerTask);
-        const double low = plan.Cut(task.first), high = plan.Cut(task.last - 1);
-        while (next < order.size() && mesh.facets[order[next]].zMin < high)
-            active.push_back(order[next++]);
-        std::erase_if(active, [&](int f) { return mesh.facets[f].zMax < low; });
-        task.facets = active;
-        tasks.push_back(std::move(task));
+        task.first = layer_;
+        task.last = std::min(plan_.count, layer_ + kLayersPerTask);
+        layer_ = task.last;
+        const double low = plan_.Cut(task.first), high = plan_.Cut(task.last - 1);
+        while (next_ < order_.size() && mesh_.facets[order_[next_]].zMin < high)
+            active_.push_back(order_[next_++]);
+        std::erase_if(active_, [&](int f) { return mesh_.facets[f].zMax < low; });
+        task.facets = active_;
+        return task;
     }
-    return tasks;
-}
+
+  private:
+    const MeshFacets& mesh_;
+    const Plan& plan_;
+    const std::vector<int> order_;
+    std::vector<int> active_;
+    std::size_t next_ = 0;
+    long layer_ = 0;
+};
 
 class OutputFile {
   public:
@@ -190,7 +203,7 @@ JobResult SliceToFile(const MeshFacets& mesh, const SliceOptions& options,
     Plan plan;
     JobResult error = JobResult::Failed;
     if (!MakePlan(mesh, options, plan, error)) return error;
-    std::vector<Task> tasks = MakeTasks(mesh, plan);
+    TaskSweep sweep(mesh, plan);
 
     OutputFile file(options.outputPath);
     if (file.Failed()) {
@@ -203,8 +216,11 @@ JobResult SliceToFile(const MeshFacets& mesh, const SliceOptions& options,
     // not yet written writes every finished one from there up. A task starts
     // only within a window above the last one written, so memory stays at
     // a few tasks a thread even when a thread is held up.
-    const long taskCount = static_cast<long>(tasks.size());
+    const long taskCount = sweep.Count();
     const long window = 4L * std::max(1, omp_get_max_threads());
+    // Tasks made but not yet taken up by their thread, by number.
+    std::map<long, Task> made;
+    long madeCount = 0;
     std::vector<std::string> texts(static_cast<std::size_t>(taskCount));
     std::vector<char> ready(static_cast<std::size_t>(taskCount), 0);
     std::atomic<long> nextTask{0};
@@ -215,20 +231,29 @@ JobResult SliceToFile(const MeshFacets& mesh, const SliceOptions& options,
 #pragma omp parallel
     {
         for (long t = nextTask++; t < taskCount; t = nextTask++) {
+            Task task;
+            bool taken = false;
             {
                 std::unique_lock<std::mutex> hold(lock);
                 progress.wait(hold, [&] { return t < written + window || failed.load(); });
-            }
-            std::string text;
-            bool done = false;
-            if (!failed.load(std::memory_order_relaxed)) {
                 try {
-                    LayerCutter cutter(mesh, options.thresholds);
-                    done = CutTask(mesh, plan, tasks[t], cutter, stop, text);
+                    while (madeCount <= t) made.emplace(madeCount++, sweep.Next());
+                    task = std::move(made.at(t));
+                    made.erase(t);
+                    taken = true;
                 } catch (...) {
                 }
             }
-            std::vector<int>().swap(tasks[t].facets);
+            std::string text;
+            bool done = false;
+            if (taken && !failed.load(std::memory_order_relaxed)) {
+                try {
+                    LayerCutter cutter(mesh, options.thresholds);
+                    done = CutTask(mesh, plan, task, cutter, stop, text);
+                } catch (...) {
+                }
+            }
+            std::vector<int>().swap(task.facets);
             std::lock_guard<std::mutex> hold(lock);
             if (!done) failed.store(true);
             texts[t].swap(text);
