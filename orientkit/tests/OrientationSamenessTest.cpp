@@ -2,8 +2,11 @@
 // jobs on generated meshes, recorded on one thread with the straightforward
 // first forms of the hull stage (text keys in ordered containers, one working
 // record per outline segment) over the hull library's own hull, and checked
-// against the current forms on every thread. Set JOV_ORIENTKIT_RECORD=1 to
-// print the table instead of checking it.
+// against the current forms on every thread. The plain spheres and the tilts
+// take the testing library's portable sines and cosines, so every soup is the
+// same on every machine; the plain spheres' digests were recorded with them,
+// by the current forms. Set JOV_ORIENTKIT_RECORD=1 to print the table instead
+// of checking it.
 #include <gtest/gtest.h>
 #include <omp.h>
 
@@ -45,7 +48,7 @@ struct Case {
 };
 
 jov::testing::Soup Tilted(jov::testing::Soup s, float rx, float ry, float rz) {
-    s.Transform(rx, ry, rz, 0, 0, 0);
+    s.PortableTransform(rx, ry, rz, 0, 0, 0);
     return s;
 }
 
@@ -158,21 +161,25 @@ const Case kCases[] = {
      {128, 128, 200},
      "833bfd5c76f264f5/fbbb1b9b55612caf"},
     {"sphere 10k",
-     [] { return Tilted(jov::testing::SphereWithTriangles(30, 10'000), 0.3f, 0.2f, 0.1f); },
+     [] { return Tilted(jov::testing::PortableSphereWithTriangles(30, 10'000), 0.3f, 0.2f, 0.1f); },
      {128, 128, 200},
-     "28364450120832de/c08571e178744510"},
+     "99644b6d4c0c8deb/8163a132e6ccf59b"},
     {"sphere 100k",
-     [] { return Tilted(jov::testing::SphereWithTriangles(30, 100'000), 0.3f, 0.2f, 0.1f); },
+     [] {
+         return Tilted(jov::testing::PortableSphereWithTriangles(30, 100'000), 0.3f, 0.2f, 0.1f);
+     },
      {128, 128, 200},
-     "6ee6ee66eed64f20/27e547f1796fa11b"},
+     "754f2f1996859291/8c9939031b8d6707"},
     {"noisy sphere 100k",
      [] { return test::NoisySphere(30, 100'000); },
      {128, 128, 200},
      "6e6878877611ccf0/7ed9b1c232e794bf"},
     {"sphere 1M",
-     [] { return Tilted(jov::testing::SphereWithTriangles(30, 1'000'000), 0.3f, 0.2f, 0.1f); },
+     [] {
+         return Tilted(jov::testing::PortableSphereWithTriangles(30, 1'000'000), 0.3f, 0.2f, 0.1f);
+     },
      {128, 128, 200},
-     "0405788906a3014c/a5f14a03f2711575"},
+     "9197090fac39d443/3c5e26b7a3aba634"},
     {"noisy sphere 1M",
      [] { return test::NoisySphere(30, 1'000'000); },
      {128, 128, 200},

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 namespace jov::testing {
 namespace {
@@ -20,10 +21,14 @@ void Soup::Append(const Soup& other) {
     corners.insert(corners.end(), other.corners.begin(), other.corners.end());
 }
 
-void Soup::Transform(float rx, float ry, float rz, float dx, float dy, float dz) {
-    const double cx = std::cos(rx), sx = std::sin(rx);
-    const double cy = std::cos(ry), sy = std::sin(ry);
-    const double cz = std::cos(rz), sz = std::sin(rz);
+namespace {
+
+// Rotates about x, then y, then z by the angles of the given cosines and
+// sines, then shifts.
+void Rotate(std::vector<float>& corners, const double (&cs)[3][2], float dx, float dy, float dz) {
+    const double cx = cs[0][0], sx = cs[0][1];
+    const double cy = cs[1][0], sy = cs[1][1];
+    const double cz = cs[2][0], sz = cs[2][1];
     for (std::size_t i = 0; i + 2 < corners.size(); i += 3) {
         double x = corners[i], y = corners[i + 1], z = corners[i + 2];
         double y1 = cx * y - sx * z, z1 = sx * y + cx * z;
@@ -33,6 +38,77 @@ void Soup::Transform(float rx, float ry, float rz, float dx, float dy, float dz)
         corners[i + 1] = static_cast<float>(y3 + dy);
         corners[i + 2] = static_cast<float>(z2 + dz);
     }
+}
+
+// pi/2 as the sum of three doubles; the first two have at most 33 bits, so
+// that k times them is exact for |k| < 2^20.
+constexpr double kHalfPiHi = 0x1.921fb544p+0;
+constexpr double kHalfPiMid = 0x1.0b4611a6p-34;
+constexpr double kHalfPiLo = 0x1.3198a2e037p-69;
+constexpr double kTwoOverPi = 0x1.45f306dc9c883p-1;
+constexpr float kPortableLimit = 0x1p20f;
+
+// Taylor coefficients (-1)^n / (2n + first)! for n = 1..10.
+struct Taylor {
+    double c[10];
+    constexpr explicit Taylor(int first) : c{} {
+        double term = 1;
+        for (int n = 1; n <= 10; ++n) {
+            term /= -static_cast<double>((2 * n + first - 1) * (2 * n + first));
+            c[n - 1] = term;
+        }
+    }
+};
+constexpr Taylor kSinTerms(1), kCosTerms(0);
+
+// Sine and cosine of x on the quadrant k nearest x / (pi/2), returned as
+// k mod 4; the reduced angle lies within about pi/4 of zero, where the series
+// to the 21st and 20th power are good to the last bit of a double. Basic
+// operations only (the build turns contraction off): the same on every
+// machine.
+int SinCosOfQuadrant(float x, double& s, double& c) {
+    const double t = static_cast<double>(x) * kTwoOverPi;
+    const auto quadrant = static_cast<long long>(t < 0 ? t - 0.5 : t + 0.5);
+    const auto k = static_cast<double>(quadrant);
+    const double r = ((static_cast<double>(x) - k * kHalfPiHi) - k * kHalfPiMid) - k * kHalfPiLo;
+    const double z = r * r;
+    double ps = kSinTerms.c[9], pc = kCosTerms.c[9];
+    for (int n = 8; n >= 0; --n) {
+        ps = kSinTerms.c[n] + z * ps;
+        pc = kCosTerms.c[n] + z * pc;
+    }
+    s = r + r * (z * ps);
+    c = 1 + z * pc;
+    return static_cast<int>(quadrant & 3);
+}
+
+}  // namespace
+
+float PortableSin(float x) {
+    if (!(std::fabs(x) < kPortableLimit)) return std::numeric_limits<float>::quiet_NaN();
+    double s, c;
+    const int q = SinCosOfQuadrant(x, s, c);
+    return static_cast<float>(q == 0 ? s : q == 1 ? c : q == 2 ? -s : -c);
+}
+
+float PortableCos(float x) {
+    if (!(std::fabs(x) < kPortableLimit)) return std::numeric_limits<float>::quiet_NaN();
+    double s, c;
+    const int q = SinCosOfQuadrant(x, s, c);
+    return static_cast<float>(q == 0 ? c : q == 1 ? -s : q == 2 ? -c : s);
+}
+
+void Soup::Transform(float rx, float ry, float rz, float dx, float dy, float dz) {
+    const double cs[3][2] = {
+        {std::cos(rx), std::sin(rx)}, {std::cos(ry), std::sin(ry)}, {std::cos(rz), std::sin(rz)}};
+    Rotate(corners, cs, dx, dy, dz);
+}
+
+void Soup::PortableTransform(float rx, float ry, float rz, float dx, float dy, float dz) {
+    const double cs[3][2] = {{PortableCos(rx), PortableSin(rx)},
+                             {PortableCos(ry), PortableSin(ry)},
+                             {PortableCos(rz), PortableSin(rz)}};
+    Rotate(corners, cs, dx, dy, dz);
 }
 
 namespace {
@@ -88,7 +164,10 @@ Soup SubdividedBox(float sx, float sy, float sz, int n) {
     return s;
 }
 
-Soup Sphere(float r, int slices, int stacks) {
+namespace {
+
+template <class Sin, class Cos>
+Soup SphereOf(float r, int slices, int stacks, Sin sinOf, Cos cosOf) {
     Soup s;
     if (slices < 3) slices = 3;
     if (stacks < 2) stacks = 2;
@@ -101,9 +180,9 @@ Soup Sphere(float r, int slices, int stacks) {
         }
         float theta = kPi * j / stacks;
         float phi = 2 * kPi * (i % slices) / slices;
-        out[0] = r * std::sin(theta) * std::cos(phi);
-        out[1] = r * std::sin(theta) * std::sin(phi);
-        out[2] = r * std::cos(theta);
+        out[0] = r * sinOf(theta) * cosOf(phi);
+        out[1] = r * sinOf(theta) * sinOf(phi);
+        out[2] = r * cosOf(theta);
     };
     for (int j = 0; j < stacks; ++j) {
         for (int i = 0; i < slices; ++i) {
@@ -119,11 +198,28 @@ Soup Sphere(float r, int slices, int stacks) {
     return s;
 }
 
+// 2 * slices * (stacks - 1) triangles with slices = 2 * stacks.
+int StacksFor(std::size_t triangles) {
+    const int stacks = static_cast<int>(std::ceil(std::sqrt(triangles / 4.0))) + 1;
+    return stacks < 3 ? 3 : stacks;
+}
+
+}  // namespace
+
+Soup Sphere(float r, int slices, int stacks) {
+    return SphereOf(
+        r, slices, stacks, [](float a) { return std::sin(a); },
+        [](float a) { return std::cos(a); });
+}
+
 Soup SphereWithTriangles(float r, std::size_t triangles) {
-    // 2 * slices * (stacks - 1) triangles with slices = 2 * stacks.
-    int stacks = static_cast<int>(std::ceil(std::sqrt(triangles / 4.0))) + 1;
-    if (stacks < 3) stacks = 3;
+    const int stacks = StacksFor(triangles);
     return Sphere(r, 2 * stacks, stacks);
+}
+
+Soup PortableSphereWithTriangles(float r, std::size_t triangles) {
+    const int stacks = StacksFor(triangles);
+    return SphereOf(r, 2 * stacks, stacks, PortableSin, PortableCos);
 }
 
 Soup Torus(float R, float r, int n, int m) {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 #include <map>
 
 #include "testing/MeshFixtures.h"
@@ -53,6 +54,7 @@ TEST(MeshFixtures, AreClosedOutwardSolids) {
         {"box", Box(0, 0, 0, 2, 3, 4), 24, 1e-4},
         {"subdivided box", SubdividedBox(2, 3, 4, 3), 24, 1e-3},
         {"sphere", Sphere(1, 64, 32), 4.0 / 3 * pi, 0.02},
+        {"portable sphere", PortableSphereWithTriangles(1, 4000), 4.0 / 3 * pi, 0.02},
         {"torus", Torus(3, 1, 64, 32), 2 * pi * pi * 3, 0.05},
         {"L", LShape(1, 2), 6, 1e-4},
         {"tetrahedron", Tetrahedron(1), 1 / (6 * std::sqrt(2.0)), 1e-5},
@@ -76,6 +78,57 @@ TEST(MeshFixtures, SizesAndPlates) {
     Soup moved = Box(0, 0, 0, 1, 1, 1);
     moved.Transform(0.3f, 0.2f, 0.1f, 5, 5, 5);
     EXPECT_NEAR(SignedVolume(moved), 1, 1e-4);
+    Soup portable = Box(0, 0, 0, 1, 1, 1);
+    portable.PortableTransform(0.3f, 0.2f, 0.1f, 5, 5, 5);
+    EXPECT_NEAR(SignedVolume(portable), 1, 1e-4);
+    EXPECT_EQ(SphereWithTriangles(1, 100000).TriangleCount(),
+              PortableSphereWithTriangles(1, 100000).TriangleCount());
+}
+
+// The nearest floats to the exact values, among them angles where a C library's
+// float sine or cosine is known to round the other way, near multiples of pi/2
+// and far out.
+TEST(MeshFixtures, PortableSinCosAreTheNearestFloats) {
+    const struct {
+        float x, sin, cos;
+    } known[] = {
+        {0x1.6ab33p+2f, -0x1.27d1fap-1f, 0x1.a1e49p-1f},
+        {0x1.4dd6b4p+1f, 0x1.045e3p-1f, -0x1.b8dab6p-1f},
+        {0x1.3c2298p+2f, -0x1.f2d6e8p-1f, 0x1.cd5b88p-3f},
+        {0x1.1dbd9ep+0f, 0x1.cbfea6p-1f, 0x1.c1a956p-2f},
+        {0x1.3aa2c8p+1f, 0x1.43555cp-1f, -0x1.8cfceep-1f},
+        {0x1.6f9c3ap+2f, -0x1.06eb5p-1f, 0x1.b7566cp-1f},
+        {0x1.921fb6p+0f, 0x1p+0f, -0x1.777a5cp-25f},
+        {-0x1.921fb6p+1f, 0x1.777a5cp-24f, -0x1p+0f},
+        {0x1.f44p+9f, 0x1.fd948cp-1f, 0x1.8dbff8p-4f},
+        {-0x1.fffffep+19f, -0x1.156658p-2f, 0x1.ecdaf4p-1f},
+        {0, 0, 1},
+    };
+    for (const auto& k : known) {
+        SCOPED_TRACE(k.x);
+        EXPECT_EQ(PortableSin(k.x), k.sin);
+        EXPECT_EQ(PortableCos(k.x), k.cos);
+        EXPECT_EQ(PortableSin(-k.x), -k.sin);
+        EXPECT_EQ(PortableCos(-k.x), k.cos);
+    }
+    // Within half a unit in the last place of the double library's values over
+    // every quadrant of a few turns.
+    int far = 0;
+    for (int i = -300000; i <= 300000; ++i) {
+        const float x = static_cast<float>(i) * 1e-4f;
+        const float values[2] = {PortableSin(x), PortableCos(x)};
+        const double exact[2] = {std::sin(static_cast<double>(x)),
+                                 std::cos(static_cast<double>(x))};
+        for (int f = 0; f < 2; ++f) {
+            const float a = std::fabs(values[f]);
+            const double halfUlp = 0.5 * (std::nextafter(a, 2.0f) - a) * (1 + 1e-6);
+            far += !(std::fabs(values[f] - exact[f]) <= halfUlp);
+        }
+    }
+    EXPECT_EQ(far, 0);
+    EXPECT_TRUE(std::isnan(PortableSin(0x1p20f)));
+    EXPECT_TRUE(std::isnan(PortableCos(std::numeric_limits<float>::infinity())));
+    EXPECT_TRUE(std::isnan(PortableSin(std::numeric_limits<float>::quiet_NaN())));
 }
 
 }  // namespace

@@ -14,7 +14,19 @@ struct Soup {
     void Append(const Soup& other);
     /// Applies a rotation by angles (radians) about x, then y, then z, then a shift.
     void Transform(float rx, float ry, float rz, float dx, float dy, float dz);
+    /// Transform with the angles' sines and cosines from PortableSin and
+    /// PortableCos: the same corners on every machine.
+    void PortableTransform(float rx, float ry, float rz, float dx, float dy, float dz);
 };
+
+/// Sine and cosine of a float from basic double arithmetic only, without the
+/// C library, whose results may differ in the last bit from one processor to
+/// the next: the same bits on every machine. For |x| < 2^20 the result is the
+/// float nearest the exact value unless that lies within about 1e-8 of its
+/// unit in the last place from halfway between two floats; it is NaN for
+/// larger and non-finite x.
+float PortableSin(float x);
+float PortableCos(float x);
 
 /// Axis-aligned box from min to max corner: 12 triangles.
 Soup Box(float minX, float minY, float minZ, float maxX, float maxY, float maxZ);
@@ -24,6 +36,9 @@ Soup SubdividedBox(float sizeX, float sizeY, float sizeZ, int n);
 Soup Sphere(float r, int slices, int stacks);
 /// A sphere with about the given number of triangles.
 Soup SphereWithTriangles(float r, std::size_t triangles);
+/// SphereWithTriangles with PortableSin and PortableCos: the same corners on
+/// every machine.
+Soup PortableSphereWithTriangles(float r, std::size_t triangles);
 /// Torus around z: major radius R, minor r, 2 * n * m triangles.
 Soup Torus(float R, float r, int n, int m);
 /// L-shaped prism: a 2a x a x h block with an a x a x h block on top of one end.
