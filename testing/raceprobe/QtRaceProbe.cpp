@@ -1,8 +1,9 @@
 // Checks testing/tsan under ThreadSanitizer: work handed between threads
-// through Qt (queued and blocking signals, invokeMethod, a thread's end, a
-// future and its watcher) and through std::timed_mutex runs without a report
-// ("clean"), while a write made after the handing over is still reported as
-// a race ("race").
+// through Qt (queued and blocking signals, also from a sender deleted before
+// the delivery, queued calls their receiver drops, invokeMethod, a thread's
+// end, a future and its watcher) and through std::timed_mutex runs without a
+// report ("clean"), while a write made after the handing over is still
+// reported as a race ("race").
 #include <QCoreApplication>
 #include <QFutureWatcher>
 #include <QObject>
@@ -10,6 +11,7 @@
 #include <QTimer>
 #include <QtConcurrent>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <mutex>
@@ -23,10 +25,48 @@ class Sender : public QObject {
   signals:
     void Ready();
     void Ask();
+    void Value(long value);
 };
+
+class Receiver : public QObject {
+    Q_OBJECT
+  public:
+    long taken = 0;
+    void Take(long value) { taken = value + gPayload; }
+    static long gPayload;
+};
+
+long Receiver::gPayload = 0;
 
 long gValue = 0;
 long gAnswer = 0;
+
+// A sender made, connected and deleted on a thread of its own, after one
+// queued emission to receiver (of the main thread) through a member-function
+// slot, with gPayload written before (or, lateWrite, after) the emission.
+// The main thread learns of the deletion only through a relaxed flag, which
+// orders nothing; it then delivers the call, or (drop) deletes the receiver
+// with the call undelivered, which frees the slot object made on the other
+// thread.
+void EmitFromAGoneSender(Receiver* receiver, bool drop, bool lateWrite = false) {
+    std::atomic<bool> gone{false};
+    std::thread thread([receiver, lateWrite, &gone] {
+        auto* sender = new Sender;
+        QObject::connect(sender, &Sender::Value, receiver, &Receiver::Take);
+        if (!lateWrite) Receiver::gPayload = 40;
+        emit sender->Value(2);
+        if (lateWrite) Receiver::gPayload = 40;
+        delete sender;
+        gone.store(true, std::memory_order_relaxed);
+    });
+    while (!gone.load(std::memory_order_relaxed)) std::this_thread::yield();
+    if (drop) {
+        delete receiver;
+    } else {
+        QCoreApplication::sendPostedEvents(receiver, QEvent::MetaCall);
+    }
+    thread.join();
+}
 
 // The steps, each on the main thread's event loop, one after the other.
 void Clean(QCoreApplication& app) {
@@ -92,6 +132,13 @@ void Clean(QCoreApplication& app) {
     }
     other.join();
     std::printf("timed %ld\n", locked);
+
+    // A queued call from a sender deleted before its delivery, and one its
+    // receiver drops undelivered.
+    Receiver receiver;
+    EmitFromAGoneSender(&receiver, false);
+    std::printf("gone sender %ld\n", receiver.taken);
+    EmitFromAGoneSender(new Receiver, true);
     delete sender;
     delete worker;
 }
@@ -125,13 +172,20 @@ void Race(QCoreApplication& app) {
 
 int main(int argc, char** argv) {
     if (argc != 2) {
-        std::fprintf(stderr, "usage: qt_race_probe clean|race\n");
+        std::fprintf(stderr, "usage: qt_race_probe clean|race|race-gone\n");
         return 2;
     }
     const std::string mode = argv[1];
     QCoreApplication app(argc, argv);
     if (mode == "race") {
         Race(app);
+    } else if (mode == "race-gone") {
+        // The write after the emission of a sender deleted before the
+        // delivery: the edge through the receiver covers only what came
+        // before the emission.
+        Receiver receiver;
+        EmitFromAGoneSender(&receiver, false, true);
+        std::printf("race %ld\n", receiver.taken);
     } else {
         Clean(app);
     }

@@ -10,7 +10,15 @@
 //  - A signal's emission happens before the delivery of the queued calls it
 //    posts (the receiving thread takes the call from the queue under the
 //    queue's lock): released per sender when the emission begins, acquired
-//    when a queued call from that sender is delivered.
+//    when a queued call from that sender is delivered. The sender may be
+//    gone by then, and its keys with it: the emission also releases per
+//    receiver of each call it queues (read from the sender's connection
+//    lists, as the emission itself reads them), acquired at the delivery.
+//  - A queued call that its receiver never ran is deleted, with the
+//    connection's slot object or the posted functor it may hold last, when
+//    the receiver is destroyed (~QObjectPrivate takes it from the queue
+//    under the queue's lock): the queued posts, released per receiver, are
+//    acquired in Qt's object-removal hook, which ~QObject calls before.
 //  - A queued call that the sender waits for (Qt::BlockingQueuedConnection)
 //    ends before the emission returns (the emitter waits on the call's
 //    semaphore): released per sender after the delivery, acquired when the
@@ -18,8 +26,9 @@
 //  - QMetaObject::invokeMethod and QObject::deleteLater post to the object:
 //    the post happens before the delivery of the call or the deletion, and a
 //    blocking invocation returns after the call ran. Released and acquired per
-//    receiving object; the posting side is reached through the linker's
-//    --wrap of the calls our code makes.
+//    receiving object (also for a call the receiver drops, above); the
+//    posting side is reached through the linker's --wrap of the calls our
+//    code makes.
 //  - A QThread's finished signal is emitted on the thread as its last act of
 //    ours; QThread::wait, isFinished and isRunning report its end only after
 //    it. Released through the signal (per thread object), acquired when those
@@ -37,11 +46,14 @@
 // Each key is an address the sanitizer sees only as a synchronisation
 // object, never as memory, and made without reading the object: the object's
 // address for posts, one byte past it for the end of a blocking call, two for
-// connections (the sanitizer keeps them apart by the exact address and drops
-// them when the object is freed). What the callbacks read of Qt's events and
-// watchers is read with the sanitizer's checks off: that is Qt's memory,
-// written by Qt's own code.
+// connections, three for the calls queued to the object (the sanitizer keeps
+// them apart by the exact address and drops them when the object is
+// freed). What the callbacks read of Qt's events, watchers and connection
+// lists is read with the sanitizer's checks off: that is Qt's memory, written
+// by Qt's own code.
+#include <QtCore/private/qhooks_p.h>
 #include <QtCore/private/qobject_p.h>
+#include <QtCore/private/qthread_p.h>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFutureInterface>
@@ -53,6 +65,8 @@
 
 extern "C" void __tsan_ignore_thread_begin();
 extern "C" void __tsan_ignore_thread_end();
+extern "C" void AnnotateIgnoreSyncBegin(const char* file, int line);
+extern "C" void AnnotateIgnoreSyncEnd(const char* file, int line);
 
 namespace {
 
@@ -68,13 +82,63 @@ void* ConnectKey(const QObject* sender) {
     return reinterpret_cast<char*>(const_cast<QObject*>(sender)) + 2;
 }
 
+void* QueuedKey(const QObject* receiver) {
+    return reinterpret_cast<char*>(const_cast<QObject*>(receiver)) + 3;
+}
+
 void* FutureKey(const QFutureInterfaceBase* future) {
     return future->mutex();
 }
 
-void SignalBegin(QObject* sender, int, void**) {
+// Releases the calls an emission of signal by sender queues, per receiver:
+// the connections Qt's emission takes the queued path for (queued, blocking,
+// or automatic to a receiver of another thread). The lists are read as the
+// emission reads them, holding the sender's connection data; what is read
+// is Qt's memory, and the count's change orders nothing of ours.
+void ReleaseQueuedReceivers(QObject* sender, int signal) {
+    using Private = QObjectPrivate;
+    AnnotateIgnoreSyncBegin(__FILE__, __LINE__);
+    __tsan_ignore_thread_begin();
+    Private::ConnectionData* data = Private::get(sender)->connections.loadRelaxed();
+    if (data != nullptr) {
+        data->ref.ref();
+        const Private::SignalVector* vector = data->signalVector.loadRelaxed();
+        if (vector != nullptr) {
+            const Qt::HANDLE self = QThread::currentThreadId();
+            const Private::ConnectionList* list =
+                signal < vector->count() ? &vector->at(signal) : &vector->at(-1);
+            while (true) {
+                for (Private::Connection* c = list->first.loadRelaxed(); c != nullptr;
+                     c = c->nextConnectionList.loadRelaxed()) {
+                    QObject* const receiver = c->receiver.loadRelaxed();
+                    QThreadData* const thread = c->receiverThreadData.loadRelaxed();
+                    if (receiver == nullptr || thread == nullptr) continue;
+                    const bool queued = c->connectionType == Qt::QueuedConnection ||
+                                        c->connectionType == Qt::BlockingQueuedConnection ||
+                                        (c->connectionType == Qt::AutoConnection &&
+                                         thread->threadId.loadRelaxed() != self);
+                    if (!queued) continue;
+                    __tsan_ignore_thread_end();
+                    AnnotateIgnoreSyncEnd(__FILE__, __LINE__);
+                    __tsan_release(QueuedKey(receiver));
+                    AnnotateIgnoreSyncBegin(__FILE__, __LINE__);
+                    __tsan_ignore_thread_begin();
+                }
+                if (list == &vector->at(-1)) break;
+                list = &vector->at(-1);
+            }
+        }
+        // The sender is alive while it emits: its data keeps a count of its own.
+        data->ref.deref();
+    }
+    __tsan_ignore_thread_end();
+    AnnotateIgnoreSyncEnd(__FILE__, __LINE__);
+}
+
+void SignalBegin(QObject* sender, int signal, void**) {
     __tsan_acquire(ConnectKey(sender));
     __tsan_release(PostKey(sender));
+    ReleaseQueuedReceivers(sender, signal);
 }
 
 void SignalEnd(QObject* sender, int) {
@@ -115,6 +179,7 @@ bool OnEvent(void** data) {
             if (event == t_resent) return false;
             if (sender != nullptr) __tsan_acquire(PostKey(sender));
             __tsan_acquire(PostKey(receiver));
+            __tsan_acquire(QueuedKey(receiver));
             // Delivered here, so that the end of the call is marked after it.
             QEvent* const outer = t_resent;
             t_resent = event;
@@ -137,6 +202,13 @@ bool OnEvent(void** data) {
 
 QSignalSpyCallbackSet g_callbacks = {SignalBegin, nullptr, SignalEnd, nullptr};
 
+QHooks::RemoveQObjectCallback g_previousRemove = nullptr;
+
+void OnRemove(QObject* object) {
+    __tsan_acquire(QueuedKey(object));
+    if (g_previousRemove != nullptr) g_previousRemove(object);
+}
+
 // Installed before main, so that every program linked with this piece
 // (test programs and the programs the tests start) has the edges from its
 // first thread on.
@@ -144,6 +216,9 @@ struct Install {
     Install() {
         qt_register_signal_spy_callbacks(&g_callbacks);
         QInternal::registerCallback(QInternal::EventNotifyCallback, OnEvent);
+        g_previousRemove =
+            reinterpret_cast<QHooks::RemoveQObjectCallback>(qtHookData[QHooks::RemoveQObject]);
+        qtHookData[QHooks::RemoveQObject] = reinterpret_cast<quintptr>(&OnRemove);
     }
 } g_install;
 
@@ -166,6 +241,7 @@ bool __wrap__ZN11QMetaObject16invokeMethodImplEP7QObjectPN9QtPrivate15QSlotObjec
     slot->ref();
     __tsan_ignore_thread_end();
     __tsan_release(PostKey(object));
+    __tsan_release(QueuedKey(object));
     const bool ok =
         __real__ZN11QMetaObject16invokeMethodImplEP7QObjectPN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPv(
             object, slot, type, ret);
@@ -188,6 +264,7 @@ bool __wrap__ZN11QMetaObject12invokeMethodEP7QObjectPKcN2Qt14ConnectionTypeE22QG
     QGenericArgument a4, QGenericArgument a5, QGenericArgument a6, QGenericArgument a7,
     QGenericArgument a8, QGenericArgument a9) {
     __tsan_release(PostKey(object));
+    __tsan_release(QueuedKey(object));
     const bool ok =
         __real__ZN11QMetaObject12invokeMethodEP7QObjectPKcN2Qt14ConnectionTypeE22QGenericReturnArgument16QGenericArgumentS7_S7_S7_S7_S7_S7_S7_S7_S7_(
             object, member, type, ret, a0, a1, a2, a3, a4, a5, a6, a7, a8, a9);
