@@ -116,3 +116,27 @@ TEST(ActionSyncBounds, AnAbandonedWaitEndsAtOnce) {
     EXPECT_LT(steady_clock::now() - start, milliseconds(700));
     stopper.join();
 }
+
+// The wait for an action its caller gave up on ends when the action returns,
+// and only then; one that does not return within the bound is reported.
+TEST(ActionSyncBounds, TheWaitForAHeldActionEndsWhenItReturns) {
+    ActionSync executor;
+    EXPECT_TRUE(executor.WaitForHeldAction(0)) << "nothing held";
+    auto returned = std::make_shared<std::atomic<bool>>(false);
+    EXPECT_FALSE(executor.Run(
+        [returned] {
+            std::this_thread::sleep_for(milliseconds(200));
+            *returned = true;
+        },
+        20));
+    EXPECT_TRUE(executor.WaitForHeldAction(5000));
+    EXPECT_TRUE(*returned);
+
+    // Handed over once the worker's pause after the first has ended.
+    EXPECT_TRUE(executor.Run([] {}, 0));
+    EXPECT_FALSE(executor.Run([] { std::this_thread::sleep_for(milliseconds(1500)); }, 20));
+    const auto start = steady_clock::now();
+    EXPECT_FALSE(executor.WaitForHeldAction(100));
+    EXPECT_GE(steady_clock::now() - start, milliseconds(100));
+    EXPECT_LT(steady_clock::now() - start, milliseconds(1000));
+}

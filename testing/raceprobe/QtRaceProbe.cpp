@@ -144,21 +144,26 @@ void Clean(QCoreApplication& app) {
 }
 
 // The worker writes after its signal: nothing orders that write with the
-// main thread's read.
+// main thread's read. The read waits for the write through a relaxed flag,
+// which orders nothing, so that the call is not delivered while the emission
+// still runs (its end is ordered after a delivery that came first).
 void Race(QCoreApplication& app) {
     auto* sender = new Sender;
     auto* worker = new QThread;
     sender->moveToThread(worker);
+    std::atomic<bool> written{false};
     QObject::connect(
         sender, &Sender::Ready, &app,
-        [&app] {
+        [&app, &written] {
+            while (!written.load(std::memory_order_relaxed)) std::this_thread::yield();
             std::printf("race %ld\n", gValue);
             app.exit(0);
         },
         Qt::QueuedConnection);
-    QObject::connect(worker, &QThread::started, sender, [sender] {
+    QObject::connect(worker, &QThread::started, sender, [sender, &written] {
         emit sender->Ready();
         gValue = 2;
+        written.store(true, std::memory_order_relaxed);
     });
     worker->start();
     app.exec();

@@ -137,6 +137,20 @@ bool ActionSync::Run(std::function<void()> action, int timeoutMs, const std::ato
     return true;
 }
 
+bool ActionSync::WaitForHeldAction(int timeoutMs) {
+    std::uint64_t number = 0;
+    {
+        std::lock_guard<std::mutex> lock(actionMutex_);
+        number = posted_;
+    }
+    const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
+    while (busy_.load() && returned_.load() < number) {
+        if (Clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(kPoll);
+    }
+    return true;
+}
+
 void ActionSync::OnTimerUp() {
     std::function<void()> action;
     std::uint64_t number = 0;
@@ -151,6 +165,7 @@ void ActionSync::OnTimerUp() {
     } catch (...) {
         qCritical() << "Printer action failed.";
     }
+    returned_.store(number);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     done_.store(number);
     late_.store(false);

@@ -45,6 +45,11 @@ class ActionSync : public QObject {
     /// printer that does not answer holds the worker, not a long transfer.
     bool IsHeldByLateAction() const { return busy_.load() && late_.load(); }
 
+    /// Waits at most timeoutMs for the action handed over last (one whose
+    /// caller gave up on it) to return; the worker's pause after an action
+    /// is not waited for. True once it has returned, or when none is held.
+    bool WaitForHeldAction(int timeoutMs);
+
     /// For Run on the GUI thread: a pump that keeps the window painted and
     /// its timers running while user input waits; null on other threads.
     static std::function<void()> GuiPump();
@@ -76,6 +81,8 @@ class ActionSync : public QObject {
     // a Run ends only on its own action.
     std::uint64_t posted_ = 0;
     std::atomic<std::uint64_t> done_{0};
+    // Number of the last action that has returned, before the pause.
+    std::atomic<std::uint64_t> returned_{0};
     // An action is running or waiting for the worker.
     std::atomic<bool> busy_{false};
     // The caller of the action now running stopped waiting for it.

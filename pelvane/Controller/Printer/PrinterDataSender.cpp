@@ -70,9 +70,11 @@ bool PrinterDataSender::SendFileAsync(const QString& path,
             if (stalled) qWarning() << "The printer took no data for" << stallMs_.load() << "ms.";
             // A printer that takes data lets the library stop at its next
             // block; one that does not keeps the send (and the executor).
+            // The bound is the library's: the executor's pause after the
+            // send is not counted.
             ActionSync* executor = binding_->GetExecutor();
             const bool userCancel = GetCancelFrom() != NOT_CANCELLED;
-            if (!stalled && userCancel && executor && !executor->Run([] {}, kCancelEndMs)) {
+            if (!stalled && userCancel && executor && !executor->WaitForHeldAction(kCancelEndMs)) {
                 qWarning() << "The cancelled send did not end within" << kCancelEndMs
                            << "ms: the printer takes no data.";
                 stalled = true;
