@@ -800,6 +800,10 @@ bool View3DControl::SaveJobFile(const QString& path, bool ready) {
     else if (!thumbnail.isEmpty())
         QFile::remove(thumbnail);
     const int printerType = printerControl_->GetPrinterType();
+    // A job still being built ends first (as its replacement below would end
+    // it): its worker selects the printer in the resin settings library,
+    // which the new job's resin data selects again on this thread.
+    jobWriter_.reset();
     // The print settings the user chose, when they fit the printer.
     jobWriter_ = std::make_unique<VexanFileWrapper>(
         scene_, printerType,
