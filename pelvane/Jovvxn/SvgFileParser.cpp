@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <polyclipping/clipper.hpp>
@@ -422,11 +424,16 @@ bool SvgFileParser::ParseLeavingOutlines(const QStringList& paths, bool isLowRes
     for (int i = 0; i < paths.size(); ++i) {
         const QVector3D& origin = modelOrigins[i];
         OpenFile file{-1, double(origin.x()), double(origin.y())};
-        file.descriptor = ::open(QFile::encodeName(paths[i]).constData(), O_RDONLY | O_CLOEXEC);
+        // Only a regular file is opened (a pipe would block the open).
+        if (!QFileInfo(paths[i]).isFile()) break;
+        file.descriptor =
+            ::open(QFile::encodeName(paths[i]).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         if (file.descriptor < 0) break;
         files.push_back(file);
+        struct stat status {};
         QFile reader;
-        if (!QFileInfo(paths[i]).isFile() || !reader.open(file.descriptor, QIODevice::ReadOnly))
+        if (::fstat(file.descriptor, &status) != 0 || !S_ISREG(status.st_mode) ||
+            !reader.open(file.descriptor, QIODevice::ReadOnly))
             break;
         QList<SvgLayer> scratch;
         std::vector<std::pair<int, int>> kept;
@@ -495,7 +502,7 @@ bool SvgFileParser::OutlinesOf(int layer, QList<SvgPolygon>& polygons,
         modelStarts = layers[layer].modelStarts;
         return true;
     }
-    thread_local std::vector<char> text;
+    std::vector<char> text;
     for (const GroupPlace& place : places[std::size_t(layer)]) {
         const OpenFile& file = files[std::size_t(place.file)];
         text.resize(std::size_t(place.length));
@@ -503,6 +510,7 @@ bool SvgFileParser::OutlinesOf(int layer, QList<SvgPolygon>& polygons,
         while (done < text.size()) {
             const ssize_t n = ::pread(file.descriptor, text.data() + done, text.size() - done,
                                       off_t(place.offset) + off_t(done));
+            if (n < 0 && errno == EINTR) continue;
             if (n <= 0) break;
             done += std::size_t(n);
         }

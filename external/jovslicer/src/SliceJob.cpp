@@ -236,12 +236,19 @@ JobResult SliceToFile(const MeshFacets& mesh, const SliceOptions& options,
             {
                 std::unique_lock<std::mutex> hold(lock);
                 progress.wait(hold, [&] { return t < written + window || failed.load(); });
-                try {
-                    while (madeCount <= t) made.emplace(madeCount++, sweep.Next());
-                    task = std::move(made.at(t));
-                    made.erase(t);
-                    taken = true;
-                } catch (...) {
+                // After a failure or a stop no more tasks are made.
+                if (!failed.load() && !stop.load()) {
+                    try {
+                        while (madeCount <= t) {
+                            Task next = sweep.Next();
+                            made.emplace(madeCount++, std::move(next));
+                        }
+                        task = std::move(made.at(t));
+                        made.erase(t);
+                        taken = true;
+                    } catch (...) {
+                        failed.store(true);
+                    }
                 }
             }
             std::string text;
