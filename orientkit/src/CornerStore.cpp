@@ -7,6 +7,7 @@
 
 #include "Rounding.h"
 #include "platform/HugePages.h"
+#include "platform/PieceSort.h"
 
 namespace jov::orient {
 
@@ -213,25 +214,9 @@ Points CornerStore::CollectOutlinePoints(const std::vector<std::string>& keyText
         const int c = a.text->compare(*b.text);
         return c < 0 || (c == 0 && a.index < b.index);
     };
-    // The order is total (ties by index): sorted in fixed pieces on the
-    // team and merged pairwise, it is the one std::sort gives.
-    const std::ptrdiff_t pieces = entries.size() >= 65536 ? 16 : 1;
-    const std::ptrdiff_t piece = (slotCount + pieces - 1) / pieces;
-#pragma omp parallel for schedule(dynamic, 1) if (pieces > 1)
-    for (std::ptrdiff_t p = 0; p < pieces; ++p) {
-        const std::ptrdiff_t a = std::min(slotCount, p * piece), b = std::min(slotCount, a + piece);
-        std::sort(entries.begin() + a, entries.begin() + b, byKey);
-    }
-    for (std::ptrdiff_t width = piece; width > 0 && width < slotCount; width *= 2) {
-        const std::ptrdiff_t pairs = (slotCount + 2 * width - 1) / (2 * width);
-#pragma omp parallel for schedule(dynamic, 1) if (pairs > 1)
-        for (std::ptrdiff_t p = 0; p < pairs; ++p) {
-            const std::ptrdiff_t a = p * 2 * width, m = std::min(slotCount, a + width),
-                                 b = std::min(slotCount, a + 2 * width);
-            std::inplace_merge(entries.begin() + a, entries.begin() + m, entries.begin() + b,
-                               byKey);
-        }
-    }
+    // The order is total (ties by index): the pieces' sort is std::sort's.
+    jov::platform::SortInPieces(entries.begin(), entries.end(), byKey,
+                                entries.size() >= 65536 ? 16 : 1);
     std::vector<int> order(entries.size());
     for (std::size_t k = 0; k < entries.size(); ++k) order[k] = entries[k].index;
     std::vector<Entry>().swap(entries);

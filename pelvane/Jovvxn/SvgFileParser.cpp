@@ -285,6 +285,29 @@ bool ReadPlainGroup(const char* begin, const char* end, double originX, double o
     }
 }
 
+// Runs item(k) for every k below count, on up to threads threads that take
+// the items in turn.
+template <class Item>
+void OnThreads(int threads, std::size_t count, Item item) {
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t k; (k = next++) < count;) item(k);
+    };
+    std::vector<std::thread> helpers;
+    const std::size_t team = std::min(std::size_t(std::max(threads, 1)), count);
+    for (std::size_t t = 1; t < team; ++t) helpers.emplace_back(work);
+    work();
+    for (std::thread& t : helpers) t.join();
+}
+
+// A further model's outlines after those of the models before it, noting
+// where they begin (a model's holes are its own).
+void AppendModelOutlines(QList<SvgPolygon>& polygons, QVector<int>& modelStarts,
+                         const QList<SvgPolygon>& more) {
+    if (!polygons.isEmpty() && !more.isEmpty()) modelStarts.append(int(polygons.size()));
+    polygons.append(more);
+}
+
 // Layer j of the next model into the layers merged so far: the areas
 // summed, the largest kept, the model's outlines after those before it.
 void MergeLayer(QList<SvgLayer>& layers, int j, const SvgLayer& layer) {
@@ -295,9 +318,7 @@ void MergeLayer(QList<SvgLayer>& layers, int j, const SvgLayer& layer) {
     SvgLayer& merged = layers[j];
     merged.totalArea += layer.totalArea;
     if (layer.largestArea > merged.largestArea) merged.largestArea = layer.largestArea;
-    if (!merged.polygons.isEmpty() && !layer.polygons.isEmpty())
-        merged.modelStarts.append(int(merged.polygons.size()));
-    merged.polygons.append(layer.polygons);
+    AppendModelOutlines(merged.polygons, merged.modelStarts, layer.polygons);
 }
 
 }  // namespace
@@ -363,35 +384,27 @@ bool SvgFileParser::ReadGroups(const QByteArray& text,
         bool ok = false;
     };
     std::vector<Read> reads(ranges.size());
-    std::atomic<std::size_t> next{0};
-    auto work = [&] {
-        for (std::size_t k; (k = next++) < ranges.size();) {
-            const char* begin = text.constData() + ranges[k].first;
-            if (ReadPlainGroup(begin, begin + ranges[k].second, originX, originY, reads[k].layer,
-                               reads[k].id, reads[k].z)) {
-                reads[k].ok = true;
-                reads[k].outlines = int(reads[k].layer.polygons.size());
-                // Left in the file: read again when asked.
-                if (kept != nullptr) reads[k].layer.polygons = {};
-                continue;
-            }
-            reads[k].layer = SvgLayer();
-            // Only the plain form is read again from its place.
-            if (kept != nullptr) continue;
-            QDomDocument group;
-            if (!group.setContent(text.mid(ranges[k].first, ranges[k].second))) continue;
-            const QDomElement element = group.documentElement();
-            reads[k].id = element.attribute(QStringLiteral("id"));
-            reads[k].z = element.attribute(QStringLiteral("z"));
-            reads[k].layer = LayerOfGroup(element, originX, originY);
+    OnThreads(threadCount, ranges.size(), [&](std::size_t k) {
+        const char* begin = text.constData() + ranges[k].first;
+        if (ReadPlainGroup(begin, begin + ranges[k].second, originX, originY, reads[k].layer,
+                           reads[k].id, reads[k].z)) {
             reads[k].ok = true;
+            reads[k].outlines = int(reads[k].layer.polygons.size());
+            // Left in the file: read again when asked.
+            if (kept != nullptr) reads[k].layer.polygons = {};
+            return;
         }
-    };
-    std::vector<std::thread> helpers;
-    const int count = std::min<int>(threadCount, int(ranges.size()));
-    for (int t = 1; t < count; ++t) helpers.emplace_back(work);
-    work();
-    for (std::thread& t : helpers) t.join();
+        reads[k].layer = SvgLayer();
+        // Only the plain form is read again from its place.
+        if (kept != nullptr) return;
+        QDomDocument group;
+        if (!group.setContent(text.mid(ranges[k].first, ranges[k].second))) return;
+        const QDomElement element = group.documentElement();
+        reads[k].id = element.attribute(QStringLiteral("id"));
+        reads[k].z = element.attribute(QStringLiteral("z"));
+        reads[k].layer = LayerOfGroup(element, originX, originY);
+        reads[k].ok = true;
+    });
     // A group that does not read alone leaves the whole file to the
     // document reader, which decides.
     for (const Read& r : reads)
@@ -525,9 +538,7 @@ bool SvgFileParser::OutlinesOf(int layer, QList<SvgPolygon>& polygons,
             modelStarts.clear();
             return false;
         }
-        if (!polygons.isEmpty() && !read.polygons.isEmpty())
-            modelStarts.append(int(polygons.size()));
-        polygons.append(read.polygons);
+        AppendModelOutlines(polygons, modelStarts, read.polygons);
     }
     return true;
 }
@@ -572,18 +583,11 @@ void SvgFileParser::ClassifyPeeling(const QList<PeelingThreshold>& thresholds) {
     // Each layer's outlines are read from their files again, on the
     // parser's threads in turn; a layer whose file fails keeps its class.
     layers.detach();
-    std::atomic<int> next{0};
-    auto work = [&] {
+    OnThreads(threadCount, std::size_t(layers.size()), [&](std::size_t j) {
         QList<SvgPolygon> polygons;
         QVector<int> starts;
-        for (int j; (j = next++) < layers.size();)
-            if (OutlinesOf(j, polygons, starts)) classify(layers[j], polygons);
-    };
-    std::vector<std::thread> helpers;
-    const int count = std::min<int>(threadCount, int(layers.size()));
-    for (int t = 1; t < count; ++t) helpers.emplace_back(work);
-    work();
-    for (std::thread& t : helpers) t.join();
+        if (OutlinesOf(int(j), polygons, starts)) classify(layers[int(j)], polygons);
+    });
 }
 
 int SvgFileParser::GetPeelClass(int layer) const {

@@ -7,12 +7,14 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <numeric>
 #include <vector>
 
 #include "LayerCutter.h"
+#include "platform/PieceSort.h"
 
 namespace jovslicer {
 namespace {
@@ -99,22 +101,7 @@ std::vector<int> ByLowestCorner(const MeshFacets& mesh) {
     const long n = static_cast<long>(mesh.facets.size());
     std::vector<Key> keys(static_cast<std::size_t>(n));
     for (long i = 0; i < n; ++i) keys[i] = {mesh.facets[i].zMin, static_cast<int>(i)};
-    constexpr long kPieces = 16;
-    const long piece = (n + kPieces - 1) / kPieces;
-#pragma omp parallel for schedule(dynamic, 1)
-    for (long p = 0; p < kPieces; ++p) {
-        const long a = std::min(n, p * piece), b = std::min(n, a + piece);
-        std::sort(keys.begin() + a, keys.begin() + b);
-    }
-    for (long width = piece; width > 0 && width < n; width *= 2) {
-        const long pairs = (n + 2 * width - 1) / (2 * width);
-#pragma omp parallel for schedule(dynamic, 1)
-        for (long p = 0; p < pairs; ++p) {
-            const long a = p * 2 * width, m = std::min(n, a + width),
-                       b = std::min(n, a + 2 * width);
-            std::inplace_merge(keys.begin() + a, keys.begin() + m, keys.begin() + b);
-        }
-    }
+    jov::platform::SortInPieces(keys.begin(), keys.end(), std::less<Key>());
     std::vector<int> order(static_cast<std::size_t>(n));
     for (long i = 0; i < n; ++i) order[i] = keys[i].facet;
     return order;
