@@ -16,6 +16,9 @@
 #include <gtest/gtest.h>
 
 #include "Common/Translation.h"
+#include "Controller/Model/ModelObject.h"
+#include "Controller/Scene/ModelQueries.h"
+#include "Controller/Scene/SceneManager.h"
 #include "Controller/Scene/SceneSetting.h"
 #include "Controller/UndoRedo/UndoManager.h"
 #include "Engine/Model/ModelInfo.h"
@@ -23,6 +26,7 @@
 #include "MainWindowFixture.h"
 #include "Setting/EditorSetting.h"
 #include "View/ToolBar/ToolPosition.h"
+#include "testing/MeshFixtures.h"
 
 using pelvane_test::SaveScreenshot;
 using pelvane_test::Settle;
@@ -88,6 +92,50 @@ class PositionPanels : public pelvane_test::MainWindowFixture {
         QVector3D lo, hi;
         EXPECT_TRUE(view->GetSelectionBounds(lo, hi));
         return hi - lo;
+    }
+    /// A real-shaped model of the tests' own, scaled by factor, with its
+    /// lower corner at corner; its index among the scene's models.
+    int AddShape(const jov::testing::Soup& soup, float factor, const QVector3D& corner) {
+        SceneManager* scene = view->GetScene();
+        QString id;
+        scene->AddMesh(QVector<float>(soup.corners.begin(), soup.corners.end()), "shape.stl", id,
+                       false, 0);
+        ModelObject* model = FindModelObjectById(id);
+        EXPECT_NE(model, nullptr);
+        if (!model) return -1;
+        model->SetScale(QVector3D(factor, factor, factor));
+        model->UpdateTotalBoundingBox();
+        model->Translate(corner - model->GetBoundingBox().GetMin());
+        model->SetSelected(false);
+        scene->UpdateGumball();
+        scene->CheckBoundary();
+        Settle();
+        return int(scene->GetModelObjects(false).indexOf(model));
+    }
+    void SelectOnly(int index) {
+        const int count = int(view->GetScene()->GetModelObjects(false).size());
+        for (int i = 0; i < count; ++i) view->SetModelSelected(i, i == index);
+        Settle();
+    }
+    /// Moves the selection by offset as a drag in the 3D view does, then
+    /// lets the page read it back as the tool bar has it do.
+    void Drag(const QVector3D& offset) {
+        view->Move(0, 0, 0, PRESS);
+        view->Move(offset.x(), offset.y(), offset.z(), MOVING);
+        view->Move(0, 0, 0, RELEASE);
+        page->RefreshValues();
+        Settle();
+    }
+    bool IsRed(int index) const {
+        return view->GetScene()->GetModelObjects(false).value(index)->IsOutOfBoundary();
+    }
+    QLineEdit* MoveEdit(int axis) const {
+        const char* names[] = {"edit_movXval", "edit_movYval", "edit_movZval"};
+        return Edit(names[axis]);
+    }
+    QSlider* MoveSlider(int axis) const {
+        const char* names[] = {"slider_movX", "slider_movY", "slider_movZ"};
+        return Child<QSlider>(names[axis]);
     }
     QUndoStack* Undo() const { return UndoManager::Instance()->MainStack(); }
     QString LastStep() const { return Undo()->text(Undo()->index() - 1); }
@@ -401,6 +449,66 @@ TEST_F(PositionPanels, InchFieldsAndTheSnapLandingToggle) {
     EXPECT_EQ(view->GetToolMode(), View3DControl::TOOL_ROTATE);
 }
 
+// Real-shaped models, one nearly as deep as the plate and one scaled, left
+// off the 64 x 40 mm plate as a drag or an arrangement leaves them: the
+// move fields show where each one is, past either edge and unclamped, while
+// the slider stops at its end and the model is drawn red. Leaving the field
+// or pressing Enter on what it shows moves nothing; a typed position puts
+// the model there, within the plate: an off-plate one at the plate's edge.
+TEST_F(PositionPanels, MoveFieldsShowPositionsOffThePlateAsTheyAre) {
+    const int torus = AddShape(jov::testing::Torus(10, 3, 48, 24), 1, {2, 2, 0});     // 26 x 26
+    const int ball = AddShape(jov::testing::Sphere(10, 48, 24), 1.7625f, {2, 2, 0});  // 35.25
+    const int lShape = AddShape(jov::testing::LShape(8, 6), 1, {2, 2, 0});            // 16 x 8
+    const int ring = AddShape(jov::testing::Torus(15, 4.5f, 48, 24), 1, {0.5f, 0.5f, 0});  // 39
+    ShowPage();
+    struct Case {
+        const char* what;
+        int model;
+        int axis;
+        float cornerMm;     // where the drag leaves the model's lower corner
+        const char* shown;  // in the field
+        const char* typed;  // then typed
+        float typedMm;      // where that puts it
+    };
+    const Case cases[] = {
+        {"torus before the front edge", torus, 1, -3.5f, "-3.50", "2", 2.0f},
+        {"ball past the back edge", ball, 1, 5.75f, "5.75", "4.5", 4.5f},
+        {"L-shape past the right edge", lShape, 0, 60.0f, "60.00", "70", 48.0f},
+        {"torus left of the plate", torus, 0, -12.25f, "-12.25", "-3", 0.0f},
+        {"ring as deep as the plate, past the right edge", ring, 0, 26.0f, "26.00", "-1.5", 0.0f},
+        {"ball just before the front edge", ball, 1, -0.75f, "-0.75", "-0.7", 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SelectOnly(c.model);
+        QVector3D move;
+        move[c.axis] = c.cornerMm - Min()[c.axis];
+        Drag(move);
+        QLineEdit* edit = MoveEdit(c.axis);
+        QSlider* slider = MoveSlider(c.axis);
+        EXPECT_EQ(edit->text(), c.shown);
+        EXPECT_EQ(slider->value(), c.cornerMm < 0 ? 0 : slider->maximum());
+        EXPECT_TRUE(IsRed(c.model));
+        if (c.model == torus && c.axis == 1) Shot("move-off-plate");
+
+        // The shown position, applied by leaving the field or by Enter,
+        // moves nothing and records nothing.
+        const int steps = Undo()->count();
+        FocusIn(edit);
+        FocusOut(edit);
+        Type(edit, c.shown);
+        EXPECT_NEAR(Min()[c.axis], c.cornerMm, 0.001f);
+        EXPECT_EQ(edit->text(), c.shown);
+        EXPECT_EQ(Undo()->count(), steps);
+
+        Type(edit, c.typed);
+        EXPECT_NEAR(Min()[c.axis], c.typedMm, 0.011f);
+        EXPECT_EQ(edit->text(), QString::number(c.typedMm, 'f', 2));
+        EXPECT_FALSE(IsRed(c.model));
+        EXPECT_EQ(Undo()->count(), steps + 1);
+    }
+}
+
 // On a German desktop the fields take the decimal comma as typed, and the
 // point for it, and show their numbers with the comma.
 TEST_F(PositionPanels, NumberFieldsTakeTheDecimalCommaUnderAGermanLocale) {
@@ -425,6 +533,12 @@ TEST_F(PositionPanels, NumberFieldsTakeTheDecimalCommaUnderAGermanLocale) {
         EXPECT_EQ(Edit(c.field)->text(), c.shown);
         EXPECT_NEAR(Min()[c.axis], c.minMm, 0.011f);
     }
+    // Off the plate in the same form.
+    Drag(QVector3D(0, -5.75f, 0));
+    EXPECT_EQ(Edit("edit_movYval")->text(), "-3,50");
+    Shot("move-off-plate");
+    Type(Edit("edit_movYval"), "0,5");
+    EXPECT_NEAR(Min().y(), 0.5f, 0.011f);
     Shot("move");
     Child<QPushButton>("btn_rotate")->click();
     Settle();

@@ -145,7 +145,9 @@ void UiMove::SetSliderRanges(const QVector3D& position, const QVector3D& greates
         slider->setMaximum(SliderMaximum(greatest[axis]));
         slider->setMinimum(0);
         slider->setValue(SliderValue(position[axis]));
-        Edit(axis)->setText(LengthText(slider->value() / 100.0, units_));
+        // The field shows where the selection is, also off the platform,
+        // where the slider stops at its end.
+        Edit(axis)->setText(LengthText(position[axis], units_));
     }
 }
 
@@ -231,12 +233,15 @@ void UiMove::TextChanged(int axis) {
     QLineEdit* edit = Edit(axis);
     View3DControl* view = View();
     // A text the field does not accept (empty, unfinished, out of its
-    // range) keeps the current position and reaches nothing.
+    // range) keeps the current position and reaches nothing; so does the
+    // position as the field shows it, also off the platform, so that
+    // leaving the field moves nothing.
     const std::optional<double> typed = AcceptedNumber(edit);
-    if (!view || !typed) {
+    if (!view || !typed || !IsValueChanged(_CurrentPos[axis], units_.ToMillimeters(*typed))) {
         edit->setText(LengthText(_CurrentPos[axis], units_));
         return;
     }
+    // Any other value puts the selection there within the platform.
     const QSlider* slider = Slider(axis);
     const double wanted =
         ClampToSlider(units_.ToMillimeters(*typed), slider->minimum(), slider->maximum());

@@ -2,6 +2,9 @@
 // The move section of the position page: a slider and a number field per
 // axis that show and set the lower corner of the selection's box on the
 // platform, and a land button that sets the selection down on its floor.
+// The fields show the position as it is, off the platform too; a typed
+// position is kept within the platform, the position as shown changes
+// nothing.
 // It owns no widgets: it drives frame_move of the page's form. Every change
 // reaches the scene as relative moves between one PRESS and one RELEASE,
 // one undo step each, and is read back from the scene afterwards. Sliders
@@ -76,7 +79,8 @@ class UiMove : public QMainWindow {
     QSlider* Slider(int axis) const;
     QLineEdit* Edit(int axis) const;
 
-    const double validatorBottom_ = 0.0;
+    // Negative too: a field takes the off-platform position it shows.
+    const double validatorBottom_ = -99999.0;
     const double validatorTop_ = 99999.0;
     const int validatorDecimals_ = 2;
     Ui::ToolPosition* form_;
