@@ -1,5 +1,6 @@
 // The support page's lists and number rules as tables, also under a German
-// locale, where the page must read and write numbers the same way.
+// locale, where the page shows its numbers with the decimal comma and reads
+// them with the comma or the point.
 #include <QLocale>
 
 #include <gtest/gtest.h>
@@ -49,12 +50,17 @@ void CheckBaseTypeLists() {
             << c.remembered << " of " << c.count;
 }
 
-void CheckNumberTexts() {
+void CheckNumberTexts(bool german) {
+    // The texts in the desktop's form: a decimal comma on a German desktop.
+    const auto inDesktopForm = [german](QString text) {
+        return german ? text.replace('.', ',') : text;
+    };
     const struct {
         int tenths;
         const char* text;
     } shown[] = {{8, "0.8"}, {30, "3"}, {15, "1.5"}, {3, "0.3"}, {100, "10"}, {999, "99.9"}};
-    for (const auto& c : shown) EXPECT_EQ(DiameterText(c.tenths), c.text) << c.tenths;
+    for (const auto& c : shown)
+        EXPECT_EQ(DiameterText(c.tenths), inDesktopForm(c.text)) << c.tenths;
 
     const struct {
         const char* text;
@@ -67,9 +73,14 @@ void CheckNumberTexts() {
         {"150", 1500, 150}, {"1e3", 10000, 1000},
     };
     for (const auto& c : typed) {
-        EXPECT_EQ(TypedTenths(c.text), c.tenths) << c.text;
+        // A comma is the decimal separator only on a German desktop.
+        const bool comma = german && QString(c.text).contains(',');
+        EXPECT_EQ(TypedTenths(c.text), comma ? 5 : c.tenths) << c.text;
         EXPECT_EQ(TypedMillimetres(c.text), c.millimetres) << c.text;
     }
+    // Either form: "2,5" is 2.5 on a German desktop, as "2.5" is anywhere.
+    for (const char* text : {"2,5", "2.5", " 2,5 "})
+        EXPECT_EQ(TypedTenths(text), german || !QString(text).contains(',') ? 25 : 0) << text;
     // Every text of one decimal comes back as its own tenths.
     for (int tenths = 0; tenths <= 999; ++tenths)
         ASSERT_EQ(TypedTenths(DiameterText(tenths)), tenths) << tenths;
@@ -184,9 +195,9 @@ void CheckSliderLoads() {
     EXPECT_EQ(PageHeight(25, headers, 356), 581);
 }
 
-void CheckAll() {
+void CheckAll(bool german) {
     CheckBaseTypeLists();
-    CheckNumberTexts();
+    CheckNumberTexts(german);
     CheckTypedLimits();
     CheckSliderLoads();
 }
@@ -194,11 +205,12 @@ void CheckAll() {
 }  // namespace
 
 TEST(SupportPageRules, ListsLimitsAndLoadsFollowTheirTables) {
-    CheckAll();
+    CheckAll(false);
 }
 
-TEST(SupportPageRules, AreTheSameUnderAGermanLocale) {
+// The same, with the numbers in the German form and read in either.
+TEST(SupportPageRules, FollowTheDesktopsLocaleUnderAGermanLocale) {
     const pelvane_test::GermanDesktop german;
     if (!german.Active()) GTEST_SKIP() << "no German locale";
-    CheckAll();
+    CheckAll(true);
 }

@@ -161,6 +161,9 @@ class ToolSupportPage : public testing::Test {
     static QString Text(const char* key) { return Translation::Instance()->GetText(key); }
     /// Typed values in every pair, their limits and what is stored.
     void CheckTypedValues();
+    /// A number text written with a point in the form the page shows.
+    QString Shown(QString text) const { return germanDesktop ? text.replace('.', ',') : text; }
+    bool germanDesktop = false;
 
     struct Saved {
         SupportAutoParameter automatic;
@@ -383,10 +386,20 @@ TEST_F(ToolSupportPage, TypedValuesAreLimitedShownAndStored) {
     CheckTypedValues();
 }
 
-TEST_F(ToolSupportPage, TypedValuesReadTheDecimalPointUnderAGermanLocale) {
+// On a German desktop every diameter shows with the decimal comma, from the
+// page's first showing on, and a typed comma or point is read alike.
+TEST_F(ToolSupportPage, NumbersFollowTheDesktopsLocaleUnderAGermanLocale) {
     const pelvane_test::GermanDesktop german;
     if (!german.Active()) GTEST_SKIP() << "no German locale";
     MakePage();
+    germanDesktop = true;
+    // The sliders hold the form's values, which the standard mode loads
+    // again: the edits show them as the page wrote them.
+    for (const char* edit : {"edit_SuppContact", "text_SuppContact"})
+        EXPECT_EQ(Edit(edit)->text(), "0,8") << edit;
+    page->SetSupportMode(AUTO);
+    EXPECT_EQ(Edit("edit_SuppContact")->text(), "0,8");
+    SaveScreenshot(page, "ToolSupportPage-German");
     CheckTypedValues();
 }
 
@@ -394,19 +407,20 @@ void ToolSupportPage::CheckTypedValues() {
     SupportSetting& settings = SupportSetting::Instance();
     page->SetSupportMode(AUTO);
     Type("edit_SuppContact", "0.1");
-    EXPECT_EQ(Edit("edit_SuppContact")->text(), "0.3");
+    EXPECT_EQ(Edit("edit_SuppContact")->text(), Shown("0.3"));
     EXPECT_EQ(Slider("slider_SuppContact")->value(), 3);
     EXPECT_DOUBLE_EQ(settings.GetAutoParameter().contactDiameter, 0.3);
     Type("edit_SuppContact", "2");
-    EXPECT_EQ(Edit("edit_SuppContact")->text(), "1.3");
+    EXPECT_EQ(Edit("edit_SuppContact")->text(), Shown("1.3"));
     EXPECT_EQ(Slider("slider_SuppContact")->value(), 13);
     Type("edit_SuppContact", "0.5");
     EXPECT_EQ(Slider("slider_SuppContact")->value(), 5);
     EXPECT_DOUBLE_EQ(settings.GetAutoParameter().contactDiameter, 0.5);
 
     page->SetSupportMode(USER);
-    Type("text_SuppContact", "1.1");
+    Type("text_SuppContact", germanDesktop ? "1,1" : "1.1");
     EXPECT_EQ(Slider("slider_SuppEditContact")->value(), 11);
+    EXPECT_EQ(Edit("text_SuppContact")->text(), Shown("1.1"));
     EXPECT_DOUBLE_EQ(settings.GetManualParameter().contactDiameter, 1.1);
 
     // Cone: the base at 3 mm keeps the top at 2 mm at most.

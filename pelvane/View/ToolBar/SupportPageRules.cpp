@@ -1,10 +1,9 @@
 #include "View/ToolBar/SupportPageRules.h"
 
-#include <QLocale>
-
 #include <algorithm>
 #include <cmath>
 
+#include "Common/ShownNumbers.h"
 #include "Controller/Support/SupportMode.h"
 
 namespace SupportPageRules {
@@ -49,17 +48,12 @@ int ToSliderValue(double millimetres, int stepsPerMm) {
 }
 
 QString DiameterText(int tenths) {
-    return QString::number(tenths / 10.0, 'g', 6);
+    return ShortestFieldText(tenths / 10.0);
 }
 
 namespace {
 double ReadNumber(const QString& text) {
-    // The C locale without group separators: "0,5" is no number.
-    QLocale c = QLocale::c();
-    c.setNumberOptions(QLocale::RejectGroupSeparator);
-    bool ok = false;
-    const double value = c.toDouble(text.trimmed(), &ok);
-    return ok && std::isfinite(value) ? value : 0.0;
+    return FieldNumber(text).value_or(0.0);
 }
 int Truncated(double value) {
     // Far beyond any slider; keeps the conversion defined.

@@ -38,11 +38,12 @@ int RefilledPosition(int remembered, int newCount);
 /// A stored length in mm as a slider value of the given steps per mm,
 /// truncated toward zero.
 int ToSliderValue(double millimetres, int stepsPerMm);
-/// A diameter slider value as its line edit shows it ("0.8", "3", "1.5").
+/// A diameter slider value as its line edit shows it, in the desktop's
+/// locale ("0.8", "3", "1.5"; "0,8" on a German desktop).
 QString DiameterText(int tenths);
-/// A line edit's number, read with the C locale; 0 for a text that is no
-/// number. Diameters: tenths of a millimetre; the trunk height: millimetres.
-/// Both truncated toward zero.
+/// A line edit's number, in the desktop's form or with a point; 0 for a
+/// text that is no number. Diameters: tenths of a millimetre; the trunk
+/// height: millimetres. Both truncated toward zero.
 int TypedTenths(const QString& text);
 int TypedMillimetres(const QString& text);
 

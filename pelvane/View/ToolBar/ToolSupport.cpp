@@ -8,6 +8,8 @@
 #include <QSlider>
 #include <QTimer>
 
+#include <utility>
+
 #include "Common/EnumText.h"
 #include "Common/Translation.h"
 #include "Common/WidgetHelper.h"
@@ -123,6 +125,21 @@ void Apply(QSlider* slider, const SliderLoad& load) {
     slider->setValue(load.value);
 }
 
+/// Each diameter edit shows its slider's value in the desktop's form: the
+/// form's own texts are written with a point, and a mode that loads the
+/// value a slider already holds changes nothing that would rewrite them.
+void ShowSliderValues(const Ui::ToolSupport& ui) {
+    const std::pair<QLineEdit*, QSlider*> diameters[] = {
+        {ui.edit_SuppContact, ui.slider_SuppContact},
+        {ui.text_SuppContact, ui.slider_SuppEditContact},
+        {ui.edit_diaBase_cone, ui.slider_diaBase_cone},
+        {ui.edit_diaTop_cone, ui.slider_diaTop_cone},
+        {ui.edit_diaBase, ui.slider_diaBase},
+        {ui.edit_diaTop, ui.slider_diaTop}};
+    for (const auto& [edit, slider] : diameters) edit->setText(DiameterText(slider->value()));
+    ui.edit_treeHeight->setText(QString::number(ui.slider_TreeHeight->value()));
+}
+
 /// The whole text of edit is selected on the next turn of the event loop.
 void SelectAllLater(QLineEdit* edit) {
     QTimer::singleShot(0, edit, &QLineEdit::selectAll);
@@ -167,12 +184,9 @@ void ToolSupport::InitWidgets() {
         combo->installEventFilter(this);
     ConnectSignals();
     ui->cbx_lift->setChecked(true);
-    // The C locale, so that a German desktop reads "0.5" as one half too.
-    QLocale c = QLocale::c();
-    c.setNumberOptions(QLocale::RejectGroupSeparator);
-    validator.setLocale(c);
+    // The desktop's decimal separator, and the point for it.
     validator.setRange(0.0, kEditMaximum, kEditDecimals);
-    validator.setNotation(QDoubleValidator::StandardNotation);
+    ShowSliderValues(*ui);
     for (QLineEdit* edit : edits) edit->setValidator(&validator);
 }
 

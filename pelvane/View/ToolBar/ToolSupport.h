@@ -10,13 +10,13 @@
 // goes through its SupportPageHost. While a generation it started runs (the
 // host runs the event loop meanwhile) the page is disabled and calls the
 // host for nothing else. GUI thread only.
-#include <QDoubleValidator>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 
 #include <memory>
 
+#include "Common/ShownNumbers.h"
 #include "Controller/Support/SupportMode.h"
 #include "View/ToolBar/SupportPageTips.h"
 
@@ -138,7 +138,7 @@ class ToolSupport : public QWidget {
     std::unique_ptr<Ui::ToolSupport> ui;
     SupportMode mode = NOTSUPPORT;
     Translation* translation = nullptr;
-    QDoubleValidator validator;
+    FieldValidator validator;
     QString savedText;
     QWidget* tooltipTree = nullptr;
     QWidget* tooltipCone = nullptr;
