@@ -3,6 +3,7 @@
 #include <array>
 
 #include "Common/JovConfigWrapper.h"
+#include "Common/ShownNumbers.h"
 #include "Common/Translation.h"
 #include "jovresinsettings/JovResinSettings.h"
 
@@ -321,4 +322,8 @@ QString JovResinSettingsWrapper::GetQualityText(int quality, int printerType,
 
 QString JovResinSettingsWrapper::LayerHeightText(double height) {
     return QStringLiteral("%1 mm").arg(height, 0, 'g', 6);
+}
+
+QString JovResinSettingsWrapper::ShownLayerHeightText(double height) {
+    return ShortestFieldText(height) + QStringLiteral(" mm");
 }

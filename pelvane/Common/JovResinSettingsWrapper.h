@@ -61,8 +61,12 @@ class JovResinSettingsWrapper : public LibraryBinding {
     QString ResinTextKey(int resinType) const;
     QString GetQualityText(int quality, int printerType, int materialCodeIndex) const;
     static QString QualityTextKey(int quality, int printerType, int materialCodeIndex);
-    /// "%1 mm" in the general format, six significant digits.
+    /// "%1 mm" in the general format, six significant digits, with a point:
+    /// the key that profiles and rules match ("0.05 mm").
     static QString LayerHeightText(double height);
+    /// The same as the window shows it, in the desktop's locale ("0,05 mm"
+    /// on a German desktop).
+    static QString ShownLayerHeightText(double height);
 
   private:
     int printerType_ = 12;

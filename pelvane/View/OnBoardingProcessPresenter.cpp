@@ -347,6 +347,12 @@ QString OnBoardingProcessPresenter::GetLayerHeightText(int position) const {
                : QString();
 }
 
+QString OnBoardingProcessPresenter::GetShownLayerHeightText(int position) const {
+    return position >= 0 && position < GetLayerHeightCount()
+               ? JovResinSettingsWrapper::ShownLayerHeightText(layerHeights_[position])
+               : QString();
+}
+
 QString OnBoardingProcessPresenter::GetQualityText(int position) const {
     if (position < 0 || position >= GetQualityCount()) return QString();
     return JovResinSettingsWrapper::Instance().GetQualityText(qualities_[position], PrinterTypeOf(),

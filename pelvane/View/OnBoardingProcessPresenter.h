@@ -107,7 +107,11 @@ class OnBoardingProcessPresenter {
 
     QString GetMaterialName(int position) const;
     QString GetResinModelText(int position) const;
+    /// The layer height's key text, with a point ("0.05 mm"), as profiles
+    /// and the height rules match it.
     QString GetLayerHeightText(int position) const;
+    /// The same as the layer-height boxes show it, in the desktop's locale.
+    QString GetShownLayerHeightText(int position) const;
     QString GetQualityText(int position) const;
     QString GetTankText(int position) const;
     QString GetProfileName(int position) const;

@@ -257,7 +257,7 @@ void OnboardingProcess::CbResinModel_CurrentIndexChanged(int index) {
     if (index < 0 || !model_) return;
     model_->SelectResinModel(index);
     Refill(ui_->cb_LayerHeight, model_->GetLayerHeightCount(),
-           &OnBoardingProcessPresenter::GetLayerHeightText);
+           &OnBoardingProcessPresenter::GetShownLayerHeightText);
     model_->SelectLayerHeight(ui_->cb_LayerHeight->currentIndex());
     ui_->cb_LayerHeight->setCurrentIndex(ui_->cb_LayerHeight->count() - 1);
 }

@@ -22,6 +22,7 @@
 #include "Controller/Printer/OpenModeData.h"
 #include "Controller/Printer/PrinterControlRefactoring.h"
 #include "DrawnImages.h"
+#include "GermanDesktop.h"
 #include "Jovvxn/ResinData.h"
 #include "Setting/PrinterSetting.h"
 #include "TextFitTestSupport.h"
@@ -225,6 +226,39 @@ TEST_F(PrintSettingsPanel, AProfileFixesLayerHeightAndTankAndTheEmptyEntryFreesT
     EXPECT_TRUE(Box("cb_LayerHeight")->isEnabled());
     EXPECT_TRUE(Box("cb_Tank")->isEnabled());
     EXPECT_EQ(model->GetResinData().profilePath, QString());
+}
+
+// On a German desktop the layer heights show with the decimal comma, while
+// a profile, which stores its height with a point, still fixes its height.
+TEST_F(PrintSettingsPanel, LayerHeightsShowTheDecimalCommaUnderAGermanLocale) {
+    const pelvane_test::GermanDesktop german;
+    if (!german.Active()) GTEST_SKIP() << "no German locale";
+    JovResinSettingsWrapper::Instance().SetProfessional(true);
+    Load(4);
+    const int professional = MaterialOf("L_PROFESSIONAL");
+    ASSERT_GE(professional, 0);
+    Box("cb_Material")->setCurrentIndex(professional);
+    QComboBox* heights = Box("cb_LayerHeight");
+    ASSERT_GE(heights->count(), 1);
+    ASSERT_EQ(heights->count(), model->GetLayerHeightCount());
+    for (int i = 0; i < heights->count(); ++i) {
+        const QString stored = model->GetLayerHeightText(i);
+        EXPECT_TRUE(stored.contains('.')) << stored.toStdString();
+        EXPECT_EQ(heights->itemText(i), QString(stored).replace('.', ','));
+    }
+    OpenModeParamZUF record;
+    record.LayerHeight = model->GetLayerHeightText(0);
+    ASSERT_TRUE(
+        OpenModeData::Instance().WriteProfileZUF("Mine", record, OpenModeData::ModelCodeOf(4)));
+    model->ReloadProfiles();
+    form->SetModel(model.get());
+    QComboBox* profiles = Box("cb_Profile");
+    ASSERT_EQ(profiles->count(), 2);
+    heights->setCurrentIndex(heights->count() - 1);
+    profiles->setCurrentIndex(1);
+    EXPECT_EQ(heights->currentIndex(), 0);
+    EXPECT_FALSE(heights->isEnabled());
+    SaveScreenshot(form, "PrinterSettingForm_GermanDesktop");
 }
 
 namespace {

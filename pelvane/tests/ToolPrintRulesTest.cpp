@@ -59,19 +59,29 @@ void CheckQualityAndTank() {
         EXPECT_EQ(TankText(t.text, "ZQF"), QLatin1String(t.shown)) << '"' << t.text << '"';
 }
 
-void CheckNumbers() {
-    EXPECT_EQ(LayerHeightText(0.05), "0.05 mm");
-    EXPECT_EQ(LayerHeightText(double(0.05f)), "0.05 mm") << "a float read from the file";
-    EXPECT_EQ(LayerHeightText(0.025), "0.025 mm");
-    EXPECT_EQ(LayerHeightText(0), "0 mm");
-    EXPECT_EQ(SizeText(150), "150.00");
-    EXPECT_EQ(SizeText(12.345f), "12.35");
-    EXPECT_EQ(SizeText(0), "0.00");
-    EXPECT_EQ(VolumeText(12.5f), "12.5 g");
-    EXPECT_EQ(VolumeText(1234567.0f), "1.23457e+06 g");
-    EXPECT_EQ(ScalingText(100), "100 %");
-    EXPECT_EQ(ScalingText(0.2f), "0.2 %");
-    EXPECT_EQ(ScalingText(-0.5f), "-0.5 %");
+void CheckNumbers(bool german) {
+    // The desktop's form: the German one has the decimal comma.
+    const struct {
+        QString shown;
+        const char* english;
+        const char* german;
+    } numbers[] = {
+        {LayerHeightText(0.05), "0.05 mm", "0,05 mm"},
+        {LayerHeightText(double(0.05f)), "0.05 mm", "0,05 mm"},  // a float read from the file
+        {LayerHeightText(0.025), "0.025 mm", "0,025 mm"},
+        {LayerHeightText(0), "0 mm", "0 mm"},
+        {SizeText(150), "150.00", "150,00"},
+        {SizeText(12.345f), "12.35", "12,35"},
+        {SizeText(0), "0.00", "0,00"},
+        {SizeText(-0.001f), "0.00", "0,00"},
+        {SizeText(1234.5f), "1234.50", "1234,50"},  // no group separator
+        {VolumeText(12.5f), "12.5 g", "12,5 g"},
+        {VolumeText(1234567.0f), "1.23457e+06 g", "1,23457e+06 g"},
+        {ScalingText(100), "100 %", "100 %"},
+        {ScalingText(0.2f), "0.2 %", "0,2 %"},
+        {ScalingText(-0.5f), "-0.5 %", "-0,5 %"},
+    };
+    for (const auto& c : numbers) EXPECT_EQ(c.shown, german ? c.german : c.english) << c.english;
     // The time row's text.
     EXPECT_EQ(TimeExtension::SecondToString(3725), "01h:02m:05s");
     EXPECT_EQ(TimeExtension::SecondToString(0), "00h:00m:00s");
@@ -87,21 +97,21 @@ void CheckRows() {
     for (int status : {-1, 1, 2, 3, 4, 5, 6}) EXPECT_FALSE(PrintButtonEnabled(status)) << status;
 }
 
-void CheckAll() {
+void CheckAll(bool german) {
     CheckResinSplit();
     CheckQualityAndTank();
-    CheckNumbers();
+    CheckNumbers(german);
     CheckRows();
 }
 
 }  // namespace
 
 TEST(ToolPrintRules, TextsAndRows) {
-    CheckAll();
+    CheckAll(false);
 }
 
 TEST(ToolPrintRules, TextsAndRowsUnderAGermanLocale) {
     const pelvane_test::GermanDesktop german;
     if (!german.Active()) GTEST_SKIP() << "no German locale";
-    CheckAll();
+    CheckAll(true);
 }

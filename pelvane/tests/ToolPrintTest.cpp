@@ -19,6 +19,7 @@
 #include "Common/Translation.h"
 #include "Controller/Printer/PrinterControlRefactoring.h"
 #include "Controller/Printer/PrinterJobInfoWrapper.h"
+#include "GermanDesktop.h"
 #include "Jovvxn/VexanFileReader.h"
 #include "MainWindowFixture.h"
 #include "PrintJobFixture.h"
@@ -219,6 +220,23 @@ TEST_F(ToolPrintPage, ShowsTheJobItWasHanded) {
 
     page->hide();
     EXPECT_TRUE(hidden.last()[0].toBool());
+}
+
+// On a German desktop the job's numbers show with the decimal comma; the
+// job, whose header keeps them with a point, reads the same.
+TEST_F(ToolPrintPage, ShowsTheJobsNumbersInTheDesktopsFormUnderAGermanLocale) {
+    const pelvane_test::GermanDesktop german;
+    if (!german.Active()) GTEST_SKIP() << "no German locale";
+    HandJob(job);
+    const struct {
+        const char* label;
+        const char* shown;
+    } labels[] = {{"lb_LayerH", "0,05 mm"}, {"lb_XValue", "10,00"}, {"lb_YValue", "10,00"},
+                  {"lb_ZValue", "5,00"},    {"lb_XScling", "0 %"},  {"lb_Volume", "0,11 g"}};
+    for (const auto& l : labels) EXPECT_EQ(Text(l.label), l.shown) << l.label;
+    EXPECT_EQ(page->GetPrintInfo().layerCount, 100);
+    Settle();
+    pelvane_test::SaveScreenshot(page, "ToolPrintPage_Job_GermanDesktop");
 }
 
 TEST_F(ToolPrintPage, AJobThatCannotBeReadKeepsTheInformationOfTheLastOne) {

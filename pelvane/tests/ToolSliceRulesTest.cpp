@@ -9,7 +9,7 @@ namespace {
 
 using namespace ToolSliceRules;
 
-void CheckAll() {
+void CheckAll(bool german) {
     struct RowCase {
         int type;
         bool calibration, quality;
@@ -39,20 +39,27 @@ void CheckAll() {
         EXPECT_FALSE(AsksAboutSupports(tank, true)) << tank;
     }
 
-    EXPECT_EQ(LayerHeightText(0.05), "0.05 mm");
-    EXPECT_EQ(LayerHeightText(0.1), "0.1 mm");
-    EXPECT_EQ(LayerHeightText(0.025), "0.025 mm");
-    EXPECT_EQ(LayerHeightText(0.0123456789), "0.0123457 mm");
+    // In the desktop's form: the German one has the decimal comma.
+    const struct {
+        double mm;
+        const char* english;
+        const char* german;
+    } heights[] = {{0.05, "0.05 mm", "0,05 mm"},
+                   {0.1, "0.1 mm", "0,1 mm"},
+                   {0.025, "0.025 mm", "0,025 mm"},
+                   {0.0123456789, "0.0123457 mm", "0,0123457 mm"}};
+    for (const auto& h : heights)
+        EXPECT_EQ(LayerHeightText(h.mm), german ? h.german : h.english) << h.mm;
 }
 
 }  // namespace
 
 TEST(ToolSliceRules, RowsSliceButtonAndSupportQuestion) {
-    CheckAll();
+    CheckAll(false);
 }
 
 TEST(ToolSliceRules, UnderAGermanLocale) {
     const pelvane_test::GermanDesktop german;
     if (!german.Active()) GTEST_SKIP() << "no German locale";
-    CheckAll();
+    CheckAll(true);
 }

@@ -17,6 +17,7 @@
 #include "Controller/Support/SupportMode.h"
 #include "Engine/Model/ModelData.h"
 #include "Engine/Model/ObjectIdList.h"
+#include "GermanDesktop.h"
 #include "Jovvxn/VexanFileReader.h"
 #include "MainWindowFixture.h"
 #include "Setting/PrinterSetting.h"
@@ -143,6 +144,23 @@ TEST_F(ToolSlicePage, LabelsShowThePrinterAndItsPrintSettings) {
     page->show();
     EXPECT_FALSE(Shown("frame_DCF"));
     EXPECT_TRUE(Shown("frame_Quality"));
+}
+
+// On a German desktop the layer height shows with the decimal comma.
+TEST_F(ToolSlicePage, TheLayerHeightFollowsTheDesktopsLocaleUnderAGermanLocale) {
+    const pelvane_test::GermanDesktop german;
+    if (!german.Active()) GTEST_SKIP() << "no German locale";
+    ChoosePrinter(PRINTER_ARVO120);
+    for (const auto& [height, shown] : {std::pair{0.05, "0,05 mm"}, std::pair{0.1, "0,1 mm"}}) {
+        ResinData data = control->GetResinData();
+        data.layerHeight = height;
+        control->SetResinData(data);
+        page->hide();
+        ShowPage();
+        EXPECT_EQ(Text("lb_LayerH"), shown);
+    }
+    Settle();
+    pelvane_test::SaveScreenshot(page, "ToolSlicePage_GermanDesktop");
 }
 
 TEST_F(ToolSlicePage, TheFormStacksItsRowsAboveTheEditToggle) {

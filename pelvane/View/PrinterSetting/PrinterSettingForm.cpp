@@ -163,7 +163,7 @@ void PrinterSettingForm::FillResinModels(int index) {
 
 void PrinterSettingForm::FillLayerHeights(int index) {
     Fill(ui_->cb_LayerHeight, model_->GetLayerHeightCount(),
-         &OnBoardingProcessPresenter::GetLayerHeightText, index);
+         &OnBoardingProcessPresenter::GetShownLayerHeightText, index);
 }
 
 void PrinterSettingForm::FillQualities(int index) {

@@ -2,6 +2,9 @@
 
 #include <QStringList>
 
+#include "Common/JovResinSettingsWrapper.h"
+#include "Common/ShownNumbers.h"
+
 namespace ToolPrintRules {
 
 void SplitResinText(const QString& text, QString& resinName, QString& material) {
@@ -52,19 +55,19 @@ bool PrintButtonEnabled(int printerStatus) {
 }
 
 QString LayerHeightText(double mm) {
-    return QString::number(mm, 'g', 6) + QStringLiteral(" mm");
+    return JovResinSettingsWrapper::ShownLayerHeightText(mm);
 }
 
 QString VolumeText(float volume) {
-    return QString::number(double(volume), 'g', 6) + QStringLiteral(" g");
+    return ShortestFieldText(double(volume)) + QStringLiteral(" g");
 }
 
 QString ScalingText(float percent) {
-    return QString::number(double(percent), 'g', 6) + QStringLiteral(" %");
+    return ShortestFieldText(double(percent)) + QStringLiteral(" %");
 }
 
 QString SizeText(float mm) {
-    return QString::number(double(mm), 'f', 2);
+    return FieldText(double(mm), 2);
 }
 
 }  // namespace ToolPrintRules

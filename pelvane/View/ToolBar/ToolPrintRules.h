@@ -1,7 +1,7 @@
 #pragma once
 // The text rules of the print page, apart from the widgets so that they can
-// be checked alone. Numbers are written with QString::number, which never
-// follows the user's locale.
+// be checked alone. Numbers are written in the desktop's locale, as the
+// whole window shows them (ShownNumbers.h).
 #include <QString>
 
 /// The job information the print page shows; texts empty and numbers 0
@@ -51,11 +51,11 @@ bool ShowsTank(int printerType);
 /// The print button is enabled exactly while the printer is idle (status 0).
 bool PrintButtonEnabled(int printerStatus);
 
-/// 'g' with 6 significant digits, then " mm".
+/// The layer height as the window shows it (JovResinSettingsWrapper).
 QString LayerHeightText(double mm);
-/// 'g' with 6 significant digits, then " g".
+/// At most 6 significant digits, then " g".
 QString VolumeText(float volume);
-/// 'g' with 6 significant digits, then " %".
+/// At most 6 significant digits, then " %".
 QString ScalingText(float percent);
 /// Fixed, 2 decimals.
 QString SizeText(float mm);

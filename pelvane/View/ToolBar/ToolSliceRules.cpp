@@ -1,5 +1,7 @@
 #include "View/ToolBar/ToolSliceRules.h"
 
+#include "Common/JovResinSettingsWrapper.h"
+
 namespace ToolSliceRules {
 
 Rows RowsFor(int printerType) {
@@ -17,7 +19,7 @@ bool AsksAboutSupports(int tankType, bool hasAutoOrManualSupports) {
 }
 
 QString LayerHeightText(double mm) {
-    return QString::number(mm, 'g', 6) + QStringLiteral(" mm");
+    return JovResinSettingsWrapper::ShownLayerHeightText(mm);
 }
 
 }  // namespace ToolSliceRules

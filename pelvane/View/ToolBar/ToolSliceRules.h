@@ -24,7 +24,7 @@ bool SliceEnabled(const QList<bool>& outOfBoundary);
 /// and it has no automatic or manual supports.
 bool AsksAboutSupports(int tankType, bool hasAutoOrManualSupports);
 
-/// 'g' with 6 significant digits, then " mm".
+/// The layer height as the window shows it (JovResinSettingsWrapper).
 QString LayerHeightText(double mm);
 
 }  // namespace ToolSliceRules
