@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "Common/ShownNumbers.h"
+
 namespace {
 
 constexpr double kStartAngle = 90.0;  // twelve o'clock; the wedge runs clockwise
@@ -106,7 +108,7 @@ void QRoundProgressBar::updateFormatFlags() {
 
 QString QRoundProgressBar::formatValue(double value) const {
     QString text = format_;
-    const auto number = [this](double x) { return QString::number(x, 'f', decimals_); };
+    const auto number = [this](double x) { return FieldText(x, decimals_); };
     if (formatFlags_ & FormatValue) text.replace(QLatin1String("%v"), number(value));
     if (formatFlags_ & FormatPercent) {
         const double span = max_ - min_;

@@ -190,7 +190,8 @@ TEST_F(PrinterOpenModePage, ScaleRowAndFieldsReadThePointDecimalSeparator) {
 }
 
 // On a German desktop the fields take the decimal comma as typed, and a
-// typed point for it, and show their values with the comma.
+// typed point for it, and show their values with the comma, as do the
+// selection boxes and the range hints.
 TEST_F(PrinterOpenModePage, FieldsTakeTheDecimalCommaUnderAGermanLocale) {
     const pelvane_test::GermanDesktop german;
     if (!german.Active()) GTEST_SKIP() << "no German locale";
@@ -213,7 +214,31 @@ TEST_F(PrinterOpenModePage, FieldsTakeTheDecimalCommaUnderAGermanLocale) {
     EXPECT_EQ(form_->GetScaleValues(), QSizeF(1.5, -2.5));
     EXPECT_DOUBLE_EQ(form_->GetPeelingValues().FUD, 2.5);
     EXPECT_DOUBLE_EQ(form_->GetAscendingValues().UD, 0.5);
+    // The selection boxes' items and the range hints have the comma too,
+    // and a chosen item reads back as its value.
+    form_->SetSpeedList(GetSpeedList());
+    DlpPeelingValues peeling = form_->GetPeelingValues();
+    peeling.IUS = 0.1875;
+    form_->SetPeelingValues(peeling);
+    EXPECT_EQ(Current("cb_Peeling_SpeedIM"), "0,1875");
+    EXPECT_DOUBLE_EQ(form_->GetPeelingValues().IUS, 0.1875);
+    EXPECT_EQ(Items(Child<QComboBox>("cb_Descend_SpeedModel")).first(), "0,0625");
+    const struct {
+        const char* edit;
+        const char* hint;
+    } hints[] = {{"text_ScaleY", "-5,0 ~ 5,0"},
+                 {"text_Peeling_DistanceBase", "0,0 ~ 20,0"},
+                 {"text_Descend_WaitTimeBase", "0 ~ 65535"}};
+    for (const auto& h : hints) EXPECT_EQ(Child<QLineEdit>(h.edit)->toolTip(), h.hint) << h.edit;
     pelvane_test::SaveScreenshot(form_, "PrinterOpenMode_GermanCommas_de");
+    CloseForm();
+    Make(1);
+    Z10ACuringValues curing;
+    curing.IPPSScale = 0.7;
+    form_->SetZ10ACuringValues(curing);
+    EXPECT_EQ(Current("cb_Z10ACuring_MagnificationIM"), "0,7");
+    EXPECT_DOUBLE_EQ(form_->GetZ10ACuringValues().IPPSScale, 0.7);
+    EXPECT_EQ(Items(Child<QComboBox>("cb_Z10ACuring_MagnificationBase")).at(15), "1,5");
 }
 
 TEST_F(PrinterOpenModePage, EmptiedFieldsGetTheirTextBackAndWheelTurnsChangeNothing) {

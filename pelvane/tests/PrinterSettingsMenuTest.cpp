@@ -38,7 +38,6 @@
 #include "View/PrinterSetting/menu_PrinterSettings.h"
 #include "View/PrinterSetting/menu_printersettings_presenter.h"
 #include "WindowTestSupport.h"
-#include "testing/GermanLocale.h"
 #include "testing/PrinterSimulator.h"
 
 using jov::testing::PrinterSimulator;
@@ -65,15 +64,20 @@ struct EditCase {
     double forPresenter;  // what the presenter reads
 };
 
-void CheckScalingRules() {
+void CheckScalingRules(bool german) {
     using namespace printer_scaling;
     const EditCase cases[] = {
-        {"0.7", 0, true, 0.7, 0.7},  {"12.5", 3, true, 5.0, 0.3}, {"-9", 3, true, -5.0, 0.3},
-        {"5.0", 0, true, 5.0, 5.0},  {"-5", 0, true, -5.0, -5.0}, {"", 23, false, 0, 2.3},
-        {"abc", -4, false, 0, -0.4}, {"0,7", 12, false, 0, 1.2},  {" 1.5 ", 0, true, 1.5, 1.5},
-        {"nan", 7, false, 0, 0.7},
+        {"0.7", 0, true, 0.7, 0.7},  {"12.5", 3, true, 5.0, 0.3},  {"-9", 3, true, -5.0, 0.3},
+        {"5.0", 0, true, 5.0, 5.0},  {"-5", 0, true, -5.0, -5.0},  {"", 23, false, 0, 2.3},
+        {"abc", -4, false, 0, -0.4}, {" 1.5 ", 0, true, 1.5, 1.5}, {"nan", 7, false, 0, 0.7},
+        {"inf", 7, false, 0, 0.7},
     };
-    for (const EditCase& c : cases) {
+    // The comma is the decimal separator on a German desktop only.
+    const EditCase comma =
+        german ? EditCase{"0,7", 12, true, 0.7, 0.7} : EditCase{"0,7", 12, false, 0, 1.2};
+    std::vector<EditCase> all(std::begin(cases), std::end(cases));
+    all.push_back(comma);
+    for (const EditCase& c : all) {
         SCOPED_TRACE(c.text);
         double percent = -100;
         EXPECT_EQ(ParseReturnedPercent(c.text, &percent), c.returned);
@@ -91,7 +95,8 @@ void CheckScalingRules() {
     for (const auto& s : sliders) {
         SCOPED_TRACE(s.percent);
         EXPECT_EQ(PercentToSlider(s.percent), s.slider);
-        EXPECT_EQ(SliderText(s.slider), s.text);
+        EXPECT_EQ(SliderText(s.slider),
+                  german ? QString(s.text).replace('.', ',') : QString(s.text));
     }
     // A stored factor turns into the slider value that shows it.
     EXPECT_EQ(PercentToSlider(PrinterSetting::ScaleToPercentage(1.001)), 1);
@@ -99,13 +104,14 @@ void CheckScalingRules() {
 }
 
 TEST(PrinterScalingRules, ReturnClampsAndTheLastGoodValueStands) {
-    CheckScalingRules();
+    CheckScalingRules(false);
 }
 
-TEST(PrinterScalingRules, AreTheSameUnderAGermanLocale) {
-    jov::testing::GermanLocale german;
+// The same with the decimal comma shown and read, and the point still read.
+TEST(PrinterScalingRules, FollowTheDesktopsLocaleUnderAGermanLocale) {
+    const pelvane_test::GermanDesktop german;
     if (!german.Active()) GTEST_SKIP() << "no German locale";
-    CheckScalingRules();
+    CheckScalingRules(true);
 }
 
 // ---- Pictures -----------------------------------------------------------------
@@ -235,29 +241,42 @@ TEST_F(PrinterSettingsForm, ReturnInAnEditMovesItsSliderWithinTheLimits) {
         EXPECT_EQ(EditX()->text(), c.shown);
         EXPECT_DOUBLE_EQ(form_->GetXScalingPercent(), c.slider / 10.0);
     }
-    // The decimal comma is not taken: the edit keeps the last good value.
+    // Outside a comma desktop the comma is refused as it is typed: "0,3"
+    // becomes "03".
     TypeAndReturn(EditX(), "0,3");
-    EXPECT_EQ(SliderX()->value(), 10);
+    EXPECT_EQ(SliderX()->value(), 30);
+    EXPECT_EQ(EditX()->text(), "3.0");
     // An emptied edit reads as the last good value.
     EditX()->clear();
-    EXPECT_DOUBLE_EQ(form_->GetXScalingPercent(), 1.0);
+    EXPECT_DOUBLE_EQ(form_->GetXScalingPercent(), 3.0);
     SaveScreenshot(form_, "PrinterSettingsForm_ScaledX");
 }
 
-TEST_F(PrinterSettingsForm, TheEditsTakeTheDecimalPointUnderAGermanLocale) {
+// On a German desktop the edits show the decimal comma and take the comma
+// and the point as typed.
+TEST_F(PrinterSettingsForm, TheEditsFollowTheDesktopsLocaleUnderAGermanLocale) {
     const pelvane_test::GermanDesktop german;
     if (!german.Active()) GTEST_SKIP() << "no German locale";
     auto* form = new menu_PrinterSettings(&window_);
     form->show();
     auto* edit = form->findChild<QLineEdit*>("edit_xAxisScaling");
-    TypeAndReturn(edit, "2.5");
-    EXPECT_EQ(form->findChild<QSlider*>("slider_xAxisScaling")->value(), 25);
-    EXPECT_EQ(edit->text(), "2.5");
-    EXPECT_DOUBLE_EQ(form->GetXScalingPercent(), 2.5);
-    TypeAndReturn(edit, "1,5");  // the comma is refused: the value stands
-    EXPECT_EQ(form->findChild<QSlider*>("slider_xAxisScaling")->value(), 25);
+    auto* slider = form->findChild<QSlider*>("slider_xAxisScaling");
+    const struct {
+        const char* typed;
+        int slider;
+        const char* shown;
+    } cases[] = {{"2.5", 25, "2,5"}, {"1,5", 15, "1,5"}, {"-0,7", -7, "-0,7"}, {"9,9", 50, "5,0"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        TypeAndReturn(edit, c.typed);
+        EXPECT_EQ(slider->value(), c.slider);
+        EXPECT_EQ(edit->text(), c.shown);
+    }
+    EXPECT_DOUBLE_EQ(form->GetXScalingPercent(), 5.0);
     form->SetScalingPercent(-1.2, 0.3);
-    EXPECT_EQ(edit->text(), "-1.2");
+    EXPECT_EQ(edit->text(), "-1,2");
+    EXPECT_EQ(form->findChild<QLineEdit*>("edit_yAxisScaling")->text(), "0,3");
+    SaveScreenshot(form, "PrinterSettingsForm_German");
     delete form;
 }
 

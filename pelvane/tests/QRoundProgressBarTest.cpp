@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "GermanDesktop.h"
 #include "WindowTestSupport.h"
 
 namespace {
@@ -101,7 +102,9 @@ TEST(RoundProgressBar, StartsAtItsDefaultsAndKeepsTheValueInsideTheRange) {
     EXPECT_EQ(bar.value(), 10);
 }
 
-TEST(RoundProgressBar, FormatsTheValueText) {
+namespace {
+
+void CheckValueTexts(bool german) {
     struct Case {
         const char* format;
         int decimals;
@@ -124,8 +127,23 @@ TEST(RoundProgressBar, FormatsTheValueText) {
         bar.setDecimalPlaces(c.decimals);
         bar.setDecimalPlaces(-1);  // ignored
         EXPECT_EQ(bar.formatFlags(), c.flags) << c.format;
-        EXPECT_EQ(bar.formatValue(bar.value()), c.text) << c.format;
+        // The desktop's form: the German one has the decimal comma.
+        EXPECT_EQ(bar.formatValue(bar.value()),
+                  german ? QString(c.text).replace('.', ',') : QString(c.text))
+            << c.format;
     }
+}
+
+}  // namespace
+
+TEST(RoundProgressBar, FormatsTheValueText) {
+    CheckValueTexts(false);
+}
+
+TEST(RoundProgressBar, FormatsTheValueTextInTheDesktopsFormUnderAGermanLocale) {
+    const pelvane_test::GermanDesktop german;
+    if (!german.Active()) GTEST_SKIP() << "no German locale";
+    CheckValueTexts(true);
 }
 
 TEST(RoundProgressBar, PaintsTheRingTheWedgeAndTheTexts) {

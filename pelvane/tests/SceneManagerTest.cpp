@@ -15,6 +15,7 @@
 #include "Engine/Model/ModelData.h"
 
 #include "AnsweringAsker.h"
+#include "GermanDesktop.h"
 
 namespace {
 // Two triangles spanning an axis box of the given size from the origin.
@@ -120,6 +121,28 @@ TEST_F(Scene, AHiddenModelKeepsItsBoundaryFlag) {
     m->Translate({105, 5, 0});
     scene->CheckBoundary();
     EXPECT_TRUE(m->IsOutOfBoundary());
+}
+
+// The size questions' numbers in the desktop's form: the new size's
+// percentage and the three sizes of a model too small.
+TEST_F(Scene, TheSizeQuestionsShowTheirNumbersInTheDesktopsFormUnderAGermanLocale) {
+    const pelvane_test::GermanDesktop german;
+    if (!german.Active()) GTEST_SKIP() << "no German locale";
+    const struct {
+        QVector3D size;
+        const char* shown;
+    } cases[] = {{{128, 10, 10}, "50,0%"},
+                 {{0.5f, 1.25f, 1}, " 0,500 X 1,250 X 1,000 ("},
+                 {{96, 50, 10}, "66,7%"}};
+    for (const auto& c : cases) {
+        asker.messages.clear();
+        ModelObject* m = Add(c.size.x(), c.size.y(), c.size.z());
+        scene->CheckImportedSize();
+        ASSERT_EQ(asker.messages.size(), 1) << c.shown;
+        EXPECT_TRUE(asker.messages.first().contains(c.shown))
+            << asker.messages.first().toStdString();
+        m->Delete();
+    }
 }
 
 TEST_F(Scene, NewModelsThatAreTooSmallOrTooLargeAreOffered) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "Common/ShownNumbers.h"
 #include "Common/Translation.h"
 #include "Common/UserAsker.h"
 #include "Controller/Model/ArrowObject.h"
@@ -496,7 +497,7 @@ void SceneManager::CheckImportedSize() {
         const double sx = box.SizeX(), sy = box.SizeY(), sz = box.SizeZ();
         if (sx > px || sy > py || sz > pz) {
             const double f = std::min({py / sy, px / sx, pz / sz});
-            const QString percent = QString::number(f * 100.0, 'f', 1) + QLatin1Char('%');
+            const QString percent = FieldText(f * 100.0, 1) + QLatin1Char('%');
             if (Ask(Text("W_OBJ_IS_TOO_LARGE"), QString(), Text("M_OBJ_IS_TOO_LARGE") + percent,
                     Text("B_YES"), Text("B_NO")) == UserAsker::YES) {
                 const QList<ModelObject*> others = GetSelectedObjects(true);
@@ -507,8 +508,7 @@ void SceneManager::CheckImportedSize() {
             }
             emit signalUpdateInformation();
         } else if (std::max({sx, sy, sz}) < kTooSmallMm) {
-            const QString a = QString::number(sx, 'f', 3), b = QString::number(sy, 'f', 3),
-                          c = QString::number(sz, 'f', 3);
+            const QString a = FieldText(sx, 3), b = FieldText(sy, 3), c = FieldText(sz, 3);
             const QString pattern = QStringLiteral(" %1 X %2 X %3 (%4)");
             const QString message = Text("M_OBJ_ORI_SIZE") + pattern.arg(a, b, c, Text("L_MM")) +
                                     QStringLiteral("\r\n") + Text("M_INCH_SIZE") +

@@ -247,10 +247,10 @@ void ShowFields(const QWidget* form, Table<Group> fields, const Values& values) 
                 } else if constexpr (std::is_same_v<T, double>) {
                     if (auto* edit = qobject_cast<QLineEdit*>(widget))
                         edit->setText(FieldText(value, f.decimals));
-                    // Not editable: selects the item of that text (the
-                    // lists are written with a point), or keeps the current.
+                    // Not editable: selects the item of that text, or
+                    // keeps the current.
                     if (auto* box = qobject_cast<QComboBox*>(widget))
-                        box->setCurrentText(QString::number(value, 'f', f.decimals));
+                        box->setCurrentText(FieldText(value, f.decimals));
                 } else if constexpr (std::is_same_v<T, bool>) {
                     if (auto* check = qobject_cast<QCheckBox*>(widget)) check->setChecked(value);
                 }
@@ -276,7 +276,7 @@ Values ReadFields(const QWidget* form, Table<Group> fields, Values values) {
                     if (edit) value = edit->text().toInt();
                 } else if constexpr (std::is_same_v<T, double>) {
                     if (edit) value = FieldNumber(edit->text()).value_or(0);
-                    if (box) value = box->currentText().toDouble();
+                    if (box) value = FieldNumber(box->currentText()).value_or(0);
                 } else if constexpr (std::is_same_v<T, bool>) {
                     if (const auto* check = qobject_cast<QCheckBox*>(widget)) {
                         value = check->isChecked();
@@ -333,7 +333,8 @@ void PrinterOpenModeForm::SetupAppearance() {
         move(parent->width() / 2 - width() / 2, parent->height() / 2 - height() / 2);
     const QStringList magnifications = GetMagnificationList();
     for (const QString& value : magnifications)
-        for (const char* name : kMagnificationCombos) Child<QComboBox>(this, name)->addItem(value);
+        for (const char* name : kMagnificationCombos)
+            Child<QComboBox>(this, name)->addItem(InFieldForm(value));
     SetupValidators();
     ui_->scrollArea->verticalScrollBar()->setStyleSheet(QStringLiteral(
         "QScrollBar{border:none;}\n"
@@ -433,13 +434,13 @@ void PrinterOpenModeForm::SetupValidators() {
 void PrinterOpenModeForm::SetupRangeHints() {
     const QList<QLineEdit*> edits = findChildren<QLineEdit*>();
     for (QLineEdit* edit : edits) edit->setToolTipDuration(toolTipDurationMs_);
-    ui_->text_ScaleX->setToolTip(kScaleHint);
-    ui_->text_ScaleY->setToolTip(kScaleHint);
+    ui_->text_ScaleX->setToolTip(InFieldForm(kScaleHint));
+    ui_->text_ScaleY->setToolTip(InFieldForm(kScaleHint));
     const auto hints = [this](auto table) {
         for (const auto& f : table)
             if (f.widget && f.hint)
                 if (auto* edit = Child<QLineEdit>(this, f.widget))
-                    edit->setToolTip(QLatin1String(f.hint));
+                    edit->setToolTip(InFieldForm(QLatin1String(f.hint)));
     };
     hints(Table<C>(kDlpCuring));
     hints(Table<M>(kDlpPeeling));
@@ -494,7 +495,8 @@ void PrinterOpenModeForm::SetSpeedList(const QStringList& speeds) {
 void PrinterOpenModeForm::FillSpeedLists(const QStringList& speeds) {
     for (const char* name : kSpeedCombos) Child<QComboBox>(this, name)->clear();
     for (const QString& speed : speeds)
-        for (const char* name : kSpeedCombos) Child<QComboBox>(this, name)->addItem(speed);
+        for (const char* name : kSpeedCombos)
+            Child<QComboBox>(this, name)->addItem(InFieldForm(speed));
 }
 
 void PrinterOpenModeForm::SetProfileList(const QStringList& names, const QString& current,

@@ -10,9 +10,9 @@
 // and calling the presenter's ShowForm(); on closing it emits
 // signalEditFinished with its current profile name.
 //
-// Field texts are shown in the desktop's locale and read in it or with a
-// point (FieldNumber); a text that is no number reads as 0. The selection
-// boxes' items are written with a point.
+// Field texts, the selection boxes' items and the range hints are shown in
+// the desktop's locale and read in it or with a point (FieldNumber); a text
+// that is no number reads as 0.
 #include <QDoubleValidator>
 #include <QIntValidator>
 #include <QSizeF>

@@ -1,14 +1,13 @@
 #include "View/PrinterSetting/menu_PrinterSettings.h"
 
 #include <QCloseEvent>
-#include <QDoubleValidator>
 #include <QFileDialog>
 #include <QFocusEvent>
-#include <QLocale>
 #include <QTimer>
 
 #include <cmath>
 
+#include "Common/ShownNumbers.h"
 #include "Common/StringHelper.h"
 #include "Common/Translation.h"
 #include "Common/WidgetHelper.h"
@@ -19,7 +18,7 @@
 namespace printer_scaling {
 
 QString SliderText(int sliderValue) {
-    return QString::number(sliderValue / 10.0, 'f', 1);
+    return FieldText(sliderValue / 10.0, 1);
 }
 
 int PercentToSlider(double percent) {
@@ -29,18 +28,15 @@ int PercentToSlider(double percent) {
 }
 
 bool ParseReturnedPercent(const QString& text, double* percent) {
-    bool ok = false;
-    const double value = QLocale::c().toDouble(text.trimmed(), &ok);
-    if (!ok || !std::isfinite(value)) return false;
-    *percent = std::max(kLowerPercent, std::min(kUpperPercent, value));
+    const std::optional<double> value = FieldNumber(text);
+    if (!value) return false;
+    *percent = std::max(kLowerPercent, std::min(kUpperPercent, *value));
     return true;
 }
 
 double EditPercent(const QString& text, int sliderValue) {
-    bool ok = false;
-    const double value = QLocale::c().toDouble(text.trimmed(), &ok);
-    if (ok && std::isfinite(value) && value >= kLowerPercent && value <= kUpperPercent)
-        return value;
+    const std::optional<double> value = FieldNumber(text);
+    if (value && *value >= kLowerPercent && *value <= kUpperPercent) return *value;
     return sliderValue / 10.0;
 }
 
@@ -72,7 +68,7 @@ bool AskBox(const QString& title, const QString& message, bool yesAndNo, const Q
 menu_PrinterSettings::menu_PrinterSettings(QWidget* parent)
     : QWidget(parent),
       ui_(std::make_unique<Ui::menu_PrinterSettings>()),
-      validator_(new QDoubleValidator(this)),
+      validator_(new FieldValidator(this)),
       translation_(Translation::Instance()),
       chooser_(ChooseDcfFile),
       question_(AskBox) {
@@ -81,9 +77,7 @@ menu_PrinterSettings::menu_PrinterSettings(QWidget* parent)
     connect(translation_, &Translation::signalLanguageChanged, this,
             &menu_PrinterSettings::UpdateLanguage);
     UpdateLanguage();
-    // The C locale: the edits take '.' as the decimal sign everywhere.
-    validator_->setLocale(QLocale::c());
-    validator_->setNotation(QDoubleValidator::StandardNotation);
+    // The desktop's decimal separator, and the point for it.
     validator_->setRange(-9999, 9999, 1);
     for (QLineEdit* edit : {ui_->edit_xAxisScaling, ui_->edit_yAxisScaling}) {
         edit->setValidator(validator_);

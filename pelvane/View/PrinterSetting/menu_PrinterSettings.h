@@ -20,11 +20,13 @@ class menu_PrinterSettings;
 }
 
 /// The scaling rules of the form, without a widget. Slider values are tenths
-/// of a percent; texts use '.' whatever the user's locale.
+/// of a percent; texts are in the desktop's locale and read in it or with a
+/// point.
 namespace printer_scaling {
 constexpr double kLowerPercent = -5.0;
 constexpr double kUpperPercent = 5.0;
-/// The edit's text for a slider value: one decimal (23 gives "2.3").
+/// The edit's text for a slider value: one decimal (23 gives "2.3", "2,3"
+/// on a German desktop).
 QString SliderText(int sliderValue);
 /// The slider value for a percentage, rounded to the nearest tenth and kept
 /// within -50 .. 50.
