@@ -689,6 +689,8 @@ void View3DControl::ResetWorkspace(double widthMm, double depthMm, double height
     doneCurrent();
     update();
     projectName_.clear();
+    projectFilePath_.clear();
+    ++workspace_;
     emit signalPlatformEmpty();
     emit signalToolReset();
     SetPrintEnabled(false);

@@ -103,11 +103,16 @@ class View3DControl : public QOpenGLWidget {
     ImportCompleteHandler* GetImportCompleteHandler() const { return importCompleteHandler_.get(); }
     /// Base name of the first file imported into the workspace.
     QString GetProjectName() const { return projectName_; }
+    /// The project file the scene was opened from or last saved to; empty
+    /// for a new workspace, and after opening a project of the older format,
+    /// which a save does not rewrite without asking for a name.
+    QString GetProjectFilePath() const { return projectFilePath_; }
     /// For printer type 5 the project name and the DCF file's base name
     /// joined by "_", otherwise the project name.
     QString MakeJobFileName() const;
     /// Empties the scene for a build volume, emits signalPlatformEmpty and
-    /// signalToolReset and disables printing; the print-job path is kept.
+    /// signalToolReset, disables printing and forgets the project file; the
+    /// print-job path is kept.
     void ResetWorkspace(double widthMm, double depthMm, double heightMm);
 
     // Scene
@@ -225,6 +230,9 @@ class View3DControl : public QOpenGLWidget {
   signals:
     void signalImportComplete(FileFormat format, QString path);
     void signalExportComplete();
+    /// A project save completed (before signalExportComplete): the file at
+    /// path holds the scene.
+    void signalProjectSaved(QString path);
     /// A save of the scene or of a model failed (after its error code).
     void signalExportFailed(int code);
     void signalReadyToPrint(QString path, uint printModeSource);
@@ -372,6 +380,11 @@ class View3DControl : public QOpenGLWidget {
     bool jobBuilding_ = false;
     QString printFilePath_;
     QString projectName_;
+    QString projectFilePath_;
+    /// Counts workspace resets: a project save that completes after one (a
+    /// printer change goes on while it runs) saved the workspace before.
+    quint64 workspace_ = 0;
+    quint64 savedWorkspace_ = 0;
     QString thumbnailPath_;
     QString tempJobPath_;  ///< the job file Slice reserved, removed with the view
     int thumbnailRequest_ = 0;

@@ -125,6 +125,9 @@ void View3DControl::OnImportComplete(FileFormat format, QString path) {
             format == FORMAT_PROJECT)
             ProjectChangeTracker::Instance()->Reset();
     }
+    // Only a project read whole is saved over by Save; a cancelled one holds
+    // part of the file's models.
+    if (format == FORMAT_PROJECT && result == ImportCompleteHandler::DONE) projectFilePath_ = path;
     repaint();
     emit signalImportComplete(format, path);
     ReleaseImportLater();
@@ -160,6 +163,7 @@ void View3DControl::StartProjectSave(const QString& path) {
     // The export goes before the maker its thread reads.
     ReleaseExport();
     writerMaker_ = std::make_shared<ThreemfWriterMaker>(scene_);
+    savedWorkspace_ = workspace_;
     exportTask_ = std::make_unique<ExportModel>(writerMaker_);
     StartExport(path, exportTask_.get(), true);
 }
@@ -189,8 +193,16 @@ void View3DControl::OnExportPercentage(int percent) {
 
 void View3DControl::OnExportComplete() {
     scene_->SetSupportExportDone();
-    ProjectChangeTracker::Instance()->Reset();
+    // Only the project file keeps the scene: an STL export (the user's or
+    // the support generation's) leaves the changes unsaved.
+    const bool project = exportTask_ && exportTask_->IsProject();
+    const QString path = exportTask_ ? exportTask_->GetPath() : QString();
+    if (project && savedWorkspace_ == workspace_) {
+        ProjectChangeTracker::Instance()->Reset();
+        projectFilePath_ = path;
+    }
     ReleaseExportLater();
+    if (project) emit signalProjectSaved(path);
     emit signalExportComplete();
 }
 

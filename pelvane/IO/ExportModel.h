@@ -39,6 +39,8 @@ class ExportModel : public ExportBase {
     void Cancel() override;
 
     QString GetPath() const { return path_; }
+    /// Whether this task writes the project file (not an STL).
+    bool IsProject() const { return maker_ != nullptr; }
     VerticesToFileTask* GetTask() const { return task_.get(); }
 
   public slots:

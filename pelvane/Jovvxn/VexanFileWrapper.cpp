@@ -65,6 +65,11 @@ struct BuildArea {
     QSizeF printable;
 };
 
+// The Arvo120 vR's images were laid out for its area as single-precision
+// constants: the floats nearest to 115.2 and 64.8, not the decimals.
+constexpr float kArvo120PlatformWidthMm = 115.2f;
+constexpr float kArvo120PlatformDepthMm = 64.8f;
+
 BuildArea BuildAreaOf(int printerType) {
     switch (printerType) {
         case 0:
@@ -73,7 +78,8 @@ BuildArea BuildAreaOf(int printerType) {
         case 2:
             return {QSizeF(150, 150), QSizeF(150, 150)};
         case 5:
-            return {QSizeF(115.2, 64.8), QSizeF(114, 64)};
+            return {QSizeF(double(kArvo120PlatformWidthMm), double(kArvo120PlatformDepthMm)),
+                    QSizeF(114, 64)};
         default:
             return {QSizeF(64, 40), QSizeF(64, 40)};
     }
@@ -120,6 +126,22 @@ QSize VexanFileWrapper::GetImageSize(int type, int quality) {
     if (type == 2) return QSize(3552, 3552 * m);
     if (type == 5) return QSize(1920, 1080);
     return QSize(1280, 800);
+}
+
+std::unique_ptr<PolygonsToPixelConvertor> VexanFileWrapper::CreatePixelConvertor(
+    int printerType, int quality, const double origin[2], const double max[2],
+    const QSizeF& dcfScale, const QSizeF& tableScale) {
+    const BuildArea area = BuildAreaOf(printerType);
+    const QSize imageSize = GetImageSize(printerType, quality);
+    const int multiplier = GetMultiplier(printerType, quality);
+    // The printable area is centred on the platform.
+    const double offset[2] = {(area.platform.width() - area.printable.width()) * 0.5,
+                              (area.platform.height() - area.printable.height()) * 0.5};
+    if (printerType == 1 || printerType == 2)
+        return std::make_unique<PolygonsToPixelConvertor_LSU>(
+            area.platform, imageSize, origin, max, dcfScale, tableScale, multiplier, offset);
+    return std::make_unique<PolygonsToPixelConvertor>(area.platform, imageSize, origin, max,
+                                                      dcfScale, tableScale, multiplier, offset);
 }
 
 QSizeF VexanFileWrapper::PrintScaleOf(const ResinData& resin) {
@@ -546,7 +568,6 @@ void VexanFileWrapper::SaveVxn() {
                    .arg(SizeToString(printScale), SizeToString(dcfScale), SizeToString(tableScale));
 
     const QSize imageSize = GetImageSize(printerType, resinData.quality);
-    const BuildArea area = BuildAreaOf(printerType);
     BoundingBox box;
     for (const ModelSlice& m : models) {
         if (m.triangleCount == 0) continue;
@@ -559,18 +580,11 @@ void VexanFileWrapper::SaveVxn() {
                                           std::min(box.GetMin().y(), m.box.GetMin().y()),
                                           std::min(box.GetMin().z(), m.box.GetMin().z())));
     }
-    const int multiplier = GetMultiplier(printerType, resinData.quality);
-    qInfo() << "multiplier=" << multiplier;
+    qInfo() << "multiplier=" << GetMultiplier(printerType, resinData.quality);
     const double origin[2] = {box.GetMin().x(), box.GetMin().y()};
     const double maximum[2] = {box.GetMax().x(), box.GetMax().y()};
-    const double offset[2] = {(area.platform.width() - area.printable.width()) * 0.5,
-                              (area.platform.height() - area.printable.height()) * 0.5};
-    if (printerType == 1 || printerType == 2)
-        convertor = std::make_unique<PolygonsToPixelConvertor_LSU>(
-            area.platform, imageSize, origin, maximum, dcfScale, tableScale, multiplier, offset);
-    else
-        convertor = std::make_unique<PolygonsToPixelConvertor>(
-            area.platform, imageSize, origin, maximum, dcfScale, tableScale, multiplier, offset);
+    convertor =
+        CreatePixelConvertor(printerType, resinData.quality, origin, maximum, dcfScale, tableScale);
     convertor->SetScaleCompensation(printScale.width(), printScale.height());
     imageController = CreateLayerImageController(parser.get(), convertor.get(), resinData.quality);
     // Each layer is drawn once: its outlines go as soon as it is drawn.

@@ -112,6 +112,13 @@ class VexanFileWrapper : public QObject {
 
     static int GetMultiplier(int printerType, int quality);
     static QSize GetImageSize(int printerType, int quality);
+    /// The layer images' convertor of a printer type and quality: its print
+    /// area, image size, row multiplier and centred printable area, the
+    /// laser form for types 1 and 2; origin and max: the models' box corners
+    /// (x, y) in mm.
+    static std::unique_ptr<PolygonsToPixelConvertor> CreatePixelConvertor(
+        int printerType, int quality, const double origin[2], const double max[2],
+        const QSizeF& dcfScale, const QSizeF& tableScale);
     static bool IsSmartPeeling(int printerType, const ResinData& resin);
     /// The user's print scale: for the open-mode resin with a profile, the
     /// profile's "SX" and "SY" percentages; otherwise the printer setting's

@@ -14,6 +14,7 @@ struct MenuState {
 enum class ActionEnable { Off, On, Unchanged };
 
 struct MenuActionStates {
+    /// saveAs: Save and Save As alike.
     ActionEnable newFile, open, saveAs, copy, paste, remove, autoPosition, autoRotate, land;
 };
 

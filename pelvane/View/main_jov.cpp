@@ -223,6 +223,7 @@ void main_jov::ConnectView3D() {
     connect(v, &View3DControl::signalSendingFWFileStarting, this,
             &main_jov::OnSendingFWFileStarting);
     connect(v, &View3DControl::signalImportComplete, this, &main_jov::OnImportComplete);
+    connect(v, &View3DControl::signalProjectSaved, this, &main_jov::OnProjectSaved);
     connect(v, &View3DControl::signalRefreshMenu, this, &main_jov::OnRefreshMenu);
     connect(v, &View3DControl::signalNewFile, this, &main_jov::OnNewFileFromView3DControl);
     connect(v, &View3DControl::signalExportComplete, this, [this] { EndSave(true); });
@@ -340,6 +341,10 @@ void main_jov::OnResetToolsDisplay() {
 
 void main_jov::OnImportComplete(FileFormat format, QString path) {
     if (format == FORMAT_PRINT_JOB || format == FORMAT_FLOOR) return;
+    RecentFiles::Instance()->Add(path);
+}
+
+void main_jov::OnProjectSaved(QString path) {
     RecentFiles::Instance()->Add(path);
 }
 
@@ -582,7 +587,7 @@ void main_jov::OnPrinterTypeChangeRequest(PrinterType type, bool& allow) {
     else if (answer == AskMessageBox::CANCEL)
         allow = false;
     else
-        allow = menu_->SaveAs();
+        allow = menu_->Save();
 }
 
 void main_jov::OnRefreshMenu() {
@@ -694,7 +699,7 @@ bool main_jov::DecideClose() {
     const int answer = box.Exec();
     if (answer == AskMessageBox::NO) return true;
     if (answer != AskMessageBox::YES) return false;
-    if (!menu_->SaveAs()) return false;
+    if (!menu_->Save()) return false;
     WaitUntil([this] { return !saveRunning_; });
     return saveCompleted_;
 }

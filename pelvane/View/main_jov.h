@@ -76,6 +76,8 @@ class main_jov : public QMainWindow {
   public slots:
     void OnResetToolsDisplay();
     void OnImportComplete(FileFormat format, QString path);
+    /// A project was saved: it joins the recent files.
+    void OnProjectSaved(QString path);
     void OnProgressChanged(int percent);
     void OnProgressCancel(ProgressUser user);
     void OnProgressClosing(bool done);

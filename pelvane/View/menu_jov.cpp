@@ -10,7 +10,6 @@
 #include <QPushButton>
 
 #include "Common/PathHelper.h"
-#include "Common/StringHelper.h"
 #include "Common/Translation.h"
 #include "Controller/Printer/PrinterControlRefactoring.h"
 #include "Controller/Scene/SceneSetting.h"
@@ -39,12 +38,53 @@ namespace {
 const char* const kOpenFilter =
     "All (*.stl *.stp *.igs *.vxs *.vxn *.3mf);;stl-Files (*.stl);;stp-Files (*.stp);;"
     "igs-Files (*.igs);;vxs-Files (*.vxs);;vxn-Files (*.vxn);;3mf-Files (*.3mf)";
+// The save dialog's filters, the project first: a save is a project save
+// unless the user picks or types STL.
 struct SaveFilter {
     const char* qtFilter;
-    const char* suffixFilter;
+    const char* suffix;
+    bool project;
 };
-constexpr SaveFilter kSaveFilters[] = {{"STL File (*.stl)", "STL File | *.stl"},
-                                       {"vxs File (*.vxs)", "vxs File | *.vxs"}};
+constexpr SaveFilter kSaveFilters[] = {{"vxs File (*.vxs)", "vxs", true},
+                                       {"STL File (*.stl)", "stl", false}};
+
+/// The file a name from the save dialog is saved to, and whether as the
+/// project. A name ending in one of the filters' suffixes (any letter case)
+/// is saved in that format whatever filter is chosen, since the name shows
+/// what the user meant; any other name gets the chosen filter's suffix.
+struct SaveTarget {
+    QString path;
+    bool project;
+};
+SaveTarget SaveTargetOf(const QString& name, const SaveFilter& chosen) {
+    for (const SaveFilter& filter : kSaveFilters)
+        if (name.endsWith(QLatin1Char('.') + QLatin1String(filter.suffix), Qt::CaseInsensitive))
+            return {name, filter.project};
+    return {name + QLatin1Char('.') + QLatin1String(chosen.suffix), chosen.project};
+}
+
+/// The save dialog: the chosen filter's suffix is added to a name without
+/// one before the dialog checks for a file to replace, so that the file
+/// saved over is the one the dialog asked about.
+QString AskSaveFileName(QWidget* parent, const QString& caption, const QString& path,
+                        const QString& filters, QString* chosen) {
+    QFileDialog dialog(parent, caption, path, filters);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    const auto suffixOf = [](const QString& filter) {
+        for (const SaveFilter& f : kSaveFilters)
+            if (filter == menu_jov::tr(f.qtFilter)) return QString::fromLatin1(f.suffix);
+        return QString();
+    };
+    if (chosen && !chosen->isEmpty()) dialog.selectNameFilter(*chosen);
+    dialog.setDefaultSuffix(suffixOf(dialog.selectedNameFilter()));
+    QObject::connect(
+        &dialog, &QFileDialog::filterSelected, &dialog,
+        [&dialog, suffixOf](const QString& filter) { dialog.setDefaultSuffix(suffixOf(filter)); });
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+    if (chosen) *chosen = dialog.selectedNameFilter();
+    return dialog.selectedFiles().first();
+}
 
 void Apply(QAction* action, ActionEnable state) {
     if (state != ActionEnable::Unchanged) action->setEnabled(state == ActionEnable::On);
@@ -61,6 +101,7 @@ menu_jov::menu_jov(Ui::main_jov* form, QWidget* parent)
     connect(f->actionNew, &QAction::triggered, this, &menu_jov::_fileNew);
     connect(f->actionOpen, &QAction::triggered, this, &menu_jov::_fileOpen);
     connect(f->menuOpen_Recent, &QMenu::triggered, this, &menu_jov::_fileRecent);
+    connect(f->actionSave, &QAction::triggered, this, &menu_jov::_fileSave);
     connect(f->actionSave_As, &QAction::triggered, this, &menu_jov::_fileSaveAs);
     if (parent) connect(f->actionExit, &QAction::triggered, parent, &QWidget::close);
     connect(f->actionCopy, &QAction::triggered, this, &menu_jov::_editCopy);
@@ -100,7 +141,11 @@ menu_jov::menu_jov(Ui::main_jov* form, QWidget* parent)
 
     f->actionNew->setShortcuts(QKeySequence::New);
     f->actionOpen->setShortcuts(QKeySequence::Open);
-    f->actionSave_As->setShortcuts(QKeySequence::Save);
+    f->actionSave->setShortcuts(QKeySequence::Save);
+    // Not every desktop's key bindings have one for Save As.
+    QList<QKeySequence> saveAs = QKeySequence::keyBindings(QKeySequence::SaveAs);
+    if (saveAs.isEmpty()) saveAs << QKeySequence(QStringLiteral("Ctrl+Shift+S"));
+    f->actionSave_As->setShortcuts(saveAs);
     f->actionExit->setShortcut(QKeySequence("Ctrl+Q"));
     f->actionCopy->setShortcuts(QKeySequence::Copy);
     f->actionPaste->setShortcuts(QKeySequence::Paste);
@@ -142,6 +187,7 @@ void menu_jov::UpdateLanguage() {
         {nullptr, f->actionNew, "B_NEW"},
         {nullptr, f->actionOpen, "B_OPEN"},
         {f->menuOpen_Recent, nullptr, "B_OPEN_RECENT"},
+        {nullptr, f->actionSave, "B_SAVE"},
         {nullptr, f->actionSave_As, "B_SAVE_FILE_STL"},
         {nullptr, f->actionExit, "B_EXIT"},
         {f->menuEdit, nullptr, "W_EDIT"},
@@ -248,7 +294,7 @@ bool menu_jov::OpenFile(const QString& path) {
     }
     if (answer == AskMessageBox::YES) {
         pendingOpenPath_ = path;
-        if (!SaveAs()) {
+        if (!Save()) {
             pendingOpenPath_.clear();
             return false;
         }
@@ -308,34 +354,52 @@ void menu_jov::NewProject(bool force) {
         box.SetNoButtonText(translation_->GetText("B_NO"));
         box.SetCancelButtonText(translation_->GetText("B_CANCEL"));
         const int answer = box.Exec();
-        if (answer == AskMessageBox::YES && !SaveAs()) return;
+        if (answer == AskMessageBox::YES && !Save()) return;
         if (answer == AskMessageBox::CANCEL) return;
     }
     ResetWorkspace();
+}
+
+void menu_jov::_fileSave() {
+    Save();
 }
 
 void menu_jov::_fileSaveAs() {
     SaveAs();
 }
 
+bool menu_jov::Save() {
+    const QString project = window_->GetView3DControl()->GetProjectFilePath();
+    if (project.isEmpty()) return SaveAs();
+    StartSave(project, true);
+    return true;
+}
+
 bool menu_jov::SaveAs() {
     View3DControl* view = window_->GetView3DControl();
-    const QString defaultPath = PathCombine(lastSaveFolder_, view->GetProjectName());
+    const QString project = view->GetProjectFilePath();
+    const QString defaultPath =
+        project.isEmpty() ? PathCombine(lastSaveFolder_, view->GetProjectName()) : project;
     QString filters;
     for (const SaveFilter& filter : kSaveFilters)
         filters += (filters.isEmpty() ? "" : ";;") + tr(filter.qtFilter);
-    QString chosenFilter;
+    QString chosenFilter = tr(kSaveFilters[0].qtFilter);
     const QString caption = translation_->GetText("B_SAVE_FILE_STL");
-    QString file =
+    const QString file =
         saveFileNameSource_
             ? saveFileNameSource_(window_, caption, defaultPath, filters, &chosenFilter)
-            : QFileDialog::getSaveFileName(window_, caption, defaultPath, filters, &chosenFilter,
-                                           QFileDialog::DontUseNativeDialog);
+            : AskSaveFileName(window_, caption, defaultPath, filters, &chosenFilter);
     if (file.isEmpty()) return false;
+    const SaveFilter* chosen = &kSaveFilters[0];
     for (const SaveFilter& filter : kSaveFilters)
-        if (chosenFilter == tr(filter.qtFilter))
-            file = EnsureFileSuffix(file, filter.suffixFilter, "*");
+        if (chosenFilter == tr(filter.qtFilter)) chosen = &filter;
+    const SaveTarget target = SaveTargetOf(file, *chosen);
+    StartSave(target.path, target.project);
+    return true;
+}
 
+void menu_jov::StartSave(const QString& path, bool project) {
+    View3DControl* view = window_->GetView3DControl();
     window_->ShowProgressBar(EXPORT_VXN, translation_->GetText("W_InfomationBox"),
                              translation_->GetText("B_SAVING"), 0, 100, true, true);
     // A save that ends without success must not open the file that waited for it.
@@ -343,12 +407,11 @@ bool menu_jov::SaveAs() {
         connect(progress, &um_progressbar::signalClosing, this, [this](bool done) {
             if (!done) pendingOpenPath_.clear();
         });
-    if (file.endsWith(".vxs", Qt::CaseInsensitive))
-        view->SaveProject(file);
+    if (project)
+        view->SaveProject(path);
     else
-        view->ExportStl(file);
-    lastSaveFolder_ = QFileInfo(file).absolutePath();
-    return true;
+        view->ExportStl(path);
+    lastSaveFolder_ = QFileInfo(path).absolutePath();
 }
 
 void menu_jov::OnDropFiles(const QList<QFileInfo>& files) {
@@ -377,6 +440,7 @@ void menu_jov::RefreshActions() {
     Apply(f->actionNew, states.newFile);
     Apply(f->actionOpen, states.open);
     f->menuOpen_Recent->setEnabled(states.open == ActionEnable::On);
+    Apply(f->actionSave, states.saveAs);
     Apply(f->actionSave_As, states.saveAs);
     Apply(f->actionCopy, states.copy);
     Apply(f->actionPaste, states.paste);
@@ -388,9 +452,10 @@ void menu_jov::RefreshActions() {
 
 void menu_jov::DisableActions() {
     Ui::main_jov* f = form_;
-    for (QAction* action : {f->actionUndo, f->actionRedo, f->actionOpen, f->actionSave_As,
-                            f->actionCopy, f->actionPaste, f->actionNew, f->actionDelete,
-                            f->actionAuto_Position, f->actionAuto_Rotate, f->actionLand})
+    for (QAction* action :
+         {f->actionUndo, f->actionRedo, f->actionOpen, f->actionSave, f->actionSave_As,
+          f->actionCopy, f->actionPaste, f->actionNew, f->actionDelete, f->actionAuto_Position,
+          f->actionAuto_Rotate, f->actionLand})
         action->setEnabled(false);
     f->menuOpen_Recent->setEnabled(false);
 }

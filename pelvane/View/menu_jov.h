@@ -39,7 +39,11 @@ class menu_jov : public QMainWindow {
     bool OpenFile(const QString& path);
     bool ImportFile(const QFileInfo& file);
     void ShowOpenFileDialog();
-    /// Asks for a file name and starts saving; false when no file was chosen.
+    /// Saves the project to the file it was opened from or last saved to,
+    /// else as SaveAs; false when no file was chosen.
+    bool Save();
+    /// Asks for a file name (the project format first) and starts saving the
+    /// project or exporting STL; false when no file was chosen.
     bool SaveAs();
     /// Asks for a save file name: parent, caption, default path, filters,
     /// the chosen filter (out). Empty when cancelled.
@@ -69,6 +73,7 @@ class menu_jov : public QMainWindow {
     void _fileNew();
     void _fileOpen();
     void _fileRecent(QAction* action);
+    void _fileSave();
     void _fileSaveAs();
     void _appExit();
     void _editCopy();
@@ -104,6 +109,9 @@ class menu_jov : public QMainWindow {
 
   private:
     void ResetWorkspace();
+    /// Saves the project (project true) or exports STL to path behind a
+    /// progress window.
+    void StartSave(const QString& path, bool project);
     /// Shows a popup window over the dimmed main window.
     void OpenPopup(QWidget* popup, bool centred);
 

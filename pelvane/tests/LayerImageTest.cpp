@@ -10,8 +10,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "Jovvxn/PolygonsToPixelConvertor.h"
+#include "Jovvxn/VexanFileWrapper.h"
 
 namespace {
 
@@ -410,21 +412,21 @@ TEST(PolygonsToPixelConvertor, ScaleIsLimitedToTheArea) {
 }
 
 TEST(PolygonsToPixelConvertor, PercentAndPixelsOfTheArvo120) {
+    // The job's own convertor of the Arvo120 vR (printer type 5).
     const double origin[2] = {0, 0}, max[2] = {50, 30};
-    const double offset[2] = {(float(115.2) - 114.0f) / 2.0, (float(64.8) - 64.0f) / 2.0};
-    PolygonsToPixelConvertor convertor(QSizeF(double(float(115.2)), double(float(64.8))),
-                                       QSize(1920, 1080), origin, max, QSizeF(1.001, 0.998),
-                                       QSizeF(0.999, 1.003), 1, offset);
-    convertor.SetScaleCompensation(1, 1);
-    EXPECT_NEAR(convertor.PixelsPerMmX(), 16.67, 0.01);
+    const double offset[2] = {(115.2f - 114.0f) / 2.0, (64.8f - 64.0f) / 2.0};
+    const std::unique_ptr<PolygonsToPixelConvertor> convertor =
+        VexanFileWrapper::CreatePixelConvertor(5, 0, origin, max, QSizeF(1.001, 0.998),
+                                               QSizeF(0.999, 1.003));
+    convertor->SetScaleCompensation(1, 1);
+    EXPECT_DOUBLE_EQ(convertor->PixelsPerMmX(), 1920 / double(115.2f));
     // At scale 1 the plate's x = 0 lands at W - 1 - offset.x px/mm.
     QList<SvgPolygon> polygons = {Polygon({{0, 0}, {-200, 0}}, "white")};
-    PolygonsToPixelConvertor plain(QSizeF(double(float(115.2)), double(float(64.8))),
-                                   QSize(1920, 1080), origin, max, QSizeF(1, 1), QSizeF(1, 1), 1,
-                                   offset);
-    plain.SetScaleCompensation(1, 1);
-    plain.Convert(polygons);
-    EXPECT_NEAR(polygons[0].points[0].x(), 1919 - offset[0] * plain.PixelsPerMmX(), 1e-9);
+    const std::unique_ptr<PolygonsToPixelConvertor> plain =
+        VexanFileWrapper::CreatePixelConvertor(5, 0, origin, max, QSizeF(1, 1), QSizeF(1, 1));
+    plain->SetScaleCompensation(1, 1);
+    plain->Convert(polygons);
+    EXPECT_NEAR(polygons[0].points[0].x(), 1919 - offset[0] * plain->PixelsPerMmX(), 1e-9);
     // A point that maps beyond the left or top edge lands on column or row 0.
     PolygonsToPixelConvertor_LSU laser(QSizeF(128, 128), QSize(3024, 3024), origin, max,
                                        QSizeF(1, 1), QSizeF(1, 1), 1, offset);

@@ -23,6 +23,7 @@
 #include "Controller/Scene/SceneSetting.h"
 #include "Engine/Model/MeshUploader.h"
 #include "Jovvxn/DefaultResinData.h"
+#include "Jovvxn/PolygonsToPixelConvertor.h"
 #include "Jovvxn/VexanFileReader.h"
 #include "OpenModeTestSupport.h"
 #include "Setting/ComponentVersions.h"
@@ -543,6 +544,40 @@ TEST(VexanFileWrapperRules, ImageSizesMultipliersSmartPeelingAndMemory) {
     // 65 Arvo150 vR layer images pass 4 GiB; the count must not wrap.
     EXPECT_EQ(VexanFileWrapper::RequiredMemory(2, 1, 64, 0), 65ull * 3552 * 7104 * 4);
     EXPECT_EQ(VexanFileWrapper::RequiredMemory(5, 0, 1, 20'000'000), 360ull * 20'000'000);
+}
+
+TEST(VexanFileWrapperRules, EachFamilysLayerImagesUseItsPrintArea) {
+    // The job's own convertor for a models' box from (0, 0) to (50, 30) mm:
+    // its pixels per mm and where the plate point (10, 10) lands. The
+    // Arvo120 vR's area is the floats nearest to 115.2 x 64.8 mm (with the
+    // decimals: 16.666666666666668 px/mm and (1742.3333333333333,
+    // 172.33333333333334)).
+    struct Case {
+        int type, quality;
+        double pixelsPerMmX, pixelsPerMmY;
+        QPointF point;
+    };
+    const Case cases[] = {
+        {0, 0, 23.625, 23.625, {2786.75, 235.25}},
+        {1, 2, 23.625, 23.625, {235.25, 471.5}},
+        {2, 1, 23.68, 23.68, {235.8, 472.6}},
+        {5, 0, 16.666667108182565, 16.66666588174957, {1742.3333540845806, 172.3333506015094}},
+        {4, 0, 20, 20, {1079, 199}},
+    };
+    const double origin[2] = {0, 0}, max[2] = {50, 30};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        const std::unique_ptr<PolygonsToPixelConvertor> convertor =
+            VexanFileWrapper::CreatePixelConvertor(c.type, c.quality, origin, max, QSizeF(1, 1),
+                                                   QSizeF(1, 1));
+        convertor->SetScaleCompensation(1, 1);
+        EXPECT_DOUBLE_EQ(convertor->PixelsPerMmX(), c.pixelsPerMmX);
+        EXPECT_DOUBLE_EQ(convertor->PixelsPerMmY(), c.pixelsPerMmY);
+        QList<SvgPolygon> polygons = {SvgPolygon{{QPointF(10, 10)}, QStringLiteral("white")}};
+        convertor->Convert(polygons);
+        EXPECT_NEAR(polygons[0].points[0].x(), c.point.x(), 1e-9);
+        EXPECT_NEAR(polygons[0].points[0].y(), c.point.y(), 1e-9);
+    }
 }
 
 TEST(VexanFileWrapperRules, PrintScaleComesFromTheProfileOnlyForTheOpenModeResin) {

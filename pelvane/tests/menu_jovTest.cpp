@@ -46,6 +46,7 @@ TEST_F(MainMenu, EnableTableFollowsTheScene) {
         EXPECT_EQ(action("actionNew")->isEnabled(), r.newFile) << what;
         EXPECT_EQ(action("actionOpen")->isEnabled(), r.open) << what;
         EXPECT_EQ(recentMenu()->isEnabled(), r.open) << what;
+        EXPECT_EQ(action("actionSave")->isEnabled(), r.saveAs) << what;
         EXPECT_EQ(action("actionSave_As")->isEnabled(), r.saveAs) << what;
         EXPECT_EQ(action("actionCopy")->isEnabled(), r.copy) << what;
         EXPECT_EQ(action("actionDelete")->isEnabled(), r.remove) << what;
@@ -80,8 +81,8 @@ TEST_F(MainMenu, UndoFollowsTheSupportStackInSupportEditingModes) {
 TEST_F(MainMenu, BusyWindowDisablesTheEditingActions) {
     view->AddModel(Box(5), true);
     window->SetBusy(true);
-    for (const char* name :
-         {"actionNew", "actionOpen", "actionSave_As", "actionCopy", "actionPaste", "actionLand"})
+    for (const char* name : {"actionNew", "actionOpen", "actionSave", "actionSave_As", "actionCopy",
+                             "actionPaste", "actionLand"})
         EXPECT_FALSE(action(name)->isEnabled()) << name;
     window->SetBusy(false);
     EXPECT_TRUE(action("actionCopy")->isEnabled());
@@ -157,13 +158,19 @@ TEST_F(MainMenu, SaveDialogAddsTheSuffixOfTheChosenFilter) {
     view->AddModel(Box(5), false);
     struct Case {
         const char* typed;
-        const char* filter;
+        const char* filter;  ///< empty: the one the dialog preselects
         QString expected;
     };
+    // A name ending in a suffix of the dialog's formats is saved in that
+    // format whatever filter is chosen.
     const Case cases[] = {{"a", "STL File (*.stl)", "stl:" + env.File("a.stl")},
                           {"b", "vxs File (*.vxs)", "project:" + env.File("b.vxs")},
                           {"c.stl", "STL File (*.stl)", "stl:" + env.File("c.stl")},
-                          {"D.VXS", "vxs File (*.vxs)", "project:" + env.File("D.VXS")}};
+                          {"D.VXS", "vxs File (*.vxs)", "project:" + env.File("D.VXS")},
+                          {"e", "", "project:" + env.File("e.vxs")},
+                          {"cube.vxs", "STL File (*.stl)", "project:" + env.File("cube.vxs")},
+                          {"Part.STL", "vxs File (*.vxs)", "stl:" + env.File("Part.STL")},
+                          {"v1.2", "vxs File (*.vxs)", "project:" + env.File("v1.2.vxs")}};
     for (const Case& c : cases) {
         auto dialog = AnswerSaveDialog(env.File(c.typed), c.filter);
         EXPECT_TRUE(menu()->SaveAs());
@@ -171,6 +178,26 @@ TEST_F(MainMenu, SaveDialogAddsTheSuffixOfTheChosenFilter) {
         FinishProgress();
     }
     EXPECT_EQ(menu()->LastSaveFolder(), QString::fromStdString(env.Path()));
+}
+
+TEST_F(MainMenu, SaveOffersTheProjectFormatFirstAndCtrlSIsSave) {
+    view->AddModel(Box(5), false);
+    menu()->RefreshActions();
+    QString filters;
+    window->Menu()->SetSaveFileNameSource(
+        [&filters](QWidget*, const QString&, const QString&, const QString& offered, QString*) {
+            filters = offered;
+            return QString();
+        });
+    // Without a project file Save asks, the project format first.
+    EXPECT_FALSE(menu()->Save());
+    EXPECT_EQ(filters.section(";;", 0, 0), "vxs File (*.vxs)");
+    EXPECT_EQ(filters.section(";;", 1, 1), "STL File (*.stl)");
+    EXPECT_TRUE(exports.isEmpty());
+    EXPECT_TRUE(action("actionSave")->shortcuts().contains(QKeySequence("Ctrl+S")));
+    EXPECT_FALSE(action("actionSave_As")->shortcuts().contains(QKeySequence("Ctrl+S")));
+    EXPECT_FALSE(action("actionSave_As")->shortcuts().isEmpty());
+    EXPECT_EQ(action("actionSave")->text(), Translation::Instance()->GetText("B_SAVE"));
 }
 
 TEST_F(MainMenu, DroppingFilesOpensOnlyTheFirst) {

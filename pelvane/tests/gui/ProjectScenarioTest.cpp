@@ -149,7 +149,7 @@ TEST_F(View3DModelFiles, StepStlAnd3mfAreOrientedSavedAndReopened) {
     const QString project = env.File("round.vxs");
     window->Menu()->SetSaveFileNameSource(
         [&](QWidget*, const QString&, const QString&, const QString& filters, QString* chosen) {
-            if (chosen) *chosen = filters.section(";;", 1, 1);
+            if (chosen) *chosen = filters.section(";;", 0, 0);  // the project's
             return project;
         });
     QSignalSpy exported(view, &View3DControl::signalExportComplete);
