@@ -1262,6 +1262,11 @@ TEST_F(Api, ResinAndTankChangesReachAPollingClient) {
     ASSERT_EQ(API_GetResinInfo(&n[0], &n[1], t[0], &n[2], t[1], t[2], t[3]), 0);
     EXPECT_STREQ(t[0], "Beige");
     EXPECT_EQ(n[2], 3);
+    // Another cartridge's resin; the rest of the cartridge stays.
+    simulator->SetResinId(22);
+    ASSERT_EQ(API_GetResinInfo2(&n[0], &n[1], t[0], &n[2], t[1]), 0);
+    EXPECT_EQ(n[2], 22);
+    EXPECT_EQ(n[1], 12);
     const int tanks[][2] = {{0, 0}, {1, 1}, {2, 2}};
     for (const auto& tank : tanks) {
         simulator->SetTankType(tank[0]);
@@ -1271,9 +1276,10 @@ TEST_F(Api, ResinAndTankChangesReachAPollingClient) {
     }
 }
 
-TEST_F(Api, AJobThatArrivesPrintsLayerByLayerAndEndsIdle) {
+TEST_F(Api, AJobThatArrivesPrintsLayerByLayerFinishesAndEndsIdle) {
     PrinterSimulator::Options options;
     options.printLayerMs = 40;
+    options.finishMs = 400;
     Start(options);
     Connect();
     job.layers = Layers(6, 50);
@@ -1292,7 +1298,19 @@ TEST_F(Api, AJobThatArrivesPrintsLayerByLayerAndEndsIdle) {
         ASSERT_EQ(API_GetPrinterStatus(&status), 0);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    EXPECT_EQ(status, 0) << "idle after the last layer";
+    // After the last layer the printer tells the finish, then it is idle.
+    EXPECT_EQ(status, 12) << "finished after the last layer";
+    EXPECT_TRUE(simulator->Finishing());
+    int n[3] = {};
+    EXPECT_EQ(API_GetPrintingStatus(&n[0], &n[1], &n[2]), 22) << "not printing";
+    const auto finished = std::chrono::steady_clock::now();
+    for (int i = 0; i < 400 && status == 12; ++i) {
+        ASSERT_EQ(API_GetPrinterStatus(&status), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(status, 0) << "idle after the finish";
+    EXPECT_GT(std::chrono::steady_clock::now() - finished, std::chrono::milliseconds(200));
+    EXPECT_FALSE(simulator->Finishing());
     ASSERT_FALSE(layers.empty());
     EXPECT_TRUE(std::is_sorted(layers.begin(), layers.end()));
     EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
@@ -1544,6 +1562,8 @@ TEST_F(Api, TheSimulatorProgramTakesItsScriptFromTheCommandLine) {
                           "2",
                           "--resin-remaining",
                           "17",
+                          "--resin-id",
+                          "46",
                           "--print",
                           "50",
                           "--print-layer-ms",
@@ -1592,6 +1612,7 @@ TEST_F(Api, TheSimulatorProgramTakesItsScriptFromTheCommandLine) {
     char t[2][128];
     ASSERT_EQ(API_GetResinInfo2(&n[0], &n[1], t[0], &n[2], t[1]), 0);
     EXPECT_EQ(n[1], 17);
+    EXPECT_EQ(n[2], 46) << "the cartridge's resin id";
     ::kill(pid, SIGTERM);
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);

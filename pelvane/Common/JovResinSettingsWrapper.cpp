@@ -62,6 +62,20 @@ constexpr ResinTextEntry kResinTexts[] = {{0, "L_CLEAR"},
                                           {44, "L_HIGH_TEMP_ARVO150"},
                                           {46, "L_BLUE_ARVO120"}};
 
+// Cartridge resin types whose resin depends on the printer: the Arvo120 vR's
+// rows number its Grey 28, Orange, Brown and Aqua Green with the types that
+// name Grey, Rigid and Castable F2 (and no resin) on the other printers.
+struct PrinterResinTextEntry {
+    int printerType;
+    int type;
+    const char* key;
+};
+
+constexpr PrinterResinTextEntry kPrinterResinTexts[] = {{5, 28, "L_GREY_28_ARVO120"},
+                                                        {5, 30, "L_ORANGE_ARVO120"},
+                                                        {5, 31, "L_BROWN_ARVO120"},
+                                                        {5, 32, "L_AQUA_GREEN_ARVO120"}};
+
 template <typename T>
 void AppendDistinct(const T* values, int count, QList<T>& list) {
     for (int i = 0; values != nullptr && i < count; ++i) {
@@ -278,10 +292,19 @@ QString JovResinSettingsWrapper::GetResinNameInEnglish(int position) const {
 }
 
 QString JovResinSettingsWrapper::ResinTextKey(int resinType) const {
+    return ResinTextKey(resinType, printerType_);
+}
+
+QString JovResinSettingsWrapper::ResinTextKey(int resinType, int printerType) {
     if (resinType == 20) {
-        return printerType_ == 6   ? QStringLiteral("L_PROFESSIONAL_BRISA")
-               : printerType_ == 8 ? QStringLiteral("L_PROFESSIONAL_ARVO")
-                                   : QStringLiteral("L_PROFESSIONAL");
+        return printerType == 6   ? QStringLiteral("L_PROFESSIONAL_BRISA")
+               : printerType == 8 ? QStringLiteral("L_PROFESSIONAL_ARVO")
+                                  : QStringLiteral("L_PROFESSIONAL");
+    }
+    for (const PrinterResinTextEntry& entry : kPrinterResinTexts) {
+        if (entry.printerType == printerType && entry.type == resinType) {
+            return QString::fromLatin1(entry.key);
+        }
     }
     for (const ResinTextEntry& entry : kResinTexts) {
         if (entry.type == resinType) {
@@ -292,7 +315,11 @@ QString JovResinSettingsWrapper::ResinTextKey(int resinType) const {
 }
 
 QString JovResinSettingsWrapper::GetResinText(int resinType) const {
-    const QString key = ResinTextKey(resinType);
+    return GetResinText(resinType, printerType_);
+}
+
+QString JovResinSettingsWrapper::GetResinText(int resinType, int printerType) const {
+    const QString key = ResinTextKey(resinType, printerType);
     return key.isEmpty() ? QString() : Translate(key);
 }
 

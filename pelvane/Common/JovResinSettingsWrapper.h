@@ -56,9 +56,14 @@ class JovResinSettingsWrapper : public LibraryBinding {
     QStringList ResinNameKeys(const QList<int>& resins) const;
     QString GetResinName(int position) const;
     QString GetResinNameInEnglish(int position) const;
-    /// Translated text of a cartridge resin type; empty for unknown types.
+    /// Translated text of a cartridge resin type on the stored printer type;
+    /// empty for unknown types.
     QString GetResinText(int resinType) const;
     QString ResinTextKey(int resinType) const;
+    /// The same on the given printer type (a printer's cartridge names its
+    /// resin as that printer's resin rows do).
+    QString GetResinText(int resinType, int printerType) const;
+    static QString ResinTextKey(int resinType, int printerType);
     QString GetQualityText(int quality, int printerType, int materialCodeIndex) const;
     static QString QualityTextKey(int quality, int printerType, int materialCodeIndex);
     /// "%1 mm" in the general format, six significant digits, with a point:

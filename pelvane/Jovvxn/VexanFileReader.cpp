@@ -145,7 +145,8 @@ int VexanFileReader::FinishLoad(int result, bool header) {
 }
 
 void VexanFileReader::GetFileArguments(unsigned int& resinId, float& resinAmount,
-                                       QString& fileVersion) {
+                                       QString& fileVersion, bool* named) {
+    if (named) *named = false;
     JovFileWrapper* container = Container();
     if (!container) return;
     int layers = 0, seconds = 0, quality = 0, modelValue = 0, total = 0;
@@ -156,6 +157,7 @@ void VexanFileReader::GetFileArguments(unsigned int& resinId, float& resinAmount
     bool ok = false;
     const uint value = resin.toUInt(&ok, 10);
     resinId = ok ? value : 0;
+    if (named) *named = ok;
 }
 
 std::vector<char> VexanFileReader::ReadSTL() {

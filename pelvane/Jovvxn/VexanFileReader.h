@@ -55,8 +55,10 @@ class VexanFileReader {
     /// The same with the header only and without waiting.
     int LoadHeader(const QString& path);
     /// Resin id (the third argument as a decimal number, 0 when it is none),
-    /// resin amount and file version.
-    void GetFileArguments(unsigned int& resinId, float& resinAmount, QString& fileVersion);
+    /// resin amount and file version; named, when given, tells whether the
+    /// job names a resin (the third argument is a number: 0 is a resin too).
+    void GetFileArguments(unsigned int& resinId, float& resinAmount, QString& fileVersion,
+                          bool* named = nullptr);
     /// The embedded model bytes (a binary STL image or a project package).
     std::vector<char> ReadSTL();
     /// The embedded binary STL's corners, nine floats a facet; progress

@@ -49,6 +49,20 @@ const MaterialCodeEntry kMaterialCodes[] = {
     {"M3", {46}},
 };
 
+// Resin ids whose code depends on the printer: the Zerin Ultrafine's rows
+// (the Vemmo Tarsa XS prints with them too) offer Professional as P3 under
+// the id that is P2 on every other printer.
+struct PrinterMaterialCodeEntry {
+    int printerType;
+    int resinId;
+    const char* code;
+};
+
+const PrinterMaterialCodeEntry kPrinterMaterialCodes[] = {
+    {PRINTER_ZERIN_ULTRAFINE, 19, "P3"},
+    {PRINTER_TYPE_7, 19, "P3"},
+};
+
 }  // namespace
 
 SidebarPresenter::SidebarPresenter(Sidebar* sidebar, PrinterControlRefactoring* control)
@@ -94,13 +108,25 @@ QString SidebarPresenter::MaterialCodeOf(int resinId) {
     return QString();
 }
 
-QString SidebarPresenter::ResinNameOf(const ResinInfo& resin) {
+QString SidebarPresenter::MaterialCodeOf(int resinId, int printerType) {
+    for (const PrinterMaterialCodeEntry& entry : kPrinterMaterialCodes)
+        if (entry.printerType == printerType && entry.resinId == resinId)
+            return QString::fromLatin1(entry.code);
+    return MaterialCodeOf(resinId);
+}
+
+QString SidebarPresenter::ResinNameOf(const ResinInfo& resin, int printerType) {
     try {
-        return JovResinSettingsWrapper::Instance().GetResinText(resin.resinId);
+        return JovResinSettingsWrapper::Instance().GetResinText(resin.resinId, printerType);
     } catch (const char* message) {
         qWarning() << message;
         return QString();
     }
+}
+
+void SidebarPresenter::ShowResin(const ResinInfo& resin) {
+    const int type = control_->GetPrinterType();
+    sidebar_->SetResin(ResinNameOf(resin, type), MaterialCodeOf(resin.resinId, type));
 }
 
 // Polling and threads
@@ -178,7 +204,7 @@ void SidebarPresenter::OnRefreshUIContent() {
     UpdatePrinterInfo();
     sidebar_->SetTank(static_cast<TankType>(lastTank_));
     sidebar_->SetStatus(static_cast<PrinterStatus>(lastStatus_));
-    sidebar_->SetResin(ResinNameOf(lastResin_), MaterialCodeOf(lastResin_.resinId));
+    ShowResin(lastResin_);
 }
 
 void SidebarPresenter::OnPrinterStatusChanged(PrinterStatus status) {
@@ -206,7 +232,7 @@ void SidebarPresenter::OnPrinterStatusChanged(PrinterStatus status) {
 
 void SidebarPresenter::RefreshResin() {
     const ResinInfo resin = control_->GetResinInfo();
-    sidebar_->SetResin(ResinNameOf(resin), MaterialCodeOf(resin.resinId));
+    ShowResin(resin);
     sidebar_->SetResinLevel(resin.remaining);
 }
 
@@ -235,7 +261,7 @@ void SidebarPresenter::OnConnectionChanged(bool) {
 
 void SidebarPresenter::OnPrinterResinChanged(ResinInfo* resin) {
     if (!resin) return;
-    sidebar_->SetResin(ResinNameOf(*resin), MaterialCodeOf(resin->resinId));
+    ShowResin(*resin);
     sidebar_->SetResinLevel(resin->remaining);
     lastResin_ = *resin;
 }

@@ -46,8 +46,12 @@ class SidebarPresenter : public QObject {
     /// The short material code shown after the resin name; empty when the
     /// resin id has none.
     static QString MaterialCodeOf(int resinId);
-    /// The translated resin name of the cartridge; empty for unknown ids.
-    static QString ResinNameOf(const ResinInfo& resin);
+    /// The same in a printer of the type, whose resin rows may give the id
+    /// another code.
+    static QString MaterialCodeOf(int resinId, int printerType);
+    /// The translated resin name of the cartridge in a printer of the type;
+    /// empty for unknown ids.
+    static QString ResinNameOf(const ResinInfo& resin, int printerType);
 
     /// Wait before the job's totals are asked (2000 ms unless set).
     void SetTotalsWaitMs(int ms) { totalsWaitMs_ = ms; }
@@ -77,6 +81,9 @@ class SidebarPresenter : public QObject {
     void OnTotalsRead(bool ok, int layers, int seconds);
 
   private:
+    /// The cartridge's name and code on the side bar, as the current
+    /// printer names its resins.
+    void ShowResin(const ResinInfo& resin);
     /// Steps shared by StartMonitoring and showing the side bar.
     void StartPolling();
     void StartThreads();

@@ -343,7 +343,10 @@ TEST(PrintRequestRules, CartridgeReadFailures) {
 }
 
 TEST(PrintRequestRules, ResinAndAmount) {
-    EXPECT_FALSE(PrintRequestController::ResinMismatches(0, 7));  // the job names none
+    EXPECT_FALSE(PrintRequestController::ResinMismatches(std::nullopt, 7));  // the job names none
+    // 0 is a resin (Clear A1 of the Zerin 1.0A), checked as any other.
+    EXPECT_TRUE(PrintRequestController::ResinMismatches(0, 7));
+    EXPECT_FALSE(PrintRequestController::ResinMismatches(0, 0));
     EXPECT_FALSE(PrintRequestController::ResinMismatches(4, 4));
     EXPECT_TRUE(PrintRequestController::ResinMismatches(4, 7));
     EXPECT_TRUE(PrintRequestController::ResinMismatches(4, -1));

@@ -1,11 +1,15 @@
 // The job monitor against the printer simulator "printing" through scripted
 // status replies.
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <mutex>
+#include <string>
 #include <vector>
 
 #include "Controller/Printer/PrinterJobEstimationTimeLeft.h"
@@ -18,8 +22,48 @@ using pelvane_test::QueuedSignalSpy;
 
 namespace {
 
+/// The program's log lines while it lives, from any thread.
+class ThreadSafeLog {
+  public:
+    ThreadSafeLog() {
+        Lines().clear();
+        previous_ =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& line) {
+                std::lock_guard lock(Mutex());
+                Lines() << line;
+            });
+    }
+    ~ThreadSafeLog() { qInstallMessageHandler(previous_); }
+    int Count(const char* part) const {
+        std::lock_guard lock(Mutex());
+        return int(Lines().filter(QLatin1String(part)).size());
+    }
+    QString All() const {
+        std::lock_guard lock(Mutex());
+        return Lines().join('\n');
+    }
+
+  private:
+    static QStringList& Lines() {
+        static QStringList lines;
+        return lines;
+    }
+    static std::mutex& Mutex() {
+        static std::mutex mutex;
+        return mutex;
+    }
+    QtMessageHandler previous_;
+};
+
 class JobMonitor : public ::testing::Test {
   protected:
+    std::size_t StatusRequests() const {
+        std::size_t count = 0;
+        for (const std::string& line : simulator_.Requests())
+            if (line.rfind("F102", 0) == 0) ++count;
+        return count;
+    }
+
     void SetUp() override {
         ASSERT_TRUE(simulator_.Start());
         ASSERT_TRUE(printerjob::Connect(control_, simulator_, PRINTER_ARVO120));
@@ -94,17 +138,42 @@ TEST_F(JobMonitor, AVanishedPrinterGivesErrorsAndStopJoins) {
     EXPECT_LT(clock.elapsed(), 15000);
 }
 
-TEST_F(JobMonitor, AnIdlePrinterIsReportedAsAnError) {
-    simulator_.SetStatuses({"S0"});
-    PrinterJobMonitor monitor(control_.GetConnectWrapper());
-    monitor.SetIntervals(20, 60000);
-    QueuedSignalSpy progress(&monitor, &PrinterJobMonitor::signalPrintingProgressUpdated);
-    QueuedSignalSpy errors(&monitor, &PrinterJobMonitor::SignalErrorOccurred);
-    PrinterJobEstimationTimeLeft::Start(&monitor);
-    ASSERT_TRUE(errors.wait(10000));
-    PrinterJobEstimationTimeLeft::Stop(&monitor);
-    EXPECT_TRUE(progress.isEmpty());
-    EXPECT_GT(errors[0][0].toInt(), 0);
+// The end of a print is no fault: a printer that reports its finish, then
+// idle (or that is idle from the start) gets no error, and the log says once
+// that it is not printing.
+TEST_F(JobMonitor, APrinterThatNoLongerPrintsIsNoError) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> statuses;
+        int progressReports;
+    };
+    const Case cases[] = {
+        {"finished, then idle", {"S1 L2 C20 T10", "S1 L3 C30 T15", "S12", "S12", "S0"}, 2},
+        {"idle", {"S0"}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        simulator_.SetStatuses(c.statuses);
+        const std::size_t before = StatusRequests();
+        ThreadSafeLog log;
+        PrinterJobMonitor monitor(control_.GetConnectWrapper());
+        monitor.SetIntervals(20, 60000);
+        QueuedSignalSpy progress(&monitor, &PrinterJobMonitor::signalPrintingProgressUpdated);
+        QueuedSignalSpy errors(&monitor, &PrinterJobMonitor::SignalErrorOccurred);
+        PrinterJobEstimationTimeLeft::Start(&monitor);
+        // Well past the end: many polls of a printer that does not print.
+        QElapsedTimer clock;
+        clock.start();
+        while (StatusRequests() < before + c.statuses.size() + 10 && clock.elapsed() < 10000)
+            progress.wait(50);
+        PrinterJobEstimationTimeLeft::Stop(&monitor);
+        QCoreApplication::processEvents();
+        EXPECT_GE(StatusRequests(), before + c.statuses.size() + 10);
+        EXPECT_EQ(progress.size(), c.progressReports);
+        EXPECT_TRUE(errors.isEmpty()) << (errors.isEmpty() ? 0 : errors[0][0].toInt());
+        EXPECT_EQ(log.Count("OnErrorOccurred"), 0) << log.All().toStdString();
+        EXPECT_EQ(log.Count("not printing"), 1) << log.All().toStdString();
+    }
 }
 
 TEST(PrinterJobMonitorWithoutBinding, EndsAtOnce) {

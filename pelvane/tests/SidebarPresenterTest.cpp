@@ -268,7 +268,7 @@ TEST_F(SidebarPresenterSim, ALanguageChangeShowsTheLastSignalledCartridgeAgain) 
     cartridge.remaining = 40;
     cartridge.serialNumber = "C1";
     emit control->signalPrinterResinChanged(&cartridge);
-    const QString grey = SidebarPresenter::ResinNameOf(cartridge);
+    const QString grey = SidebarPresenter::ResinNameOf(cartridge, control->GetPrinterType());
     ASSERT_FALSE(grey.isEmpty());
     EXPECT_EQ(Widget("lb_Resin")->toolTip(), grey + " - A1");
     EXPECT_EQ(Widget<QProgressBar>("pg_Resin")->value(), 46);
@@ -279,7 +279,8 @@ TEST_F(SidebarPresenterSim, ALanguageChangeShowsTheLastSignalledCartridgeAgain) 
 
     CustomFont::Instance().SetLanguageIndex(1);
     Translation::Instance()->SetLanguage(1);
-    EXPECT_EQ(Widget("lb_Resin")->toolTip(), SidebarPresenter::ResinNameOf(cartridge) + " - A1");
+    EXPECT_EQ(Widget("lb_Resin")->toolTip(),
+              SidebarPresenter::ResinNameOf(cartridge, control->GetPrinterType()) + " - A1");
     EXPECT_EQ(LabelText("lb_PrinterStatus"), Text("L_UNCONNECTED"));
     CustomFont::Instance().SetLanguageIndex(0);
     Translation::Instance()->SetLanguage(0);

@@ -714,6 +714,10 @@ void PrinterSimulator::SetResin(Resin resin) {
     std::lock_guard lock(mutex_);
     options_.resin = std::move(resin);
 }
+void PrinterSimulator::SetResinId(int id) {
+    std::lock_guard lock(mutex_);
+    options_.resin.v = id;
+}
 void PrinterSimulator::SetTankType(int type) {
     std::lock_guard lock(mutex_);
     options_.tankType = type;
@@ -734,6 +738,7 @@ void PrinterSimulator::StartPrintLocked(int layers, int layerMs) {
     print_.active = layers > 0;
     print_.layers = std::max(layers, 0);
     print_.layerMs = std::max(layerMs, 1);
+    print_.finishMs = std::max(options_.finishMs, 0);
     print_.start = std::chrono::steady_clock::now();
     totalLayers_ = print_.layers;
     totalSeconds_ =
@@ -745,7 +750,11 @@ void PrinterSimulator::StopPrint() {
 }
 bool PrinterSimulator::Printing() const {
     std::lock_guard lock(mutex_);
-    return !PrintStatus().empty();
+    return PrintStatus().rfind("S1 ", 0) == 0;
+}
+bool PrinterSimulator::Finishing() const {
+    std::lock_guard lock(mutex_);
+    return PrintStatus() == "S12";
 }
 std::string PrinterSimulator::PrintStatus() const {
     if (!print_.active) return {};
@@ -754,6 +763,8 @@ std::string PrinterSimulator::PrintStatus() const {
                                   .count();
     const long long layer = elapsed / print_.layerMs + 1;
     if (layer > print_.layers) {
+        const long long printedMs = static_cast<long long>(print_.layers) * print_.layerMs;
+        if (elapsed < printedMs + print_.finishMs) return "S12";
         print_.active = false;
         return {};
     }

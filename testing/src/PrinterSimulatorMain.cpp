@@ -35,6 +35,12 @@ const char kUsage[] =
     "  --print-layer-ms N    a job that arrives prints, one layer every N ms\n"
     "  --print LAYERS        start printing LAYERS layers at once (with\n"
     "                        --print-layer-ms, default 1000 ms a layer)\n"
+    "  --finish-ms N         after its last layer a print reports its finish\n"
+    "                        (\"S12\") N ms before the printer is idle (default 5000)\n"
+    "  --resin-id N          resin id of the loaded cartridge (F105 V, default 2):\n"
+    "                        a job is accepted only for its own resin, numbered as\n"
+    "                        the resin rows number theirs (the Zerin Ultrafine: 4\n"
+    "                        Purple E1, 22 Grey E2, 19 Professional P3)\n"
     "  --resin-remaining N   remaining resin of the cartridge (F105 R, default 350)\n"
     "  --resin-name TEXT     resin name (F105 C, default \"Standard Grey\")\n"
     "  --tank N              tank as API_GetTankType reports it: 0 none, 1, 2 (default 1)\n"
@@ -111,6 +117,12 @@ int main(int argc, char** argv) {
             options.printLayerMs = static_cast<int>(n);
         } else if (arg == "--print") {
             ok = Number(value, 1, 1000000, printLayers);
+        } else if (arg == "--finish-ms") {
+            ok = Number(value, 0, 3600000, n);
+            options.finishMs = static_cast<int>(n);
+        } else if (arg == "--resin-id") {
+            ok = Number(value, 0, 1000, n);
+            options.resin.v = static_cast<int>(n);
         } else if (arg == "--resin-remaining") {
             ok = Number(value, -1000000, 1000000, n);
             options.resin.remaining = static_cast<int>(n);

@@ -45,8 +45,9 @@ bool PrintRequestController::NeedsReposition(const SensorFlags& flags) {
     return !flags[SENSOR_ZLT];
 }
 
-bool PrintRequestController::ResinMismatches(unsigned jobResinId, int cartridgeResinId) {
-    return jobResinId != 0 && static_cast<long long>(jobResinId) != cartridgeResinId;
+bool PrintRequestController::ResinMismatches(std::optional<unsigned> jobResinId,
+                                             int cartridgeResinId) {
+    return jobResinId && static_cast<long long>(*jobResinId) != cartridgeResinId;
 }
 
 bool PrintRequestController::ResinAmountShort(float jobAmount, int cartridgeTotal,
@@ -118,7 +119,10 @@ bool PrintRequestController::ReadJob(Job& job) {
     VexanFileReader reader;
     const int code = reader.Load(path_);
     if (code != 0) return Fail(code);
-    reader.GetFileArguments(job.resinId, job.resinAmount, job.fileVersion);
+    unsigned resinId = 0;
+    bool named = false;
+    reader.GetFileArguments(resinId, job.resinAmount, job.fileVersion, &named);
+    if (named) job.resinId = resinId;
     int layers = 0, quality = 0, calibrated = 0;
     QString model, qualityWord;
     float height = 0, seconds = 0, amount = 0;

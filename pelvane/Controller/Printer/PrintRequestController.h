@@ -22,6 +22,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 class JovConnectWrapper;
 class PrinterControlRefactoring;
@@ -90,8 +91,10 @@ class PrintRequestController : public QObject {
     static bool IsConnectionLoss(int result);
     /// The platform is not at its upper limit.
     static bool NeedsReposition(const SensorFlags& flags);
-    /// The job names a resin (not 0) other than the cartridge's.
-    static bool ResinMismatches(unsigned jobResinId, int cartridgeResinId);
+    /// The job names a resin other than the cartridge's. Both are resin ids
+    /// of the cartridge numbering (position 1 of the job's power row; 0 is a
+    /// resin too); a job that names none (no number) matches any cartridge.
+    static bool ResinMismatches(std::optional<unsigned> jobResinId, int cartridgeResinId);
     /// The job needs more resin than the cartridge holds: total times the
     /// remaining percent; an unknown total (0 or less) never asks.
     static bool ResinAmountShort(float jobAmount, int cartridgeTotal, int remainPercent);
@@ -112,7 +115,7 @@ class PrintRequestController : public QObject {
 
   private:
     struct Job {
-        unsigned resinId = 0;
+        std::optional<unsigned> resinId;
         float resinAmount = 0;
         QString fileVersion;
         QString tank;

@@ -13,6 +13,9 @@ namespace {
 
 /// The library's "no usable reply".
 constexpr int kNoAnswer = 1;
+/// The library's "the printer is not printing": the job has ended (or is
+/// paused), which the status timer reports; no fault.
+constexpr int kNotPrinting = 22;
 
 }  // namespace
 
@@ -100,6 +103,7 @@ void PrinterJobMonitor::run() {
     totalsWaitMs_ = -1;
     QElapsedTimer sinceCartridge;
     bool first = true;
+    bool printing = true;
     while (!isInterruptionRequested()) {
         struct Progress {
             int layer = 0, percent = 0, spent = 0;
@@ -109,11 +113,18 @@ void PrinterJobMonitor::run() {
             return binding.API_GetPrintingStatus(&p->layer, &p->percent, &p->spent);
         });
         if (isInterruptionRequested()) break;
+        if (result == kNotPrinting) {
+            if (printing) qInfo() << "The printer is not printing.";
+            printing = false;
+            SleepUnlessInterrupted(this, pollMs_);
+            continue;
+        }
         if (result != 0) {
             ReportError(result);
             SleepUnlessInterrupted(this, pollMs_);
             continue;
         }
+        printing = true;
         emit signalPrintingProgressUpdated(p->layer, p->percent, p->spent);
         const int totalsWait = totalsWaitMs_.exchange(-1);
         if (totalsWait >= 0) {

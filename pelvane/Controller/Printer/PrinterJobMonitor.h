@@ -2,6 +2,8 @@
 // Polls the printing printer once a second for its progress, and its
 // cartridge once a minute, on a thread of its own; results and failures go
 // out as signals (queued to the GUI thread). The thread touches no widget.
+// A printer that is not printing (the job ended, or is paused) is no
+// failure: the monitor logs it once and keeps polling until it is stopped.
 // Every call waits on the printer for at most the call time-out, and a stop
 // ends the wait for a call in flight at once: stopping never waits on the
 // printer.

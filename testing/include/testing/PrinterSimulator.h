@@ -10,7 +10,8 @@
 //
 // Scriptable at run time: the F102 status sequence, the resin (F105, F120)
 // and tank (F301) a polling client sees change, a print that advances layer
-// by layer (after a job arrived, or started by the test), the firmware
+// by layer (after a job arrived, or started by the test) and then reports
+// its finish for a while, the firmware
 // versions that a completed update changes, and the job records
 // (F157, F169, F174 to F177). Discovery is answered on every UDP port given.
 //
@@ -71,6 +72,10 @@ class PrinterSimulator {
         int state = 1;
         int remaining = 350;
         std::string name = "Standard Grey";
+        /// The cartridge's resin id, numbered as the resin rows of a job
+        /// number theirs (position 1 of a power row: 22 Grey E2 and 19
+        /// Professional P3 on the Zerin Ultrafine): a job of another resin
+        /// is refused before it is sent.
         int v = 2;
         int p = 1;
         std::string q = "25";
@@ -120,6 +125,9 @@ class PrinterSimulator {
         /// A job that arrives complete starts a print of its layers, one
         /// layer every printLayerMs; 0: jobs are only kept.
         int printLayerMs = 0;
+        /// After its last layer a print reports its finish (F102 S12) this
+        /// long, then the status sequence answers again; 0: at once.
+        int finishMs = 5000;
         Resin resin;
         int tankType = 1;  // what API_GetTankType reports: 0 none, 1 (T_T1), 2 (T_T0)
         /// Versions before and after a completed firmware update: the engine
@@ -168,16 +176,22 @@ class PrinterSimulator {
     void SetStatuses(std::vector<std::string> statuses);
     void SetCredits(std::vector<std::uint64_t> credits);
     void SetResin(Resin resin);
+    /// The cartridge's resin id (Resin::v) alone.
+    void SetResinId(int id);
     void SetTankType(int type);
     void SetJobRecords(std::vector<JobRecord> records);
     void SetJobCounter(JobCounter counter);
     /// A print of `layers` layers, one every layerMs: F102 reports S1 with
     /// the layer (L), the seconds spent printing so far (T), the layer count (R) and the
-    /// percent done (C), F107 the totals; after the last layer the status
-    /// sequence answers again.
+    /// percent done (C), F107 the totals; after the last layer S12 (finished)
+    /// for Options::finishMs, then the status sequence answers again.
     void StartPrint(int layers, int layerMs);
+    /// Ends a print at once, without its finish.
     void StopPrint();
+    /// A print's layers are being exposed (not during its finish).
     bool Printing() const;
+    /// A print has ended and reports its finish now.
+    bool Finishing() const;
     /// The engine version that F101 reports now.
     std::string Version() const;
 
@@ -203,7 +217,8 @@ class PrinterSimulator {
     bool TakeRaw(Client& client, std::uint64_t count, std::vector<std::uint8_t>& out);
     bool TakeJobBlock(Client& client, std::uint64_t credit);
     bool TakeFault(int number, Fault& fault);
-    /// Under mutex_: the print's status, or empty when none runs.
+    /// Under mutex_: the print's status (S1 while printing, S12 during its
+    /// finish), or empty when none runs.
     std::string PrintStatus() const;
     void StartPrintLocked(int layers, int layerMs);
     void WaitForStop(int fd);
@@ -238,9 +253,10 @@ class PrinterSimulator {
     int laserPower_ = 100;
     int lastUpdatedIndex_ = 0;
     mutable struct Print {
-        bool active = false;
+        bool active = false;  // a print was started and its finish is not over
         int layers = 0;
         int layerMs = 0;
+        int finishMs = 5000;
         std::chrono::steady_clock::time_point start;
     } print_;
     int totalLayers_ = 1000;  // F107 L and T: the last print's totals
