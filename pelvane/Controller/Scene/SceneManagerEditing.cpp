@@ -232,18 +232,23 @@ void SceneManager::AutoPosition() {
     SaveModelStates(objects);
     const SceneSetting* setting = SceneSetting::Instance();
     const PlatformPlacer placer;
+    // Whole millimetres: a footprint is the box rounded up and the bin ends
+    // at the plate's edges, so that a model as large as the plate is packed
+    // and a packed block lies on the plate. The tolerance absorbs float
+    // noise in sizes made to fit exactly.
+    constexpr double kTolerance = 0.001;
+    auto wholeUp = [](double size) { return std::max(int(std::ceil(size - kTolerance)), 0); };
+    const int maxWidth = int(std::floor(setting->PlatformWidth() + kTolerance));
+    const int maxDepth = int(std::floor(setting->PlatformDepth() + kTolerance));
     RectanglePacker packer;
     packer.Init(1, 1);
     for (ModelObject* object : objects) {
         const BoundingBox box = object->GetBoundingBox();
         PackedRect footprint;
-        footprint.width = std::max(int(box.SizeX()), 0) + 1;
-        footprint.height = std::max(int(box.SizeY()), 0) + 1;
+        footprint.width = wholeUp(box.SizeX());
+        footprint.height = wholeUp(box.SizeY());
         footprint.name = object->GetId();
-        if (packer.InsertGrowing(footprint, int(setting->PlatformWidth()) - 1,
-                                 int(setting->PlatformDepth()) - 1)) {
-            continue;
-        }
+        if (packer.InsertGrowing(footprint, maxWidth, maxDepth)) continue;
         // Too large for the plate: parked beside it on its own.
         const QPointF spot = placer.PlaceOffPlatform(object);
         const QVector3D centre = object->GetWorldCenter();
@@ -261,11 +266,12 @@ void SceneManager::AutoPosition() {
         group.Expand(QVector3D(float(r.x + r.width), float(r.y + r.height), 0.0f));
         ModelObject* object = find(r.name);
         if (!object) continue;
-        // The rectangle is the box's footprint: the box centre goes on it,
-        // not the model's centre, which a turned model need not have there.
+        // The rectangle is the box's footprint: the box centre goes on its
+        // middle, not the model's centre, which a turned model need not have
+        // there.
         const QVector3D centre = object->GetBoundingBox().GetCenter();
-        object->Translate(QVector3D(float(r.x + r.width / 2) - centre.x(),
-                                    float(r.y + r.height / 2) - centre.y(), 0.0f));
+        object->Translate(QVector3D(float(r.x + r.width * 0.5) - centre.x(),
+                                    float(r.y + r.height * 0.5) - centre.y(), 0.0f));
     }
     if (!group.IsEmpty()) {
         const QVector3D shift(float(setting->PlatformWidth()) * 0.5f - group.GetMax().x() * 0.5f,
