@@ -408,6 +408,10 @@ TEST_F(SceneEditing, ArrangingPutsModelsThatFitSideBySideOnThePlateWithoutOverla
         {{{ell, 0}, {ell, 90}}, "square boxes"},
         {{{sceneedit::CubeSoup(40, 39.9995f, 5), 0}, {sceneedit::CubeSoup(23.9995f, 40, 5), 0}},
          "together exactly as large as the plate"},
+        {{{sceneedit::CubeSoup(12.6f, 25.6f, 5), 0},
+          {sceneedit::CubeSoup(19.6f, 7.6f, 5), 0},
+          {sceneedit::CubeSoup(7.6f, 21.6f, 5), 0}},
+         "no corner of the block for the last: it goes beside the block"},
     };
     const SceneSetting* setting = SceneSetting::Instance();
     for (const Case& c : cases) {

@@ -242,6 +242,7 @@ void SceneManager::AutoPosition() {
     const int maxDepth = int(std::floor(setting->PlatformDepth() + kTolerance));
     RectanglePacker packer;
     packer.Init(1, 1);
+    QList<ModelObject*> refused;
     for (ModelObject* object : objects) {
         const BoundingBox box = object->GetBoundingBox();
         PackedRect footprint;
@@ -249,11 +250,12 @@ void SceneManager::AutoPosition() {
         footprint.height = wholeUp(box.SizeY());
         footprint.name = object->GetId();
         if (packer.InsertGrowing(footprint, maxWidth, maxDepth)) continue;
-        // Too large for the plate: parked beside it on its own.
+        // Parked beside the plate on its own for now.
         const QPointF spot = placer.PlaceOffPlatform(object);
         const QVector3D centre = object->GetWorldCenter();
         object->Translate(QVector3D(float(spot.x()) - centre.x(), float(spot.y()) - centre.y(),
                                     -box.GetMin().z()));
+        refused.append(object);
     }
     auto find = [&](const QString& id) -> ModelObject* {
         for (ModelObject* object : objects) {
@@ -280,6 +282,17 @@ void SceneManager::AutoPosition() {
         for (const PackedRect& r : packer.UsedRects()) {
             if (ModelObject* object = find(r.name)) object->Translate(shift);
         }
+    }
+    // A model the packer had no corner for may still find room on the plate
+    // around the block; only what has none stays beside it.
+    for (ModelObject* object : refused) {
+        const BoundingBox box = object->GetBoundingBox();
+        if (wholeUp(box.SizeX()) > maxWidth || wholeUp(box.SizeY()) > maxDepth) continue;
+        const std::optional<QPointF> spot = placer.FindOnPlatform(object);
+        if (!spot) continue;
+        const QVector3D centre = box.GetCenter();
+        object->Translate(
+            QVector3D(float(spot->x()) - centre.x(), float(spot->y()) - centre.y(), 0.0f));
     }
     UndoManager::Instance()->AddCommand(new MatrixChangedCommand(objects, savedStates_), false);
     // Recorded: a later release must not record these states again.
