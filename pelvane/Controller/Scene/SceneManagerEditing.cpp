@@ -325,20 +325,64 @@ void SceneManager::AutoRotate() {
             continue;
         }
         CheckBoundary();
-        if (!model->IsOutOfBoundary()) continue;
-        // The spot is the footprint's centre: the box goes there, not the
-        // model's centre, which need not be the middle of its box.
-        const QPointF spot = PlatformPlacer().PlaceModel(model);
-        const BoundingBox box = model->GetBoundingBox();
-        const QVector3D centre = box.GetCenter();
-        model->Translate(QVector3D(float(spot.x()) - centre.x(), float(spot.y()) - centre.y(),
-                                   -box.GetMin().z()));
+        // Turned where it stood, it may reach over the plate's edge: it moves
+        // the least way back onto the plate when that spot is free, else to a
+        // free spot. Too tall a model is no better elsewhere and stays.
+        if (!model->IsOutOfBoundary() || !ReachesOffPlatform(model->GetBoundingBox())) continue;
+        if (!ShiftOntoPlatform(model)) PlaceOnPlatform(model);
         CheckBoundary();
         // No record of its own: the "Rotate" record ends where the model now
         // stands, so that redo does not put it back off the plate.
         if (MatrixChangedCommand* rotate = autoRotate_->Recorded()) rotate->RecordAfter();
     }
     UpdateGumball();
+}
+
+void SceneManager::PlaceOnPlatform(ModelObject* model) {
+    // The spot is the footprint's centre: the box goes there, not the
+    // model's centre, which need not be the middle of its box.
+    const QPointF spot = PlatformPlacer().PlaceModel(model);
+    const BoundingBox box = model->GetBoundingBox();
+    if (box.IsEmpty()) return;
+    const QVector3D centre = box.GetCenter();
+    model->Translate(
+        QVector3D(float(spot.x()) - centre.x(), float(spot.y()) - centre.y(), -box.GetMin().z()));
+}
+
+bool SceneManager::ReachesOffPlatform(const BoundingBox& box) const {
+    if (box.IsEmpty()) return false;
+    const QRectF plate = PlatformPlacer::PlatformRect();
+    return !(box.GetMin().x() + kBoundaryTolerance > plate.left()) ||
+           !(box.GetMin().y() + kBoundaryTolerance > plate.top()) ||
+           !(box.GetMax().x() < plate.right() + kBoundaryTolerance) ||
+           !(box.GetMax().y() < plate.bottom() + kBoundaryTolerance);
+}
+
+bool SceneManager::ShiftOntoPlatform(ModelObject* model) {
+    const QRectF plate = PlatformPlacer::PlatformRect();
+    const QRectF footprint = FootprintOf(model->GetBoundingBox());
+    if (footprint.isEmpty()) return false;
+    // The least shift per axis that brings the footprint within the plate;
+    // one as wide as the plate (within the tolerance) is centred on it.
+    auto shift = [](double lo, double hi, double plateLo, double plateHi) {
+        if (hi - lo >= plateHi - plateLo) return (plateLo + plateHi - lo - hi) / 2;
+        if (lo < plateLo) return plateLo - lo;
+        if (hi > plateHi) return plateHi - hi;
+        return 0.0;
+    };
+    if (footprint.width() > plate.width() + kBoundaryTolerance ||
+        footprint.height() > plate.height() + kBoundaryTolerance) {
+        return false;
+    }
+    const double dx = shift(footprint.left(), footprint.right(), plate.left(), plate.right());
+    const double dy = shift(footprint.top(), footprint.bottom(), plate.top(), plate.bottom());
+    const QRectF moved = footprint.translated(dx, dy);
+    const PlatformPlacer placer;
+    for (const QRectF& other : placer.GetObstaclesOnFloor(model->GetId(), model->GetFloorIndex())) {
+        if (FootprintsOverlap(moved, other)) return false;
+    }
+    model->Translate(QVector3D(float(dx), float(dy), 0.0f));
+    return true;
 }
 
 void SceneManager::Copy() {
