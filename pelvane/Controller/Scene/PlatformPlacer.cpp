@@ -102,26 +102,37 @@ std::optional<QPointF> FreeSpaceFinder::FindAnywhere(const QRectF& footprint) co
     if (!obstacles_ || w > area_.width() || h > area_.height()) return std::nullopt;
     // A free spot stays free when pushed towards the area's near sides until
     // it meets one of them or the gap around an obstacle: trying those
-    // positions finds a spot whenever there is one.
-    QList<double> xs{area_.left()}, ys{area_.top()};
+    // positions finds a spot whenever there is one. Only the obstacles
+    // across a row can stop a spot in it, so each row tries and checks
+    // those alone.
     QList<QRectF> kept;
+    QList<double> ys{area_.top()};
     for (const QRectF& obstacle : *obstacles_) {
-        xs.append(obstacle.right() + gap_);
-        ys.append(obstacle.bottom() + gap_);
         kept.append(obstacle.adjusted(-gap_, -gap_, gap_, gap_));
+        ys.append(obstacle.bottom() + gap_);
     }
-    std::sort(xs.begin(), xs.end());
     std::sort(ys.begin(), ys.end());
     // Within the overlap rule's tolerance of the far sides counts as inside.
     const double right = area_.right() + 0.0005, bottom = area_.bottom() + 0.0005;
+    QList<QRectF> row;
+    QList<double> xs;
     for (const double y : ys) {
         if (y < area_.top()) continue;
         if (y + h > bottom) break;
+        const QRectF band(area_.left(), y, area_.width(), h);
+        row.clear();
+        xs = {area_.left()};
+        for (const QRectF& k : kept) {
+            if (!FootprintsOverlap(band, k)) continue;
+            row.append(k);
+            xs.append(k.right());
+        }
+        std::sort(xs.begin(), xs.end());
         for (const double x : xs) {
             if (x < area_.left()) continue;
             if (x + w > right) break;
             const QRectF spot(x, y, w, h);
-            if (std::none_of(kept.begin(), kept.end(),
+            if (std::none_of(row.begin(), row.end(),
                              [&](const QRectF& k) { return FootprintsOverlap(spot, k); })) {
                 return spot.center();
             }
