@@ -113,8 +113,14 @@ AutoRotate::Result AutoRotate::Rotate(ModelObject* model, const ModelMatrixState
     }
 
     if (model->GetRotateScaleMatrix() == proposal) return UNCHANGED;
+    // The behavior turns the model about its import centre, which the
+    // middle of the turned box need not keep: the box is set back over the
+    // spot where it stood.
+    const QVector3D stood = model->GetModelBoundingBox().GetCenter();
     model->GetBehavior()->ApplyRotation(proposal);
     model->UpdateTotalBoundingBox();
+    const QVector3D turned = model->GetModelBoundingBox().GetCenter();
+    model->Translate(QVector3D(stood.x() - turned.x(), stood.y() - turned.y(), 0.0f));
     model->LandToBase();
     auto* command = new MatrixChangedCommand(model, before);
     command->setText(QStringLiteral("Rotate"));

@@ -136,3 +136,35 @@ TEST_F(PlatformPlacerTest, AnObjectWithoutAMeshOccupiesNothing) {
     ModelObject* model = AddBox({0, 0, 0}, {10, 10, 5});
     EXPECT_EQ(placer.PlaceModel(model), QPointF(32, 20));
 }
+
+TEST_F(PlatformPlacerTest, WithNoRoomBesideTheOthersAFreeSpotElsewhereOnThePlateIsUsed) {
+    // The spots right beside the obstacles all reach over the 64 x 40
+    // plate's edges, yet the plate has room: the spot pushed against the
+    // plate's near sides and the obstacles' far sides, 1 mm from them.
+    const struct {
+        QList<QRectF> obstacles;
+        QSizeF size;
+        std::optional<QPointF> centre;
+        const char* what;
+    } cases[] = {
+        {{QRectF(0, 0, 5, 5)}, {60, 30}, QPointF(30, 21), "beside a model in the corner"},
+        {{QRectF(0, 0, 5, 5)}, {63, 34}, QPointF(31.5, 23), "up to the far sides"},
+        {{QRectF(0, 0, 5, 5)}, {63, 35}, std::nullopt, "a millimetre short"},
+        {{QRectF(0, 0, 5, 5), QRectF(58, 0, 6, 5)},
+         {60, 30},
+         QPointF(30, 21),
+         "behind two in the front corners"},
+        {{QRectF(0, 0, 64, 40)}, {1, 1}, std::nullopt, "a full plate"},
+    };
+    for (const auto& c : cases) {
+        const FreeSpaceFinder finder(PlatformPlacer::PlatformRect(), &c.obstacles, 1.0);
+        const QRectF footprint(QPointF(0, 0), c.size);
+        EXPECT_TRUE(finder.FindBesideObstacles(footprint).isNull()) << c.what;
+        EXPECT_EQ(finder.FindAnywhere(footprint), c.centre) << c.what;
+    }
+    // The scene's placement goes there rather than beside the plate.
+    AddFootprint(QRectF(0, 0, 5, 5));
+    ModelObject* model = AddBox({0, 0, 0}, {60, 30, 5});
+    EXPECT_EQ(placer.PlaceModel(model), QPointF(30, 21));
+    EXPECT_EQ(placer.FindOnPlatform(model), QPointF(30, 21));
+}

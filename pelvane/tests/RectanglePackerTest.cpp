@@ -129,12 +129,13 @@ TEST(RectanglePacker, ZeroWidthIsAcceptedAndTooLargeRestoresTheBin) {
     EXPECT_EQ(packer.GetBin().height, before.height);
     EXPECT_EQ(packer.UsedRects().size(), 1);
 
-    // The bin may end above the maximum: a power of two at or past it.
+    // Beside the 10 x 10 within 63 x 39 there is no room for 60 x 30: the
+    // bin stops at the maxima, not at a power of two past them.
     PackedRect wide = Rect(60, 30);
-    ASSERT_TRUE(packer.InsertGrowing(wide, 63, 39));
-    EXPECT_EQ(packer.GetBin().width, 64);
-    EXPECT_EQ(packer.GetBin().height, 64);
-    EXPECT_EQ(QPoint(wide.x, wide.y), QPoint(0, 10));
+    EXPECT_FALSE(packer.InsertGrowing(wide, 63, 39));
+    EXPECT_EQ(packer.GetBin().width, before.width);
+    EXPECT_EQ(packer.GetBin().height, before.height);
+    EXPECT_EQ(packer.UsedRects().size(), 1);
 
     packer.Clear();
     EXPECT_EQ(packer.GetBin().width, 0);
@@ -174,12 +175,56 @@ TEST(RectanglePacker, AGrowthPastThePlateGivesWayToTheOtherDirection) {
             }
         }
     }
-    // Past the plate both ways, the first placement stands.
+    // Past the plate both ways, the second is refused.
     RectanglePacker packer;
     packer.Init(1, 1);
     PackedRect first = Rect(40, 30);
     ASSERT_TRUE(packer.InsertGrowing(first, 63, 39));
     PackedRect second = Rect(40, 30);
-    ASSERT_TRUE(packer.InsertGrowing(second, 63, 39));
-    EXPECT_EQ(packer.UsedRects().size(), 2);
+    EXPECT_FALSE(packer.InsertGrowing(second, 63, 39));
+    EXPECT_EQ(packer.UsedRects().size(), 1);
+}
+
+TEST(RectanglePacker, NothingIsPlacedPastTheMaximaAndTheBinNeverGrowsPastThem) {
+    // Footprints of a 64 x 40 plate's models in whole millimetres, the
+    // maxima the plate itself.
+    struct Case {
+        QList<QSize> sizes;
+        int placed;
+        const char* what;
+    } cases[] = {
+        {{{36, 36}, {7, 6}}, 2, "the second beside the first, not on top past the depth"},
+        {{{64, 40}}, 1, "exactly as large as the plate"},
+        {{{64, 40}, {1, 1}}, 1, "a full plate refuses the next"},
+        {{{54, 40}, {6, 6}}, 2, "beside one as deep as the plate"},
+        {{{65, 10}}, 0, "a millimetre too wide"},
+        {{{30, 20}, {30, 20}, {30, 20}, {30, 20}}, 4, "four in two rows"},
+        {{{33, 21}, {33, 21}}, 1, "two that fit neither way"},
+    };
+    for (const Case& c : cases) {
+        RectanglePacker packer;
+        packer.Init(1, 1);
+        int placed = 0;
+        for (const QSize& size : c.sizes) {
+            PackedRect r = Rect(size.width(), size.height());
+            placed += packer.InsertGrowing(r, 64, 40);
+            EXPECT_LE(packer.GetBin().width, 64) << c.what;
+            EXPECT_LE(packer.GetBin().height, 40) << c.what;
+        }
+        EXPECT_EQ(placed, c.placed) << c.what;
+        for (const PackedRect& r : packer.UsedRects()) {
+            EXPECT_LE(r.x + r.width, 64) << c.what;
+            EXPECT_LE(r.y + r.height, 40) << c.what;
+        }
+    }
+    // A bin already past the maxima (a larger Init) is cut down to them
+    // before the first try: the corner above, past the depth, is not used.
+    RectanglePacker packer;
+    packer.Init(64, 64);
+    PackedRect cone = Rect(36, 36);
+    ASSERT_TRUE(packer.InsertGrowing(cone, 64, 40));
+    PackedRect nut = Rect(7, 6);
+    ASSERT_TRUE(packer.InsertGrowing(nut, 64, 40));
+    EXPECT_EQ(QPoint(nut.x, nut.y), QPoint(36, 0));
+    EXPECT_EQ(packer.GetBin().height, 40);
 }

@@ -1,5 +1,6 @@
 #include "testing/MeshFixtures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -278,6 +279,183 @@ Soup Tetrahedron(float e) {
     s.AddTriangle(a, b, d);
     s.AddTriangle(b, c, d);
     s.AddTriangle(c, a, d);
+    return s;
+}
+
+Soup Cone(float r, float h, int n) {
+    Soup s;
+    if (n < 3) n = 3;
+    auto rim = [&](int i, float out[3]) {
+        const float a = 2 * kPi * (i % n) / n;
+        out[0] = r * std::cos(a);
+        out[1] = r * std::sin(a);
+        out[2] = 0;
+    };
+    const float centre[3] = {0, 0, 0}, apex[3] = {0, 0, h};
+    for (int i = 0; i < n; ++i) {
+        float a[3], b[3];
+        rim(i, a);
+        rim(i + 1, b);
+        s.AddTriangle(centre, b, a);  // base, -z
+        s.AddTriangle(a, b, apex);
+    }
+    return s;
+}
+
+Soup HexNut(float acrossFlats, float thickness, float holeRadius, int k) {
+    Soup s;
+    if (k < 1) k = 1;
+    const int n = 6 * k;
+    const float corner = acrossFlats / std::sqrt(3.0f);
+    // Outer point i lies on the side from corner i / k to the next, inner
+    // point i at the same turn on the hole.
+    auto outer = [&](int i, float z, float out[3]) {
+        i %= n;
+        const int side = i / k;
+        const float t = float(i % k) / k;
+        const float a0 = kPi / 3 * side, a1 = kPi / 3 * (side + 1);
+        out[0] = corner * ((1 - t) * std::cos(a0) + t * std::cos(a1));
+        out[1] = corner * ((1 - t) * std::sin(a0) + t * std::sin(a1));
+        out[2] = z;
+    };
+    auto inner = [&](int i, float z, float out[3]) {
+        const float a = 2 * kPi * (i % n) / n;
+        out[0] = holeRadius * std::cos(a);
+        out[1] = holeRadius * std::sin(a);
+        out[2] = z;
+    };
+    for (int i = 0; i < n; ++i) {
+        float o0[3], o1[3], i0[3], i1[3], O0[3], O1[3], I0[3], I1[3];
+        outer(i, 0, o0);
+        outer(i + 1, 0, o1);
+        inner(i, 0, i0);
+        inner(i + 1, 0, i1);
+        outer(i, thickness, O0);
+        outer(i + 1, thickness, O1);
+        inner(i, thickness, I0);
+        inner(i + 1, thickness, I1);
+        Quad(s, O0, O1, I1, I0);  // top, +z
+        Quad(s, o0, i0, i1, o1);  // bottom, -z
+        Quad(s, o0, o1, O1, O0);  // flat, outward
+        Quad(s, i0, I0, I1, i1);  // hole wall, towards the axis
+    }
+    return s;
+}
+
+namespace {
+
+// A surface of revolution-like tube of rows around the z axis, closed by a
+// fan at each end: row j has n points at the turns 2 pi i / n, at height
+// heightOf(j) and radius radiusOf(j, i).
+template <class Height, class Radius>
+Soup Rows(int rows, int n, Height heightOf, Radius radiusOf) {
+    Soup s;
+    auto point = [&](int j, int i, float out[3]) {
+        i %= n;
+        const float a = 2 * kPi * i / n, r = radiusOf(j, i);
+        out[0] = r * std::cos(a);
+        out[1] = r * std::sin(a);
+        out[2] = heightOf(j);
+    };
+    const float bottom[3] = {0, 0, heightOf(0)}, top[3] = {0, 0, heightOf(rows - 1)};
+    for (int i = 0; i < n; ++i) {
+        float a[3], b[3];
+        point(0, i, a);
+        point(0, i + 1, b);
+        s.AddTriangle(bottom, b, a);
+        point(rows - 1, i, a);
+        point(rows - 1, i + 1, b);
+        s.AddTriangle(top, a, b);
+        for (int j = 0; j + 1 < rows; ++j) {
+            float p0[3], p1[3], q0[3], q1[3];
+            point(j, i, p0);
+            point(j, i + 1, p1);
+            point(j + 1, i, q0);
+            point(j + 1, i + 1, q1);
+            Quad(s, p0, p1, q1, q0);
+        }
+    }
+    return s;
+}
+
+}  // namespace
+
+Soup Screw(float diameter, float length, float pitch, float threadDepth, float headDiameter,
+           float headHeight, int n) {
+    if (n < 3) n = 3;
+    // Eight rows a turn of the thread along the shaft, then the underside
+    // and the top of the head.
+    const int shaftRows = std::max(2, static_cast<int>(std::ceil(8 * length / pitch)) + 1);
+    const float major = diameter / 2, minor = major - threadDepth;
+    auto height = [&](int j) {
+        if (j < shaftRows) return length * j / (shaftRows - 1);
+        return j == shaftRows ? length : length + headHeight;
+    };
+    auto radius = [&](int j, int i) {
+        if (j >= shaftRows) return headDiameter / 2;
+        // A V thread: the radius runs from the root to the crest and back
+        // once a pitch along a helix.
+        float t = height(j) / pitch - float(i) / n;
+        t -= std::floor(t);
+        return minor + threadDepth * (1 - std::fabs(2 * t - 1));
+    };
+    return Rows(shaftRows + 2, n, height, radius);
+}
+
+Soup Bunny(float scale, int slices, int stacks) {
+    if (slices < 3) slices = 3;
+    if (stacks < 2) stacks = 2;
+    struct Bump {
+        float x, y, z, height, width;
+    };
+    // Directions (not yet unit), heights and angular widths of the lumps.
+    const Bump bumps[] = {
+        {0.8f, 0, 0.65f, 0.4f, 0.05f},         // head
+        {0.35f, 0.2f, 1, 0.7f, 0.004f},        // ears
+        {0.35f, -0.2f, 1, 0.7f, 0.004f},       //
+        {-1, 0, 0.15f, 0.12f, 0.015f},         // tail
+        {0.55f, 0.45f, -0.7f, 0.12f, 0.03f},   // feet
+        {0.55f, -0.45f, -0.7f, 0.12f, 0.03f},  //
+    };
+    auto radius = [&](float dx, float dy, float dz) {
+        // An egg-shaped body: an ellipsoid, fuller behind.
+        const float a = dx < 0 ? 0.85f : 0.75f;
+        float r = 1 / std::sqrt((dx / a) * (dx / a) + (dy / 0.7f) * (dy / 0.7f) +
+                                (dz / 0.75f) * (dz / 0.75f));
+        for (const Bump& b : bumps) {
+            const float len = std::sqrt(b.x * b.x + b.y * b.y + b.z * b.z);
+            const float cosine = (dx * b.x + dy * b.y + dz * b.z) / len;
+            r += b.height * std::exp(-(1 - cosine) / b.width);
+        }
+        return r * scale;
+    };
+    Soup s;
+    auto point = [&](int i, int j, float out[3]) {
+        float d[3];
+        if (j == 0 || j == stacks) {  // exact poles so the mesh closes
+            d[0] = 0;
+            d[1] = 0;
+            d[2] = j == 0 ? 1 : -1;
+        } else {
+            const float theta = kPi * j / stacks, phi = 2 * kPi * (i % slices) / slices;
+            d[0] = std::sin(theta) * std::cos(phi);
+            d[1] = std::sin(theta) * std::sin(phi);
+            d[2] = std::cos(theta);
+        }
+        const float r = radius(d[0], d[1], d[2]);
+        for (int k = 0; k < 3; ++k) out[k] = r * d[k];
+    };
+    for (int j = 0; j < stacks; ++j) {
+        for (int i = 0; i < slices; ++i) {
+            float a[3], b[3], c[3], d[3];
+            point(i, j, a);
+            point(i, j + 1, b);
+            point(i + 1, j + 1, c);
+            point(i + 1, j, d);
+            if (j != 0) s.AddTriangle(a, b, d);
+            if (j != stacks - 1) s.AddTriangle(b, c, d);
+        }
+    }
     return s;
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -58,12 +59,36 @@ TEST(MeshFixtures, AreClosedOutwardSolids) {
         {"torus", Torus(3, 1, 64, 32), 2 * pi * pi * 3, 0.05},
         {"L", LShape(1, 2), 6, 1e-4},
         {"tetrahedron", Tetrahedron(1), 1 / (6 * std::sqrt(2.0)), 1e-5},
+        {"cone", Cone(2, 3, 48), 24 * 4 * std::sin(2 * pi / 48) * 3 / 3, 1e-4},
+        // Hexagon minus the 24-gon of the hole.
+        {"nut", HexNut(5.5f, 2.4f, 1.5f, 4),
+         2.4 * (std::sqrt(3.0) / 2 * 5.5 * 5.5 - 12 * 1.5 * 1.5 * std::sin(2 * pi / 24)), 1e-4},
+        // Head, and the shaft's mean squared radius over a V thread from
+        // root a to crest a + b: a^2 + a b + b^2 / 3.
+        {"screw", Screw(3, 10, 0.5f, 0.3f, 5.5f, 3, 32),
+         32 * std::sin(2 * pi / 32) / 2 * (2.75 * 2.75 * 3 + 10 * (1.2 * 1.2 + 1.2 * 0.3 + 0.03)),
+         0.01},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_NEAR(SignedVolume(c.soup), c.volume, c.tolerance * c.volume);
         EXPECT_TRUE(ClosedAndConsistent(c.soup));
     }
+}
+
+TEST(MeshFixtures, TheBunnyIsAClosedLopsidedBlob) {
+    const Soup bunny = Bunny(10, 96, 48);
+    EXPECT_TRUE(ClosedAndConsistent(bunny));
+    float lo[3] = {1e9f, 1e9f, 1e9f}, hi[3] = {-1e9f, -1e9f, -1e9f};
+    for (std::size_t i = 0; i < bunny.corners.size(); ++i) {
+        lo[i % 3] = std::min(lo[i % 3], bunny.corners[i]);
+        hi[i % 3] = std::max(hi[i % 3], bunny.corners[i]);
+    }
+    // Larger than its body (an egg of 7.5 to 8.5 x 7 x 7.5), ears up.
+    EXPECT_GT(SignedVolume(bunny), 4.0 / 3 * 3.14159 * 7.5 * 7 * 7.5);
+    EXPECT_GT(hi[2], 12.0f);
+    EXPECT_GT(std::fabs(lo[0] + hi[0]), 0.2f) << "the box's middle is off the origin in x";
+    EXPECT_GT(std::fabs(lo[2] + hi[2]), 0.5f) << "and in z";
 }
 
 TEST(MeshFixtures, SizesAndPlates) {

@@ -97,6 +97,50 @@ QPointF FreeSpaceFinder::FindByScan(const QRectF& footprint) const {
     return QPointF();
 }
 
+std::optional<QPointF> FreeSpaceFinder::FindAnywhere(const QRectF& footprint) const {
+    const double w = footprint.width(), h = footprint.height();
+    if (!obstacles_ || w > area_.width() || h > area_.height()) return std::nullopt;
+    // A free spot stays free when pushed towards the area's near sides until
+    // it meets one of them or the gap around an obstacle: trying those
+    // positions finds a spot whenever there is one. Only the obstacles
+    // across a row can stop a spot in it, so each row tries and checks
+    // those alone.
+    QList<QRectF> kept;
+    QList<double> ys{area_.top()};
+    for (const QRectF& obstacle : *obstacles_) {
+        kept.append(obstacle.adjusted(-gap_, -gap_, gap_, gap_));
+        ys.append(obstacle.bottom() + gap_);
+    }
+    std::sort(ys.begin(), ys.end());
+    // Within the overlap rule's tolerance of the far sides counts as inside.
+    const double right = area_.right() + 0.0005, bottom = area_.bottom() + 0.0005;
+    QList<QRectF> row;
+    QList<double> xs;
+    for (const double y : ys) {
+        if (y < area_.top()) continue;
+        if (y + h > bottom) break;
+        const QRectF band(area_.left(), y, area_.width(), h);
+        row.clear();
+        xs = {area_.left()};
+        for (const QRectF& k : kept) {
+            if (!FootprintsOverlap(band, k)) continue;
+            row.append(k);
+            xs.append(k.right());
+        }
+        std::sort(xs.begin(), xs.end());
+        for (const double x : xs) {
+            if (x < area_.left()) continue;
+            if (x + w > right) break;
+            const QRectF spot(x, y, w, h);
+            if (std::none_of(row.begin(), row.end(),
+                             [&](const QRectF& k) { return FootprintsOverlap(spot, k); })) {
+                return spot.center();
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 std::optional<QPointF> FreeSpaceFinder::ScanArea(const QSizeF& s, const QRectF& region) const {
     // The grown footprint is at least twice the gap wide; a step of at least
     // 1 mm keeps a degenerate size from stalling the scan.
@@ -154,14 +198,21 @@ QList<QRectF> PlatformPlacer::GetOffPlatformObstacles(const QString& modelId) co
 
 QPointF PlatformPlacer::PlaceModel(const ModelObject* model) const {
     if (!model) return QPointF();
+    if (const auto point = FindOnPlatform(model)) return *point;
+    return PlaceOffPlatform(model);
+}
+
+std::optional<QPointF> PlatformPlacer::FindOnPlatform(const ModelObject* model) const {
+    if (!model) return std::nullopt;
     const QList<QRectF> obstacles = GetObstaclesOnFloor(model->GetId(), model->GetFloorIndex());
-    QPointF point = PlatformCenter();
-    if (!obstacles.isEmpty()) {
-        point = FreeSpaceFinder(PlatformRect(), &obstacles, gap_)
-                    .FindBesideObstacles(FootprintOf(model->GetBoundingBox()));
-    }
-    if (point.isNull()) return PlaceOffPlatform(model);
-    return point;
+    if (obstacles.isEmpty()) return PlatformCenter();
+    const QRectF footprint = FootprintOf(model->GetBoundingBox());
+    const FreeSpaceFinder finder(PlatformRect(), &obstacles, gap_);
+    const QPointF beside = finder.FindBesideObstacles(footprint);
+    if (!beside.isNull()) return beside;
+    // The spots beside the others can all be taken while the plate still has
+    // room elsewhere.
+    return finder.FindAnywhere(footprint);
 }
 
 QPointF PlatformPlacer::PlaceOffPlatform(const ModelObject* model) const {

@@ -36,6 +36,11 @@ class FreeSpaceFinder {
     /// The centre of the first free spot of a column-by-column scan around
     /// each obstacle, or (0, 0).
     QPointF FindByScan(const QRectF& footprint) const;
+    /// The centre of the first spot wholly inside the area that keeps the
+    /// gap to every obstacle, front row first, then from the left; none when
+    /// the area has no such spot. Complete: the spots tried are those pushed
+    /// against the area's near sides or an obstacle's far sides.
+    std::optional<QPointF> FindAnywhere(const QRectF& footprint) const;
     /// The lower corner of the first free size-sized spot in region.
     std::optional<QPointF> ScanArea(const QSizeF& size, const QRectF& region) const;
 
@@ -57,8 +62,12 @@ class PlatformPlacer {
     /// The platform centre for an empty list, else a spot beside them.
     QPointF FindFreePosition(const QList<QRectF>& occupied, const QRectF& footprint) const;
     /// A centre for the model among the others on its floor, off the plate
-    /// when the plate is full.
+    /// when the plate has no room for it.
     QPointF PlaceModel(const ModelObject* model) const;
+    /// A centre for the model on the plate among the others on its floor:
+    /// the plate's centre when there are none, else beside one of them, else
+    /// wherever its footprint is free; none when the plate has no room.
+    std::optional<QPointF> FindOnPlatform(const ModelObject* model) const;
     QList<QRectF> GetObstaclesOnFloor(const QString& modelId, int floorIndex) const;
     /// The platform first, then the visible objects parked off it.
     QList<QRectF> GetOffPlatformObstacles(const QString& modelId) const;

@@ -85,21 +85,23 @@ bool RectanglePacker::InsertGrowing(PackedRect& r, int maxWidth, int maxHeight) 
     if (r.width <= 0) return true;
     const int w0 = bin_.width;
     const int h0 = bin_.height;
+    // The bin never reaches past the maxima: what it holds lies within them.
+    maxWidth = std::max(maxWidth, 0);
+    maxHeight = std::max(maxHeight, 0);
+    bin_.width = std::min(w0, maxWidth);
+    bin_.height = std::min(h0, maxHeight);
     if (Insert(r)) return true;
-    auto within = [&](const PackedRect& placed) {
-        return std::int64_t(placed.x) + placed.width <= maxWidth &&
-               std::int64_t(placed.y) + placed.height <= maxHeight;
-    };
+    auto grown = [](int side, int maximum) { return std::min(Doubled(side), maximum); };
     for (;;) {
         const int w = bin_.width;
         const int h = bin_.height;
         bool widthDoubled = false;
         if (w < maxWidth) {
             if (w < h || (w == h && r.width >= r.height)) {
-                bin_.width = Doubled(w);
+                bin_.width = grown(w, maxWidth);
                 widthDoubled = true;
             } else {
-                bin_.height = Doubled(h);
+                bin_.height = grown(h, maxHeight);
             }
         } else {
             if (h >= maxHeight) {
@@ -107,37 +109,22 @@ bool RectanglePacker::InsertGrowing(PackedRect& r, int maxWidth, int maxHeight) 
                 bin_.height = h0;
                 return false;
             }
-            bin_.height = Doubled(h);
+            bin_.height = grown(h, maxHeight);
         }
+        if (Insert(r)) return true;
+
         // The other dimension doubled instead of the first one.
-        auto growOther = [&] {
-            if (widthDoubled) {
-                bin_.width = w;
-                if (h < maxHeight) bin_.height = Doubled(h);
-            } else {
-                bin_.height = h;
-                if (w < maxWidth) bin_.width = Doubled(w);
-            }
-            return bin_.width != w || bin_.height != h;
-        };
-        const RectanglePacker grown = *this;
-        if (Insert(r)) {
-            if (within(r)) return true;
-            // Placed past the plate: the other growth may keep it on the
-            // plate; otherwise this placement stands.
-            const RectanglePacker placed = *this;
-            const PackedRect placedRect = r;
-            *this = grown;
-            if (growOther() && Insert(r) && within(r)) return true;
-            *this = placed;
-            r = placedRect;
-            return true;
+        if (widthDoubled) {
+            bin_.width = w;
+            if (h < maxHeight) bin_.height = grown(h, maxHeight);
+        } else {
+            bin_.height = h;
+            if (w < maxWidth) bin_.width = grown(w, maxWidth);
         }
+        if ((bin_.width != w || bin_.height != h) && Insert(r)) return true;
 
-        if (growOther() && Insert(r)) return true;
-
-        bin_.width = w < maxWidth ? Doubled(w) : w;
-        bin_.height = h < maxHeight ? Doubled(h) : h;
+        bin_.width = w < maxWidth ? grown(w, maxWidth) : w;
+        bin_.height = h < maxHeight ? grown(h, maxHeight) : h;
         if (Insert(r)) return true;
     }
 }

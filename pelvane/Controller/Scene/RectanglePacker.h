@@ -2,7 +2,7 @@
 // Integer rectangle packer of the automatic arrangement: each rectangle goes
 // to the first corner point of the rectangles placed before where it fits,
 // slides towards the origin along its longer free run, and the bin doubles
-// when nothing fits, until the plate size stops it. Whole millimetres.
+// when nothing fits, up to the plate size. Whole millimetres.
 #include <QPoint>
 #include <QString>
 #include <QVector>
@@ -34,10 +34,11 @@ class RectanglePacker {
     bool Fits(const PackedRect& candidate) const;
     /// Places r at the first fitting anchor; its x and y are set on success.
     bool Insert(PackedRect& r);
-    /// Insert, doubling the bin while maxWidth and maxHeight allow; on
-    /// failure the bin is back at its size before the call. When a doubling
-    /// places r past the maximum, doubling the other side is tried first.
-    /// A rectangle of width 0 or less is accepted and not placed.
+    /// Insert, doubling the bin up to maxWidth x maxHeight, which it never
+    /// passes (a larger bin is cut down to them first): r is placed within
+    /// the maxima or not at all. On failure the bin is back at its size
+    /// before the call. A rectangle of width 0 or less is accepted and not
+    /// placed.
     bool InsertGrowing(PackedRect& r, int maxWidth, int maxHeight);
     /// Puts point right after the first anchor with a larger coordinate
     /// sum, or at the end.

@@ -505,6 +505,9 @@ void SceneManager::CheckImportedSize() {
                 ScaleSelection(QVector3D(float(f), float(f), float(f)));
                 RestoreSelection(others);
                 model->SetUnitFactor(f);
+                // Scaled about its centre where the import left it (beside
+                // the plate when it was too large for a spot on it).
+                PlaceOnPlatform(model);
             }
             emit signalUpdateInformation();
         } else if (std::max({sx, sy, sz}) < kTooSmallMm) {
@@ -520,6 +523,8 @@ void SceneManager::CheckImportedSize() {
                 ScaleSelection(QVector3D(25.4f, 25.4f, 25.4f));
                 RestoreSelection(others);
                 model->SetUnitFactor(25.4);
+                // Grown about its centre, it would cover its neighbours.
+                PlaceOnPlatform(model);
             }
             emit signalUpdateInformation();
         }

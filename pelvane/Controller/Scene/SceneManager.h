@@ -292,6 +292,16 @@ class SceneManager : public QObject {
     void SwapGumballToEnd();
     int SelectedModelCount() const;
     void ClearSelectionExcept(ModelObject* keep);
+    /// The box reaches over one of the plate's edges (the boundary check's
+    /// tolerance allowed).
+    bool ReachesOffPlatform(const BoundingBox& box) const;
+    /// Moves the model the least way in x and y that puts its footprint on
+    /// the plate, when it fits there without covering another model on its
+    /// floor; false, and nothing moved, otherwise.
+    bool ShiftOntoPlatform(ModelObject* model);
+    /// Moves the model to a free spot as a new model is placed: its box
+    /// centre to the placer's spot, its bottom onto the platform.
+    void PlaceOnPlatform(ModelObject* model);
     void RestoreSelection(const QList<ModelObject*>& models);
     int Ask(const QString& title, const QString& subtitle, const QString& message,
             const QString& yesText, const QString& noText);

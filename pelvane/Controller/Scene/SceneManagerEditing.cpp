@@ -232,23 +232,30 @@ void SceneManager::AutoPosition() {
     SaveModelStates(objects);
     const SceneSetting* setting = SceneSetting::Instance();
     const PlatformPlacer placer;
+    // Whole millimetres: a footprint is the box rounded up and the bin ends
+    // at the plate's edges, so that a model as large as the plate is packed
+    // and a packed block lies on the plate. The tolerance absorbs float
+    // noise in sizes made to fit exactly.
+    constexpr double kTolerance = 0.001;
+    auto wholeUp = [](double size) { return std::max(int(std::ceil(size - kTolerance)), 0); };
+    const int maxWidth = int(std::floor(setting->PlatformWidth() + kTolerance));
+    const int maxDepth = int(std::floor(setting->PlatformDepth() + kTolerance));
     RectanglePacker packer;
     packer.Init(1, 1);
+    QList<ModelObject*> refused;
     for (ModelObject* object : objects) {
         const BoundingBox box = object->GetBoundingBox();
         PackedRect footprint;
-        footprint.width = std::max(int(box.SizeX()), 0) + 1;
-        footprint.height = std::max(int(box.SizeY()), 0) + 1;
+        footprint.width = wholeUp(box.SizeX());
+        footprint.height = wholeUp(box.SizeY());
         footprint.name = object->GetId();
-        if (packer.InsertGrowing(footprint, int(setting->PlatformWidth()) - 1,
-                                 int(setting->PlatformDepth()) - 1)) {
-            continue;
-        }
-        // Too large for the plate: parked beside it on its own.
+        if (packer.InsertGrowing(footprint, maxWidth, maxDepth)) continue;
+        // Parked beside the plate on its own for now.
         const QPointF spot = placer.PlaceOffPlatform(object);
         const QVector3D centre = object->GetWorldCenter();
         object->Translate(QVector3D(float(spot.x()) - centre.x(), float(spot.y()) - centre.y(),
                                     -box.GetMin().z()));
+        refused.append(object);
     }
     auto find = [&](const QString& id) -> ModelObject* {
         for (ModelObject* object : objects) {
@@ -261,11 +268,12 @@ void SceneManager::AutoPosition() {
         group.Expand(QVector3D(float(r.x + r.width), float(r.y + r.height), 0.0f));
         ModelObject* object = find(r.name);
         if (!object) continue;
-        // The rectangle is the box's footprint: the box centre goes on it,
-        // not the model's centre, which a turned model need not have there.
+        // The rectangle is the box's footprint: the box centre goes on its
+        // middle, not the model's centre, which a turned model need not have
+        // there.
         const QVector3D centre = object->GetBoundingBox().GetCenter();
-        object->Translate(QVector3D(float(r.x + r.width / 2) - centre.x(),
-                                    float(r.y + r.height / 2) - centre.y(), 0.0f));
+        object->Translate(QVector3D(float(r.x + r.width * 0.5) - centre.x(),
+                                    float(r.y + r.height * 0.5) - centre.y(), 0.0f));
     }
     if (!group.IsEmpty()) {
         const QVector3D shift(float(setting->PlatformWidth()) * 0.5f - group.GetMax().x() * 0.5f,
@@ -274,6 +282,17 @@ void SceneManager::AutoPosition() {
         for (const PackedRect& r : packer.UsedRects()) {
             if (ModelObject* object = find(r.name)) object->Translate(shift);
         }
+    }
+    // A model the packer had no corner for may still find room on the plate
+    // around the block; only what has none stays beside it.
+    for (ModelObject* object : refused) {
+        const BoundingBox box = object->GetBoundingBox();
+        if (wholeUp(box.SizeX()) > maxWidth || wholeUp(box.SizeY()) > maxDepth) continue;
+        const std::optional<QPointF> spot = placer.FindOnPlatform(object);
+        if (!spot) continue;
+        const QVector3D centre = box.GetCenter();
+        object->Translate(
+            QVector3D(float(spot->x()) - centre.x(), float(spot->y()) - centre.y(), 0.0f));
     }
     UndoManager::Instance()->AddCommand(new MatrixChangedCommand(objects, savedStates_), false);
     // Recorded: a later release must not record these states again.
@@ -306,20 +325,64 @@ void SceneManager::AutoRotate() {
             continue;
         }
         CheckBoundary();
-        if (!model->IsOutOfBoundary()) continue;
-        // The spot is the footprint's centre: the box goes there, not the
-        // model's centre, which need not be the middle of its box.
-        const QPointF spot = PlatformPlacer().PlaceModel(model);
-        const BoundingBox box = model->GetBoundingBox();
-        const QVector3D centre = box.GetCenter();
-        model->Translate(QVector3D(float(spot.x()) - centre.x(), float(spot.y()) - centre.y(),
-                                   -box.GetMin().z()));
+        // Turned where it stood, it may reach over the plate's edge: it moves
+        // the least way back onto the plate when that spot is free, else to a
+        // free spot. Too tall a model is no better elsewhere and stays.
+        if (!model->IsOutOfBoundary() || !ReachesOffPlatform(model->GetBoundingBox())) continue;
+        if (!ShiftOntoPlatform(model)) PlaceOnPlatform(model);
         CheckBoundary();
         // No record of its own: the "Rotate" record ends where the model now
         // stands, so that redo does not put it back off the plate.
         if (MatrixChangedCommand* rotate = autoRotate_->Recorded()) rotate->RecordAfter();
     }
     UpdateGumball();
+}
+
+void SceneManager::PlaceOnPlatform(ModelObject* model) {
+    // The spot is the footprint's centre: the box goes there, not the
+    // model's centre, which need not be the middle of its box.
+    const QPointF spot = PlatformPlacer().PlaceModel(model);
+    const BoundingBox box = model->GetBoundingBox();
+    if (box.IsEmpty()) return;
+    const QVector3D centre = box.GetCenter();
+    model->Translate(
+        QVector3D(float(spot.x()) - centre.x(), float(spot.y()) - centre.y(), -box.GetMin().z()));
+}
+
+bool SceneManager::ReachesOffPlatform(const BoundingBox& box) const {
+    if (box.IsEmpty()) return false;
+    const QRectF plate = PlatformPlacer::PlatformRect();
+    return !(box.GetMin().x() + kBoundaryTolerance > plate.left()) ||
+           !(box.GetMin().y() + kBoundaryTolerance > plate.top()) ||
+           !(box.GetMax().x() < plate.right() + kBoundaryTolerance) ||
+           !(box.GetMax().y() < plate.bottom() + kBoundaryTolerance);
+}
+
+bool SceneManager::ShiftOntoPlatform(ModelObject* model) {
+    const QRectF plate = PlatformPlacer::PlatformRect();
+    const QRectF footprint = FootprintOf(model->GetBoundingBox());
+    if (footprint.isEmpty()) return false;
+    // The least shift per axis that brings the footprint within the plate;
+    // one as wide as the plate (within the tolerance) is centred on it.
+    auto shift = [](double lo, double hi, double plateLo, double plateHi) {
+        if (hi - lo >= plateHi - plateLo) return (plateLo + plateHi - lo - hi) / 2;
+        if (lo < plateLo) return plateLo - lo;
+        if (hi > plateHi) return plateHi - hi;
+        return 0.0;
+    };
+    if (footprint.width() > plate.width() + kBoundaryTolerance ||
+        footprint.height() > plate.height() + kBoundaryTolerance) {
+        return false;
+    }
+    const double dx = shift(footprint.left(), footprint.right(), plate.left(), plate.right());
+    const double dy = shift(footprint.top(), footprint.bottom(), plate.top(), plate.bottom());
+    const QRectF moved = footprint.translated(dx, dy);
+    const PlatformPlacer placer;
+    for (const QRectF& other : placer.GetObstaclesOnFloor(model->GetId(), model->GetFloorIndex())) {
+        if (FootprintsOverlap(moved, other)) return false;
+    }
+    model->Translate(QVector3D(float(dx), float(dy), 0.0f));
+    return true;
 }
 
 void SceneManager::Copy() {

@@ -45,6 +45,24 @@ Soup Torus(float R, float r, int n, int m);
 Soup LShape(float a, float h);
 /// Regular tetrahedron with edge length e, one face on z = 0.
 Soup Tetrahedron(float e);
+/// Cone of base radius r on z = 0 around the z axis with its apex at height
+/// h; n segments around, 2 n triangles.
+Soup Cone(float r, float h, int n);
+/// Hexagonal nut on z = 0: a prism acrossFlats wide between opposite flats
+/// (its corners on the x axis) and thickness high, with a round hole of
+/// radius holeRadius along z; k segments a side, 6 k around the hole.
+Soup HexNut(float acrossFlats, float thickness, float holeRadius, int k);
+/// Screw standing on its tip at the origin: a shaft of the given major
+/// diameter and length with a helical V thread of the given pitch and depth,
+/// under a round head of diameter headDiameter and height headHeight; n
+/// segments around.
+Soup Screw(float diameter, float length, float pitch, float threadDepth, float headDiameter,
+           float headHeight, int n);
+/// A bunny-like blob about 1.9 x 1.4 x 2.1 times scale around the origin: a
+/// displaced sphere with an egg-shaped body, a head towards +x and up, two
+/// long ears, a tail towards -x and two feet below. Lopsided on purpose: the
+/// middle of its box is not the origin.
+Soup Bunny(float scale, int slices, int stacks);
 /// rows x cols copies of a mesh laid out on a plate with the given pitch.
 Soup Plate(const Soup& model, int rows, int cols, float pitch);
 
