@@ -18,6 +18,7 @@
 #include <QSurfaceFormat>
 #include <QTemporaryFile>
 #include <QThread>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <cstdio>
@@ -885,6 +886,7 @@ bool View3DControl::SendPrintFile() {
     jobSender_ = std::make_unique<PrinterDataSender>(binding);
     // Runs on the sender's thread; the signals are queued to the window.
     jobSender_->SetFinishedCallback([this](int error, PrinterDataSender::CancelFrom origin) {
+        sending_ = false;
         if (error == PrinterDataSender::kErrorConnectionLost) {
             // The printer took no more data: the printer control shows the
             // lost connection before the one message about it, unless its
@@ -908,27 +910,40 @@ bool View3DControl::SendPrintFile() {
         emit signalSendingPrintDataFinished();
     });
     emit signalSendingPrintDataStarted();
+    sending_ = true;
     const bool network = printerControl_->GetPrinter().connection == CONNECTOR_NETWORK;
-    return jobSender_->SendFileAsync(printFilePath_, [this, network](float percent) {
+    const bool posted = jobSender_->SendFileAsync(printFilePath_, [this, network](float percent) {
         emit signalProgressPercentage(int(percent));
         if (network) QThread::msleep(200);
     });
+    if (!posted) sending_ = false;
+    return posted;
 }
 
 void View3DControl::WaitForPrintStop() {
     const int type = printerControl_->GetPrinterType();
     if (type == 2 || type == 5) return;
-    const QDeadlineTimer deadline(printCancelWaitMs_);
-    while (printerStatus_() == PRINTER_STATUS_PRINTING) {
-        if (deadline.hasExpired()) {
-            qWarning() << "The printer still prints after" << printCancelWaitMs_ << "ms.";
-            emit signalErrorCode(kErrorPrintCancel);
-            return;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        QThread::msleep(std::min<qint64>(50, std::max<qint64>(1, deadline.remainingTime())));
+    printStopDeadline_ = QDeadlineTimer(printCancelWaitMs_);
+    if (!printStopTimer_) {
+        printStopTimer_ = new QTimer(this);
+        printStopTimer_->setInterval(50);
+        connect(printStopTimer_, &QTimer::timeout, this, &View3DControl::CheckPrintStopped);
     }
-    emit signalSendingPrintDataCancelled();
+    // The first look too comes from the event loop: the cancel's handler
+    // (the progress window's button) has returned by then.
+    printStopTimer_->start(0);
+}
+
+void View3DControl::CheckPrintStopped() {
+    printStopTimer_->setInterval(50);
+    if (printerStatus_() != PRINTER_STATUS_PRINTING) {
+        printStopTimer_->stop();
+        emit signalSendingPrintDataCancelled();
+    } else if (printStopDeadline_.hasExpired()) {
+        printStopTimer_->stop();
+        qWarning() << "The printer still prints after" << printCancelWaitMs_ << "ms.";
+        emit signalErrorCode(kErrorPrintCancel);
+    }
 }
 
 void View3DControl::ProgressCanceled(ProgressUser user) {
@@ -945,7 +960,12 @@ void View3DControl::ProgressCanceled(ProgressUser user) {
             if (jobWriter_) jobWriter_->Cancel();
             break;
         case PRINT:
-            if (jobSender_) jobSender_->Cancel(PrinterDataSender::CANCEL_FROM_VIEW);
+            // A send still running ends as cancelled and says so itself:
+            // nothing prints yet.
+            if (jobSender_ && sending_) {
+                jobSender_->Cancel(PrinterDataSender::CANCEL_FROM_VIEW);
+                break;
+            }
             WaitForPrintStop();
             break;
         default:

@@ -10,12 +10,14 @@
 // widget is first shown; its OpenGL resources come with initializeGL. GUI
 // thread only, except the job writer's and the sender's callbacks, which
 // reach the GUI thread through queued calls.
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QList>
 #include <QOpenGLWidget>
 #include <QPoint>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -37,6 +39,7 @@ class QLabel;
 class QMenu;
 class QMouseEvent;
 class QRubberBand;
+class QTimer;
 class SceneManager;
 class ThreemfWriterMaker;
 class Translation;
@@ -341,10 +344,12 @@ class View3DControl : public QOpenGLWidget {
   private:
     /// The per-user file name for a temporary file; created exclusively.
     QString ReserveTempFile(const QString& name);
-    /// Waits, at most kPrintCancelWaitMs, for the printer to stop printing;
+    /// Watches, at most kPrintCancelWaitMs, for the printer to stop
+    /// printing, one status query per tick of a timer, and returns at once:
     /// signalSendingPrintDataCancelled when it stopped, else
     /// kErrorPrintCancel.
     void WaitForPrintStop();
+    void CheckPrintStopped();
 
     PrinterControlRefactoring* printerControl_;
     /// The current printer as the printer control last reported it.
@@ -355,6 +360,11 @@ class View3DControl : public QOpenGLWidget {
     std::unique_ptr<GLMeshUploader> uploader_;
     std::unique_ptr<VexanFileWrapper> jobWriter_;
     std::unique_ptr<PrinterDataSender> jobSender_;
+    /// From the start of a send to its end (set on the sender's thread).
+    std::atomic<bool> sending_{false};
+    /// The watch of a cancelled print; its deadline.
+    QTimer* printStopTimer_ = nullptr;
+    QDeadlineTimer printStopDeadline_;
     ImportHandler importHandler_;
     ExportHandler exportHandler_;
     std::unique_ptr<ImportCompleteHandler> importCompleteHandler_;

@@ -267,6 +267,10 @@ void main_jov::SetSideBarHidden(bool hidden) {
     emit signalSideBarVisibleChanged(!hidden);
 }
 
+PrinterConnectionPresenter* main_jov::GetConnectionPresenter() const {
+    return connectionPresenter_;
+}
+
 um_progressbar* main_jov::CurrentProgressBar() const {
     return progressBar_;
 }
@@ -679,6 +683,7 @@ void main_jov::OpenPrinterConnectionDialog() {
     connect(form, &PrinterConnectionForm::signalPrinterTypeChangeRequest, this,
             &main_jov::OnPrinterTypeChangeRequest);
     auto* presenter = new PrinterConnectionPresenter(form, view3D_->GetPrinterControl());
+    presenter->setParent(form);
     delete connectionPresenter_;
     connectionPresenter_ = presenter;
     connect(presenter, &PrinterConnectionPresenter::signalErrorOccurred, this,

@@ -56,7 +56,7 @@ class main_jov : public QMainWindow {
     um_busywindow* BusyWindow() const { return busyWindow_; }
     um_progressbar* CurrentProgressBar() const;
     SidebarPresenter* GetSidebarPresenter() const { return sidebarPresenter_; }
-    PrinterConnectionPresenter* GetConnectionPresenter() const { return connectionPresenter_; }
+    PrinterConnectionPresenter* GetConnectionPresenter() const;
     QWidget* Onboarding() const { return onboarding_; }
     bool IsOnboardingOpen() const { return onboardingOpen_; }
     bool IsPrintReady() const { return printReady_; }
@@ -159,7 +159,8 @@ class main_jov : public QMainWindow {
     menu_jov* menu_ = nullptr;
     Sidebar* sidebar_ = nullptr;
     SidebarPresenter* sidebarPresenter_ = nullptr;
-    PrinterConnectionPresenter* connectionPresenter_ = nullptr;
+    /// Owned by its dialog: it goes with it.
+    QPointer<PrinterConnectionPresenter> connectionPresenter_;
     ToolBar* toolBar_ = nullptr;
     ViewTool* viewTool_ = nullptr;
     QPointer<QWidget> onboarding_;

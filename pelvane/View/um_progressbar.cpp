@@ -1,5 +1,6 @@
 #include "View/um_progressbar.h"
 
+#include <QPointer>
 #include <QTimer>
 
 #include "Common/Translation.h"
@@ -68,6 +69,7 @@ void um_progressbar::SetProgressInfo(const QString& title, const QString& messag
 
 void um_progressbar::StartProgress(ProgressUser user, bool resetElapsed, bool autoClose) {
     cancelling_ = false;
+    closing_ = false;
     done_ = false;
     autoClose_ = autoClose;
     user_ = user;
@@ -95,6 +97,8 @@ int um_progressbar::Value() const {
 
 void um_progressbar::CloseProgress() {
     if (timer_->isActive()) timer_->stop();
+    if (closing_) return;
+    closing_ = true;
     emit signalClosing(done_);
     close();
 }
@@ -119,10 +123,11 @@ void um_progressbar::BtCancel_Clicked() {
     cancelling_ = true;
     form_->label_ProgressDesc->setText(translation_->GetText("M_CANCELLING"));
     form_->btn_progress_cancel->setEnabled(false);
+    // A receiver of the cancel may close this window (and have it deleted).
+    const QPointer<um_progressbar> alive(this);
     emit signalCancelProgress(user_);
-    if (timer_->isActive()) timer_->stop();
-    emit signalClosing(done_);
-    close();
+    if (!alive) return;
+    CloseProgress();
 }
 
 void um_progressbar::UpdateLanguage() {

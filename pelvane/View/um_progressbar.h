@@ -39,7 +39,7 @@ class um_progressbar : public QWidget {
     /// The bar's value only: no done mark, no closing.
     void SetValue(int value);
     void SetMessage(const QString& message);
-    /// Stops the timer, emits signalClosing(done), then closes.
+    /// Stops the timer, emits signalClosing(done), then closes; once.
     void CloseProgress();
 
     // State, for the owners' tests.
@@ -65,6 +65,7 @@ class um_progressbar : public QWidget {
     void SetFonts();
 
     bool cancelling_ = false;
+    bool closing_ = false;
     bool done_ = false;
     bool autoClose_ = true;
     Translation* translation_;

@@ -95,6 +95,8 @@ class PrinterConnectionDialog : public ::testing::Test {
         presenter_->SetSearchPauseMs(50);
         errors_ = std::make_unique<QSignalSpy>(presenter_.get(),
                                                &PrinterConnectionPresenter::signalErrorOccurred);
+        controlErrors_ = std::make_unique<QSignalSpy>(
+            control_.get(), &PrinterControlRefactoring::signalErrorOccurred);
         presenter_->ShowForm();
     }
 
@@ -163,6 +165,8 @@ class PrinterConnectionDialog : public ::testing::Test {
     QPointer<PrinterConnectionForm> form_;
     std::unique_ptr<PrinterConnectionPresenter> presenter_;
     std::unique_ptr<QSignalSpy> errors_;
+    // The printer control's own, which the main window shows (not relayed).
+    std::unique_ptr<QSignalSpy> controlErrors_;
     std::vector<PrinterType> asked_;
     bool allowTypeChange_ = true;
 };
@@ -249,6 +253,30 @@ TEST_F(PrinterConnectionDialog, ScansTheNetworkAndConnectsThePrinterPicked) {
     presenter_->HideForm();  // the form is gone: nothing happens
 }
 
+// Two printers that report one serial number share one row: one click on it
+// connects the printer the row was made of, and the other is never asked.
+TEST_F(PrinterConnectionDialog, OneClickConnectsThePrinterOfTheRowAmongTwoOfOneSerial) {
+    auto second = Printer("SN-TWIN", false);
+    ASSERT_TRUE(second);
+    // The first answers the search for both.
+    PrinterSimulator::Options options;
+    options.serial = "SN-TWIN";
+    options.model = WifiModel();
+    options.nickname = "Lab Printer";
+    options.twinTcpPorts = {second->TcpPort()};
+    PrinterSimulator first(options);
+    ASSERT_TRUE(first.Start());
+    ASSERT_EQ(Scan(first.UdpPort()), 1);
+    EXPECT_EQ(Row(0).serialNumber, "SN-TWIN");
+    const std::size_t askedOfSecond = second->Requests().size();
+    ClickRowButton(0, true);
+    ASSERT_TRUE(control_->IsConnected());
+    EXPECT_TRUE(control_->GetPrinter().address.endsWith(QString(":%1").arg(first.TcpPort())))
+        << control_->GetPrinter().address.toStdString();
+    EXPECT_EQ(second->Requests().size(), askedOfSecond) << "the other printer was connected too";
+    EXPECT_EQ(controlErrors_->count(), 0);
+}
+
 TEST_F(PrinterConnectionDialog, VirtualPrinterNeedsAChoiceAndShowsNoConnection) {
     auto* combo = Child<QComboBox>("cb_VirtualPrinter");
     auto* connectVirtual = Child<QPushButton>("btn_ConnectVirtual");
@@ -295,8 +323,9 @@ TEST_F(PrinterConnectionDialog, VirtualPrinterNeedsAChoiceAndShowsNoConnection) 
     ASSERT_EQ(Scan(0), 1);
     ClickRowButton(0, true);
     EXPECT_FALSE(control_->IsConnected());
-    ASSERT_EQ(errors_->count(), 1);
-    EXPECT_EQ(errors_->at(0).at(0).toInt(), 12289);
+    ASSERT_EQ(controlErrors_->count(), 1);
+    EXPECT_EQ(controlErrors_->at(0).at(0).toInt(), 12289);
+    EXPECT_EQ(errors_->count(), 0) << "the control's error is not relayed again";
     EXPECT_EQ(Text("lb_PrinterType"), combo->itemText(1));
     EXPECT_TRUE(Row(0).wifiEnabled) << "the list as it was";
 

@@ -249,6 +249,25 @@ TEST_F(PrinterControlSimulator, SearchConnectPollAndCartridgeAndTankChanges) {
     EXPECT_TRUE(control_->GetPrinterName().isEmpty());
 }
 
+// A discovery answer that names a port nobody listens on yields no row (an
+// empty serial number, no model, no name, and a box when clicked).
+TEST_F(PrinterControlSimulator, ADiscoveryAnswerNamingADeadPortListsNoPrinter) {
+    PrinterSimulator gone;
+    ASSERT_TRUE(gone.Start());
+    const unsigned short deadPort = gone.TcpPort();
+    gone.Stop();
+    PrinterSimulator::Options options;
+    options.discoveryTcpPort = deadPort;
+    ASSERT_TRUE(StartPrinter(options));
+    binding_->API_SetUpdPort(simulator_->UdpPort());
+    const QList<SearchingResult> found =
+        PrinterSearching().Search(CONNECTOR_NETWORK, PrinterSearching::kAllGroups);
+    EXPECT_GE(simulator_->DiscoveryRequests(), 1);
+    for (const SearchingResult& printer : found)
+        ADD_FAILURE() << "listed: serial '" << printer.serialNumber.toStdString() << "' type "
+                      << int(printer.type) << " at " << printer.address.toStdString();
+}
+
 TEST_F(PrinterControlSimulator, APrinterThatStopsAnsweringIsGivenUpWithinTheBound) {
     ASSERT_TRUE(StartAndConnect(400));
 

@@ -297,6 +297,31 @@ TEST_F(PrinterFaultScenario, APrinterSwitchedOffGivesOneMessageAndConnectsAgainL
     EXPECT_EQ(boxes->Count(), 1);
 }
 
+// Once the connection dialog has been used, the printer's errors are still
+// shown once: its presenter goes with the dialog and relays none of the
+// printer control's own.
+TEST_F(PrinterFaultScenario, APrinterSwitchedOffAfterTheDialogWasUsedGivesOneMessage) {
+    ConnectPrinter();
+    QTest::mousePress(window.get(), Qt::LeftButton, Qt::NoModifier,
+                      window->PrinterFrameHitRect().center());
+    QPointer<PrinterConnectionPresenter> presenter = window->GetConnectionPresenter();
+    ASSERT_FALSE(presenter.isNull());
+    ASSERT_NE(presenter->Form(), nullptr);
+    presenter->Form()->close();
+    ASSERT_TRUE(RunUntil([&] { return presenter.isNull(); }, 2000))
+        << "the presenter outlives its dialog";
+    EXPECT_EQ(window->GetConnectionPresenter(), nullptr);
+    ASSERT_TRUE(RunUntil([&] { return control->IsStatusTimerRunning(); }, 2000));
+    StartWatching("switched off after the connection dialog");
+    simulator->Stop();
+    ExpectDisconnectedWithin10s();
+    ExpectOneMessageAfterAWhile();
+    StopWatching();
+    if (kGuiGapBoundHolds) {
+        EXPECT_LT(longestGapMs, 250);
+    }
+}
+
 TEST_F(PrinterFaultScenario, APrinterSwitchedOffMidPrintGivesOneMessage) {
     ConnectPrinter();
     QElapsedTimer printing;
@@ -502,6 +527,12 @@ class PrinterFaultAtPrint : public PrinterFaultScenario {
     void PressPrint() { QTest::mouseClick(PrintButton(), Qt::LeftButton); }
 
     void ExpectSendEndsAsALostConnection(const char* name);
+    /// After a Print that lost the printer the page says so, as the side
+    /// bar does, and Print is off.
+    void ExpectPageShowsNotConnected() {
+        EXPECT_EQ(page->findChild<QLabel*>("lb_Status")->text(), Text("L_UNCONNECTED"));
+        EXPECT_FALSE(PrintButton()->isEnabled());
+    }
 
     /// The fault the printer meets once the page is ready (command 0: none).
     struct {
@@ -531,6 +562,7 @@ TEST_F(PrinterFaultAtPrint, AnUnansweredCartridgeReadIsALostConnection) {
     EXPECT_EQ(boxes->Messages()[0], LostConnectionMessage());
     EXPECT_EQ(window->CurrentProgressBar(), nullptr);
     EXPECT_TRUE(simulator->Jobs().empty());
+    ExpectPageShowsNotConnected();
 }
 
 // A send the printer holds up: it ends within the bound as the lost
@@ -558,6 +590,7 @@ void PrinterFaultAtPrint::ExpectSendEndsAsALostConnection(const char* name) {
     ASSERT_EQ(boxes->Count(), 1) << boxes->Messages().join(" | ").toStdString();
     EXPECT_EQ(boxes->Messages()[0], LostConnectionMessage());
     EXPECT_FALSE(control->IsStatusTimerRunning());
+    ExpectPageShowsNotConnected();
 }
 
 TEST_F(PrinterFaultAtPrint, ASendThatStallsEndsWithinTheBoundAsALostConnection) {
@@ -605,6 +638,7 @@ TEST_F(PrinterFaultAtPrint, CancelEndsAStalledSendAtOnce) {
     // lost connection; the cancel that ended the send says nothing more.
     ASSERT_EQ(boxes->Count(), 1) << boxes->Messages().join(" | ").toStdString();
     EXPECT_EQ(boxes->Messages()[0], LostConnectionMessage());
+    ExpectPageShowsNotConnected();
 }
 
 TEST_F(PrinterFaultAtPrint, ACancelledSendSaysSoAndIsNoError) {
@@ -625,4 +659,41 @@ TEST_F(PrinterFaultAtPrint, ACancelledSendSaysSoAndIsNoError) {
     ASSERT_EQ(boxes->Count(), 1) << boxes->Messages().join(" | ").toStdString();
     EXPECT_EQ(boxes->Messages()[0], Text("M_PRINT_CANCELLED"));
     EXPECT_TRUE(control->IsConnected());
+}
+
+// The user's Cancel on the progress window during the upload: the window's
+// own handler returns before anything closes it, the send ends as
+// cancelled with its one message, and the printer stays connected.
+TEST_F(PrinterFaultAtPrint, CancelOnTheProgressWindowDuringAnUploadEndsItOnce) {
+    ReadyToPrint(SmallBlocks());
+    QSignalSpy progress(view, &View3DControl::signalProgressPercentage);
+    QSignalSpy finished(view, &View3DControl::signalSendingPrintDataFinished);
+    PressPrint();
+    StartWatching("Cancel on the progress window during an upload", 500);
+    ASSERT_TRUE(RunUntil([&] { return progress.count() >= 2; }, 10000));
+    ASSERT_EQ(finished.count(), 0);
+    QPointer<um_progressbar> window_ = window->CurrentProgressBar();
+    ASSERT_FALSE(window_.isNull());
+    int closings = 0;
+    QObject::connect(window_, &um_progressbar::signalClosing, [&closings] { ++closings; });
+    auto* cancel = window_->findChild<QPushButton*>("btn_progress_cancel");
+    ASSERT_NE(cancel, nullptr);
+    ASSERT_TRUE(cancel->isVisible());
+    QElapsedTimer click;
+    click.start();
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    EXPECT_LT(click.elapsed(), 250) << "the click waits for nothing";
+    ASSERT_TRUE(RunUntil([&] { return finished.count() == 1; }, 2000));
+    RunFor(1500);
+    StopWatching();
+    if (kGuiGapBoundHolds) {
+        EXPECT_LT(longestGapMs, 250);
+    }
+    EXPECT_TRUE(window_.isNull());
+    EXPECT_EQ(closings, 1);
+    EXPECT_EQ(window->CurrentProgressBar(), nullptr);
+    ASSERT_EQ(boxes->Count(), 1) << boxes->Messages().join(" | ").toStdString();
+    EXPECT_EQ(boxes->Messages()[0], Text("M_PRINT_CANCELLED"));
+    EXPECT_TRUE(control->IsConnected());
+    for (const PrinterSimulator::Job& job : simulator->Jobs()) EXPECT_FALSE(job.complete);
 }

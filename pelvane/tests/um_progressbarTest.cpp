@@ -3,6 +3,7 @@
 #include "View/um_progressbar.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -134,6 +135,32 @@ TEST(ProgressWindow, CancelReportsTheUserClosesAndIgnoresLaterProgress) {
     window.CloseProgress();
     ASSERT_EQ(closing.count(), 2);
     EXPECT_TRUE(closing.at(1).at(0).toBool());
+}
+
+// The owner of a cancelled window may close it, or have it deleted, while
+// the cancel is still being handled: the window closes once and touches
+// nothing of itself after it is gone.
+TEST(ProgressWindow, ACancelWhoseReceiverClosesOrDeletesTheWindowEndsThere) {
+    pelvane_test::ScratchEnvironment env;
+    for (const bool deletes : {false, true}) {
+        SCOPED_TRACE(deletes ? "deleted" : "closed");
+        QPointer<um_progressbar> window = new um_progressbar(nullptr);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        int closings = 0;
+        QObject::connect(window, &um_progressbar::signalClosing, [&closings] { ++closings; });
+        QObject::connect(window, &um_progressbar::signalCancelProgress, [&window, deletes] {
+            if (deletes)
+                delete window.data();
+            else
+                window->CloseProgress();
+        });
+        window->SetProgressInfo("Print", "Sending", 0, 100, true);
+        window->StartProgress(PRINT, true, true);
+        QTest::mouseClick(CancelButton(*window), Qt::LeftButton);
+        EXPECT_EQ(closings, deletes ? 0 : 1);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(window.isNull());
+    }
 }
 
 TEST(ProgressWindow, ElapsedCounterTicksAndRestartsOnlyWhenAsked) {

@@ -188,10 +188,18 @@ void PrinterSimulator::ServeUdp() {
             if (n < 4 || std::memcmp(datagram, "F195", 4) != 0) continue;
             ++discoveries_;
             if (!options_.answerDiscovery) continue;
+            const unsigned short port =
+                options_.discoveryTcpPort != 0 ? options_.discoveryTcpPort : tcpPort_;
             const std::string reply =
-                "F195 OK P:" + std::to_string(tcpPort_) + " S:" + options_.serial + "\n";
+                "F195 OK P:" + std::to_string(port) + " S:" + options_.serial + "\n";
             ::sendto(fds[i].fd, reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&from),
                      length);
+            for (const unsigned short twin : options_.twinTcpPorts) {
+                const std::string answer =
+                    "F195 OK P:" + std::to_string(twin) + " S:" + options_.serial + "\n";
+                ::sendto(fds[i].fd, answer.data(), answer.size(), 0,
+                         reinterpret_cast<sockaddr*>(&from), length);
+            }
         }
     }
 }

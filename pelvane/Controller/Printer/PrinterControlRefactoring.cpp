@@ -246,10 +246,16 @@ bool PrinterControlRefactoring::CheckConnection() {
 
 void PrinterControlRefactoring::SetConnected(bool connected) {
     if (!connected) {
+        // A lost connection is also the status every view shows, also when
+        // no poll found it (a failed call, a send that lost the printer).
+        const bool statusChanged = connected_ || (lastTimerStatus_ != kNoStatus &&
+                                                  lastTimerStatus_ != PRINTER_STATUS_UNCONNECTED);
         ResetPrinterData();
         StopStatusTimer();
         connected_ = false;
+        if (statusChanged) lastTimerStatus_ = PRINTER_STATUS_UNCONNECTED;
         emit signalConnectionChanged(false);
+        if (statusChanged) emit signalPrinterStatusChanged(PRINTER_STATUS_UNCONNECTED);
         return;
     }
     const bool was = connected_;
@@ -444,9 +450,12 @@ void PrinterControlRefactoring::ApplyPoll(const Poll& poll) {
         // connection before the one message about it waits for the user.
         timerStatus_ = PRINTER_STATUS_UNCONNECTED;
         const bool changed = lastTimerStatus_ != PRINTER_STATUS_UNCONNECTED;
-        lastTimerStatus_ = PRINTER_STATUS_UNCONNECTED;
         Disconnected("Printer status polling failed:", poll.statusResult);
-        if (changed) emit signalPrinterStatusChanged(PRINTER_STATUS_UNCONNECTED);
+        // Disconnected has said it for a printer that was connected.
+        if (changed && lastTimerStatus_ != PRINTER_STATUS_UNCONNECTED) {
+            lastTimerStatus_ = PRINTER_STATUS_UNCONNECTED;
+            emit signalPrinterStatusChanged(PRINTER_STATUS_UNCONNECTED);
+        }
         ReportError(poll.statusResult);
         return;
     }

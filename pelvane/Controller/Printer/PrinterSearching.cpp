@@ -123,6 +123,12 @@ QList<SearchingResult> PrinterSearching::SearchDevices(JovConnectWrapper* bindin
     for (int i = 0; i < ids.size(); ++i) {
         SearchingResult printer;
         printer.serialNumber = Field(*binding, connector, i, FIELD_SERIAL);
+        // A node whose identity could not be read (an answer naming a dead
+        // port) is no printer to list.
+        if (printer.serialNumber.isEmpty()) {
+            qWarning() << "Printer search: no identity from" << ids.value(i);
+            continue;
+        }
         printer.address = connector == CONNECTOR_USB ? printer.serialNumber
                                                      : Field(*binding, connector, i, FIELD_ADDRESS);
         printer.type = TypeOfModel(Field(*binding, connector, i, FIELD_MODEL));

@@ -54,8 +54,8 @@ PrinterConnectionPresenter::PrinterConnectionPresenter(PrinterConnectionForm* fo
             &PrinterConnectionPresenter::OnConnectToVirtualPrinter, Qt::DirectConnection);
     connect(control_, &PrinterControlRefactoring::signalPrinterNameChanged, this,
             &PrinterConnectionPresenter::OnPrinterRenamed);
-    connect(control_, &PrinterControlRefactoring::signalErrorOccurred, this,
-            &PrinterConnectionPresenter::OnErrorOccurred, Qt::DirectConnection);
+    // The printer control's own errors reach the main window through the
+    // 3D view: relayed here too, each would show twice.
 }
 
 // A search under way runs to its end on its own; its rows go nowhere.
@@ -203,10 +203,14 @@ void PrinterConnectionPresenter::OnConnectToPrinter(ConnectorType type, QString 
         searched_ = false;
         return;
     }
+    // The row shows the first printer of that serial number (a second one
+    // with the same number is merged into it): that one is connected.
+    const auto chosen = std::find_if(
+        candidates.cbegin(), candidates.cend(),
+        [&sn](const SearchingResult& candidate) { return candidate.serialNumber == sn; });
     bool connected = false;
-    for (const SearchingResult& candidate : candidates) {
-        if (candidate.serialNumber != sn) continue;
-        control_->ConnectToPrinter(candidate, false);
+    if (chosen != candidates.cend()) {
+        control_->ConnectToPrinter(*chosen, false);
         connected = control_->IsConnected();
     }
     if (connected) {

@@ -74,6 +74,8 @@ class PrinterConnectionPresenter : public QObject {
     static int SearchProgress(int phase, qint64 elapsedMs, int networkMs, int pauseMs);
 
   signals:
+    /// The dialog's own errors (the Wi-Fi setup's); the printer control's
+    /// reach the window without it.
     void signalErrorOccurred(int code);
     /// The search started by Scan has ended and the form shows its rows.
     void signalSearchFinished();

@@ -254,7 +254,12 @@ void ToolPrint::OnPrinterStatusChanged(PrinterStatus status) {
     ui_->btn_Print->setEnabled(ToolPrintRules::PrintButtonEnabled(status) && !IsBusy());
 }
 
-void ToolPrint::OnConnectionChanged(bool) {
+void ToolPrint::OnConnectionChanged(bool connected) {
+    // A lost printer needs no question, also while this page is busy.
+    if (!connected) {
+        OnPrinterStatusChanged(PRINTER_STATUS_UNCONNECTED);
+        return;
+    }
     // The printer is not asked while this page's checks or send talk to it.
     if (IsBusy()) return;
     PrinterControlRefactoring* control = Control();

@@ -225,10 +225,14 @@ TEST_F(View3DInput, PrintCancelWaitsABoundedTimeThenReports) {
     QSignalSpy cancelled(view.get(), &View3DControl::signalSendingPrintDataCancelled);
     view->SetPrintCancelWaitMs(200);
     view->ProgressCanceled(PRINT);
-    EXPECT_EQ(cancelled.count(), 1);
+    // The cancel returns at once; the printer's stop is watched from the
+    // event loop.
+    EXPECT_EQ(cancelled.count(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cancelled.count() == 1; }, 2000));
     // Other owners cancel nothing of the print.
     view->ProgressCanceled(EXPORT_VXN);
     view->ProgressCanceled(IMPORT);
+    QTest::qWait(300);
     EXPECT_EQ(cancelled.count(), 1);
 }
 
@@ -242,10 +246,10 @@ TEST_F(View3DInput, PrintCancelThatTimesOutReportsAnErrorNotACancel) {
     view->SetPrintCancelWaitMs(150);
     clock.start();
     view->ProgressCanceled(PRINT);
+    EXPECT_LT(clock.elapsed(), 100) << "the cancel waits for nothing";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return errors.count() == 1; }, 1500));
     EXPECT_GE(clock.elapsed(), 150);
-    EXPECT_LT(clock.elapsed(), 1500);
     EXPECT_EQ(cancelled.count(), 0);
-    ASSERT_EQ(errors.count(), 1);
     EXPECT_EQ(errors[0][0].toInt(), View3DControl::kErrorPrintCancel);
 
     // A negative bound is no wait at all, not an endless one.
@@ -253,9 +257,9 @@ TEST_F(View3DInput, PrintCancelThatTimesOutReportsAnErrorNotACancel) {
     view->SetPrintCancelWaitMs(-1);
     clock.restart();
     view->ProgressCanceled(PRINT);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return errors.count() == 1; }, 1000));
     EXPECT_LT(clock.elapsed(), 1000);
     EXPECT_EQ(cancelled.count(), 0);
-    ASSERT_EQ(errors.count(), 1);
     EXPECT_EQ(errors[0][0].toInt(), View3DControl::kErrorPrintCancel);
 
     // A printer that stops within the bound is a cancel.
@@ -265,6 +269,8 @@ TEST_F(View3DInput, PrintCancelThatTimesOutReportsAnErrorNotACancel) {
     view->SetPrinterStatusQuery(
         [&clock] { return clock.elapsed() < 100 ? PRINTER_STATUS_PRINTING : PRINTER_STATUS_IDLE; });
     view->ProgressCanceled(PRINT);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cancelled.count() == 1; }, 2000));
+    QTest::qWait(100);
     EXPECT_EQ(cancelled.count(), 1);
     EXPECT_EQ(errors.count(), 0);
 }

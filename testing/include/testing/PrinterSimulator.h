@@ -118,6 +118,12 @@ class PrinterSimulator {
         std::vector<AccessPoint> accessPoints = {{"Lab Net", "6", "3", "secret"}};
         bool crlf = false;  // end replies with CR LF instead of LF
         bool answerDiscovery = true;
+        /// The TCP port the discovery answer names (0: the simulator's own;
+        /// another: a printer whose answer points at a dead port).
+        unsigned short discoveryTcpPort = 0;
+        /// Further answers to each discovery request, one per TCP port, with
+        /// this printer's serial: printers that report the same serial.
+        std::vector<unsigned short> twinTcpPorts;
         int lateReplyMs = 600;  // delay of Fault::Late
         /// Discovery ports (0: an ephemeral one each); empty: the one given
         /// to Start.
