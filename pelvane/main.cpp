@@ -55,6 +55,8 @@ int main(int argc, char** argv) {
     ProgramStart start;
     const ProgramStart::Outcome outcome = start.Run();
     if (outcome == ProgramStart::Outcome::OtherInstanceRuns) qInfo().noquote() << "App existed.";
+    // A start that could not take its lock has said why; it is a failure.
+    if (outcome == ProgramStart::Outcome::LockFailed) return EXIT_FAILURE;
     if (outcome != ProgramStart::Outcome::Shown) return 0;
 
     qInfo().noquote() << QStringLiteral("SSL support:%1").arg(QSslSocket::supportsSsl() ? 1 : 0);

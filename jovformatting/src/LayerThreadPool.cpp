@@ -5,7 +5,14 @@
 namespace JovFormatting {
 
 LayerThreadPool::LayerThreadPool(int workerCount) {
-    StartWorkers(workerCount);
+    // A thread that cannot be made (no memory left for its stack) fails the
+    // pool; the ones already running are ended first, as no destructor will.
+    try {
+        StartWorkers(workerCount);
+    } catch (...) {
+        StopWorkers();
+        throw;
+    }
 }
 
 LayerThreadPool::~LayerThreadPool() {

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "Common/SettingsNotice.h"
 #include "jovconfig/JovConfig.h"
 
 namespace {
@@ -46,12 +47,14 @@ void JovConfigWrapper::getCustomizedRegistry(jov_wchar* output, int length,
     }
 }
 
-void JovConfigWrapper::setCustomizedRegistry(const jov_wchar* baseKey, const jov_wchar* section,
+bool JovConfigWrapper::setCustomizedRegistry(const jov_wchar* baseKey, const jov_wchar* section,
                                              const jov_wchar* valueName,
                                              const jov_wchar* value) const {
-    if (auto f = Resolve<decltype(&::setCustomizedRegistry)>("setCustomizedRegistry")) {
-        f(baseKey, section, valueName, value);
-    }
+    auto f = Resolve<decltype(&::setCustomizedRegistry)>("setCustomizedRegistry");
+    if (f == nullptr) return false;
+    if (f(baseKey, section, valueName, value)) return true;
+    SettingsNotice::SettingNotStored(FromWide(valueName));
+    return false;
 }
 
 void JovConfigWrapper::getSystemSettings(const jov_wchar* key, jov_wchar* buffer,
@@ -74,7 +77,11 @@ QString JovConfigWrapper::getSettingsRegistry(const QString& key,
 
 bool JovConfigWrapper::setSettingsRegistry(const QString& key, const QString& value) const {
     auto f = Resolve<decltype(&::setSettingsRegistry)>("setSettingsRegistry");
-    return f != nullptr && f(Wide(key), Wide(value));
+    if (f == nullptr) return false;
+    if (f(Wide(key), Wide(value))) return true;
+    // Said here for every caller: the setting shows for this run only.
+    SettingsNotice::SettingNotStored(key);
+    return false;
 }
 
 QString JovConfigWrapper::getSystemSettings(const QString& key) const {

@@ -20,19 +20,21 @@ class JovConfigWrapper : public LibraryBinding {
     static QString PrinterNameOf(int printerType);
 
     // Pass-through forms: buffers are the caller's; a missing export leaves
-    // them untouched.
+    // them untouched. A failed write is said as setSettingsRegistry's is.
     void getBaseKeyString(jov_wchar* buffer, int length) const;
     void getCustomizedRegistry(jov_wchar* output, int length, const jov_wchar* baseKey,
                                const jov_wchar* section, const jov_wchar* valueName,
                                const jov_wchar* defaultValue) const;
-    void setCustomizedRegistry(const jov_wchar* baseKey, const jov_wchar* section,
+    /// false when the export is missing or the write failed.
+    bool setCustomizedRegistry(const jov_wchar* baseKey, const jov_wchar* section,
                                const jov_wchar* valueName, const jov_wchar* value) const;
     void getSystemSettings(const jov_wchar* key, jov_wchar* buffer, int length) const;
 
     /// The settings value (up to 1024 characters) or the default; empty when
     /// the export is missing.
     QString getSettingsRegistry(const QString& key, const QString& defaultValue) const;
-    /// false when the export is missing or the write failed.
+    /// false when the export is missing or the write failed. A failed write
+    /// is logged and said to the user once a run (Common/SettingsNotice.h).
     bool setSettingsRegistry(const QString& key, const QString& value) const;
     /// The system setting (up to 128 characters); empty for any non-zero
     /// result or a missing export.

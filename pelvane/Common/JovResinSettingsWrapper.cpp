@@ -280,15 +280,13 @@ QString JovResinSettingsWrapper::GetResinName(int position) const {
 }
 
 QString JovResinSettingsWrapper::GetResinNameInEnglish(int position) const {
-    Translation* translation = Translation::Instance();
-    const int language = translation->GetLanguageIndex();
-    if (language == 0) {
-        return GetResinName(position);
-    }
-    translation->SetLanguage(0);
-    const QString name = GetResinName(position);
-    translation->SetLanguage(language);
-    return name;
+    // Read from the English file itself: the program's language (its text
+    // map and the stored choice) stays as it is, whichever thread asks.
+    QList<int> resins;
+    GetResinMaterialTypes(resins);
+    const QStringList keys = ResinNameKeys(resins);
+    if (position < 0 || position >= keys.size()) return QString();
+    return Translation::Instance()->GetTextIn(0, keys.at(position));
 }
 
 QString JovResinSettingsWrapper::ResinTextKey(int resinType) const {

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <ctime>
 
 #include "platform/Registry.h"
@@ -144,6 +145,19 @@ QStringList RemoveStartupLeftovers(const QString& tempFolder, const QString& pro
                 if (RemoveQuietFolder(path, kQuietSeconds)) note(path);
             }
         }
+        // A calibration import copies through a "<name>.dcf.XXXXXX" file
+        // beside its target in Temp/DCF (QSaveFile's temporary name).
+        const QDir calibrations(temp.absoluteFilePath(QStringLiteral("DCF")));
+        for (const QString& name :
+             calibrations.entryList({QStringLiteral("*.dcf.*")}, QDir::Files | QDir::Hidden)) {
+            const int dot = name.lastIndexOf(QLatin1Char('.'));
+            const QString path = calibrations.absoluteFilePath(name);
+            if (dot > 4 && IsTemporaryName(name, name.left(dot + 1), QString()) &&
+                name.left(dot).endsWith(QStringLiteral(".dcf")) &&
+                RemoveUnheldFile(path, kQuietSeconds)) {
+                note(path);
+            }
+        }
         const QDir profiles(profilesFolder);
         for (const QString& name :
              profiles.entryList({QStringLiteral(".*.part")}, QDir::Files | QDir::Hidden)) {
@@ -162,6 +176,29 @@ QStringList RemoveStartupLeftovers(const QString& tempFolder, const QString& pro
                      .arg(registry);
     }
     return notes;
+}
+
+bool AloneOnDataFolder(const QString& tempFolder) {
+    int& lock = DataFolderLock();
+    if (lock < 0) {
+        // Not held here: alone when the lock can be had at all.
+        const QByteArray lockPath =
+            QFile::encodeName(QDir(tempFolder).absoluteFilePath(QStringLiteral(".in-use.lock")));
+        const int fd = ::open(lockPath.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return errno == ENOENT;
+        const bool alone = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        ::close(fd);
+        return alone;
+    }
+    // Held shared here: alone when it can be made exclusive. A refused
+    // change lets the shared lock go, so it is taken again; only a start's
+    // clean-up holds it exclusively, and that for a moment.
+    const bool alone = ::flock(lock, LOCK_EX | LOCK_NB) == 0;
+    for (int attempt = 0; attempt < 40; ++attempt) {
+        if (::flock(lock, LOCK_SH | LOCK_NB) == 0) break;
+        ::usleep(5000);
+    }
+    return alone;
 }
 
 void ReleaseDataFolderLock() {

@@ -4,7 +4,8 @@
 // Every run of the program (and of make-job) holds a shared lock on
 // Temp/".in-use.lock" for its lifetime. A start that can take that lock alone
 // knows that no other run uses Temp or Profiles and removes there what only
-// the program makes: Temp/".temp.vxn.XXXXXX", Temp/"job-XXXXXX" folders and
+// the program makes: Temp/".temp.vxn.XXXXXX", Temp/"job-XXXXXX" folders,
+// Temp/DCF/"<name>.dcf.XXXXXX" (a calibration import's copy) and
 // Profiles/".<name>.XXXXXX.part". A save's "<name>.XXXXXX.part" beside its
 // target is removed when no writer holds it (a ReplacingFile holds a lock on
 // its temporary file while it lives). Nothing is removed that changed in the
@@ -35,6 +36,10 @@ QStringList RemoveSaveLeftovers(const QString& targetPath);
 /// and the settings store's temporary files. Returns one line per removal.
 QStringList RemoveStartupLeftovers(const QString& tempFolder, const QString& profilesFolder,
                                    const QStringList& projects);
+
+/// Whether no other run holds the data folders' lock of tempFolder now (the
+/// lock this process holds stays held).
+bool AloneOnDataFolder(const QString& tempFolder);
 
 /// Lets the lock taken by RemoveStartupLeftovers go (for tests that play
 /// several runs in one process).

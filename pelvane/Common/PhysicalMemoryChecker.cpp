@@ -2,7 +2,10 @@
 
 #include <QDebug>
 
+#include <limits>
+
 #include "Common/Devices/ComputerInfo.h"
+#include "platform/SystemProbe.h"
 
 namespace PhysicalMemoryChecker {
 
@@ -18,7 +21,13 @@ bool IsMemorySufficient(std::uint64_t bytes, ComputerInfo& info) {
 
 bool IsMemorySufficient(std::uint64_t bytes) {
     ComputerInfoWin info;
-    return IsMemorySufficient(bytes, info);
+    if (!IsMemorySufficient(bytes, info)) return false;
+    // A process limited in what it may map (ulimit -v) gets no more than its
+    // limit leaves, however much the machine has free.
+    const std::uint64_t room = jov::platform::ProcessAddressRoomBytes();
+    if (room == std::numeric_limits<std::uint64_t>::max()) return true;
+    qInfo() << "address room(mb):" << (room >> 20);
+    return IsMemorySufficientMiB(bytes >> 20, room >> 20);
 }
 
 std::uint64_t ImageBytes(std::uint64_t width, std::uint64_t height) {

@@ -7,7 +7,8 @@ class ComputerInfo;
 
 namespace PhysicalMemoryChecker {
 
-/// Asks the machine for the available memory.
+/// Asks the machine for the available memory, and the process for the room
+/// its limits (RLIMIT_AS, RLIMIT_DATA) leave; both must pass.
 bool IsMemorySufficient(std::uint64_t bytes);
 /// The same against a given source of memory figures (tests).
 bool IsMemorySufficient(std::uint64_t bytes, ComputerInfo& info);

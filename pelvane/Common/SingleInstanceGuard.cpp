@@ -3,11 +3,16 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 
 #include "Common/PathHelper.h"
 #include "platform/Paths.h"
@@ -36,6 +41,22 @@ bool RemoveOwnerlessLock(QLockFile& lock, const QString& fileName) {
     }
     ::close(fd);
     return removed;
+}
+
+// QLockFile tells no reason: a small file like its own is made in the
+// folder, and what that meets is the reason; empty when it could be made.
+QString WhyNotWritable(const QString& folder) {
+    const QByteArray pattern = QFile::encodeName(folder + QStringLiteral("/.lock-probe-XXXXXX"));
+    QByteArray name = pattern;
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0) return QString::fromLocal8Bit(std::strerror(errno));
+    const char text[] = "0000000\npelvane\nlocalhost\n";
+    int error = 0;
+    if (::write(fd, text, sizeof text - 1) != ssize_t(sizeof text - 1) || ::fsync(fd) != 0)
+        error = errno;
+    ::close(fd);
+    ::unlink(name.constData());
+    return error != 0 ? QString::fromLocal8Bit(std::strerror(error)) : QString();
 }
 
 }  // namespace
@@ -68,6 +89,11 @@ SingleInstanceGuard::Result SingleInstanceGuard::Acquire() {
         qInfo().noquote() << "Removed a lock file without an owner:" << path_;
         if (lock_->tryLock(0)) return Result::Acquired;
     }
-    return lock_->error() == QLockFile::LockFailedError ? Result::OtherInstanceRuns
-                                                        : Result::Failed;
+    if (lock_->error() == QLockFile::LockFailedError) return Result::OtherInstanceRuns;
+    reason_ = WhyNotWritable(QFileInfo(path_).absolutePath());
+    if (reason_.isEmpty())
+        reason_ = QString::fromLocal8Bit(
+            std::strerror(lock_->error() == QLockFile::PermissionError ? EACCES : EIO));
+    qCritical().noquote() << "Cannot make the lock file" << path_ << ":" << reason_;
+    return Result::Failed;
 }

@@ -22,8 +22,13 @@ class SingleInstanceGuard {
 
     /// Takes the lock without waiting; held until the guard is destroyed.
     Result Acquire();
+    /// The lock file.
+    QString Path() const { return path_; }
+    /// After Failed: the system's reason the lock file could not be made.
+    QString FailureReason() const { return reason_; }
 
   private:
     QString path_;
+    QString reason_;
     std::unique_ptr<QLockFile> lock_;
 };

@@ -23,6 +23,11 @@ QStringList& Notes() {
     return notes;
 }
 
+QStringList& StoreNotes() {
+    static QStringList notes;
+    return notes;
+}
+
 // Reads the settings file before anything else does, so that a file the
 // store sets aside is noted here and reaches the log once it is open.
 void CheckSettingsStore() {
@@ -30,6 +35,7 @@ void CheckSettingsStore() {
     store.OpenKey(jov::platform::Hive::CurrentUser, u"");
     for (const std::string& note : store.TakeRecoveryNotes()) {
         Notes() << QString::fromStdString(note);
+        StoreNotes() << QString::fromStdString(note);
     }
 }
 
@@ -51,6 +57,10 @@ const QString& PreviewImagePath() {
 
 QStringList TakeStartupNotes() {
     return std::exchange(Notes(), QStringList());
+}
+
+QStringList TakeSettingsStoreNotes() {
+    return std::exchange(StoreNotes(), QStringList());
 }
 
 QStringList BuildStartupObjects() {

@@ -18,5 +18,9 @@ QStringList BuildStartupObjects();
 /// each note is handed out once.
 QStringList TakeStartupNotes();
 
+/// The settings store's lines about files it set aside at the start, for
+/// the user; handed out once.
+QStringList TakeSettingsStoreNotes();
+
 /// Temp/"Thumbnail.png": the file of a print job's preview image.
 const QString& PreviewImagePath();

@@ -2,6 +2,7 @@
 
 #include <QDomDocument>
 #include <QFile>
+#include <QFileInfo>
 
 #include <array>
 #include <utility>
@@ -38,6 +39,26 @@ const jov_wchar* Wide(const QString& text) {
 
 constexpr int kRegistryTextLength = 1024;
 
+// The "t" entries of a language file; none for a file that is missing,
+// malformed or no regular file.
+QMap<QString, QString> ReadTexts(const QString& path) {
+    QMap<QString, QString> texts;
+    // Only a regular file is opened: a pipe in its place would block.
+    if (!QFileInfo(path).isFile()) return texts;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+        QDomDocument document;
+        if (document.setContent(&file)) {
+            const QDomNodeList entries = document.elementsByTagName(QStringLiteral("t"));
+            for (int i = 0; i < entries.size(); ++i) {
+                const QDomElement entry = entries.at(i).toElement();
+                texts.insert(entry.attribute(QStringLiteral("id")), entry.text());
+            }
+        }
+    }
+    return texts;
+}
+
 QString StoredLanguageBaseKey() {
     std::vector<jov_wchar> buffer(kRegistryTextLength + 1, 0);
     JovConfigWrapper::Instance().getBaseKeyString(buffer.data(), kRegistryTextLength);
@@ -46,7 +67,8 @@ QString StoredLanguageBaseKey() {
 
 }  // namespace
 
-Translation::Translation() : languageFolder_(GetApplicationDirPath()) {
+Translation::Translation()
+    : languageFolder_(GetApplicationDirPath()), otherLanguagesFolder_(languageFolder_) {
     languageIndex_ = LanguageIndexOf(ReadStoredLanguage());
 }
 
@@ -85,19 +107,27 @@ int Translation::GetUiFontPixelSize() const {
 }
 
 void Translation::LoadLanguageFile(const QString& path) {
-    QMap<QString, QString> texts;
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) {
-        QDomDocument document;
-        if (document.setContent(&file)) {
-            const QDomNodeList entries = document.elementsByTagName(QStringLiteral("t"));
-            for (int i = 0; i < entries.size(); ++i) {
-                const QDomElement entry = entries.at(i).toElement();
-                texts.insert(entry.attribute(QStringLiteral("id")), entry.text());
-            }
-        }
-    }
-    texts_ = std::move(texts);
+    texts_ = ReadTexts(path);
+}
+
+void Translation::SetLanguageFolder(const QString& folder) {
+    languageFolder_ = folder;
+    QMutexLocker lock(&otherLanguagesMutex_);
+    otherLanguagesFolder_ = folder;
+    otherLanguages_.clear();
+}
+
+void Translation::LoadCurrentLanguage() {
+    LoadLanguageFile(PathCombine(languageFolder_, LanguageFileName(languageIndex_)));
+}
+
+QString Translation::GetTextIn(int index, const QString& key) const {
+    QMutexLocker lock(&otherLanguagesMutex_);
+    auto texts = otherLanguages_.find(index);
+    if (texts == otherLanguages_.end())
+        texts = otherLanguages_.insert(
+            index, ReadTexts(PathCombine(otherLanguagesFolder_, LanguageFileName(index))));
+    return texts->value(key, key);
 }
 
 QString Translation::LanguageFileName(int index) {

@@ -31,8 +31,16 @@ class Translation : public QObject {
     /// 22 for the CJK languages (4, 6, 7, 8), else 18.
     int GetUiFontPixelSize() const;
     /// Replaces the text map with the "t" entries of the file; a missing,
-    /// unreadable or malformed file leaves the map empty.
+    /// unreadable or malformed file, or one that is no regular file (a pipe
+    /// would block the start), leaves the map empty.
     void LoadLanguageFile(const QString& path);
+    /// Loads the file of the current index without storing it (for texts
+    /// shown before the start has chosen its language).
+    void LoadCurrentLanguage();
+    /// The text of key in the language of index, read from its file once
+    /// and kept, without changing the current language (any thread); key
+    /// when that file has no entry for it.
+    QString GetTextIn(int index, const QString& key) const;
 
     /// The file of a language index ("en.xml" outside 0..8) and the index of
     /// a file name (0 for an unknown name).
@@ -42,7 +50,7 @@ class Translation : public QObject {
 
     /// Folder of the language files; the application folder unless a test
     /// points it elsewhere.
-    void SetLanguageFolder(const QString& folder) { languageFolder_ = folder; }
+    void SetLanguageFolder(const QString& folder);
 
     /// The stored language file name ("en.xml" when none is stored).
     static QString ReadStoredLanguage();
@@ -57,6 +65,10 @@ class Translation : public QObject {
     int languageIndex_ = 0;
     QString languageFolder_;
     QMap<QString, QString> texts_;
+    // GetTextIn's own copy of the folder and the texts it read, under its mutex.
+    mutable QMutex otherLanguagesMutex_;
+    QString otherLanguagesFolder_;
+    mutable QMap<int, QMap<QString, QString>> otherLanguages_;
     mutable QMutex keysWithoutTextMutex_;
     mutable QSet<QString> keysWithoutText_;
 };

@@ -24,6 +24,14 @@ class FileSaveBase : public QObject {
     /// Sets the cancel flag (no log line).
     void Cancel() { cancel_.store(true, std::memory_order_release); }
     bool IsCancelled() const { return cancel_.load(std::memory_order_acquire); }
+    /// Whether the save failed for want of space on its disk.
+    bool FailedForSpace() const { return failedForSpace_.load(); }
+
+  protected:
+    /// Logs the failed save of path with the system's reason, notes both for
+    /// the error box (ErrorDetail) and emits signalSaveFailed; forSpace when
+    /// the disk had no room for it.
+    void ReportSaveFailure(const QString& path, const QString& reason, bool forSpace = false);
 
   signals:
     /// Whole percent; 100 once, when the file is complete and in place.
@@ -33,4 +41,5 @@ class FileSaveBase : public QObject {
 
   private:
     std::atomic<bool> cancel_{false};
+    std::atomic<bool> failedForSpace_{false};
 };

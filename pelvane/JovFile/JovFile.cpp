@@ -186,6 +186,11 @@ void JovFile::RunSaver(FileSaveBase* saver, const QString& path) {
     saver->SaveFile(path);
 }
 
+bool JovFile::SaveFailedForSpace() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return saver_ && saver_->FailedForSpace();
+}
+
 void JovFile::Cancel() {
     std::lock_guard<std::mutex> lock(mutex_);
     if (saver_) saver_->Cancel();

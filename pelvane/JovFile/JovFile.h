@@ -49,6 +49,9 @@ class JovFile : public QObject {
     /// loader is not lost. Safe from any thread. Used by the tasks.
     void CancelAll();
 
+    /// Whether the last save failed for want of space on its disk.
+    bool SaveFailedForSpace() const;
+
     FileFormat GetFileFormat() const { return format_; }
     /// The current loader (null before LoadFile). Only for reading its
     /// state; cancel through CancelAll, which is safe against its creation.

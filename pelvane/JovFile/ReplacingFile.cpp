@@ -11,7 +11,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <fstream>
 #include <string>
@@ -32,12 +34,24 @@ mode_t CurrentUmask() {
     return 022;
 }
 
+bool IsOutOfSpace(int error) {
+    return error == ENOSPC || error == EDQUOT;
+}
+
+QString SystemReason(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
 /// Writes the file's data to the disk, so that the rename that follows
 /// never leaves an empty target after a crash.
-bool SyncFile(const QString& path) {
+bool SyncFile(const QString& path, int* error) {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) {
+        *error = errno;
+        return false;
+    }
     const bool synced = ::fsync(fd) == 0;
+    if (!synced) *error = errno;
     ::close(fd);
     return synced;
 }
@@ -54,7 +68,12 @@ ReplacingFile::ReplacingFile(const QString& targetPath, TemporaryName name)
     }
     renamePath_ = target.absoluteFilePath();
     // A file that may not be written is not replaced either.
-    if (target.exists() && !target.isWritable()) return;
+    if (target.exists() &&
+        ::access(QFile::encodeName(target.absoluteFilePath()).constData(), W_OK) != 0) {
+        const int error = errno;
+        SetError(SystemReason(error), IsOutOfSpace(error));
+        return;
+    }
     QDir folder = target.absoluteDir();
     if (!folder.exists()) QDir().mkdir(folder.absolutePath());
     // The temporary name adds 12 bytes (13 hidden); a long target name is
@@ -73,6 +92,8 @@ ReplacingFile::ReplacingFile(const QString& targetPath, TemporaryName name)
         lockFd_ = ::open(QFile::encodeName(temporaryPath_).constData(), O_RDONLY | O_CLOEXEC);
         if (lockFd_ >= 0) ::flock(lockFd_, LOCK_EX | LOCK_NB);
         temporary.close();
+    } else {
+        SetErrorOf(temporary);
     }
 }
 
@@ -83,7 +104,20 @@ ReplacingFile::~ReplacingFile() {
 bool ReplacingFile::Open() {
     if (!IsValid()) return false;
     file_ = std::make_unique<QFile>(temporaryPath_);
-    return file_->open(QIODevice::WriteOnly | QIODevice::Truncate);
+    if (file_->open(QIODevice::WriteOnly | QIODevice::Truncate)) return true;
+    SetErrorOf(*file_);
+    return false;
+}
+
+void ReplacingFile::SetError(const QString& reason, bool outOfSpace) {
+    if (!error_.isEmpty()) return;
+    error_ = reason;
+    outOfSpace_ = outOfSpace;
+}
+
+void ReplacingFile::SetErrorOf(const QFileDevice& device) {
+    // Qt's file engine reports ENOSPC as the resource error.
+    SetError(device.errorString(), device.error() == QFileDevice::ResourceError);
 }
 
 bool ReplacingFile::Commit() {
@@ -91,13 +125,16 @@ bool ReplacingFile::Commit() {
     if (file_ && file_->isOpen()) {
         const bool flushed = file_->flush();
         const bool clean = file_->error() == QFileDevice::NoError;
+        if (!flushed || !clean) SetErrorOf(*file_);
         file_->close();
         if (!flushed || !clean) {
             Discard();
             return false;
         }
     }
-    if (!SyncFile(temporaryPath_)) {
+    int error = 0;
+    if (!SyncFile(temporaryPath_, &error)) {
+        SetError(SystemReason(error), IsOutOfSpace(error));
         Discard();
         return false;
     }
@@ -111,6 +148,8 @@ bool ReplacingFile::Commit() {
     // rename(2) replaces an existing target in one step; QFile::rename would
     // refuse it and removing first would leave a moment without a file.
     if (std::rename(temporary.constData(), QFile::encodeName(renamePath_).constData()) != 0) {
+        const int error = errno;
+        SetError(SystemReason(error), IsOutOfSpace(error));
         Discard();
         return false;
     }

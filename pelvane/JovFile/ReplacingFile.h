@@ -48,6 +48,16 @@ class ReplacingFile {
     bool Commit();
     /// Removes the temporary file; the target stays as it was.
     void Discard();
+    /// The system's reason for the first step that failed (the temporary
+    /// file, a write, the flush or the rename); empty while none did.
+    QString ErrorString() const { return error_; }
+    /// Whether that step failed for want of space (or of the user's quota).
+    bool OutOfSpace() const { return outOfSpace_; }
+    /// Notes a writer's own failure on the file; the first reason stays.
+    void SetError(const QString& reason, bool outOfSpace = false);
+    /// The same with what the device met (a full disk is the device's
+    /// resource error).
+    void SetErrorOf(const QFileDevice& device);
 
   private:
     void ReleaseLock();
@@ -55,6 +65,8 @@ class ReplacingFile {
     QString targetPath_;
     QString renamePath_;  ///< the target, or the file a link target names
     QString temporaryPath_;
+    QString error_;
+    bool outOfSpace_ = false;
     std::unique_ptr<QFile> file_;
     int lockFd_ = -1;  ///< holds the flock on the temporary file
 };

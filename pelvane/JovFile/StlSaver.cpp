@@ -49,7 +49,7 @@ bool StlSaver::WriteMeshes(QString path, const ExportMeshes& meshes) {
     for (const ExportMesh& mesh : meshes) count += mesh.vertices.size() / 3;
     if (count > INT_MAX) {
         qWarning().noquote() << "Too many triangles for one STL file:" << count << path;
-        emit signalSaveFailed(LoadResult::kSaveFailed);
+        ReportSaveFailure(path, QString());
         return false;
     }
     int mesh = 0;
@@ -77,7 +77,7 @@ bool StlSaver::WriteFacets(const QString& path, qint64 count, const FacetFiller&
     ReplacingFile target(path);
     if (!target.Open()) {
         qWarning().noquote() << "Cannot write the STL file" << path;
-        emit signalSaveFailed(LoadResult::kSaveFailed);
+        ReportSaveFailure(path, target.ErrorString(), target.OutOfSpace());
         return false;
     }
     QFile* file = target.Device();
@@ -104,10 +104,13 @@ bool StlSaver::WriteFacets(const QString& path, qint64 count, const FacetFiller&
         target.Discard();
         return false;
     }
+    if (!written) target.SetErrorOf(*file);
     if (!written || !target.Commit()) {
         qWarning().noquote() << "Cannot write the STL file" << path;
+        const QString reason = target.ErrorString();
+        const bool forSpace = target.OutOfSpace();
         target.Discard();
-        emit signalSaveFailed(LoadResult::kSaveFailed);
+        ReportSaveFailure(path, reason, forSpace);
         return false;
     }
     emit signalSavePercentage(100);

@@ -15,15 +15,15 @@ ThreemfSaver* MakeThreemfSaver(ThreemfWriterMaker* maker) {
     return new ThreemfSaver(maker);
 }
 
-void ThreemfSaver::Fail() {
+void ThreemfSaver::Fail(const QString& path, const QString& reason, bool forSpace) {
     qCritical() << "Save failure.";
-    emit signalSaveFailed(LoadResult::kSaveFailed);
+    ReportSaveFailure(path, reason, forSpace);
 }
 
 void ThreemfSaver::SaveFile(QString path) {
     qInfo() << "Start";
     if (!maker_) {
-        Fail();
+        Fail(path, QString(), false);
         return;
     }
     double offset = 0;
@@ -48,26 +48,30 @@ void ThreemfSaver::SaveFile(QString path) {
     // A mesh that could not be converted would leave a package without
     // build items: nothing is written.
     if (maker_->Failed() || !writer_) {
-        Fail();
+        Fail(path, QString(), false);
         return;
     }
     ReplacingFile target(path);
-    if (!target.IsValid()) {
-        Fail();
+    if (!target.Open()) {
+        Fail(path, target.ErrorString(), target.OutOfSpace());
         return;
     }
-    const bool written =
-        writer_->WriteFile(target.TemporaryPath().toUtf8().toStdString(), [&](int percent) {
-            if (percent >= 0) report(static_cast<int>(float(percent * scale + offset)));
-            return !IsCancelled();
-        });
+    const bool written = writer_->WriteTo(*target.Device(), [&](int percent) {
+        if (percent >= 0) report(static_cast<int>(float(percent * scale + offset)));
+        return !IsCancelled();
+    });
     if (IsCancelled()) {
         target.Discard();
         return;
     }
+    // The device keeps what its first failed write met.
+    if (!written && target.Device()->error() != QFileDevice::NoError)
+        target.SetErrorOf(*target.Device());
     if (!written || !target.Commit()) {
+        const QString reason = target.ErrorString();
+        const bool forSpace = target.OutOfSpace();
         target.Discard();
-        Fail();
+        Fail(path, reason, forSpace);
         qInfo() << "End";
         return;
     }

@@ -2,7 +2,8 @@
 // Saves the project file: the maker fills a 3MF writer (0 to 89 %), lib3mf
 // writes it beside the target (90 to 99 %), and the finished file replaces
 // the target (100 %). A failed or cancelled save leaves the old file as it
-// was; a failure logs "Save failure." and emits signalSaveFailed.
+// was; a failure logs "Save failure." with the file and the system's reason
+// and emits signalSaveFailed.
 #include "JovFile/FileSaveBase.h"
 
 class ThreemfWriterMaker;
@@ -22,7 +23,7 @@ class ThreemfSaver : public FileSaveBase {
     void SaveFile(QString path) override;
 
   private:
-    void Fail();
+    void Fail(const QString& path, const QString& reason, bool forSpace);
 
     ThreemfWriterMaker* maker_;
     JovCore::ThreemfWriter* writer_ = nullptr;

@@ -2,6 +2,10 @@
 
 #include <Model/COM/NMR_DLLInterfaces.h>
 
+#include <QFile>
+#include <QIODevice>
+
+#include <cstdint>
 #include <iostream>
 
 #include "JovFile/ThreemfMatrix.h"
@@ -14,8 +18,52 @@ namespace {
 
 constexpr int kKeepType = -1;
 
-bool WritingTrampoline(int percent, ProgressIdentifier, void*) {
-    return ThreemfProgressSlot::Writing().Forward(percent);
+// Where lib3mf's package goes: the device, until its first failure. From
+// then on every write and seek "succeeds" without touching the device, so
+// that lib3mf never meets an error on its own (its package writer would
+// throw from a destructor and end the process); the progress callback then
+// asks it to stop, and the failure is the writer's result.
+struct DeviceSink {
+    QIODevice* device = nullptr;
+    bool reportProgress = false;
+    bool failed = false;
+    QString why;
+
+    void Fail() {
+        if (failed) return;
+        failed = true;
+        why = device->errorString();
+    }
+};
+
+// The callbacks' return value is lib3mf's error code: 0 is success.
+std::uint32_t WriteToSink(std::uint8_t* data, std::uint32_t bytes, void* user) {
+    auto* sink = static_cast<DeviceSink*>(user);
+    if (sink->failed) return 0;
+    const char* at = reinterpret_cast<const char*>(data);
+    qint64 left = bytes;
+    while (left > 0) {
+        const qint64 n = sink->device->write(at, left);
+        if (n <= 0) {
+            sink->Fail();
+            return 0;
+        }
+        at += n;
+        left -= n;
+    }
+    return 0;
+}
+
+std::uint32_t SeekSink(std::uint64_t position, void* user) {
+    auto* sink = static_cast<DeviceSink*>(user);
+    if (!sink->failed && !sink->device->seek(qint64(position))) sink->Fail();
+    return 0;
+}
+
+bool WritingTrampoline(int percent, ProgressIdentifier, void* user) {
+    const auto* sink = static_cast<const DeviceSink*>(user);
+    if (sink->failed) return false;
+    return !sink->reportProgress || ThreemfProgressSlot::Writing().Forward(percent);
 }
 
 MODELTRANSFORM ToLib3mf(const ThreemfTransform& transform) {
@@ -145,15 +193,40 @@ bool ThreemfWriter::AddBuildItem(const std::string& objectName, const ThreemfTra
 
 bool ThreemfWriter::WriteFile(const std::string& pathUtf8, const ThreemfProgress& progress) {
     if (error_ != 0) return false;
+    QFile file(QString::fromStdString(pathUtf8));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    bool written = WriteTo(file, progress);
+    written = file.flush() && written;
+    file.close();
+    if (!written || file.error() != QFileDevice::NoError) {
+        file.remove();
+        return false;
+    }
+    return true;
+}
+
+bool ThreemfWriter::WriteTo(QIODevice& device, const ThreemfProgress& progress, QString* why) {
+    if (why) why->clear();
+    if (error_ != 0) return false;
     PLib3MFModelWriter* writer = nullptr;
     if (!Check(lib3mf_model_querywriter(model_, format_.c_str(), &writer))) return false;
     ThreemfProgressSlot::Use slot(ThreemfProgressSlot::Writing(), progress);
-    bool ok = true;
-    if (progress)
-        ok = Check(lib3mf_writer_setprogresscallback(writer, &WritingTrampoline, nullptr));
-    if (ok) ok = Check(lib3mf_writer_writetofileutf8(writer, pathUtf8.c_str()));
+    DeviceSink sink;
+    sink.device = &device;
+    sink.reportProgress = bool(progress);
+    // The callback also stops lib3mf after a failed write, progress or not.
+    bool ok = Check(lib3mf_writer_setprogresscallback(writer, &WritingTrampoline, &sink));
+    if (ok) {
+        const LIB3MFRESULT result =
+            lib3mf_writer_writetocallback(writer, reinterpret_cast<void*>(&WriteToSink),
+                                          reinterpret_cast<void*>(&SeekSink), &sink);
+        // A stop asked for by a failed write is the device's failure, which
+        // leaves the model as it was for another try.
+        ok = sink.failed ? false : Check(result);
+    }
     lib3mf_release(writer);
-    return ok;
+    if (sink.failed && why) *why = sink.why;
+    return ok && !sink.failed;
 }
 
 }  // namespace JovCore

@@ -5,13 +5,22 @@
 // sticky error; once it is set, every operation returns false and
 // WriteFile writes nothing. Construction and destruction print
 // "[MEMORY] - " lines to standard output.
+//
+// lib3mf's own file writer ends the process when a write fails (its package
+// writer throws from a destructor), so the package always goes through a
+// write callback of ours, which keeps the first failure and tells lib3mf
+// nothing of it: a full disk is a false result, never an abort.
 #include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include <QString>
+
 #include "JovFile/ThreemfProgressSlot.h"
 #include "JovFile/ThreemfTypes.h"
+
+class QIODevice;
 
 namespace JovCore {
 
@@ -41,7 +50,12 @@ class ThreemfWriter {
     bool AddBuildItem(const std::string& objectName, const ThreemfTransform& transform);
     /// Writes the package to the path (UTF-8) as it stands; refuses with the
     /// sticky error set. progress goes through the writing slot; false aborts.
+    /// A file that could not be written whole is removed.
     bool WriteFile(const std::string& pathUtf8, const ThreemfProgress& progress);
+    /// Writes the package to an open, seekable device. False when lib3mf
+    /// refused, progress aborted or the device failed; why (when given) then
+    /// holds the device's reason, empty for the others.
+    bool WriteTo(QIODevice& device, const ThreemfProgress& progress, QString* why = nullptr);
 
     static QString MakePartNumber(const PartNumberEntries& entries);
 

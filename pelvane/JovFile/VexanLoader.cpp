@@ -1,11 +1,13 @@
 #include "JovFile/VexanLoader.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryFile>
 
 #include <algorithm>
 
+#include "Common/ErrorDetail.h"
 #include "Common/PathHelper.h"
 #include "Controller/SceneTypes.h"
 #include "JovFile/ImportOutputData.h"
@@ -55,7 +57,10 @@ int VexanLoader::LoadFileByVXS(const QString& path, ImportOutputDataBase* output
     int r = 0;
     const QString project = ExtractProject(path, r);
     if (r != 0) return r;
-    if (project.isEmpty()) return LoadResult::kPrintJobUnloadable;
+    if (project.isEmpty()) {
+        ErrorDetail::Note(LoadResult::kPrintJobUnloadable, QDir::toNativeSeparators(path));
+        return LoadResult::kPrintJobUnloadable;
+    }
     auto* holder = static_cast<ImportOutputData3mfReader*>(output);
     // 100 is the completion message: it waits until the project is read.
     int last = 0;
@@ -72,6 +77,7 @@ int VexanLoader::LoadFileByVXS(const QString& path, ImportOutputDataBase* output
     // A project that does not read is the job's failure, not a success with
     // nothing in it.
     const int err = read || IsCancelled() ? 0 : LoadResult::kPrintJobUnloadable;
+    if (err != 0) ErrorDetail::Note(err, QDir::toNativeSeparators(path));
     qInfo().noquote() << "Load vxn file with vxs finished: err=" + QString::number(err);
     if (read && !IsCancelled()) emit signalLoadPercentage(100);
     return err;

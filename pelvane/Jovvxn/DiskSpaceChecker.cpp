@@ -1,6 +1,11 @@
 #include "Jovvxn/DiskSpaceChecker.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QStorageInfo>
+
+#include <sys/statvfs.h>
 
 #include "Common/PathHelper.h"
 #include "Common/StringHelper.h"
@@ -19,4 +24,14 @@ bool DiskSpaceChecker::IsSpaceSufficient() const {
     // counts as no space.
     const std::int64_t target = FreeSpaceMB(GetFileDirectory(targetPath_));
     return system >= requiredMB_ && target >= requiredMB_;
+}
+
+bool DiskSpaceChecker::IsFull(const QString& path) {
+    if (path.isEmpty()) return false;
+    QString existing = QFileInfo(path).absoluteFilePath();
+    while (!QFileInfo::exists(existing) && !QDir(existing).isRoot())
+        existing = QFileInfo(existing).absolutePath();
+    struct statvfs volume {};
+    if (::statvfs(QFile::encodeName(existing).constData(), &volume) != 0) return false;
+    return std::uint64_t(volume.f_bavail) * volume.f_frsize < (std::uint64_t(1) << 20);
 }

@@ -16,6 +16,11 @@ class DiskSpaceChecker {
     /// Whole megabytes available to the user on the volume holding path; 0
     /// when the path is on no readable volume.
     static std::int64_t FreeSpaceMB(const QString& path);
+    /// Whether the volume holding path (a file or folder, also one not made
+    /// yet: its nearest existing folder counts) has less than 1 MiB left to
+    /// the user: a write that failed there failed for want of space. False
+    /// when the volume cannot be asked.
+    static bool IsFull(const QString& path);
 
   private:
     std::int64_t requiredMB_ = 1000;

@@ -60,11 +60,13 @@ QString SVGFile::BuildArguments(double height, const QString& stlPath,
 
 bool SVGFile::Slice(const QString& stlPath, const QString& svgPath, const double* corners,
                     const int* triangleCounts, int meshCount) {
+    lastResult = -5;
     if (library == nullptr || !library->load()) return false;
     auto slice = reinterpret_cast<SliceFunction>(library->resolve("fnJov3r"));
     if (slice == nullptr) return false;
     const QByteArray line = BuildArguments(layerHeight, stlPath, svgPath).toLocal8Bit();
-    return slice(line.constData(), corners, triangleCounts, meshCount) == 0;
+    lastResult = slice(line.constData(), corners, triangleCounts, meshCount);
+    return lastResult == 0;
 }
 
 bool SVGFile::StopSlice() {

@@ -23,10 +23,16 @@ class SVGFile {
     virtual QString BuildArguments(double layerHeight, const QString& stlPath,
                                    const QString& svgPath) const;
 
+    /// The slicer's results for a full disk and for memory that ran out.
+    static constexpr int kResultDiskFull = -6;
+    static constexpr int kResultOutOfMemory = -7;
+
     /// Slices one model (corners: nine doubles a triangle, world mm) into the
     /// layer file at svgPath; true when the slicer returned 0.
     bool Slice(const QString& stlPath, const QString& svgPath, const double* corners,
                const int* triangleCounts, int meshCount);
+    /// What the last Slice's slicer returned; -5 when it could not be called.
+    int LastResult() const { return lastResult; }
     /// Asks a running slice to stop; true when the request was delivered.
     bool StopSlice();
 
@@ -36,6 +42,7 @@ class SVGFile {
     void Load(const QString& path);
 
     double layerHeight;
+    int lastResult = 0;
     QString libraryPath;
     QLibrary* library = nullptr;
 };

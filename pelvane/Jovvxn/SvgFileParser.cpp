@@ -11,8 +11,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <exception>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -286,18 +289,36 @@ bool ReadPlainGroup(const char* begin, const char* end, double originX, double o
 }
 
 // Runs item(k) for every k below count, on up to threads threads that take
-// the items in turn.
+// the items in turn. A helper that cannot be made leaves its share to the
+// others; what an item throws (memory that ran out) ends the items and is
+// thrown again here, once every thread is joined.
 template <class Item>
 void OnThreads(int threads, std::size_t count, Item item) {
     std::atomic<std::size_t> next{0};
+    std::mutex failedMutex;
+    std::exception_ptr failed;
     auto work = [&] {
-        for (std::size_t k; (k = next++) < count;) item(k);
+        try {
+            for (std::size_t k; (k = next++) < count;) item(k);
+        } catch (...) {
+            std::lock_guard<std::mutex> lock(failedMutex);
+            if (!failed) failed = std::current_exception();
+            next = count;
+        }
     };
     std::vector<std::thread> helpers;
     const std::size_t team = std::min(std::size_t(std::max(threads, 1)), count);
-    for (std::size_t t = 1; t < team; ++t) helpers.emplace_back(work);
+    helpers.reserve(team);
+    for (std::size_t t = 1; t < team; ++t) {
+        try {
+            helpers.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
     work();
     for (std::thread& t : helpers) t.join();
+    if (failed) std::rethrow_exception(failed);
 }
 
 // A further model's outlines after those of the models before it, noting

@@ -16,6 +16,7 @@
 #include "Common/PathHelper.h"
 #include "JovFile/LoadResult.h"
 #include "Jovvxn/DcfFile.h"
+#include "Jovvxn/DiskSpaceChecker.h"
 #include "Jovvxn/JovFileWrapper.h"
 #include "Jovvxn/LayerImageController.h"
 #include "Jovvxn/PowerTableController.h"
@@ -26,6 +27,7 @@ namespace {
 
 constexpr int kErrorNoFreeImage = 16391;
 constexpr int kErrorOutOfMemory = 16393;
+constexpr int kErrorDiskFull = 0x4005;
 
 struct MappedPixels {
     void* at;
@@ -70,20 +72,28 @@ QByteArray ReadWholeFile(const QString& path) {
 }
 
 // Copies source to a temporary file beside target and renames that over the
-// target, so the target is replaced whole or not at all.
-bool CopyBesideAndRename(const QString& source, const QString& target) {
+// target, so the target is replaced whole or not at all. outOfSpace tells a
+// copy that found no room (Qt's file engine gives ENOSPC as its resource
+// error).
+bool CopyBesideAndRename(const QString& source, const QString& target, bool& outOfSpace) {
+    outOfSpace = false;
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly)) return false;
     QTemporaryFile sibling(target + QStringLiteral(".XXXXXX"));
-    if (!sibling.open()) return false;
+    const auto failed = [&sibling, &outOfSpace] {
+        outOfSpace = sibling.error() == QFileDevice::ResourceError;
+        qWarning().noquote() << "Cannot copy the print file:" << sibling.errorString();
+        return false;
+    };
+    if (!sibling.open()) return failed();
     char buffer[1 << 16];
     for (;;) {
         const qint64 n = in.read(buffer, sizeof buffer);
         if (n < 0) return false;
         if (n == 0) break;
-        if (sibling.write(buffer, n) != n) return false;
+        if (sibling.write(buffer, n) != n) return failed();
     }
-    if (!sibling.flush()) return false;
+    if (!sibling.flush()) return failed();
     sibling.close();
     if (std::rename(QFile::encodeName(sibling.fileName()).constData(),
                     QFile::encodeName(target).constData()) != 0)
@@ -204,14 +214,17 @@ bool VexanFile::Save(const QString& targetPath, const ProgressCallback& progress
         const int generated = library->API_GeneratePrintFile();
         if (generated != 0) {
             qWarning() << "Generating the print file failed:" << generated;
-            errorCode = LoadResult::kSaveFailed;
+            // Looked at while the unfinished file still takes its room.
+            errorCode =
+                DiskSpaceChecker::IsFull(temporaryPath) ? kErrorDiskFull : LoadResult::kSaveFailed;
         }
     }
     library->API_Close();
     ReleaseImageBuffers();
     if (errorCode == 0 && !cancelled) {
-        if (!MoveToTarget(targetPath)) {
-            errorCode = LoadResult::kSaveFailed;
+        bool outOfSpace = false;
+        if (!MoveToTarget(targetPath, outOfSpace)) {
+            errorCode = outOfSpace ? kErrorDiskFull : LoadResult::kSaveFailed;
             return false;
         }
         packSeconds = double(clock.nsecsElapsed()) * 1e-9;
@@ -255,7 +268,8 @@ int VexanFile::RunLayers(int layerCount, const ProgressCallback& progress, bool&
     return 0;
 }
 
-bool VexanFile::MoveToTarget(const QString& targetPath) {
+bool VexanFile::MoveToTarget(const QString& targetPath, bool& outOfSpace) {
+    outOfSpace = false;
     if (temporaryPath == targetPath) return true;
     // rename(2) replaces an existing target in one step.
     if (std::rename(QFile::encodeName(temporaryPath).constData(),
@@ -263,7 +277,7 @@ bool VexanFile::MoveToTarget(const QString& targetPath) {
         return true;
     // Another file system: the target is never deleted first.
     qWarning() << "Renaming the print file failed; copying it.";
-    return CopyBesideAndRename(temporaryPath, targetPath);
+    return CopyBesideAndRename(temporaryPath, targetPath, outOfSpace);
 }
 
 int VexanFile::DrawLayerInto(void* slot, int layer, void*, int, int* drawnRows) {

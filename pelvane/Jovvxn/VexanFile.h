@@ -78,7 +78,8 @@ class VexanFile {
     bool AllocateImageBuffers(int width, int height, int count, QImage::Format format);
     void ReleaseImageBuffers();
     int RunLayers(int layerCount, const ProgressCallback& progress, bool& cancelled);
-    bool MoveToTarget(const QString& targetPath);
+    /// outOfSpace: the target's disk had no room for a copy.
+    bool MoveToTarget(const QString& targetPath, bool& outOfSpace);
 
     int imageIndexTimeoutMs = 60000;
     int waitTimeoutMs = 200000;

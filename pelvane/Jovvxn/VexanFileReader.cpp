@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QThread>
@@ -10,6 +11,7 @@
 #include <atomic>
 #include <limits>
 
+#include "Common/ErrorDetail.h"
 #include "Common/JovConfigWrapper.h"
 #include "Common/PathHelper.h"
 #include "Jovvxn/JovFileWrapper.h"
@@ -63,6 +65,12 @@ bool WaitForFile(const QString& path) {
     return QFileInfo::exists(path);
 }
 
+// The error box names the job that could not be read.
+int Noted(int code, const QString& path) {
+    if (code == kUnreadable) ErrorDetail::Note(code, QDir::toNativeSeparators(path));
+    return code;
+}
+
 }  // namespace
 
 VexanFileReader::~VexanFileReader() {
@@ -104,10 +112,10 @@ int VexanFileReader::Load(const QString& path) {
         return kNotFound;
     }
     JovFileWrapper* container = Container();
-    if (!container || !TakeContainer(container)) return kUnreadable;
+    if (!container || !TakeContainer(container)) return Noted(kUnreadable, path);
     const int result = container->Load(path);
     if (result != 0) qWarning() << "Load error code:" << result;
-    return FinishLoad(result, false);
+    return Noted(FinishLoad(result, false), path);
 }
 
 int VexanFileReader::LoadHeader(const QString& path) {
@@ -117,10 +125,10 @@ int VexanFileReader::LoadHeader(const QString& path) {
         return kNotFound;
     }
     JovFileWrapper* container = Container();
-    if (!container || !TakeContainer(container)) return kUnreadable;
+    if (!container || !TakeContainer(container)) return Noted(kUnreadable, path);
     const int result = container->LoadHeader(path);
     if (result != 0) qWarning() << "LoadHeader error code:" << result;
-    return FinishLoad(result, true);
+    return Noted(FinishLoad(result, true), path);
 }
 
 int VexanFileReader::FinishLoad(int result, bool header) {

@@ -7,18 +7,25 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <malloc.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <limits>
+#include <new>
+#include <system_error>
 
 #include "Common/EnumText.h"
+#include "Common/ErrorDetail.h"
 #include "Common/FloatHelper.h"
 #include "Common/JovConfigWrapper.h"
 #include "Common/JovResinSettingsWrapper.h"
+#include "Common/Leftovers.h"
 #include "Common/PathHelper.h"
 #include "Common/PhysicalMemoryChecker.h"
 #include "Common/StringHelper.h"
@@ -29,6 +36,7 @@
 #include "JovFile/JovFile.h"
 #include "JovFile/ThreemfWriterMaker.h"
 #include "Jovvxn/DcfFile.h"
+#include "Jovvxn/DiskSpaceChecker.h"
 #include "Jovvxn/LayerImageController.h"
 #include "Jovvxn/PolygonsToPixelConvertor.h"
 #include "Jovvxn/PowerTableController.h"
@@ -57,6 +65,13 @@ BoundingBox BoxOfCorners(const QVector<double>& corners) {
     if (corners.isEmpty()) return BoundingBox();
     return BoundingBox(QVector3D(float(hi[0]), float(hi[1]), float(hi[2])),
                        QVector3D(float(lo[0]), float(lo[1]), float(lo[2])));
+}
+
+// The jobs this process put in the temporary folder: the only ones it
+// removes there while another run uses the same data folder.
+QSet<QString>& JobsMadeHere() {
+    static QSet<QString> paths;
+    return paths;
 }
 
 // Build-area geometry in mm: platform, printable area.
@@ -227,7 +242,10 @@ bool VexanFileWrapper::SaveVxnAsync(QString target) {
         emit signalErrorOccurred(kErrorMemory);
         return false;
     }
-    DeleteTemporaryFilesBefore();
+    DeleteTemporaryFilesBefore(target);
+    // A job put in the temporary folder is this run's own to remove later.
+    if (QFileInfo(target).absolutePath() == QFileInfo(GetTempFolderPath()).absoluteFilePath())
+        JobsMadeHere().insert(QFileInfo(target).absoluteFilePath());
     // The job's files live in a folder of its own, made exclusively, so
     // that jobs of several running copies never meet; it goes when the job
     // ends.
@@ -283,13 +301,23 @@ QString VexanFileWrapper::ModelFilePath(int i, const char* extension) const {
     return JobFilePath(QStringLiteral("model%1.%2").arg(i).arg(QLatin1String(extension)));
 }
 
-void VexanFileWrapper::DeleteTemporaryFilesBefore() {
+void VexanFileWrapper::DeleteTemporaryFilesBefore(const QString& keep) {
     const QString folder = GetTempFolderPath();
     const QStringList names =
         QDir(folder).entryList({QStringLiteral("*.vxn"), QStringLiteral("*.vxs")},
                                QDir::Files | QDir::Hidden, QDir::Unsorted);
+    if (names.isEmpty()) return;
+    // Another run on the same data folder may have a finished job here: then
+    // only this run's own go.
+    const bool alone = Leftovers::AloneOnDataFolder(folder);
+    const QString kept = keep.isEmpty() ? QString() : QFileInfo(keep).absoluteFilePath();
     for (const QString& name : names) {
-        if (!QFile::remove(PathCombine(folder, name)))
+        const QString path = QFileInfo(PathCombine(folder, name)).absoluteFilePath();
+        if (path == kept) continue;
+        if (!alone && !JobsMadeHere().contains(path)) continue;
+        if (QFile::remove(path))
+            JobsMadeHere().remove(path);
+        else
             qWarning() << "Failed to remove vxn file in the temp folder.";
     }
 }
@@ -305,6 +333,32 @@ void VexanFileWrapper::Fail(int code) {
     abortFlag = true;
     // One failure, one message: what fails after it follows from it.
     if (failureReported.exchange(true)) return;
+    // The job's own project save noted its file, which is no file of the user's.
+    ErrorDetail::Note(kErrorSaveFailed, QString());
+    QString detail;
+    const QString full = QString::fromLocal8Bit(std::strerror(ENOSPC));
+    if (code == kErrorSlice || code == kErrorSaveFailed) {
+        // A write that failed for want of space, or on a volume that is full
+        // now, is the disk-full error.
+        if (code == kErrorSaveFailed && projectSaveOutOfSpace) code = kErrorDiskFull;
+        const QString targetFolder = QFileInfo(targetPath).absolutePath();
+        if (code != kErrorDiskFull && !DiskSpaceChecker::IsFull(jobFolderPath) &&
+            DiskSpaceChecker::IsFull(targetFolder)) {
+            code = kErrorDiskFull;
+            detail = ErrorDetail::OfFile(QDir::toNativeSeparators(targetFolder), full);
+        } else if (code != kErrorDiskFull && DiskSpaceChecker::IsFull(jobFolderPath)) {
+            code = kErrorDiskFull;
+        }
+        if (code == kErrorSaveFailed) detail = QDir::toNativeSeparators(targetPath);
+    }
+    // The job is built in the temporary folder (in a folder of its own that
+    // goes with the job): that is the folder the user can make room in.
+    if (code == kErrorDiskFull && detail.isEmpty())
+        detail = ErrorDetail::OfFile(
+            QDir::toNativeSeparators(QFileInfo(jobFolderPath).absolutePath()), full);
+    if (!detail.isEmpty()) ErrorDetail::Note(code, detail);
+    qWarning().noquote()
+        << QStringLiteral("The job failed with 0x%1").arg(code, 4, 16, QLatin1Char('0')) << detail;
     emit signalErrorOccurred(code);
 }
 
@@ -313,7 +367,7 @@ int VexanFileWrapper::JobErrorCode(int writerCode) {
         case PowerTableController::kErrorProfile:
         case kErrorDcf:
         case kErrorSlice:
-        case 0x4005:  // the disk is full
+        case kErrorDiskFull:
         case kErrorSaveFailed:
         case kErrorMemory:
             return writerCode;
@@ -373,12 +427,12 @@ void VexanFileWrapper::PostPhaseTask(VexanFilePhase after) {
     switch (after) {
         case VexanFilePhase::StlSaving:
             queue->Enqueue([this] {
-                if (!abortFlag) SaveSvg(resinData.layerHeight);
+                if (!abortFlag) RunPhase([this] { SaveSvg(resinData.layerHeight); });
             });
             break;
         case VexanFilePhase::Slicing:
             queue->Enqueue([this] {
-                if (!abortFlag) SaveVxn();
+                if (!abortFlag) RunPhase([this] { SaveVxn(); });
             });
             break;
         case VexanFilePhase::Formatting:
@@ -389,10 +443,26 @@ void VexanFileWrapper::PostPhaseTask(VexanFilePhase after) {
     }
 }
 
+void VexanFileWrapper::RunPhase(const std::function<void()>& phaseWork) {
+    // Memory that runs out in the phase fails the job with its own code.
+    try {
+        phaseWork();
+    } catch (const std::bad_alloc&) {
+        qWarning() << "Out of memory in the job's phase.";
+        Fail(kErrorMemory);
+    } catch (const std::system_error& error) {
+        // A thread that could not be made: no memory left for its stack.
+        qWarning() << "The job's phase failed:" << error.what();
+        Fail(error.code() == std::errc::resource_unavailable_try_again ? kErrorMemory
+                                                                       : kErrorSaveFailed);
+    }
+}
+
 void VexanFileWrapper::SaveVxs() {
     if (abortFlag) return;
     qInfo() << "Start...";
     projectSaveFailed = false;
+    projectSaveOutOfSpace = false;
     // The save reads only the project snapshot taken on the GUI thread and
     // writes only its own file: it runs beside the next phases. Its file
     // object lives on its thread, so the saver's signals reach it directly.
@@ -402,8 +472,11 @@ void VexanFileWrapper::SaveVxs() {
         auto file = std::make_unique<JovFile>(FileFormat(6));
         connect(file.get(), &JovFile::signalSavePercentage, this,
                 &VexanFileWrapper::OnSaveStlProgress);
-        connect(file.get(), &JovFile::signalSaveFailed, [this](int) { projectSaveFailed = true; });
         JovFile* saving = file.get();
+        connect(file.get(), &JovFile::signalSaveFailed, [this, saving](int) {
+            projectSaveOutOfSpace = saving->SaveFailedForSpace();
+            projectSaveFailed = true;
+        });
         {
             std::lock_guard<std::mutex> lock(modelFileMutex);
             modelFile = std::move(file);
@@ -470,7 +543,9 @@ void VexanFileWrapper::SaveSvg(double layerHeight) {
             if (cancelRequested)
                 abortFlag = true;
             else
-                Fail(kErrorSlice);
+                Fail(slicer->LastResult() == SVGFile::kResultDiskFull      ? kErrorDiskFull
+                     : slicer->LastResult() == SVGFile::kResultOutOfMemory ? kErrorMemory
+                                                                           : kErrorSlice);
         }
     }
     timings.slice = clock.nsecsElapsed() * 1e-9;

@@ -9,7 +9,9 @@
 // the layers; the writer waits for it before it embeds the project. Every
 // file of a job lives in a folder of its own under the temporary folder,
 // made exclusively when the job starts and removed when it ends (success,
-// failure or cancel).
+// failure or cancel). A failed slice or save on a volume that is full (less
+// than 1 MiB left where the job is built or written) is reported as the
+// disk-full error, 0x4005.
 //
 // The GUI thread constructs, starts, cancels and destroys the wrapper; the
 // worker runs the phases, the finished callback and the error signals
@@ -55,6 +57,7 @@ class VexanFileWrapper : public QObject {
   public:
     static constexpr int kErrorDcf = 0x4003;
     static constexpr int kErrorSlice = 0x4004;
+    static constexpr int kErrorDiskFull = 0x4005;
     static constexpr int kErrorSaveFailed = 0x4006;
     static constexpr int kErrorMemory = 0x4009;
 
@@ -78,8 +81,11 @@ class VexanFileWrapper : public QObject {
     bool SaveVxnAsync(QString target);
     /// Asks the running job to stop; returns when the phase is Non.
     void Cancel();
-    /// Removes old "*.vxn" and "*.vxs" files from the temporary folder.
-    static void DeleteTemporaryFilesBefore();
+    /// Removes old "*.vxn" and "*.vxs" files from the temporary folder, but
+    /// keep: all of them while no other run uses the data folder
+    /// (Leftovers::AloneOnDataFolder), otherwise only the jobs this process
+    /// built there, so that another run's finished job stays.
+    static void DeleteTemporaryFilesBefore(const QString& keep = QString());
     /// The last started job's own folder ("job-" and six characters in the
     /// temporary folder), which holds all its files and is removed when the
     /// job ends; empty before the first job. Set on the GUI thread when the job
@@ -145,6 +151,9 @@ class VexanFileWrapper : public QObject {
   private:
     QString JobFilePath(const QString& name) const;
     QString ModelFilePath(int i, const char* extension) const;
+    /// Runs a phase's work; memory (or a thread) that cannot be had fails
+    /// the job with 0x4009.
+    void RunPhase(const std::function<void()>& phaseWork);
     void SaveVxs();
     /// Ends the project save; true when it wrote the file. Cancels it first
     /// when cancel is set.
@@ -188,6 +197,7 @@ class VexanFileWrapper : public QObject {
     std::mutex modelFileMutex;  // modelFile, for a cancel from the GUI thread
     std::thread projectSave;
     std::atomic<bool> projectSaveFailed{false};
+    std::atomic<bool> projectSaveOutOfSpace{false};
     std::unique_ptr<DcfFile> dcf;
     std::unique_ptr<QTemporaryDir> jobFolder;
     QString jobFolderPath;  // set on the GUI thread when a job starts

@@ -1,6 +1,7 @@
 #include "Setting/RecentFiles.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QTextStream>
 
@@ -53,7 +54,8 @@ void RecentFiles::Clear() {
 void RecentFiles::Load(const QString& filePath) {
     files_.clear();
     QFile file(filePath);
-    if (file.open(QIODevice::ReadOnly)) {
+    // Only a regular file is read: a pipe in its place would block the start.
+    if (QFileInfo(filePath).isFile() && file.open(QIODevice::ReadOnly)) {
         // At most maximum_ lines of at most kMaxEntryBytes each are read: a
         // longer line is no path and ends the list, whatever the file holds.
         QByteArray line;

@@ -28,7 +28,8 @@ class RecentFiles : public QObject {
     static constexpr int kMaxEntryBytes = 4096;
 
     /// Replaces the list with the file's first lines (also empty ones) and
-    /// emits, also when the file is missing (the list is then empty). Reads
+    /// emits, also when the file is missing or no regular file (the list is
+    /// then empty). Reads
     /// no more than the maximum number of lines; a line longer than
     /// kMaxEntryBytes ends the list there.
     void Load(const QString& filePath);

@@ -36,6 +36,7 @@ constexpr ErrorEntry kErrors[] = {
     {0x3017, "W_CONNECT_ERROR", "M_GET_AP_LIST_FAIL", E::NONE},
     {0x3019, "W_CONNECT_ERROR", "M_CONNECT_AP_FAIL", E::NONE},
     {0x301A, "W_CONNECT_ERROR", "M_CONNECT_AP_FAIL", E::NONE},
+    {0x4000, "W_LOAD_FILE_ERROR", "M_VXN_UNREADABLE", E::NONE},
     {0x4001, "W_CONNECT_ERROR", "M_FILE_NOT_FOUND", E::NONE},
     {0x4002, "W_LOAD_FILE_ERROR", "M_VXN_LOAD_PROFILE_ERROR", E::NONE},
     {0x4003, "W_SLICE_ERROR", "M_VXN_DCF_INCORRECT", E::REPLACE_PRINTER},
@@ -60,7 +61,8 @@ int ConnectionErrorCode(int result) {
 }
 
 ErrorMessage BuildErrorMessage(int code, const std::function<QString(const QString&)>& text,
-                               const QString& printerName, const QString& jobMachineName) {
+                               const QString& printerName, const QString& jobMachineName,
+                               const QString& detail) {
     ErrorMessage box;
     box.title = text("L_WARNING");
     QString body;
@@ -76,6 +78,7 @@ ErrorMessage BuildErrorMessage(int code, const std::function<QString(const QStri
     } else {
         box.subtitle = text("M_UNKNOWN_ERROR");
     }
+    if (!detail.isEmpty()) body = body.isEmpty() ? detail : body + "\n" + detail;
     // Negative codes print as their 32-bit pattern, like every other code.
     box.message =
         QString::number(static_cast<quint32>(code), 16).rightJustified(4, '0') + "\n" + body;

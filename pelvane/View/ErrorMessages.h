@@ -30,6 +30,9 @@ struct ErrorMessage {
 
 /// Builds the box texts of code. text looks a key up in the translation
 /// service; printerName replaces the first "%Printer%" of 0x4003;
-/// jobMachineName follows the text of 0x400A (the caller clears it then).
+/// jobMachineName follows the text of 0x400A (the caller clears it then);
+/// detail (the file and the system's reason, see Common/ErrorDetail.h), when
+/// given, is a line of its own below the text.
 ErrorMessage BuildErrorMessage(int code, const std::function<QString(const QString&)>& text,
-                               const QString& printerName, const QString& jobMachineName);
+                               const QString& printerName, const QString& jobMachineName,
+                               const QString& detail = QString());

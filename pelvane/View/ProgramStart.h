@@ -1,12 +1,15 @@
 #pragma once
 // The program's start once the application object exists: one running
 // program per edition, the privacy consent, the splash screen, the main
-// window and the silent update check, in this order.
+// window and the silent update check, in this order. A start that cannot
+// take its lock says why (a message and the log); a settings file that the
+// store set aside at the start is said before the privacy consent.
 #include <QRect>
 
 #include <memory>
 
 class SingleInstanceGuard;
+class UserAsker;
 class main_jov;
 
 class ProgramStart {
@@ -18,7 +21,9 @@ class ProgramStart {
         UpdateStarted,      ///< the installer runs; the window was never shown
     };
 
-    ProgramStart();
+    /// asker puts the start's own messages (the program's message box when
+    /// null, once the window services are installed).
+    explicit ProgramStart(UserAsker* asker = nullptr);
     ~ProgramStart();
 
     /// Runs the start; only Shown leaves a window to run the event loop for.
@@ -26,7 +31,17 @@ class ProgramStart {
     /// The main window after Shown; null otherwise.
     main_jov* Window() const { return window_.get(); }
 
+    /// Says, through asker, that the settings store set a file aside at the
+    /// start (Common/StartupObjects.h); once a run.
+    static void SaySettingsStoreNotes(UserAsker* asker);
+
   private:
+    /// The asker of the start's messages: the given one, or the window
+    /// services' message box.
+    UserAsker* Asker();
+    void SayLockFailed();
+
+    UserAsker* asker_;
     std::unique_ptr<SingleInstanceGuard> guard_;
     std::unique_ptr<main_jov> window_;
 };

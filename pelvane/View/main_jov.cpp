@@ -10,6 +10,7 @@
 
 #include <memory>
 
+#include "Common/ErrorDetail.h"
 #include "Common/JovConfigWrapper.h"
 #include "Common/PathHelper.h"
 #include "Common/Translation.h"
@@ -417,7 +418,7 @@ void main_jov::OnGetErrorCode(int code) {
     const ErrorMessage box = BuildErrorMessage(
         code, [](const QString& key) { return Translation::Instance()->GetText(key); },
         code == 0x4003 ? PrinterNameOf(view3D_->GetPrinterControl()->GetPrinterType()) : QString(),
-        GetLoadedJobMachineName());
+        GetLoadedJobMachineName(), ErrorDetail::Take(code));
     if (box.usedJobMachineName) SetLoadedJobMachineName(QString());
     qWarning().noquote() << QString("Received an error code:%1").arg(code);
 

@@ -10,7 +10,8 @@
 // in place of the printer's first resin, --quality the Q-th print quality of
 // the resin at that height in place of the first. Exit status
 // 0 on success, 1 on bad arguments (also a layer height the printer's resin
-// table does not offer, a missing or invalid calibration file), 2 when a
+// table does not offer, a missing or invalid calibration file, a printer the
+// formatting library makes no job for), 2 when a
 // model cannot be read, 3 when the job fails (the error codes go to standard
 // error), 4 when the models do not fit the printer's build volume.
 #include <QDebug>
@@ -27,6 +28,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "Common/Formatting.h"
 #include "Common/JovConfigWrapper.h"
 #include "Common/JovResinSettingsWrapper.h"
 #include "Common/PathHelper.h"
@@ -43,6 +45,7 @@
 #include "JovFile/JovFile.h"
 #include "Jovvxn/DcfFile.h"
 #include "Jovvxn/DefaultResinData.h"
+#include "Jovvxn/JovFileWrapper.h"
 #include "Jovvxn/VexanFileWrapper.h"
 #include "Setting/ComponentVersions.h"
 #include "Setting/PrinterSetting.h"
@@ -62,6 +65,18 @@ constexpr const char* kUsage =
     "                [--resin R] [--quality Q] OUT\n"
     "       make-job --help\n";
 
+// Holds the process's job container while a job is opened, as a build does.
+class ContainerHold {
+  public:
+    ContainerHold() : container_(JovFileWrapper::Instance()) { container_.LockContainer(); }
+    ~ContainerHold() { container_.UnlockContainer(); }
+    ContainerHold(const ContainerHold&) = delete;
+    ContainerHold& operator=(const ContainerHold&) = delete;
+
+  private:
+    const JovFileWrapper& container_;
+};
+
 int Usage() {
     std::fputs(kUsage, stderr);
     return 1;
@@ -75,6 +90,23 @@ QList<QPair<int, QString>> PrinterNames() {
         if (!name.isEmpty()) names.append({type, name});
     }
     return names;
+}
+
+// Whether the formatting library makes print jobs for the printer: it opens
+// a job of one layer for its name, which is closed again at once. Asked
+// before any build (it selects the printer in the resin settings library).
+bool FormattingBuilds(const QString& name) {
+    try {
+        const Formatting& library = Formatting::Instance();
+        const ContainerHold hold;
+        const QByteArray model = name.toUtf8();
+        const int opened = library.API_Initial(model.constData(), 1, 0, false, 0, 0, 0);
+        library.API_Close();
+        return opened == 0;
+    } catch (const char* message) {
+        std::fprintf(stderr, "%s\n", message);
+        return false;
+    }
 }
 
 int Help() {
@@ -91,8 +123,18 @@ int Help() {
         "  --quality Q          the Q-th print quality of the resin (default: 0)\n\n"
         "Printers:\n",
         stdout);
-    for (const auto& [type, name] : PrinterNames())
-        std::fprintf(stdout, "  \"%s\"\n", qPrintable(name));
+    QStringList unbuilt;
+    for (const auto& [type, name] : PrinterNames()) {
+        if (FormattingBuilds(name))
+            std::fprintf(stdout, "  \"%s\"\n", qPrintable(name));
+        else
+            unbuilt << name;
+    }
+    if (!unbuilt.isEmpty()) {
+        std::fputs("\nKnown to the program, but the formatting library makes no print job for:\n",
+                   stdout);
+        for (const QString& name : unbuilt) std::fprintf(stdout, "  \"%s\"\n", qPrintable(name));
+    }
     return 0;
 }
 
@@ -214,6 +256,13 @@ int main(int argc, char** argv) {
     }
     if (printerType < 0) {
         std::fprintf(stderr, "make-job: unknown printer \"%s\" (make-job --help lists them)\n",
+                     qPrintable(printer));
+        return 1;
+    }
+    if (!FormattingBuilds(printer)) {
+        std::fprintf(stderr,
+                     "make-job: the formatting library makes no print job for the %s "
+                     "(make-job --help lists the printers it makes jobs for)\n",
                      qPrintable(printer));
         return 1;
     }

@@ -33,6 +33,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ErrorCase{0x300D, "W_PRINT_ERROR", "300d\nM_OUT_OF_RESIN"},
                     ErrorCase{0x3003, "W_CONNECT_ERROR", "3003\nM_FILE_NOT_FOUND"},
                     ErrorCase{0x4001, "W_CONNECT_ERROR", "4001\nM_FILE_NOT_FOUND"},
+                    // A print-job file that cannot be read has its own text.
+                    ErrorCase{0x4000, "W_LOAD_FILE_ERROR", "4000\nM_VXN_UNREADABLE"},
                     ErrorCase{0x301A, "W_CONNECT_ERROR", "301a\nM_CONNECT_AP_FAIL"},
                     ErrorCase{0x4200, "W_UPGRADE_ERROR", "4200\nM_ONLINE_SERVICE_UNAVAILABLE"},
                     ErrorCase{0x4201, "W_UPGRADE_ERROR", "4201\nM_MACHINE_BUSY"},
@@ -72,3 +74,24 @@ TEST(ErrorMessages, IncompatibleJobAppendsTheJobsPrinterModel) {
     EXPECT_FALSE(BuildErrorMessage(0x0001, Key, "", "Zerin 1.0").usedJobMachineName);
 }
 }  // namespace
+
+// The file and the system's reason of a failure are a line below the text.
+TEST(ErrorMessages, TheFailuresFileAndReasonFollowTheText) {
+    const struct {
+        int code;
+        const char* detail;
+        const char* message;
+    } cases[] = {
+        {0x4006, "/home/u/part.vxs: No space left on device",
+         "4006\nM_SAVE_FAILED\n/home/u/part.vxs: No space left on device"},
+        {0x4005, "/data/Temp: No space left on device",
+         "4005\nM_VXN_HD_FULL\n/data/Temp: No space left on device"},
+        {0x4000, "/home/u/damaged.vxn", "4000\nM_VXN_UNREADABLE\n/home/u/damaged.vxn"},
+        {0x3005, "what", "3005\nwhat"},
+        {0x4006, "", "4006\nM_SAVE_FAILED"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(BuildErrorMessage(c.code, Key, "", "", QString::fromUtf8(c.detail)).message,
+                  QString::fromUtf8(c.message));
+    }
+}

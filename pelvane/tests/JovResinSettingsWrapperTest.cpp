@@ -1,9 +1,14 @@
 #include "Common/JovResinSettingsWrapper.h"
 
+#include <QSignalSpy>
+
 #include <gtest/gtest.h>
+
+#include <thread>
 
 #include "BindingTestSupport.h"
 #include "Common/JovConfigWrapper.h"
+#include "Common/PathHelper.h"
 #include "Common/Translation.h"
 
 namespace {
@@ -119,4 +124,36 @@ TEST(JovResinSettingsWrapper, DisplayTexts) {
     for (int unknown : {5, 11, 16, 18, 32, 45, -1, 47}) {
         EXPECT_EQ(binding.GetResinText(unknown), QString()) << unknown;
     }
+}
+
+// The job names its resin in English from its worker thread: the program's
+// language stays what it is, in the text map and in the store, and no
+// language change is signalled.
+TEST(JovResinSettingsWrapper, TheEnglishResinNameLeavesTheLanguageAsItIs) {
+    Translation* translation = Translation::Instance();
+    translation->SetLanguageFolder(GetApplicationDirPath());
+    const int before = translation->GetLanguageIndex();
+    translation->SetLanguage(1);
+    JovResinSettingsWrapper& binding = JovResinSettingsWrapper::Instance();
+    for (const char* printer : {"Zerin Ultrafine", "Arvo120 vR", "Brisa100 vR"}) {
+        SCOPED_TRACE(printer);
+        binding.Set_printertype(QString::fromLatin1(printer));
+        QList<int> resins;
+        binding.GetResinMaterialTypes(resins);
+        ASSERT_FALSE(resins.isEmpty());
+        const QString key = binding.ResinNameKeys(resins).first();
+        const QString german = translation->GetText(key);
+        QSignalSpy changes(translation, &Translation::signalLanguageChanged);
+        QString english;
+        std::thread worker([&] { english = binding.GetResinNameInEnglish(0); });
+        worker.join();
+        EXPECT_EQ(changes.count(), 0);
+        EXPECT_EQ(Translation::ReadStoredLanguage(), QStringLiteral("de.xml"));
+        EXPECT_EQ(translation->GetLanguageIndex(), 1);
+        EXPECT_EQ(translation->GetText(key), german);
+        EXPECT_FALSE(english.isEmpty());
+        EXPECT_NE(english, key) << "the English file names it";
+        EXPECT_EQ(english, translation->GetTextIn(0, key));
+    }
+    translation->SetLanguage(before);
 }

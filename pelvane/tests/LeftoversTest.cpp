@@ -38,6 +38,7 @@ struct LeftoversTest : testing::Test {
 
     void SetUp() override {
         QDir().mkpath(temp);
+        QDir().mkpath(temp + QStringLiteral("/DCF"));
         QDir().mkpath(profiles);
         QDir().mkpath(projects);
         qputenv("JOV_REGISTRY_DIR", QFile::encodeName(root + QStringLiteral("/registry")));
@@ -77,6 +78,8 @@ TEST_F(LeftoversTest, RemovesOnlyTheProgramsOwnQuietUnheldLeftovers) {
         File(profiles + QStringLiteral("/.P1.x9Y8z7.part"), kOld),
         File(projects + QStringLiteral("/part.vxs.Zx81Kq.part"), kOld),
         File(projects + QStringLiteral("/.part.vxs.Zx81Kq.part"), kOld),
+        // A killed calibration import's copy (QSaveFile's temporary name).
+        File(temp + QStringLiteral("/DCF/cal.dcf.Ab12Cd"), kOld),
     };
     QStringList kept = {
         project,
@@ -88,6 +91,9 @@ TEST_F(LeftoversTest, RemovesOnlyTheProgramsOwnQuietUnheldLeftovers) {
         File(profiles + QStringLiteral("/P1"), kOld),                     // a profile
         File(projects + QStringLiteral("/other.vxs.Zx81Kq.part"), kOld),  // no recent project
         File(projects + QStringLiteral("/part.vxs.Zx81Kq"), kOld),        // no ".part"
+        File(temp + QStringLiteral("/DCF/cal.dcf"), kOld),                // a calibration file
+        File(temp + QStringLiteral("/DCF/cal.dcf.fresh1"), 5),            // an import running
+        File(temp + QStringLiteral("/DCF/cal.txt.Ab12Cd"), kOld),         // not the pattern
     };
     // A link of the job pattern to someone's folder: neither goes.
     const QString elsewhere = Folder(root + QStringLiteral("/elsewhere"), kOld, kOld);

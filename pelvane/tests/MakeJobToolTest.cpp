@@ -12,6 +12,8 @@
 #include "Jovvxn/VexanFileReader.h"
 #include "PrintJobFixture.h"
 #include "Setting/PrinterSetting.h"
+#include "testing/MeshFixtures.h"
+#include "testing/SmallMount.h"
 
 namespace {
 
@@ -20,8 +22,10 @@ struct ToolRun {
     QString out, err;
 };
 
-QProcess* Start(const QStringList& args) {
+QProcess* Start(const QStringList& args,
+                const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
     auto* process = new QProcess;
+    process->setProcessEnvironment(environment);
     process->start(PathCombine(GetApplicationDirPath(), "pelvane-make-job"), args);
     return process;
 }
@@ -74,6 +78,15 @@ TEST_F(MakeJobTool, HelpListsThePrintersAndBadArgumentsAreRefusedWithWhatIsOffer
         << help.out.toStdString();
     for (const char* name : {"\"Zerin Ultrafine\"", "\"Arvo120 vR\"", "\"Zerin 1.0A\""})
         EXPECT_TRUE(help.out.contains(QString::fromLatin1(name))) << name;
+    // Printers the formatting library makes no job for are not offered as
+    // printers: they are named apart, with the reason.
+    const QString offeredPrinters =
+        help.out.section(QStringLiteral("Printers:"), 1).section(QStringLiteral("Known to"), 0, 0);
+    const QString apart = help.out.section(QStringLiteral("makes no print job for:"), 1);
+    for (const char* name : {"\"Zerin 1.0\"", "\"Durano3400 vR\""}) {
+        EXPECT_FALSE(offeredPrinters.contains(QString::fromLatin1(name))) << name;
+        EXPECT_TRUE(apart.contains(QString::fromLatin1(name))) << name;
+    }
 
     const QString cube = Stl("cube.stl", Box(0, 0, 10, 10, 2));
     struct Case {
@@ -112,6 +125,10 @@ TEST_F(MakeJobTool, HelpListsThePrintersAndBadArgumentsAreRefusedWithWhatIsOffer
          4,
          "300.0 x 20.0 x 10.0 mm, larger than the Zerin Ultrafine's build volume of 64.0 x 40.0 x "
          "120.0 mm"},
+        {"a printer the formatting library makes no job for",
+         {cube, "--printer", "Zerin 1.0", Job("e.vxn")},
+         1,
+         "the formatting library makes no print job for the Zerin 1.0"},
         {"a calibration file of no calibration",
          {cube, "--printer", "Arvo120 vR", "--dcf", cube, Job("d.vxn")},
          1,
@@ -174,4 +191,79 @@ TEST_F(MakeJobTool, TwoRunsAtOnceBothBuildAndLeaveNoTemporaryFolder) {
     }
     EXPECT_EQ(QDir(GetTempFolderPath()).entryList({QStringLiteral("job-*")}, QDir::Dirs), before);
     EXPECT_FALSE(QFile::exists(PathCombine(GetTempFolderPath(), "model0.svg")));
+}
+
+// A disk that fills while the job is built fails the build with the
+// disk-full error, whichever step meets it (the project save, the layers,
+// the job file): no abort, no job, nothing of the build left behind. With
+// the room back the same build lands.
+TEST_F(MakeJobTool, ADiskThatFillsDuringTheBuildFailsItWithTheDiskFullError) {
+    std::string why;
+    auto mount = jov::testing::SmallMount::Make(16 << 20, &why);
+    if (!mount) GTEST_SKIP() << why;
+    const QString sphere = dir.filePath("sphere.stl");
+    const QString bracket = dir.filePath("bracket.stl");
+    ASSERT_TRUE(jov::testing::WriteBinaryStl(sphere.toStdString(),
+                                             jov::testing::SphereWithTriangles(14, 40000)));
+    ASSERT_TRUE(jov::testing::WriteBinaryStl(bracket.toStdString(), jov::testing::LShape(16, 12)));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("JOV_DATA_DIR", QString::fromStdString(mount->File("data")));
+    const QString out = QString::fromStdString(mount->File("job.vxn"));
+    const QStringList args{sphere, bracket, "--printer", "Zerin Ultrafine", out};
+    // The data folders, made before the disk fills.
+    ASSERT_EQ(FinishRun(Start({"--help"}, environment)).exitCode, 0);
+    const QString temp =
+        QString::fromStdString(mount->File("data")) + "/Quorvix Inc/Pelvane Zerin/12.01.15.1/Temp";
+    ASSERT_TRUE(QDir(temp).exists());
+    for (const std::uint64_t freeKb : {32, 1024, 3072, 5120}) {
+        SCOPED_TRACE(freeKb);
+        ASSERT_TRUE(mount->Fill(freeKb * 1024));
+        const ToolRun run = FinishRun(Start(args, environment));
+        EXPECT_EQ(run.exitCode, 3) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains("make-job: error 0x4005")) << run.err.toStdString();
+        EXPECT_FALSE(run.err.contains("terminate called"));
+        EXPECT_FALSE(QFile::exists(out));
+        EXPECT_EQ(QDir(temp).entryList({"job-*"}, QDir::Dirs), QStringList());
+        QStringList left =
+            QDir(QString::fromStdString(mount->Path())).entryList(QDir::Files | QDir::Hidden);
+        left.removeAll(".filler");
+        EXPECT_EQ(left, QStringList()) << left.join(' ').toStdString();
+        mount->Unfill();
+    }
+    const ToolRun room = FinishRun(Start(args, environment));
+    EXPECT_EQ(room.exitCode, 0) << room.err.toStdString();
+    EXPECT_TRUE(QFile::exists(out));
+}
+
+// A process that may map too little (ulimit -v) ends with the memory error
+// of the step that meets it, the import's 0x2004 or the job's 0x4009: no
+// abort, no failed slice, no thread the OpenMP runtime cannot make.
+TEST_F(MakeJobTool, AProcessLimitedInMemoryEndsWithTheMemoryError) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's shadow memory does not fit under an address-space limit";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+    GTEST_SKIP() << "a sanitizer's shadow memory does not fit under an address-space limit";
+#endif
+#endif
+    const QString sphere = dir.filePath("sphere.stl");
+    ASSERT_TRUE(jov::testing::WriteBinaryStl(sphere.toStdString(),
+                                             jov::testing::SphereWithTriangles(14, 40000)));
+    const QString tool = PathCombine(GetApplicationDirPath(), "pelvane-make-job");
+    for (const int limitMb : {350, 500, 700}) {
+        SCOPED_TRACE(limitMb);
+        auto* process = new QProcess;
+        process->start(
+            "/bin/sh",
+            {"-c", QStringLiteral("ulimit -v %1 && exec \"$0\" \"$@\"").arg(limitMb * 1024), tool,
+             sphere, "--printer", "Zerin Ultrafine", Job("m.vxn")});
+        const ToolRun run = FinishRun(process);
+        // Which step meets it depends on how much the process maps already.
+        const bool atImport = run.exitCode == 2 && run.err.contains("(code 8196)");
+        const bool atJob = run.exitCode == 3 && run.err.contains("make-job: error 0x4009");
+        EXPECT_TRUE(atImport || atJob) << run.exitCode << "\n" << run.err.toStdString();
+        EXPECT_FALSE(run.err.contains("terminate called"));
+        EXPECT_FALSE(run.err.contains("libgomp"));
+        EXPECT_FALSE(QFile::exists(Job("m.vxn")));
+    }
 }

@@ -4,6 +4,7 @@
 // value lists and range hints.
 #include "View/PrinterSetting/PrinterOpenModeForm.h"
 
+#include <QAbstractItemView>
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QLabel>
@@ -109,6 +110,35 @@ TEST_F(PrinterOpenModePage, SaveFollowsTheProfileList) {
     EXPECT_TRUE(*again);
     ASSERT_EQ(deleted.count(), 2);
     EXPECT_EQ(deleted.at(1).at(0).toString(), "");
+}
+
+// A profile of a 250-character name is shown elided: the list keeps its
+// width, its popup stays as wide as the list, the item keeps the whole name
+// (the tip shows it), and the form works with the whole name.
+TEST_F(PrinterOpenModePage, ALongProfileNameIsElidedAndTheListKeepsItsWidth) {
+    QString longName;
+    while (longName.size() < 250) longName += QStringLiteral("Resin calibration ");
+    longName = longName.left(250);
+    Make(4);
+    form_->SetProfileList({"A", longName}, longName);
+    form_->show();
+    QCoreApplication::processEvents();
+    QComboBox* list = Profiles();
+    EXPECT_LE(list->width(), list->minimumWidth() + 2);
+    EXPECT_LE(form_->width(), window_.width());
+    const QString shown = list->currentText();
+    EXPECT_NE(shown, longName);
+    EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+    EXPECT_EQ(list->itemData(1, Qt::ToolTipRole).toString(), longName);
+    EXPECT_EQ(form_->CurrentProfileName(), longName);
+    list->showPopup();
+    QCoreApplication::processEvents();
+    EXPECT_LE(list->view()->window()->width(), list->width() + 4);
+    list->hidePopup();
+    QSignalSpy saved(form_.data(), &PrinterOpenModeForm::signalSaveProfile);
+    Click("btn_Save");
+    ASSERT_EQ(saved.count(), 1);
+    EXPECT_EQ(saved.at(0).at(0).toString(), longName);
 }
 
 TEST_F(PrinterOpenModePage, ValuesThatMatchNoItemKeepTheCurrentItem) {

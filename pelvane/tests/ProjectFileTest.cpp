@@ -11,6 +11,7 @@
 
 #include <cmath>
 
+#include "Common/ErrorDetail.h"
 #include "JovFile/LoadResult.h"
 #include "JovFile/ThreemfMatrix.h"
 #include "JovFile/ThreemfReader.h"
@@ -18,6 +19,7 @@
 #include "JovFile/ThreemfSaver.h"
 #include "JovFile/ThreemfWriter.h"
 #include "ThreemfTestFiles.h"
+#include "testing/SmallMount.h"
 #include "testing/TempFolder.h"
 
 using jov::testing::Soup;
@@ -319,6 +321,73 @@ TEST(ProjectFile, FailedAndCancelledSavesLeaveTheOldFile) {
         EXPECT_EQ(Save(saver, target).percents.last(), 100);
         EXPECT_TRUE(ReadLib3mfFile(target).read);
         EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("old.vxs")});
+    }
+}
+
+// A project saved onto a disk that fills up, or that may not be written, is
+// the save error with the file and the system's reason: the program goes on,
+// the old file stays and no temporary is left. (lib3mf's own file writer
+// ended the process here.) With room again, the same save lands.
+TEST(ProjectFile, AFullOrReadOnlyDiskFailsTheSaveAndKeepsTheOldFile) {
+    std::string why;
+    auto mount = jov::testing::SmallMount::Make(4 << 20, &why);
+    if (!mount) GTEST_SKIP() << why;
+    const std::string target = mount->File("proj.vxs");
+    {
+        QFile old(QString::fromStdString(target));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("the previous project");
+    }
+    // A sphere of 100,000 triangles beside the scene's boxes, tetrahedron
+    // and floor: a package far larger than the room left.
+    ProjectScene scene = MakeScene();
+    scene.meshes.insert(kMeshBox, ToQVector(jov::testing::SphereWithTriangles(25, 100000)));
+    struct Case {
+        const char* name;
+        std::uint64_t leaveFree;
+        bool readOnly;
+        const char* reason;
+        bool forSpace;
+    } cases[] = {
+        {"40 KB free", 40 * 1024, false, "No space left on device", true},
+        {"nothing free", 0, false, "No space left on device", true},
+        {"read-only", 0, true, "Read-only file system", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.readOnly)
+            ASSERT_TRUE(mount->SetReadOnly(true));
+        else
+            ASSERT_TRUE(mount->Fill(c.leaveFree));
+        ErrorDetail::Take(LoadResult::kSaveFailed);
+        ThreemfWriterMaker maker(scene);
+        ThreemfSaver saver(&maker);
+        const SaveRun run = Save(saver, target);
+        EXPECT_FALSE(run.percents.contains(100));
+        EXPECT_EQ(run.failures, QList<int>{LoadResult::kSaveFailed});
+        EXPECT_EQ(saver.FailedForSpace(), c.forSpace);
+        const QString detail = ErrorDetail::Take(LoadResult::kSaveFailed);
+        EXPECT_TRUE(detail.startsWith(QString::fromStdString(target) + ": "))
+            << detail.toStdString();
+        EXPECT_TRUE(detail.contains(QLatin1String(c.reason))) << detail.toStdString();
+        EXPECT_EQ(Contents(target), QByteArray("the previous project"));
+        QStringList left =
+            QDir(QString::fromStdString(mount->Path())).entryList(QDir::Files | QDir::Hidden);
+        left.removeAll(QStringLiteral(".filler"));
+        EXPECT_EQ(left, QStringList{QStringLiteral("proj.vxs")});
+
+        // With room again the same saver writes the package it made.
+        ASSERT_TRUE(mount->SetReadOnly(false));
+        mount->Unfill();
+        QObject::disconnect(&saver, nullptr, nullptr, nullptr);
+        const SaveRun again = Save(saver, target);
+        EXPECT_TRUE(again.failures.isEmpty());
+        EXPECT_TRUE(again.percents.contains(100));
+        EXPECT_TRUE(ReadLib3mfFile(target).read);
+        QFile::remove(QString::fromStdString(target));
+        QFile old(QString::fromStdString(target));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("the previous project");
     }
 }
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "Controller/Model/DrawImplementor.h"
 #include "Controller/Model/GumballObject.h"
 #include "Controller/Model/ModelObject.h"
@@ -161,6 +163,11 @@ TEST_F(Scene, NewModelsThatAreTooSmallOrTooLargeAreOffered) {
         {"128 mm long, yes", {128, 10, 10}, UserAsker::YES, true, 64.0f, "50.0%"},
         {"128 mm long, no", {128, 10, 10}, UserAsker::NO, true, 128.0f, "50.0%"},
         {"fits", {64, 40, 120}, UserAsker::YES, false, 64.0f, nullptr},
+        {"64 m long, yes", {64000, 10, 10}, UserAsker::YES, true, 64.0f, "0.1%"},
+        // No scale the box can show fits it (it would read 0.0%): like an
+        // empty box, nothing is offered.
+        {"2e38 mm long", {2e38f, 10, 10}, UserAsker::YES, false, 2e38f, nullptr},
+        {"3e6 mm on every side", {3e6f, 3e6f, 3e6f}, UserAsker::YES, false, 3e6f, nullptr},
     };
     for (const Case& c : cases) {
         asker.messages.clear();
@@ -169,7 +176,9 @@ TEST_F(Scene, NewModelsThatAreTooSmallOrTooLargeAreOffered) {
         ModelObject* m = Add(c.size.x(), c.size.y(), c.size.z());
         scene->CheckImportedSize();
         EXPECT_EQ(!asker.messages.isEmpty(), c.asked) << c.name;
-        EXPECT_NEAR(m->GetBoundingBox().SizeX(), c.expectedX, 1e-3) << c.name;
+        EXPECT_NEAR(m->GetBoundingBox().SizeX(), c.expectedX,
+                    std::max(1e-3, double(c.expectedX) * 1e-6))
+            << c.name;
         EXPECT_NEAR(m->GetBoundingBox().GetMin().z(), 0, 1e-3) << c.name;
         if (c.messageEnd) {
             EXPECT_TRUE(asker.messages.value(0).endsWith(c.messageEnd)) << c.name;

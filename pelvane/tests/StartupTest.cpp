@@ -17,8 +17,13 @@
 
 #include <gtest/gtest.h>
 
+#include "AnsweringAsker.h"
 #include "Common/PathHelper.h"
+#include "Common/SettingsNotice.h"
 #include "Common/SingleInstanceGuard.h"
+#include "View/ProgramStart.h"
+#include "platform/Registry.h"
+#include "testing/SmallMount.h"
 #include "testing/TempFolder.h"
 
 namespace {
@@ -44,6 +49,10 @@ class ProgramRun {
         QFile::setPermissions(
             path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         return path;
+    }
+
+    void Set(const char* name, const QString& value) {
+        environment_.insert(QString::fromLatin1(name), value);
     }
 
     void Start(QProcess& process, const QString& program = ProgramPath()) const {
@@ -81,6 +90,40 @@ class ProgramRun {
     jov::testing::TempFolder scratch_{"pelvane-run"};
     QProcessEnvironment environment_;
 };
+
+// An environment variable for the test's life, then the value before.
+class ScopedEnv {
+  public:
+    ScopedEnv(const char* name, const QString& value)
+        : name_(name), had_(qEnvironmentVariableIsSet(name)), before_(qgetenv(name)) {
+        qputenv(name, QFile::encodeName(value));
+    }
+    ~ScopedEnv() {
+        if (had_)
+            qputenv(name_, before_);
+        else
+            qunsetenv(name_);
+    }
+
+  private:
+    const char* name_;
+    bool had_;
+    QByteArray before_;
+};
+
+// A runtime folder on a small file system of the test's own, with the
+// program's folder in it.
+std::unique_ptr<jov::testing::SmallMount> RuntimeMount(std::string* why) {
+    auto mount = jov::testing::SmallMount::Make(256 * 1024, why);
+    if (mount) {
+        const QString own =
+            QString::fromStdString(mount->Path()) + QStringLiteral("/pelvane-%1").arg(getuid());
+        QDir().mkpath(own);
+        QFile::setPermissions(
+            own, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    return mount;
+}
 
 }  // namespace
 
@@ -235,4 +278,87 @@ TEST(Program, StartsOverAnUnreadableSettingsFileAndLogsWhy) {
     EXPECT_EQ(process.state(), QProcess::Running);
     process.kill();
     process.waitForFinished();
+}
+
+// A start whose runtime folder is full or read-only cannot take its lock: it
+// says so, with the lock file and the system's reason, and logs it.
+TEST(ProgramStart, ALockThatCannotBeMadeIsSaidWithItsFileAndReason) {
+    std::string why;
+    auto mount = RuntimeMount(&why);
+    if (!mount) GTEST_SKIP() << why;
+    const ScopedEnv runtime("XDG_RUNTIME_DIR", QString::fromStdString(mount->Path()));
+    const struct {
+        const char* name;
+        bool readOnly;
+        const char* reason;
+    } cases[] = {{"full", false, "No space left on device"},
+                 {"read-only", true, "Read-only file system"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.readOnly)
+            ASSERT_TRUE(mount->SetReadOnly(true));
+        else
+            ASSERT_TRUE(mount->Fill());
+        pelvane_test::AnsweringAsker asker(UserAsker::YES);
+        {
+            ProgramStart start(&asker);
+            EXPECT_EQ(start.Run(), ProgramStart::Outcome::LockFailed);
+        }
+        ASSERT_EQ(asker.questions.size(), 1u);
+        const QString lock = SingleInstanceGuard::LockFilePath(SingleInstanceGuard::KeyOf(0));
+        EXPECT_TRUE(asker.messages.first().contains(QDir::toNativeSeparators(lock)))
+            << asker.messages.first().toStdString();
+        EXPECT_TRUE(asker.messages.first().contains(QLatin1String(c.reason)))
+            << asker.messages.first().toStdString();
+        ASSERT_TRUE(mount->SetReadOnly(false));
+        mount->Unfill();
+    }
+}
+
+// The real program on such a runtime folder does not end without a word: it
+// logs why and waits in its message.
+TEST(Program, ALockThatCannotBeMadeIsLoggedAndShown) {
+    std::string why;
+    auto mount = RuntimeMount(&why);
+    if (!mount) GTEST_SKIP() << why;
+    ASSERT_TRUE(mount->Fill());
+    ProgramRun run;
+    run.Set("XDG_RUNTIME_DIR", QString::fromStdString(mount->Path()));
+    QProcess process;
+    run.Start(process);
+    QString log;
+    for (int i = 0; i < 600 && !log.contains(QStringLiteral("The program cannot start")); ++i) {
+        if (process.state() != QProcess::Running) break;
+        QThread::msleep(50);
+        log = run.LogText();
+    }
+    EXPECT_TRUE(log.contains(QStringLiteral("No space left on device"))) << log.toStdString();
+    EXPECT_EQ(process.state(), QProcess::Running) << "ended with " << process.exitCode();
+    process.kill();
+    process.waitForFinished();
+}
+
+// A settings file the store set aside at the start is said once, naming the
+// file it was kept as.
+TEST(ProgramStart, ASettingsFileSetAsideIsSaidOnce) {
+    jov::testing::TempFolder folder("pelvane-setaside");
+    const ScopedEnv registry("JOV_REGISTRY_DIR", QString::fromStdString(folder.Path()));
+    {
+        QFile file(QString::fromStdString(folder.File("HKEY_CURRENT_USER.reg")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("JOVREG 1\nK cut off");
+    }
+    BuildStartupObjects();
+    TakeStartupNotes();
+    SettingsNotice::Reset();
+    pelvane_test::AnsweringAsker asker(UserAsker::YES);
+    ProgramStart::SaySettingsStoreNotes(&asker);
+    ProgramStart::SaySettingsStoreNotes(&asker);
+    ASSERT_EQ(asker.questions.size(), 1u);
+    const QStringList aside =
+        QDir(QString::fromStdString(folder.Path())).entryList({QStringLiteral("*.damaged-*")});
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_TRUE(asker.messages.first().contains(aside.first()))
+        << asker.messages.first().toStdString();
+    SettingsNotice::Reset();
 }

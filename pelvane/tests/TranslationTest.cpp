@@ -4,6 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "Setting/RecentFiles.h"
 #include "testing/TempFolder.h"
 
 namespace {
@@ -80,4 +90,49 @@ TEST(TranslationTables, MapFileNamesToIndices) {
     EXPECT_EQ(Translation::LanguageFileName(-1), QStringLiteral("en.xml"));
     Translation::WriteStoredLanguage(QStringLiteral("fr.xml"));
     EXPECT_EQ(Translation::ReadStoredLanguage(), QStringLiteral("fr.xml"));
+}
+
+// The files the start reads, a named pipe in their place: each is refused
+// as a file that cannot be read, at once (an open would wait for a writer
+// for good; should it wait here, a writer that comes after five seconds
+// lets it go on and the test fails rather than hangs).
+TEST(StartFiles, APipeInPlaceOfAFileIsRefusedAtOnce) {
+    jov::testing::TempFolder folder("pelvane-pipes");
+    const struct {
+        const char* name;
+        const char* file;
+        std::function<bool(const QString&)> readNothing;
+    } cases[] = {
+        {"recent-files list", "recent-files",
+         [](const QString& path) {
+             RecentFiles recent;
+             recent.Load(path);
+             return recent.Files().isEmpty();
+         }},
+        {"language file", "de.xml",
+         [](const QString& path) {
+             Translation::Instance()->LoadLanguageFile(path);
+             return Translation::Instance()->GetText(QStringLiteral("L_IDLE")) ==
+                    QStringLiteral("L_IDLE");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder.File(c.file);
+        ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        std::atomic<bool> done{false};
+        std::thread release([&] {
+            for (int i = 0; !done; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                if (i < 100) continue;
+                const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0) ::close(fd);
+            }
+        });
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_TRUE(c.readNothing(QString::fromStdString(path)));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+        done = true;
+        release.join();
+    }
 }

@@ -10,6 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cmath>
 #include <mutex>
@@ -17,6 +24,7 @@
 
 #include "BindingTestSupport.h"
 #include "Common/JovResinSettingsWrapper.h"
+#include "Common/Leftovers.h"
 #include "Common/PathHelper.h"
 #include "Controller/Printer/PrinterType.h"
 #include "Controller/Scene/SceneManager.h"
@@ -34,6 +42,16 @@
 namespace {
 
 constexpr int kZerinUltrafine = 4;
+
+// The process's mapped bytes (VmSize).
+std::uint64_t VmSizeBytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmSize:"))
+            return line.mid(7).trimmed().split(' ').value(0).toULongLong() << 10;
+    return 0;
+}
 
 void ConfigureSlicer(int failCall, bool hold) {
     QLibrary library(TestLibraryPath("pelvane_test_fakeslicer"));
@@ -500,6 +518,106 @@ TEST_F(VexanFileWrapperTest, NotEnoughMemoryStartsNothingAndOldFilesGoWhenAJobSt
     for (const char* kept : {"model0.svg", "Thumbnail.png", "x.vxn"})
         EXPECT_TRUE(temp.exists(QString::fromLatin1(kept))) << kept;
     QDir(temp.filePath(QStringLiteral("x.vxn"))).removeRecursively();
+}
+
+// Two runs on one data folder: a build removes old jobs of the temporary
+// folder, but while another run holds the folder's lock only the ones this
+// run built there; another run's finished job stays until no run holds it.
+TEST_F(VexanFileWrapperTest, ABuildRemovesAnotherLiveRunsJobNever) {
+    const QString temp = GetTempFolderPath();
+    Leftovers::ReleaseDataFolderLock();
+    Leftovers::RemoveStartupLeftovers(temp, GetProfilesFolderPath(), {});
+    ConfigureSlicer(0, false);
+    // This run's job, built into the temporary folder as the 3D view does.
+    const QString own = temp + QStringLiteral("/own-job-Ab12Cd.vxn");
+    {
+        JobRun run;
+        auto w = Make(kZerinUltrafine, {Box({1, 1, 0}, {5, 5, 2})}, run);
+        ASSERT_TRUE(w->SaveVxnAsync(own));
+        WaitFinished(run);
+        ASSERT_FALSE(run.aborted.load());
+    }
+    ASSERT_TRUE(QFile::exists(own));
+    const QString others = temp + QStringLiteral("/other-run-Ef34Gh.vxn");
+    {
+        QFile file(others);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("the other run's finished job");
+    }
+    // The other run: a process that holds the data folder's lock shared.
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const QByteArray lockPath = QFile::encodeName(temp + QStringLiteral("/.in-use.lock"));
+    const pid_t other = ::fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        const int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0 || ::flock(fd, LOCK_SH) != 0) ::_exit(1);
+        (void)!::write(ready[1], "r", 1);
+        for (;;) ::pause();
+    }
+    ::close(ready[1]);
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ::close(ready[0]);
+
+    const struct {
+        const char* name;
+        bool otherRuns;
+        bool othersKept;
+    } cases[] = {{"the other run lives", true, true}, {"the other run ended", false, false}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        if (!k.otherRuns) {
+            ::kill(other, SIGKILL);
+            ::waitpid(other, nullptr, 0);
+        }
+        ASSERT_TRUE(QFile::exists(others));
+        scene->ResetScene();
+        JobRun run;
+        auto w = Make(kZerinUltrafine, {Box({1, 1, 0}, {5, 5, 2})}, run);
+        ASSERT_TRUE(w->SaveVxnAsync(target));
+        WaitFinished(run);
+        EXPECT_FALSE(QFile::exists(own)) << "this run's own old job goes";
+        EXPECT_EQ(QFile::exists(others), k.othersKept);
+        // The lock this run holds stays held: a start now is not alone.
+        const int probe = ::open(lockPath.constData(), O_RDONLY | O_CLOEXEC);
+        EXPECT_NE(::flock(probe, LOCK_EX | LOCK_NB), 0);
+        ::close(probe);
+    }
+    QFile::remove(others);
+    Leftovers::ReleaseDataFolderLock();
+}
+
+// A process whose address space is limited (ulimit -v) has no more memory
+// than its limit leaves, however much the machine has free: a job that does
+// not fit starts nothing and says so with the memory error.
+TEST_F(VexanFileWrapperTest, AJobBeyondTheProcesssLimitIsTheMemoryError) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's shadow memory does not fit under an address-space limit";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+    GTEST_SKIP() << "a sanitizer's shadow memory does not fit under an address-space limit";
+#endif
+#endif
+    ConfigureSlicer(0, false);
+    struct rlimit before {};
+    ASSERT_EQ(::getrlimit(RLIMIT_AS, &before), 0);
+    for (const std::uint64_t roomMb : {100, 400}) {
+        SCOPED_TRACE(roomMb);
+        JobRun run;
+        auto w = Make(kZerinUltrafine, {Box({1, 1, 0}, {30, 30, 10})}, run);
+        // The limit leaves the room; it is lifted again before anything else.
+        struct rlimit tight = before;
+        tight.rlim_cur = rlim_t(VmSizeBytes() + (roomMb << 20));
+        ASSERT_EQ(::setrlimit(RLIMIT_AS, &tight), 0);
+        const bool started = w->SaveVxnAsync(target);
+        ASSERT_EQ(::setrlimit(RLIMIT_AS, &before), 0);
+        EXPECT_FALSE(started);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(run.errors, QList<int>{0x4009});
+        scene->ResetScene();
+    }
 }
 
 TEST(VexanFileWrapperRules, HeaderSizeAndPosAreRoundedToThreeDecimals) {

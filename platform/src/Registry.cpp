@@ -343,12 +343,13 @@ bool StatFile(const fs::path& file, FileId* id) {
     return errno == ENOENT;
 }
 
-enum class ReadResult { Ok, Missing, TooLarge, IoError };
+enum class ReadResult { Ok, Missing, TooLarge, NotRegular, IoError };
 
 // Reads at most kMaxHiveBytes + 1 bytes of the file; id is the identity of
-// the file that was read.
+// the file that was read. Only a regular file is read: the open does not
+// wait for a pipe's writer, and a pipe or device is no hive.
 ReadResult ReadHiveFile(const fs::path& file, std::string* text, FileId* id) {
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return errno == ENOENT ? ReadResult::Missing : ReadResult::IoError;
     struct stat st;
     if (::fstat(fd, &st) != 0) {
@@ -356,6 +357,10 @@ ReadResult ReadHiveFile(const fs::path& file, std::string* text, FileId* id) {
         return ReadResult::IoError;
     }
     *id = IdOf(st);
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return ReadResult::NotRegular;
+    }
     if (st.st_size > static_cast<off_t>(kMaxHiveBytes)) {
         ::close(fd);
         return ReadResult::TooLarge;
@@ -422,6 +427,22 @@ std::string TimeStamp() {
     char buf[32];
     std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
     return buf;
+}
+
+// The file a write replaces: file itself, or, when file is a symbolic link,
+// the file the link names (also one that does not exist yet), so that the
+// rename never replaces the link.
+fs::path WriteTarget(const fs::path& file) {
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(file, ec))) return file;
+    fs::path resolved = fs::canonical(file, ec);
+    if (!ec) return resolved;
+    // A link to a file not there yet: what it names, from the link's folder.
+    fs::path named = fs::read_symlink(file, ec);
+    if (ec) return file;
+    if (named.is_relative()) named = file.parent_path() / named;
+    const fs::path absolute = fs::weakly_canonical(named, ec);
+    return ec ? named : absolute;
 }
 
 // Whether name is "<hive>.reg." followed by the six characters mkstemp puts.
@@ -521,6 +542,9 @@ RegStatus RegistryStore::Load(Hive hive, bool locked) const {
         case ReadResult::TooLarge:
             why = "larger than " + std::to_string(kMaxHiveBytes) + " bytes";
             break;
+        case ReadResult::NotRegular:
+            why = "not a regular file";
+            break;
         case ReadResult::Ok: {
             auto tree = std::make_unique<Tree>();
             if (Parse(text, tree.get(), &why)) {
@@ -577,16 +601,20 @@ RegStatus RegistryStore::Write(Hive hive, bool allowReadOnly, const Change& chan
     if (s != RegStatus::Ok) return s;
     std::string text = SerializeHive(cache.tree->root);
     if (text.size() > kMaxHiveBytes) return RegStatus::TooLarge;
-    std::string tmpl = (folder_ / (std::string(HiveName(hive)) + ".reg.XXXXXX")).string();
+    // A hive file that is a symbolic link is written through: the file it
+    // names gets the new text, the link stays.
+    const fs::path target = WriteTarget(file);
+    std::string tmpl =
+        (target.parent_path() / (std::string(HiveName(hive)) + ".reg.XXXXXX")).string();
     int fd = ::mkstemp(tmpl.data());
     if (fd < 0) return RegStatus::IoError;
     bool ok = WriteAll(fd, text) && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
-    if (!ok || ::rename(tmpl.c_str(), file.c_str()) != 0) {
+    if (!ok || ::rename(tmpl.c_str(), target.c_str()) != 0) {
         ::unlink(tmpl.c_str());
         return RegStatus::IoError;
     }
-    int dfd = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int dfd = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
         ::fsync(dfd);
         ::close(dfd);
@@ -606,12 +634,18 @@ int RegistryStore::RemoveLeftoverTemporaries() {
         std::lock_guard<std::mutex> guard(StoreMutex());
         FileLock lock(folder_ / (std::string(HiveName(hive)) + ".lock"));
         if (!lock.ok()) continue;
-        for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
-            const std::string name = it->path().filename().string();
-            std::error_code fileEc;
-            if (IsWriterTemporary(name, hiveFile) && it->is_regular_file(fileEc) &&
-                fs::remove(it->path(), fileEc)) {
-                ++removed;
+        // A linked hive is written beside the file the link names.
+        std::vector<fs::path> folders{folder_};
+        const fs::path linked = WriteTarget(HiveFile(hive)).parent_path();
+        if (!fs::equivalent(linked, folder_, ec) && !ec) folders.push_back(linked);
+        for (const fs::path& folder : folders) {
+            for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+                const std::string name = it->path().filename().string();
+                std::error_code fileEc;
+                if (IsWriterTemporary(name, hiveFile) && it->is_regular_file(fileEc) &&
+                    fs::remove(it->path(), fileEc)) {
+                    ++removed;
+                }
             }
         }
     }

@@ -1,11 +1,14 @@
 #include "platform/SystemProbe.h"
 
+#include <sys/resource.h>
 #include <sys/statvfs.h>
 #include <sys/utsname.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 namespace jov::platform {
@@ -56,6 +59,22 @@ std::uint64_t TotalPhysicalMemoryBytes() {
 std::uint64_t AvailablePhysicalMemoryBytes() {
     return ProcField("/proc/meminfo", "MemAvailable");
 }
+std::uint64_t ProcessAddressRoomBytes() {
+    std::uint64_t room = std::numeric_limits<std::uint64_t>::max();
+    const struct {
+        int resource;
+        const char* field;
+    } limits[] = {{RLIMIT_AS, "VmSize"}, {RLIMIT_DATA, "VmData"}};
+    for (const auto& limit : limits) {
+        struct rlimit r {};
+        if (::getrlimit(limit.resource, &r) != 0 || r.rlim_cur == RLIM_INFINITY) continue;
+        const std::uint64_t used = ProcField("/proc/self/status", limit.field);
+        const std::uint64_t left = r.rlim_cur > used ? r.rlim_cur - used : 0;
+        room = std::min(room, left);
+    }
+    return room;
+}
+
 std::uint64_t ProcessResidentBytes() {
     return ProcField("/proc/self/status", "VmRSS");
 }

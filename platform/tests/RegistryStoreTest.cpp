@@ -1,13 +1,19 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "platform/Registry.h"
 #include "testing/TempFolder.h"
@@ -155,6 +161,100 @@ TEST_F(RegistryStoreTest, SetsAnUnreadableFileAsideAndStartsAfresh) {
         ASSERT_EQ(again.GetString(Hive::CurrentUser, u"A", u"x", &v), RegStatus::Ok);
         EXPECT_EQ(v, u"2");
         EXPECT_TRUE(again.TakeRecoveryNotes().empty());
+    }
+}
+
+// What is no regular file in the hive's place (a pipe, a link to a device)
+// is damaged: the read neither waits for a writer nor reads without end; it
+// is set aside and the store starts afresh.
+TEST_F(RegistryStoreTest, SetsAsideWhatIsNoRegularFile) {
+    const struct {
+        const char* name;
+        std::function<bool(const fs::path&)> make;
+    } cases[] = {
+        {"named pipe", [](const fs::path& file) { return ::mkfifo(file.c_str(), 0600) == 0; }},
+        {"link to /dev/zero",
+         [](const fs::path& file) { return ::symlink("/dev/zero", file.c_str()) == 0; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        jov::testing::TempFolder folder("jovreg");
+        RegistryStore store(folder.Path());
+        const fs::path file = store.HiveFile(Hive::CurrentUser);
+        ASSERT_TRUE(c.make(file));
+        // Should the read wait on the pipe, a writer that gives up after a
+        // while lets it go on, so that the test fails rather than hangs.
+        std::atomic<bool> done{false};
+        std::thread release([&] {
+            for (int i = 0; !done; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                if (i < 100) continue;
+                const int fd = ::open(file.c_str(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0) ::close(fd);
+            }
+        });
+        std::u16string v = u"default";
+        EXPECT_EQ(store.GetString(Hive::CurrentUser, u"A", u"x", &v), RegStatus::NotFound);
+        done = true;
+        release.join();
+        const std::vector<std::string> notes = store.TakeRecoveryNotes();
+        ASSERT_EQ(notes.size(), 1u);
+        EXPECT_NE(notes[0].find("(not a regular file)"), std::string::npos) << notes[0];
+        ASSERT_EQ(store.SetString(Hive::CurrentUser, u"A", u"x", u"2"), RegStatus::Ok);
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file)));
+        RegistryStore again(folder.Path());
+        ASSERT_EQ(again.GetString(Hive::CurrentUser, u"A", u"x", &v), RegStatus::Ok);
+        EXPECT_EQ(v, u"2");
+    }
+}
+
+// A hive file that is a symbolic link is written through, as the program's
+// other saves write through links: the link stays and names the new text.
+TEST_F(RegistryStoreTest, WritesThroughALinkedHiveFile) {
+    const struct {
+        const char* name;
+        bool targetExists;
+        bool relative;
+    } cases[] = {
+        {"link to a file in another folder", true, false},
+        {"relative link in the same folder", true, true},
+        {"link to a file not there yet", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        jov::testing::TempFolder store_folder("jovreg");
+        jov::testing::TempFolder elsewhere("jovreg-kept");
+        RegistryStore store(store_folder.Path());
+        const fs::path file = store.HiveFile(Hive::CurrentUser);
+        const fs::path kept = c.relative ? fs::path(store_folder.Path()) / "settings-kept.reg"
+                                         : fs::path(elsewhere.Path()) / "settings-kept.reg";
+        if (c.targetExists) {
+            RegistryStore seed(kept.parent_path() / "seed");
+            ASSERT_EQ(seed.SetString(Hive::CurrentUser, u"A", u"old", u"1"), RegStatus::Ok);
+            fs::rename(seed.HiveFile(Hive::CurrentUser), kept);
+        }
+        fs::create_symlink(c.relative ? fs::path("settings-kept.reg") : kept, file);
+
+        ASSERT_EQ(store.SetString(Hive::CurrentUser, u"A", u"x", u"2"), RegStatus::Ok);
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(file)));
+        ASSERT_TRUE(fs::is_regular_file(kept));
+        RegistryStore again(store_folder.Path());
+        std::u16string v;
+        ASSERT_EQ(again.GetString(Hive::CurrentUser, u"A", u"x", &v), RegStatus::Ok);
+        EXPECT_EQ(v, u"2");
+        if (c.targetExists) {
+            ASSERT_EQ(again.GetString(Hive::CurrentUser, u"A", u"old", &v), RegStatus::Ok);
+            EXPECT_EQ(v, u"1");
+        }
+        std::string why;
+        EXPECT_TRUE(ParseHiveText(ReadFile(kept), &why)) << why;
+        // No temporary is left beside either.
+        for (const fs::path& folder : {fs::path(store_folder.Path()), kept.parent_path()}) {
+            for (const auto& e : fs::directory_iterator(folder)) {
+                EXPECT_EQ(e.path().filename().string().find(".reg."), std::string::npos)
+                    << e.path();
+            }
+        }
     }
 }
 

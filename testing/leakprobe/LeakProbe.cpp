@@ -1,6 +1,7 @@
 // Checks tools/lsan-suppressions.txt under AddressSanitizer's leak check:
-// what the tests do with Qt's offscreen platform, with lib3mf's reading and
-// with OpenCASCADE's STEP and IGES writers ends without a report ("clean"),
+// what the tests do with Qt's offscreen platform, with lib3mf's reading (of
+// a good package and of a damaged one) and with OpenCASCADE's STEP and IGES
+// writers ends without a report ("clean"),
 // while a leak of our own is still reported: a plain block ("own"), a
 // QObject ("own_qobject"), a lib3mf model that is never released
 // ("own_3mf"), a zip archive opened through libzip and never closed
@@ -46,6 +47,20 @@ bool ReadPackage(const char* path, bool releaseModel) {
         gLost = nullptr;
     }
     return read;
+}
+
+// A copy of the package cut in half (its zip directory gone) in the
+// temporary folder, read through lib3mf, which refuses it.
+bool ReadDamagedPackage(const char* path) {
+    const std::string damaged = (std::filesystem::temp_directory_path() /
+                                 ("leakprobe-" + std::to_string(::getpid()) + ".3mf"))
+                                    .string();
+    const auto size = std::filesystem::file_size(path);
+    std::filesystem::copy_file(path, damaged, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::resize_file(damaged, size / 2);
+    const bool read = ReadPackage(damaged.c_str(), true);
+    std::remove(damaged.c_str());
+    return !read;
 }
 
 // Writes a box as STEP and as IGES into the temporary folder, as the
@@ -111,6 +126,7 @@ int main(int argc, char** argv) {
         }
     }
     if (!ReadPackage(argv[2], which != "own_3mf")) return 4;
+    if (!ReadDamagedPackage(argv[2])) return 7;
     if (!OpenZip(argv[2], which == "own_zip")) return 5;
     if (!WriteCadFiles(which == "own_occ")) return 6;
     if (which == "own") {

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <new>
 #include <string>
 
 #include "ArgumentLine.h"
@@ -58,6 +59,12 @@ int Slice(const jovslicer::SliceOptions& options, const double* corners, const i
         case jovslicer::JobResult::WriteFailed:
             Log("cannot write " + options.outputPath);
             return kJovSlicerWriteFailed;
+        case jovslicer::JobResult::DiskFull:
+            Log("no space left for " + options.outputPath);
+            return kJovSlicerDiskFull;
+        case jovslicer::JobResult::OutOfMemory:
+            Log("out of memory");
+            return kJovSlicerOutOfMemory;
         case jovslicer::JobResult::OutOfRange:
             Log("layer heights beyond the fixed point");
             return kJovSlicerOutOfRange;
@@ -76,6 +83,9 @@ int SliceOrRemove(const char* args, const double* corners, const int* triangleCo
     int result = kJovSlicerFailed;
     try {
         result = Slice(options, corners, triangleCounts, meshCount);
+    } catch (const std::bad_alloc&) {
+        Log("out of memory");
+        result = kJovSlicerOutOfMemory;
     } catch (...) {
     }
     if (result != kJovSlicerOk && !options.outputPath.empty())

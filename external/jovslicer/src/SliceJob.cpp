@@ -2,6 +2,9 @@
 
 #include <omp.h>
 
+#include <cerrno>
+#include <new>
+
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -144,17 +147,16 @@ class OutputFile {
   public:
     explicit OutputFile(const std::string& path) : path_(path) {
         file_ = std::fopen(path.c_str(), "wb");
-        failed_ = file_ == nullptr;
+        if (file_ == nullptr) Fail();
     }
     ~OutputFile() {
         if (file_) std::fclose(file_);
     }
     void Write(const std::string& text) {
-        if (!failed_ && std::fwrite(text.data(), 1, text.size(), file_) != text.size())
-            failed_ = true;
+        if (!failed_ && std::fwrite(text.data(), 1, text.size(), file_) != text.size()) Fail();
     }
     bool Close() {
-        if (file_ && std::fclose(file_) != 0) failed_ = true;
+        if (file_ && std::fclose(file_) != 0) Fail();
         file_ = nullptr;
         return !failed_;
     }
@@ -164,11 +166,19 @@ class OutputFile {
         std::remove(path_.c_str());
     }
     bool Failed() const { return failed_; }
+    /// The first failure was for want of space (or of the user's quota).
+    bool OutOfSpace() const { return outOfSpace_; }
 
   private:
+    void Fail() {
+        if (!failed_) outOfSpace_ = errno == ENOSPC || errno == EDQUOT;
+        failed_ = true;
+    }
+
     std::string path_;
     std::FILE* file_ = nullptr;
     bool failed_ = false;
+    bool outOfSpace_ = false;
 };
 
 }  // namespace
@@ -195,7 +205,7 @@ JobResult SliceToFile(const MeshFacets& mesh, const SliceOptions& options,
     OutputFile file(options.outputPath);
     if (file.Failed()) {
         file.Remove();
-        return JobResult::WriteFailed;
+        return file.OutOfSpace() ? JobResult::DiskFull : JobResult::WriteFailed;
     }
     file.Write(kHead);
 
@@ -212,6 +222,7 @@ JobResult SliceToFile(const MeshFacets& mesh, const SliceOptions& options,
     std::vector<char> ready(static_cast<std::size_t>(taskCount), 0);
     std::atomic<long> nextTask{0};
     std::atomic<bool> failed{false};
+    std::atomic<bool> outOfMemory{false};
     std::mutex lock;
     std::condition_variable progress;
     long written = 0;
@@ -233,6 +244,9 @@ JobResult SliceToFile(const MeshFacets& mesh, const SliceOptions& options,
                         task = std::move(made.at(t));
                         made.erase(t);
                         taken = true;
+                    } catch (const std::bad_alloc&) {
+                        outOfMemory.store(true);
+                        failed.store(true);
                     } catch (...) {
                         failed.store(true);
                     }
@@ -244,6 +258,8 @@ JobResult SliceToFile(const MeshFacets& mesh, const SliceOptions& options,
                 try {
                     LayerCutter cutter(mesh, options.thresholds);
                     done = CutTask(mesh, plan, task, cutter, stop, text);
+                } catch (const std::bad_alloc&) {
+                    outOfMemory.store(true);
                 } catch (...) {
                 }
             }
@@ -263,14 +279,15 @@ JobResult SliceToFile(const MeshFacets& mesh, const SliceOptions& options,
     if (stopped || failed.load() || file.Failed()) {
         const bool writeFailed = file.Failed() && !stopped;
         file.Remove();
-        return stopped       ? JobResult::Stopped
-               : writeFailed ? JobResult::WriteFailed
+        return stopped              ? JobResult::Stopped
+               : outOfMemory.load() ? JobResult::OutOfMemory
+               : writeFailed ? (file.OutOfSpace() ? JobResult::DiskFull : JobResult::WriteFailed)
                              : JobResult::Failed;
     }
     file.Write(kTail);
     if (!file.Close()) {
         file.Remove();
-        return JobResult::WriteFailed;
+        return file.OutOfSpace() ? JobResult::DiskFull : JobResult::WriteFailed;
     }
     return JobResult::Ok;
 }

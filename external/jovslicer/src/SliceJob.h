@@ -20,6 +20,8 @@ enum class JobResult {
     BadLayerHeight,
     TooManyLayers,
     WriteFailed,
+    DiskFull,
+    OutOfMemory,
     OutOfRange,
     Failed
 };

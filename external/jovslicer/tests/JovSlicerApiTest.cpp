@@ -17,6 +17,7 @@
 #include "platform/DynamicLibrary.h"
 #include "platform/Paths.h"
 #include "testing/MeshFixtures.h"
+#include "testing/SmallMount.h"
 #include "testing/TempFolder.h"
 
 namespace {
@@ -488,6 +489,43 @@ TEST_F(JovSlicerApi, BadInputFailsAndLeavesNoLayerFile) {
     // No triangles: a complete file without layers.
     EXPECT_EQ(slice_(Line(svg).c_str(), nullptr, nullptr, 0), kJovSlicerOk);
     EXPECT_TRUE(Read(svg).empty());
+}
+
+// A layer file that does not fit says why: a full disk is its own result, a
+// folder that cannot be written the write failure; neither leaves a file.
+TEST_F(JovSlicerApi, AFullOrReadOnlyDiskFailsTheSliceWithItsOwnResult) {
+    std::string why;
+    auto mount = jov::testing::SmallMount::Make(16 << 20, &why);
+    if (!mount) GTEST_SKIP() << why;
+    const Soup sphere = jov::testing::SphereWithTriangles(18, 60000);
+    const Soup torus = jov::testing::Torus(20, 6, 120, 60);
+    const std::string svg = mount->File("model0.svg");
+    struct Case {
+        const char* name;
+        std::uint64_t leaveFree;  // bytes left before the slice
+        bool readOnly;
+        int expected;
+    } cases[] = {
+        {"no room at all", 0, false, kJovSlicerDiskFull},
+        {"room for a few layers", 48 * 1024, false, kJovSlicerDiskFull},
+        {"read-only", 0, true, kJovSlicerWriteFailed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mount->Unfill();
+        if (c.readOnly) {
+            ASSERT_TRUE(mount->SetReadOnly(true));
+        } else {
+            ASSERT_TRUE(mount->Fill(c.leaveFree));
+        }
+        EXPECT_EQ(Slice({sphere, torus}, Line(svg)), c.expected);
+        EXPECT_FALSE(std::filesystem::exists(svg));
+        ASSERT_TRUE(mount->SetReadOnly(false));
+    }
+    // With the room back the same slice writes its file.
+    mount->Unfill();
+    EXPECT_EQ(Slice({sphere, torus}, Line(svg)), kJovSlicerOk);
+    EXPECT_TRUE(std::filesystem::exists(svg));
 }
 
 }  // namespace

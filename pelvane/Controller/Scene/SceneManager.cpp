@@ -1,7 +1,9 @@
 #include "Controller/Scene/SceneManager.h"
 
+#include <QDebug>
 #include <QFileInfo>
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "Common/ShownNumbers.h"
@@ -497,6 +499,18 @@ void SceneManager::CheckImportedSize() {
         const double sx = box.SizeX(), sy = box.SizeY(), sz = box.SizeZ();
         if (sx > px || sy > py || sz > pz) {
             const double f = std::min({py / sy, px / sx, pz / sz});
+            // A model so large that no scale the box can show fits it (its
+            // sizes not finite, or 0.0 % of it) is offered nothing, as an
+            // empty box is not.
+            if (!std::isfinite(sx) || !std::isfinite(sy) || !std::isfinite(sz) ||
+                !(f * 100.0 >= 0.05)) {
+                qWarning().noquote()
+                    << QStringLiteral("No scale offered for a model of %1 x %2 x %3 mm.")
+                           .arg(sx, 0, 'g', 6)
+                           .arg(sy, 0, 'g', 6)
+                           .arg(sz, 0, 'g', 6);
+                continue;
+            }
             const QString percent = FieldText(f * 100.0, 1) + QLatin1Char('%');
             if (Ask(Text("W_OBJ_IS_TOO_LARGE"), QString(), Text("M_OBJ_IS_TOO_LARGE") + percent,
                     Text("B_YES"), Text("B_NO")) == UserAsker::YES) {

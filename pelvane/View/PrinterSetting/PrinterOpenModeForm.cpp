@@ -29,6 +29,10 @@
 
 namespace {
 
+// What of the profile list's width is not its text: the drop-down button
+// (20 px in the form's style), the frame and the text margins.
+constexpr int kProfileListChromePx = 36;
+
 using namespace openmode_fields;
 
 /// The groups whose line edits the input filter watches, in its order.
@@ -504,15 +508,30 @@ void PrinterOpenModeForm::SetProfileList(const QStringList& names, const QString
     damaged_ = damaged;
     ui_->cb_Profile->clear();
     for (const QString& name : names) {
-        ui_->cb_Profile->addItem(name);
+        AddProfileItem(name);
         if (damaged_.contains(name)) MarkDamagedItem(ui_->cb_Profile->count() - 1, true);
     }
-    const int index = ui_->cb_Profile->findText(current, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    const int index = ProfileIndexOf(current);
     if (index >= 0) ui_->cb_Profile->setCurrentIndex(index);
 }
 
+void PrinterOpenModeForm::AddProfileItem(const QString& name) {
+    // A long name is shown elided in the list's own width, never widening
+    // the list or its popup; the item keeps the whole name.
+    QComboBox* list = ui_->cb_Profile;
+    const int room = std::max(list->minimumWidth(), list->width()) - kProfileListChromePx;
+    const QString shown = list->fontMetrics().elidedText(name, Qt::ElideMiddle, std::max(room, 40));
+    list->addItem(shown, name);
+    if (shown != name) list->setItemData(list->count() - 1, name, Qt::ToolTipRole);
+}
+
+int PrinterOpenModeForm::ProfileIndexOf(const QString& name) const {
+    return ui_->cb_Profile->findData(name, Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive);
+}
+
 QString PrinterOpenModeForm::CurrentProfileName() const {
-    return ui_->cb_Profile->currentText();
+    const QVariant name = ui_->cb_Profile->currentData(Qt::UserRole);
+    return name.isValid() ? name.toString() : ui_->cb_Profile->currentText();
 }
 
 void PrinterOpenModeForm::ShowNewProfileDialog(bool cancelable) {
@@ -526,8 +545,8 @@ void PrinterOpenModeForm::OnCreateNewProfile(QString name, bool& success) {
     failureReported_ = false;
     emit signalNewProfile(name, success);
     if (success) {
-        ui_->cb_Profile->addItem(name);
-        ui_->cb_Profile->setCurrentText(name);
+        AddProfileItem(name);
+        ui_->cb_Profile->setCurrentIndex(ui_->cb_Profile->count() - 1);
         return;
     }
     // A refusal the presenter already explained needs no second box.
@@ -566,7 +585,7 @@ void PrinterOpenModeForm::OnNew_Clicked() {
 
 void PrinterOpenModeForm::OnDelete_Clicked() {
     if (readOnly_) return;
-    const QString name = ui_->cb_Profile->currentText();
+    const QString name = CurrentProfileName();
     if (!ConfirmDelete(name)) return;
     emit signalDeleteProfile(name);
     damaged_.removeAll(name);
@@ -575,17 +594,17 @@ void PrinterOpenModeForm::OnDelete_Clicked() {
 
 void PrinterOpenModeForm::OnSaveProfile_Clicked() {
     if (readOnly_) return;
-    emit signalSaveProfile(ui_->cb_Profile->currentText());
+    emit signalSaveProfile(CurrentProfileName());
 }
 
 void PrinterOpenModeForm::OnResetProfile_Clicked() {
-    emit signalReloadProfile(ui_->cb_Profile->currentText());
+    emit signalReloadProfile(CurrentProfileName());
 }
 
 void PrinterOpenModeForm::CbProfile_CurrentIndexChanged(int /*index*/) {
     UpdateSaveEnabled();
     UpdateStatusText();
-    emit signalProfileChanged(ui_->cb_Profile->currentText());
+    emit signalProfileChanged(CurrentProfileName());
 }
 
 void PrinterOpenModeForm::UpdateSaveEnabled() {
@@ -603,7 +622,7 @@ void PrinterOpenModeForm::SetReadOnly(bool readOnly) {
 void PrinterOpenModeForm::UpdateStatusText() {
     if (readOnly_) {
         ui_->lb_ReadOnly->setText(translation_->GetText("M_OPEN_MODE_READ_ONLY"));
-    } else if (IsProfileDamaged(ui_->cb_Profile->currentText())) {
+    } else if (IsProfileDamaged(CurrentProfileName())) {
         ui_->lb_ReadOnly->setText(translation_->GetText("M_PROFILE_DAMAGED_NOTE"));
     } else {
         ui_->lb_ReadOnly->setText(QString());
@@ -613,7 +632,7 @@ void PrinterOpenModeForm::UpdateStatusText() {
 void PrinterOpenModeForm::SetProfileDamaged(const QString& name, bool damaged) {
     damaged_.removeAll(name);
     if (damaged) damaged_.append(name);
-    const int index = ui_->cb_Profile->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    const int index = ProfileIndexOf(name);
     if (index >= 0) MarkDamagedItem(index, damaged);
     UpdateStatusText();
 }
@@ -624,6 +643,10 @@ void PrinterOpenModeForm::MarkDamagedItem(int index, bool damaged) {
     ui_->cb_Profile->setItemData(
         index, damaged ? QVariant(translation_->GetText("M_PROFILE_DAMAGED_NOTE")) : QVariant(),
         Qt::ToolTipRole);
+    // An elided name keeps its whole text as its tip while it is not damaged.
+    const QString name = ui_->cb_Profile->itemData(index, Qt::UserRole).toString();
+    if (!damaged && name != ui_->cb_Profile->itemText(index))
+        ui_->cb_Profile->setItemData(index, name, Qt::ToolTipRole);
 }
 
 bool PrinterOpenModeForm::IsProfileDamaged(const QString& name) const {
@@ -680,7 +703,7 @@ void PrinterOpenModeForm::ShowValueOutOfRange(const QString& key) {
 }
 
 void PrinterOpenModeForm::closeEvent(QCloseEvent* event) {
-    emit signalEditFinished(ui_->cb_Profile->currentText());
+    emit signalEditFinished(CurrentProfileName());
     emit signalVisibilityChanged(false);
     event->accept();
 }

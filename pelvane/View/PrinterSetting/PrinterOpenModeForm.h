@@ -53,6 +53,8 @@ class PrinterOpenModeForm : public QWidget {
     void SetProfileList(const QStringList& names, const QString& current,
                         const QStringList& damaged = {});
     /// The current text of the profile list.
+    /// The whole name of the current profile (the list shows long names
+    /// elided).
     QString CurrentProfileName() const;
     /// Runs the new-profile name dialog modally.
     void ShowNewProfileDialog(bool cancelable);
@@ -144,6 +146,10 @@ class PrinterOpenModeForm : public QWidget {
     void UpdateSaveEnabled();
     void UpdateStatusText();
     void MarkDamagedItem(int index, bool damaged);
+    /// Adds a profile to the list, its name elided to the list's width.
+    void AddProfileItem(const QString& name);
+    /// The item of the profile named so; -1 for none.
+    int ProfileIndexOf(const QString& name) const;
 
     int toolTipDurationMs_ = 3000;
     std::unique_ptr<Ui::PrinterOpenMode> ui_;

@@ -9,6 +9,7 @@
 #include <QSaveFile>
 #include <QScrollBar>
 
+#include "Common/ErrorDetail.h"
 #include "Common/JovConfigWrapper.h"
 #include "Common/PathHelper.h"
 #include "Common/ProgressUser.h"
@@ -42,23 +43,33 @@ class BusyScope {
 // Copies source over target through a temporary file beside the target, so
 // that a failed copy leaves the file that was there, and a job saved onto
 // itself stays whole.
-bool CopyJobFile(const QString& source, const QString& target) {
+bool CopyJobFile(const QString& source, const QString& target, QString& why) {
     QFile in(source);
-    if (source.isEmpty() || !in.open(QIODevice::ReadOnly)) return false;
+    if (source.isEmpty() || !in.open(QIODevice::ReadOnly)) {
+        why = in.errorString();
+        return false;
+    }
     QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly)) return false;
+    if (!out.open(QIODevice::WriteOnly)) {
+        why = out.errorString();
+        return false;
+    }
     QByteArray chunk;
     while (!(chunk = in.read(1 << 20)).isEmpty()) {
         if (out.write(chunk) != chunk.size()) {
+            why = out.errorString();
             out.cancelWriting();
             return false;
         }
     }
     if (in.error() != QFileDevice::NoError) {
+        why = in.errorString();
         out.cancelWriting();
         return false;
     }
-    return out.commit();
+    if (out.commit()) return true;
+    why = out.errorString();
+    return false;
 }
 
 const char kScrollBarStyle[] =
@@ -323,8 +334,12 @@ void ToolPrint::OnSaveFile_Clicked() {
     if (path.isEmpty()) return;
     path = EnsureFileSuffix(path, selected.isEmpty() ? filter : selected, QStringLiteral("*"));
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    if (!CopyJobFile(printFilePath_, path)) {
+    QString why;
+    if (!CopyJobFile(printFilePath_, path, why)) {
         errorFlag_ = true;
+        // The error box names the file and why it could not be written.
+        ErrorDetail::Note(kErrorSaveFailed,
+                          ErrorDetail::OfFile(QDir::toNativeSeparators(path), why));
         emit signalErrorOccurred(kErrorSaveFailed);
     }
     saveFolder_ = QFileInfo(path).absolutePath();

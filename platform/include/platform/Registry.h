@@ -7,10 +7,13 @@
 // with. Every write takes an flock on "<hive>.lock" plus a process mutex,
 // re-reads the file, applies the change, writes a temporary file that is
 // flushed and renamed over the old one. A crash mid-write therefore leaves the
-// old file, and two processes writing at once lose nothing.
+// old file, and two processes writing at once lose nothing. A hive file that
+// is a symbolic link is written through: the file it names is replaced, the
+// link stays.
 //
 // A hive file that cannot be read (cut off, empty, other line ends, a bad
-// escape, a key deeper than kMaxKeyDepth, larger than kMaxHiveBytes) is never
+// escape, a key deeper than kMaxKeyDepth, larger than kMaxHiveBytes, no
+// regular file: a pipe or a device) is never
 // overwritten: an HKEY_CURRENT_USER file is renamed aside to
 // "<hive>.reg.damaged-<yyyyMMdd-hhmmss>", the store starts from an empty hive
 // and writes a new file, and the reason goes to the debug output and to

@@ -19,6 +19,11 @@ OsVersion GetOsVersion();
 std::uint64_t TotalPhysicalMemoryBytes();
 std::uint64_t AvailablePhysicalMemoryBytes();
 
+/// Bytes this process may still map under its limits (RLIMIT_AS against its
+/// VmSize, RLIMIT_DATA against its VmData, the smaller); UINT64_MAX when
+/// neither is set. Allocations past it fail whatever memory is free.
+std::uint64_t ProcessAddressRoomBytes();
+
 /// Resident set (VmRSS) and its peak (VmHWM) of this process, in bytes.
 std::uint64_t ProcessResidentBytes();
 std::uint64_t ProcessPeakResidentBytes();

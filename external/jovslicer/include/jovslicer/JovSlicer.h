@@ -82,7 +82,9 @@ enum JovSlicerResult {
     kJovSlicerBadMesh = -2,        // negative counts, or a null array with triangles
     kJovSlicerTooManyLayers = -3,  // more than 1,000,000 layers
     kJovSlicerWriteFailed = -4,    // the layer file could not be written
-    kJovSlicerFailed = -5,         // out of memory or another failure
+    kJovSlicerFailed = -5,         // another failure
+    kJovSlicerDiskFull = -6,       // no space left for the layer file
+    kJovSlicerOutOfMemory = -7,    // memory ran out
     // A coordinate, layer height or layer top beyond what the layers' fixed
     // point holds (2e13 mm either way); reported as a failure.
     kJovSlicerOutOfRange = kJovSlicerFailed
