@@ -1,0 +1,98 @@
+// Unsupported islands left by automatic supports. Each model of the support
+// fixtures (and a few plain shapes) gets an automatic run as the program makes
+// it, on both printers, lifted and not, with the page's defaults (inner
+// supports off); model and supports are cut into 0.05 mm layers of 0.05 mm
+// pixels, and every lit region over nothing lit in the layer below counts as
+// an island. Counters: islands (all, and over 0.1 mm²), the largest island,
+// points found and kept, support records, the supports' volume and the run's
+// time (point search and build, without meshing).
+//
+// --islands_table prints one line per case, for the closing note of a change.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "AutoSupportHarness.h"
+#include "testing/SupportFixtures.h"
+#include "testing/TempFolder.h"
+
+namespace {
+
+using namespace JovSupport::test;
+
+std::vector<jov::testing::NamedSoup> Models() {
+    std::vector<jov::testing::NamedSoup> models = jov::testing::SupportFixtureModels();
+    jov::testing::Soup ball = jov::testing::PortableSphereWithTriangles(8.0f, 6000);
+    models.push_back({"sphere", ball});
+    jov::testing::Soup torus = jov::testing::Torus(8.0f, 2.5f, 48, 24);
+    torus.PortableTransform(1.2f, 0, 0, 0, 0, 0);
+    models.push_back({"standing torus", torus});
+    models.push_back({"L shape", jov::testing::LShape(10.0f, 6.0f)});
+    return models;
+}
+
+bool g_table = false;
+
+void Run(benchmark::State& state, const jov::testing::Soup& model, const PrinterCase& printer,
+         bool lift, const std::string& name) {
+    jov::testing::TempFolder folder("islandbench");
+    AutoRun run;
+    for (auto _ : state) run = RunAutomaticSupports(model, printer, lift, false, folder.Path());
+    const jov::testing::IslandReport islands = IslandsOf(run);
+    state.counters["islands"] = islands.Count();
+    state.counters["islands_0.1"] = islands.Count(0.1);
+    state.counters["largest_mm2"] = islands.Largest();
+    state.counters["found"] = static_cast<double>(run.found.size());
+    state.counters["kept"] = static_cast<double>(run.kept.size());
+    state.counters["records"] = static_cast<double>(run.records.size());
+    state.counters["volume_mm3"] = run.supportVolume;
+    state.counters["run_ms"] = run.ms;
+    if (g_table)
+        std::printf("| %s | %s | %s | %d | %d | %.3f | %zu | %zu | %zu | %.1f | %.0f |\n",
+                    name.c_str(), printer.name, lift ? "lift" : "no lift", islands.Count(),
+                    islands.Count(0.1), islands.Largest(), run.found.size(), run.kept.size(),
+                    run.records.size(), run.supportVolume, run.ms);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--islands_table") == 0)
+            g_table = true;
+        else
+            args.push_back(argv[i]);
+    }
+    int count = static_cast<int>(args.size());
+    static const std::vector<jov::testing::NamedSoup> models = Models();
+    for (const jov::testing::NamedSoup& m : models) {
+        for (const PrinterCase* printer : {&kZerin10A, &kArvo120}) {
+            for (bool lift : {true, false}) {
+                const std::string name = m.name;
+                std::string id =
+                    "BM_Islands/" + name + "/" + printer->name + (lift ? "/lift" : "/flat");
+                for (char& c : id)
+                    if (c == ' ') c = '_';
+                benchmark::RegisterBenchmark(id.c_str(),
+                                             [&m, printer, lift, name](benchmark::State& s) {
+                                                 Run(s, m.soup, *printer, lift, name);
+                                             })
+                    ->Unit(benchmark::kMillisecond)
+                    ->UseRealTime()
+                    ->Iterations(1);
+            }
+        }
+    }
+    benchmark::Initialize(&count, args.data());
+    if (g_table)
+        std::printf(
+            "| model | printer | lift | islands | over 0.1 mm² | largest mm² | found | kept | "
+            "records | volume mm³ | ms |\n|---|---|---|---|---|---|---|---|---|---|---|\n");
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

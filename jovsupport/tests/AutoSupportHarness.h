@@ -1,0 +1,147 @@
+#pragma once
+// An automatic support run as the program's task makes it (the generator's C
+// interface, the page's defaults, the printer's thresholds, plate and lift),
+// and what it leaves: the placed model, one mesh per support record, the
+// points found and kept, the supports' volume and the run's time. Shared by
+// the tests and the benchmark of unsupported islands.
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "SupportTestSupport.h"
+#include "core/SupInterface.h"
+#include "platform/DynamicLibrary.h"
+#include "platform/Paths.h"
+#include "platform/WideChar.h"
+#include "testing/LayerIslands.h"
+#include "testing/MeshFixtures.h"
+
+namespace JovSupport::test {
+
+/// A printer as the support page sees it: the medium-density thresholds, the
+/// plate, the lift height and the base's z scale.
+struct PrinterCase {
+    const char* name;
+    int thresholds[4];
+    float plateWidth, plateDepth;
+    float lift;
+    float baseZScale;
+};
+
+inline const PrinterCase kZerin10A{"Zerin 1.0A", {50000, 50000, 50000, 20000}, 128, 128, 6.0f,
+                                   1.2f};
+inline const PrinterCase kArvo120{"Arvo120 vR", {40000, 30000, 30000, 25000}, 114, 64, 4.5f, 0.6f};
+
+struct PlacedPoint {
+    double position[3], direction[3], radius;
+};
+
+struct AutoRun {
+    jov::testing::Soup model;                 ///< placed (and lifted) as the run saw it
+    std::vector<jov::testing::Soup> records;  ///< one mesh per support record, placed
+    std::vector<int> kinds;                   ///< the records' kinds
+    std::vector<PlacedPoint> found, kept;     ///< points after the search, after the build
+    double supportVolume = 0;                 ///< mm³, summed over the records
+    double ms = 0;                            ///< the point search and the build
+};
+
+inline std::u16string SlicerLibraryPath() {
+    return jov::Utf8ToUtf16((jov::platform::ApplicationFolder() /
+                             jov::platform::DynamicLibrary::FileName("layerslicer"))
+                                .string());
+}
+
+/// The model centred on the plate, standing on it.
+inline jov::testing::Soup PlaceOnPlate(const jov::testing::Soup& model,
+                                       const PrinterCase& printer) {
+    float lo[3] = {1e30f, 1e30f, 1e30f}, hi[3] = {-1e30f, -1e30f, -1e30f};
+    for (std::size_t i = 0; i + 2 < model.corners.size(); i += 3)
+        for (int a = 0; a < 3; ++a) {
+            lo[a] = std::min(lo[a], model.corners[i + a]);
+            hi[a] = std::max(hi[a], model.corners[i + a]);
+        }
+    jov::testing::Soup placed = model;
+    const float shift[3] = {printer.plateWidth / 2 - (lo[0] + hi[0]) / 2,
+                            printer.plateDepth / 2 - (lo[1] + hi[1]) / 2, -lo[2]};
+    for (std::size_t i = 0; i + 2 < placed.corners.size(); i += 3)
+        for (int a = 0; a < 3; ++a) placed.corners[i + a] += shift[a];
+    return placed;
+}
+
+inline std::vector<PlacedPoint> ReadPoints() {
+    std::vector<PlacedPoint> points(
+        static_cast<std::size_t>(std::max(0, SUP_GetSupportPointsCount())));
+    for (std::size_t i = 0; i < points.size(); ++i)
+        SUP_GetSupportPoint(static_cast<int>(i), points[i].position, points[i].direction,
+                            &points[i].radius);
+    return points;
+}
+
+/// One automatic run with contact diameter 0.8 mm, no base, no brim, easy-
+/// release tabs on (the program's settings), inner supports as given.
+inline AutoRun RunAutomaticSupports(const jov::testing::Soup& model, const PrinterCase& printer,
+                                    bool lift, bool innerSupport, const std::string& workFolder) {
+    AutoRun run;
+    run.model = PlaceOnPlate(model, printer);
+    const float dz = lift ? printer.lift : 0.0f;
+    const float transform[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, dz, 0, 0, 0, 1};
+    const std::vector<std::uint8_t> image = ImageOf(run.model);
+    for (std::size_t i = 2; i < run.model.corners.size(); i += 3) run.model.corners[i] += dz;
+
+    SUP_Create(1, 0, innerSupport ? 1 : 0, printer.baseZScale, 1, 0, 0, printer.plateWidth,
+               printer.plateDepth);
+    SUP_SetModelAndTrans(image.data(), transform);
+    const std::u16string folder = jov::Utf8ToUtf16(workFolder);
+    const std::u16string slicer = SlicerLibraryPath();
+    const auto start = std::chrono::steady_clock::now();
+    SUP_AddSupportPointAuto(u"MED", 0.4, printer.thresholds, folder.c_str(), slicer.c_str(), u"",
+                            nullptr);
+    run.found = ReadPoints();
+    unsigned count = 0;
+    SUP_GenSupportDataWOMesh(&count);
+    run.ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    run.kept = ReadPoints();
+    for (unsigned r = 0; r < count; ++r) {
+        int size = 0, kind = 0;
+        float m[16];
+        SUP_GetSupportDataWOMesh(static_cast<int>(r), nullptr, nullptr, nullptr, &kind, nullptr,
+                                 nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                 nullptr, nullptr);
+        const std::uint8_t* mesh = SUP_GenSupportDataMesh(static_cast<int>(r), &size, m);
+        jov::testing::Soup soup;
+        if (mesh && size >= 84) {
+            std::uint32_t n = 0;
+            std::memcpy(&n, mesh + 80, 4);
+            soup.corners.resize(static_cast<std::size_t>(n) * 9);
+            for (std::uint32_t t = 0; t < n && 84 + 50 * static_cast<std::size_t>(t + 1) <=
+                                                   static_cast<std::size_t>(size);
+                 ++t) {
+                float c[9];
+                std::memcpy(c, mesh + 84 + 50 * static_cast<std::size_t>(t) + 12, 36);
+                for (int v = 0; v < 3; ++v) {
+                    const double x = c[3 * v], y = c[3 * v + 1], z = c[3 * v + 2];
+                    for (int a = 0; a < 3; ++a)
+                        soup.corners[9 * t + 3 * v + a] = static_cast<float>(
+                            m[4 * a] * x + m[4 * a + 1] * y + m[4 * a + 2] * z + m[4 * a + 3]);
+                }
+            }
+        }
+        run.supportVolume += jov::testing::SoupVolume(soup);
+        run.kinds.push_back(kind);
+        run.records.push_back(std::move(soup));
+    }
+    SUP_Release();
+    return run;
+}
+
+/// The unsupported islands of the placed model with its supports.
+inline jov::testing::IslandReport IslandsOf(const AutoRun& run) {
+    std::vector<const jov::testing::Soup*> bodies{&run.model};
+    for (const jov::testing::Soup& r : run.records) bodies.push_back(&r);
+    return jov::testing::FindIslands(bodies);
+}
+
+}  // namespace JovSupport::test
