@@ -5,7 +5,7 @@
 // pixels, and every lit region over nothing lit in the layer below counts as
 // an island. Counters: islands (all, and over 0.1 mm²), the largest island,
 // points found and kept, support records, the supports' volume and the run's
-// time (point search and build, without meshing).
+// time (point search and build, without meshing; the best of three runs).
 //
 // --islands_table prints one line per case, for the closing note of a change.
 #include <benchmark/benchmark.h>
@@ -16,23 +16,11 @@
 #include <vector>
 
 #include "AutoSupportHarness.h"
-#include "testing/SupportFixtures.h"
 #include "testing/TempFolder.h"
 
 namespace {
 
 using namespace JovSupport::test;
-
-std::vector<jov::testing::NamedSoup> Models() {
-    std::vector<jov::testing::NamedSoup> models = jov::testing::SupportFixtureModels();
-    jov::testing::Soup ball = jov::testing::PortableSphereWithTriangles(8.0f, 6000);
-    models.push_back({"sphere", ball});
-    jov::testing::Soup torus = jov::testing::Torus(8.0f, 2.5f, 48, 24);
-    torus.PortableTransform(1.2f, 0, 0, 0, 0, 0);
-    models.push_back({"standing torus", torus});
-    models.push_back({"L shape", jov::testing::LShape(10.0f, 6.0f)});
-    return models;
-}
 
 bool g_table = false;
 
@@ -40,7 +28,12 @@ void Run(benchmark::State& state, const jov::testing::Soup& model, const Printer
          bool lift, const std::string& name) {
     jov::testing::TempFolder folder("islandbench");
     AutoRun run;
-    for (auto _ : state) run = RunAutomaticSupports(model, printer, lift, false, folder.Path());
+    double best = 0;
+    for (auto _ : state) {
+        run = RunAutomaticSupports(model, printer, lift, false, folder.Path());
+        if (best == 0 || run.ms < best) best = run.ms;
+    }
+    run.ms = best;
     const jov::testing::IslandReport islands = IslandsOf(run);
     state.counters["islands"] = islands.Count();
     state.counters["islands_0.1"] = islands.Count(0.1);
@@ -68,7 +61,7 @@ int main(int argc, char** argv) {
             args.push_back(argv[i]);
     }
     int count = static_cast<int>(args.size());
-    static const std::vector<jov::testing::NamedSoup> models = Models();
+    static const std::vector<jov::testing::NamedSoup> models = IslandModels();
     for (const jov::testing::NamedSoup& m : models) {
         for (const PrinterCase* printer : {&kZerin10A, &kArvo120}) {
             for (bool lift : {true, false}) {
@@ -83,7 +76,7 @@ int main(int argc, char** argv) {
                                              })
                     ->Unit(benchmark::kMillisecond)
                     ->UseRealTime()
-                    ->Iterations(1);
+                    ->Iterations(3);
             }
         }
     }

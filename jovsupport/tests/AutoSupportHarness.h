@@ -17,6 +17,7 @@
 #include "platform/WideChar.h"
 #include "testing/LayerIslands.h"
 #include "testing/MeshFixtures.h"
+#include "testing/SupportFixtures.h"
 
 namespace JovSupport::test {
 
@@ -135,6 +136,21 @@ inline AutoRun RunAutomaticSupports(const jov::testing::Soup& model, const Print
     }
     SUP_Release();
     return run;
+}
+
+/// The support fixtures and a few plain shapes: a ball, a standing torus, an
+/// L and a T.
+inline std::vector<jov::testing::NamedSoup> IslandModels() {
+    std::vector<jov::testing::NamedSoup> models = jov::testing::SupportFixtureModels();
+    models.push_back({"sphere", jov::testing::PortableSphereWithTriangles(8.0f, 6000)});
+    jov::testing::Soup torus = jov::testing::Torus(8.0f, 2.5f, 48, 24);
+    torus.PortableTransform(1.2f, 0, 0, 0, 0, 0);
+    models.push_back({"standing torus", torus});
+    models.push_back({"L shape", jov::testing::LShape(10.0f, 6.0f)});
+    jov::testing::Soup t = jov::testing::Box(8, 0, 0, 12, 4, 5);
+    t.Append(jov::testing::Box(0, 0, 5, 20, 4, 6));
+    models.push_back({"T shape", t});
+    return models;
 }
 
 /// The unsupported islands of the placed model with its supports.
