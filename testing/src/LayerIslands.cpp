@@ -41,6 +41,9 @@ bool Cut(const float* t, double z, Segment& out) {
         const float* b = t + 3 * ((e + 1) % 3);
         const bool aBelow = a[2] < z, bBelow = b[2] < z;
         if (aBelow == bBelow) continue;
+        // From the lower corner up: the triangles that share the edge cut it
+        // in the same point, to the last bit.
+        if (!aBelow) std::swap(a, b);
         const double s = (z - a[2]) / (static_cast<double>(b[2]) - a[2]);
         px[found] = a[0] + s * (static_cast<double>(b[0]) - a[0]);
         py[found] = a[1] + s * (static_cast<double>(b[1]) - a[1]);
@@ -75,8 +78,9 @@ void Fill(const std::vector<Segment>& segments, const Grid& g, std::vector<std::
     std::vector<std::vector<std::pair<double, int>>> rows(static_cast<std::size_t>(r1 - r0 + 1));
     for (const Segment& s : segments) {
         const double ylo = std::min(s.ay, s.by), yhi = std::max(s.ay, s.by);
-        const int a = std::max(r0, static_cast<int>(std::ceil((ylo - g.y0) / g.pixel - 0.5)));
-        const int b = std::min(r1, static_cast<int>(std::ceil((yhi - g.y0) / g.pixel - 0.5)) - 1);
+        // A row more on each side: the test below decides, exactly.
+        const int a = std::max(r0, static_cast<int>(std::floor((ylo - g.y0) / g.pixel - 0.5)));
+        const int b = std::min(r1, static_cast<int>(std::ceil((yhi - g.y0) / g.pixel - 0.5)));
         for (int r = a; r <= b; ++r) {
             const double yc = g.y0 + (r + 0.5) * g.pixel;
             if ((s.ay < yc) == (s.by < yc)) continue;
