@@ -217,18 +217,75 @@ TEST(SupportConstruction, LowPointsGetPostsFromThePlate) {
     ExpectGroundedSupports(job);
 }
 
-TEST(SupportConstruction, PointsThatCannotBeSupportedAreDropped) {
-    // Without inner supports a point on the tunnel roof has no plate route.
+TEST(SupportConstruction, PointsUnderAConeFootprintAreDropped) {
     Job job = MakeJob(kTunnel, {0, 0, 0, 0});
-    AddPoint(job, 10.0, 5.0, 10.0);
-    // A point under a cone's footprint.
     AddPoint(job, 2.0, 5.0, 0.5);
     job.gen->symbols.push_back(std::make_shared<SupportSymbolCone>(
         0.0, false, RHVector3(2.5, 5.0, 14.0), RHVector3(0, 0, -1), 1.0, 3.0));
     job.gen->Generate2();
     EXPECT_TRUE(Points(job).empty());
     EXPECT_TRUE(job.gen->_items2.empty());
+    EXPECT_EQ(job.gen->unsupportedPoints, 0);  // the cone carries it
     EXPECT_EQ(job.gen->status, 2);
+}
+
+// Without inner supports the points that have no route to the plate, or lie
+// close above the model, still get a support: onto the model below, or a
+// post where only the plate lies below; the points that nothing can hold are
+// counted.
+TEST(SupportConstruction, PointsWithoutAPlateRouteStandOnTheModel) {
+    struct Case {
+        const char* name;
+        std::vector<BoxShape> boxes;
+        RHVector3 point, direction;
+        int kept;
+        int kind;  // a record of this kind holds the point
+    } cases[] = {
+        // The tunnel roof: a leg onto the tunnel floor, as with inner supports.
+        {"tunnel roof", kTunnel, {10, 5, 10}, {0, 0, -1}, 1, 5},
+        // A low point 2 mm over a slab: a rod onto it.
+        {"low over a slab",
+         {{{4, 4, 0}, {14, 14, 1}}, {{4, 4, 3}, {14, 14, 8}}},
+         {8, 8, 3},
+         {0, 0, -1},
+         1,
+         6},
+        // A ball's underside over a slab, 3 mm below along the direction.
+        {"near a slab",
+         {{{0, 0, 0}, {20, 20, 1}}, {{6, 6, 4.5}, {14, 14, 12}}},
+         {10, 10, 4.5},
+         {0, 0, -1},
+         1,
+         6},
+        // A point 0.8 mm over the plate with nothing below: a post.
+        {"just over the plate",
+         {{{0, 0, 0}, {4, 4, 6}}, {{4, 0, 0.8}, {12, 4, 6}}},
+         {8, 2, 0.8},
+         {0, 0, -1},
+         1,
+         4},
+        // A low point 4.2 mm over a thin slab: out of a rod's reach.
+        {"out of reach",
+         {{{0, 0, 0}, {12, 12, 0.3}}, {{4, 4, 4.5}, {8, 8, 6}}},
+         {6, 6, 4.5},
+         {0, 0, -1},
+         0,
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Job job = MakeJob(c.boxes, {0, 0, 0, 0});
+        job.gen->Symbols.push_back(std::make_shared<SupportPoint>(c.point, c.direction, 0.4));
+        job.gen->Generate2();
+        ASSERT_EQ(static_cast<int>(Points(job).size()), c.kept);
+        EXPECT_EQ(job.gen->unsupportedPoints, 1 - c.kept);
+        if (c.kept == 0) {
+            EXPECT_TRUE(job.gen->_items2.empty());
+            continue;
+        }
+        EXPECT_GE(Kinds(job)[c.kind], 1);
+        ExpectGroundedSupports(job);
+    }
 }
 
 TEST(SupportConstruction, BrimAndRecordKindsWithoutPoints) {
