@@ -171,12 +171,13 @@ Soup LowIslands() {
 }
 
 Soup IntersectedLetters() {
-    // 5 x 5 cells of 4 mm; row 0 of a letter is its top (or, seen from
-    // above, its far side).
-    static const char* const kT[5] = {"#####", "..#..", "..#..", "..#..", "..#.."};
-    static const char* const kL[5] = {"#....", "#....", "#....", "#....", "#####"};
+    // 5 x 5 cells of 3 mm; row 0 of a letter is its top (or, seen from
+    // above, its far side). The intersection has a bar that floats 3 mm
+    // over the rest.
+    static const char* const kO[5] = {"#####", "#...#", "#...#", "#...#", "#####"};
     static const char* const kE[5] = {"#####", "#....", "####.", "#....", "#####"};
-    constexpr int kCell = 4, kN = 5 * kCell;
+    static const char* const kP[5] = {"#####", "#...#", "#####", "#....", "#...."};
+    constexpr int kCell = 3, kN = 5 * kCell;
     const auto on = [](const char* const* letter, int column, int row) {
         return letter[row / kCell][column / kCell] == '#';
     };
@@ -185,9 +186,9 @@ Soup IntersectedLetters() {
         for (int y = 0; y < kN; ++y) {
             for (int x = 0; x < kN; ++x) {
                 const int row = kN - 1 - z;
-                const bool front = on(kT, x, row);       // seen along y
-                const bool side = on(kL, y, row);        // seen along x
-                const bool top = on(kE, x, kN - 1 - y);  // seen along z
+                const bool front = on(kO, x, row);       // seen along y
+                const bool side = on(kE, y, row);        // seen along x
+                const bool top = on(kP, x, kN - 1 - y);  // seen along z
                 filled[(static_cast<std::size_t>(z) * kN + y) * kN + x] = front && side && top;
             }
         }

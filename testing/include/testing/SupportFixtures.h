@@ -34,7 +34,7 @@ Soup BallOverSlab();
 /// lower faces lie 1.0 mm above the plate.
 Soup LowIslands();
 /// Three block letters, extruded along x, y and z and intersected (voxels of
-/// 1 mm): parts that rest on others only at their edges.
+/// 1 mm): a bar floats 3 mm over the rest.
 Soup IntersectedLetters();
 /// A 30 x 30 x 1 mm roof on four short legs 2 mm above a 34 x 34 mm slab.
 Soup RoofOverSlab();
