@@ -4,6 +4,7 @@
 // and what it leaves: the placed model, one mesh per support record, the
 // points found and kept, the supports' volume and the run's time. Shared by
 // the tests and the benchmark of unsupported islands.
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -40,12 +41,13 @@ struct PlacedPoint {
 };
 
 struct AutoRun {
-    jov::testing::Soup model;                 ///< placed (and lifted) as the run saw it
-    std::vector<jov::testing::Soup> records;  ///< one mesh per support record, placed
-    std::vector<int> kinds;                   ///< the records' kinds
-    std::vector<PlacedPoint> found, kept;     ///< points after the search, after the build
-    double supportVolume = 0;                 ///< mm³, summed over the records
-    double ms = 0;                            ///< the point search and the build
+    jov::testing::Soup model;                    ///< placed (and lifted) as the run saw it
+    std::vector<jov::testing::Soup> records;     ///< one mesh per support record, placed
+    std::vector<int> kinds;                      ///< the records' kinds
+    std::vector<std::array<double, 10>> values;  ///< position, direction, the four values
+    std::vector<PlacedPoint> found, kept;        ///< points after the search, after the build
+    double supportVolume = 0;                    ///< mm³, summed over the records
+    double ms = 0;                               ///< the point search and the build
 };
 
 inline std::u16string SlicerLibraryPath() {
@@ -107,10 +109,13 @@ inline AutoRun RunAutomaticSupports(const jov::testing::Soup& model, const Print
     run.kept = ReadPoints();
     for (unsigned r = 0; r < count; ++r) {
         int size = 0, kind = 0;
-        float m[16];
-        SUP_GetSupportDataWOMesh(static_cast<int>(r), nullptr, nullptr, nullptr, &kind, nullptr,
-                                 nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                 nullptr, nullptr);
+        float m[16], position[3];
+        double direction[3], v[4];
+        SUP_GetSupportDataWOMesh(static_cast<int>(r), position, nullptr, nullptr, &kind, direction,
+                                 nullptr, nullptr, nullptr, nullptr, &v[0], &v[1], &v[2], &v[3],
+                                 nullptr);
+        run.values.push_back({position[0], position[1], position[2], direction[0], direction[1],
+                              direction[2], v[0], v[1], v[2], v[3]});
         const std::uint8_t* mesh = SUP_GenSupportDataMesh(static_cast<int>(r), &size, m);
         jov::testing::Soup soup;
         if (mesh && size >= 84) {

@@ -1,7 +1,9 @@
 // Automatic supports on the support fixtures and a few plain shapes, both
-// printers, lifted and not, with the page's defaults: every point that the
-// search found and the build kept before the island fixes is still found
-// and kept (points may be added, none lost).
+// printers, lifted and not, with the page's defaults: model and supports,
+// cut into 0.05 mm layers of 0.05 mm pixels, leave no island over one pixel
+// on liquid resin, and every point that the search found and the build kept
+// before the island fixes is still found and kept (points may be added,
+// none lost).
 //
 // JOV_RECORD_AUTOMATIC_POINTS=<file> writes the points of every case run to
 // the file instead of comparing them.
@@ -29,6 +31,10 @@ struct Case {
         return model + "|" + printer->name + "|" + (lift ? "lift" : "no lift");
     }
 };
+
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.Name();
+}
 
 std::vector<Case> Cases() {
     std::vector<Case> cases;
@@ -97,7 +103,7 @@ void Write(std::FILE* f, const char* title, const std::vector<PlacedPoint>& poin
 
 class AutomaticIslands : public ::testing::TestWithParam<Case> {};
 
-TEST_P(AutomaticIslands, KeepsThePointsOfBefore) {
+TEST_P(AutomaticIslands, LeaveNoIslandAndKeepThePointsOfBefore) {
     const Case& c = GetParam();
     jov::testing::TempFolder folder("islands");
     const AutoRun run =
@@ -111,6 +117,10 @@ TEST_P(AutomaticIslands, KeepsThePointsOfBefore) {
         std::fclose(f);
         return;
     }
+    constexpr double kPixel = 0.05 * 0.05;
+    for (const jov::testing::Island& i : IslandsOf(run).islands)
+        EXPECT_LE(i.area, kPixel * 1.01)
+            << "island of " << i.area << " mm2 at (" << i.x << ", " << i.y << ", " << i.z << ")";
     const auto it = Before().find(c.Name());
     ASSERT_NE(it, Before().end()) << c.Name();
     int lostFound = 0, lostKept = 0;

@@ -482,6 +482,32 @@ TEST(SupportConstruction, LandingIsStraightBelowAndNeverUnderPointThree) {
     }
 }
 
+// A leg that lands on a wall, or on a face turned down, has its foot raised by
+// the foot's radius: its ball hangs no lower than the landing, where the
+// wall may end over nothing.
+TEST(SupportConstruction, LegFootOnAWallIsRaisedByItsRadius) {
+    struct Case {
+        RHVector3 normal;
+        double raised;
+    };
+    for (const Case& c : {Case{{0, 0, 1}, 0.0}, Case{{0.6, 0, 0.8}, 0.0}, Case{{0, -1, 0}, 0.4},
+                          Case{{0, 0, -2}, 0.4}}) {
+        Job job = MakeJob({{{0, 0, 0}, {12, 12, 2}}}, {});
+        PrepareGrid(job);
+        SupportConstruction construction(*job.gen);
+        const RHVector3 seed(5.0, 5.0, 9.0), landing(5.0, 7.0, 7.0);
+        const SupTailStartEnd leg = construction.genLandingLeg(seed, 0.4, {{landing, c.normal}});
+        const RHVector3 foot = landing + RHVector3(0, 0, c.raised);
+        EXPECT_NEAR(leg.record->position.z, foot.z, 1e-6) << c.normal.ToString();
+        EXPECT_NEAR(leg.end.z, foot.z, 1e-9);
+        EXPECT_NEAR(leg.record->Length(), (foot - seed).Length(), 1e-9);
+        RHVector3 along = foot - seed;
+        along.Normalize();
+        EXPECT_NEAR((leg.record->direction - along).Length(), 0.0, 1e-9);
+        EXPECT_DOUBLE_EQ(leg.record->BottomRadius(), 0.4);
+    }
+}
+
 TEST(SupportConstruction, NeighbourColumnsAreReservedBesideTheSeed) {
     struct Case {
         int y, z;

@@ -268,8 +268,13 @@ void SupportPointsList::SupportPointlessIslands(double r) {
     for (const PointlessIsland& island : pointlessIslands) {
         ClipperLib::Path candidates;
         SampleRegionWithHoles(island.outer, island.holes, island.z, candidates, r, true);
-        // Only the island's own points are near: nothing else stands here.
         const std::size_t first = islandPoints.size();
+        const auto place = [&](const ClipperLib::IntPoint& c) {
+            islandPoints.emplace_back(RHVector3(static_cast<double>(c.X) * 0.0001,
+                                                static_cast<double>(c.Y) * 0.0001, island.z),
+                                      RHVector3(0.0, 0.0, -1.0), r);
+        };
+        // Only the island's own points are near: nothing else stands here.
         for (const ClipperLib::IntPoint& c : candidates) {
             if (ClipperLib::PointInPolygon(c, island.outer) == 0) continue;
             bool tooNear = false;
@@ -278,10 +283,15 @@ void SupportPointsList::SupportPointlessIslands(double r) {
                                      islandPoints[i].position.x * kClipperUnitsPerMm,
                                  static_cast<double>(c.Y) -
                                      islandPoints[i].position.y * kClipperUnitsPerMm) < 10000;
-            if (tooNear) continue;
-            islandPoints.emplace_back(RHVector3(static_cast<double>(c.X) * 0.0001,
-                                                static_cast<double>(c.Y) * 0.0001, island.z),
-                                      RHVector3(0.0, 0.0, -1.0), r);
+            if (!tooNear) place(c);
+        }
+        if (islandPoints.size() == first) {
+            // Every candidate fell just outside (edge points are truncated):
+            // the centroid where it lies inside, else the first vertex.
+            const ClipperLib::IntPoint centre = Centroid(island.outer);
+            const bool inside = ClipperLib::PointInPolygon(centre, island.outer) == 1 &&
+                                InNoHole(centre, island.holes);
+            place(inside ? centre : island.outer.front());
         }
         double area = ClipperLib::Area(island.outer);
         for (const ClipperLib::Path& hole : island.holes) area += ClipperLib::Area(hole);

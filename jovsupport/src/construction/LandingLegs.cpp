@@ -65,15 +65,26 @@ SupTailStartEnd SupportConstruction::genLandingLeg(const RHVector3& start, doubl
     }
     auto record = std::make_shared<SupportData>();
     if (!best) return {start, start, record};
+    // On a wall (or a face turned down) the foot's ball would hang below
+    // the landing, where the wall may end: it is raised by its radius, so
+    // that nothing of it lies lower than the point it lands on.
+    RHVector3 landing = best->point;
+    RHVector3 normal = best->normal;
+    normal.Normalize();
+    if (normal.z <= 0.0 && radius > 0.0) {
+        landing.z += radius;
+        bestDirection = landing - start;
+        bestDirection.Normalize();
+    }
     record->type = 5;
-    record->position = {static_cast<float>(best->point.x), static_cast<float>(best->point.y),
-                        static_cast<float>(best->point.z)};
+    record->position = {static_cast<float>(landing.x), static_cast<float>(landing.y),
+                        static_cast<float>(landing.z)};
     record->direction = bestDirection;
-    record->Length() = (best->point - start).Length();
+    record->Length() = (landing - start).Length();
     record->TopRadius() = 0.66;
     record->BottomRadius() = radius;
     TurnRecordToward(*record, bestDirection, TurnSkip::ZeroOrPiAngle);
-    return {start, best->point, record};
+    return {start, landing, record};
 }
 
 void SupportConstruction::addNeighbourColumn(int x, int y, int z, int dx, int dy, CubeMatrix& grid,
