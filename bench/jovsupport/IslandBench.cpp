@@ -5,7 +5,8 @@
 // pixels, and every lit region over nothing lit in the layer below counts as
 // an island. Counters: islands (all, and over 0.1 mm²), the largest island,
 // points found and kept, support records, the supports' volume and the run's
-// time (point search and build, without meshing; the best of three runs).
+// time (point search and build, without meshing; the best of three runs, on
+// the wall clock and in processor time).
 //
 // --islands_table prints one line per case, for the closing note of a change.
 #include <benchmark/benchmark.h>
@@ -28,12 +29,14 @@ void Run(benchmark::State& state, const jov::testing::Soup& model, const Printer
          bool lift, const std::string& name) {
     jov::testing::TempFolder folder("islandbench");
     AutoRun run;
-    double best = 0;
+    double best = 0, bestCpu = 0;
     for (auto _ : state) {
         run = RunAutomaticSupports(model, printer, lift, false, folder.Path());
         if (best == 0 || run.ms < best) best = run.ms;
+        if (bestCpu == 0 || run.cpuMs < bestCpu) bestCpu = run.cpuMs;
     }
     run.ms = best;
+    run.cpuMs = bestCpu;
     const jov::testing::IslandReport islands = IslandsOf(run);
     state.counters["islands"] = islands.Count();
     state.counters["islands_0.1"] = islands.Count(0.1);
@@ -43,11 +46,12 @@ void Run(benchmark::State& state, const jov::testing::Soup& model, const Printer
     state.counters["records"] = static_cast<double>(run.records.size());
     state.counters["volume_mm3"] = run.supportVolume;
     state.counters["run_ms"] = run.ms;
+    state.counters["cpu_ms"] = run.cpuMs;
     if (g_table)
-        std::printf("| %s | %s | %s | %d | %d | %.3f | %zu | %zu | %zu | %.1f | %.0f |\n",
+        std::printf("| %s | %s | %s | %d | %d | %.3f | %zu | %zu | %zu | %.1f | %.0f | %.0f |\n",
                     name.c_str(), printer.name, lift ? "lift" : "no lift", islands.Count(),
                     islands.Count(0.1), islands.Largest(), run.found.size(), run.kept.size(),
-                    run.records.size(), run.supportVolume, run.ms);
+                    run.records.size(), run.supportVolume, run.ms, run.cpuMs);
 }
 
 }  // namespace
@@ -84,7 +88,8 @@ int main(int argc, char** argv) {
     if (g_table)
         std::printf(
             "| model | printer | lift | islands | over 0.1 mm² | largest mm² | found | kept | "
-            "records | volume mm³ | ms |\n|---|---|---|---|---|---|---|---|---|---|---|\n");
+            "records | volume mm³ | ms | cpu ms "
+            "|\n|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -47,8 +48,15 @@ struct AutoRun {
     std::vector<std::array<double, 10>> values;  ///< position, direction, the four values
     std::vector<PlacedPoint> found, kept;        ///< points after the search, after the build
     double supportVolume = 0;                    ///< mm³, summed over the records
-    double ms = 0;                               ///< the point search and the build
+    double ms = 0;                               ///< the point search and the build, wall clock
+    double cpuMs = 0;                            ///< the same in processor time, over all threads
 };
+
+inline double ProcessCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
 
 inline std::u16string SlicerLibraryPath() {
     return jov::Utf8ToUtf16((jov::platform::ApplicationFolder() /
@@ -99,6 +107,7 @@ inline AutoRun RunAutomaticSupports(const jov::testing::Soup& model, const Print
     const std::u16string folder = jov::Utf8ToUtf16(workFolder);
     const std::u16string slicer = SlicerLibraryPath();
     const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = ProcessCpuMs();
     SUP_AddSupportPointAuto(u"MED", 0.4, printer.thresholds, folder.c_str(), slicer.c_str(), u"",
                             nullptr);
     run.found = ReadPoints();
@@ -106,6 +115,7 @@ inline AutoRun RunAutomaticSupports(const jov::testing::Soup& model, const Print
     SUP_GenSupportDataWOMesh(&count);
     run.ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    run.cpuMs = ProcessCpuMs() - cpuStart;
     run.kept = ReadPoints();
     for (unsigned r = 0; r < count; ++r) {
         int size = 0, kind = 0;
