@@ -8,15 +8,19 @@
 // time (point search and build, without meshing; the best of three runs, on
 // the wall clock and in processor time).
 //
-// --islands_table prints one line per case, for the closing note of a change.
+// --islands_table prints one line per case, for the closing note of a change;
+// --oriented turns every model first as the program's automatic orientation
+// does for the printer (through orientkit).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "AutoSupportHarness.h"
+#include "orientkit/Orientkit.h"
 #include "testing/TempFolder.h"
 
 namespace {
@@ -24,14 +28,51 @@ namespace {
 using namespace JovSupport::test;
 
 bool g_table = false;
+bool g_oriented = false;
+
+// The model turned as the program's automatic orientation turns it: the
+// library's steps on the soup about its centre, then only the rotation.
+jov::testing::Soup Oriented(const jov::testing::Soup& model, const PrinterCase& printer) {
+    float lo[3] = {1e30f, 1e30f, 1e30f}, hi[3] = {-1e30f, -1e30f, -1e30f};
+    for (std::size_t i = 0; i + 2 < model.corners.size(); i += 3)
+        for (int a = 0; a < 3; ++a) {
+            lo[a] = std::min(lo[a], model.corners[i + a]);
+            hi[a] = std::max(hi[a], model.corners[i + a]);
+        }
+    std::vector<float> soup = model.corners;
+    for (std::size_t i = 0; i + 2 < soup.size(); i += 3)
+        for (int a = 0; a < 3; ++a) soup[i + a] -= (lo[a] + hi[a]) / 2;
+    const double plate[3] = {printer.plateWidth, printer.plateDepth,
+                             printer.plateWidth > 120 ? 200.0 : 100.0};
+    const int candidates = Auto_Orientation(soup.data(), static_cast<int>(soup.size()), plate);
+    for (int i = 0; i < candidates; ++i) ConvexForNet(i);
+    InitializeForNet();
+    if (!IsPCA()) {
+        const int generations = GATimes();
+        for (int i = 0; i < generations; ++i) GAForNet(i);
+        InitializeOfGAForNet();
+    }
+    MakeOrientationForNet();
+    for (int step = 1; !OutSideTest(step) && step <= 18 * 18 * 18; ++step) {
+    }
+    const float* m = Orientation(0);
+    jov::testing::Soup turned = model;
+    for (std::size_t i = 0; m && i + 2 < soup.size(); i += 3)
+        for (int a = 0; a < 3; ++a)
+            turned.corners[i + a] =
+                m[4 * a] * soup[i] + m[4 * a + 1] * soup[i + 1] + m[4 * a + 2] * soup[i + 2];
+    Free();
+    return turned;
+}
 
 void Run(benchmark::State& state, const jov::testing::Soup& model, const PrinterCase& printer,
          bool lift, const std::string& name) {
     jov::testing::TempFolder folder("islandbench");
+    const jov::testing::Soup placed = g_oriented ? Oriented(model, printer) : model;
     AutoRun run;
     double best = 0, bestCpu = 0;
     for (auto _ : state) {
-        run = RunAutomaticSupports(model, printer, lift, false, folder.Path());
+        run = RunAutomaticSupports(placed, printer, lift, false, folder.Path());
         if (best == 0 || run.ms < best) best = run.ms;
         if (bestCpu == 0 || run.cpuMs < bestCpu) bestCpu = run.cpuMs;
     }
@@ -48,10 +89,11 @@ void Run(benchmark::State& state, const jov::testing::Soup& model, const Printer
     state.counters["run_ms"] = run.ms;
     state.counters["cpu_ms"] = run.cpuMs;
     if (g_table)
-        std::printf("| %s | %s | %s | %d | %d | %.3f | %zu | %zu | %zu | %.1f | %.0f | %.0f |\n",
-                    name.c_str(), printer.name, lift ? "lift" : "no lift", islands.Count(),
-                    islands.Count(0.1), islands.Largest(), run.found.size(), run.kept.size(),
-                    run.records.size(), run.supportVolume, run.ms, run.cpuMs);
+        std::printf("| %s%s | %s | %s | %d | %d | %.3f | %zu | %zu | %zu | %.1f | %.0f | %.0f |\n",
+                    name.c_str(), g_oriented ? " (oriented)" : "", printer.name,
+                    lift ? "lift" : "no lift", islands.Count(), islands.Count(0.1),
+                    islands.Largest(), run.found.size(), run.kept.size(), run.records.size(),
+                    run.supportVolume, run.ms, run.cpuMs);
 }
 
 }  // namespace
@@ -61,6 +103,8 @@ int main(int argc, char** argv) {
     for (int i = 0; i < argc; ++i) {
         if (std::strcmp(argv[i], "--islands_table") == 0)
             g_table = true;
+        else if (std::strcmp(argv[i], "--oriented") == 0)
+            g_oriented = true;
         else
             args.push_back(argv[i]);
     }
