@@ -10,7 +10,9 @@
 //
 // --islands_table prints one line per case, for the closing note of a change;
 // --oriented turns every model first as the program's automatic orientation
-// does for the printer (through orientkit).
+// does for the printer (through orientkit, whose genetic search may turn a
+// model differently from one run to the next); --islands_detail lists every
+// island; --write_models=<folder> keeps each case's model as an STL file.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -29,6 +31,8 @@ using namespace JovSupport::test;
 
 bool g_table = false;
 bool g_oriented = false;
+bool g_detail = false;
+std::string g_writeModels;
 
 // The model turned as the program's automatic orientation turns it: the
 // library's steps on the soup about its centre, then only the rotation.
@@ -69,6 +73,12 @@ void Run(benchmark::State& state, const jov::testing::Soup& model, const Printer
          bool lift, const std::string& name) {
     jov::testing::TempFolder folder("islandbench");
     const jov::testing::Soup placed = g_oriented ? Oriented(model, printer) : model;
+    if (!g_writeModels.empty()) {
+        std::string file = g_writeModels + "/" + name + "-" + printer.name + ".stl";
+        for (std::size_t i = g_writeModels.size() + 1; i < file.size(); ++i)
+            if (file[i] == ' ') file[i] = '_';
+        jov::testing::WriteBinaryStl(file, placed);
+    }
     AutoRun run;
     double best = 0, bestCpu = 0;
     for (auto _ : state) {
@@ -88,6 +98,10 @@ void Run(benchmark::State& state, const jov::testing::Soup& model, const Printer
     state.counters["volume_mm3"] = run.supportVolume;
     state.counters["run_ms"] = run.ms;
     state.counters["cpu_ms"] = run.cpuMs;
+    if (g_detail)
+        for (const jov::testing::Island& i : islands.islands)
+            std::printf("%s %s %s: island of %.4f mm2 at (%.3f, %.3f, %.3f)\n", name.c_str(),
+                        printer.name, lift ? "lift" : "no lift", i.area, i.x, i.y, i.z);
     if (g_table)
         std::printf("| %s%s | %s | %s | %d | %d | %.3f | %zu | %zu | %zu | %.1f | %.0f | %.0f |\n",
                     name.c_str(), g_oriented ? " (oriented)" : "", printer.name,
@@ -105,6 +119,10 @@ int main(int argc, char** argv) {
             g_table = true;
         else if (std::strcmp(argv[i], "--oriented") == 0)
             g_oriented = true;
+        else if (std::strcmp(argv[i], "--islands_detail") == 0)
+            g_detail = true;
+        else if (std::strncmp(argv[i], "--write_models=", 15) == 0)
+            g_writeModels = argv[i] + 15;
         else
             args.push_back(argv[i]);
     }
