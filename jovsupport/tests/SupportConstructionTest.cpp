@@ -484,27 +484,38 @@ TEST(SupportConstruction, LandingIsStraightBelowAndNeverUnderPointThree) {
 
 // A leg that lands on a wall, or on a face turned down, has its foot raised by
 // the foot's radius: its ball hangs no lower than the landing, where the
-// wall may end over nothing.
-TEST(SupportConstruction, LegFootOnAWallIsRaisedByItsRadius) {
+// wall may end over nothing. On a part thinner than the foot's radius the
+// foot narrows to the part's thickness (down to 0.1), so that its ball does
+// not hang below the part's underside.
+TEST(SupportConstruction, LegFootNeverHangsBelowWhatItLandsOn) {
     struct Case {
+        const char* name;
+        std::vector<BoxShape> boxes;
         RHVector3 normal;
-        double raised;
+        double raised, foot;
+    } cases[] = {
+        {"on a slab", {{{0, 0, 5}, {12, 12, 7}}}, {0, 0, 1}, 0.0, 0.4},
+        {"on a slope", {{{0, 0, 5}, {12, 12, 7}}}, {0.6, 0, 0.8}, 0.0, 0.4},
+        {"on a thin plate", {{{0, 0, 6.75}, {12, 12, 7}}}, {0, 0, 1}, 0.0, 0.25},
+        {"on a foil", {{{0, 0, 6.95}, {12, 12, 7}}}, {0, 0, 1}, 0.0, 0.1},
+        {"on a wall", {{{0, 0, 5}, {12, 12, 7}}}, {0, -1, 0}, 0.4, 0.4},
+        {"under a face turned down", {{{0, 0, 5}, {12, 12, 7}}}, {0, 0, -2}, 0.4, 0.4},
     };
-    for (const Case& c : {Case{{0, 0, 1}, 0.0}, Case{{0.6, 0, 0.8}, 0.0}, Case{{0, -1, 0}, 0.4},
-                          Case{{0, 0, -2}, 0.4}}) {
-        Job job = MakeJob({{{0, 0, 0}, {12, 12, 2}}}, {});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Job job = MakeJob(c.boxes, {});
         PrepareGrid(job);
         SupportConstruction construction(*job.gen);
-        const RHVector3 seed(5.0, 5.0, 9.0), landing(5.0, 7.0, 7.0);
+        const RHVector3 seed(5.0, 5.0, 11.0), landing(5.0, 7.0, 7.0);
         const SupTailStartEnd leg = construction.genLandingLeg(seed, 0.4, {{landing, c.normal}});
         const RHVector3 foot = landing + RHVector3(0, 0, c.raised);
-        EXPECT_NEAR(leg.record->position.z, foot.z, 1e-6) << c.normal.ToString();
+        EXPECT_NEAR(leg.record->position.z, foot.z, 1e-6);
         EXPECT_NEAR(leg.end.z, foot.z, 1e-9);
         EXPECT_NEAR(leg.record->Length(), (foot - seed).Length(), 1e-9);
         RHVector3 along = foot - seed;
         along.Normalize();
         EXPECT_NEAR((leg.record->direction - along).Length(), 0.0, 1e-9);
-        EXPECT_DOUBLE_EQ(leg.record->BottomRadius(), 0.4);
+        EXPECT_NEAR(leg.record->BottomRadius(), c.foot, 1e-5);
     }
 }
 
