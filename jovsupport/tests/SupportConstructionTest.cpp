@@ -217,18 +217,75 @@ TEST(SupportConstruction, LowPointsGetPostsFromThePlate) {
     ExpectGroundedSupports(job);
 }
 
-TEST(SupportConstruction, PointsThatCannotBeSupportedAreDropped) {
-    // Without inner supports a point on the tunnel roof has no plate route.
+TEST(SupportConstruction, PointsUnderAConeFootprintAreDropped) {
     Job job = MakeJob(kTunnel, {0, 0, 0, 0});
-    AddPoint(job, 10.0, 5.0, 10.0);
-    // A point under a cone's footprint.
     AddPoint(job, 2.0, 5.0, 0.5);
     job.gen->symbols.push_back(std::make_shared<SupportSymbolCone>(
         0.0, false, RHVector3(2.5, 5.0, 14.0), RHVector3(0, 0, -1), 1.0, 3.0));
     job.gen->Generate2();
     EXPECT_TRUE(Points(job).empty());
     EXPECT_TRUE(job.gen->_items2.empty());
+    EXPECT_EQ(job.gen->unsupportedPoints, 0);  // the cone carries it
     EXPECT_EQ(job.gen->status, 2);
+}
+
+// Without inner supports the points that have no route to the plate, or lie
+// close above the model, still get a support: onto the model below, or a
+// post where only the plate lies below; the points that nothing can hold are
+// counted.
+TEST(SupportConstruction, PointsWithoutAPlateRouteStandOnTheModel) {
+    struct Case {
+        const char* name;
+        std::vector<BoxShape> boxes;
+        RHVector3 point, direction;
+        int kept;
+        int kind;  // a record of this kind holds the point
+    } cases[] = {
+        // The tunnel roof: a leg onto the tunnel floor, as with inner supports.
+        {"tunnel roof", kTunnel, {10, 5, 10}, {0, 0, -1}, 1, 5},
+        // A low point 2 mm over a slab: a rod onto it.
+        {"low over a slab",
+         {{{4, 4, 0}, {14, 14, 1}}, {{4, 4, 3}, {14, 14, 8}}},
+         {8, 8, 3},
+         {0, 0, -1},
+         1,
+         6},
+        // A ball's underside over a slab, 3 mm below along the direction.
+        {"near a slab",
+         {{{0, 0, 0}, {20, 20, 1}}, {{6, 6, 4.5}, {14, 14, 12}}},
+         {10, 10, 4.5},
+         {0, 0, -1},
+         1,
+         6},
+        // A point 0.8 mm over the plate with nothing below: a post.
+        {"just over the plate",
+         {{{0, 0, 0}, {4, 4, 6}}, {{4, 0, 0.8}, {12, 4, 6}}},
+         {8, 2, 0.8},
+         {0, 0, -1},
+         1,
+         4},
+        // A low point 4.2 mm over a thin slab: out of a rod's reach.
+        {"out of reach",
+         {{{0, 0, 0}, {12, 12, 0.3}}, {{4, 4, 4.5}, {8, 8, 6}}},
+         {6, 6, 4.5},
+         {0, 0, -1},
+         0,
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Job job = MakeJob(c.boxes, {0, 0, 0, 0});
+        job.gen->Symbols.push_back(std::make_shared<SupportPoint>(c.point, c.direction, 0.4));
+        job.gen->Generate2();
+        ASSERT_EQ(static_cast<int>(Points(job).size()), c.kept);
+        EXPECT_EQ(job.gen->unsupportedPoints, 1 - c.kept);
+        if (c.kept == 0) {
+            EXPECT_TRUE(job.gen->_items2.empty());
+            continue;
+        }
+        EXPECT_GE(Kinds(job)[c.kind], 1);
+        ExpectGroundedSupports(job);
+    }
 }
 
 TEST(SupportConstruction, BrimAndRecordKindsWithoutPoints) {
@@ -422,6 +479,43 @@ TEST(SupportConstruction, LandingIsStraightBelowAndNeverUnderPointThree) {
         EXPECT_EQ(leg.record->type, 5);
         EXPECT_NEAR(leg.record->Length(), 5.0 - c.landingZ, 1e-5);
         EXPECT_EQ(leg.record->orientMatrix, Matrix4());  // straight down
+    }
+}
+
+// A leg that lands on a wall, or on a face turned down, has its foot raised by
+// the foot's radius: its ball hangs no lower than the landing, where the
+// wall may end over nothing. On a part thinner than the foot's radius the
+// foot narrows to the part's thickness (down to 0.1), so that its ball does
+// not hang below the part's underside.
+TEST(SupportConstruction, LegFootNeverHangsBelowWhatItLandsOn) {
+    struct Case {
+        const char* name;
+        std::vector<BoxShape> boxes;
+        RHVector3 normal;
+        double raised, foot;
+    } cases[] = {
+        {"on a slab", {{{0, 0, 5}, {12, 12, 7}}}, {0, 0, 1}, 0.0, 0.4},
+        {"on a slope", {{{0, 0, 5}, {12, 12, 7}}}, {0.6, 0, 0.8}, 0.0, 0.4},
+        {"on a thin plate", {{{0, 0, 6.75}, {12, 12, 7}}}, {0, 0, 1}, 0.0, 0.25},
+        {"on a foil", {{{0, 0, 6.95}, {12, 12, 7}}}, {0, 0, 1}, 0.0, 0.1},
+        {"on a wall", {{{0, 0, 5}, {12, 12, 7}}}, {0, -1, 0}, 0.4, 0.4},
+        {"under a face turned down", {{{0, 0, 5}, {12, 12, 7}}}, {0, 0, -2}, 0.4, 0.4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Job job = MakeJob(c.boxes, {});
+        PrepareGrid(job);
+        SupportConstruction construction(*job.gen);
+        const RHVector3 seed(5.0, 5.0, 11.0), landing(5.0, 7.0, 7.0);
+        const SupTailStartEnd leg = construction.genLandingLeg(seed, 0.4, {{landing, c.normal}});
+        const RHVector3 foot = landing + RHVector3(0, 0, c.raised);
+        EXPECT_NEAR(leg.record->position.z, foot.z, 1e-6);
+        EXPECT_NEAR(leg.end.z, foot.z, 1e-9);
+        EXPECT_NEAR(leg.record->Length(), (foot - seed).Length(), 1e-9);
+        RHVector3 along = foot - seed;
+        along.Normalize();
+        EXPECT_NEAR((leg.record->direction - along).Length(), 0.0, 1e-9);
+        EXPECT_NEAR(leg.record->BottomRadius(), c.foot, 1e-5);
     }
 }
 

@@ -284,6 +284,52 @@ TEST(SupportPointsList, CancelAtTheFirstLayerLeavesResultsAndRecordsAlone) {
     EXPECT_EQ(list._items2.size(), 1u);
 }
 
+// Layers 0 to 39 of a slab standing on the plate, and from a given layer up
+// an island beside it: the island gets a point of its own at its first
+// layer, however narrow or low it is and however near another island.
+TEST(SupportPointsList, EveryIslandGetsAPoint) {
+    const Path slab = Rect(0, 0, 100000, 100000);
+    struct Case {
+        const char* name;
+        int from;             // the islands' first layer
+        Paths islands;        // their contours
+        std::size_t atLeast;  // points in each island at its first layer
+    } cases[] = {
+        // Edges of 0.5 mm: the walk's fallback ends without a point.
+        {"narrow", 30, {Rect(150000, 0, 155000, 5000)}, 1},
+        // At 1.05 mm the walk samples nothing.
+        {"low", 10, {Rect(150000, 0, 230000, 80000)}, 5},
+        // Two tips 0.9 mm apart: each crowds out the other's candidates.
+        {"crowded", 30, {Rect(150000, 0, 156000, 6000), Rect(159000, 0, 165000, 6000)}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SupportPointsList list;
+        list.thresholds = {40000, 50000, 30000, 25000};
+        for (int k = 0; k < 40; ++k) {
+            Paths layer{slab};
+            if (k >= c.from) layer.insert(layer.end(), c.islands.begin(), c.islands.end());
+            list.polygonLayers.paths.push_back(layer);
+            list.polygonLayers.layers.push_back({std::vector<std::vector<Point2d>>(layer.size()),
+                                                 std::vector<std::string>(layer.size(), "W")});
+        }
+        std::vector<PointRecord> result;
+        list.FindNecessarySupportPointsNew(0.3, result);
+        const double z = std::round((c.from * 0.1 + 0.05) * 100) / 100;
+        for (const Path& island : c.islands) {
+            std::size_t inside = 0;
+            for (const PointRecord& p : result) {
+                const IntPoint at{static_cast<ClipperLib::cInt>(std::llround(p[1] * 10000)),
+                                  static_cast<ClipperLib::cInt>(std::llround(p[2] * 10000))};
+                if (p[3] == z && ClipperLib::PointInPolygon(at, island) != 0) ++inside;
+            }
+            EXPECT_GE(inside, c.atLeast);
+        }
+        // The slab stands on the plate: its first layer gets none.
+        for (const PointRecord& p : result) EXPECT_GT(p[1], 10.0);
+    }
+}
+
 TEST(SupportPointsList, NonPositiveSpacingsFindNothingInsteadOfLoopingForever) {
     SupportPointsList list;
     list.thresholds = {40000, 0, 30000, 25000};

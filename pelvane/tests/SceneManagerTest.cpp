@@ -17,6 +17,8 @@
 #include "Engine/Model/ModelData.h"
 
 #include "AnsweringAsker.h"
+#include "Common/PathHelper.h"
+#include "Common/Translation.h"
 #include "GermanDesktop.h"
 
 namespace {
@@ -277,4 +279,27 @@ TEST_F(Scene, PlacedModelsLandOnFreeSpotsOfThePlate) {
                 << i << " " << j;
         }
     }
+}
+
+// An automatic run that left points without support says so, with the
+// counts in the desktop's number format; a run that left none says nothing.
+TEST_F(Scene, UnsupportedPointsAreToldWithTheirCounts) {
+    Translation* t = Translation::Instance();
+    t->SetLanguageFolder(GetApplicationDirPath());
+    t->SetLanguage(0);
+    scene->TellUnsupportedPoints(0, 12);
+    EXPECT_TRUE(asker.questions.empty());
+    pelvane_test::GermanDesktop german;
+    if (!german.Active()) GTEST_SKIP() << "no German locale";
+    scene->TellUnsupportedPoints(1234, 5678);
+    ASSERT_EQ(asker.questions.size(), 1u);
+    const UserAsker::Question& q = asker.questions.front();
+    EXPECT_EQ(q.title, "Support");
+    EXPECT_EQ(q.message,
+              "1.234 of the 5.678 support points found could not be given a support. The parts "
+              "of the model they should hold may print onto liquid resin.");
+    EXPECT_EQ(q.buttons, int(UserAsker::YES));
+    EXPECT_EQ(q.yesText, "OK");
+    EXPECT_EQ(q.icon, int(UserAsker::WARNING));
+    t->LoadLanguageFile(PathCombine(GetApplicationDirPath(), "no-such-language.xml"));
 }

@@ -149,6 +149,11 @@ struct FakeLibrary {
             .split(';', Qt::SkipEmptyParts);
     }
     QStringList Calls(const QString& prefix) { return Log().filter(QRegExp("^" + prefix)); }
+    /// The build then drops this many of the points.
+    void Drop(int points) {
+        using Fn = void (*)(int);
+        reinterpret_cast<Fn>(library.resolve("jov_fake_support_drop"))(points);
+    }
 
     SupportWrapper binding;
     QLibrary library;
@@ -435,6 +440,24 @@ TEST_F(SupportTasks, TheAutomaticRunAsksTheLibraryInOrderAndHandsEverythingOver)
         SymbolObject* symbol = nullptr;
         ASSERT_TRUE(data->FindSymbolObject(id, symbol));
         EXPECT_EQ(symbol->GetMappingIds(), QList<QString>({generationId}));
+    }
+}
+
+// The points the build drops are counted against those the search found.
+TEST_F(SupportTasks, TheAutomaticRunCountsThePointsLeftWithoutSupport) {
+    for (int dropped : {0, 2}) {
+        SCOPED_TRACE(dropped);
+        FakeLibrary fake;
+        fake.Configure({9, 9}, 5);
+        fake.Drop(dropped);
+        ModelObject* model = AddBox({10, 10, 3}, {20, 20, 8});
+        SupportAutoTask task(model->GetId(), fake.binding, noReduction_);
+        Receiver receiver;
+        receiver.Connect(task, DataOf(model), &context_);
+        RunToEnd(task);
+        EXPECT_EQ(task.GetFoundPoints(), 5);
+        EXPECT_EQ(task.GetUnsupportedPoints(), dropped);
+        EXPECT_EQ(receiver.symbols.size(), 5 - dropped);
     }
 }
 

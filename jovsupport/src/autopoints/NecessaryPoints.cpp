@@ -40,6 +40,16 @@ void SupportPointsList::StartFromFirstLayer(int f, double z0, double r) {
     for (std::size_t j = 0; j < prevOuters.size(); ++j)
         prevSmallFlags.push_back(NetArea(prevOuters[j], prevHoles[j]) <= smallRegionArea);
     prevPoints = SampleRegions(prevOuters, prevHoles, z0, r);
+    // Above the lowest layer the first regions stand on nothing.
+    if (f > 0) {
+        for (std::size_t j = 0; j < prevOuters.size(); ++j) {
+            const bool held = std::any_of(
+                prevPoints.begin(), prevPoints.end(), [&](const ClipperLib::IntPoint& p) {
+                    return ClipperLib::PointInPolygon(p, prevOuters[j]) != 0;
+                });
+            if (!held) pointlessIslands.push_back({prevOuters[j], prevHoles[j], z0});
+        }
+    }
     prevHexagons.clear();
     for (const ClipperLib::IntPoint& p : prevPoints)
         prevHexagons.push_back(CoverageHexagon(p, RHVector3(0.0, 0.0, -1.0), true));
@@ -107,6 +117,8 @@ void SupportPointsList::FindNecessarySupportPointsNew(double r, std::vector<Poin
     curSmallFlags.clear();
     layerPointSet.Clear();
     layerHexagons.clear();
+    pointlessIslands.clear();
+    islandPoints.clear();
     if (thresholds.size() < 4 || Threshold(1) <= 0 || Threshold(2) <= 0) {
         DebugLog(
             "JovSupport::SupportPointsList::FindNecessarySupportPointsNew===> Error: "
@@ -158,9 +170,14 @@ void SupportPointsList::FindNecessarySupportPointsNew(double r, std::vector<Poin
         z = RoundCentis(z + layerThickness);
     }
 
+    SupportPointlessIslands(r);
+    // The islands' points first: the build visits the list from its end, so
+    // the walk's points take their routes as they did without them.
+    std::vector<SupportPoint> points = islandPoints;
+    points.insert(points.end(), foundPoints.begin(), foundPoints.end());
     result.clear();
     _items2.clear();
-    for (const SupportPoint& p : foundPoints) {
+    for (const SupportPoint& p : points) {
         result.push_back({r, p.position.x, p.position.y, p.position.z, p.direction.x, p.direction.y,
                           p.direction.z});
         auto record = std::make_shared<SupportData>();

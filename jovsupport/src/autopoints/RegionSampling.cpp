@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "autopoints/SupportPointsList.h"
+#include "core/DebugLog.h"
 
 namespace JovSupport {
 namespace {
@@ -38,9 +39,12 @@ bool InNoHole(const ClipperLib::IntPoint& p, const ClipperLib::Paths& holes) {
 
 // Points every 0.3 mm along long edges, edge midpoints along runs of short
 // ones, or else the centroid (or the first vertex): the region is too narrow
-// for the inset contour.
+// for the inset contour. The walk's rule ends the edge walk at any edge
+// longer than 0.3 mm, even one of up to 0.6 mm that gives no point, so that
+// such a region gets no point at all; with pointsOnly the walk ends only
+// where a point was added, and the centroid stands in otherwise.
 void NarrowRegionPoints(const ClipperLib::Path& outer, const ClipperLib::Paths& holes,
-                        ClipperLib::Path& candidates) {
+                        ClipperLib::Path& candidates, bool pointsOnly) {
     const std::size_t n = outer.size();
     if (n == 0) return;
     if (n != 1) {
@@ -52,9 +56,9 @@ void NarrowRegionPoints(const ClipperLib::Path& outer, const ClipperLib::Paths& 
             const double dx = static_cast<double>(b.X - a.X), dy = static_cast<double>(b.Y - a.Y);
             const double L = Length(dx, dy);
             if (L > 3000) {
-                added = true;
                 const double ux = L > 0 ? dx / L : 0, uy = L > 0 ? dy / L : 0;
                 const std::int64_t t = static_cast<std::int64_t>(std::trunc(L)) / 3000;
+                if (!pointsOnly || t > 1) added = true;
                 for (std::int64_t k = 1; k < t; ++k)
                     candidates.push_back({Trunc(static_cast<double>(a.X) + ux * 3000.0 * k),
                                           Trunc(static_cast<double>(a.Y) + uy * 3000.0 * k)});
@@ -102,10 +106,17 @@ void SupportPointsList::SampleRegion(const ClipperLib::Path& outer, double z,
 void SupportPointsList::SampleRegionWithHoles(const ClipperLib::Path& outer,
                                               const ClipperLib::Paths& holes, double z,
                                               ClipperLib::Path& candidates, double r) const {
+    SampleRegionWithHoles(outer, holes, z, candidates, r, false);
+}
+
+void SupportPointsList::SampleRegionWithHoles(const ClipperLib::Path& outer,
+                                              const ClipperLib::Paths& holes, double z,
+                                              ClipperLib::Path& candidates, double r,
+                                              bool narrowPointsOnly) const {
     const int inset = static_cast<int>(std::trunc((r + 0.1) * kClipperUnitsPerMm));
     const ClipperLib::Paths inner = OffsetPath(outer, -inset);
     if (inner.empty()) {
-        NarrowRegionPoints(outer, holes, candidates);
+        NarrowRegionPoints(outer, holes, candidates, narrowPointsOnly);
         return;
     }
     for (const ClipperLib::Path& path : inner) SampleContour(path, z, candidates);
@@ -242,9 +253,55 @@ void SupportPointsList::AcceptCandidates(const ClipperLib::Path& outer,
 void SupportPointsList::SupportIsland(int j, double z, double r) {
     ClipperLib::Paths outers{curOuters[j]};
     const std::vector<ClipperLib::Paths> groups = AssignHoles(outers, curHoles);
-    for (const ClipperLib::IntPoint& p : SampleRegions(outers, groups, z, r)) {
+    const ClipperLib::Path accepted = SampleRegions(outers, groups, z, r);
+    for (const ClipperLib::IntPoint& p : accepted) {
         if (layerPointSet.Insert(p))
             layerHexagons.push_back(CoverageHexagon(p, RHVector3(0.0, 0.0, -1.0), true));
+    }
+    if (accepted.empty())
+        pointlessIslands.push_back(
+            {outers[0], groups.empty() ? ClipperLib::Paths{} : groups[0], z});
+}
+
+void SupportPointsList::SupportPointlessIslands(double r) {
+    islandPoints.clear();
+    for (const PointlessIsland& island : pointlessIslands) {
+        ClipperLib::Path candidates;
+        SampleRegionWithHoles(island.outer, island.holes, island.z, candidates, r, true);
+        const std::size_t first = islandPoints.size();
+        const auto place = [&](const ClipperLib::IntPoint& c) {
+            islandPoints.emplace_back(RHVector3(static_cast<double>(c.X) * 0.0001,
+                                                static_cast<double>(c.Y) * 0.0001, island.z),
+                                      RHVector3(0.0, 0.0, -1.0), r);
+        };
+        // Only the island's own points are near: nothing else stands here.
+        for (const ClipperLib::IntPoint& c : candidates) {
+            if (ClipperLib::PointInPolygon(c, island.outer) == 0) continue;
+            bool tooNear = false;
+            for (std::size_t i = first; i < islandPoints.size() && !tooNear; ++i)
+                tooNear = Length(static_cast<double>(c.X) -
+                                     islandPoints[i].position.x * kClipperUnitsPerMm,
+                                 static_cast<double>(c.Y) -
+                                     islandPoints[i].position.y * kClipperUnitsPerMm) < 10000;
+            if (!tooNear) place(c);
+        }
+        if (islandPoints.size() == first) {
+            // Every candidate fell just outside (edge points are truncated):
+            // the centroid where it lies inside, else the first vertex.
+            const ClipperLib::IntPoint centre = Centroid(island.outer);
+            const bool inside = ClipperLib::PointInPolygon(centre, island.outer) == 1 &&
+                                InNoHole(centre, island.holes);
+            place(inside ? centre : island.outer.front());
+        }
+        double area = ClipperLib::Area(island.outer);
+        for (const ClipperLib::Path& hole : island.holes) area += ClipperLib::Area(hole);
+        const ClipperLib::IntPoint& at = island.outer.front();
+        DebugLog(
+            "JovSupport::SupportPointsList::SupportPointlessIslands===> island of %.4f mm2 at "
+            "(%.3f, %.3f, %.2f): %d points",
+            area / (kClipperUnitsPerMm * kClipperUnitsPerMm), static_cast<double>(at.X) * 0.0001,
+            static_cast<double>(at.Y) * 0.0001, island.z,
+            static_cast<int>(islandPoints.size() - first));
     }
 }
 

@@ -120,13 +120,26 @@ class SupportPointsList : public SupportMeshsBase {
                                    double r);
     void SampleRegionWithHoles(const ClipperLib::Path& outer, const ClipperLib::Paths& holes,
                                double z, ClipperLib::Path& candidates, double r) const;
+    /// With narrowPointsOnly, a region too narrow for its inset always gets
+    /// a point: its edge walk ends only where it added one.
+    void SampleRegionWithHoles(const ClipperLib::Path& outer, const ClipperLib::Paths& holes,
+                               double z, ClipperLib::Path& candidates, double r,
+                               bool narrowPointsOnly) const;
     void SampleRegion(const ClipperLib::Path& outer, double z, ClipperLib::Path& candidates,
                       double r) const;
     void SampleContour(const ClipperLib::Path& path, double z, ClipperLib::Path& candidates) const;
     void AddCandidate(double x, double y, ClipperLib::Path& candidates) const;
     void AcceptCandidates(const ClipperLib::Path& outer, const ClipperLib::Path& candidates,
                           double z, ClipperLib::Path& accepted, double r);
+    /// Samples island j; an island that gets no point (too narrow, too low,
+    /// or crowded by the points of its neighbours) joins pointlessIslands.
     void SupportIsland(int j, double z, double r);
+    /// The check after the walk: every island the walk left without a point
+    /// gets points of its own (into islandPoints), sampled so that even a
+    /// narrow or low one gets at least one and only its own points crowd it.
+    /// They stay out of the walk, which holds every point it finds as
+    /// before.
+    void SupportPointlessIslands(double r);
     void SupportPart(const ClipperLib::Path& part, const ClipperLib::Paths& holes, int j, double z,
                      double r);
 
@@ -170,6 +183,17 @@ class SupportPointsList : public SupportMeshsBase {
     std::vector<std::vector<int>> curOverlaps;
     std::vector<bool> curSmallFlags;
     ClipperLib::Paths layerHexagons;
+
+    /// An island, a region over nothing of the layer below, that the walk's
+    /// sampling left without a point.
+    struct PointlessIsland {
+        ClipperLib::Path outer;
+        ClipperLib::Paths holes;
+        double z = 0;
+    };
+    std::vector<PointlessIsland> pointlessIslands;
+    /// The points SupportPointlessIslands made; the result lists them first.
+    std::vector<SupportPoint> islandPoints;
 
   private:
     void StartFromFirstLayer(int f, double z0, double r);

@@ -19,7 +19,7 @@ bool SupportConstruction::isInnerSupportPoint(SupportPoint& point, const CubeMat
 bool SupportConstruction::genInnerSupport(const RHVector3& contact, const SupportPoint& point,
                                           SupportData& record) {
     const double factor = point.GetRadius() > 0.15 ? 0.045 : 0.033;
-    if (gen_.innerSupport == 0) return false;
+    if (gen_.innerSupport == 0 && !secondPass_) return false;
     record.type = 6;
     RHVector3 hit, normal;
     bool found = false;

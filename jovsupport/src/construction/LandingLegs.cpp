@@ -47,6 +47,11 @@ void SupportConstruction::findLandingForCell(int x, int y, int z, const RHVector
     findLanding(x, y, z, point, 0.0, LandingList);
 }
 
+namespace {
+// A leg's foot narrows to the thickness of a thin part, down to this radius.
+constexpr double kThinnestFoot = 0.1;
+}  // namespace
+
 SupTailStartEnd SupportConstruction::genLandingLeg(const RHVector3& start, double radius,
                                                    const std::vector<LandingPoint>& list) {
     const LandingPoint* best = nullptr;
@@ -65,15 +70,39 @@ SupTailStartEnd SupportConstruction::genLandingLeg(const RHVector3& start, doubl
     }
     auto record = std::make_shared<SupportData>();
     if (!best) return {start, start, record};
+    // On a wall (or a face turned down) the foot's ball would hang below
+    // the landing, where the wall may end: it is raised by its radius, so
+    // that nothing of it lies lower than the point it lands on.
+    RHVector3 landing = best->point;
+    RHVector3 normal = best->normal;
+    normal.Normalize();
+    double foot = radius;
+    if (normal.z <= 0.0 && radius > 0.0) {
+        landing.z += radius;
+        bestDirection = landing - start;
+        bestDirection.Normalize();
+    } else if (radius > kThinnestFoot) {
+        // On a part thinner than the foot's radius the ball would hang below
+        // its underside: the foot is no wider than the part is thick there.
+        // The casts see faces from their front only: upward from the foot's
+        // lowest point, the first face turned down below the landing is that
+        // underside.
+        RHVector3 up(0.0, 0.0, 1.0), under, facing;
+        const RHVector3 lowest(landing.x, landing.y, landing.z - foot);
+        if (rays_.rayCastGrid(lowest, up, -0.01, under, facing) && under.z < landing.z) {
+            const double thickness = landing.z - under.z;
+            if (thickness < foot) foot = std::max(thickness, kThinnestFoot);
+        }
+    }
     record->type = 5;
-    record->position = {static_cast<float>(best->point.x), static_cast<float>(best->point.y),
-                        static_cast<float>(best->point.z)};
+    record->position = {static_cast<float>(landing.x), static_cast<float>(landing.y),
+                        static_cast<float>(landing.z)};
     record->direction = bestDirection;
-    record->Length() = (best->point - start).Length();
+    record->Length() = (landing - start).Length();
     record->TopRadius() = 0.66;
-    record->BottomRadius() = radius;
+    record->BottomRadius() = foot;
     TurnRecordToward(*record, bestDirection, TurnSkip::ZeroOrPiAngle);
-    return {start, best->point, record};
+    return {start, landing, record};
 }
 
 void SupportConstruction::addNeighbourColumn(int x, int y, int z, int dx, int dy, CubeMatrix& grid,

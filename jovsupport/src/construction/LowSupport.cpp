@@ -42,8 +42,7 @@ bool SupportConstruction::genLowSupport(SupportPoint& point, std::size_t index) 
     }
     RHVector3 direction(0.0, 0.0, -1.0), hit, normal;
     if (rays_.rayCastGrid(RHVector3(p.x, p.y, p.z - 0.1), direction, 0.01, hit, normal)) {
-        if (index < gen_.Symbols.size())
-            gen_.Symbols.erase(gen_.Symbols.begin() + static_cast<std::ptrdiff_t>(index));
+        if (index < gen_.Symbols.size()) PutAside(index, Aside::LowOverModel);
     } else {
         genPlateColumn(p, point.GetRadius(), gen_.cubeSpaceforNewsup, gen_.routeCubeSize);
     }

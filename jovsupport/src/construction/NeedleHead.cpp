@@ -104,7 +104,8 @@ RHVector3 SupportConstruction::chooseFirstStep(std::vector<StepCandidate>& candi
     cube[2] = best->z;
     RHVector3 result = best->centre;
     const Cube* chosen = CubeAt(grid, best->x, best->y, best->z);
-    if (gen_.innerSupport == 0 && !(chosen && chosen->plateReachable)) result = RHVector3();
+    if (gen_.innerSupport == 0 && !modelSteps_ && !(chosen && chosen->plateReachable))
+        result = RHVector3();
     candidates.clear();
     return result;
 }

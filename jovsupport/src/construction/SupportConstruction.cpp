@@ -124,9 +124,91 @@ void SupportConstruction::UndoOverhangs(const std::vector<OverhangPair>& overhan
             break;
         }
         const int owner = owners[k];
-        if (owner >= 0 && owner < static_cast<int>(gen_.Symbols.size()))
+        if (owner >= 0 && owner < static_cast<int>(gen_.Symbols.size())) {
             gen_.Symbols.erase(gen_.Symbols.begin() + owner);
+            ++unsupported_;
+        }
     }
+}
+
+void SupportConstruction::PutAside(std::size_t index, Aside why) {
+    auto& symbols = gen_.Symbols;
+    aside_.push_back({symbols[index], why});
+    symbols.erase(symbols.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+bool SupportConstruction::RouteAside(SupportPoint& p, bool ontoModel, int& done) {
+    CubeMatrix& grid = gen_.cubeSpaceforNewsup;
+    modelSteps_ = ontoModel;
+    const BodyStart b = genNeedleHead(p.radius, p.position, p.direction, grid);
+    modelSteps_ = false;
+    if (b.firstStep == RHVector3()) return false;
+    BodyStartList.push_back(b);
+    done += 1;
+    p.routeStep = b.firstStep;
+    p.routeCube[0] = b.cellX;
+    p.routeCube[1] = b.cellY;
+    p.routeCube[2] = b.cellZ;
+    for (int z = b.cellZ; z > 0 && IsFreeAt(grid, b.cellX, b.cellY, z - 1); --z)
+        grid.At(b.cellX, b.cellY, z).columnReserved = true;
+    return true;
+}
+
+bool SupportConstruction::RodAside(SupportPoint& p) {
+    auto record = std::make_shared<SupportData>();
+    if (!genInnerSupport(p.position, p, *record)) return false;
+    Append(record);
+    return true;
+}
+
+bool SupportConstruction::PostAside(SupportPoint& p) {
+    RHVector3 down(0.0, 0.0, -1.0), hit, normal;
+    const RHVector3 below(p.position.x, p.position.y, p.position.z - 0.1);
+    if (p.position.z <= 0.0 || rays_.rayCastGrid(below, down, 0.01, hit, normal)) return false;
+    genPlateColumn(p.position, p.GetRadius(), gen_.cubeSpaceforNewsup, gen_.routeCubeSize);
+    return true;
+}
+
+bool SupportConstruction::SupportAsidePoints(int& done) {
+    auto& symbols = gen_.Symbols;
+    if (aside_.empty()) return true;
+    // Back in their own order, ahead of every other point.
+    std::vector<AsidePoint> points(aside_.rbegin(), aside_.rend());
+    aside_.clear();
+    std::vector<SupportSymbolPtr> front;
+    for (const AsidePoint& a : points) front.push_back(a.symbol);
+    symbols.insert(symbols.begin(), front.begin(), front.end());
+    secondPass_ = true;
+    int held = 0;
+    for (std::size_t i = points.size(); i-- > 0;) {
+        SupportPoint* p = AsPoint(symbols[i]);
+        bool ok = false;
+        switch (points[i].why) {
+            case Aside::LowOverModel:
+                ok = RodAside(*p);
+                break;
+            case Aside::NearModel:
+                ok = RouteAside(*p, false, done) || RodAside(*p);
+                break;
+            case Aside::NoRoute:
+                ok = RouteAside(*p, true, done) || RodAside(*p) || PostAside(*p);
+                break;
+        }
+        if (ok) {
+            ++held;
+        } else {
+            symbols.erase(symbols.begin() + static_cast<std::ptrdiff_t>(i));
+            ++unsupported_;
+        }
+        if (Report(done)) {
+            secondPass_ = false;
+            return false;
+        }
+    }
+    secondPass_ = false;
+    DebugLog("%s===> points held on a second pass: %d of %d", kLog, held,
+             static_cast<int>(points.size()));
+    return true;
 }
 
 void SupportConstruction::genSupFromList(std::vector<SupportSymbolPtr>& coneSymbols) {
@@ -171,7 +253,7 @@ void SupportConstruction::genSupFromList(std::vector<SupportSymbolPtr>& coneSymb
             if (genInnerSupport(p->position, *p, *record))
                 Append(record);
             else
-                symbols.erase(symbols.begin() + static_cast<std::ptrdiff_t>(i));
+                PutAside(i, Aside::NearModel);
             continue;
         }
         const BodyStart b = genNeedleHead(p->radius, p->position, p->direction, grid);
@@ -182,7 +264,7 @@ void SupportConstruction::genSupFromList(std::vector<SupportSymbolPtr>& coneSymb
             if (genInnerSupport(p->position, *p, *record))
                 Append(record);
             else
-                symbols.erase(symbols.begin() + static_cast<std::ptrdiff_t>(i));
+                PutAside(i, Aside::NoRoute);
             BodyStartList.pop_back();
             continue;
         }
@@ -194,6 +276,7 @@ void SupportConstruction::genSupFromList(std::vector<SupportSymbolPtr>& coneSymb
             grid.At(b.cellX, b.cellY, z).columnReserved = true;
         if (Report(d)) return;
     }
+    if (!SupportAsidePoints(d)) return;
     DebugLog("%s[Needle + Head] ===> _items2.Count: %d", kLog, static_cast<int>(items.size()));
 
     // Stage 3: lower the body top where three reserved cubes follow below.
@@ -391,6 +474,7 @@ void SupportConstruction::genSupFromList(std::vector<SupportSymbolPtr>& coneSymb
     // Stage 18: transforms.
     for (const SupportDataPtr& r : items) r->UpdateTransform();
     gen_.status = 2;
+    DebugLog("%s===> points without support: %d", kLog, unsupported_);
     DebugLog("%s[Needle + head + Body + Tail]===> _items2.size(): %d", kLog,
              static_cast<int>(items.size()));
     DebugLog("%s[OUT]", kLog);
@@ -399,6 +483,7 @@ void SupportConstruction::genSupFromList(std::vector<SupportSymbolPtr>& coneSymb
 void SupportMeshsCylinder::genSupFromList(std::vector<SupportSymbolPtr>& coneSymbols) {
     SupportConstruction construction(*this);
     construction.genSupFromList(coneSymbols);
+    unsupportedPoints = construction.unsupportedPoints();
 }
 
 }  // namespace JovSupport

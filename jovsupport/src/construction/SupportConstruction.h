@@ -121,8 +121,33 @@ class SupportConstruction {
     std::vector<SupTailStartEnd> SupTailStartEndList;
     std::vector<InnerSupBody> InnerSupBodyList;
 
+    /// Points that no support could hold, in this run.
+    int unsupportedPoints() const { return unsupported_; }
+
   private:
-    /// Reports ConstructionProgress(done, total_); true when cancelled.
+    /// Why the first pass over the points put one aside.
+    enum class Aside { LowOverModel, NearModel, NoRoute };
+    struct AsidePoint {
+        SupportSymbolPtr symbol;
+        Aside why;
+    };
+    /// Takes point index out of Symbols for the second pass.
+    void PutAside(std::size_t index, Aside why);
+    /// The second pass, after every other point has its head: the points
+    /// put aside come back at the front of Symbols (so that the later
+    /// stages, which visit from the end, treat them last) and get a route
+    /// to the plate, a route or a rod onto the model (also without inner
+    /// supports) or a post from the plate; a point that none of these holds
+    /// is dropped and counted. False when cancelled.
+    bool SupportAsidePoints(int& done);
+    /// A head, needle and route cube for the point; with ontoModel the first
+    /// step may lead to a cube that does not reach the plate.
+    bool RouteAside(SupportPoint& point, bool ontoModel, int& done);
+    /// The inner-support rod onto the model, whatever the setting.
+    bool RodAside(SupportPoint& point);
+    /// A post from the plate when nothing of the model lies below.
+    bool PostAside(SupportPoint& point);
+
     bool Report(int done);
     void Append(const SupportDataPtr& record) { gen_._items2.push_back(record); }
     SupportDataPtr Cylinder(const RHVector3& from, const RHVector3& to, bool oriented) const;
@@ -137,6 +162,10 @@ class SupportConstruction {
     int total_ = 0;
     char cancel_ = 0;
     bool cancelled_ = false;
+    std::vector<AsidePoint> aside_;
+    bool secondPass_ = false;  ///< rods and steps onto the model allowed
+    bool modelSteps_ = false;  ///< a first step need not reach the plate
+    int unsupported_ = 0;
 };
 
 }  // namespace JovSupport

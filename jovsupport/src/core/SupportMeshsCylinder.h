@@ -61,6 +61,9 @@ class SupportMeshsCylinder : public SupportMeshsBase {
     BoundingBox modelBox;
     /// Cone symbols, owned by the generator (distinct from Symbols).
     std::vector<SupportSymbolPtr> symbols;
+    /// Points of the last construction that no support could hold (they
+    /// left Symbols).
+    int unsupportedPoints = 0;
 };
 
 }  // namespace JovSupport

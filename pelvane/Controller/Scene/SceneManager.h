@@ -174,7 +174,11 @@ class SceneManager : public QObject {
 
     // Support editing links.
     void ChangeSupportMode(int mode);
+    /// Generates the selected model's supports; after an automatic run
+    /// that left points without support, tells the user how many.
     bool GenerateSupports(int mode);
+    /// The notice of unsupported points: nothing when there are none.
+    void TellUnsupportedPoints(int unsupported, int found);
     void CancelSupportGenerate(int mode);
     void ClearSupports(int kind);
     void ChangeContactArea(int value);

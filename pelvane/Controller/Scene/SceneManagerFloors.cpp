@@ -1,4 +1,8 @@
 // Floors under the models and the scene's side of support editing.
+#include <QLocale>
+
+#include "Common/Translation.h"
+#include "Common/UserAsker.h"
 #include "Controller/Model/FloorObject.h"
 #include "Controller/Model/GumballHolder.h"
 #include "Controller/Model/ModelObject.h"
@@ -7,6 +11,7 @@
 #include "Controller/Scene/FloorControl.h"
 #include "Controller/Scene/PlateShapes.h"
 #include "Controller/Scene/SceneManager.h"
+#include "Controller/Support/SupportAuto.h"
 #include "Controller/Support/SupportControl.h"
 #include "Controller/UndoRedo/FloorCommands.h"
 #include "Controller/UndoRedo/UndoManager.h"
@@ -244,7 +249,25 @@ bool SceneManager::GenerateSupports(int mode) {
     if (selected.isEmpty()) return false;
     const bool result = supportControl_->Generate(SupportMode(mode), selected.first()->GetId());
     AfterEdit();
+    if (result && mode == AUTO) {
+        const SupportAuto* automatic = SupportAuto::Instance();
+        TellUnsupportedPoints(automatic->UnsupportedPoints(), automatic->FoundPoints());
+    }
     return result;
+}
+
+void SceneManager::TellUnsupportedPoints(int unsupported, int found) {
+    if (unsupported <= 0) return;
+    Translation* t = Translation::Instance();
+    const QLocale locale;
+    UserAsker::Question question;
+    question.title = t->GetText("L_SUPPORT");
+    question.message = t->GetText("M_SUPPORT_POINTS_UNSUPPORTED")
+                           .arg(locale.toString(unsupported), locale.toString(found));
+    question.buttons = UserAsker::YES;
+    question.icon = UserAsker::WARNING;
+    question.yesText = t->GetText("B_OK");
+    UserAsker::AskThrough(asker_, question);
 }
 
 void SceneManager::CancelSupportGenerate(int mode) {

@@ -47,6 +47,8 @@ bool SupportAuto::Generate(const QString& modelId) {
     for (SupportObject* support : old) support->SetVisible(false);
 
     made_.clear();
+    foundPoints_ = 0;
+    unsupportedPoints_ = 0;
     // Constructing the task may lift the model; the lift belongs to the run.
     ModelObject* model = ModelOf(modelId);
     const QVector3D placed = model ? model->GetBehavior()->GetPosition() : QVector3D();
@@ -79,6 +81,8 @@ bool SupportAuto::Generate(const QString& modelId) {
         return false;
     }
     made_.clear();
+    foundPoints_ = task_->GetFoundPoints();
+    unsupportedPoints_ = task_->GetUnsupportedPoints();
     const QList<SupportObject*> created = VisibleSupports(data, AUTO);
     const QList<SymbolObject*> points = VisibleSymbols(data, AUTO);
     for (SymbolObject* symbol : points) symbol->SetVisible(false);

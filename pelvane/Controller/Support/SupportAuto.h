@@ -28,6 +28,10 @@ class SupportAuto : public SupportModeBase {
     void AddSupports(const QString& modelId, const QList<Support_VXS>& records) override;
     void EnterMode(const QString& modelId) override;
     QList<SymbolObject*> GetSymbolSnapshot() const { return snapshot_; }
+    /// Of the last recorded run: the points found, and those of them left
+    /// without support; both 0 before any and after a cancelled one.
+    int FoundPoints() const { return foundPoints_; }
+    int UnsupportedPoints() const { return unsupportedPoints_; }
 
   public slots:
     void OnGetSymbolObject(QString modelId, Support_VXS record, QVector3D direction,
@@ -43,6 +47,8 @@ class SupportAuto : public SupportModeBase {
     SupportAutoTask* task_ = nullptr;
     SupportMarkStructure* mark_ = nullptr;
     bool canceled_ = false;
+    int foundPoints_ = 0;
+    int unsupportedPoints_ = 0;
     QList<SymbolObject*> snapshot_;
     /// Ids of the supports and symbols the running generation made.
     QList<QString> made_;

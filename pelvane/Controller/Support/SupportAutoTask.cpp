@@ -2,6 +2,9 @@
 
 #include <QCoreApplication>
 
+#include <QDebug>
+
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 
@@ -111,6 +114,8 @@ void SupportAutoTask::ProgressCallback(float percent, char* cancel) {
 }
 
 void SupportAutoTask::run() {
+    foundPoints = 0;
+    unsupportedPoints = 0;
     newBaseZScale = BaseZScale(printerType);
     const MeshData* mesh = modelData ? modelData->GetMesh() : nullptr;
     const QByteArray image =
@@ -129,6 +134,7 @@ void SupportAutoTask::run() {
         library.SP3_Release();
         return;
     }
+    const int found = std::max(0, library.SP3_GetSupportPointsCount());
 
     unsigned count = 0;
     library.SP3_GenSupportDataWOMesh(&count);
@@ -149,6 +155,14 @@ void SupportAutoTask::run() {
     QList<QVector3D> directions;
     QList<double> radii;
     const int points = library.SP3_GetSupportPointsCount();
+    // The build drops the points it cannot support: the user hears of them.
+    foundPoints = found;
+    unsupportedPoints = std::max(0, found - std::max(0, points));
+    if (unsupportedPoints > 0)
+        qWarning().noquote() << QStringLiteral(
+                                    "SupportAutoTask: %1 of %2 points left without support")
+                                    .arg(unsupportedPoints)
+                                    .arg(found);
     for (int i = 0; i < points; ++i) {
         double position[3] = {};
         double direction[3] = {};

@@ -40,6 +40,10 @@ class SupportAutoTask : public GenerateTaskBase {
     int GetHaveBrim() const { return haveBrim; }
     QString GetSlicerLibraryPath() const { return slicerLibraryPath; }
     QString GetMeshLibraryPath() const { return meshLibraryPath; }
+    /// Of the last run: the points the search found, and those of them the
+    /// build could not support (dropped from the points it kept).
+    int GetFoundPoints() const { return foundPoints; }
+    int GetUnsupportedPoints() const { return unsupportedPoints; }
 
   protected:
     void run() override;
@@ -61,4 +65,6 @@ class SupportAutoTask : public GenerateTaskBase {
     int baseType = 0;
     int haveBrim = 0;
     int printerType = 12;
+    int foundPoints = 0;
+    int unsupportedPoints = 0;
 };

@@ -19,6 +19,7 @@ typedef void (*Progress)(float percent, char* cancel);
 struct State {
     std::vector<int> kinds;
     int points = 0;
+    int dropped = 0;  ///< points the build leaves without support
     bool generator = false;
     bool cancelled = false;
     Progress progress = nullptr;
@@ -66,6 +67,11 @@ JOV_API void jov_fake_support_configure(const int* kinds, int kindCount, int poi
     S() = State();
     S().kinds.assign(kinds, kinds + kindCount);
     S().points = points;
+}
+
+/// The build then drops this many of the points.
+JOV_API void jov_fake_support_drop(int points) {
+    S().dropped = points;
 }
 
 JOV_API const char* jov_fake_support_log() {
@@ -116,6 +122,7 @@ JOV_API int SP3_AddSupportPointManual(const double* position, const double* dire
 
 JOV_API int SP3_GenSupportDataWOMesh(unsigned* count) {
     *count = S().cancelled ? 0u : unsigned(S().kinds.size());
+    S().points = S().dropped < S().points ? S().points - S().dropped : 0;
     Log("Gen(%u)", *count);
     Report(99.9f);
     return 0;
