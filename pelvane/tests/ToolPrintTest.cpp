@@ -185,8 +185,9 @@ TEST_F(ToolPrintPage, ShowsTheJobItWasHanded) {
     EXPECT_FALSE(hidden.last()[0].toBool());
     const Translation* t = Translation::Instance();
     EXPECT_EQ(page->GetPrintFilePath(), job);
-    EXPECT_EQ(Text("lb_Resin"), "Purple");
-    EXPECT_EQ(Text("lb_Material"), "E1");
+    // The job's "Purple E1": the material's name and the resin's code.
+    EXPECT_EQ(Text("lb_Material"), "Purple");
+    EXPECT_EQ(Text("lb_Resin"), "E1");
     EXPECT_EQ(Text("lb_LayerH"), "0.05 mm");
     EXPECT_EQ(Text("lb_QualityT"), t->GetText("L_QUALITY"));
     EXPECT_EQ(Text("lb_Quality"), t->GetText("QUALITY_STANDARD"));

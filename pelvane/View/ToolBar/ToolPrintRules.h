@@ -7,9 +7,11 @@
 /// The job information the print page shows; texts empty and numbers 0
 /// until a job has been read.
 struct PrintInfo {
-    /// The job's resin text up to its last blank (all of it without one).
+    /// The job's resin text up to its last blank (all of it without one):
+    /// the material's name, shown as the material.
     QString resinName;
-    /// The job's resin text after its last blank; empty without one.
+    /// The job's resin text after its last blank, empty without one: the
+    /// resin's code (such as "E2"), shown as the resin.
     QString material;
     /// The job's quality word.
     QString qualityText;
