@@ -178,6 +178,9 @@ void ToolPrint::ShowQualityRow(const PrintInfo& info) {
 void ToolPrint::SetConnectedText(bool connected) {
     ui_->lb_Status->setText(translation_->GetText(connected ? QStringLiteral("L_CONNECTED")
                                                             : QStringLiteral("L_UNCONNECTED")));
+    // Every status report comes here: the label is polished again only on a change.
+    const QString style = ToolPrintRules::ConnectionStyle(connected);
+    if (ui_->lb_Status->styleSheet() != style) ui_->lb_Status->setStyleSheet(style);
 }
 
 bool ToolPrint::LoadPrintFile(const QString& path) {

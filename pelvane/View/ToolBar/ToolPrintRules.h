@@ -52,6 +52,9 @@ bool QualityRowVisible(int printerType);
 bool ShowsTank(int printerType);
 /// The print button is enabled exactly while the printer is idle (status 0).
 bool PrintButtonEnabled(int printerStatus);
+/// The style of the connection state: green while connected, the side
+/// bar's grey of a printer that is not connected otherwise.
+QString ConnectionStyle(bool connected);
 
 /// The layer height as the window shows it (JovResinSettingsWrapper).
 QString LayerHeightText(double mm);
