@@ -1,6 +1,7 @@
 #include "View/Sidebar.h"
 
 #include <QDebug>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QIcon>
 #include <QPalette>
@@ -35,6 +36,20 @@ QString ResinLevelStyle(const ResinLevelStep& step) {
 ResinLine ResinLineOf(const QString& name, const QString& code, const QString& unknownText) {
     if (name.isEmpty() || code.isEmpty()) return {unknownText, false};
     return {QStringLiteral("%1 - %2").arg(name, code), true};
+}
+
+QString FitResinLine(const QString& name, const QString& code, const QString& line,
+                     const QFontMetrics& metrics, int roomPx) {
+    if (metrics.horizontalAdvance(line) <= roomPx) return line;
+    if (!name.isEmpty() && !code.isEmpty()) {
+        const QString tail = QStringLiteral(" - %1").arg(code);
+        const int nameRoom = roomPx - metrics.horizontalAdvance(tail);
+        const QString shortName = metrics.elidedText(name, Qt::ElideRight, nameRoom);
+        // An empty result: not even the ellipsis has room beside the code.
+        if (!shortName.isEmpty() && metrics.horizontalAdvance(shortName + tail) <= roomPx)
+            return shortName + tail;
+    }
+    return metrics.elidedText(line, Qt::ElideRight, roomPx);
 }
 
 QString EstimatedTimeLeftText(int seconds, int thresholdMinutes, const QString& lessThanText) {
@@ -85,6 +100,7 @@ namespace {
 
 const QColor kRingHighlight(100, 152, 192);
 const QColor kRingPaused(171, 171, 171);
+// The resin line's room until the window has laid its label out.
 constexpr int kResinLineWidthPx = 120;
 
 }  // namespace
@@ -96,6 +112,7 @@ Sidebar::Sidebar(Ui::main_jov* form, QWidget* parent)
         connect(parent, SIGNAL(signalSideBarVisibleChanged(bool)), this,
                 SLOT(onSideBarVisibleChanged(bool)));
     connect(form_->btn_InfoDrawer, &QPushButton::toggled, this, &Sidebar::BtnInfoDrawer_Toggled);
+    form_->lb_Resin->installEventFilter(this);
     form_->btn_InfoDrawer->setChecked(false);
     form_->label_ErrorImage->setPixmap(QPixmap(":/tools/references/-eg-ic_warning.png"));
     form_->label_Error_Description->setWordWrap(true);
@@ -220,12 +237,31 @@ void Sidebar::SetPrinterInfo(int printerType, const QString& serialNumber, int c
 }
 
 void Sidebar::SetResin(const QString& name, const QString& code) {
+    resinName_ = name;
+    resinCode_ = code;
+    ShowResinLine();
+}
+
+void Sidebar::ShowResinLine() {
     const SidebarRules::ResinLine line =
-        SidebarRules::ResinLineOf(name, code, Text("L_UNKNOWN_RESIN"));
+        SidebarRules::ResinLineOf(resinName_, resinCode_, Text("L_UNKNOWN_RESIN"));
     form_->pg_Resin->setVisible(line.levelShown);
-    const QFontMetrics metrics(form_->lb_Resin->font());
-    form_->lb_Resin->setText(metrics.elidedText(line.text, Qt::ElideRight, kResinLineWidthPx));
-    form_->lb_Resin->setToolTip(line.text);
+    QLabel* label = form_->lb_Resin;
+    // The label spans the resin box and ignores its text's width, so the
+    // width the layout gave it is the room; before the first layout, the
+    // box's design room.
+    const int room = label->testAttribute(Qt::WA_Resized) || label->isVisible()
+                         ? label->contentsRect().width() - 2 * label->margin()
+                         : kResinLineWidthPx;
+    const QString shown = SidebarRules::FitResinLine(resinName_, resinCode_, line.text,
+                                                     QFontMetrics(label->font()), room);
+    label->setText(shown);
+    label->setToolTip(line.text);
+}
+
+bool Sidebar::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == form_->lb_Resin && event->type() == QEvent::Resize) ShowResinLine();
+    return QObject::eventFilter(watched, event);
 }
 
 void Sidebar::SetResinLevel(int remainingPercent) {

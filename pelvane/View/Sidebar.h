@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QString>
 
+class QFontMetrics;
+
 #include "Controller/Printer/PrinterType.h"
 #include "Controller/Printer/TankType.h"
 
@@ -36,6 +38,13 @@ struct ResinLine {
     bool levelShown;
 };
 ResinLine ResinLineOf(const QString& name, const QString& code, const QString& unknownText);
+
+/// line (ResinLineOf of name and code) as it fits roomPx in metrics: whole
+/// when it fits; else the name elided at its right, so that " - code" stays
+/// whole (the code tells the resins of one name apart); a line without both
+/// texts, or a room too narrow for the code, is elided at its right.
+QString FitResinLine(const QString& name, const QString& code, const QString& line,
+                     const QFontMetrics& metrics, int roomPx);
 
 /// lessThanText with its first "%p%" replaced by the threshold when the
 /// seconds are below threshold minutes, else the seconds as "HHh:MMm:SSs".
@@ -73,7 +82,8 @@ class Sidebar : public QObject {
     void SetPrinterInfo(int printerType, const QString& serialNumber, int connectorKind,
                         const QString& engineVersion);
     /// "name - code"; the unknown-resin text without the level bar unless
-    /// both are given.
+    /// both are given. The line is fitted to the label's width, again
+    /// whenever the label is resized; its tool tip is the whole line.
     void SetResin(const QString& name, const QString& code);
     void SetResinLevel(int remainingPercent);
     /// Unknown tank values change nothing.
@@ -101,7 +111,13 @@ class Sidebar : public QObject {
     /// Asks the presenter to send the variable texts again.
     void signalRefreshUIContent();
 
+  protected:
+    /// Fits the resin line again when its label's width changes.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
+    /// Shows the last resin line, fitted to its label's width.
+    void ShowResinLine();
     /// Shows text as the printer status, in the largest size that fits.
     void SetStatusText(const QString& text);
     void SetFonts();
@@ -110,6 +126,8 @@ class Sidebar : public QObject {
     QString Text(const char* key) const;
 
     int lastStatus_ = PRINTER_STATUS_UNCONNECTED;
+    QString resinName_;
+    QString resinCode_;
     Ui::main_jov* form_;
     Translation* translation_;
     int minutesThreshold_ = SidebarRules::kMinutesThreshold;

@@ -159,7 +159,9 @@ TEST_F(CameraSetup, StandardViewsSetTheAnglesAndFitThePlatform) {
         const double zoomed = camera->GetDistance();
         holder.SetView(c.number, true);
         EXPECT_NE(camera->GetDistance(), zoomed) << "fitting sets the distance";
-        EXPECT_EQ(camera->GetTarget(), QVector3D(32, 20, 60));
+        // The centre of the plate as drawn: the volume and the marker frame
+        // around the plate, 2 mm out (5 mm at the notch) and 2 mm below it.
+        EXPECT_EQ(camera->GetTarget(), QVector3D(32, 21.5, 59));
         const QVector3D side = camera->GetEyePosition() - camera->GetTarget();
         for (int a = 0; a < 3; ++a) {
             if (c.eyeSide[a] != 0) {
@@ -288,7 +290,11 @@ TEST(CameraViewState, UnprojectedRayPassesThroughTheProjectedPoint) {
                 const float along = QVector3D::dotProduct(toPoint, ray.direction);
                 EXPECT_GT(along, 0.0f);
                 const float miss = (toPoint - along * ray.direction).length();
-                const double pixel = 2.0 * along * std::tan(Deg(15)) / size.height();
+                // A pixel's size at the point's depth from the eye (the ray
+                // starts on the near plane, in front of the eye).
+                const QVector3D axis = camera.GetViewDirection().normalized();
+                const double depth = QVector3D::dotProduct(point - camera.GetEye(), axis);
+                const double pixel = 2.0 * depth * std::tan(Deg(15)) / size.height();
                 EXPECT_LT(miss, 2.0 * pixel)
                     << size.width() << "x" << size.height() << " @" << ratio;
             }

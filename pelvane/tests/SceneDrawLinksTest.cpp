@@ -99,8 +99,9 @@ TEST_F(SceneDrawLinks, AResetReleasesTheSceneShapesAndTheCameraFollowsTheNewVolu
     const LookatFitCam* camera = scene->GetCameraHolder()->GetCamera();
     EXPECT_FLOAT_EQ(float(camera->GetMaximumDistance()),
                     1.6f * std::sqrt(128.0f * 128 + 128 * 128 + 200 * 200));
-    // Fitted to the platform: it looks at the middle of the volume.
-    EXPECT_EQ(camera->GetTarget(), QVector3D(64, 64, 100));
+    // Fitted to the platform: it looks at the middle of the volume with the
+    // marker frame around the plate (2 mm out, 5 mm at the notch, 2 mm below).
+    EXPECT_EQ(camera->GetTarget(), QVector3D(64, 65.5, 99));
     EXPECT_EQ(scene->Gumball()->GetPosition(), QVector3D(64, 64, 0));
     EXPECT_EQ(scene->GetPlateShapes()->GetPlatformSize(), QVector3D(128, 128, 200));
     scene->ResetScene();

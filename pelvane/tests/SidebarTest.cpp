@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Common/JovResinSettingsWrapper.h"
 #include "Common/Translation.h"
 #include "MainWindowFixture.h"
 #include "View/Fonts/CustomFont.h"
@@ -86,6 +87,31 @@ TEST(SidebarRules, ResinLineNeedsNameAndMaterialCode) {
         EXPECT_EQ(line.text, c.line) << c.resinId;
         EXPECT_EQ(line.levelShown, c.level) << c.resinId;
     }
+}
+
+TEST(SidebarRules, ALongResinLineGivesUpLettersOfTheNameNotTheCode) {
+    const QFontMetrics metrics(CustomFont::Instance().GetFont(CustomFont::Medium, 16));
+    const QString name = "Professionnelle", code = "P3", line = name + " - " + code;
+    const QString ellipsis(QChar(0x2026));
+    const int whole = metrics.horizontalAdvance(line);
+    const int tail = metrics.horizontalAdvance(" - P3");
+    struct Case {
+        QString name, code, line;
+        int room;
+        QString ending;  ///< what the fitted line ends with
+    };
+    const Case cases[] = {
+        {name, code, line, whole, " - P3"},                 // fits: whole
+        {name, code, line, whole - 1, ellipsis + " - P3"},  // the name is cut
+        {name, code, line, tail + 2, ellipsis},             // no room beside the code
+        {"", "", "Unbekannt", 40, ellipsis},                // no code to keep
+    };
+    for (const Case& c : cases) {
+        const QString fitted = SidebarRules::FitResinLine(c.name, c.code, c.line, metrics, c.room);
+        EXPECT_LE(metrics.horizontalAdvance(fitted), c.room) << fitted.toStdString();
+        EXPECT_TRUE(fitted.endsWith(c.ending)) << fitted.toStdString() << " in " << c.room;
+    }
+    EXPECT_EQ(SidebarRules::FitResinLine(name, code, line, metrics, whole), line);
 }
 
 TEST(SidebarRules, MaterialCodesOfTheCartridgeResins) {
@@ -256,8 +282,11 @@ TEST_F(SidebarView, LongResinLinesAreElidedUnknownTanksAndConnectionsChangeLittl
     const QString name = "A professional resin with a very long name";
     sidebar()->SetResin(name, "K1");
     QLabel* resin = Widget("lb_Resin");
-    EXPECT_TRUE(resin->text().endsWith(QChar(0x2026))) << resin->text().toStdString();
-    EXPECT_LE(QFontMetrics(resin->font()).horizontalAdvance(resin->text()), 120);
+    // The name gives up its end; the code stays.
+    EXPECT_TRUE(resin->text().endsWith(QString(QChar(0x2026)) + " - K1"))
+        << resin->text().toStdString();
+    EXPECT_LE(QFontMetrics(resin->font()).horizontalAdvance(resin->text()),
+              resin->contentsRect().width());
     EXPECT_EQ(resin->toolTip(), name + " - K1");
     sidebar()->SetResin(name, "");
     EXPECT_EQ(resin->text(), Text("L_UNKNOWN_RESIN"));
@@ -289,4 +318,64 @@ TEST_F(SidebarView, PassesTheWindowsVisibilityOnAndAsksForContentAfterALanguageC
     EXPECT_TRUE(visible.at(1).at(0).toBool());
     Translation::Instance()->SetLanguage(0);
     EXPECT_EQ(refresh.count(), 1);
+}
+
+// Every cartridge line the side bar can show, on every printer and in every
+// language, fits the resin label as the window lays it out; a line too long
+// keeps its resin code and gives up letters of the name, and the label's
+// text never widens the resin box.
+TEST_F(SidebarView, EveryCartridgeLineFitsTheResinLabelAndKeepsItsCode) {
+    JovResinSettingsWrapper& resins = JovResinSettingsWrapper::Instance();
+    const int savedPrinter = resins.PrinterType();
+    QLabel* label = Widget("lb_Resin");
+    const QWidget* box = Widget<QFrame>("frame_Resin");
+    sidebar()->SetResinLevel(80);
+    sidebar()->SetResin("Grey", "A1");
+    pelvane_test::Settle();
+    const int boxWidth = box->width();
+    ASSERT_GT(boxWidth, 0);
+    for (int language = 0; language < 9; ++language) {
+        CustomFont::Instance().SetLanguageIndex(language);
+        Translation::Instance()->SetLanguage(language);
+        const QString code = Translation::Instance()->GetLanguageCode();
+        QString longest;
+        for (int printer = 0; printer < 12; ++printer) {
+            resins.Set_printertype(printer);
+            for (int id = 0; id < 64; ++id) {
+                ResinInfo cartridge;
+                cartridge.resinId = id;
+                const QString name = SidebarPresenter::ResinNameOf(cartridge);
+                if (name.isEmpty()) continue;
+                // A resin the code table does not know yet stands in with a wide code.
+                QString resinCode = SidebarPresenter::MaterialCodeOf(id);
+                if (resinCode.isEmpty()) resinCode = "M3";
+                const QString whole = name + " - " + resinCode;
+                sidebar()->SetResin(name, resinCode);
+                pelvane_test::Settle();
+                const QString shown = label->text();
+                const int room = label->contentsRect().width();
+                SCOPED_TRACE(QString("%1, printer %2, resin %3: \"%4\" in %5 px")
+                                 .arg(code)
+                                 .arg(printer)
+                                 .arg(id)
+                                 .arg(shown)
+                                 .arg(room)
+                                 .toStdString());
+                EXPECT_LE(label->fontMetrics().horizontalAdvance(shown), room);
+                EXPECT_TRUE(shown.endsWith(" - " + resinCode));
+                EXPECT_EQ(label->toolTip(), whole);
+                if (label->fontMetrics().horizontalAdvance(whole) <= room) {
+                    EXPECT_EQ(shown, whole) << "elided though it fits";
+                }
+                EXPECT_EQ(box->width(), boxWidth);
+                if (whole.size() > longest.size()) longest = name + "|" + resinCode;
+            }
+        }
+        sidebar()->SetResin(longest.section('|', 0, 0), longest.section('|', 1));
+        pelvane_test::Settle();
+        pelvane_test::SaveScreenshot(Widget<QFrame>("sideBar"), "Sidebar-longest-resin-" + code);
+    }
+    resins.Set_printertype(savedPrinter);
+    CustomFont::Instance().SetLanguageIndex(0);
+    Translation::Instance()->SetLanguage(0);
 }

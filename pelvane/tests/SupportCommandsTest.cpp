@@ -3,13 +3,17 @@
 // that keeps them hidden is destroyed.
 #include <QCoreApplication>
 #include <QEvent>
+#include <QSet>
 #include <QUndoStack>
 
 #include <gtest/gtest.h>
 
+#include "Common/PathHelper.h"
+#include "Common/Translation.h"
 #include "Controller/Model/SymbolObject.h"
 #include "Controller/UndoRedo/SupportCommands.h"
 #include "SceneObjectsFixture.h"
+#include "WindowTestSupport.h"
 
 namespace {
 using sceneobjects::BoxSoup;
@@ -161,6 +165,32 @@ TEST_F(SupportCommands, RemovedObjectsLeaveWhenDestroyedInEffect) {
             }
         }
     }
+}
+
+// The removal of a support mark (or a support) is a step with a text key
+// that every language names, as the addition and the hiding have their tags.
+TEST_F(SupportCommands, TheRemovalStepIsNamedInEveryLanguage) {
+    SymbolObject* mark = Symbol();
+    auto* command = new RemoveSupportCommand(model_->GetId(), mark);
+    Run("p", command);
+    const QString key = stack_.command(0)->text();
+    EXPECT_EQ(key, "L_REMOVE_SUPPORT");
+    pelvane_test::ScratchEnvironment env;  // the chosen language is stored
+    Translation* translation = Translation::Instance();
+    translation->SetLanguageFolder(GetApplicationDirPath());
+    QSet<QString> texts;
+    for (int language = 0; language < 9; ++language) {
+        translation->SetLanguage(language);
+        const QString text = translation->GetText(key);
+        EXPECT_NE(text, key) << translation->GetLanguageCode().toStdString();
+        EXPECT_FALSE(text.trimmed().isEmpty());
+        texts.insert(text);
+    }
+    EXPECT_EQ(texts.size(), 9) << "each language its own";
+    translation->SetLanguage(0);
+    EXPECT_EQ(translation->GetText(key), "Remove support");
+    // The other tests run without texts.
+    translation->LoadLanguageFile(PathCombine(GetApplicationDirPath(), "no-such-language.xml"));
 }
 
 TEST_F(SupportCommands, HideNeverDeletes) {

@@ -13,6 +13,7 @@
 #include "Controller/Support/SupportGenerateObject.h"
 #include "Controller/Support/SupportSetting.h"
 #include "Controller/Support/SupportStructures.h"
+#include "Controller/UndoRedo/SupportCommands.h"
 #include "Engine/Model/MeshData.h"
 #include "SupportEditFixture.h"
 
@@ -165,6 +166,7 @@ TEST_F(SupportStructures, PressCommitsAndRemovesAsOneUndoStepEach) {
         structure->MouseMove(ModelId(), kUnder1, kDown, id);
         structure->MousePress(ModelId(), kUnder1, kDown, id);
         EXPECT_EQ(EditStack()->count(), base + 2);
+        EXPECT_EQ(EditStack()->command(base + 1)->text(), RemoveSupportCommand::kTextKey);
         EXPECT_FALSE(object->IsVisible());
         EditStack()->undo();
         EXPECT_TRUE(object->IsVisible());
@@ -190,7 +192,7 @@ TEST_F(SupportStructures, RemovingAPreEditSupportOnlyHidesIt) {
     const struct {
         QString id;
         const char* text;
-    } cases[] = {{before, "HideSupport"}, {during, ""}};
+    } cases[] = {{before, "HideSupport"}, {during, RemoveSupportCommand::kTextKey}};
     for (const auto& c : cases) {
         cones.MouseMove(ModelId(), kUnder1, kDown, c.id);
         cones.MousePress(ModelId(), kUnder1, kDown, c.id);

@@ -3,6 +3,7 @@
 // to the printer simulator on 127.0.0.1, and saving a copy of the job.
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -28,6 +29,7 @@
 #include "Setting/PrinterSetting.h"
 #include "Setting/SettingKeys.h"
 #include "ToolPageTestSupport.h"
+#include "View/Fonts/CustomFont.h"
 #include "View/PrinterSetting/PrinterConnectionForm.h"
 #include "View/PrinterSetting/PrinterConnectionPresenter.h"
 #include "View/ToolBar/ToolPrint.h"
@@ -185,8 +187,9 @@ TEST_F(ToolPrintPage, ShowsTheJobItWasHanded) {
     EXPECT_FALSE(hidden.last()[0].toBool());
     const Translation* t = Translation::Instance();
     EXPECT_EQ(page->GetPrintFilePath(), job);
-    EXPECT_EQ(Text("lb_Resin"), "Purple");
-    EXPECT_EQ(Text("lb_Material"), "E1");
+    // The job's "Purple E1": the material's name and the resin's code.
+    EXPECT_EQ(Text("lb_Material"), "Purple");
+    EXPECT_EQ(Text("lb_Resin"), "E1");
     EXPECT_EQ(Text("lb_LayerH"), "0.05 mm");
     EXPECT_EQ(Text("lb_QualityT"), t->GetText("L_QUALITY"));
     EXPECT_EQ(Text("lb_Quality"), t->GetText("QUALITY_STANDARD"));
@@ -295,6 +298,55 @@ TEST_F(ToolPrintPage, ThePrintButtonFollowsThePrinterStatus) {
     ConnectSimulator();
     emit control->signalConnectionChanged(true);
     EXPECT_TRUE(PrintButton()->isEnabled());
+}
+
+// The connection state as a user sees it: green only while a printer is
+// connected; "not connected" in the side bar's grey of that state, in every
+// language, and fitting its label.
+TEST_F(ToolPrintPage, OnlyAConnectedPrinterIsShownGreen) {
+    HandJob(job);
+    QLabel* status = page->findChild<QLabel*>("lb_Status");
+    // Pixels of the drawn label that are plainly green, and plainly dark.
+    const auto drawn = [status](int* green, int* dark) {
+        const QImage image = status->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        *green = *dark = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb p = image.pixel(x, y);
+                *green += qGreen(p) > qRed(p) + 40 && qGreen(p) > qBlue(p) + 40;
+                *dark += qGray(p) < 140;
+            }
+        }
+    };
+    Translation* translation = Translation::Instance();
+    for (int language = 0; language < 9; ++language) {
+        CustomFont::Instance().SetLanguageIndex(language);
+        translation->SetLanguage(language);
+        const QString code = translation->GetLanguageCode();
+        SCOPED_TRACE(code.toStdString());
+        for (const PrinterStatus state :
+             {PRINTER_STATUS_UNCONNECTED, PRINTER_STATUS_IDLE, PRINTER_STATUS_UNCONNECTED}) {
+            emit control->signalPrinterStatusChanged(state);
+            Settle();
+            const bool connected = state != PRINTER_STATUS_UNCONNECTED;
+            EXPECT_EQ(status->text(),
+                      translation->GetText(connected ? "L_CONNECTED" : "L_UNCONNECTED"));
+            int green = 0, dark = 0;
+            drawn(&green, &dark);
+            if (connected) {
+                EXPECT_GT(green, 10) << "connected reads green";
+            } else {
+                EXPECT_EQ(green, 0) << "not connected is never green";
+                EXPECT_GT(dark, 10) << "and is drawn";
+            }
+            EXPECT_LE(status->fontMetrics().horizontalAdvance(status->text()),
+                      status->contentsRect().width());
+            if (!connected)
+                pelvane_test::SaveScreenshot(page, "ToolPrintPage_NotConnected-" + code);
+        }
+    }
+    CustomFont::Instance().SetLanguageIndex(0);
+    translation->SetLanguage(0);
 }
 
 TEST_F(ToolPrintPage, TheConnectionDialogDimsAllOfThePageBehindIt) {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Common/JovResinSettingsWrapper.h"
 #include "Common/Translation.h"
 #include "Controller/Model/ObjectFactory.h"
 #include "Controller/Model/SupportObject.h"
@@ -18,10 +19,13 @@
 #include "Engine/Model/ModelData.h"
 #include "Engine/Model/ObjectIdList.h"
 #include "GermanDesktop.h"
+#include "Jovvxn/DefaultResinData.h"
 #include "Jovvxn/VexanFileReader.h"
 #include "MainWindowFixture.h"
 #include "Setting/PrinterSetting.h"
+#include "TextFitTestSupport.h"
 #include "ToolPageTestSupport.h"
+#include "View/Fonts/CustomFont.h"
 #include "View/PrinterSetting/PrinterSettingForm.h"
 #include "View/ToolBar/ToolPrint.h"
 #include "View/ToolBar/ToolSlice.h"
@@ -376,6 +380,67 @@ TEST_F(ToolSlicePage, SlicesTheVisibleModelsIntoARealJob) {
         EXPECT_EQ(print->GetPrintInfo().layerCount, 3);
         pelvane_test::SaveScreenshot(window.get(), "ToolSlicePage_SlicedJobOnThePrintPage");
     }
+}
+
+// A user reads the same captions over the same values on the slice page and
+// on the print page of the job it made, in every language: the material's
+// name under "Material" and the resin's code under "Resin", the material's
+// row first, and every text fitting its label.
+TEST_F(ToolSlicePage, TheSliceAndPrintPagesNameMaterialAndResinAlike) {
+    ChoosePrinter(PRINTER_ZERIN_ULTRAFINE);
+    PrinterSetting::Instance().SetPrinterType(PRINTER_ZERIN_ULTRAFINE);
+    view->SetDiskSpaceCheck([](const QString&) { return true; });
+    view->AddModel(ModelMesh{QVector3D(25, 25, 0.2f), QVector3D(15, 15, 0)}, false);
+    // Settings the printer offers, so that the job is built with them.
+    ResinData chosen = DefaultResinData(PRINTER_ZERIN_ULTRAFINE, 0.05);
+    chosen.tankType = 1;
+    control->SetResinData(chosen);
+    ShowPage();
+    const ResinData resin = control->GetResinData();
+    const QString materialName =
+        JovResinSettingsWrapper::Instance().GetResinNameInEnglish(resin.resinIndex);
+    ASSERT_FALSE(materialName.isEmpty());
+    const QString resinCode = Text("lb_Resin");
+    ASSERT_FALSE(resinCode.isEmpty());
+    EXPECT_EQ(Text("lb_Material"), materialName) << "in English the job's own name";
+    QSignalSpy ended(view, &View3DControl::signalJobBuildEnded);
+    QTest::mouseClick(SliceButton(), Qt::LeftButton);
+    ASSERT_TRUE(ended.wait(120000));
+    Settle();
+    auto* print = window->findChild<ToolPrint*>();
+    ASSERT_NE(print, nullptr);
+    ASSERT_TRUE(print->isVisible());
+    const auto printText = [print](const char* name) {
+        return print->findChild<QLabel*>(name)->text();
+    };
+    const auto above = [](QWidget* page, const char* upper, const char* lower) {
+        return page->findChild<QWidget*>(upper)->y() < page->findChild<QWidget*>(lower)->y();
+    };
+    Translation* translation = Translation::Instance();
+    for (int language = 0; language < 9; ++language) {
+        CustomFont::Instance().SetLanguageIndex(language);
+        translation->SetLanguage(language);
+        const QString code = translation->GetLanguageCode();
+        SCOPED_TRACE(code.toStdString());
+        for (QWidget* shown : {static_cast<QWidget*>(print), static_cast<QWidget*>(page)}) {
+            shown->hide();
+            shown->show();
+            Settle();
+            EXPECT_TRUE(pelvane_test::UnfitTexts(shown).isEmpty())
+                << pelvane_test::UnfitTexts(shown).join('\n').toStdString();
+            EXPECT_TRUE(above(shown, "frame_Material", "frame_Resin"));
+            pelvane_test::SaveScreenshot(shown, shown->objectName() + "_MaterialAndResin-" + code);
+        }
+        EXPECT_EQ(Text("lb_MaterialT"), translation->GetText("L_MATERIAL") + ":");
+        EXPECT_EQ(printText("lb_MaterialT"), Text("lb_MaterialT"));
+        EXPECT_EQ(Text("lb_ResinT"), translation->GetText("L_RESIN") + ":");
+        EXPECT_EQ(printText("lb_ResinT"), Text("lb_ResinT"));
+        EXPECT_EQ(printText("lb_Material"), materialName);
+        EXPECT_EQ(printText("lb_Resin"), resinCode);
+        EXPECT_EQ(Text("lb_Resin"), resinCode);
+    }
+    CustomFont::Instance().SetLanguageIndex(0);
+    translation->SetLanguage(0);
 }
 
 }  // namespace

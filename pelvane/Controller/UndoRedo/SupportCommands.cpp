@@ -75,6 +75,7 @@ RemoveSupportCommand::RemoveSupportCommand(const QString& modelId, ModelObject* 
 RemoveSupportCommand::RemoveSupportCommand(const QString& modelId,
                                            const QList<ModelObject*>& objects)
     : modelId_(modelId) {
+    setText(QLatin1String(kTextKey));
     for (ModelObject* object : objects) objects_.append(object);
 }
 

@@ -44,9 +44,13 @@ class HideSupportCommand : public QUndoCommand {
     QPointer<ModelObject> object_;
 };
 
-/// Objects the user removes.
+/// Objects the user removes (support marks and supports).
 class RemoveSupportCommand : public QUndoCommand {
   public:
+    /// The step's text: a text key, so that a window naming the step can
+    /// show it in the user's language.
+    static constexpr const char* kTextKey = "L_REMOVE_SUPPORT";
+
     RemoveSupportCommand(const QString& modelId, ModelObject* object);
     RemoveSupportCommand(const QString& modelId, const QList<ModelObject*>& objects);
     /// While in effect, deletes the hidden supports and the hidden symbols

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "Controller/Scene/SceneSetting.h"
+#include "Engine/Draw/OrientationDrawImplementor.h"
 #include "Engine/Model/BoundingBox.h"
 
 namespace {
@@ -125,7 +126,12 @@ void LookatFitCam::FitToBox(const BoundingBox& box) {
 }
 
 void LookatFitCam::FitToPlatform() {
-    FitToBox(BoundingBox(QVector3D(widthMm_, depthMm_, heightMm_), QVector3D(0.0f, 0.0f, 0.0f)));
+    const QVector3D volume(widthMm_, depthMm_, heightMm_);
+    // The plate as drawn: the build volume and the marker frame around the
+    // plate, whose front corner the volume's box alone leaves out of view.
+    BoundingBox box(volume, QVector3D(0.0f, 0.0f, 0.0f));
+    box.Merge(OrientationDrawImplementor::FrameBox(volume));
+    FitToBox(box);
 }
 
 void LookatFitCam::SetAngles(double azimuthDeg, double polar, bool fit) {

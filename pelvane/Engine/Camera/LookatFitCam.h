@@ -41,7 +41,8 @@ class LookatFitCam : public CameraBase {
     /// Aims at the box's centre and moves in or out until the box nearly
     /// fills 1 / 1.03 of the view. An empty box leaves the camera as it is.
     void FitToBox(const BoundingBox& box);
-    /// FitToBox of (0, 0, 0) to (width, depth, height).
+    /// FitToBox of the plate as drawn: (0, 0, 0) to (width, depth, height)
+    /// with the marker frame around the plate.
     void FitToPlatform();
 
     void SetDefaultView(bool fit);

@@ -189,6 +189,9 @@ void ToolPrint::ShowQualityRow(const PrintInfo& info) {
 void ToolPrint::SetConnectedText(bool connected) {
     ui_->lb_Status->setText(translation_->GetText(connected ? QStringLiteral("L_CONNECTED")
                                                             : QStringLiteral("L_UNCONNECTED")));
+    // Every status report comes here: the label is polished again only on a change.
+    const QString style = ToolPrintRules::ConnectionStyle(connected);
+    if (ui_->lb_Status->styleSheet() != style) ui_->lb_Status->setStyleSheet(style);
 }
 
 bool ToolPrint::LoadPrintFile(const QString& path) {
@@ -227,9 +230,12 @@ void ToolPrint::ShowJobInfo(const PrintInfo& info) {
     using namespace ToolPrintRules;
     ui_->lb_LayerH->setText(LayerHeightText(info.layerHeightMm));
     ui_->lb_Layers->setText(QString::number(info.layerCount));
-    ui_->lb_Material->setText(info.material);
+    // The job's resin text is the material's name and the resin's code
+    // ("Grey E2"): shown under the captions the slice page and the print
+    // settings give them.
+    ui_->lb_Material->setText(info.resinName);
     ui_->lb_Quality->setText(MakeQualityText(printerType_, info.qualityText, info.material));
-    ui_->lb_Resin->setText(info.resinName);
+    ui_->lb_Resin->setText(info.material);
     ui_->lb_Time->setText(TimeExtension::SecondToString(info.printSeconds));
     ui_->lb_Volume->setText(VolumeText(info.volume));
     ui_->lb_XScling->setText(ScalingText(info.xScalingPercent));

@@ -54,6 +54,11 @@ bool PrintButtonEnabled(int printerStatus) {
     return printerStatus == 0;
 }
 
+QString ConnectionStyle(bool connected) {
+    return QStringLiteral("color: %1;")
+        .arg(connected ? QLatin1String("#009933") : QLatin1String("#545454"));
+}
+
 QString LayerHeightText(double mm) {
     return JovResinSettingsWrapper::ShownLayerHeightText(mm);
 }

@@ -7,9 +7,11 @@
 /// The job information the print page shows; texts empty and numbers 0
 /// until a job has been read.
 struct PrintInfo {
-    /// The job's resin text up to its last blank (all of it without one).
+    /// The job's resin text up to its last blank (all of it without one):
+    /// the material's name, shown as the material.
     QString resinName;
-    /// The job's resin text after its last blank; empty without one.
+    /// The job's resin text after its last blank, empty without one: the
+    /// resin's code (such as "E2"), shown as the resin.
     QString material;
     /// The job's quality word.
     QString qualityText;
@@ -50,6 +52,9 @@ bool QualityRowVisible(int printerType);
 bool ShowsTank(int printerType);
 /// The print button is enabled exactly while the printer is idle (status 0).
 bool PrintButtonEnabled(int printerStatus);
+/// The style of the connection state: green while connected, the side
+/// bar's grey of a printer that is not connected otherwise.
+QString ConnectionStyle(bool connected);
 
 /// The layer height as the window shows it (JovResinSettingsWrapper).
 QString LayerHeightText(double mm);
