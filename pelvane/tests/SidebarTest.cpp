@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include "Common/JovResinSettingsWrapper.h"
 #include "Common/Translation.h"
 #include "MainWindowFixture.h"
 #include "View/Fonts/CustomFont.h"
@@ -325,8 +324,6 @@ TEST_F(SidebarView, PassesTheWindowsVisibilityOnAndAsksForContentAfterALanguageC
 // keeps its resin code and gives up letters of the name, and the label's
 // text never widens the resin box.
 TEST_F(SidebarView, EveryCartridgeLineFitsTheResinLabelAndKeepsItsCode) {
-    JovResinSettingsWrapper& resins = JovResinSettingsWrapper::Instance();
-    const int savedPrinter = resins.PrinterType();
     QLabel* label = Widget("lb_Resin");
     const QWidget* box = Widget<QFrame>("frame_Resin");
     sidebar()->SetResinLevel(80);
@@ -340,14 +337,13 @@ TEST_F(SidebarView, EveryCartridgeLineFitsTheResinLabelAndKeepsItsCode) {
         const QString code = Translation::Instance()->GetLanguageCode();
         QString longest;
         for (int printer = 0; printer < 12; ++printer) {
-            resins.Set_printertype(printer);
             for (int id = 0; id < 64; ++id) {
                 ResinInfo cartridge;
                 cartridge.resinId = id;
-                const QString name = SidebarPresenter::ResinNameOf(cartridge);
+                const QString name = SidebarPresenter::ResinNameOf(cartridge, printer);
                 if (name.isEmpty()) continue;
                 // A resin the code table does not know yet stands in with a wide code.
-                QString resinCode = SidebarPresenter::MaterialCodeOf(id);
+                QString resinCode = SidebarPresenter::MaterialCodeOf(id, printer);
                 if (resinCode.isEmpty()) resinCode = "M3";
                 const QString whole = name + " - " + resinCode;
                 sidebar()->SetResin(name, resinCode);
@@ -375,7 +371,6 @@ TEST_F(SidebarView, EveryCartridgeLineFitsTheResinLabelAndKeepsItsCode) {
         pelvane_test::Settle();
         pelvane_test::SaveScreenshot(Widget<QFrame>("sideBar"), "Sidebar-longest-resin-" + code);
     }
-    resins.Set_printertype(savedPrinter);
     CustomFont::Instance().SetLanguageIndex(0);
     Translation::Instance()->SetLanguage(0);
 }
