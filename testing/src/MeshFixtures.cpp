@@ -167,6 +167,24 @@ Soup SubdividedBox(float sx, float sy, float sz, int n) {
 
 namespace {
 
+// Triangles of a slices x stacks grid of points on a closed body of
+// revolution, point(i, j, out) giving the corner at slice i of ring j; the
+// rings 0 and stacks are the poles, so their fans have no second triangle.
+template <class Point>
+void AddLatitudeGrid(Soup& s, int slices, int stacks, Point point) {
+    for (int j = 0; j < stacks; ++j) {
+        for (int i = 0; i < slices; ++i) {
+            float a[3], b[3], c[3], d[3];
+            point(i, j, a);
+            point(i, j + 1, b);
+            point(i + 1, j + 1, c);
+            point(i + 1, j, d);
+            if (j != 0) s.AddTriangle(a, b, d);
+            if (j != stacks - 1) s.AddTriangle(b, c, d);
+        }
+    }
+}
+
 template <class Sin, class Cos>
 Soup SphereOf(float r, int slices, int stacks, Sin sinOf, Cos cosOf) {
     Soup s;
@@ -185,17 +203,7 @@ Soup SphereOf(float r, int slices, int stacks, Sin sinOf, Cos cosOf) {
         out[1] = r * sinOf(theta) * sinOf(phi);
         out[2] = r * cosOf(theta);
     };
-    for (int j = 0; j < stacks; ++j) {
-        for (int i = 0; i < slices; ++i) {
-            float a[3], b[3], c[3], d[3];
-            point(i, j, a);
-            point(i, j + 1, b);
-            point(i + 1, j + 1, c);
-            point(i + 1, j, d);
-            if (j != 0) s.AddTriangle(a, b, d);
-            if (j != stacks - 1) s.AddTriangle(b, c, d);
-        }
-    }
+    AddLatitudeGrid(s, slices, stacks, point);
     return s;
 }
 
@@ -445,17 +453,7 @@ Soup Bunny(float scale, int slices, int stacks) {
         const float r = radius(d[0], d[1], d[2]);
         for (int k = 0; k < 3; ++k) out[k] = r * d[k];
     };
-    for (int j = 0; j < stacks; ++j) {
-        for (int i = 0; i < slices; ++i) {
-            float a[3], b[3], c[3], d[3];
-            point(i, j, a);
-            point(i, j + 1, b);
-            point(i + 1, j + 1, c);
-            point(i + 1, j, d);
-            if (j != 0) s.AddTriangle(a, b, d);
-            if (j != stacks - 1) s.AddTriangle(b, c, d);
-        }
-    }
+    AddLatitudeGrid(s, slices, stacks, point);
     return s;
 }
 
