@@ -88,6 +88,10 @@ class SceneManager : public QObject {
     /// World positions (three doubles a corner) of the model's mesh and its
     /// visible supports; empty when id is not in the scene.
     QVector<double> GetWorldVertices(const QString& id) const;
+    /// The meshes GetWorldVertices places, sharing the scene's arrays, each
+    /// with its matrix; WorldVerticesOf (ModelQueries.h) places them on any
+    /// thread. Empty when id is not in the scene.
+    ExportMeshes GetWorldMeshes(const QString& id) const;
     bool GetObjectsBounds(const QList<ModelObject*>& objects, QVector3D& minimum,
                           QVector3D& maximum) const;
     bool GetSelectionBounds(QVector3D& minimum, QVector3D& maximum) const;
