@@ -223,6 +223,9 @@ class SceneManager : public QObject {
     /// One frame into the view's framebuffer; with thumbnail also the
     /// thumbnail pass into the offscreen framebuffer.
     void Draw(bool thumbnail);
+    /// The thumbnail pass alone, the same picture Draw(true) makes, for a
+    /// job saved outside a frame: the view's framebuffer is left as it is.
+    void DrawThumbnail();
     /// (Re)creates the thumbnail framebuffer for the view's shape.
     void ResizeFramebuffer();
     /// Saves the last thumbnail render as a square image; false without one.
@@ -354,6 +357,7 @@ class SceneManager : public QObject {
     // Background, framebuffer and camera of the draw pass (SceneManagerDraw.cpp).
     std::shared_ptr<SceneDrawState> drawState_;
     SceneDrawState& DrawState();
+    void DrawThumbnailPass(SceneDrawState& state);
     /// The next draw pass sets the lights up again.
     void ReleaseLights();
 };
