@@ -849,7 +849,8 @@ void View3DControl::SetPrintPreview(bool on) {
             scene_->ExitPrintPreview();
     }
     emit signalPreviewChanged(on);
-    repaint();
+    // At the next frame: the page that shows the preview comes up first.
+    update();
 }
 
 void View3DControl::ShowPrintPreview() {
