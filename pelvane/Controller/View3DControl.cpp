@@ -218,9 +218,8 @@ void View3DControl::initializeGL() {
 
 void View3DControl::paintGL() {
     // Qt has made the context current and binds the swap afterwards.
-    scene_->Draw(thumbnailRequest_ == 1);
+    scene_->Draw(false);
     LayoutStatusStrip();
-    thumbnailRequest_ = 0;
 }
 
 void View3DControl::resizeGL(int, int) {
@@ -752,16 +751,7 @@ QString View3DControl::PutAside(const QString& path) {
 }
 
 bool View3DControl::Slice() {
-    thumbnailRequest_ = 1;
-    // The thumbnail pass runs in a frame of its own, drawn by Qt's paint.
-    repaint();
-    if (thumbnailRequest_ != 0) {
-        // Not shown: render the frame into the widget's framebuffer directly.
-        makeCurrent();
-        scene_->Draw(true);
-        thumbnailRequest_ = 0;
-        doneCurrent();
-    }
+    // The job's picture is drawn by SaveJobFile, in a pass of its own.
     const QString name = projectName_.isEmpty() ? QStringLiteral("job") : projectName_;
     const QString path = ReserveTempFile(name + ".vxn");
     if (path.isEmpty()) {
@@ -778,6 +768,8 @@ bool View3DControl::Slice() {
 }
 
 bool View3DControl::SaveJobFile(const QString& path, bool ready) {
+    // A deselected model is drawn at the view's next frame.
+    if (!scene_->GetSelectedObjects(false).isEmpty()) update();
     scene_->ClearSelection();
     // The old job stays until the new one can be built.
     if (!diskSpaceCheck_(path)) {
@@ -790,9 +782,10 @@ bool View3DControl::SaveJobFile(const QString& path, bool ready) {
     SetReadyToPrint(QString(), 0);
     SetPrintEnabled(false);
     const QString thumbnail = ReserveTempFile(QStringLiteral("Thumbnail.png"));
-    // The picture is of the scene as it is now: its own pass, right before.
+    // The picture is of the scene as it is now: its own pass, right before;
+    // the view's frame is left alone.
     makeCurrent();
-    if (context()) scene_->Draw(true);
+    if (context()) scene_->DrawThumbnail();
     const bool saved = !thumbnail.isEmpty() && scene_->SaveThumbnail(thumbnail);
     doneCurrent();
     // Without a new picture the job gets none, never the last job's.
@@ -859,7 +852,8 @@ void View3DControl::SetPrintPreview(bool on) {
             scene_->ExitPrintPreview();
     }
     emit signalPreviewChanged(on);
-    repaint();
+    // At the next frame: the page that shows the preview comes up first.
+    update();
 }
 
 void View3DControl::ShowPrintPreview() {

@@ -172,10 +172,12 @@ class View3DControl : public QOpenGLWidget {
     bool IsPrintPreview() const;
     void SetPrintPreview(bool on);
     void ShowPrintPreview();
-    /// Renders the thumbnail, then builds the job file of the scene in the
-    /// per-user temporary folder; false when the build did not start.
+    /// Builds the job file of the scene in the per-user temporary folder;
+    /// false when the build did not start.
     bool Slice();
     /// Builds the job file at path; ready: mark it ready to print when done.
+    /// On the GUI thread it draws the job's thumbnail and takes the scene's
+    /// snapshot; the build runs on the job's worker.
     bool SaveJobFile(const QString& path, bool ready);
     /// Stores the finished print job; a non-empty path emits signalReadyToPrint
     /// and enables printing.
@@ -397,7 +399,6 @@ class View3DControl : public QOpenGLWidget {
     quint64 savedWorkspace_ = 0;
     QString thumbnailPath_;
     QString tempJobPath_;  ///< the job file Slice reserved, removed with the view
-    int thumbnailRequest_ = 0;
     int cameraView_ = 0;
     bool shiftPressed_ = false;
     bool controlPressed_ = false;

@@ -1,8 +1,9 @@
 #pragma once
 // What the project writer takes of a scene: every model and floor block in
 // the order of the model registry, with its mesh, transform, visibility and
-// its supports and symbols. Taken on the GUI thread (CollectProjectScene),
-// so the saving thread never reads the live scene.
+// its supports and symbols. Taken on the GUI thread (CollectProjectScene, or
+// SnapshotProjectScene, which leaves the meshes shared with the scene), so
+// the saving thread never reads the live scene.
 #include <QHash>
 #include <QList>
 #include <QMatrix4x4>
@@ -52,6 +53,19 @@ struct ProjectScene {
     QHash<QString, QVector<float>> meshes;
 };
 
+/// The same as taken from the scene: each mesh's corners (three a triangle,
+/// in the mesh's own coordinates) still shared with the scene's mesh record,
+/// so that taking it copies no triangle.
+struct ProjectSceneSnapshot {
+    QList<ProjectModel> models;
+    QHash<QString, QVector<QVector3D>> corners;
+};
+
 /// The models and floor blocks of the model registry with their meshes and
 /// support data. GUI thread.
 ProjectScene CollectProjectScene(const SceneManager* scene);
+/// The same without turning the meshes into soups. GUI thread; cheap.
+ProjectSceneSnapshot SnapshotProjectScene(const SceneManager* scene);
+/// The soup of corners: their whole triangles, nine floats each, in order.
+/// Any thread.
+QVector<float> MeshSoup(const QVector<QVector3D>& corners);

@@ -11,20 +11,6 @@
 
 namespace {
 
-QVector<float> MeshSoup(const MeshData& mesh) {
-    QVector<float> soup;
-    const QVector<QVector3D>* vertices = mesh.Vertices();
-    if (!vertices) return soup;
-    // Whole triangles, three corners each, in their order.
-    const int corners = vertices->size() - vertices->size() % 3;
-    soup.reserve(corners * 3);
-    for (int k = 0; k < corners; ++k) {
-        const QVector3D& v = (*vertices)[k];
-        soup << v.x() << v.y() << v.z();
-    }
-    return soup;
-}
-
 // A support's or symbol's entry: its record's project fields and its
 // current model matrix, which the file keeps as the component transform.
 ProjectSupport SupportOf(const ModelObject& object, const Support_VXS& info, bool isSymbol,
@@ -48,8 +34,29 @@ ProjectSupport SupportOf(const ModelObject& object, const Support_VXS& info, boo
 
 }  // namespace
 
-ProjectScene CollectProjectScene(const SceneManager*) {
+QVector<float> MeshSoup(const QVector<QVector3D>& vertices) {
+    QVector<float> soup;
+    // Whole triangles, three corners each, in their order.
+    const int corners = vertices.size() - vertices.size() % 3;
+    soup.reserve(corners * 3);
+    for (int k = 0; k < corners; ++k) {
+        const QVector3D& v = vertices[k];
+        soup << v.x() << v.y() << v.z();
+    }
+    return soup;
+}
+
+ProjectScene CollectProjectScene(const SceneManager* source) {
+    ProjectSceneSnapshot snapshot = SnapshotProjectScene(source);
     ProjectScene scene;
+    scene.models = std::move(snapshot.models);
+    for (auto mesh = snapshot.corners.cbegin(); mesh != snapshot.corners.cend(); ++mesh)
+        scene.meshes.insert(mesh.key(), MeshSoup(mesh.value()));
+    return scene;
+}
+
+ProjectSceneSnapshot SnapshotProjectScene(const SceneManager*) {
+    ProjectSceneSnapshot scene;
     for (const auto& entry : ModelDataRegistry()) {
         const ModelData* data = entry.second;
         const ModelObject* object = data ? data->GetModel() : nullptr;
@@ -82,8 +89,9 @@ ProjectScene CollectProjectScene(const SceneManager*) {
                 }
             }
         }
-        if (!scene.meshes.contains(model.meshId))
-            scene.meshes.insert(model.meshId, MeshSoup(*mesh));
+        if (!scene.corners.contains(model.meshId))
+            scene.corners.insert(model.meshId,
+                                 mesh->Vertices() ? *mesh->Vertices() : QVector<QVector3D>());
         scene.models.append(model);
     }
     return scene;

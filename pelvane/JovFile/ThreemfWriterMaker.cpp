@@ -28,18 +28,33 @@ bool IsWritten(const ProjectSupport& support) {
 }  // namespace
 
 ThreemfWriterMaker::ThreemfWriterMaker(const SceneManager* scene)
-    : ThreemfWriterMaker(CollectProjectScene(scene)) {}
+    : ThreemfWriterMaker(SnapshotProjectScene(scene)) {}
 
-ThreemfWriterMaker::ThreemfWriterMaker(ProjectScene scene) : scene_(std::move(scene)) {}
+ThreemfWriterMaker::ThreemfWriterMaker(ProjectScene scene)
+    : models_(std::move(scene.models)), soups_(std::move(scene.meshes)) {}
+
+ThreemfWriterMaker::ThreemfWriterMaker(ProjectSceneSnapshot scene)
+    : models_(std::move(scene.models)), corners_(std::move(scene.corners)) {}
 
 ThreemfWriterMaker::~ThreemfWriterMaker() = default;
 
+std::pair<const float*, std::size_t> ThreemfWriterMaker::SoupOf(const QString& meshId) const {
+    static_assert(sizeof(QVector3D) == 3 * sizeof(float), "corners are read as three floats");
+    const auto soup = soups_.constFind(meshId);
+    if (soup != soups_.cend()) return {soup->constData(), std::size_t(soup->size())};
+    const auto corners = corners_.constFind(meshId);
+    if (corners == corners_.cend()) return {nullptr, 0};
+    // Whole triangles, as MeshSoup takes them.
+    const int count = corners->size() - corners->size() % 3;
+    return {reinterpret_cast<const float*>(corners->constData()), std::size_t(count) * 3};
+}
+
 QStringList ThreemfWriterMaker::CollectHiddenMeshes() const {
     QStringList hidden;
-    for (const ProjectModel& model : scene_.models) {
+    for (const ProjectModel& model : models_) {
         if (!model.visible && !hidden.contains(model.meshId)) hidden.append(model.meshId);
     }
-    for (const ProjectModel& model : scene_.models) {
+    for (const ProjectModel& model : models_) {
         if (model.visible) hidden.removeAll(model.meshId);
     }
     return hidden;
@@ -69,7 +84,7 @@ JovCore::ThreemfWriter* ThreemfWriterMaker::Make(const std::function<bool(int)>&
 
     const QStringList hiddenMeshes = CollectHiddenMeshes();
     QMap<QString, QList<const ProjectModel*>> groups;
-    for (const ProjectModel& model : scene_.models) {
+    for (const ProjectModel& model : models_) {
         if (!hiddenMeshes.contains(model.meshId)) groups[model.meshId].append(&model);
     }
 
@@ -85,11 +100,10 @@ JovCore::ThreemfWriter* ThreemfWriterMaker::Make(const std::function<bool(int)>&
             cancelled = !progress(overall);
             return !cancelled;
         };
-        const QVector<float> soup = scene_.meshes.value(group.key());
+        const std::pair<const float*, std::size_t> soup = SoupOf(group.key());
         std::vector<float> vertices;
         std::vector<std::uint32_t> triangles;
-        if (!DeduplicateVertices(soup.constData(), std::size_t(soup.size()), vertices, triangles,
-                                 groupProgress)) {
+        if (!DeduplicateVertices(soup.first, soup.second, vertices, triangles, groupProgress)) {
             failed_ = !cancelled;
             stopped = true;
             break;
@@ -118,7 +132,7 @@ JovCore::ThreemfWriter* ThreemfWriterMaker::Make(const std::function<bool(int)>&
             }
         }
         qInfo() << "build objects";
-        for (const ProjectModel& model : scene_.models) {
+        for (const ProjectModel& model : models_) {
             if (model.visible) {
                 writer_->AddBuildItem(Utf8(model.id), ThreemfTransform::Identity());
             }

@@ -6,8 +6,10 @@
 #include <QObject>
 #include <QStringList>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "JovFile/ProjectScene.h"
 
@@ -18,9 +20,11 @@ class ThreemfWriter;
 class ThreemfWriterMaker : public QObject {
     Q_OBJECT
   public:
-    /// Takes the scene's snapshot now (GUI thread).
+    /// Takes the scene's snapshot now (GUI thread); its meshes stay shared
+    /// with the scene, and Make, on the saving thread, reads them.
     explicit ThreemfWriterMaker(const SceneManager* scene);
     explicit ThreemfWriterMaker(ProjectScene scene);
+    explicit ThreemfWriterMaker(ProjectSceneSnapshot scene);
     ~ThreemfWriterMaker() override;
 
     /// A new writer holding the layout; the maker owns it until the next
@@ -32,15 +36,18 @@ class ThreemfWriterMaker : public QObject {
     /// converted (not because progress asked to stop).
     bool Failed() const { return failed_; }
 
-    const ProjectScene& Scene() const { return scene_; }
-
   private:
     /// Mesh ids that only hidden models use.
     QStringList CollectHiddenMeshes() const;
     void AddSupportObjects(const ProjectModel& model);
     void AddSupportComponents(const ProjectModel& model);
+    /// The mesh's soup: nine floats a triangle, from either form it was given in.
+    std::pair<const float*, std::size_t> SoupOf(const QString& meshId) const;
 
-    ProjectScene scene_;
+    QList<ProjectModel> models_;
+    /// Mesh id -> soup (given a ProjectScene) or corners (given a snapshot).
+    QHash<QString, QVector<float>> soups_;
+    QHash<QString, QVector<QVector3D>> corners_;
     std::unique_ptr<JovCore::ThreemfWriter> writer_;
     bool failed_ = false;
 };

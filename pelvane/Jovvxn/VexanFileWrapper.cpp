@@ -31,6 +31,7 @@
 #include "Common/StringHelper.h"
 #include "Common/WorkerQueue.h"
 #include "Controller/Printer/OpenModeProfileParser.h"
+#include "Controller/Scene/ModelQueries.h"
 #include "Controller/Scene/SceneManager.h"
 #include "Controller/SceneTypes.h"
 #include "JovFile/JovFile.h"
@@ -222,15 +223,18 @@ QList<PeelingThreshold> VexanFileWrapper::GetSmartPeelingAreas() const {
 
 bool VexanFileWrapper::SaveVxnAsync(QString target) {
     qInfo() << "file name: " << QFileInfo(target).fileName();
-    // The scene is read here, on the GUI thread that owns it.
+    // The scene is read here, on the GUI thread that owns it: the meshes
+    // (shared, not copied) and their matrices as they are now. The worker
+    // places them, so the user may go on editing meanwhile.
     models.clear();
     if (scene != nullptr) {
         for (const ModelInfo& info : scene->GetModelMeshes(true)) {
             ModelSlice m;
             m.name = info.id;
-            m.corners = scene->GetWorldVertices(info.id);
-            m.box = BoxOfCorners(m.corners);
-            m.triangleCount = int(m.corners.size() / 9);
+            m.meshes = scene->GetWorldMeshes(info.id);
+            int corners = 0;
+            for (const ExportMesh& mesh : m.meshes) corners += mesh.vertices.size();
+            m.triangleCount = corners / 3;
             models.append(std::move(m));
         }
     }
@@ -532,6 +536,9 @@ void VexanFileWrapper::SaveSvg(double layerHeight) {
     }
     for (int i = 0; i < models.size(); ++i) {
         ModelSlice& m = models[i];
+        m.corners = WorldVerticesOf(m.meshes);
+        m.meshes = ExportMeshes();
+        m.box = BoxOfCorners(m.corners);
         const int counts[1] = {m.triangleCount};
         const bool sliced = slicer->Slice(ModelFilePath(i, "stl"), ModelFilePath(i, "svg"),
                                           m.corners.constData(), counts, 1);

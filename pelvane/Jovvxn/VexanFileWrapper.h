@@ -33,6 +33,7 @@
 #include <thread>
 
 #include "Engine/Model/BoundingBox.h"
+#include "JovFile/ExportMesh.h"
 #include "Jovvxn/ResinData.h"
 #include "Jovvxn/VexanFileSettings.h"
 
@@ -61,10 +62,12 @@ class VexanFileWrapper : public QObject {
     static constexpr int kErrorSaveFailed = 0x4006;
     static constexpr int kErrorMemory = 0x4009;
 
-    /// One visible model as the job slices it: world triangles (nine
-    /// doubles each, supports included) and their box.
+    /// One visible model as the job slices it: its meshes and their
+    /// matrices, taken when the job starts (supports included), then on the
+    /// worker its world triangles (nine doubles each) and their box.
     struct ModelSlice {
         QString name;
+        ExportMeshes meshes;
         QVector<double> corners;
         BoundingBox box;
         int triangleCount = 0;

@@ -253,7 +253,8 @@ void main_jov::ShowProgressBar(ProgressUser user, const QString& title, const QS
     progress->StartProgress(user, true, autoClose);
     progress->show();
     progress->raise();
-    repaint();
+    // Drawn at the next paint: the work it shows runs off this thread.
+    update();
 }
 
 void main_jov::SetBusy(bool busy) {

@@ -62,8 +62,7 @@ void um_progressbar::SetProgressInfo(const QString& title, const QString& messag
     form_->label_progressTitle->setText(title);
     form_->label_ProgressDesc->setText(message);
     form_->progressBar->setRange(minimum, maximum);
-    form_->progressBar->setValue(minimum);
-    form_->progressBar->repaint();
+    ShowValue(minimum);
     cancellable_ = cancellable;
 }
 
@@ -83,8 +82,16 @@ void um_progressbar::StartProgress(ProgressUser user, bool resetElapsed, bool au
 }
 
 void um_progressbar::SetValue(int value) {
+    ShowValue(value);
+}
+
+void um_progressbar::ShowValue(int value) {
+    // A worker's reports can come many at once; the bar takes each at once
+    // but is drawn once, at the next paint, not at every report (its own
+    // setValue would draw it, and the window's shadow, right away).
+    form_->progressBar->setUpdatesEnabled(false);
     form_->progressBar->setValue(value);
-    form_->progressBar->repaint();
+    form_->progressBar->setUpdatesEnabled(true);
 }
 
 void um_progressbar::SetMessage(const QString& message) {
@@ -110,8 +117,7 @@ void um_progressbar::timerTick() {
 
 void um_progressbar::OnProgressChanged(int percent) {
     if (cancelling_ || percent <= form_->progressBar->value()) return;
-    form_->progressBar->setValue(percent);
-    form_->progressBar->repaint();
+    ShowValue(percent);
     if (percent >= kDonePercent) {
         done_ = true;
         if (autoClose_) CloseProgress();

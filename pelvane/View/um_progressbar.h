@@ -63,6 +63,8 @@ class um_progressbar : public QWidget {
 
   private:
     void SetFonts();
+    /// Sets the bar; it is drawn at the next paint.
+    void ShowValue(int value);
 
     bool cancelling_ = false;
     bool closing_ = false;

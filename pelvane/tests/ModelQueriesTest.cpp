@@ -49,6 +49,14 @@ TEST_F(ModelQueries, WorldVerticesTakeTheVisibleSupportsConeTreeThenPoint) {
     EXPECT_EQ(world[18 + 2], 2.0);
     EXPECT_EQ(world[27 + 2], 3.0);
 
+    // The same meshes taken for a worker: the scene's arrays, not copies,
+    // placed to the same doubles.
+    const ExportMeshes meshes = GetWorldMeshesWithSupports(model->GetId());
+    ASSERT_EQ(meshes.size(), 4);
+    const MeshData* mesh = ObjectIdList::Find(ModelDataRegistry(), model->GetId())->GetMesh();
+    EXPECT_EQ(meshes[0].vertices.constData(), mesh->Vertices()->constData());
+    EXPECT_EQ(WorldVerticesOf(meshes), world);
+
     const QVector<float> facets = GetSupportFacetArray(model->GetId());
     ASSERT_EQ(facets.size(), 3 * 18);
     EXPECT_EQ(facets[5], 1.0f);

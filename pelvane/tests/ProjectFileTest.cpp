@@ -195,6 +195,72 @@ TEST(ProjectFile, RoundTripKeepsModelsPlacementsFloorsAndSupports) {
     EXPECT_TRUE(parser.GetSupports(3).isEmpty());
 }
 
+namespace {
+
+// What a file holds, as the parser reads it back: per build item its
+// corners, transforms, floor flag and support records.
+struct ReadBack {
+    QList<QVector<float>> vertices;
+    QList<std::array<float, 16>> transforms;
+    QList<bool> floors;
+    QList<QList<ProjectSupportRecord>> supports;
+    bool operator==(const ReadBack& other) const {
+        return vertices == other.vertices && transforms == other.transforms &&
+               floors == other.floors && supports == other.supports;
+    }
+};
+
+ReadBack ReadProject(const std::string& path) {
+    ReadBack read;
+    JovCore::ThreemfReader reader;
+    EXPECT_TRUE(reader.ReadFile(path, nullptr));
+    ThreemfReaderParser parser(&reader);
+    for (int i = 0; i < parser.GetBuildItemCount(); ++i) {
+        QVector<float> vertices;
+        QMatrix4x4 transform, rotation;
+        int meshId = 0;
+        parser.GetModel(i, vertices, transform, rotation, meshId);
+        read.vertices.append(vertices);
+        read.transforms.append(Values(transform));
+        read.transforms.append(Values(rotation));
+        read.floors.append(parser.IsFloorObject(meshId));
+        read.supports.append(parser.GetSupports(i));
+    }
+    return read;
+}
+
+}  // namespace
+
+// The program's saves take the scene's meshes shared (a snapshot of
+// corners); the file is the one their soups make, partial triangles at a
+// mesh's end left out as the soup leaves them.
+TEST(ProjectFile, ASnapshotOfSharedCornersWritesWhatItsSoupsWrite) {
+    TempFolder folder("p3mf");
+    const ProjectScene scene = MakeScene();
+    ProjectSceneSnapshot snapshot;
+    snapshot.models = scene.models;
+    for (auto mesh = scene.meshes.cbegin(); mesh != scene.meshes.cend(); ++mesh) {
+        QVector<QVector3D> corners;
+        for (int i = 0; i + 2 < mesh->size(); i += 3)
+            corners.append(QVector3D((*mesh)[i], (*mesh)[i + 1], (*mesh)[i + 2]));
+        snapshot.corners.insert(mesh.key(), corners);
+    }
+    snapshot.corners[kMeshBox] << QVector3D(50, 50, 50) << QVector3D(60, 50, 50);
+    EXPECT_EQ(MeshSoup(snapshot.corners.value(kMeshBox)), scene.meshes.value(kMeshBox));
+
+    ThreemfWriterMaker fromSoups(scene);
+    ThreemfSaver soupSaver(&fromSoups);
+    ASSERT_TRUE(Save(soupSaver, folder.File("soups.vxs")).failures.isEmpty());
+    ThreemfWriterMaker fromCorners(snapshot);
+    ThreemfSaver cornerSaver(&fromCorners);
+    const SaveRun run = Save(cornerSaver, folder.File("corners.vxs"));
+    ASSERT_TRUE(run.failures.isEmpty());
+    EXPECT_EQ(run.percents.value(run.percents.size() - 1), 100);
+    const ReadBack want = ReadProject(folder.File("soups.vxs"));
+    EXPECT_EQ(want.vertices.size(), 3);
+    EXPECT_TRUE(ReadProject(folder.File("corners.vxs")) == want);
+}
+
 TEST(ProjectFile, PackageLayoutNamesTypesAndOrder) {
     TempFolder folder("p3mf");
     const ProjectScene scene = MakeScene();

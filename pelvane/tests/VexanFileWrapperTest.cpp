@@ -26,6 +26,7 @@
 #include "Common/JovResinSettingsWrapper.h"
 #include "Common/Leftovers.h"
 #include "Common/PathHelper.h"
+#include "Controller/Model/ModelObject.h"
 #include "Controller/Printer/PrinterType.h"
 #include "Controller/Scene/SceneManager.h"
 #include "Controller/Scene/SceneSetting.h"
@@ -488,6 +489,53 @@ TEST_F(VexanFileWrapperTest, AJobOpenedOnAnotherThreadWhileOneIsBuiltLeavesBothR
     reader.GetPrintInfo2(layers, model, tank, hardwareId, height, quality, word, seconds, resin,
                          calibrated);
     EXPECT_GE(layers, 100);
+}
+
+// The job takes the scene when it starts and places its triangles on the
+// worker: what the user does to the scene meanwhile (scaling a model,
+// emptying the scene) changes nothing in the job.
+TEST_F(VexanFileWrapperTest, AJobIsOfTheSceneAsItWasWhenItStarted) {
+    PrinterSetting::Instance().SetPrinterType(kZerinUltrafine);
+    SceneSetting::Instance()->SetPlatformSize(64, 40, 120);
+    const QList<QVector<float>> models = {Box({2, 2, 0}, {12, 10, 6}),
+                                          Box({30, 20, 0}, {38, 26, 9})};
+    const auto summaryOf = [](const QString& path) {
+        PrintJobSummary summary;
+        VexanFileReader reader;
+        EXPECT_EQ(0, reader.Load(path));
+        reader.GetPrintSummary(summary);
+        return summary;
+    };
+    PrintJobSummary unedited;
+    {
+        JobRun run;
+        auto w = Make(kZerinUltrafine, models, run);
+        w->SetSlicerLibraryPath(QString());
+        ASSERT_TRUE(w->SaveVxnAsync(target));
+        WaitFinished(run);
+        ASSERT_EQ(run.finished.load(), 1);
+        ASSERT_FALSE(run.aborted.load());
+        unedited = summaryOf(target);
+    }
+    scene->ResetScene();
+    QFile::remove(target);
+    JobRun run;
+    auto w = Make(kZerinUltrafine, models, run);
+    w->SetSlicerLibraryPath(QString());
+    ASSERT_TRUE(w->SaveVxnAsync(target));
+    for (ModelObject* model : scene->GetModelObjects(false)) model->SetScale(QVector3D(2, 2, 2));
+    scene->ResetScene();
+    WaitFinished(run);
+    ASSERT_EQ(run.finished.load(), 1);
+    EXPECT_FALSE(run.aborted.load());
+    EXPECT_TRUE(run.errors.isEmpty()) << run.errors.value(0);
+    const PrintJobSummary built = summaryOf(target);
+    EXPECT_GT(unedited.layerCount, 0);
+    EXPECT_EQ(built.layerCount, unedited.layerCount);
+    EXPECT_EQ(built.xSizeMm, unedited.xSizeMm);
+    EXPECT_EQ(built.ySizeMm, unedited.ySizeMm);
+    EXPECT_EQ(built.zSizeMm, unedited.zSizeMm);
+    EXPECT_EQ(built.volume, unedited.volume);
 }
 
 TEST_F(VexanFileWrapperTest, NotEnoughMemoryStartsNothingAndOldFilesGoWhenAJobStarts) {

@@ -188,6 +188,17 @@ TEST_F(ViewIoFiles, ProjectRoundTripRebuildsModelsTransformsFloorsAndSupports) {
     ASSERT_EQ(floorHeights[1], 50);
 
     const ProjectScene before = CollectProjectScene(scene);
+    // What a save takes on the GUI thread: the same layout, the meshes still
+    // the scene's arrays, their soups the collected ones.
+    const ProjectSceneSnapshot snapshot = SnapshotProjectScene(scene);
+    ASSERT_EQ(snapshot.models.size(), before.models.size());
+    ASSERT_EQ(snapshot.corners.size(), before.meshes.size());
+    for (auto mesh = snapshot.corners.cbegin(); mesh != snapshot.corners.cend(); ++mesh)
+        EXPECT_EQ(MeshSoup(mesh.value()), before.meshes.value(mesh.key()));
+    const ModelData* first = ObjectIdList::Find(ModelDataRegistry(), before.models[0].id);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(snapshot.corners.value(before.models[0].meshId).constData(),
+              first->GetMesh()->Vertices()->constData());
     const QString path = env.File("scene.vxs");
     ASSERT_TRUE(Save(path, true));
     ASSERT_TRUE(QFileInfo::exists(path));

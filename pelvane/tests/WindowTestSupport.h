@@ -3,6 +3,7 @@
 // answering modal boxes from a timer, and screenshots for reviewers.
 #include <QApplication>
 #include <QDir>
+#include <QEvent>
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
@@ -86,6 +87,22 @@ std::shared_ptr<bool> WhenShown(std::function<void(T*)> act, int timeoutMs = 500
 inline void ClickButton(QWidget* widget, const char* name) {
     if (auto* button = widget->findChild<QPushButton*>(name)) button->click();
 }
+
+/// Counts the paint events a widget receives while it lives.
+class PaintCounter : public QObject {
+  public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int Count() const { return count_; }
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++count_;
+        return false;
+    }
+
+  private:
+    int count_ = 0;
+};
 
 /// Saves a picture of widget as <build dir>/test-screenshots/<name>.png.
 inline bool SaveScreenshot(QWidget* widget, const QString& name) {

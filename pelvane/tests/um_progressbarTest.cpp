@@ -90,6 +90,24 @@ TEST(ProgressWindow, ProgressValuesMoveForwardAndOneHundredEndsTheWork) {
     }
 }
 
+// A worker's reports can arrive many at once: the bar takes each at once
+// and is drawn once, at the next paint, not at every report.
+TEST(ProgressWindow, ABurstOfReportsIsDrawnOnceAtTheNextPaint) {
+    um_progressbar window(nullptr);
+    window.SetProgressInfo("T", "M", 0, 100, true);
+    window.StartProgress(SLICE, true, true);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTest::qWait(20);
+    pelvane_test::PaintCounter paints(Bar(window));
+    for (int percent = 1; percent <= 40; ++percent) window.OnProgressChanged(percent);
+    window.SetValue(45);
+    EXPECT_EQ(Bar(window)->value(), 45);
+    EXPECT_EQ(paints.Count(), 0) << "drawn while the reports came in";
+    QTest::qWait(50);
+    EXPECT_GE(paints.Count(), 1);
+    EXPECT_LE(paints.Count(), 2);
+}
+
 TEST(ProgressWindow, SetValueOnlyMovesTheBar) {
     um_progressbar window(nullptr);
     QSignalSpy closing(&window, &um_progressbar::signalClosing);
@@ -205,6 +223,9 @@ TEST_F(MainWindowProgress, OpensCentredOverTheOverlayFollowsProgressAndReleasesI
     Translation* texts = Translation::Instance();
     for (int language : {0, 1}) {
         texts->SetLanguage(language);
+        Settle();
+        // The work it shows runs off the GUI thread: drawn at the next paint.
+        pelvane_test::PaintCounter shownPaints(window.get());
         window->ShowProgressBar(IMPORT, texts->GetText("W_InfomationBox"),
                                 texts->GetText("L_MODELING"), 0, 100, true, true);
         QPointer<um_progressbar> progress = window->CurrentProgressBar();
@@ -214,6 +235,7 @@ TEST_F(MainWindowProgress, OpensCentredOverTheOverlayFollowsProgressAndReleasesI
         EXPECT_EQ(progress->pos(),
                   QPoint(window->width() / 2 - 348 / 2, window->height() / 2 - 209 / 2));
         EXPECT_EQ(Label(*progress, "label_progressTitle"), texts->GetText("W_InfomationBox"));
+        EXPECT_EQ(shownPaints.Count(), 0) << "the window drew itself inside ShowProgressBar";
         emit view->signalProgressPercentage(42);
         EXPECT_EQ(Bar(*progress)->value(), 42);
         Settle();

@@ -7,14 +7,12 @@
 #include "Engine/Model/MeshData.h"
 #include "Engine/Model/ModelData.h"
 
+static_assert(sizeof(QVector3D) == 3 * sizeof(float), "corners are read as three floats each");
+
 namespace {
 const MeshData* RegisteredMesh(const QString& id) {
     const ModelData* data = ObjectIdList::Find(ModelDataRegistry(), id);
     return data ? data->GetMesh() : nullptr;
-}
-
-const float* Floats(const MeshData& mesh) {
-    return reinterpret_cast<const float*>(mesh.Vertices()->constData());
 }
 
 void AppendFacets(QVector<float>& out, const MeshData* mesh, const QMatrix4x4& matrix) {
@@ -22,13 +20,10 @@ void AppendFacets(QVector<float>& out, const MeshData* mesh, const QMatrix4x4& m
     out += MakeFacetArray(*mesh->Vertices(), *mesh->Normals(), matrix);
 }
 
-void AppendWorld(QVector<double>& out, const MeshData* mesh, const QMatrix4x4& matrix) {
+void AppendWorldMesh(ExportMeshes& out, const MeshData* mesh, const QMatrix4x4& matrix) {
     if (!mesh || mesh->VertexCount() == 0) return;
-    const int floats = mesh->VertexCount() * 3;
-    const int start = out.size();
-    out.resize(start + floats);
-    ModelObjectToolProvider::Instance().GetTool()->ToWorldCoordinateDouble(
-        matrix, Floats(*mesh), out.data() + start, floats);
+    // Placing takes the corners only.
+    out.append(ExportMesh{*mesh->Vertices(), QVector<QVector3D>(), matrix});
 }
 
 /// Each visible support of the model with a mesh: cone, tree, point group.
@@ -117,13 +112,33 @@ QVector<float> GetSupportFacetArray(const QString& modelId) {
 }
 
 QVector<double> GetWorldVerticesWithSupports(const QString& modelId) {
-    QVector<double> out;
+    return WorldVerticesOf(GetWorldMeshesWithSupports(modelId));
+}
+
+ExportMeshes GetWorldMeshesWithSupports(const QString& modelId) {
+    ExportMeshes out;
     if (const ModelObject* object = FindModelObjectById(modelId)) {
-        AppendWorld(out, RegisteredMesh(modelId), object->GetMatrix());
+        AppendWorldMesh(out, RegisteredMesh(modelId), object->GetMatrix());
     }
     ForEachVisibleSupport(modelId, [&](const SupportObject& support, const MeshData* mesh) {
-        AppendWorld(out, mesh, support.GetMatrix());
+        AppendWorldMesh(out, mesh, support.GetMatrix());
     });
+    return out;
+}
+
+QVector<double> WorldVerticesOf(const ExportMeshes& meshes) {
+    int total = 0;
+    for (const ExportMesh& mesh : meshes) total += mesh.vertices.size() * 3;
+    QVector<double> out(total);
+    int start = 0;
+    for (const ExportMesh& mesh : meshes) {
+        const int floats = mesh.vertices.size() * 3;
+        if (floats == 0) continue;
+        ModelObjectToolProvider::Instance().GetTool()->ToWorldCoordinateDouble(
+            mesh.matrix, reinterpret_cast<const float*>(mesh.vertices.constData()),
+            out.data() + start, floats);
+        start += floats;
+    }
     return out;
 }
 

@@ -2,7 +2,7 @@
 // Questions about the scene's models, answered through the two registries
 // as they are at the call: objects by id, sizes under a matrix, world arrays
 // of a model's triangles (alone or with its visible supports) and the ids
-// that leave a box. No state. GUI thread only.
+// that leave a box. No state. GUI thread only, but for WorldVerticesOf.
 #include <QList>
 #include <QMatrix4x4>
 #include <QString>
@@ -36,6 +36,14 @@ void AppendSupportExportMeshes(ExportMeshes& out, const QString& modelId);
 /// World positions (three doubles a corner) of the model's mesh followed by
 /// those of its visible supports in the same group order.
 QVector<double> GetWorldVerticesWithSupports(const QString& modelId);
+/// The meshes GetWorldVerticesWithSupports places, each with its object's
+/// matrix; their arrays are shared with the scene, so taking them copies no
+/// triangle and a worker can place them (WorldVerticesOf) while the user
+/// goes on editing.
+ExportMeshes GetWorldMeshesWithSupports(const QString& modelId);
+/// World positions (three doubles a corner) of every corner of the meshes,
+/// in order. Reads only its argument: any thread.
+QVector<double> WorldVerticesOf(const ExportMeshes& meshes);
 /// The support with that id in any model's support data, or null.
 SupportObject* FindSupportObjectData(const QString& id);
 /// All supports of the model, in group order.

@@ -406,6 +406,10 @@ QVector<double> SceneManager::GetWorldVertices(const QString& id) const {
     return IsInScene(id) ? GetWorldVerticesWithSupports(id) : QVector<double>();
 }
 
+ExportMeshes SceneManager::GetWorldMeshes(const QString& id) const {
+    return IsInScene(id) ? GetWorldMeshesWithSupports(id) : ExportMeshes();
+}
+
 bool SceneManager::GetObjectsBounds(const QList<ModelObject*>& objects, QVector3D& minimum,
                                     QVector3D& maximum) const {
     if (objects.isEmpty()) return false;

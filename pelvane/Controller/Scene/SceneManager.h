@@ -88,6 +88,10 @@ class SceneManager : public QObject {
     /// World positions (three doubles a corner) of the model's mesh and its
     /// visible supports; empty when id is not in the scene.
     QVector<double> GetWorldVertices(const QString& id) const;
+    /// The meshes GetWorldVertices places, sharing the scene's arrays, each
+    /// with its matrix; WorldVerticesOf (ModelQueries.h) places them on any
+    /// thread. Empty when id is not in the scene.
+    ExportMeshes GetWorldMeshes(const QString& id) const;
     bool GetObjectsBounds(const QList<ModelObject*>& objects, QVector3D& minimum,
                           QVector3D& maximum) const;
     bool GetSelectionBounds(QVector3D& minimum, QVector3D& maximum) const;
@@ -223,6 +227,9 @@ class SceneManager : public QObject {
     /// One frame into the view's framebuffer; with thumbnail also the
     /// thumbnail pass into the offscreen framebuffer.
     void Draw(bool thumbnail);
+    /// The thumbnail pass alone, the same picture Draw(true) makes, for a
+    /// job saved outside a frame: the view's framebuffer is left as it is.
+    void DrawThumbnail();
     /// (Re)creates the thumbnail framebuffer for the view's shape.
     void ResizeFramebuffer();
     /// Saves the last thumbnail render as a square image; false without one.
@@ -364,6 +371,7 @@ class SceneManager : public QObject {
     // Background, framebuffer and camera of the draw pass (SceneManagerDraw.cpp).
     std::shared_ptr<SceneDrawState> drawState_;
     SceneDrawState& DrawState();
+    void DrawThumbnailPass(SceneDrawState& state);
     /// The next draw pass sets the lights up again.
     void ReleaseLights();
 };

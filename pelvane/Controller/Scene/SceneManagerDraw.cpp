@@ -168,8 +168,30 @@ void SceneManager::Draw(bool thumbnail) {
     gl->glEnable(GL_COLOR_MATERIAL);
     objects_.Draw(true);
     MakeOpaque(gl);
+    if (thumbnail) DrawThumbnailPass(state);
+    BindDefaultFramebuffer(view_);
+}
 
-    if (thumbnail && state.framebuffer &&
+void SceneManager::DrawThumbnail() {
+    QOpenGLFunctions_2_1* gl = LegacyGL::Current();
+    if (!gl || !camera_) return;
+    SceneDrawState& state = DrawState();
+    if (!state.lightsReady) {
+        SetupSceneLights(gl);
+        state.lightsReady = true;
+    }
+    const CameraLoader loader(gl);
+    // What the view's pass leaves on for the thumbnail's in Draw.
+    gl->glDisable(GL_DEPTH_TEST);
+    gl->glEnable(GL_LIGHTING);
+    gl->glEnable(GL_COLOR_MATERIAL);
+    DrawThumbnailPass(state);
+    BindDefaultFramebuffer(view_);
+}
+
+void SceneManager::DrawThumbnailPass(SceneDrawState& state) {
+    QOpenGLFunctions_2_1* gl = LegacyGL::Current();
+    if (gl && camera_ && state.framebuffer &&
         state.framebufferContext == QOpenGLContext::currentContext()) {
         state.framebuffer->bind();
         gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
@@ -197,7 +219,6 @@ void SceneManager::Draw(bool thumbnail) {
         // Picking reads the matrices of the view again, not the thumbnail's.
         camera_->Apply(view_);
     }
-    BindDefaultFramebuffer(view_);
 }
 
 void SceneManager::ResizeFramebuffer() {

@@ -1,6 +1,7 @@
 #include "Controller/Support/SupportModeHelpers.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 
 #include "Controller/Model/ModelObject.h"
 #include "Controller/Model/SupportObject.h"
@@ -87,7 +88,12 @@ void DiscardObjects(const QString& modelId, const QList<QString>& ids) {
 
 void ProcessEventsWhileWaiting() {
     QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+    // Sleeps until an event comes, at most 100 ms, rather than asking again
+    // at once: the wait takes no processor from the worker it waits for.
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.start(100);
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
 }  // namespace supportmode

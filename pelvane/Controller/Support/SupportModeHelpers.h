@@ -30,7 +30,8 @@ QList<SymbolObject*> StillPlaced(const QList<SymbolObject*>& list, const Support
 void DiscardObjects(const QString& modelId, const QList<QString>& ids);
 /// One step of a wait on the GUI thread: the calls posted to it first (a
 /// worker may be blocked on one, and a wait that itself runs inside a posted
-/// call does not always get them from the event loop), then other events.
+/// call does not always get them from the event loop), then other events,
+/// sleeping until one comes or 100 ms have passed.
 void ProcessEventsWhileWaiting();
 
 }  // namespace supportmode

@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 #include "Common/PathHelper.h"
 #include "Controller/Model/ModelObject.h"
@@ -23,6 +25,7 @@
 #include "Engine/Model/MeshBuilder.h"
 #include "Engine/Model/MeshData.h"
 #include "View3DTestSupport.h"
+#include "tests/WindowTestSupport.h"
 
 namespace {
 
@@ -100,14 +103,42 @@ TEST_F(View3DDraw, DrawPassLeavesTheDefaultFramebufferBound) {
     AddCentredBox(true);
     view->makeCurrent();
     QOpenGLFunctions* gl = QOpenGLContext::currentContext()->functions();
-    for (bool thumbnail : {false, true}) {
+    SceneManager* scene = view->GetScene();
+    const std::pair<const char*, std::function<void()>> passes[] = {
+        {"frame", [scene] { scene->Draw(false); }},
+        {"frame and thumbnail", [scene] { scene->Draw(true); }},
+        {"thumbnail alone", [scene] { scene->DrawThumbnail(); }}};
+    for (const auto& [name, draw] : passes) {
         gl->glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        view->GetScene()->Draw(thumbnail);
+        draw();
         GLint bound = -1;
         gl->glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
-        EXPECT_EQ(GLuint(bound), view->defaultFramebufferObject()) << "thumbnail " << thumbnail;
+        EXPECT_EQ(GLuint(bound), view->defaultFramebufferObject()) << name;
     }
     view->doneCurrent();
+}
+
+// A job's picture is drawn by the thumbnail pass alone: the same picture the
+// frame's pass makes with it.
+TEST_F(View3DDraw, TheThumbnailPassAloneDrawsTheFramesThumbnail) {
+    AddCentredBox(true);
+    view->AddModel(ModelMesh{QVector3D(60, 36, 8), QVector3D(48, 28, 0)}, false);
+    view->makeCurrent();
+    const auto thumbnail = [this](const QString& name, const std::function<void()>& draw) {
+        draw();
+        const QString path = environment.File(name);
+        EXPECT_TRUE(view->GetScene()->SaveThumbnail(path));
+        return QImage(path);
+    };
+    SceneManager* scene = view->GetScene();
+    const QImage alone = thumbnail("alone.png", [scene] { scene->DrawThumbnail(); });
+    const QImage framed = thumbnail("framed.png", [scene] { scene->Draw(true); });
+    const QImage again = thumbnail("again.png", [scene] { scene->DrawThumbnail(); });
+    view->doneCurrent();
+    ASSERT_FALSE(alone.isNull());
+    SaveScreenshot(alone, QStringLiteral("View3DDraw_thumbnail_alone.png"));
+    EXPECT_EQ(alone, framed);
+    EXPECT_EQ(again, framed);
 }
 
 TEST_F(View3DDraw, ThumbnailIsSquareWhateverTheViewShape) {
@@ -183,6 +214,18 @@ TEST_F(View3DDraw, SliceSavesThumbnailInAFileOfItsOwn) {
     QFile file(planted);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("planted"));
+}
+
+// The job's picture is its own pass; the slice draws no frame of the view
+// (the view draws its next frame when it has changed).
+TEST_F(View3DDraw, ASliceDrawsTheJobsPictureButNoFrame) {
+    AddCentredBox(false);
+    view->SetDiskSpaceCheck([](const QString&) { return true; });
+    QTest::qWait(50);
+    pelvane_test::PaintCounter paints(view.get());
+    ASSERT_TRUE(view->Slice());
+    EXPECT_EQ(paints.Count(), 0);
+    EXPECT_EQ(QImage(view->ThumbnailPath()).size(), QSize(432, 432));
 }
 
 TEST_F(View3DDraw, AJobSavedAfterTheSceneChangedPicturesTheSceneAsItIsNow) {

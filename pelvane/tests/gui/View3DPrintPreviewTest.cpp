@@ -15,6 +15,7 @@
 #include "Setting/PrinterSetting.h"
 #include "View3DTestSupport.h"
 #include "testing/MeshFixtures.h"
+#include "tests/WindowTestSupport.h"
 
 namespace {
 
@@ -54,7 +55,15 @@ TEST(View3DPrintPreview, AnOpenedJobShowsItsModelAsThePreviewAtTwoLayers) {
     EXPECT_EQ(1, scene->GetPrintPrivewer()->PreviewObjects().size());
     EXPECT_FALSE(view->IsPrintPreview());
 
-    view->SetPrintPreview(true);
+    {
+        // Shown at the next frame, not inside the call: the print page that
+        // asks for it comes up first.
+        pelvane_test::PaintCounter paints(view.get());
+        view->SetPrintPreview(true);
+        EXPECT_EQ(paints.Count(), 0);
+        QTest::qWait(50);
+        EXPECT_GE(paints.Count(), 1);
+    }
     ASSERT_TRUE(view->IsPrintPreview());
     EXPECT_FALSE(models[0]->IsVisible());
     ModelObject* preview = scene->GetPrintPrivewer()->PreviewObjects().value(0);
