@@ -1,14 +1,17 @@
 // The executor after a time-out: each Run ends on its own action, a bounded
 // Run stays bounded behind a late one, and deletion lets the running action
-// finish.
+// finish; requests (Post) keep the same order and bounds without a wait.
 #include "Controller/Printer/ActionSync.h"
 
+#include <QCoreApplication>
 #include <QThread>
 
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -139,4 +142,73 @@ TEST(ActionSyncBounds, TheWaitForAHeldActionEndsWhenItReturns) {
     EXPECT_FALSE(executor.WaitForHeldAction(100));
     EXPECT_GE(steady_clock::now() - start, milliseconds(100));
     EXPECT_LT(steady_clock::now() - start, milliseconds(1000));
+}
+
+// A request waits on nothing: it answers later on its context's thread, in
+// the order requests and Runs were made, with why it did not run.
+TEST(ActionSyncBounds, ARequestAnswersOnItsContextThreadInTurn) {
+    ActionSync executor;
+    QObject context;
+    std::vector<int> order;
+    std::vector<ActionSync::Outcome> outcomes;
+    const auto start = steady_clock::now();
+    for (int i = 0; i < 3; ++i) {
+        executor.Post([&order, i] { order.push_back(i); }, 2000, &context,
+                      [&outcomes, &context](ActionSync::Outcome outcome) {
+                          EXPECT_EQ(QThread::currentThread(), context.thread());
+                          outcomes.push_back(outcome);
+                      });
+    }
+    EXPECT_LT(steady_clock::now() - start, milliseconds(50)) << "Post waited";
+    EXPECT_TRUE(executor.Run([&order] { order.push_back(3); }, 5000));
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3}));
+    const auto deadline = steady_clock::now() + seconds(5);
+    while (outcomes.size() < 3 && steady_clock::now() < deadline)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(outcomes, std::vector<ActionSync::Outcome>(3, ActionSync::Outcome::kAnswered));
+}
+
+TEST(ActionSyncBounds, ARequestPastItsBoundSaysWhoHeldTheExecutor) {
+    struct Case {
+        const char* what;
+        bool heldByLateAction;  // else another caller holds it (a send)
+        ActionSync::Outcome expected;
+    };
+    for (const Case& c :
+         {Case{"a send holds it", false, ActionSync::Outcome::kBusy},
+          Case{"a printer that does not answer", true, ActionSync::Outcome::kNoAnswer}}) {
+        SCOPED_TRACE(c.what);
+        ActionSync executor;
+        std::thread holder([&] {
+            executor.Run([] { std::this_thread::sleep_for(milliseconds(700)); },
+                         c.heldByLateAction ? 20 : 0);
+        });
+        std::this_thread::sleep_for(milliseconds(60));
+        QObject context;
+        std::optional<ActionSync::Outcome> outcome;
+        auto ran = std::make_shared<std::atomic<bool>>(false);
+        executor.Post([ran] { *ran = true; }, 100, &context,
+                      [&outcome](ActionSync::Outcome o) { outcome = o; });
+        const auto deadline = steady_clock::now() + seconds(5);
+        while (!outcome && steady_clock::now() < deadline)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        ASSERT_TRUE(outcome.has_value());
+        EXPECT_EQ(*outcome, c.expected);
+        holder.join();
+        EXPECT_TRUE(executor.Run([] {}, 0));
+        EXPECT_FALSE(*ran) << "a request not handed over in time never runs";
+    }
+}
+
+TEST(ActionSyncBounds, ARequestWhoseContextIsGoneIsNotAnswered) {
+    auto executor = std::make_unique<ActionSync>();
+    auto context = std::make_unique<QObject>();
+    bool answered = false;
+    executor->Post([] { std::this_thread::sleep_for(milliseconds(100)); }, 0, context.get(),
+                   [&answered](ActionSync::Outcome) { answered = true; });
+    context.reset();
+    // Deleting the executor ends the request's wait and lets the action end.
+    executor.reset();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_FALSE(answered);
 }

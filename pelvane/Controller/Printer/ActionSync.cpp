@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <algorithm>
@@ -21,7 +22,11 @@ thread_local std::vector<const ActionSync*> tInRun;
 
 }  // namespace
 
-ActionSync::ActionSync() : thread_(new QThread()), timer_(new QTimer()) {
+ActionSync::ActionSync()
+    : thread_(new QThread()), timer_(new QTimer()), requests_(new QThreadPool()) {
+    // Every waiting request keeps a thread: none may wait for a free one, or
+    // a request could hold the turn it cannot reach.
+    requests_->setMaxThreadCount(256);
     thread_->setObjectName(QStringLiteral("ActionSync"));
     timer_->setSingleShot(true);
     timer_->moveToThread(thread_);
@@ -33,6 +38,9 @@ ActionSync::ActionSync() : thread_(new QThread()), timer_(new QTimer()) {
 }
 
 ActionSync::~ActionSync() {
+    closing_ = true;
+    requests_->waitForDone();
+    delete requests_;
     // quit() ends the event loop after the action it runs now.
     thread_->quit();
     thread_->wait();
@@ -46,15 +54,23 @@ std::function<void()> ActionSync::GuiPump() {
     return [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 5); };
 }
 
-bool ActionSync::Enter(const std::function<bool()>& giveUp, bool canGiveUp,
+std::uint64_t ActionSync::TakeTicket() {
+    std::lock_guard<std::mutex> lock(turnMutex_);
+    const std::uint64_t ticket = nextTicket_++;
+    turns_.push_back(ticket);
+    return ticket;
+}
+
+bool ActionSync::Enter(std::uint64_t ticket, const std::function<bool()>& giveUp, bool canGiveUp,
                        const std::function<void()>& pump) {
     const auto slice = pump ? kPumpSlice : kPoll;
     std::unique_lock<std::mutex> lock(turnMutex_);
-    const std::uint64_t ticket = nextTicket_++;
-    turns_.push_back(ticket);
     while (turns_.front() != ticket) {
         if (giveUp()) {
             turns_.erase(std::find(turns_.begin(), turns_.end(), ticket));
+            lock.unlock();
+            // The next caller may be the first now.
+            turnChanged_.notify_all();
             return false;
         }
         if (!canGiveUp && !pump) {
@@ -94,7 +110,50 @@ bool ActionSync::Run(std::function<void()> action, int timeoutMs, const std::ato
     const auto deadline = Clock::now() + std::chrono::milliseconds(bounded ? timeoutMs : 0);
     // Whether the wait has to end now.
     const auto giveUp = [&] {
-        return (bounded && Clock::now() >= deadline) || (abandon && abandon->load());
+        return (bounded && Clock::now() >= deadline) || (abandon && abandon->load()) ||
+               closing_.load();
+    };
+    tInRun.push_back(this);
+    struct InRun {
+        const ActionSync* self;
+        ~InRun() { tInRun.erase(std::find(tInRun.begin(), tInRun.end(), self)); }
+    } inRun{this};
+    return RunTicket(TakeTicket(), std::move(action), giveUp, bounded || abandon, pump) ==
+           Outcome::kAnswered;
+}
+
+void ActionSync::Post(std::function<void()> action, int timeoutMs, QObject* context,
+                      std::function<void(Outcome)> done) {
+    const auto answer = [context, done](Outcome outcome) {
+        if (!done || context == nullptr) return;
+        QMetaObject::invokeMethod(
+            context, [done, outcome] { done(outcome); }, Qt::QueuedConnection);
+    };
+    if (IsWorkerThread()) {
+        if (action) action();
+        answer(Outcome::kAnswered);
+        return;
+    }
+    const bool bounded = timeoutMs > 0;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(bounded ? timeoutMs : 0);
+    const std::uint64_t ticket = TakeTicket();
+    requests_->start([this, ticket, bounded, deadline, answer, action = std::move(action)] {
+        const auto giveUp = [&] {
+            return (bounded && Clock::now() >= deadline) || closing_.load();
+        };
+        answer(RunTicket(ticket, action, giveUp, true, nullptr));
+    });
+}
+
+ActionSync::Outcome ActionSync::RunTicket(std::uint64_t ticket, std::function<void()> action,
+                                          const std::function<bool()>& giveUp, bool canGiveUp,
+                                          const std::function<void()>& pump) {
+    // Why a wait that gave up before its action was handed over ended.
+    const auto notRun = [&] {
+        if (closing_.load()) return Outcome::kClosed;
+        // A call given up on earlier still waits for the printer: it does not
+        // answer.
+        return IsHeldByLateAction() ? Outcome::kNoAnswer : Outcome::kBusy;
     };
     // With a pump the waits are sliced finer, so the pump runs often.
     const auto slice = pump ? kPumpSlice : kPoll;
@@ -102,12 +161,7 @@ bool ActionSync::Run(std::function<void()> action, int timeoutMs, const std::ato
         if (pump) pump();
         std::this_thread::sleep_for(slice);
     };
-    tInRun.push_back(this);
-    struct InRun {
-        const ActionSync* self;
-        ~InRun() { tInRun.erase(std::find(tInRun.begin(), tInRun.end(), self)); }
-    } inRun{this};
-    if (!Enter(giveUp, bounded || abandon, pump)) return false;
+    if (!Enter(ticket, giveUp, canGiveUp, pump)) return notRun();
     struct Turn {
         ActionSync* self;
         ~Turn() { self->Leave(); }
@@ -115,7 +169,7 @@ bool ActionSync::Run(std::function<void()> action, int timeoutMs, const std::ato
     // An action of an earlier Run that timed out may still run; the start
     // signal would block until it ends.
     while (busy_.load()) {
-        if (giveUp()) return false;
+        if (giveUp()) return notRun();
         pause();
     }
     std::uint64_t number = 0;
@@ -129,12 +183,13 @@ bool ActionSync::Run(std::function<void()> action, int timeoutMs, const std::ato
     emit startSignal(0);
     while (done_.load() != number) {
         if (giveUp()) {
-            if (done_.load() != number) late_.store(true);
-            return false;
+            if (done_.load() == number) break;
+            late_.store(true);
+            return closing_.load() ? Outcome::kClosed : Outcome::kNoAnswer;
         }
         pause();
     }
-    return true;
+    return Outcome::kAnswered;
 }
 
 bool ActionSync::WaitForHeldAction(int timeoutMs) {

@@ -12,6 +12,7 @@
 #include <mutex>
 
 class QThread;
+class QThreadPool;
 class QTimer;
 
 class ActionSync : public QObject {
@@ -41,6 +42,23 @@ class ActionSync : public QObject {
              const std::atomic<bool>* abandon = nullptr,
              const std::function<void()>& pump = nullptr);
 
+    /// How a request (Post) ended.
+    enum class Outcome {
+        kAnswered,  ///< the action ran to its end
+        kNoAnswer,  ///< the action, or an earlier one given up on, ran past the bound
+        kBusy,      ///< another caller kept the executor past the bound (a send)
+        kClosed,    ///< the executor is going away
+    };
+
+    /// Runs action on the worker thread without waiting for it: the turn is
+    /// taken now (requests and Runs are served in the order they were made)
+    /// and the bound counts from now, as for Run. done is then called with
+    /// the outcome on context's thread through its event loop, never when
+    /// context is gone first. An action that ran past the bound may still
+    /// run: it must own what it touches.
+    void Post(std::function<void()> action, int timeoutMs, QObject* context,
+              std::function<void(Outcome)> done);
+
     /// Whether the action running now is one whose caller gave up on it: a
     /// printer that does not answer holds the worker, not a long transfer.
     bool IsHeldByLateAction() const { return busy_.load() && late_.load(); }
@@ -65,10 +83,17 @@ class ActionSync : public QObject {
     void OnTimerUp();
 
   private:
-    // Waits for the caller's turn; false when it gave up first.
-    bool Enter(const std::function<bool()>& giveUp, bool canGiveUp,
+    // Queues a caller; its ticket.
+    std::uint64_t TakeTicket();
+    // Waits for the ticket's turn; false when it gave up first (the ticket
+    // is then withdrawn).
+    bool Enter(std::uint64_t ticket, const std::function<bool()>& giveUp, bool canGiveUp,
                const std::function<void()>& pump);
     void Leave();
+    // Run and Post once the ticket is taken.
+    Outcome RunTicket(std::uint64_t ticket, std::function<void()> action,
+                      const std::function<bool()>& giveUp, bool canGiveUp,
+                      const std::function<void()>& pump);
 
     // The callers' tickets in the order they called; the first one runs.
     std::mutex turnMutex_;
@@ -87,6 +112,10 @@ class ActionSync : public QObject {
     std::atomic<bool> busy_{false};
     // The caller of the action now running stopped waiting for it.
     std::atomic<bool> late_{false};
+    // Set while the executor is destroyed: every wait ends.
+    std::atomic<bool> closing_{false};
     QThread* thread_;
     QTimer* timer_;
+    // The threads that wait for posted requests.
+    QThreadPool* requests_;
 };

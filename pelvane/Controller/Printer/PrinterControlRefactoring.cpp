@@ -136,9 +136,47 @@ int PrinterControlRefactoring::Ask(std::function<int(JovConnectWrapper&)> call) 
     return executor->IsHeldByLateAction() ? kNoAnswer : kBusy;
 }
 
+void PrinterControlRefactoring::AskAsync(std::function<int(JovConnectWrapper&)> call,
+                                         QObject* context, std::function<void(int)> done) {
+    ActionSync* executor = GetActionSync();
+    if (executor == nullptr) {
+        QMetaObject::invokeMethod(
+            context, [done] { done(kNoBinding); }, Qt::QueuedConnection);
+        return;
+    }
+    auto result = std::make_shared<int>(kNoAnswer);
+    JovConnectWrapper* binding = binding_;
+    executor->Post([result, binding, call = std::move(call)] { *result = call(*binding); },
+                   callTimeoutMs_, context,
+                   [result, done](ActionSync::Outcome outcome) {
+                       switch (outcome) {
+                           case ActionSync::Outcome::kAnswered:
+                               done(*result);
+                               break;
+                           case ActionSync::Outcome::kBusy:
+                               done(kBusy);
+                               break;
+                           default:
+                               done(kNoAnswer);
+                       }
+                   });
+}
+
+void PrinterControlRefactoring::CallPrinterAsync(std::function<int(JovConnectWrapper&)> call,
+                                                 QObject* context, std::function<void(int)> done) {
+    const int bound = callTimeoutMs_;
+    AskAsync(std::move(call), context, [done, bound](int result) {
+        if (IsNoResult(result)) {
+            qWarning() << "printer call: no answer within" << bound << "ms";
+            result = 1;
+        }
+        done(result);
+    });
+}
+
 int PrinterControlRefactoring::CallPrinter(std::function<int(JovConnectWrapper&)> call) {
     const int result = Ask(std::move(call));
-    if (result == kNoAnswer || result == kBusy || result == kNoBinding) {
+    if (IsNoResult(result)) {
         qWarning() << "printer call: no answer within" << callTimeoutMs_.load() << "ms";
         return 1;
     }

@@ -113,6 +113,28 @@ class PrinterControlRefactoring : public QObject {
     /// Stops a running firmware download.
     void CancelFirmwareDownload();
 
+    /// Outcomes of a call that did not give the library's result.
+    enum : int {
+        kNoBinding = -0x7FFF0001,  ///< no library
+        kBusy = -0x7FFF0002,       ///< another caller kept the executor past the bound
+        kNoAnswer = -0x7FFF0003,   ///< the call ran past the bound
+    };
+    /// Whether a result is one of the outcomes above.
+    static bool IsNoResult(int result) {
+        return result == kNoBinding || result == kBusy || result == kNoAnswer;
+    }
+
+    /// Runs call on the printer's executor without waiting, bounded by the
+    /// call time-out from now: done gets the library's result or one of the
+    /// outcomes above, on context's thread by a queued call, unless context
+    /// is gone first. call must own what it writes: after the bound it may
+    /// still run.
+    void AskAsync(std::function<int(JovConnectWrapper&)> call, QObject* context,
+                  std::function<void(int)> done);
+    /// AskAsync with the results of CallPrinter: an outcome above is 1.
+    void CallPrinterAsync(std::function<int(JovConnectWrapper&)> call, QObject* context,
+                          std::function<void(int)> done);
+
     /// Runs call on the printer's executor, bounded by the call time-out:
     /// its result, or 1 (the library's "no usable reply") when there is no
     /// library or no answer in time. call must own what it writes.
@@ -164,13 +186,6 @@ class PrinterControlRefactoring : public QObject {
 
   private:
     struct Poll;
-
-    /// Outcomes of a call that did not give the library's result.
-    enum : int {
-        kNoBinding = -0x7FFF0001,  ///< no library
-        kBusy = -0x7FFF0002,       ///< another caller kept the executor past the bound
-        kNoAnswer = -0x7FFF0003,   ///< the call ran past the bound
-    };
 
     /// Runs call on the executor, bounded by the call time-out, and returns
     /// its result or one of the outcomes above. call must own what it
