@@ -30,6 +30,10 @@ class CornerTable {
         while (size < 2 * expected) size *= 2;
         Resize(size);
     }
+    /// Asks for the slot of a corner to come into the cache.
+    void Prefetch(const std::uint32_t* bits) const {
+        __builtin_prefetch(&slots_[Hash(bits) >> shift_]);
+    }
     /// True when the corner is new.
     bool Insert(const std::uint32_t* bits) {
         if (2 * (used_ + 1) > slots_.size()) Resize(2 * slots_.size());
@@ -78,8 +82,13 @@ std::vector<double> DistinctSoupCorners(const float* soup, std::size_t count) {
     CornerTable table(count / 6 + 1);
     std::vector<std::uint32_t> firsts;
     platform::ReserveOnHugePages(firsts, count / 4 + 1);
+    constexpr std::size_t kAhead = 16;
     for (std::size_t i = 0; i < count; ++i) {
         std::uint32_t bits[3];
+        if (i + kAhead < count) {
+            std::memcpy(bits, soup + 3 * (i + kAhead), sizeof bits);
+            table.Prefetch(bits);
+        }
         std::memcpy(bits, soup + 3 * i, sizeof bits);
         if (table.Insert(bits)) firsts.push_back(static_cast<std::uint32_t>(i));
     }
