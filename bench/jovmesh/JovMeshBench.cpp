@@ -1,5 +1,5 @@
-// Timings of the mesh library at 1 M triangles. Import and repair go through
-// the exported interface; the ordered reduction (reached through the exports
+// Timings of the mesh library at 1 M triangles. Import, repair and check go
+// through the exported interface; the ordered reduction (reached through the exports
 // only for coloured files) runs on the core directly. The Scale series run
 // every stage with 8 threads on spheres of 10 k to 4 M triangles and fit the
 // growth in the triangle count.
