@@ -20,25 +20,10 @@ std::size_t MixHash(std::size_t h, std::int64_t v) {
 
 bool CompactPointKey(const Vec3& p, std::array<std::int64_t, 3>& key) {
     for (int i = 0; i < 3; ++i) {
-        // The same rounding as MakePointKey: round(v * 1000), halves away
-        // from zero. Within the compact range the fraction left by truncation
-        // is exact, so the integer comes without the call to round.
-        const double scaled = p[i] * 1000.0;
-        std::int64_t m;
-        if (std::fabs(scaled) < 2 * kCompactLimit) {
-            m = static_cast<std::int64_t>(scaled);  // toward zero
-            const double fraction = scaled - static_cast<double>(m);
-            if (fraction >= 0.5)
-                ++m;
-            else if (fraction <= -0.5)
-                --m;
-            if (!(std::fabs(static_cast<double>(m)) <= kCompactLimit)) return false;
-        } else {
-            const double rounded = std::round(scaled);
-            if (!(std::fabs(rounded) <= kCompactLimit)) return false;
-            m = static_cast<std::int64_t>(rounded);
-        }
-        key[static_cast<std::size_t>(i)] = m;  // -0 becomes 0
+        // The same rounding as MakePointKey: round(v * 1000), halves away from zero.
+        const double m = std::round(p[i] * 1000.0);
+        if (!(std::fabs(m) <= kCompactLimit)) return false;
+        key[static_cast<std::size_t>(i)] = static_cast<std::int64_t>(m);  // -0 becomes 0
     }
     return true;
 }

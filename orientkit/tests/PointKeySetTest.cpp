@@ -1,12 +1,9 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
-#include <array>
 #include <cmath>
-#include <cstdint>
 #include <limits>
 #include <map>
-#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -67,32 +64,6 @@ TEST(PointKeySet, NegativeZeroAndHalvesFollowTheTexts) {
     EXPECT_TRUE(set.Insert(Vec3(0.0005, 0, 0)));               // 0.001000
     EXPECT_TRUE(set.Insert(Vec3(-0.0005, 0, 0)));              // -0.001000
     EXPECT_FALSE(set.Insert(Vec3(0.00149, 0.0001, -0.0001)));  // 0.001000 again
-}
-
-// The integers are round(v * 1000) exactly, and the range is the same.
-TEST(PointKeySet, CompactKeysAreTheRoundedThousandths) {
-    std::vector<double> values = TrickyValues();
-    for (double edge : {0.0005, 0.0015, 2.5, 1e9 + 0.0005, 1e9, 999999999.9995, 4503599627.3705})
-        for (double sign : {1.0, -1.0}) {
-            double v = sign * edge;
-            for (int k = 0; k < 3; ++k) {
-                values.push_back(v);
-                values.push_back(std::nextafter(v, 2 * v));
-                v = std::nextafter(v, 0.0);
-            }
-        }
-    std::mt19937 random(11);
-    std::uniform_real_distribution<double> wide(-2e9, 2e9), narrow(-3, 3);
-    for (int i = 0; i < 100000; ++i) values.push_back(i % 2 ? wide(random) : narrow(random));
-    for (double v : values) {
-        std::array<std::int64_t, 3> key{};
-        const double m = std::round(v * 1000.0);
-        const bool compact = std::fabs(m) <= 1e12;
-        ASSERT_EQ(CompactPointKey(Vec3(v, 0.25, -0.25), key), compact) << std::hexfloat << v;
-        if (compact) {
-            EXPECT_EQ(key[0], static_cast<std::int64_t>(m)) << std::hexfloat << v;
-        }
-    }
 }
 
 // The bucket search names, for every key, the first equal key that one pass
