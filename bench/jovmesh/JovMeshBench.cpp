@@ -1,5 +1,5 @@
-// Timings of the mesh library at 1 M triangles. Import and repair go through
-// the exported interface; the ordered reduction (reached through the exports
+// Timings of the mesh library at 1 M triangles. Import, repair and check go
+// through the exported interface; the ordered reduction (reached through the exports
 // only for coloured files) runs on the core directly. The Scale series run
 // every stage with 8 threads on spheres of 10 k to 4 M triangles and fit the
 // growth in the triangle count.
@@ -17,6 +17,7 @@
 #include <string>
 
 #include "MeshModel.h"
+#include "ProcessFigures.h"
 #include "jovmesh/JovMesh.h"
 #include "testing/MeshFixtures.h"
 
@@ -79,6 +80,7 @@ void BM_Repair(benchmark::State& state) {
     jov::testing::Soup soup = Sphere();
     for (std::size_t t = 0; t < soup.TriangleCount(); t += 997)
         std::swap_ranges(&soup.corners[9 * t], &soup.corners[9 * t + 3], &soup.corners[9 * t + 3]);
+    const double cpu = jov::bench::ProcessCpuSeconds();
     for (auto _ : state) {
         float* in = soup.corners.data();
         unsigned inCount = unsigned(soup.TriangleCount()), count = 0;
@@ -86,6 +88,27 @@ void BM_Repair(benchmark::State& state) {
         modelRepairFromData(&in, &inCount, &out, &count, nullptr);
         freeAllArray();
     }
+    // CPU seconds of all threads per repair (the CPU column is this thread's).
+    state.counters["process_cpu_s"] = benchmark::Counter(jov::bench::ProcessCpuSeconds() - cpu,
+                                                         benchmark::Counter::kAvgIterations);
+}
+
+// Reading a binary STL file, building the mesh and checking it, as the
+// preprocessor call does without a reduction.
+void BM_Check(benchmark::State& state) {
+    omp_set_num_threads(int(state.range(0)));
+    const std::string path = StlFile(false).string();
+    const double cpu = jov::bench::ProcessCpuSeconds();
+    for (auto _ : state) {
+        float* out = nullptr;
+        unsigned count = 0;
+        benchmark::DoNotOptimize(
+            meshPreprocessorCtrlFromFile(path.c_str(), 0, -1.0f, &out, &count, nullptr));
+        freeAllArray();
+        if (count != kTriangles) state.SkipWithError("check failed");
+    }
+    state.counters["process_cpu_s"] = benchmark::Counter(jov::bench::ProcessCpuSeconds() - cpu,
+                                                         benchmark::Counter::kAvgIterations);
 }
 
 void BM_RandomReduce(benchmark::State& state) {
@@ -231,6 +254,7 @@ void ScaleSizes(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_ImportBinaryStl)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportAsciiStl)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Repair)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Check)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RandomReduce)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OrderedReduce)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScaleImportBinary)->Apply(ScaleSizes);

@@ -1,5 +1,7 @@
 #include "ParallelLoops.h"
 
+#include <omp.h>
+
 #include <atomic>
 
 namespace jovmesh {
@@ -15,6 +17,14 @@ std::int64_t parallelThreshold() {
 
 void setParallelThreshold(std::int64_t items) {
     threshold.store(items, std::memory_order_relaxed);
+}
+
+OneThreadLoops::OneThreadLoops() : previous_(omp_get_max_threads()) {
+    omp_set_num_threads(1);
+}
+
+OneThreadLoops::~OneThreadLoops() {
+    omp_set_num_threads(previous_);
 }
 
 }  // namespace jovmesh

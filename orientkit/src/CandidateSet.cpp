@@ -34,7 +34,7 @@ void CandidateSet::Classify(int t) {
     if (triangleCandidates.size() < static_cast<std::size_t>(model.normals.cols()))
         triangleCandidates.resize(static_cast<std::size_t>(model.normals.cols()), -1);
     for (int j = 0; j < t; ++j) {
-        if (RoundTo(Product(j, t), 1000.0) == 1.0) {
+        if (RoundsToOneAtThousandths(Product(j, t))) {
             const int found = triangleCandidates[static_cast<std::size_t>(j)];
             if (found < 0) break;
             triangleCandidates[static_cast<std::size_t>(t)] = found;

@@ -4,20 +4,18 @@
 
 #include "HullLibrary.h"
 #include "PlanarOutline.h"
+#include "SoupCorners.h"
 #include "platform/HugePages.h"
 
 namespace jov::orient {
 
 ConvexHullWorker::ConvexHullWorker(const float* points, int floatCount) {
     if (!points || floatCount <= 0) return;
-    // Left uninitialised: every value is written at once, on every thread.
-    pointBuffer_.reset(new double[static_cast<std::size_t>(floatCount)]);
-    platform::AdviseHugePages(pointBuffer_.get(),
-                              sizeof(double) * static_cast<std::size_t>(floatCount));
-    pointCount_ = static_cast<std::size_t>(floatCount) / 3;
-    double* out = pointBuffer_.get();
-#pragma omp parallel for schedule(static) if (floatCount >= 65536)
-    for (int i = 0; i < floatCount; ++i) out[i] = points[i];
+    soup_ = points;
+    soupCorners_ = static_cast<std::size_t>(floatCount) / 3;
+    // The hull library keeps only the first of equal points: each corner is
+    // handed to it once.
+    pointBuffer_ = DistinctSoupCorners(points, soupCorners_);
 }
 
 ConvexHullWorker::ConvexHullWorker(const float* points, int floatCount, const std::string& mode,
@@ -38,16 +36,27 @@ void ConvexHullWorker::RunHullAndNormals() {
 void ConvexHullWorker::ComputeHull() {
     HullLibrary library;
     candidates_.model.triangles.clear();
-    if (library.Load())
-        library.ComputeHull(pointBuffer_.get(), static_cast<int>(pointCount_),
-                            [this](const double* values, std::size_t size) {
-                                // The library's result dies with it: the hull
-                                // triangles are copied out of it at once.
-                                CollectHullTriangles(values, size);
-                            });
+    const auto collect = [this](const double* values, std::size_t size) {
+        // The library's result dies with it: the hull triangles are copied
+        // out of it at once.
+        CollectHullTriangles(values, size);
+    };
+    if (library.Load()) {
+        const std::size_t distinct = pointBuffer_.size() / 3;
+        library.ComputeHull(pointBuffer_.data(), static_cast<int>(distinct), collect);
+        // A hull of the distinct points is that of the soup, but for the
+        // library's stand-in tetrahedra of degenerate clouds (fewer than four
+        // points, one point, one line), which it takes from the points by
+        // position: those come from the soup itself.
+        if (candidates_.model.triangles.size() == 4 && distinct < soupCorners_) {
+            std::vector<double>(soup_, soup_ + 3 * soupCorners_).swap(pointBuffer_);
+            library.ComputeHull(pointBuffer_.data(), static_cast<int>(soupCorners_), collect);
+        }
+    }
     library.Release();
-    pointBuffer_.reset();
-    pointCount_ = 0;
+    std::vector<double>().swap(pointBuffer_);
+    soup_ = nullptr;
+    soupCorners_ = 0;
     malloc_trim(0);
 }
 

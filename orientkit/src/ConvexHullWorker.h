@@ -17,8 +17,9 @@ namespace jov::orient {
 
 class ConvexHullWorker {
   public:
-    /// Set-up only: the point buffer holds the floats as doubles (step-by-step
-    /// path; RunHullAndNormals, GroupTriangle and FinishTail follow).
+    /// Set-up only: the point buffer holds the soup's distinct corners as
+    /// doubles (step-by-step path; RunHullAndNormals, GroupTriangle and
+    /// FinishTail follow). The soup must stay until the hull is computed.
     ConvexHullWorker(const float* points, int floatCount);
     /// The whole stage (single-call path); progress is used only for the mode
     /// "AutoOrientation": 25 / T * t per triangle, then 25.
@@ -78,8 +79,10 @@ class ConvexHullWorker {
 
     bool cancel_ = false;
     std::string currentKey_;
-    std::unique_ptr<double[]> pointBuffer_;  // the soup as doubles until the hull call
-    std::size_t pointCount_ = 0;
+    // The soup and its distinct corners as doubles, until the hull call.
+    const float* soup_ = nullptr;
+    std::size_t soupCorners_ = 0;
+    std::vector<double> pointBuffer_;
     CandidateSet candidates_;
     CornerStore corners_;
     std::vector<int> candidateSlots_;                 // slot per candidate position

@@ -1,7 +1,14 @@
 #include "RotationOps.h"
 
+#include <omp.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "Rounding.h"
 
@@ -34,36 +41,108 @@ void RotateByAngles(OrientModel& source, OrientModel& target, const double a[3])
     }
 }
 
+namespace {
+
+// Running bounds of rotated points. A bound moves only to a strictly larger
+// (smaller) value, so not-a-number coordinates never enter, zeros keep the
+// sign they start with, and the bounds of any split of the points, merged
+// the same way, are those of one pass.
+struct Bounds {
+    double lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+    void Take(const double v[3]) {
+        for (int k = 0; k < 3; ++k) {
+            hi[k] = std::max(hi[k], v[k]);
+            lo[k] = std::min(lo[k], v[k]);
+        }
+    }
+    void Merge(const Bounds& b) {
+        Take(b.lo);
+        Take(b.hi);
+    }
+};
+
+// The bounds of points [begin, end) turned by the rows r (9 values), written
+// to out when given; the same products and sums as one point at a time.
+Bounds RangeBounds(const double* r, const double* in, double* out, std::ptrdiff_t begin,
+                   std::ptrdiff_t end) {
+    Bounds b;
+    std::ptrdiff_t j = begin;
+#if defined(__SSE2__)
+    // Two points at a time: the lanes hold the x, y and z of both.
+    // max_pd(v, hi) is v > hi ? v : hi, min_pd(v, lo) is v < lo ? v : lo:
+    // the scalar rules exactly.
+    __m128d rows[9];
+    for (int k = 0; k < 9; ++k) rows[k] = _mm_set1_pd(r[k]);
+    __m128d lo[3], hi[3];
+    for (int k = 0; k < 3; ++k) lo[k] = hi[k] = _mm_setzero_pd();
+    for (; j + 2 <= end; j += 2) {
+        const double* p = in + 3 * j;
+        const __m128d a = _mm_loadu_pd(p), c = _mm_loadu_pd(p + 2), e = _mm_loadu_pd(p + 4);
+        const __m128d x = _mm_shuffle_pd(a, c, 2), y = _mm_shuffle_pd(a, e, 1),
+                      z = _mm_shuffle_pd(c, e, 2);
+        __m128d v[3];
+        for (int k = 0; k < 3; ++k) {
+            v[k] =
+                _mm_add_pd(_mm_add_pd(_mm_mul_pd(rows[3 * k], x), _mm_mul_pd(rows[3 * k + 1], y)),
+                           _mm_mul_pd(rows[3 * k + 2], z));
+            hi[k] = _mm_max_pd(v[k], hi[k]);
+            lo[k] = _mm_min_pd(v[k], lo[k]);
+        }
+        if (out) {
+            double* o = out + 3 * j;
+            _mm_storeu_pd(o, _mm_unpacklo_pd(v[0], v[1]));
+            _mm_storeu_pd(o + 2, _mm_shuffle_pd(v[2], v[0], 2));
+            _mm_storeu_pd(o + 4, _mm_unpackhi_pd(v[1], v[2]));
+        }
+    }
+    for (int lane = 0; lane < 2; ++lane) {
+        Bounds l;
+        for (int k = 0; k < 3; ++k) {
+            double los[2], his[2];
+            _mm_storeu_pd(los, lo[k]);
+            _mm_storeu_pd(his, hi[k]);
+            l.lo[k] = los[lane];
+            l.hi[k] = his[lane];
+        }
+        b.Merge(l);
+    }
+#endif
+    for (; j < end; ++j) {
+        const double x = in[3 * j], y = in[3 * j + 1], z = in[3 * j + 2];
+        const double v[3] = {r[0] * x + r[1] * y + r[2] * z, r[3] * x + r[4] * y + r[5] * z,
+                             r[6] * x + r[7] * y + r[8] * z};
+        if (out) out[3 * j] = v[0], out[3 * j + 1] = v[1], out[3 * j + 2] = v[2];
+        b.Take(v);
+    }
+    return b;
+}
+
+}  // namespace
+
 Vec3 RotatedExtents(const Mat3& r, const Points& points, Points* rotated) {
-    // One explicit loop, the same sums in the same order everywhere, so that a
-    // rotation always gives the same extents.
-    // Minima and maxima are exact, so splitting the points among threads
-    // gives the same extents.
-    double lo0 = 0, lo1 = 0, lo2 = 0, hi0 = 0, hi1 = 0, hi2 = 0;
     const Eigen::Index n = points.cols();
     if (rotated) rotated->resize(3, n);
     const double* in = points.data();
     double* out = rotated ? rotated->data() : nullptr;
-    const double r00 = r(0, 0), r01 = r(0, 1), r02 = r(0, 2), r10 = r(1, 0), r11 = r(1, 1),
-                 r12 = r(1, 2), r20 = r(2, 0), r21 = r(2, 1), r22 = r(2, 2);
-#pragma omp parallel for schedule(static) if (n >= 65536) reduction(min              \
-                                                                    : lo0, lo1, lo2) \
-    reduction(max                                                                    \
-              : hi0, hi1, hi2)
-    for (Eigen::Index j = 0; j < n; ++j) {
-        const double x = in[3 * j], y = in[3 * j + 1], z = in[3 * j + 2];
-        const double v0 = r00 * x + r01 * y + r02 * z;
-        const double v1 = r10 * x + r11 * y + r12 * z;
-        const double v2 = r20 * x + r21 * y + r22 * z;
-        if (out) out[3 * j] = v0, out[3 * j + 1] = v1, out[3 * j + 2] = v2;
-        hi0 = std::max(hi0, v0), hi1 = std::max(hi1, v1), hi2 = std::max(hi2, v2);
-        lo0 = std::min(lo0, v0), lo1 = std::min(lo1, v1), lo2 = std::min(lo2, v2);
+    const double rows[9] = {r(0, 0), r(0, 1), r(0, 2), r(1, 0), r(1, 1),
+                            r(1, 2), r(2, 0), r(2, 1), r(2, 2)};
+    Bounds bounds;
+    if (n < 65536) {
+        bounds = RangeBounds(rows, in, out, 0, n);
+    } else {
+        // One range per thread of the team the load leaves.
+#pragma omp parallel
+        {
+            const std::ptrdiff_t team = omp_get_num_threads(), t = omp_get_thread_num();
+            const Bounds part = RangeBounds(rows, in, out, n * t / team, n * (t + 1) / team);
+#pragma omp critical
+            bounds.Merge(part);
+        }
     }
-    const double lo[3] = {lo0, lo1, lo2}, hi[3] = {hi0, hi1, hi2};
     // A rotation that is not a number gives extents that are not numbers.
     Vec3 e;
     for (int k = 0; k < 3; ++k) {
-        const double span = r.row(k).allFinite() ? hi[k] - lo[k] : std::nan("");
+        const double span = r.row(k).allFinite() ? bounds.hi[k] - bounds.lo[k] : std::nan("");
         e[k] = RoundTo(span, 1000.0);
     }
     return e;

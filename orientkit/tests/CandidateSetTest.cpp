@@ -1,6 +1,15 @@
 #include "CandidateSet.h"
+#include "Rounding.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
+
+#include <random>
+
+#include <limits>
+
+#include <cmath>
 
 #include "TestSupport.h"
 
@@ -90,6 +99,24 @@ TEST(CandidateSet, TableModeEndsAtTheLimit) {
         set.ComputeNormals();
         EXPECT_EQ(set.tableBuilt, count <= 10000) << count;
     }
+}
+
+TEST(Rounding, RoundsToOneAtThousandthsAsTheRoundingDoes) {
+    std::vector<double> values = {1.0,       0.9995,       1.0005,
+                                  0.9994999, 1.0004999,    -1.0,
+                                  0.0,       std::nan(""), std::numeric_limits<double>::infinity(),
+                                  1e300};
+    for (double edge : {0.9995, 1.0005, 999.5 / 1000.0, 1000.5 / 1000.0})
+        for (double v = edge, k = 0; k < 4; ++k) {
+            values.push_back(v);
+            values.push_back(std::nextafter(v, 2.0 - v));
+            v = std::nextafter(v, 0.0);
+        }
+    std::mt19937 random(3);
+    std::uniform_real_distribution<double> near(0.998, 1.002);
+    for (int i = 0; i < 100000; ++i) values.push_back(near(random));
+    for (double v : values)
+        EXPECT_EQ(RoundsToOneAtThousandths(v), RoundTo(v, 1000.0) == 1.0) << std::hexfloat << v;
 }
 
 }  // namespace

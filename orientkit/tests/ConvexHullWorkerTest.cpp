@@ -61,6 +61,40 @@ TEST(ConvexHullWorker, StepwiseGroupingCountsFacesAndIgnoresSpareValues) {
     EXPECT_EQ(worker.PointMap().model.uniquePoints.cols(), 8);
 }
 
+TEST(ConvexHullWorker, HullOfTheSoupAlsoForDegenerateClouds) {
+    // The worker hands each corner to the library once; the library's
+    // stand-in tetrahedra of degenerate clouds are taken by position, so they
+    // must still come out as for the whole soup.
+    struct Case {
+        const char* name;
+        std::vector<float> soup;
+    };
+    const Case cases[] = {
+        {"a cube", CubeSoup()},
+        {"three points, repeated", {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 1, 0}},
+        {"one line, repeated", {0, 0, 0, 1, 1, 1, 0, 0, 0, 2, 2, 2, 1, 1, 1, 3, 3, 3}},
+        {"one point nearly",
+         {5, 5, 5, 5, 5, 5, 5, 5, 5.0000005f, 5, 5, 5, 5.0000005f, 5, 5, 5, 5, 5}},
+    };
+    HullLibrary library;
+    ASSERT_TRUE(library.Load());
+    for (const Case& c : cases) {
+        const std::vector<double> points(c.soup.begin(), c.soup.end());
+        const std::vector<double> direct =
+            library.ComputeHull(points.data(), static_cast<int>(points.size() / 3));
+        ConvexHullWorker worker(c.soup.data(), static_cast<int>(c.soup.size()));
+        worker.RunHullAndNormals();
+        const std::vector<Triangle>& triangles = worker.Candidates().model.triangles;
+        ASSERT_EQ(9 * triangles.size(), direct.size()) << c.name;
+        for (std::size_t t = 0; t < triangles.size(); ++t)
+            for (int k = 0; k < 3; ++k)
+                for (int a = 0; a < 3; ++a)
+                    EXPECT_EQ(triangles[t].c[k][a],
+                              direct[9 * t + 3 * std::size_t(k) + std::size_t(a)])
+                        << c.name << " triangle " << t;
+    }
+}
+
 TEST(ConvexHullWorker, EmptySoupHasNoHull) {
     ConvexHullWorker worker(nullptr, 0, "AutoOrientation", nullptr);
     EXPECT_EQ(worker.TriangleCount(), 0);

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <random>
+
 #include "Rounding.h"
 #include "TestSupport.h"
 
@@ -47,6 +52,56 @@ TEST(RotationOps, ExtentsIncludeTheOriginAndRoundToThousandths) {
     empty.resultRotation.setIdentity();
     MeasureExtents(scratch, empty);
     EXPECT_EQ(empty.extents, Vec3::Zero());
+}
+
+// One point after the other, as the extents are defined.
+Vec3 PlainRotatedExtents(const Mat3& r, const Points& points, Points& rotated) {
+    double lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+    rotated.resize(3, points.cols());
+    for (Eigen::Index j = 0; j < points.cols(); ++j) {
+        const double x = points(0, j), y = points(1, j), z = points(2, j);
+        for (int k = 0; k < 3; ++k) {
+            const double v = r(k, 0) * x + r(k, 1) * y + r(k, 2) * z;
+            rotated(k, j) = v;
+            hi[k] = std::max(hi[k], v);
+            lo[k] = std::min(lo[k], v);
+        }
+    }
+    Vec3 e;
+    for (int k = 0; k < 3; ++k)
+        e[k] = RoundTo(r.row(k).allFinite() ? hi[k] - lo[k] : std::nan(""), 1000.0);
+    return e;
+}
+
+TEST(RotationOps, ExtentsAreThoseOfOnePointAfterTheOtherBitForBit) {
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> coordinate(-40, 40), angle(-3, 3);
+    for (const Eigen::Index n : {0, 1, 2, 3, 5, 10001, 70001}) {
+        for (int trial = 0; trial < 3; ++trial) {
+            Points points(3, n);
+            for (Eigen::Index j = 0; j < n; ++j)
+                for (int k = 0; k < 3; ++k) points(k, j) = coordinate(random);
+            if (n > 2) {
+                points(0, 1) = std::nan("");  // never a bound
+                points.col(2).setZero();
+                points(1, 2) = -0.0;
+            }
+            Mat3 r = AxisRotation(2, angle(random)) * AxisRotation(1, angle(random)) *
+                     AxisRotation(0, angle(random));
+            if (trial == 2) r = Mat3::Identity();
+            Points expectedRotated, rotated;
+            const Vec3 expected = PlainRotatedExtents(r, points, expectedRotated);
+            const Vec3 plain = RotatedExtents(r, points, nullptr);
+            const Vec3 withPoints = RotatedExtents(r, points, &rotated);
+            EXPECT_EQ(std::memcmp(plain.data(), expected.data(), sizeof(Vec3)), 0) << n;
+            EXPECT_EQ(std::memcmp(withPoints.data(), expected.data(), sizeof(Vec3)), 0) << n;
+            ASSERT_EQ(rotated.cols(), n);
+            EXPECT_EQ(std::memcmp(rotated.data(), expectedRotated.data(),
+                                  sizeof(double) * std::size_t(3 * n)),
+                      0)
+                << n;
+        }
+    }
 }
 
 TEST(RotationOps, ResultMatrixHoldsRowsThenOffset) {

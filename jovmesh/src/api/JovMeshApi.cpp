@@ -2,9 +2,11 @@
 // result out through the library-owned arrays. Nothing is thrown across it.
 #include "jovmesh/JovMesh.h"
 
+#include <optional>
 #include <string>
 
 #include "MeshModel.h"
+#include "ParallelLoops.h"
 #include "ResultArrays.h"
 #include "io/MeshImport.h"
 
@@ -77,6 +79,9 @@ JOVMESH_API void meshReduceFromData(float ratio, float** inSoup, unsigned* inTri
 
 JOVMESH_API void modelRepairFromData(float** inSoup, unsigned* inTriCount, float** outSoup,
                                      unsigned* outTriCount, int* progress) {
+    // The repair's passes alternate short loops with long serial walks (the
+    // orientation, the hole search): a team only spins through them.
+    const jovmesh::OneThreadLoops oneThread;
     Results().BeginProgress(progress);
     try {
         Results().Progress(0);
@@ -106,9 +111,13 @@ JOVMESH_API bool meshPreprocessorCtrlFromFile(const char* stlPath, int checkMode
     try {
         Results().Progress(0);
         MeshModel mesh;
+        // Without a reduction the build and the check run on this thread:
+        // the check is one serial walk, and a team would spin through it.
+        std::optional<jovmesh::OneThreadLoops> oneThread;
         if (stlPath) {
             jovmesh::io::ImportedSoup soup;
             jovmesh::io::ReadStlFile(stlPath, &soup, Results().ProgressTarget());
+            if (ratio < 0) oneThread.emplace();
             BuildFromImport(mesh, soup);
         }
         Results().Progress(50);
