@@ -2,7 +2,10 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "autopoints/LayerSvgReaders.h"
 
@@ -52,6 +55,36 @@ void PolygonsOfLayer(const LayerSlicerLayers& l, uint64_t i, PolygonLayer& layer
     }
 }
 
+// MeshFileValue for the corners of one thread's facets: neighbouring facets
+// share corners, so each value is converted once while it stays in the cache.
+class MeshValueCache {
+  public:
+    MeshValueCache() : entries_(kSize) {}
+    bool Value(float corner, double& value) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &corner, sizeof bits);
+        Entry& e = entries_[(bits * 2654435761u) >> (32 - kBits)];
+        if (!e.filled || e.bits != bits) {
+            e.ok = MeshFileValue(corner, e.value);
+            e.bits = bits;
+            e.filled = true;
+        }
+        value = e.value;
+        return e.ok;
+    }
+
+  private:
+    static constexpr int kBits = 13;
+    static constexpr std::size_t kSize = std::size_t{1} << kBits;
+    struct Entry {
+        std::uint32_t bits = 0;
+        bool filled = false;
+        bool ok = false;
+        double value = 0;
+    };
+    std::vector<Entry> entries_;
+};
+
 }  // namespace
 
 bool MeshFileValue(float corner, double& value) {
@@ -73,6 +106,7 @@ bool ReadMemoryLayers(const LayerSlicerLayers& l, PolygonLayers& polygons, Slice
     const long facetCount = static_cast<long>(l.facetCount);
 #pragma omp parallel
     {
+        MeshValueCache cache;
 #pragma omp for schedule(dynamic, 16) nowait
         for (long i = 0; i < layerCount; ++i)
             PolygonsOfLayer(l, static_cast<uint64_t>(i),
@@ -84,7 +118,7 @@ bool ReadMemoryLayers(const LayerSlicerLayers& l, PolygonLayers& polygons, Slice
             const float* c = l.corners + 9 * f;
             double v[9];
             bool whole = true;
-            for (int k = 0; k < 9 && whole; ++k) whole = MeshFileValue(c[k], v[k]);
+            for (int k = 0; k < 9 && whole; ++k) whole = cache.Value(c[k], v[k]);
             if (!whole) continue;
             std::vector<Point3d>& facet = mesh.facets[facetBase + static_cast<std::size_t>(f)];
             facet = {{v[0], v[1], v[2]}, {v[3], v[4], v[5]}, {v[6], v[7], v[8]}};
