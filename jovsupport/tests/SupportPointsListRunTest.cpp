@@ -6,15 +6,18 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 
 #include <omp.h>
 
+#include "autopoints/MemoryLayers.h"
 #include "autopoints/SupportPointsList.h"
 #include "platform/DebugOutput.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/Paths.h"
 #include "platform/WideChar.h"
 #include "testing/MeshFixtures.h"
+#include "testing/SupportFixtures.h"
 #include "testing/TempFolder.h"
 
 namespace JovSupport {
@@ -294,7 +297,7 @@ void LookIntoWorkFolder(float percent, char*) {
 TEST_F(AutomaticRun, FilesLiveInAPrivateFolderOfTheirOwnWhileTheRunLasts) {
     g_workFolder = &folder_.Path();
     g_seen.clear();
-    Run(TShape(), u"MED", SlicerPath(), &LookIntoWorkFolder);
+    Run(TShape(), u"MED", SlicerPath("layerslicer_fileonly"), &LookIntoWorkFolder);
     ASSERT_EQ(g_seen.size(), 6u);
     EXPECT_EQ(g_seen[0].rfind("pictureCpp-", 0), 0u);
     EXPECT_EQ(g_seen[0].size(), 17u);
@@ -360,21 +363,130 @@ TEST_F(AutomaticRun, SlicerOnlyByAbsolutePathFromTheApplicationFolder) {
 TEST_F(AutomaticRun, AModelFileThatCannotBeWrittenAbortsTheRun) {
     SupportPointsList list;
     CaptureLog();
+    const std::u16string fileRoute = SlicerPath("layerslicer_fileonly");
     // A work folder that does not exist.
     auto points =
         list.GenerateAuto(u"MED", 0.3, kThresholds, Image(TShape()),
-                          jov::Utf8ToUtf16(folder_.File("missing")), SlicerPath(), u"", nullptr);
+                          jov::Utf8ToUtf16(folder_.File("missing")), fileRoute, u"", nullptr);
     EXPECT_TRUE(points.empty());
     EXPECT_TRUE(Logged("Error: cannot make a temporary folder"));
     // An image shorter than its facet count.
     std::vector<std::uint8_t> cut = Image(TShape());
     cut.resize(cut.size() - 10);
     SupportPointsList second;
-    points = second.GenerateAuto(u"MED", 0.3, kThresholds, cut, WorkFolder(), SlicerPath(), u"",
-                                 nullptr);
+    points =
+        second.GenerateAuto(u"MED", 0.3, kThresholds, cut, WorkFolder(), fileRoute, u"", nullptr);
     EXPECT_TRUE(points.empty());
     EXPECT_TRUE(Logged("Error: cannot write"));
     EXPECT_TRUE(WorkFolderEmpty());
+}
+
+// In memory no file is written: the work folder is not needed, and an image
+// shorter than its facet count is refused before the slicer sees it.
+TEST_F(AutomaticRun, InMemoryNothingIsWrittenAndAShortImageIsRefused) {
+    g_workFolder = &folder_.Path();
+    g_seen.clear();
+    EXPECT_FALSE(Run(TShape(), u"MED", SlicerPath(), &LookIntoWorkFolder).empty());
+    EXPECT_TRUE(g_seen.empty());
+    SupportPointsList list;
+    EXPECT_FALSE(list.GenerateAuto(u"MED", 0.3, kThresholds, Image(TShape()),
+                                   jov::Utf8ToUtf16(folder_.File("missing")), SlicerPath(), u"",
+                                   nullptr)
+                     .empty());
+    CaptureLog();
+    std::vector<std::uint8_t> cut = Image(TShape());
+    cut.resize(cut.size() - 10);
+    SupportPointsList second;
+    EXPECT_TRUE(
+        second.GenerateAuto(u"MED", 0.3, kThresholds, cut, WorkFolder(), SlicerPath(), u"", nullptr)
+            .empty());
+    EXPECT_EQ(second.status, 1);
+    EXPECT_TRUE(Logged("Error: the model image is shorter than its facet count"));
+    EXPECT_TRUE(WorkFolderEmpty());
+}
+
+// The layers in memory and through the files are the same records, and the
+// same points to the last bit, on the fixture models; corners that the
+// mesh file's reader refuses (NaN, infinite) and float texts that read back
+// as other doubles (0.1f) included.
+TEST_F(AutomaticRun, MemoryAndFileRoutesGiveTheSamePointsBitForBit) {
+    std::vector<jov::testing::NamedSoup> models = jov::testing::SupportFixtureModels();
+    // A 25 mm bunny standing 1 mm over the plate.
+    jov::testing::Soup bunny = jov::testing::Bunny(12.0f, 64, 48);
+    float lowest = 0;
+    for (std::size_t i = 2; i < bunny.corners.size(); i += 3)
+        lowest = std::min(lowest, bunny.corners[i]);
+    bunny.Transform(0, 0, 0, 30.0f, 30.0f, 1.0f - lowest);
+    models.push_back({"bunny", bunny});
+    jov::testing::Soup sphere = jov::testing::SphereWithTriangles(8.0f, 20000);
+    sphere.Transform(0, 0, 0, 10.1f, 10.1f, 3.1f);
+    models.push_back({"lifted sphere", sphere});
+    models.push_back({"T shape", TShape()});
+    jov::testing::Soup odd = jov::testing::Box(0.1f, 0.1f, 0.1f, 3.3f, 2.7f, 1.9f);
+    odd.Append(jov::testing::Box(0.7f, 0.3f, 2.3f, 4.1f, 3.3f, 2.9f));
+    odd.corners[0] = std::nanf("");
+    odd.corners[10] = std::numeric_limits<float>::infinity();
+    models.push_back({"odd corners", odd});
+    std::size_t compared = 0;
+    for (const jov::testing::NamedSoup& m : models) {
+        SCOPED_TRACE(m.name);
+        const std::vector<std::uint8_t> image = Image(m.soup);
+        SupportPointsList memory, files;
+        memory.progress = files.progress = &Generator;
+        const auto a = memory.GenerateAuto(u"MED", 0.3, kThresholds, image, WorkFolder(),
+                                           SlicerPath(), u"", nullptr);
+        const auto b = files.GenerateAuto(u"MED", 0.3, kThresholds, image, WorkFolder(),
+                                          SlicerPath("layerslicer_fileonly"), u"", nullptr);
+        EXPECT_EQ(memory.status, files.status);
+        ASSERT_EQ(a.size(), b.size());
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            const double pa[7] = {a[i].position.x,  a[i].position.y,  a[i].position.z,
+                                  a[i].direction.x, a[i].direction.y, a[i].direction.z,
+                                  a[i].radius};
+            const double pb[7] = {b[i].position.x,  b[i].position.y,  b[i].position.z,
+                                  b[i].direction.x, b[i].direction.y, b[i].direction.z,
+                                  b[i].radius};
+            EXPECT_EQ(std::memcmp(pa, pb, sizeof pa), 0) << "point " << i;
+        }
+        compared += a.size();
+        // The records behind them.
+        ASSERT_EQ(memory.sliceMesh.facets.size(), files.sliceMesh.facets.size());
+        for (std::size_t f = 0; f < files.sliceMesh.facets.size(); ++f) {
+            const auto& x = memory.sliceMesh.facets[f];
+            const auto& y = files.sliceMesh.facets[f];
+            ASSERT_EQ(x.size(), y.size()) << "facet " << f;
+            EXPECT_EQ(std::memcmp(x.data(), y.data(), x.size() * sizeof(Point3d)), 0)
+                << "facet " << f;
+        }
+        EXPECT_EQ(memory.polygonLayers.paths, files.polygonLayers.paths);
+        EXPECT_EQ(memory.polygonLayers.layers.size(), files.polygonLayers.layers.size());
+        ASSERT_EQ(memory.segmentLayers.layers.size(), files.segmentLayers.layers.size());
+        for (std::size_t l = 0; l < files.segmentLayers.layers.size(); ++l) {
+            const auto& x = memory.segmentLayers.layers[l];
+            const auto& y = files.segmentLayers.layers[l];
+            ASSERT_EQ(x.size(), y.size()) << "layer " << l;
+            for (std::size_t k = 0; k < x.size(); ++k) {
+                EXPECT_TRUE(x[k].x1 == y[k].x1 && x[k].y1 == y[k].y1 && x[k].x2 == y[k].x2 &&
+                            x[k].y2 == y[k].y2 && x[k].facet == y[k].facet)
+                    << "layer " << l << " segment " << k;
+            }
+        }
+    }
+    EXPECT_GT(compared, 300u);
+    EXPECT_TRUE(WorkFolderEmpty());
+}
+
+TEST(MeshFileValue, IsTheFloatsTextReadAsADouble) {
+    double v = 0;
+    ASSERT_TRUE(MeshFileValue(0.1f, v));
+    EXPECT_EQ(v, 0.1);
+    EXPECT_NE(v, static_cast<double>(0.1f));
+    ASSERT_TRUE(MeshFileValue(-0.0f, v));
+    EXPECT_TRUE(std::signbit(v));
+    ASSERT_TRUE(MeshFileValue(3.4028235e38f, v));
+    EXPECT_EQ(v, 3.4028235e38);
+    EXPECT_FALSE(MeshFileValue(std::nanf(""), v));
+    EXPECT_FALSE(MeshFileValue(-std::numeric_limits<float>::infinity(), v));
 }
 
 // The layer walk tests hexagons and overlapping regions on every thread the

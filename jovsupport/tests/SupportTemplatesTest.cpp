@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
+#include <thread>
+#include <vector>
 
 namespace JovSupport {
 namespace {
@@ -81,6 +84,47 @@ TEST(SupportTemplates, DiscSlotsAreEqual) {
         for (int k = 0; k < 3; ++k)
             EXPECT_TRUE(ExactlyEqual(set.disc.triangles[i].corners[k].position,
                                      set.discCopy.triangles[i].corners[k].position));
+}
+
+}  // namespace
+}  // namespace JovSupport
+
+namespace JovSupport {
+namespace {
+
+// Loaded once, on whichever thread asks first: every thread gets the one
+// set, and it is what a fresh load gives, slot by slot, bit for bit.
+TEST(SupportTemplates, SharedSetIsOneFreshLoad) {
+    std::vector<const SupportTemplates*> seen(8, nullptr);
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < seen.size(); ++t)
+        threads.emplace_back([&seen, t] { seen[t] = &SharedSupportTemplates(); });
+    for (std::thread& t : threads) t.join();
+    for (const SupportTemplates* s : seen) EXPECT_EQ(s, seen[0]);
+
+    SupportTemplates fresh;
+    LoadSupportTemplates(fresh);
+    for (int slot = 0; slot < 12; ++slot) {
+        SCOPED_TRACE(slot);
+        const TopoModel& a = seen[0]->Slot(slot);
+        const TopoModel& b = fresh.Slot(slot);
+        EXPECT_EQ(a.VertexCount(), b.VertexCount());
+        EXPECT_EQ(a.ToStlBytes(), b.ToStlBytes());
+        ASSERT_EQ(a.vertices.size(), b.vertices.size());
+        for (std::size_t i = 0; i < a.vertices.size(); ++i) {
+            EXPECT_EQ(a.vertices[i].index, b.vertices[i].index);
+            EXPECT_EQ(
+                std::memcmp(&a.vertices[i].position, &b.vertices[i].position, sizeof(RHVector3)),
+                0);
+        }
+        ASSERT_EQ(a.triangles.size(), b.triangles.size());
+        for (std::size_t i = 0; i < a.triangles.size(); ++i)
+            for (int k = 0; k < 3; ++k)
+                EXPECT_EQ(a.triangles[i].corners[k].index, b.triangles[i].corners[k].index);
+        EXPECT_EQ(a.boundingBox.IsSet(), b.boundingBox.IsSet());
+        EXPECT_EQ(a.boundingBox.minPoint.x, b.boundingBox.minPoint.x);
+        EXPECT_EQ(a.boundingBox.maxPoint.z, b.boundingBox.maxPoint.z);
+    }
 }
 
 }  // namespace

@@ -226,3 +226,152 @@ TEST_F(LayerSlicerApi, ProgressRisesToTheEndAndACancelLeavesNoLayerFile) {
         EXPECT_FALSE(AnyLayerFile(stem));
     }
 }
+
+namespace {
+
+using MemoryFunction = int (*)(const float*, uint64_t, double, LayerSlicerProgress, void*,
+                               LayerSlicerLayers**);
+using FreeFunction = void (*)(LayerSlicerLayers*);
+
+// "x,y" as the files write it, read back.
+std::pair<double, double> Pair(const std::string& token) {
+    const std::size_t comma = token.find(',');
+    return {std::stod(token.substr(0, comma)), std::stod(token.substr(comma + 1))};
+}
+
+}  // namespace
+
+// The layers in memory are exactly those of the three files: the same
+// contours with the same numbers, the same segments and facets.
+TEST_F(LayerSlicerApi, MemoryLayersAreTheFilesLayers) {
+    const auto sliceInMemory = library_.Function<MemoryFunction>("fnLayerslicerMemory");
+    const auto freeLayers = library_.Function<FreeFunction>("fnLayerslicerFreeLayers");
+    ASSERT_NE(sliceInMemory, nullptr);
+    ASSERT_NE(freeLayers, nullptr);
+    jov::testing::Soup model = jov::testing::Torus(10, 3, 32, 16);
+    model.Transform(0, 0, 0, 20, 20, 3.32f);
+    model.Append(jov::testing::Box(-3.1f, 2.2f, 0, 5.3f, 4.7f, 1.9f));
+    const std::string stl = folder_.Write("model.stl", StlBytes(model));
+    ASSERT_EQ(Slice(stl), kLayerSlicerOk);
+    const std::string stem = folder_.File("model");
+    pugi::xml_document polygons, mesh, segments;
+    ASSERT_TRUE(polygons.load_file((stem + "_polygons.svg").c_str()));
+    ASSERT_TRUE(mesh.load_file((stem + "_mesh.svg").c_str()));
+    ASSERT_TRUE(segments.load_file((stem + "_segments.svg").c_str()));
+
+    LayerSlicerLayers* layers = nullptr;
+    ASSERT_EQ(
+        sliceInMemory(model.corners.data(), model.TriangleCount(), 0.1, nullptr, nullptr, &layers),
+        kLayerSlicerOk);
+    ASSERT_NE(layers, nullptr);
+    EXPECT_EQ(layers->minX, -3.1f);
+    EXPECT_EQ(layers->minY, 2.2f);
+
+    // Polygons and segments, layer by layer.
+    const auto polygonLayers = polygons.child("svg").children("g");
+    ASSERT_EQ(static_cast<uint64_t>(std::distance(polygonLayers.begin(), polygonLayers.end())),
+              layers->layerCount);
+    auto segmentLayer = segments.child("svg").children("g").begin();
+    uint64_t layer = 0, contour = 0, edges = 0;
+    for (pugi::xml_node g : polygonLayers) {
+        SCOPED_TRACE(layer);
+        ASSERT_EQ(layers->layerContours[layer], contour);
+        auto segment = segmentLayer->children("segment").begin();
+        for (pugi::xml_node polygon : g.children("polygon")) {
+            EXPECT_EQ(layers->contourSolid[contour],
+                      std::string(polygon.attribute("style").value()) == "fill: white");
+            const std::vector<std::string> points = Split(polygon.attribute("points").value());
+            const uint64_t first = layers->contourPoints[contour];
+            ASSERT_EQ(layers->contourPoints[contour + 1] - first, points.size());
+            for (std::size_t k = 0; k < points.size(); ++k, ++segment) {
+                const auto [x, y] = Pair(points[k]);
+                EXPECT_EQ(layers->points[2 * (first + k)], x);
+                EXPECT_EQ(layers->points[2 * (first + k) + 1], y);
+                const std::vector<std::string> t = Split(segment->attribute("points").value());
+                EXPECT_EQ(t[0], points[k]);
+                EXPECT_EQ(layers->edgeFacets[first + k], std::stoi(t[2]));
+                ++edges;
+            }
+            ++contour;
+        }
+        EXPECT_EQ(segment, segmentLayer->children("segment").end());
+        ++segmentLayer;
+        ++layer;
+    }
+    EXPECT_EQ(layers->layerContours[layer], contour);
+    EXPECT_EQ(layers->contourCount, contour);
+    EXPECT_EQ(layers->contourPoints[contour], edges);
+    EXPECT_GT(edges, 1000u);
+
+    // The mesh: the given corners, facet by facet.
+    ASSERT_EQ(layers->facetCount, model.TriangleCount());
+    std::size_t f = 0;
+    for (pugi::xml_node g : mesh.child("svg").children("g")) {
+        const std::vector<std::string> corners =
+            Split(g.child("polygon").attribute("points").value());
+        ASSERT_EQ(corners.size(), 9u);
+        for (int k = 0; k < 9; ++k) EXPECT_EQ(layers->corners[9 * f + k], std::stof(corners[k]));
+        ++f;
+    }
+    EXPECT_EQ(std::memcmp(layers->corners, model.corners.data(), model.corners.size() * 4), 0);
+    freeLayers(layers);
+    freeLayers(nullptr);
+}
+
+TEST_F(LayerSlicerApi, MemoryBadArgumentsCancelAndNoFacets) {
+    const auto sliceInMemory = library_.Function<MemoryFunction>("fnLayerslicerMemory");
+    const auto freeLayers = library_.Function<FreeFunction>("fnLayerslicerFreeLayers");
+    ASSERT_NE(sliceInMemory, nullptr);
+    const jov::testing::Soup box = jov::testing::Box(0, 0, 0, 1, 1, 1);
+    const float* corners = box.corners.data();
+    struct Case {
+        const char* name;
+        const float* corners;
+        uint64_t count;
+        double thickness;
+        int expected;
+    } cases[] = {
+        {"null corners", nullptr, 12, 0.1, kLayerSlicerBadArgument},
+        {"zero thickness", corners, 12, 0.0, kLayerSlicerBadArgument},
+        {"NaN thickness", corners, 12, std::nan(""), kLayerSlicerBadArgument},
+        {"too many facets", corners, uint64_t{1} << 31, 0.1, kLayerSlicerBadArgument},
+        {"too many layers", corners, 12, 1e-7, kLayerSlicerTooManyLayers},
+    };
+    for (const Case& c : cases) {
+        LayerSlicerLayers dummy{};
+        LayerSlicerLayers* layers = &dummy;
+        EXPECT_EQ(sliceInMemory(c.corners, c.count, c.thickness, nullptr, nullptr, &layers),
+                  c.expected)
+            << c.name;
+        EXPECT_EQ(layers, nullptr) << c.name;
+    }
+    EXPECT_EQ(sliceInMemory(corners, 12, 0.1, nullptr, nullptr, nullptr), kLayerSlicerBadArgument);
+
+    // No facets: no layers, and nothing to read.
+    LayerSlicerLayers* none = nullptr;
+    ASSERT_EQ(sliceInMemory(nullptr, 0, 0.1, nullptr, nullptr, &none), kLayerSlicerOk);
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(none->facetCount, 0u);
+    EXPECT_EQ(none->contourCount, 0u);
+    freeLayers(none);
+
+    // A cancel while cutting ends the call with nothing handed out.
+    for (float stopAt : {0.0f, 50.0f, 100.0f}) {
+        ProgressLog log;
+        log.stopAt = stopAt;
+        LayerSlicerLayers* layers = nullptr;
+        EXPECT_EQ(sliceInMemory(corners, 12, 0.01, &ProgressLog::Report, &log, &layers),
+                  kLayerSlicerCancelled)
+            << stopAt;
+        EXPECT_EQ(layers, nullptr);
+        EXPECT_LT(log.percents.back(), stopAt + 2.0f) << "no report after the cancel";
+    }
+    ProgressLog whole;
+    LayerSlicerLayers* layers = nullptr;
+    ASSERT_EQ(sliceInMemory(corners, 12, 0.01, &ProgressLog::Report, &whole, &layers),
+              kLayerSlicerOk);
+    EXPECT_TRUE(std::is_sorted(whole.percents.begin(), whole.percents.end()));
+    EXPECT_FLOAT_EQ(whole.percents.back(), 100.0f);
+    EXPECT_EQ(layers->layerCount, 100u);
+    freeLayers(layers);
+}

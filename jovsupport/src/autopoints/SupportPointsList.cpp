@@ -6,9 +6,11 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <system_error>
 
 #include "autopoints/LayerSvgReaders.h"
+#include "autopoints/MemoryLayers.h"
 #include "core/DebugLog.h"
 #include "core/Stopwatch.h"
 #include "mesh/MarkMeshing.h"
@@ -25,6 +27,10 @@ using SlicerFunction = int (*)(const jov_wchar* stlPath, double thickness);
 using SlicerProgress = void (*)(void* context, float percent, char* cancel);
 using ProgressSlicerFunction = int (*)(const jov_wchar* stlPath, double thickness,
                                        SlicerProgress progress, void* context);
+using MemorySlicerFunction = int (*)(const float* corners, uint64_t facetCount, double thickness,
+                                     SlicerProgress progress, void* context,
+                                     LayerSlicerLayers** layers);
+using FreeLayersFunction = void (*)(LayerSlicerLayers* layers);
 constexpr int kSlicerCancelled = -6;
 // The generator hears the slicing as 5 to 19 percent, the reading of the
 // layer files as 19; the search that follows starts at 20.
@@ -127,12 +133,18 @@ bool InApplicationFolder(const std::filesystem::path& library) {
 
 }  // namespace
 
-bool WriteModelStlFile(const std::vector<std::uint8_t>& image, const std::string& path,
-                       PlaneMinima& minima) {
+namespace {
+
+// The facet count of an STL image and the minimum corner x and y; false when
+// the image is shorter than its count says. corners (if given) receives the
+// nine corner values of each facet.
+bool ReadModelImage(const std::vector<std::uint8_t>& image, std::uint64_t& count,
+                    PlaneMinima& minima, std::vector<float>* corners) {
     minima = {std::numeric_limits<double>::max(), std::numeric_limits<double>::max()};
     if (image.size() < 84) return false;
-    const std::uint64_t count = ReadU32(image.data() + 80);
+    count = ReadU32(image.data() + 80);
     if (count > (image.size() - 84) / 50) return false;
+    if (corners) corners->resize(count * 9);
     for (std::uint64_t i = 0; i < count; ++i) {
         const std::uint8_t* facet = image.data() + 84 + i * 50;
         for (int corner = 0; corner < 3; ++corner) {
@@ -141,7 +153,18 @@ bool WriteModelStlFile(const std::vector<std::uint8_t>& image, const std::string
             if (x < minima.first) minima.first = x;
             if (y < minima.second) minima.second = y;
         }
+        if (corners)
+            for (int k = 0; k < 9; ++k) (*corners)[9 * i + k] = ReadFloat(facet + 12 + 4 * k);
     }
+    return true;
+}
+
+}  // namespace
+
+bool WriteModelStlFile(const std::vector<std::uint8_t>& image, const std::string& path,
+                       PlaneMinima& minima) {
+    std::uint64_t count = 0;
+    if (!ReadModelImage(image, count, minima, nullptr)) return false;
     const int fd =
         ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return false;
@@ -176,27 +199,33 @@ std::vector<SupportPoint> SupportPointsList::GenerateAuto(
         return points;
     }
 
-    RunFolder folder(workDirectory);
-    if (!folder.Made()) {
-        DebugLog(
-            "JovSupport::SupportPointsList::GenerateAuto===> Error: cannot make a temporary "
-            "folder in %s",
-            jov::Utf16ToUtf8(workDirectory).c_str());
-        return points;
-    }
-    const std::string stlPath = folder.Path() + "/pictureCpp.stl";
-    PlaneMinima minima;
-    if (!WriteModelStlFile(modelImage, stlPath, minima)) {
-        DebugLog("JovSupport::SupportPointsList::GenerateAuto===> Error: cannot write %s",
-                 stlPath.c_str());
-        return points;
-    }
-    DebugLog("JovSupport::SupportPointsList::GenerateAuto==> xyMinLaction: %f, %f", minima.first,
-             minima.second);
-
+    // The file route's folder lives as long as the run, as its files did.
+    std::optional<RunFolder> folder;
     Stopwatch sliceWatch;
     sliceWatch.Start();
-    if (!GetSliceInfo(jov::Utf8ToUtf16(stlPath), slicerLibraryPath, minima)) return points;
+    const SliceRoute route = SliceInMemory(modelImage, slicerLibraryPath);
+    if (route == SliceRoute::kFailed) return points;
+    if (route == SliceRoute::kNoMemoryEntry) {
+        folder.emplace(workDirectory);
+        if (!folder->Made()) {
+            DebugLog(
+                "JovSupport::SupportPointsList::GenerateAuto===> Error: cannot make a temporary "
+                "folder in %s",
+                jov::Utf16ToUtf8(workDirectory).c_str());
+            return points;
+        }
+        const std::string stlPath = folder->Path() + "/pictureCpp.stl";
+        PlaneMinima minima;
+        if (!WriteModelStlFile(modelImage, stlPath, minima)) {
+            DebugLog("JovSupport::SupportPointsList::GenerateAuto===> Error: cannot write %s",
+                     stlPath.c_str());
+            return points;
+        }
+        DebugLog("JovSupport::SupportPointsList::GenerateAuto==> xyMinLaction: %f, %f",
+                 minima.first, minima.second);
+        sliceWatch.Start();
+        if (!GetSliceInfo(jov::Utf8ToUtf16(stlPath), slicerLibraryPath, minima)) return points;
+    }
     DebugLog("JovSupport::SupportPointsList::GenerateAuto===> Slice Time: %ld (ms)",
              static_cast<long>(sliceWatch.Stop()));
 
@@ -221,11 +250,62 @@ std::vector<SupportPoint> SupportPointsList::GenerateAuto(
             points.emplace_back(RHVector3(f[1], f[2], f[3]), RHVector3(f[4], f[5], f[6]), f[0]);
         status = 2;
     }
-    folder.Remove();
+    if (folder) folder->Remove();
     DebugLog("JovSupport::SupportPointsList::GenerateAuto===> Total Support Points: %d",
              static_cast<int>(points.size()));
     DebugLog("JovSupport::SupportPointsList::GenerateAuto[OUT]");
     return points;
+}
+
+SupportPointsList::SliceRoute SupportPointsList::SliceInMemory(
+    const std::vector<std::uint8_t>& modelImage, const std::u16string& slicerLibraryPath) {
+    const std::filesystem::path library(jov::Utf16ToUtf8(slicerLibraryPath));
+    jov::platform::DynamicLibrary slicer;
+    if (!InApplicationFolder(library) || !slicer.Open(library)) {
+        DebugLog(
+            "JovSupport::SupportPointsList::GetSliceInfo===> Error: Unable to find "
+            "layerslicer.dll (C++).");
+        if (!slicer.Error().empty())
+            DebugLog("JovSupport::SupportPointsList::GetSliceInfo===> %s", slicer.Error().c_str());
+        return SliceRoute::kFailed;
+    }
+    const auto slice = slicer.Function<MemorySlicerFunction>("fnLayerslicerMemory");
+    const auto release = slicer.Function<FreeLayersFunction>("fnLayerslicerFreeLayers");
+    if (!slice || !release) return SliceRoute::kNoMemoryEntry;
+
+    std::uint64_t count = 0;
+    PlaneMinima minima;
+    std::vector<float> corners;
+    if (!ReadModelImage(modelImage, count, minima, &corners)) {
+        DebugLog(
+            "JovSupport::SupportPointsList::SliceInMemory===> Error: the model image is shorter "
+            "than its facet count");
+        return SliceRoute::kFailed;
+    }
+    DebugLog("JovSupport::SupportPointsList::GenerateAuto==> xyMinLaction: %f, %f", minima.first,
+             minima.second);
+    SliceProgress sliceProgress{progress};
+    LayerSlicerLayers* layers = nullptr;
+    const int sliced = slice(corners.data(), count, kSliceThickness, &SliceProgress::Forward,
+                             &sliceProgress, &layers);
+    if (sliceProgress.cancelled || sliced == kSlicerCancelled) {
+        release(layers);
+        DebugLog("JovSupport::SupportPointsList::SliceInMemory===> cancelled while slicing");
+        return SliceRoute::kFailed;
+    }
+    // A failed slice leaves the records empty, as missing layer files do.
+    if (layers && !ReadMemoryLayers(*layers, polygonLayers, sliceMesh, segmentLayers))
+        DebugLog("JovSupport::SupportPointsList::SliceInMemory===> Error: malformed layers");
+    release(layers);
+    slicer.Close();
+
+    char cancel = 0;
+    progress(kSliceProgressFrom + kSliceProgressSpan, &cancel);
+    if (cancel == 1) return SliceRoute::kFailed;
+    sliceMesh.ComputeNormals();
+    segmentLayers.BuildEdgeFacets(sliceMesh.normals);
+    polygonLayers.BuildPaths(minima.first, minima.second);
+    return SliceRoute::kSliced;
 }
 
 bool SupportPointsList::GetSliceInfo(const std::u16string& stlPath,

@@ -1,7 +1,8 @@
 #pragma once
-// The automatic support-point run: the model is written as a temporary STL
-// file, cut into 0.1 mm layers by layerslicer, and the layers are walked
-// bottom up to find every place that needs a support point.
+// The automatic support-point run: the model is cut into 0.1 mm layers by
+// layerslicer (in memory, or through a temporary STL file and the slicer's
+// layer files for a slicer without the call in memory), and the layers are
+// walked bottom up to find every place that needs a support point.
 //
 // Plane coordinates of the search are Clipper integers in 0.0001 mm units
 // (10000 per mm), areas square units; heights stay millimetres. Layer k of
@@ -46,9 +47,11 @@ class SupportPointsList : public SupportMeshsBase {
 
     // ---- The run ----
 
-    /// One automatic run over the model image. The temporary files live in
-    /// a private folder made for this run inside workDirectory (the per-user
-    /// temporary folder when it is empty) and are removed on every path.
+    /// One automatic run over the model image, sliced in memory when the
+    /// slicer can (SliceInMemory), else through files (GetSliceInfo): the
+    /// same points either way. The temporary files live in a private folder
+    /// made for this run inside workDirectory (the per-user temporary folder
+    /// when it is empty) and are removed on every path.
     /// slicerLibraryPath must name a library in the application folder by
     /// absolute path. progress may be null. The density text and thirdPath
     /// are not used. Empty when the files cannot be written, the slicer
@@ -60,6 +63,18 @@ class SupportPointsList : public SupportMeshsBase {
                                            const std::u16string& slicerLibraryPath,
                                            const std::u16string& thirdPath,
                                            SupportProgressCallback progress);
+
+    /// How SliceInMemory ended.
+    enum class SliceRoute { kSliced, kFailed, kNoMemoryEntry };
+
+    /// Loads layerslicer and, when it offers fnLayerslicerMemory, slices the
+    /// model image in memory into the slice records, exactly as GetSliceInfo
+    /// reads them from the files; the generator's callback hears the slicing
+    /// as there. kNoMemoryEntry when the library lacks the call, kFailed
+    /// when it is refused or cannot be loaded, the image is shorter than its
+    /// facet count, or the run was stopped.
+    SliceRoute SliceInMemory(const std::vector<std::uint8_t>& modelImage,
+                             const std::u16string& slicerLibraryPath);
 
     /// Loads layerslicer, slices stlPath, unloads it and reads the three
     /// layer files into the slice records (files that do not read leave

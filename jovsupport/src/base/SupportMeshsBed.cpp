@@ -45,7 +45,6 @@ void RemoveFirst(std::vector<Vector2>& list, const Vector2& p) {
 
 SupportMeshsBed::SupportMeshsBed(float plateWidth_, float plateDepth_, float newBaseZScale_,
                                  bool enableEasyReleaseTab_) {
-    LoadSupportTemplates(templates);
     editMode = 8;
     plateWidth = plateWidth_;
     plateDepth = plateDepth_;

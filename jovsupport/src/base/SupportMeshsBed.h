@@ -104,7 +104,8 @@ class SupportMeshsBed : public SupportMeshsBase {
     /// Name of a base cell record: "xCell [column] [row]".
     static std::string CellRecordName(const Cell& cell);
 
-    SupportTemplates templates;
+    /// The built-in templates, shared by every generator.
+    const SupportTemplates& templates = SharedSupportTemplates();
     bool enableEasyReleaseTab = false;  ///< only logged
     std::vector<BedLink> links;
     std::vector<Cell> cells;  ///< x the column code, y the row, mark the marked flag

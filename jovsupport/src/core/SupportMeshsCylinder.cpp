@@ -32,7 +32,6 @@ SupportMeshsCylinder::SupportMeshsCylinder(int editMode_, std::uint8_t innerSupp
     editMode = editMode_;
     plateWidth = plateWidth_;
     plateDepth = plateDepth_;
-    LoadSupportTemplates(templates);
 }
 
 SupportMeshsCylinder::~SupportMeshsCylinder() {

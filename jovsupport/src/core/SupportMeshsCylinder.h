@@ -52,7 +52,8 @@ class SupportMeshsCylinder : public SupportMeshsBase {
     int sphereSlices = 12;
     int cylinderSegments = 12;
 
-    SupportTemplates templates;
+    /// The built-in templates, shared by every generator.
+    const SupportTemplates& templates = SharedSupportTemplates();
 
     // Grid of the current run.
     CubeMatrix cubeSpaceforNewsup;

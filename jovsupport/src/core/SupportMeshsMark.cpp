@@ -22,7 +22,6 @@ SupportDataPtr BallMark(int type, const RHVector3& position, double radius) {
 
 SupportMeshsMark::SupportMeshsMark(int mode) {
     editMode = mode;
-    LoadSupportTemplates(templates);
 }
 
 void SupportMeshsMark::Generate() {

@@ -32,7 +32,8 @@ class SupportMeshsMark : public SupportMeshsBase {
 
     static constexpr double kTiltLimit = 0.7854;
 
-    SupportTemplates templates;
+    /// The built-in templates, shared by every generator.
+    const SupportTemplates& templates = SharedSupportTemplates();
 };
 
 }  // namespace JovSupport

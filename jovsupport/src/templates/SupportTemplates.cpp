@@ -33,9 +33,13 @@ const BuiltInImages& Images() {
 }  // namespace
 
 TopoModel& SupportTemplates::Slot(int slot) {
-    TopoModel* all[12] = {&pinLarge,      &pinMedium,     &pinSmall,    &disc,
-                          &discCopy,      &ball,          &hexRingThin, &hexRingThick,
-                          &hexCellClosed, &spareTemplate, &post,        &tab};
+    return const_cast<TopoModel&>(static_cast<const SupportTemplates&>(*this).Slot(slot));
+}
+
+const TopoModel& SupportTemplates::Slot(int slot) const {
+    const TopoModel* all[12] = {&pinLarge,      &pinMedium,     &pinSmall,    &disc,
+                                &discCopy,      &ball,          &hexRingThin, &hexRingThick,
+                                &hexCellClosed, &spareTemplate, &post,        &tab};
     return *all[(slot >= 0 && slot < 12) ? slot : 9];
 }
 
@@ -54,6 +58,15 @@ void LoadSupportTemplates(SupportTemplates& set) {
         const std::uint8_t* image = TemplateImage(slot, size);
         set.Slot(slot).AddStlImage(image, size);
     }
+}
+
+const SupportTemplates& SharedSupportTemplates() {
+    static const SupportTemplates shared = [] {
+        SupportTemplates set;
+        LoadSupportTemplates(set);
+        return set;
+    }();
+    return shared;
 }
 
 }  // namespace JovSupport

@@ -23,10 +23,16 @@ struct SupportTemplates {
     TopoModel tab;            // slot 11
 
     TopoModel& Slot(int slot);
+    const TopoModel& Slot(int slot) const;
 };
 
 /// Welds the built-in images into their slots (slot 9 stays empty).
 void LoadSupportTemplates(SupportTemplates& set);
+
+/// The built-in templates, loaded once on first use (thread-safe) and
+/// constant for the library's life: what LoadSupportTemplates gives a fresh
+/// set.
+const SupportTemplates& SharedSupportTemplates();
 
 /// A built-in image by slot; null (size 0) for slot 9 or a bad slot. The
 /// images are constant and live as long as the library.

@@ -35,10 +35,12 @@
 // Facets are swept in order of their lowest corner; work grows with the
 // number of cut facets, not with facets times layers. Contours that do not
 // close (an open mesh) are left out.
+#include <stdint.h>
+
 #include "platform/Export.h"
 #include "platform/WideChar.h"
 
-// ---- Results of fnLayerslicer ----
+// ---- Results of fnLayerslicer, fnLayerslicerProgress and fnLayerslicerMemory ----
 enum LayerSlicerResult {
     kLayerSlicerOk = 0,
     kLayerSlicerBadArgument = -1,    // null path, or a thickness not above 0
@@ -68,3 +70,48 @@ JOV_API int fnLayerslicer(const jov_wchar* stlPath, double thickness);
 /// with kLayerSlicerCancelled and no layer file left behind.
 JOV_API int fnLayerslicerProgress(const jov_wchar* stlPath, double thickness,
                                   LayerSlicerProgress progress, void* context);
+
+// ---- Slicing in memory ----
+
+/// The three layers of fnLayerslicerMemory, exactly what the three files
+/// would hold, in flat arrays owned by the library until
+/// fnLayerslicerFreeLayers.
+///
+/// Polygons layer: layer i holds the contours layerContours[i] up to
+/// layerContours[i + 1] - 1 (layerCount + 1 offsets); contour c holds the
+/// points contourPoints[c] up to contourPoints[c + 1] - 1 (contourCount + 1
+/// offsets), x and y of point p being points[2 p] and points[2 p + 1] as the
+/// polygons file gives them (offsets from minX, minY). contourSolid[c] is 1
+/// for a solid contour ("fill: white"), 0 for a hole ("fill: black").
+/// Segments layer: every contour edge from point p to the next (the last
+/// back to the contour's first), in contour and point order, is one segment
+/// made by facet edgeFacets[p].
+/// Mesh layer: facetCount facets, corners[9 f] to corners[9 f + 8] being the
+/// corners of facet f as given.
+typedef struct LayerSlicerLayers {
+    double minX;
+    double minY;
+    uint64_t layerCount;
+    const uint64_t* layerContours;
+    uint64_t contourCount;
+    const uint64_t* contourPoints;
+    const uint8_t* contourSolid;
+    const double* points;
+    const int32_t* edgeFacets;
+    uint64_t facetCount;
+    const float* corners;
+} LayerSlicerLayers;
+
+/// fnLayerslicerProgress on triangles in memory: corners holds x, y, z of
+/// the three corners of each of facetCount facets (9 floats a facet, in
+/// STL order; at most 2^31 - 1 facets). On success *layers receives the
+/// layers, to be given back to fnLayerslicerFreeLayers; on any failure it
+/// receives null. No file is read or written. progress (may be null) hears
+/// the percent done after every layer cut and 100 at the end; its cancel
+/// byte ends the call with kLayerSlicerCancelled.
+JOV_API int fnLayerslicerMemory(const float* corners, uint64_t facetCount, double thickness,
+                                LayerSlicerProgress progress, void* context,
+                                LayerSlicerLayers** layers);
+
+/// Frees what fnLayerslicerMemory handed out; null is ignored.
+JOV_API void fnLayerslicerFreeLayers(LayerSlicerLayers* layers);

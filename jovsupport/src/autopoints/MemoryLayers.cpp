@@ -1,0 +1,130 @@
+#include "autopoints/MemoryLayers.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "autopoints/LayerSvgReaders.h"
+
+namespace JovSupport {
+namespace {
+
+bool OffsetsFit(const LayerSlicerLayers& l) {
+    if (l.layerCount > 0 && !l.layerContours) return false;
+    if (l.contourCount > 0 && (!l.contourPoints || !l.contourSolid)) return false;
+    if (l.facetCount > 0 && !l.corners) return false;
+    if (l.layerCount == 0) return l.contourCount == 0;
+    if (l.layerContours[0] != 0 || l.layerContours[l.layerCount] != l.contourCount) return false;
+    for (uint64_t i = 0; i < l.layerCount; ++i)
+        if (l.layerContours[i] > l.layerContours[i + 1]) return false;
+    if (l.contourCount == 0) return true;
+    if (l.contourPoints[0] != 0) return false;
+    for (uint64_t c = 0; c < l.contourCount; ++c)
+        if (l.contourPoints[c] > l.contourPoints[c + 1]) return false;
+    return l.contourPoints[l.contourCount] == 0 || (l.points && l.edgeFacets);
+}
+
+// A vertex the polygons and segments readers take: both numbers finite.
+bool Finite(const double* xy) {
+    return std::isfinite(xy[0]) && std::isfinite(xy[1]);
+}
+
+void PolygonsOfLayer(const LayerSlicerLayers& l, uint64_t i, PolygonLayer& layer,
+                     std::vector<SliceSegment>& segments) {
+    for (uint64_t c = l.layerContours[i]; c < l.layerContours[i + 1]; ++c) {
+        const uint64_t first = l.contourPoints[c];
+        const uint64_t n = l.contourPoints[c + 1] - first;
+        const double* xy = l.points + 2 * first;
+        bool whole = true;
+        for (uint64_t k = 0; k < n && whole; ++k) whole = Finite(xy + 2 * k);
+        if (whole) {
+            std::vector<Point2d>& polygon = layer.polygons.emplace_back();
+            polygon.reserve(n);
+            for (uint64_t k = 0; k < n; ++k) polygon.push_back({xy[2 * k], xy[2 * k + 1]});
+            layer.kinds.emplace_back(l.contourSolid[c] ? "W" : "B");
+        }
+        for (uint64_t k = 0; k < n; ++k) {
+            const double* a = xy + 2 * k;
+            const double* b = xy + 2 * ((k + 1) % n);
+            if (!Finite(a) || !Finite(b)) continue;
+            segments.push_back({a[0], a[1], b[0], b[1], l.edgeFacets[first + k]});
+        }
+    }
+}
+
+// MeshFileValue for the corners of one thread's facets: neighbouring facets
+// share corners, so each value is converted once while it stays in the cache.
+class MeshValueCache {
+  public:
+    MeshValueCache() : entries_(kSize) {}
+    bool Value(float corner, double& value) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &corner, sizeof bits);
+        Entry& e = entries_[(bits * 2654435761u) >> (32 - kBits)];
+        if (!e.filled || e.bits != bits) {
+            e.ok = MeshFileValue(corner, e.value);
+            e.bits = bits;
+            e.filled = true;
+        }
+        value = e.value;
+        return e.ok;
+    }
+
+  private:
+    static constexpr int kBits = 13;
+    static constexpr std::size_t kSize = std::size_t{1} << kBits;
+    struct Entry {
+        std::uint32_t bits = 0;
+        bool filled = false;
+        bool ok = false;
+        double value = 0;
+    };
+    std::vector<Entry> entries_;
+};
+
+}  // namespace
+
+bool MeshFileValue(float corner, double& value) {
+    char text[32];
+    const auto [end, ec] = std::to_chars(text, text + sizeof text, corner);
+    return ec == std::errc() && ReadNumber(std::string_view(text, end - text), value);
+}
+
+bool ReadMemoryLayers(const LayerSlicerLayers& l, PolygonLayers& polygons, SliceMesh& mesh,
+                      SegmentLayers& segments) {
+    if (!OffsetsFit(l)) return false;
+    const std::size_t layerBase = polygons.layers.size();
+    const std::size_t segmentBase = segments.layers.size();
+    const std::size_t facetBase = mesh.facets.size();
+    polygons.layers.resize(layerBase + l.layerCount);
+    segments.layers.resize(segmentBase + l.layerCount);
+    mesh.facets.resize(facetBase + l.facetCount);
+    const long layerCount = static_cast<long>(l.layerCount);
+    const long facetCount = static_cast<long>(l.facetCount);
+#pragma omp parallel
+    {
+        MeshValueCache cache;
+#pragma omp for schedule(dynamic, 16) nowait
+        for (long i = 0; i < layerCount; ++i)
+            PolygonsOfLayer(l, static_cast<uint64_t>(i),
+                            polygons.layers[layerBase + static_cast<std::size_t>(i)],
+                            segments.layers[segmentBase + static_cast<std::size_t>(i)]);
+#pragma omp for schedule(static, 4096)
+        for (long f = 0; f < facetCount; ++f) {
+            // A facet with a corner the file reader refuses has no corners.
+            const float* c = l.corners + 9 * f;
+            double v[9];
+            bool whole = true;
+            for (int k = 0; k < 9 && whole; ++k) whole = cache.Value(c[k], v[k]);
+            if (!whole) continue;
+            std::vector<Point3d>& facet = mesh.facets[facetBase + static_cast<std::size_t>(f)];
+            facet = {{v[0], v[1], v[2]}, {v[3], v[4], v[5]}, {v[6], v[7], v[8]}};
+        }
+    }
+    return true;
+}
+
+}  // namespace JovSupport
