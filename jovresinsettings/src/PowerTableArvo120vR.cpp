@@ -1,5 +1,10 @@
 // Built-in rows of the Arvo120 vR.
-// Calibration data: one row per key, in build order.
+// Calibration data: one row per key, in build order. The columns: 0 the
+// resin's number, 1 the material's, 2 and 3 the base and intermediate layer
+// counts, 4 to 15, 16 to 27 and 28 to 39 the base, intermediate and model
+// blocks (cure time, lifts, down move, power, delay-off), 40 zero, 41 to 46
+// the light codes of the three phases, 47 smooth mode, 48 and 49 the X and Y
+// print scale in 1/10000.
 #include "CatalogueIds.h"
 #include "PowerTables.h"
 

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "Jovvxn/PowerRowColumns.h"
+
 int PowerTableAV120::Scaled(int tenthsMm) const {
     const int unit = int(std::pow(10.0, scaleExponent_));
     return int(unit * (tenthsMm / 10.0));
@@ -38,9 +40,10 @@ namespace {
 }  // namespace
 
 QSizeF PowerTableAV120::GetScale() const {
-    return QSizeF(Narrowed(GetValue(48) / 10000.0), Narrowed(GetValue(49) / 10000.0));
+    return QSizeF(Narrowed(GetValue(Arvo120Row::kScaleX) / 10000.0),
+                  Narrowed(GetValue(Arvo120Row::kScaleY) / 10000.0));
 }
 
 bool PowerTableAV120::IsSmoothMode() const {
-    return GetValue(47) != 0;
+    return GetValue(Arvo120Row::kSmoothMode) != 0;
 }

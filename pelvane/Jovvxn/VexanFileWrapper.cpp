@@ -68,6 +68,23 @@ BoundingBox BoxOfCorners(const QVector<double>& corners) {
                        QVector3D(float(lo[0]), float(lo[1]), float(lo[2])));
 }
 
+// The models' box: the union of the boxes of those with triangles.
+BoundingBox ModelsBox(const QList<VexanFileWrapper::ModelSlice>& models) {
+    BoundingBox box;
+    for (const VexanFileWrapper::ModelSlice& m : models) {
+        if (m.triangleCount == 0) continue;
+        box = box.IsEmpty()
+                  ? m.box
+                  : BoundingBox(QVector3D(std::max(box.GetMax().x(), m.box.GetMax().x()),
+                                          std::max(box.GetMax().y(), m.box.GetMax().y()),
+                                          std::max(box.GetMax().z(), m.box.GetMax().z())),
+                                QVector3D(std::min(box.GetMin().x(), m.box.GetMin().x()),
+                                          std::min(box.GetMin().y(), m.box.GetMin().y()),
+                                          std::min(box.GetMin().z(), m.box.GetMin().z())));
+    }
+    return box;
+}
+
 // The jobs this process put in the temporary folder: the only ones it
 // removes there while another run uses the same data folder.
 QSet<QString>& JobsMadeHere() {
@@ -585,6 +602,20 @@ void VexanFileWrapper::Finish(bool aborted) {
 
 void VexanFileWrapper::SaveVxn() {
     qInfo() << "Start...";
+    if (!ReadDcf()) return;
+    const bool isLR = UseLowResolution(printerType, resinData.layerHeight, resinData.materialCode);
+    const int lsln = GetLowResolutionLimit(printerType);
+    if (!ParseLayers(isLR, lsln)) return;
+    LoadPowerTable(lsln);
+    const BoundingBox box = ModelsBox(models);
+    MakeLayerImages(box);
+    // The settings point into these texts: they live until the job is written.
+    const JobTexts texts = ReadJobTexts();
+    WriteJob(JobSettings(box, isLR, lsln, texts));
+    qInfo() << "End.";
+}
+
+bool VexanFileWrapper::ReadDcf() {
     dcf = std::make_unique<DcfFile>();
     if (printerType == 5) {
         const QString name = dcfPath.isEmpty() ? PrinterSetting::Instance().GetDcfFileName()
@@ -593,12 +624,13 @@ void VexanFileWrapper::SaveVxn() {
         if (!dcf->Read(dcfPath.isEmpty() ? PathCombine(GetDcfFolderPath(), name) : dcfPath)) {
             qWarning() << "Failed to parse dcf file.";
             Fail(kErrorDcf);
-            return;
+            return false;
         }
     }
-    const bool isLR = UseLowResolution(printerType, resinData.layerHeight, resinData.materialCode);
-    const int lsln = GetLowResolutionLimit(printerType);
+    return true;
+}
 
+bool VexanFileWrapper::ParseLayers(bool isLR, int lsln) {
     parser = std::make_unique<SvgFileParser>();
     QStringList paths;
     QList<QVector3D> origins;
@@ -620,15 +652,19 @@ void VexanFileWrapper::SaveVxn() {
         // Layers that cannot be read are a failed slice to the user.
         qWarning() << "Failed to parse svg file.";
         Fail(kErrorSlice);
-        return;
+        return false;
     }
     // A model without height, or of degenerate facets only, gives no
     // layer with material: there is nothing to print.
     if (!parser->HasOutlines()) {
         qWarning() << "No layer holds material.";
         Fail(kErrorSlice);
-        return;
+        return false;
     }
+    return true;
+}
+
+void VexanFileWrapper::LoadPowerTable(int lsln) {
     const bool smartPeeling = IsSmartPeeling(printerType, resinData);
     if (smartPeeling) parser->ClassifyPeeling(GetSmartPeelingAreas());
 
@@ -640,7 +676,9 @@ void VexanFileWrapper::SaveVxn() {
     if (printerType == 1) powerTable->Set100umLayerCount(lsln);
     if (printerType == 1) powerTable->SetSolidMode(PrinterSetting::Instance().GetSolidMode());
     powerTable->LoadTable(resinData);
+}
 
+void VexanFileWrapper::MakeLayerImages(const BoundingBox& box) {
     const QSizeF printScale = PrintScaleOf(resinData);
     const QSizeF dcfScale(dcf->scaleX, dcf->scaleY);
     QSizeF tableScale = powerTable->GetScale();
@@ -649,19 +687,6 @@ void VexanFileWrapper::SaveVxn() {
     qInfo() << QStringLiteral("Scaling: (%1,%2,%3)")
                    .arg(SizeToString(printScale), SizeToString(dcfScale), SizeToString(tableScale));
 
-    const QSize imageSize = GetImageSize(printerType, resinData.quality);
-    BoundingBox box;
-    for (const ModelSlice& m : models) {
-        if (m.triangleCount == 0) continue;
-        box = box.IsEmpty()
-                  ? m.box
-                  : BoundingBox(QVector3D(std::max(box.GetMax().x(), m.box.GetMax().x()),
-                                          std::max(box.GetMax().y(), m.box.GetMax().y()),
-                                          std::max(box.GetMax().z(), m.box.GetMax().z())),
-                                QVector3D(std::min(box.GetMin().x(), m.box.GetMin().x()),
-                                          std::min(box.GetMin().y(), m.box.GetMin().y()),
-                                          std::min(box.GetMin().z(), m.box.GetMin().z())));
-    }
     qInfo() << "multiplier=" << GetMultiplier(printerType, resinData.quality);
     const double origin[2] = {box.GetMin().x(), box.GetMin().y()};
     const double maximum[2] = {box.GetMax().x(), box.GetMax().y()};
@@ -674,22 +699,29 @@ void VexanFileWrapper::SaveVxn() {
         imageController->ReadOutlinesFrom(parser.get());
     else
         imageController->ReleaseLayersOnceDrawn(&parser->GetLayers());
+}
 
-    std::string fileVersion, resinName, resinMode;
+VexanFileWrapper::JobTexts VexanFileWrapper::ReadJobTexts() const {
+    JobTexts texts;
     try {
-        fileVersion = JovConfigWrapper::Instance().GetFileVersion(printerType).toStdString();
+        texts.fileVersion = JovConfigWrapper::Instance().GetFileVersion(printerType).toStdString();
     } catch (const char* message) {
         qWarning() << message;
     }
     try {
-        resinName = JovResinSettingsWrapper::Instance()
-                        .GetResinNameInEnglish(resinData.resinIndex)
-                        .toStdString();
+        texts.resinName = JovResinSettingsWrapper::Instance()
+                              .GetResinNameInEnglish(resinData.resinIndex)
+                              .toStdString();
     } catch (const char* message) {
         qWarning() << message;
     }
-    resinMode = MaterialCodeToText(resinData.materialCode).toStdString();
+    texts.resinMode = MaterialCodeToText(resinData.materialCode).toStdString();
+    return texts;
+}
 
+VexanFileSettings VexanFileWrapper::JobSettings(const BoundingBox& box, bool isLR, int lsln,
+                                                const JobTexts& texts) const {
+    const QSize imageSize = GetImageSize(printerType, resinData.quality);
     VexanFileSettings settings;
     settings.printerType = printerType;
     settings.IsLR = isLR;
@@ -698,11 +730,11 @@ void VexanFileWrapper::SaveVxn() {
     HeaderSizeAndPos(box, settings.Size, settings.Pos);
     settings.STLScale = QVector3D(float(convertor->GetScalePercentX()),
                                   float(convertor->GetScalePercentY()), -100.0f);
-    settings.fileVersion = fileVersion.c_str();
+    settings.fileVersion = texts.fileVersion.c_str();
     settings.thumbnailPath =
         thumbnailPath.isEmpty() ? TempPath(QStringLiteral("Thumbnail.png")) : thumbnailPath;
-    settings.resinName = resinName.c_str();
-    settings.resinMode = resinMode.c_str();
+    settings.resinName = texts.resinName.c_str();
+    settings.resinMode = texts.resinMode.c_str();
     settings.qualityIndex = resinData.qualityIndex;
     settings.materialIndex = resinData.resinIndex;
     settings.layerHeight = float(resinData.layerHeight);
@@ -712,7 +744,10 @@ void VexanFileWrapper::SaveVxn() {
     settings.tank = resinData.tankType;
     settings.dcf = dcf.get();
     qInfo() << "Settings: " << settings.ToString();
+    return settings;
+}
 
+void VexanFileWrapper::WriteJob(const VexanFileSettings& settings) {
     lastPercent = 0;
     // What the slicing and the parse freed goes back to the system before
     // the layers' buffers are taken.
@@ -721,7 +756,8 @@ void VexanFileWrapper::SaveVxn() {
     writer->SetThreadNumber(threadCount > 0 ? threadCount : QThread::idealThreadCount());
     writer->SetTemporaryPath(JobFilePath(QStringLiteral("temp.vxn")));
     writer->SetModelWait([this] { return JoinProjectSave(abortFlag.load()); });
-    clock.restart();
+    QElapsedTimer clock;
+    clock.start();
     const bool saved = writer->Save(targetPath, [this](int p) {
         Report(VexanFilePhase::Formatting, 30 + int(0.7f * float(p)));
         return !abortFlag.load();
@@ -734,7 +770,6 @@ void VexanFileWrapper::SaveVxn() {
         qWarning() << "The writer failed with" << code;
         Fail(JobErrorCode(code));
     }
-    qInfo() << "End.";
 }
 
 std::unique_ptr<LayerImageController> VexanFileWrapper::CreateLayerImageController(

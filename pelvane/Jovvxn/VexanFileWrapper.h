@@ -30,6 +30,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "Engine/Model/BoundingBox.h"
@@ -162,7 +163,28 @@ class VexanFileWrapper : public QObject {
     /// when cancel is set.
     bool JoinProjectSave(bool cancel);
     void SaveSvg(double layerHeight);
+    /// The job-writing phase: the stages below, in order; a stage that
+    /// fails reports its code through Fail and ends the phase.
     void SaveVxn();
+    /// The calibration file (Arvo120 vR only; others get an empty one).
+    bool ReadDcf();
+    /// Reads the models' layer outlines; false when none holds material.
+    bool ParseLayers(bool isLR, int lsln);
+    /// Classifies the layers for smart peeling when it applies, then loads
+    /// the resin's power table.
+    void LoadPowerTable(int lsln);
+    /// The pixel convertor over box and the layer images drawn through it.
+    void MakeLayerImages(const BoundingBox& box);
+    /// The job's texts that the libraries give; empty where one fails.
+    struct JobTexts {
+        std::string fileVersion, resinName, resinMode;
+    };
+    JobTexts ReadJobTexts() const;
+    /// The writer's settings; they point into texts.
+    VexanFileSettings JobSettings(const BoundingBox& box, bool isLR, int lsln,
+                                  const JobTexts& texts) const;
+    /// Writes the job file through the printer's writer.
+    void WriteJob(const VexanFileSettings& settings);
     QList<PeelingThreshold> GetSmartPeelingAreas() const;
     int GetMaxTriangleCount() const;
     void OnTaskFinished(int worker);

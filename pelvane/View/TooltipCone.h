@@ -1,45 +1,24 @@
 #pragma once
-// The help popup of cone supports on the support page: a looping animation
-// beside a headline and numbered steps. It is shown by the support page and
-// closes as a popup does (a click outside, Escape); every hide emits
-// HidePopup().
-#include <QWidget>
-
+// The help popup of cone supports on the support page (a SupportTooltip).
 #include <memory>
 
-class QMovie;
-class Translation;
+#include "View/SupportTooltip.h"
+
 namespace Ui {
 class Form_TooltipCone;
 }
 
-class TooltipCone : public QWidget {
+class TooltipCone : public SupportTooltip {
     Q_OBJECT
 
   public:
-    /// A hidden frameless popup; parent is the main window, whose position
-    /// the tip is placed from.
     explicit TooltipCone(QWidget* parent);
     ~TooltipCone() override;
 
     /// Offset of the tip from the parent's position when shown.
     static constexpr int kOffsetX = 290;
     static constexpr int kOffsetY = 192;
-    /// The height the tip takes when shown in the current language.
-    int MeasuredTipHeight() const;
-
-  signals:
-    void HidePopup();
-
-  public slots:
-    void UpdateLanguage();
-
-  protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
   private:
     std::unique_ptr<Ui::Form_TooltipCone> form_;
-    Translation* translation_ = nullptr;
-    QMovie* movie_ = nullptr;
 };

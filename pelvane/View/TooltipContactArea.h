@@ -1,24 +1,17 @@
 #pragma once
-// The help popup of adjusting contact areas on the support page: a looping animation
-// beside a headline and numbered steps. It is shown by the support page and
-// closes as a popup does (a click outside, Escape); every hide emits
-// HidePopup().
-#include <QWidget>
-
+// The help popup of adjusting contact areas on the support page (a SupportTooltip).
 #include <memory>
 
-class QMovie;
-class Translation;
+#include "View/SupportTooltip.h"
+
 namespace Ui {
 class Form_TooltipContactArea;
 }
 
-class TooltipContactArea : public QWidget {
+class TooltipContactArea : public SupportTooltip {
     Q_OBJECT
 
   public:
-    /// A hidden frameless popup; parent is the main window, whose position
-    /// the tip is placed from.
     explicit TooltipContactArea(QWidget* parent);
     ~TooltipContactArea() override;
 
@@ -26,18 +19,6 @@ class TooltipContactArea : public QWidget {
     static constexpr int kOffsetX = 290;
     static constexpr int kOffsetY = 293;
 
-  signals:
-    void HidePopup();
-
-  public slots:
-    void UpdateLanguage();
-
-  protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-
   private:
     std::unique_ptr<Ui::Form_TooltipContactArea> form_;
-    Translation* translation_ = nullptr;
-    QMovie* movie_ = nullptr;
 };

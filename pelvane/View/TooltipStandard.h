@@ -1,24 +1,17 @@
 #pragma once
-// The help popup of standard supports on the support page: a looping animation
-// beside a headline and numbered steps. It is shown by the support page and
-// closes as a popup does (a click outside, Escape); every hide emits
-// HidePopup().
-#include <QWidget>
-
+// The help popup of standard supports on the support page (a SupportTooltip).
 #include <memory>
 
-class QMovie;
-class Translation;
+#include "View/SupportTooltip.h"
+
 namespace Ui {
 class Form_TooltipStandard;
 }
 
-class TooltipStandard : public QWidget {
+class TooltipStandard : public SupportTooltip {
     Q_OBJECT
 
   public:
-    /// A hidden frameless popup; parent is the main window, whose position
-    /// the tip is placed from.
     explicit TooltipStandard(QWidget* parent);
     ~TooltipStandard() override;
 
@@ -26,18 +19,6 @@ class TooltipStandard : public QWidget {
     static constexpr int kOffsetX = 290;
     static constexpr int kOffsetY = 140;
 
-  signals:
-    void HidePopup();
-
-  public slots:
-    void UpdateLanguage();
-
-  protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-
   private:
     std::unique_ptr<Ui::Form_TooltipStandard> form_;
-    Translation* translation_ = nullptr;
-    QMovie* movie_ = nullptr;
 };

@@ -10,7 +10,7 @@
 
 namespace TooltipTexts {
 
-void Apply(QWidget* tip, std::initializer_list<Row> rows, const Translation& translation) {
+void Apply(QWidget* tip, const std::vector<Row>& rows, const Translation& translation) {
     const CustomFont& fonts = CustomFont::Instance();
     for (const Row& row : rows)
         if (auto* label = tip->findChild<QLabel*>(row.label))
@@ -32,7 +32,7 @@ int HeightForMeasured(int measuredSum) {
     return measuredSum > 240 ? measuredSum + 70 : 310;
 }
 
-QStringList TextsOf(std::initializer_list<const char*> keys, const Translation& translation) {
+QStringList TextsOf(const std::vector<const char*>& keys, const Translation& translation) {
     QStringList texts;
     for (const char* key : keys) texts << translation.GetText(key);
     return texts;

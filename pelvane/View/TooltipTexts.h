@@ -3,7 +3,7 @@
 // the measured tips and the placement beside the support page.
 #include <QStringList>
 
-#include <initializer_list>
+#include <vector>
 
 class QMovie;
 class QObject;
@@ -22,7 +22,7 @@ struct Row {
 };
 
 /// Sets the fonts of the rows' labels of tip, then their translated texts.
-void Apply(QWidget* tip, std::initializer_list<Row> rows, const Translation& translation);
+void Apply(QWidget* tip, const std::vector<Row>& rows, const Translation& translation);
 
 /// The summed heights of the texts laid out with word wrap in a box of that
 /// width (and 1000 pixels height), in the regular 12-pixel font.
@@ -31,7 +31,7 @@ int MeasuredHeight(const QStringList& texts, int width);
 /// sum is above 240.
 int HeightForMeasured(int measuredSum);
 /// The texts of those keys in the current language.
-QStringList TextsOf(std::initializer_list<const char*> keys, const Translation& translation);
+QStringList TextsOf(const std::vector<const char*>& keys, const Translation& translation);
 
 /// Moves tip to the parent widget's position plus the offset.
 void PlaceBesideParent(QWidget* tip, int dx, int dy);

@@ -201,46 +201,52 @@ bool ChooseResin(int printerType, double layerHeight, int resinNumber, int quali
     return true;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
-    QStringList files;
+// The command line, as parsed.
+struct Options {
+    QStringList files;  ///< the models, then the job file
     QString printer, dcfPath, heightText;
     int threads = 0, resinNumber = -1, qualityIndex = 0;
     bool help = false;
+};
+
+// A stage's result when the run goes on; any other value is the exit status.
+constexpr int kContinue = -1;
+
+// False for arguments the tool does not take.
+bool ParseArguments(const QStringList& args, Options& o) {
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         const bool hasValue = i + 1 < args.size();
         bool ok = true;
         if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
-            help = true;
+            o.help = true;
         } else if (a == QLatin1String("--printer") && hasValue) {
-            printer = args[++i];
+            o.printer = args[++i];
         } else if (a == QLatin1String("--layer-height") && hasValue) {
-            heightText = args[++i];
+            o.heightText = args[++i];
         } else if (a == QLatin1String("--dcf") && hasValue) {
-            dcfPath = args[++i];
+            o.dcfPath = args[++i];
         } else if (a == QLatin1String("--resin") && hasValue) {
-            resinNumber = args[++i].toInt(&ok);
-            if (!ok || resinNumber < 0) return Usage();
+            o.resinNumber = args[++i].toInt(&ok);
+            if (!ok || o.resinNumber < 0) return false;
         } else if (a == QLatin1String("--quality") && hasValue) {
-            qualityIndex = args[++i].toInt(&ok);
-            if (!ok || qualityIndex < 0) return Usage();
+            o.qualityIndex = args[++i].toInt(&ok);
+            if (!ok || o.qualityIndex < 0) return false;
         } else if (a == QLatin1String("--threads") && hasValue) {
-            threads = args[++i].toInt(&ok);
-            if (!ok || threads < 1) return Usage();
+            o.threads = args[++i].toInt(&ok);
+            if (!ok || o.threads < 1) return false;
         } else if (a.startsWith(QLatin1String("--"))) {
-            return Usage();
+            return false;
         } else {
-            files.append(a);
+            o.files.append(a);
         }
     }
-    if (!help && (files.size() < 2 || printer.isEmpty())) return Usage();
+    return o.help || (o.files.size() >= 2 && !o.printer.isEmpty());
+}
 
-    int printerType = -1;
+// Loads the libraries and the English texts; answers --help; finds the
+// printer, which the formatting library must make jobs for.
+int StartUp(const Options& o, int& printerType) {
     try {
         BuildStartupObjects();
         ComponentVersions::Instance().Initialize();
@@ -248,90 +254,81 @@ int main(int argc, char** argv) {
         // its texts loaded; without them the name would be the resin's key.
         Translation::Instance()->LoadLanguageFile(
             PathCombine(GetApplicationDirPath(), Translation::LanguageFileName(0)));
-        if (help) return Help();
-        printerType = PrinterTypeOf(printer);
+        if (o.help) return Help();
+        printerType = PrinterTypeOf(o.printer);
     } catch (const char* message) {
         std::fprintf(stderr, "%s\n", message);
         return 3;
     }
     if (printerType < 0) {
         std::fprintf(stderr, "make-job: unknown printer \"%s\" (make-job --help lists them)\n",
-                     qPrintable(printer));
+                     qPrintable(o.printer));
         return 1;
     }
-    if (!FormattingBuilds(printer)) {
+    if (!FormattingBuilds(o.printer)) {
         std::fprintf(stderr,
                      "make-job: the formatting library makes no print job for the %s "
                      "(make-job --help lists the printers it makes jobs for)\n",
-                     qPrintable(printer));
+                     qPrintable(o.printer));
         return 1;
     }
-    const QString out = files.takeLast();
+    return kContinue;
+}
 
-    // Only a layer height the printer's resin table offers.
+// The layer height asked for (default 0.05); only one the printer's resin
+// table offers.
+int ChooseLayerHeight(const Options& o, int printerType, double& layerHeight) {
     const QList<double> offered = OfferedLayerHeights(printerType);
-    double layerHeight = 0.05;
-    if (!heightText.isEmpty()) {
+    layerHeight = 0.05;
+    if (!o.heightText.isEmpty()) {
         bool ok = false;
-        layerHeight = QLocale::c().toDouble(heightText, &ok);
+        layerHeight = QLocale::c().toDouble(o.heightText, &ok);
         const bool listed = ok && std::any_of(offered.cbegin(), offered.cend(), [&](double h) {
                                 return std::fabs(h - layerHeight) < 1e-9;
                             });
         if (!listed) {
             std::fprintf(stderr, "make-job: the %s offers no layer height %s; it offers: %s\n",
-                         qPrintable(printer), qPrintable(heightText),
+                         qPrintable(o.printer), qPrintable(o.heightText),
                          offered.isEmpty() ? "none" : qPrintable(HeightList(offered)));
             return 1;
         }
     }
+    return kContinue;
+}
 
-    // The Arvo120 vR prints only with a calibration file, checked as the
-    // program checks one it imports.
-    if (printerType == 5 && dcfPath.isEmpty()) {
+// The Arvo120 vR prints only with a calibration file, checked as the
+// program checks one it imports; dcfPath becomes absolute.
+int CheckCalibration(Options& o, int printerType) {
+    if (printerType == 5 && o.dcfPath.isEmpty()) {
         std::fprintf(stderr, "make-job: the %s needs a calibration file: give it with --dcf FILE\n",
-                     qPrintable(printer));
+                     qPrintable(o.printer));
         return 1;
     }
-    if (printerType != 5 && !dcfPath.isEmpty()) {
+    if (printerType != 5 && !o.dcfPath.isEmpty()) {
         std::fprintf(stderr, "make-job: --dcf is for the Arvo120 vR only\n");
         return 1;
     }
-    if (!dcfPath.isEmpty()) {
-        dcfPath = QFileInfo(dcfPath).absoluteFilePath();
+    if (!o.dcfPath.isEmpty()) {
+        o.dcfPath = QFileInfo(o.dcfPath).absoluteFilePath();
         DcfFile check;
-        if (!check.Read(dcfPath)) {
+        if (!check.Read(o.dcfPath)) {
             std::fprintf(stderr, "make-job: %s is not a valid calibration file\n",
-                         qPrintable(dcfPath));
+                         qPrintable(o.dcfPath));
             return 1;
         }
     }
+    return kContinue;
+}
 
-    NullMeshUploader uploader;
-    MeshUploader::SetCurrent(&uploader);
-    double platform[3];
-    View3DControl::PlatformSizeOf(printerType, platform);
-    SceneSetting::Instance()->SetPlatformSize(platform[0], platform[1], platform[2]);
-    PrinterSetting::Instance().SetPrinterType(printerType);
-    PrinterSetting::Instance().SetScale(1.0, 1.0);
-    auto scene = std::make_unique<SceneManager>();
-    // Every way out frees the scene's models, as the end of a job does.
-    struct SceneRelease {
-        std::unique_ptr<SceneManager>& scene;
-        ~SceneRelease() {
-            if (scene) scene->ResetScene();
-            scene.reset();
-            MeshUploader::SetCurrent(nullptr);
-        }
-    } release{scene};
-    scene->EnsureSceneInitialized();
-
-    QElapsedTimer clock;
-    clock.start();
-    for (const QString& model : std::as_const(files)) {
+// Reads each model as the import does; none may exceed the build volume
+// (platform, in mm).
+int ImportModels(SceneManager& scene, const QStringList& files, const QString& printer,
+                 const double platform[3]) {
+    for (const QString& model : files) {
         ImportOutputChoice choice = MakeImportOutput(model);
         std::unique_ptr<ImportOutputDataBase> output(choice.output);
         const int loaded = ReadImportOutput(model, choice);
-        ImportCompleteHandler handler(scene.get());
+        ImportCompleteHandler handler(&scene);
         if (loaded != 0 || handler.OnImportComplete(output.get(), choice.format, model) !=
                                ImportCompleteHandler::DONE) {
             std::fprintf(stderr, "make-job: cannot read %s (code %d)\n", qPrintable(model),
@@ -341,7 +338,7 @@ int main(int argc, char** argv) {
         // Larger than the build volume: the program asks to scale it down;
         // the tool does not do it behind the user's back.
         const QList<QString> ids = handler.GetModelIds();
-        for (const ModelObject* object : scene->GetModelObjects(false)) {
+        for (const ModelObject* object : scene.GetModelObjects(false)) {
             if (!ids.contains(object->GetId())) continue;
             const BoundingBox box = object->GetBoundingBox();
             if (box.IsEmpty()) continue;
@@ -356,9 +353,15 @@ int main(int argc, char** argv) {
             }
         }
     }
-    if (files.size() > 1) scene->AutoPosition();
-    scene->CheckBoundary();
-    for (const ModelObject* object : scene->GetVisibleObjects()) {
+    return kContinue;
+}
+
+// Arranges several models side by side; all must then lie on the platform.
+int ArrangeModels(SceneManager& scene, int modelCount, const QString& printer,
+                  const double platform[3]) {
+    if (modelCount > 1) scene.AutoPosition();
+    scene.CheckBoundary();
+    for (const ModelObject* object : scene.GetVisibleObjects()) {
         if (object->GetType() != OBJECTTYPE::FLOOR && object->IsOutOfBoundary()) {
             std::fprintf(stderr, "make-job: the models do not fit side by side on the %s's %s\n",
                          qPrintable(printer),
@@ -366,16 +369,21 @@ int main(int argc, char** argv) {
             return 4;
         }
     }
-    std::fprintf(stderr, "import: %lld ms\n", static_cast<long long>(clock.restart()));
+    return kContinue;
+}
 
+// Slices, draws and writes the job to out, waiting in an event loop for the
+// build's end; then frees the scene's models.
+int BuildJob(QGuiApplication& app, std::unique_ptr<SceneManager>& scene, const Options& o,
+             int printerType, double layerHeight, const QString& out, QElapsedTimer& clock) {
     ResinData resin;
-    if (!ChooseResin(printerType, layerHeight, resinNumber, qualityIndex, resin)) {
+    if (!ChooseResin(printerType, layerHeight, o.resinNumber, o.qualityIndex, resin)) {
         std::fprintf(stderr, "make-job: the printer has no such resin or quality\n");
         return 1;
     }
     VexanFileWrapper wrapper(scene.get(), printerType, resin);
-    if (threads > 0) wrapper.SetThreadCount(threads);
-    if (!dcfPath.isEmpty()) wrapper.SetDcfPath(dcfPath);
+    if (o.threads > 0) wrapper.SetThreadCount(o.threads);
+    if (!o.dcfPath.isEmpty()) wrapper.SetDcfPath(o.dcfPath);
     QList<int> errors;
     QObject::connect(&wrapper, &VexanFileWrapper::signalErrorOccurred, &app,
                      [&errors](int code) { errors.append(code); });
@@ -409,4 +417,54 @@ int main(int argc, char** argv) {
     MeshUploader::SetCurrent(nullptr);
     if (aborted || !errors.isEmpty()) return 3;
     return 0;
+}
+
+// The stages in order, each of which may end the run with its status.
+int Run(QGuiApplication& app, Options o) {
+    int printerType = -1;
+    if (const int status = StartUp(o, printerType); status != kContinue) return status;
+    const QString out = o.files.takeLast();
+    double layerHeight = 0.05;
+    if (const int status = ChooseLayerHeight(o, printerType, layerHeight); status != kContinue)
+        return status;
+    if (const int status = CheckCalibration(o, printerType); status != kContinue) return status;
+
+    NullMeshUploader uploader;
+    MeshUploader::SetCurrent(&uploader);
+    double platform[3];
+    View3DControl::PlatformSizeOf(printerType, platform);
+    SceneSetting::Instance()->SetPlatformSize(platform[0], platform[1], platform[2]);
+    PrinterSetting::Instance().SetPrinterType(printerType);
+    PrinterSetting::Instance().SetScale(1.0, 1.0);
+    auto scene = std::make_unique<SceneManager>();
+    // Every way out frees the scene's models, as the end of a job does.
+    struct SceneRelease {
+        std::unique_ptr<SceneManager>& scene;
+        ~SceneRelease() {
+            if (scene) scene->ResetScene();
+            scene.reset();
+            MeshUploader::SetCurrent(nullptr);
+        }
+    } release{scene};
+    scene->EnsureSceneInitialized();
+
+    QElapsedTimer clock;
+    clock.start();
+    if (const int status = ImportModels(*scene, o.files, o.printer, platform); status != kContinue)
+        return status;
+    if (const int status = ArrangeModels(*scene, int(o.files.size()), o.printer, platform);
+        status != kContinue)
+        return status;
+    std::fprintf(stderr, "import: %lld ms\n", static_cast<long long>(clock.restart()));
+    return BuildJob(app, scene, o, printerType, layerHeight, out, clock);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    Options options;
+    if (!ParseArguments(app.arguments().mid(1), options)) return Usage();
+    return Run(app, std::move(options));
 }

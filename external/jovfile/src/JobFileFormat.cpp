@@ -440,6 +440,179 @@ int WriteJobFile(const std::string& path, const JobContent& content, std::size_t
     return 0;
 }
 
+namespace {
+
+// Checks the file header of the open file fd of size bytes: 0 with its
+// chunk count, or the result code.
+int ReadFileHeader(int fd, uint64_t size, uint32_t& chunkCount) {
+    unsigned char head[kFileHeaderSize] = {};
+    const std::size_t headRead =
+        size < kFileHeaderSize ? static_cast<std::size_t>(size) : kFileHeaderSize;
+    if (!ReadAt(fd, 0, head, headRead)) return size == 0 ? 3 : 2;
+    if (std::memcmp(head, kMagic, headRead < 8 ? headRead : 8) != 0 || headRead == 0) {
+        return 3;
+    }
+    if (headRead < kFileHeaderSize) return 4;
+    ByteReader hr(head, kFileHeaderSize);
+    hr.U64();  // magic
+    const uint16_t major = hr.U16();
+    hr.U16();  // minor: later minors only append
+    hr.U32();  // flags
+    const uint64_t recordedSize = hr.U64();
+    chunkCount = hr.U32();
+    const uint32_t headerCrc = hr.U32();
+    if (Crc32(0, head, kFileHeaderSize - 4) != headerCrc) return 5;
+    if (major > kFormatMajor) return 1;
+    if (major < 1) return 5;
+    if (recordedSize != size) return 4;
+    // Every chunk has at least its own header.
+    if (chunkCount > (size - kFileHeaderSize) / kChunkHeaderSize) return 5;
+    return 0;
+}
+
+// The walk over the chunks of an open job file, which fills the job's
+// content and layer lists. Each step gives 0 or the result code.
+class ChunkWalk {
+  public:
+    ChunkWalk(OpenedJob& job, uint32_t chunkCount)
+        : job_(job), content_(job.content), chunkCount_(chunkCount) {}
+
+    /// Every chunk after the file header, in file order (a header-only open
+    /// stops before the model and the layers), then the completeness checks.
+    int Run();
+
+  private:
+    /// One chunk's payload by its type; the header must come first.
+    int ReadChunk(uint32_t type, uint64_t offset, uint64_t payloadOffset, uint64_t length);
+    /// The header: the layer lists are sized once their count fits the file.
+    int ReadHead(uint64_t payloadOffset, uint64_t length);
+    /// A layer's parameters, at an index of the header's count not seen yet.
+    int ReadLayer(uint64_t offset, uint64_t payloadOffset, uint64_t length);
+    /// A full open: the end chunk, the chunk count and every layer are there.
+    int CheckComplete() const;
+
+    OpenedJob& job_;
+    JobContent& content_;
+    const uint32_t chunkCount_;
+    bool haveHead_ = false, haveEnd_ = false;
+    uint32_t endCount_ = 0;
+    std::vector<bool> seen_;
+    uint32_t chunks_ = 0;
+    std::vector<unsigned char> payload_;
+};
+
+int ChunkWalk::Run() {
+    const int fd = job_.fd;
+    const uint64_t size = job_.fileSize;
+    uint64_t offset = kFileHeaderSize;
+    while (offset < size) {
+        if (size - offset < kChunkHeaderSize) return 4;
+        unsigned char ch[kChunkHeaderSize];
+        if (!ReadAt(fd, offset, ch, sizeof(ch))) return 2;
+        ByteReader cr(ch, sizeof(ch));
+        const uint32_t type = cr.U32();
+        const uint32_t crc = cr.U32();
+        const uint64_t length = cr.U64();
+        if (length > size - offset - kChunkHeaderSize) return 4;
+        if (length > kMaxPayload) return 5;
+        ++chunks_;
+        if (haveEnd_) return 5;  // nothing may follow the end chunk
+        const uint64_t payloadOffset = offset + kChunkHeaderSize;
+        // A header-only open stops before the model and the layers.
+        if (job_.headerOnly && (type == kModl || type == kLayr || type == kEnd)) break;
+        if ((type == kHead || type == kPtab || type == kEnd) && length > kMaxSmallPayload) {
+            return 5;
+        }
+        // Nothing is sized by the length before the payload's CRC holds.
+        const int checked = CheckChunk(fd, type, crc, payloadOffset, length, payload_);
+        if (checked != 0) return checked;
+        if (type != kLayr && !ReadPayload(fd, payloadOffset, length, payload_)) return 2;
+        const int read = ReadChunk(type, offset, payloadOffset, length);
+        if (read != 0) return read;
+        offset = payloadOffset + length;
+    }
+    if (!haveHead_) return 5;
+    if (job_.headerOnly) {
+        job_.layers.clear();
+        return 0;
+    }
+    return CheckComplete();
+}
+
+int ChunkWalk::ReadChunk(uint32_t type, uint64_t offset, uint64_t payloadOffset, uint64_t length) {
+    if (type == kHead) return ReadHead(payloadOffset, length);
+    if (!haveHead_) return 5;  // the header comes first
+    if (type == kPtab) {
+        PowerTable t;
+        if (!DecodePowerTable(payload_, t)) return 5;
+        content_.powerTables.push_back(std::move(t));
+    } else if (type == kPrev) {
+        content_.preview = payload_;
+    } else if (type == kModl) {
+        ByteReader mr(payload_.data(), payload_.size());
+        for (float& v : content_.model.values) v = mr.F32();
+        if (mr.Failed()) return 5;
+        content_.model.bytes = mr.Rest();
+        content_.hasModel = true;
+    } else if (type == kLayr) {
+        return ReadLayer(offset, payloadOffset, length);
+    } else if (type == kEnd) {
+        ByteReader er(payload_.data(), payload_.size());
+        endCount_ = er.U32();
+        if (er.Failed()) return 5;
+        haveEnd_ = true;
+    }
+    return 0;
+}
+
+int ChunkWalk::ReadHead(uint64_t payloadOffset, uint64_t length) {
+    if (haveHead_ || !DecodeHeader(payload_, content_.header)) return 5;
+    haveHead_ = true;
+    // Checked before anything is sized by it: the layers and the end
+    // chunk must fit in what follows, and be counted in the header.
+    const auto layerCount = static_cast<uint64_t>(content_.header.layerCount);
+    const uint64_t rest = job_.fileSize - payloadOffset - length;
+    if (layerCount + 2 > chunkCount_) return 5;
+    if (rest < kEndChunk || layerCount > (rest - kEndChunk) / kMinLayerChunk) return 5;
+    seen_.assign(static_cast<std::size_t>(content_.header.layerCount), false);
+    job_.layers.assign(seen_.size(), LayerLocation{});
+    if (!job_.headerOnly) {
+        job_.layerParameters.assign(seen_.size(), LayerRecord{});
+        job_.layerDataSizes.assign(seen_.size(), 0);
+    }
+    return 0;
+}
+
+int ChunkWalk::ReadLayer(uint64_t offset, uint64_t payloadOffset, uint64_t length) {
+    LayerRecord l;
+    uint64_t dataSize = 0;
+    if (!ReadLayerRecord(job_.fd, payloadOffset, length, payload_, false, l, dataSize)) return 5;
+    if (l.layerIndex < 0 || static_cast<std::size_t>(l.layerIndex) >= seen_.size() ||
+        seen_[static_cast<std::size_t>(l.layerIndex)]) {
+        return 5;
+    }
+    if (l.powerTableIndex != kNoPowerTable && l.powerTableIndex >= content_.powerTables.size()) {
+        return 5;
+    }
+    const auto index = static_cast<std::size_t>(l.layerIndex);
+    seen_[index] = true;
+    job_.layers[index] = {offset, length};
+    job_.layerDataSizes[index] = dataSize;
+    job_.layerParameters[index] = std::move(l);
+    return 0;
+}
+
+int ChunkWalk::CheckComplete() const {
+    if (!haveEnd_ || chunks_ != chunkCount_) return 5;
+    if (endCount_ != static_cast<uint32_t>(content_.header.layerCount)) return 5;
+    for (bool s : seen_) {
+        if (!s) return 5;
+    }
+    return 0;
+}
+
+}  // namespace
+
 int OpenJobFile(const std::string& path, bool headerOnly, OpenedJob& job) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR ? 99 : 2;
@@ -454,128 +627,12 @@ int OpenJobFile(const std::string& path, bool headerOnly, OpenedJob& job) {
         return code;
     };
     if (::fstat(fd, &st) != 0) return fail(2);
-    const uint64_t size = static_cast<uint64_t>(st.st_size);
-    opened.fileSize = size;
-
-    unsigned char head[kFileHeaderSize] = {};
-    const std::size_t headRead =
-        size < kFileHeaderSize ? static_cast<std::size_t>(size) : kFileHeaderSize;
-    if (!ReadAt(fd, 0, head, headRead)) return fail(size == 0 ? 3 : 2);
-    if (std::memcmp(head, kMagic, headRead < 8 ? headRead : 8) != 0 || headRead == 0) {
-        return fail(3);
-    }
-    if (headRead < kFileHeaderSize) return fail(4);
-    ByteReader hr(head, kFileHeaderSize);
-    hr.U64();  // magic
-    const uint16_t major = hr.U16();
-    hr.U16();  // minor: later minors only append
-    hr.U32();  // flags
-    const uint64_t recordedSize = hr.U64();
-    const uint32_t chunkCount = hr.U32();
-    const uint32_t headerCrc = hr.U32();
-    if (Crc32(0, head, kFileHeaderSize - 4) != headerCrc) return fail(5);
-    if (major > kFormatMajor) return fail(1);
-    if (major < 1) return fail(5);
-    if (recordedSize != size) return fail(4);
-    // Every chunk has at least its own header.
-    if (chunkCount > (size - kFileHeaderSize) / kChunkHeaderSize) return fail(5);
-
-    JobContent& c = opened.content;
-    bool haveHead = false, haveEnd = false;
-    uint32_t endCount = 0;
-    std::vector<bool> seen;
-    uint64_t offset = kFileHeaderSize;
-    uint32_t chunks = 0;
-    std::vector<unsigned char> payload;
-    while (offset < size) {
-        if (size - offset < kChunkHeaderSize) return fail(4);
-        unsigned char ch[kChunkHeaderSize];
-        if (!ReadAt(fd, offset, ch, sizeof(ch))) return fail(2);
-        ByteReader cr(ch, sizeof(ch));
-        const uint32_t type = cr.U32();
-        const uint32_t crc = cr.U32();
-        const uint64_t length = cr.U64();
-        if (length > size - offset - kChunkHeaderSize) return fail(4);
-        if (length > kMaxPayload) return fail(5);
-        ++chunks;
-        if (haveEnd) return fail(5);  // nothing may follow the end chunk
-        const uint64_t payloadOffset = offset + kChunkHeaderSize;
-        // A header-only open stops before the model and the layers.
-        if (headerOnly && (type == kModl || type == kLayr || type == kEnd)) break;
-        if ((type == kHead || type == kPtab || type == kEnd) && length > kMaxSmallPayload) {
-            return fail(5);
-        }
-        // Nothing is sized by the length before the payload's CRC holds.
-        const int checked = CheckChunk(fd, type, crc, payloadOffset, length, payload);
-        if (checked != 0) return fail(checked);
-        if (type != kLayr && !ReadPayload(fd, payloadOffset, length, payload)) return fail(2);
-        if (type == kHead) {
-            if (haveHead || !DecodeHeader(payload, c.header)) return fail(5);
-            haveHead = true;
-            // Checked before anything is sized by it: the layers and the end
-            // chunk must fit in what follows, and be counted in the header.
-            const auto layerCount = static_cast<uint64_t>(c.header.layerCount);
-            const uint64_t rest = size - payloadOffset - length;
-            if (layerCount + 2 > chunkCount) return fail(5);
-            if (rest < kEndChunk || layerCount > (rest - kEndChunk) / kMinLayerChunk) {
-                return fail(5);
-            }
-            seen.assign(static_cast<std::size_t>(c.header.layerCount), false);
-            opened.layers.assign(seen.size(), LayerLocation{});
-            if (!headerOnly) {
-                opened.layerParameters.assign(seen.size(), LayerRecord{});
-                opened.layerDataSizes.assign(seen.size(), 0);
-            }
-        } else if (!haveHead) {
-            return fail(5);  // the header comes first
-        } else if (type == kPtab) {
-            PowerTable t;
-            if (!DecodePowerTable(payload, t)) return fail(5);
-            c.powerTables.push_back(std::move(t));
-        } else if (type == kPrev) {
-            c.preview = payload;
-        } else if (type == kModl) {
-            ByteReader mr(payload.data(), payload.size());
-            for (float& v : c.model.values) v = mr.F32();
-            if (mr.Failed()) return fail(5);
-            c.model.bytes = mr.Rest();
-            c.hasModel = true;
-        } else if (type == kLayr) {
-            LayerRecord l;
-            uint64_t dataSize = 0;
-            if (!ReadLayerRecord(fd, payloadOffset, length, payload, false, l, dataSize)) {
-                return fail(5);
-            }
-            if (l.layerIndex < 0 || static_cast<std::size_t>(l.layerIndex) >= seen.size() ||
-                seen[static_cast<std::size_t>(l.layerIndex)]) {
-                return fail(5);
-            }
-            if (l.powerTableIndex != kNoPowerTable && l.powerTableIndex >= c.powerTables.size()) {
-                return fail(5);
-            }
-            const auto index = static_cast<std::size_t>(l.layerIndex);
-            seen[index] = true;
-            opened.layers[index] = {offset, length};
-            opened.layerDataSizes[index] = dataSize;
-            opened.layerParameters[index] = std::move(l);
-        } else if (type == kEnd) {
-            ByteReader er(payload.data(), payload.size());
-            endCount = er.U32();
-            if (er.Failed()) return fail(5);
-            haveEnd = true;
-        }
-        offset = payloadOffset + length;
-    }
-    if (!haveHead) return fail(5);
-    if (!headerOnly) {
-        if (!haveEnd || chunks != chunkCount) return fail(5);
-        if (endCount != static_cast<uint32_t>(c.header.layerCount)) return fail(5);
-        for (bool s : seen) {
-            if (!s) return fail(5);
-        }
-    } else {
-        opened.layers.clear();
-    }
+    opened.fileSize = static_cast<uint64_t>(st.st_size);
+    uint32_t chunkCount = 0;
+    const int header = ReadFileHeader(fd, opened.fileSize, chunkCount);
+    if (header != 0) return fail(header);
+    const int chunks = ChunkWalk(opened, chunkCount).Run();
+    if (chunks != 0) return fail(chunks);
     CloseJob(job);
     job = std::move(opened);
     return 0;

@@ -184,9 +184,9 @@ JOV_API int SetPowerTable(std::string tableName, std::string powerValue, int pow
 
 JOV_API int SetFileVersion(std::string version) {
     return Guarded(
-        [&] {
+        [&]() -> int {
             jovfile::JobHeader* h = JobContainer::Instance().WritableHeader();
-            if (!h) return 2;
+            if (!h) return JOVFILE_WRITE_NO_JOB;
             h->fileVersion = std::move(version);
             return 0;
         },
@@ -197,9 +197,9 @@ JOV_API int SetModulesVersion(std::string v0, std::string v1, std::string v2, st
                               std::string v4, std::string v5, std::string v6, std::string v7,
                               std::string v8, std::string v9, std::string v10, std::string v11) {
     return Guarded(
-        [&] {
+        [&]() -> int {
             jovfile::JobHeader* h = JobContainer::Instance().WritableHeader();
-            if (!h) return 2;
+            if (!h) return JOVFILE_WRITE_NO_JOB;
             h->moduleVersions = {std::move(v0), std::move(v1), std::move(v2),  std::move(v3),
                                  std::move(v4), std::move(v5), std::move(v6),  std::move(v7),
                                  std::move(v8), std::move(v9), std::move(v10), std::move(v11)};
@@ -210,9 +210,9 @@ JOV_API int SetModulesVersion(std::string v0, std::string v1, std::string v2, st
 
 JOV_API int SetHWID(std::string hardwareId) {
     return Guarded(
-        [&] {
+        [&]() -> int {
             jovfile::JobHeader* h = JobContainer::Instance().WritableHeader();
-            if (!h) return 2;
+            if (!h) return JOVFILE_WRITE_NO_JOB;
             h->hardwareId = std::move(hardwareId);
             return 0;
         },
@@ -221,21 +221,21 @@ JOV_API int SetHWID(std::string hardwareId) {
 
 JOV_API int SetProjectKey(const std::string& projectId, const std::string& projectKey) {
     return Guarded(
-        [&] {
+        [&]() -> int {
             jovfile::JobHeader* h = JobContainer::Instance().WritableHeader();
-            if (!h || projectId.empty() || projectKey.empty()) return 1;
+            if (!h || projectId.empty() || projectKey.empty()) return JOVFILE_WRITE_BAD_ARGUMENT;
             h->projectId = projectId;
             h->projectKeyDigest = jovfile::Sha256Hex(projectKey.data(), projectKey.size());
             return 0;
         },
-        1);
+        JOVFILE_WRITE_BAD_ARGUMENT);
 }
 
 JOV_API int SetMaterialID(std::string materialId) {
     return Guarded(
-        [&] {
+        [&]() -> int {
             jovfile::JobHeader* h = JobContainer::Instance().WritableHeader();
-            if (!h) return 2;
+            if (!h) return JOVFILE_WRITE_NO_JOB;
             h->materialId = std::move(materialId);
             return 0;
         },
@@ -404,38 +404,38 @@ JOV_API void GetPrintInfo3(int& layerCount, std::string& resin, std::string& mod
 
 JOV_API int ReadSTL(std::vector<unsigned char>& bytes) {
     return Guarded(
-        [&] {
+        [&]() -> int {
             const jovfile::JobContent* c = Content();
             bytes.clear();
-            if (!c) return 2;
+            if (!c) return JOVFILE_NO_LOADED_JOB;
             bytes = c->model.bytes;
             return 0;
         },
-        2);
+        JOVFILE_NO_LOADED_JOB);
 }
 
 JOV_API int ReadPreImg(std::vector<unsigned char>& bytes) {
     return Guarded(
-        [&] {
+        [&]() -> int {
             const jovfile::JobContent* c = Content();
             bytes.clear();
-            if (!c) return 2;
+            if (!c) return JOVFILE_NO_LOADED_JOB;
             bytes = c->preview;
             return 0;
         },
-        2);
+        JOVFILE_NO_LOADED_JOB);
 }
 
 JOV_API int GetModelValues(std::vector<float>& values) {
     return Guarded(
-        [&] {
+        [&]() -> int {
             const jovfile::JobContent* c = Content();
             values.clear();
-            if (!c || !c->hasModel) return 2;
+            if (!c || !c->hasModel) return JOVFILE_NO_LOADED_JOB;
             values.assign(c->model.values.begin(), c->model.values.end());
             return 0;
         },
-        2);
+        JOVFILE_NO_LOADED_JOB);
 }
 
 JOV_API std::string GetMaterialID() {
@@ -519,11 +519,11 @@ JOV_API int GetPowerTable(int tableIndex, std::string& tableName, std::string& p
                           float& layerHeight, std::string& qualityWord, uint16_t& qualityFlag,
                           bool& arvoFlag) {
     return Guarded(
-        [&] {
+        [&]() -> int {
             const jovfile::JobContent* c = Content();
             if (!c || tableIndex < 0 ||
                 static_cast<std::size_t>(tableIndex) >= c->powerTables.size()) {
-                return 1;
+                return JOVFILE_INDEX_OUT_OF_RANGE;
             }
             const jovfile::PowerTable& t = c->powerTables[static_cast<std::size_t>(tableIndex)];
             tableName = t.tableName;
@@ -539,7 +539,7 @@ JOV_API int GetPowerTable(int tableIndex, std::string& tableName, std::string& p
             arvoFlag = t.arvoFlag;
             return 0;
         },
-        1);
+        JOVFILE_INDEX_OUT_OF_RANGE);
 }
 
 JOV_API std::string GetVersionTexts() {

@@ -95,8 +95,8 @@ TEST_P(JovFileModels, WritesLayersOutOfOrderAndReadsThemBackInIndexOrder) {
         EXPECT_EQ(0, r.table);
     }
     ReadBack r;
-    EXPECT_EQ(1, Read(6, r));
-    EXPECT_EQ(1, Read(-1, r));
+    EXPECT_EQ(JOVFILE_INDEX_OUT_OF_RANGE, Read(6, r));
+    EXPECT_EQ(JOVFILE_INDEX_OUT_OF_RANGE, Read(-1, r));
 
     int layers, seconds, quality, modelValue, total;
     float resin, height;
@@ -183,7 +183,8 @@ TEST(JovFile, LayersReferToThePowerTableCurrentWhenTheyWereWritten) {
     ASSERT_EQ(0, GetPowerTable(1, name, power, p1, p2, p3, p4, p5, height, word, flag, arvo));
     EXPECT_EQ("14", power);
     EXPECT_FLOAT_EQ(0.1f, height);
-    EXPECT_EQ(1, GetPowerTable(2, name, power, p1, p2, p3, p4, p5, height, word, flag, arvo));
+    EXPECT_EQ(JOVFILE_INDEX_OUT_OF_RANGE,
+              GetPowerTable(2, name, power, p1, p2, p3, p4, p5, height, word, flag, arvo));
     const int expected[] = {1, 1, 1, 0, 0};
     for (int i = 0; i < 5; ++i) {
         ReadBack r;
@@ -201,11 +202,15 @@ TEST(JovFile, GenerateFailsUnlessEveryLayerIsPresentOnceAndKeepsTheOldFile) {
     ASSERT_EQ(0, SetFile(Wide(path)));
     const std::vector<unsigned char> none;
     const std::vector<uint16_t> noShorts;
-    EXPECT_EQ(3, WriteLayer(0, 0, 0, 0, 0, 0, 0, nullptr, none, noShorts, nullptr));
-    EXPECT_EQ(1, WriteLayer(3, 0, 0, 0, 0, 0, 0, nullptr, none, noShorts, nullptr));
-    EXPECT_EQ(1, WriteLayer(-1, 0, 0, 0, 0, 0, 0, nullptr, none, noShorts, nullptr));
-    EXPECT_EQ(1, WriteLayer(1, 5, 0, 0, 0, 0, 0, nullptr, none, noShorts, nullptr));
-    EXPECT_EQ(5, GenerateFile(1, 1, 1));
+    EXPECT_EQ(JOVFILE_WRITE_DUPLICATE_LAYER,
+              WriteLayer(0, 0, 0, 0, 0, 0, 0, nullptr, none, noShorts, nullptr));
+    EXPECT_EQ(JOVFILE_WRITE_BAD_ARGUMENT,
+              WriteLayer(3, 0, 0, 0, 0, 0, 0, nullptr, none, noShorts, nullptr));
+    EXPECT_EQ(JOVFILE_WRITE_BAD_ARGUMENT,
+              WriteLayer(-1, 0, 0, 0, 0, 0, 0, nullptr, none, noShorts, nullptr));
+    EXPECT_EQ(JOVFILE_WRITE_BAD_ARGUMENT,
+              WriteLayer(1, 5, 0, 0, 0, 0, 0, nullptr, none, noShorts, nullptr));
+    EXPECT_EQ(JOVFILE_WRITE_MISSING_LAYER, GenerateFile(1, 1, 1));
     EXPECT_EQ("old job", ReadFile(path));
 
     std::atomic<int> called{0};
@@ -226,17 +231,19 @@ TEST(JovFile, WriterCallsWithoutAJobChangeNothing) {
     Close();
     const std::vector<unsigned char> none;
     const std::vector<uint16_t> noShorts;
-    EXPECT_EQ(2, SetFile(u"/tmp/x.vxn"));
-    EXPECT_EQ(2, SetHWID("x"));
-    EXPECT_EQ(2, WriteLayer(0, 0, 0, 0, 0, 0, 0, nullptr, none, noShorts, nullptr));
-    EXPECT_EQ(2, GenerateFile(0, 0, 0));
-    EXPECT_EQ(1, SetProjectKey("id", "key"));
-    EXPECT_EQ(1, Create("", "", "", "", 1, 0, 0, 0, 0, 0, "Arvo120 vR", 0, 0.1f, 0, "", 0));
+    EXPECT_EQ(JOVFILE_WRITE_NO_JOB, SetFile(u"/tmp/x.vxn"));
+    EXPECT_EQ(JOVFILE_WRITE_NO_JOB, SetHWID("x"));
+    EXPECT_EQ(JOVFILE_WRITE_NO_JOB,
+              WriteLayer(0, 0, 0, 0, 0, 0, 0, nullptr, none, noShorts, nullptr));
+    EXPECT_EQ(JOVFILE_WRITE_NO_JOB, GenerateFile(0, 0, 0));
+    EXPECT_EQ(JOVFILE_WRITE_BAD_ARGUMENT, SetProjectKey("id", "key"));
+    EXPECT_EQ(JOVFILE_WRITE_BAD_ARGUMENT,
+              Create("", "", "", "", 1, 0, 0, 0, 0, 0, "Arvo120 vR", 0, 0.1f, 0, "", 0));
     std::vector<unsigned char> bytes{1};
-    EXPECT_EQ(2, ReadSTL(bytes));
+    EXPECT_EQ(JOVFILE_NO_LOADED_JOB, ReadSTL(bytes));
     EXPECT_TRUE(bytes.empty());
     std::vector<float> values{1.0f};
-    EXPECT_EQ(2, GetModelValues(values));
+    EXPECT_EQ(JOVFILE_NO_LOADED_JOB, GetModelValues(values));
     EXPECT_TRUE(values.empty());
 }
 
@@ -257,22 +264,23 @@ TEST(JovFile, RefusesEveryTruncationAndEveryFlippedByte) {
         EXPECT_NE(0, Load(Wide(path))) << "byte " << i;
     }
     WriteFile(path, good + "x");
-    EXPECT_EQ(4, Load(Wide(path)));
+    EXPECT_EQ(JOVFILE_TRUNCATED, Load(Wide(path)));
     Close();
 }
 
 TEST(JovFile, LoadCodesTellWhyAFileCannotBeOpened) {
     jov::testing::TempFolder dir("jovfile");
-    EXPECT_EQ(99, Load(Wide(dir.File("missing.vxn"))));
-    EXPECT_EQ(99, LoadHeader(Wide(dir.File("missing.vxn"))));
-    EXPECT_EQ(2, Load(Wide(dir.Path())));
-    EXPECT_EQ(3, Load(Wide(dir.Write("text.vxn", "this is not a job file at all, really"))));
+    EXPECT_EQ(JOVFILE_NOT_FOUND, Load(Wide(dir.File("missing.vxn"))));
+    EXPECT_EQ(JOVFILE_NOT_FOUND, LoadHeader(Wide(dir.File("missing.vxn"))));
+    EXPECT_EQ(JOVFILE_READ_ERROR, Load(Wide(dir.Path())));
+    EXPECT_EQ(JOVFILE_NOT_A_JOB,
+              Load(Wide(dir.Write("text.vxn", "this is not a job file at all, really"))));
 
     // A later major version with a valid header checksum.
     std::string job = ReadFile(MakeJob(dir, "Arvo120 vR", 2));
     job[8] = 2;
     FixFileHeaderCrc(job);
-    EXPECT_EQ(1, Load(Wide(dir.Write("newer.vxn", job))));
+    EXPECT_EQ(JOVFILE_NEWER_FORMAT, Load(Wide(dir.Write("newer.vxn", job))));
 }
 
 // The job with the header's layer count replaced and the HEAD chunk's CRC
@@ -327,8 +335,8 @@ TEST(JovFile, CountsTheFileCannotHoldAreRefusedBeforeAnythingIsSized) {
 TEST(JovFile, CreateRefusesMoreLayersThanItsMaximumAndKeepsTheJob) {
     BuildJob("Arvo120 vR", 2, {{0, LayerBytes(0)}});
     for (int count : {JOVFILE_MAX_LAYER_COUNT + 1, 0x7FFFFFFF}) {
-        EXPECT_EQ(1, Create("1.6.3.1", "NA", "NA", "0.2.0.5", 1, count, 0, 0, 0, 0, "Arvo120 vR", 0,
-                            0.1f, 0, "", 24))
+        EXPECT_EQ(JOVFILE_WRITE_BAD_ARGUMENT, Create("1.6.3.1", "NA", "NA", "0.2.0.5", 1, count, 0,
+                                                     0, 0, 0, "Arvo120 vR", 0, 0.1f, 0, "", 24))
             << count;
         EXPECT_EQ(2, GetLayerCount());
     }
@@ -344,7 +352,7 @@ TEST(JovFile, CreateRefusesMoreLayersThanItsMaximumAndKeepsTheJob) {
         1, WriteLayer(JOVFILE_MAX_LAYER_COUNT, 0, 0, 0, 0, 0, 0, nullptr, none, noShorts, nullptr));
     jov::testing::TempFolder dir("jovfile");
     ASSERT_EQ(0, SetFile(Wide(dir.File("job.vxn"))));
-    EXPECT_EQ(5, GenerateFile(0, 0, 0));
+    EXPECT_EQ(JOVFILE_WRITE_MISSING_LAYER, GenerateFile(0, 0, 0));
     Close();
 }
 
@@ -432,9 +440,9 @@ TEST(JovFile, HeaderLoadSkipsTheLayersAndAFailedLoadEmptiesTheContainer) {
     EXPECT_EQ("MZPRQMT93KVL00001", GetMachineID());
     EXPECT_EQ(3, GetLayerCount());
     ReadBack r;
-    EXPECT_EQ(2, Read(0, r));
+    EXPECT_EQ(JOVFILE_NO_LOADED_JOB, Read(0, r));
 
-    EXPECT_EQ(5, Load(Wide(path)));
+    EXPECT_EQ(JOVFILE_CORRUPTED, Load(Wide(path)));
     EXPECT_EQ("", GetMachineID());
     int layers = -1, seconds, quality, modelValue, total;
     float resin, height;
@@ -522,7 +530,7 @@ TEST(JovFile, ABuildsThreadsShareItsHoldWhileOthersWaitOrAreToldBusy) {
 TEST(JovFile, ProjectKeyIsKeptOnlyAsItsDigest) {
     jov::testing::TempFolder dir("jovfile");
     BuildJob("Arvo120 vR", 1, {{0, LayerBytes(0)}});
-    EXPECT_EQ(1, SetProjectKey("", "key"));
+    EXPECT_EQ(JOVFILE_WRITE_BAD_ARGUMENT, SetProjectKey("", "key"));
     EXPECT_EQ(0, SetProjectKey("project-7", "secret-key-value"));
     const std::string path = dir.File("job.vxn");
     SetFile(Wide(path));
@@ -564,7 +572,7 @@ TEST(JovFile, MaterialAndProjectIdsAndTheHeaderPartsComeBackFromTheFile) {
     ASSERT_EQ(0, GenerateFile(60.0, 2.0, 33));
     Close();
     std::vector<unsigned char> part;
-    EXPECT_EQ(2, ReadL101(part)) << "no job loaded";
+    EXPECT_EQ(JOVFILE_NO_LOADED_JOB, ReadL101(part)) << "no job loaded";
 
     ASSERT_EQ(0, Load(Wide(path)));
     EXPECT_EQ("SPLINT", GetMaterialID());
@@ -615,7 +623,7 @@ TEST(JovFile, MaterialAndProjectIdsAndTheHeaderPartsComeBackFromTheFile) {
     ASSERT_EQ(0, LoadHeader(Wide(path)));
     EXPECT_EQ("SPLINT", GetMaterialID());
     EXPECT_EQ(0, ReadL102(part));
-    EXPECT_EQ(2, ReadL103(part));
+    EXPECT_EQ(JOVFILE_NO_LOADED_JOB, ReadL103(part));
     EXPECT_TRUE(part.empty());
     Close();
     EXPECT_EQ("", GetProjectID());
@@ -772,7 +780,7 @@ TEST(JovFile, AChunkLongerThanTheBytesItHoldsIsRefusedWithoutItsLengthInMemory) 
     const std::string path = dir.Write("sparse.vxn", job);
     ASSERT_EQ(0, ::truncate(path.c_str(), off_t(size)));
 
-    EXPECT_EQ(5, Load(Wide(path)));
+    EXPECT_EQ(JOVFILE_CORRUPTED, Load(Wide(path)));
     EXPECT_EQ(0, GetLayerCount());
     long peakKiB = 0;
     EXPECT_EQ(5, RunInfoTool(path, peakKiB));

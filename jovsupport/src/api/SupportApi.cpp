@@ -97,11 +97,12 @@ JOV_API int SP3_AddSupportPointTree(const double* position) {
 JOV_API int SP3_AddSupportSymbolTree(double a, const double* p1, const double* p2, double b,
                                      double c, int type) {
     return Guarded([&] {
-        if (type != 3 && type != 4) return static_cast<int>(kSupportInvalidArgument);
+        if (type != JOVSUPPORT_TREE_TRUNK && type != JOVSUPPORT_TREE_BRANCH)
+            return static_cast<int>(kSupportInvalidArgument);
         if (!p1 || !p2) return static_cast<int>(kSupportInvalidArgument);
         const double dx = p1[0] - p2[0], dy = p1[1] - p2[1], dz = p1[2] - p2[2];
         const double length = std::sqrt(dx * dx + dy * dy + dz * dz);
-        if (type == 3) {
+        if (type == JOVSUPPORT_TREE_TRUNK) {
             const double up[3] = {0, 0, 1}, zero[3] = {0, 0, 0};
             return JovSupport::SUP_AddSupportSymbolTree(a, up, 0, zero, zero, p2, p1, b, c, length,
                                                         type);
@@ -187,9 +188,9 @@ JOV_API int SP3_Release(void) {
 
 JOV_API const unsigned char* SP3_GenBasicMesh(int kind, int* size) {
     int slot = -1;
-    if (kind == 15) slot = 6;
-    if (kind == 16) slot = 10;
-    if (kind == 18) slot = 11;
+    if (kind == JOVSUPPORT_KIND_BASE_CELL) slot = 6;
+    if (kind == JOVSUPPORT_KIND_CUBOID_CELL) slot = 10;
+    if (kind == JOVSUPPORT_KIND_TAB_CELL) slot = 11;
     std::size_t bytes = 0;
     const std::uint8_t* image = slot >= 0 ? TemplateImage(slot, bytes) : nullptr;
     if (size) *size = image ? static_cast<int>(bytes) : 0;

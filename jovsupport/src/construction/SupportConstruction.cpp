@@ -212,17 +212,36 @@ bool SupportConstruction::SupportAsidePoints(int& done) {
 }
 
 void SupportConstruction::genSupFromList(std::vector<SupportSymbolPtr>& coneSymbols) {
-    CubeMatrix& grid = gen_.cubeSpaceforNewsup;
-    auto& symbols = gen_.Symbols;
-    auto& items = gen_._items2;
-    const double rb = BodyRadius();
-    const bool merging = Merging();
-
-    // Stage 1: start. Routes of an earlier run do not carry over.
     DebugLog("%s[IN]", kLog);
     gen_.status = 1;
+    ResetRoutes();
+    // Each stage that reports returns false once the run is cancelled.
+    if (!GenHeads(coneSymbols) || !SupportAsidePoints(done_)) return;
+    DebugLog("%s[Needle + Head] ===> _items2.Count: %d", kLog,
+             static_cast<int>(gen_._items2.size()));
+    LowerBodyTops();
+    if (!SearchPointPaths() || !SearchJoinPaths() || !GenBodies()) return;
+    DebugLog("%s[Needle + Head + Body]===> _items2.size(): %d", kLog,
+             static_cast<int>(gen_._items2.size()));
+    if (!BranchFromColumns() || !BranchFromSideSteps()) return;
+    if (!GenModelSupports()) return;
+    GenInnerBodies();
+    GenTails();
+    DebugLog("%s===>haveBrim: %d ", kLog, gen_.haveBrim);
+    DebugLog("%s===>baseType: %d ", kLog, gen_.baseType);
+    if (gen_.baseType <= 0 && gen_.haveBrim > 0) genBrim();
+    AppendLegs();
+    GenSubBodies();
+    // Stages 16, 17: bodies that end in mid-air are undone with their point.
+    DebugLog("%s===> OverhangPointList.size(): %d", kLog, static_cast<int>(overhangs_.size()));
+    UndoOverhangs(overhangs_, owners_);
+    Finish();
+}
+
+// Stage 1: start. Routes of an earlier run do not carry over.
+void SupportConstruction::ResetRoutes() {
     int points = 0;
-    for (const SupportSymbolPtr& s : symbols) {
+    for (const SupportSymbolPtr& s : gen_.Symbols) {
         if (SupportPoint* p = AsPoint(s)) {
             p->routeStep = RHVector3();
             p->routeCube[0] = p->routeCube[1] = p->routeCube[2] = 0;
@@ -230,9 +249,16 @@ void SupportConstruction::genSupFromList(std::vector<SupportSymbolPtr>& coneSymb
         }
     }
     total_ = 4 * points;
-    int d = 0;
+    done_ = 0;
+    overhangs_.clear();
+    owners_.clear();
+    builtPairs_.clear();
+}
 
-    // Stage 2: needle and head.
+// Stage 2: needle and head.
+bool SupportConstruction::GenHeads(const std::vector<SupportSymbolPtr>& coneSymbols) {
+    CubeMatrix& grid = gen_.cubeSpaceforNewsup;
+    auto& symbols = gen_.Symbols;
     for (std::size_t i = symbols.size(); i-- > 0;) {
         SupportPoint* p = AsPoint(symbols[i]);
         if (!p) continue;
@@ -258,7 +284,7 @@ void SupportConstruction::genSupFromList(std::vector<SupportSymbolPtr>& coneSymb
         }
         const BodyStart b = genNeedleHead(p->radius, p->position, p->direction, grid);
         BodyStartList.push_back(b);
-        d += 1;
+        done_ += 1;
         if (b.firstStep == RHVector3()) {
             auto record = std::make_shared<SupportData>();
             if (genInnerSupport(p->position, *p, *record))
@@ -274,12 +300,16 @@ void SupportConstruction::genSupFromList(std::vector<SupportSymbolPtr>& coneSymb
         p->routeCube[2] = b.cellZ;
         for (int z = b.cellZ; z > 0 && IsFreeAt(grid, b.cellX, b.cellY, z - 1); --z)
             grid.At(b.cellX, b.cellY, z).columnReserved = true;
-        if (Report(d)) return;
+        if (Report(done_)) return false;
     }
-    if (!SupportAsidePoints(d)) return;
-    DebugLog("%s[Needle + Head] ===> _items2.Count: %d", kLog, static_cast<int>(items.size()));
+    return true;
+}
 
-    // Stage 3: lower the body top where three reserved cubes follow below.
+// Stage 3: lower the body top where three reserved cubes follow below.
+void SupportConstruction::LowerBodyTops() {
+    const CubeMatrix& grid = gen_.cubeSpaceforNewsup;
+    const auto& symbols = gen_.Symbols;
+    const double rb = BodyRadius();
     std::vector<RHVector3> seenTops;
     for (std::size_t i = symbols.size(); i-- > 0;) {
         SupportPoint* p = AsPoint(symbols[i]);
@@ -299,8 +329,12 @@ void SupportConstruction::genSupFromList(std::vector<SupportSymbolPtr>& coneSymb
         Append(Cylinder(upper, lower, false));
         Append(Sphere(2, lower, rb));
     }
+}
 
-    // Stage 4: path search per point.
+// Stage 4: path search per point.
+bool SupportConstruction::SearchPointPaths() {
+    CubeMatrix& grid = gen_.cubeSpaceforNewsup;
+    const auto& symbols = gen_.Symbols;
     for (std::size_t i = symbols.size(); i-- > 0;) {
         const SupportPoint* found = AsPoint(symbols[i]);
         if (!found || !HasRoute(*found)) continue;
@@ -308,13 +342,17 @@ void SupportConstruction::genSupFromList(std::vector<SupportSymbolPtr>& coneSymb
         const auto segments =
             genSupPath(route, p.routeCube[0], p.routeCube[1], p.routeCube[2], p.routeStep, grid,
                        gen_.enableEasyReleaseTab, gen_.baseType, p.radius);
-        d += 1;
+        done_ += 1;
         for (const SubBodyStartEnd& s : segments)
             if (s.lower != s.point) SupSubBodyStartEndList.push_back(s);
-        if (Report(d)) return;
+        if (Report(done_)) return false;
     }
+    return true;
+}
 
-    // Stage 5: join points; each search may queue further seeds.
+// Stage 5: join points; each search may queue further seeds.
+bool SupportConstruction::SearchJoinPaths() {
+    CubeMatrix& grid = gen_.cubeSpaceforNewsup;
     while (!route.JoinPointList.empty()) {
         const SupportSeed s = route.JoinPointList.front();
         const auto segments = genSupPath(route, s.x, s.y, s.z, s.center, grid,
@@ -322,92 +360,105 @@ void SupportConstruction::genSupFromList(std::vector<SupportSymbolPtr>& coneSymb
         for (const SubBodyStartEnd& seg : segments) {
             if (seg.lower != seg.point) {
                 SupSubBodyStartEndList.push_back(seg);
-                d += 1;
+                done_ += 1;
             }
         }
         route.JoinPointList.erase(route.JoinPointList.begin());
-        if (Report(d)) return;
+        if (Report(done_)) return false;
     }
+    return true;
+}
 
-    // Stage 6: bodies.
-    std::vector<OverhangPair> overhangs;
-    std::vector<int> owners;
-    std::vector<std::pair<RHVector3, RHVector3>> builtPairs;
+// Stage 6: bodies.
+bool SupportConstruction::GenBodies() {
+    CubeMatrix& grid = gen_.cubeSpaceforNewsup;
+    const auto& symbols = gen_.Symbols;
     for (std::size_t i = symbols.size(); i-- > 0;) {
         const SupportPoint* found = AsPoint(symbols[i]);
         if (!found || !HasRoute(*found)) continue;
         const SupportPoint p(*found);
         BodyRun run;
-        if (genBody(run, p, grid, overhangs, builtPairs, gen_.enableEasyReleaseTab))
-            owners.push_back(static_cast<int>(i));
-        d += 1;
-        if (Report(d)) return;
+        if (genBody(run, p, grid, overhangs_, builtPairs_, gen_.enableEasyReleaseTab))
+            owners_.push_back(static_cast<int>(i));
+        done_ += 1;
+        if (Report(done_)) return false;
     }
-    DebugLog("%s[Needle + Head + Body]===> _items2.size(): %d", kLog,
-             static_cast<int>(items.size()));
+    return true;
+}
 
-    // Stage 7: cross-branches from the support columns.
-    if (merging) {
-        BranchStartList.clear();
-        for (std::size_t i = symbols.size(); i-- > 0;) {
-            const SupportPoint* p = AsPoint(symbols[i]);
-            if (!p || !HasRoute(*p)) continue;
-            const int ix = p->routeCube[0], iy = p->routeCube[1], iz = p->routeCube[2];
-            const auto levels = getBranchLevels(ix, iy, iz, grid);
-            d += 1;
-            for (std::size_t k = levels.size(); k-- > 0;) {
-                const CellPos c = getCellPos(ix, iy, levels[k], grid);
-                if (c.z > 0) {
-                    BranchStartList.push_back(c);
-                    d += 1;
-                }
-                if (Report(d)) return;
+// Stage 7: cross-branches from the support columns.
+bool SupportConstruction::BranchFromColumns() {
+    if (!Merging()) return true;
+    const CubeMatrix& grid = gen_.cubeSpaceforNewsup;
+    const auto& symbols = gen_.Symbols;
+    BranchStartList.clear();
+    for (std::size_t i = symbols.size(); i-- > 0;) {
+        const SupportPoint* p = AsPoint(symbols[i]);
+        if (!p || !HasRoute(*p)) continue;
+        const int ix = p->routeCube[0], iy = p->routeCube[1], iz = p->routeCube[2];
+        const auto levels = getBranchLevels(ix, iy, iz, grid);
+        done_ += 1;
+        for (std::size_t k = levels.size(); k-- > 0;) {
+            const CellPos c = getCellPos(ix, iy, levels[k], grid);
+            if (c.z > 0) {
+                BranchStartList.push_back(c);
+                done_ += 1;
             }
-            DrainBranchStarts(d);
-            if (cancelled_ || Report(d)) return;
+            if (Report(done_)) return false;
         }
+        DrainBranchStarts(done_);
+        if (cancelled_ || Report(done_)) return false;
     }
+    return true;
+}
 
-    // Stage 8: cross-branches from the landing cubes of side steps.
+// Stage 8: cross-branches from the landing cubes of side steps; stage 9:
+// their cylinders, each distinct pair once.
+bool SupportConstruction::BranchFromSideSteps() {
     DebugLog("%s===> ThinBodyList.size(): %d", kLog, static_cast<int>(route.ThinBodyList.size()));
-    if (merging) {
-        for (std::size_t i = route.ThinBodyList.size(); i-- > 0;) {
-            const CellPos t = route.ThinBodyList[i];
-            const auto levels = getBranchLevels(t.x, t.y, t.z, grid);
-            d += 1;
-            for (std::size_t k = levels.size(); k-- > 0;)
-                BranchStartList.push_back(getCellPos(t.x, t.y, levels[k], grid));
-            DrainBranchStarts(d);
-            if (cancelled_) return;
-        }
-
-        // Stage 9: branch cylinders, each distinct pair once.
-        DebugLog("%s===> MergeBranchList.size(): %d", kLog,
-                 static_cast<int>(MergeBranchList.size()));
-        if (Report(d)) return;
-        builtPairs.clear();
-        for (std::size_t i = MergeBranchList.size(); i-- > 0;) {
-            const PathNode& n = MergeBranchList[i];
-            if (HasPair(builtPairs, n.upper, n.lower)) continue;
-            builtPairs.emplace_back(n.upper, n.lower);
-            Append(Cylinder(n.upper, n.lower, true));
-        }
+    if (!Merging()) return true;
+    const CubeMatrix& grid = gen_.cubeSpaceforNewsup;
+    for (std::size_t i = route.ThinBodyList.size(); i-- > 0;) {
+        const CellPos t = route.ThinBodyList[i];
+        const auto levels = getBranchLevels(t.x, t.y, t.z, grid);
+        done_ += 1;
+        for (std::size_t k = levels.size(); k-- > 0;)
+            BranchStartList.push_back(getCellPos(t.x, t.y, levels[k], grid));
+        DrainBranchStarts(done_);
+        if (cancelled_) return false;
     }
 
-    // Stage 10: supports standing on the model.
+    DebugLog("%s===> MergeBranchList.size(): %d", kLog, static_cast<int>(MergeBranchList.size()));
+    if (Report(done_)) return false;
+    builtPairs_.clear();
+    for (std::size_t i = MergeBranchList.size(); i-- > 0;) {
+        const PathNode& n = MergeBranchList[i];
+        if (HasPair(builtPairs_, n.upper, n.lower)) continue;
+        builtPairs_.emplace_back(n.upper, n.lower);
+        Append(Cylinder(n.upper, n.lower, true));
+    }
+    return true;
+}
+
+// Stage 10: supports standing on the model.
+bool SupportConstruction::GenModelSupports() {
+    CubeMatrix& grid = gen_.cubeSpaceforNewsup;
     DebugLog("%s===> HaveTopGenInnerSupportList.size(): %d", kLog,
              static_cast<int>(route.HaveTopGenInnerSupportList.size()));
     for (std::size_t i = route.HaveTopGenInnerSupportList.size(); i-- > 0;) {
         const SupportSeed s = route.HaveTopGenInnerSupportList[i];
         findLandingForCell(s.x, s.y, s.z, s.center);
-        if (Report(d + 1)) return;
+        if (Report(done_ + 1)) return false;
         if (!LandingList.empty())
             SupTailStartEndList.push_back(genLandingLeg(s.center, s.radius, LandingList));
         reserveNeighbourColumns(s.center, s.x, s.y, s.z, s.longColumn, grid, s.radius);
-        if (Report(d)) return;
+        if (Report(done_)) return false;
     }
+    return true;
+}
 
-    // Stage 11: inner-support bodies.
+// Stage 11: inner-support bodies.
+void SupportConstruction::GenInnerBodies() {
     DebugLog("%s===> InnerSupBodyList.size(): %d", kLog, static_cast<int>(InnerSupBodyList.size()));
     for (std::size_t i = InnerSupBodyList.size(); i-- > 0;) {
         const InnerSupBody& n = InnerSupBodyList[i];
@@ -424,8 +475,10 @@ void SupportConstruction::genSupFromList(std::vector<SupportSymbolPtr>& coneSymb
         joint->TopRadius() = 0.5;
         Append(joint);
     }
+}
 
-    // Stage 12: tails, or base anchors when a base is built.
+// Stage 12: tails, or base anchors when a base is built.
+void SupportConstruction::GenTails() {
     DebugLog("%s===> HaveTopGenTailList.size(): %d (The number of Tail Supports)", kLog,
              static_cast<int>(route.HaveTopGenTailList.size()));
     for (std::size_t i = route.HaveTopGenTailList.size(); i-- > 0;) {
@@ -434,21 +487,20 @@ void SupportConstruction::genSupFromList(std::vector<SupportSymbolPtr>& coneSymb
         else
             genTail(route.HaveTopGenTailList[i]);
     }
+}
 
-    // Stage 13: brim.
-    DebugLog("%s===>haveBrim: %d ", kLog, gen_.haveBrim);
-    DebugLog("%s===>baseType: %d ", kLog, gen_.baseType);
-    if (gen_.baseType <= 0 && gen_.haveBrim > 0) genBrim();
-
-    // Stage 14: legs.
+// Stage 14: legs.
+void SupportConstruction::AppendLegs() {
     DebugLog("%s===> SupTailStartEndList.size(): %d", kLog,
              static_cast<int>(SupTailStartEndList.size()));
     for (std::size_t i = SupTailStartEndList.size(); i-- > 0;)
         Append(SupTailStartEndList[i].record);
+}
 
-    // Stage 15: sub-body pieces.
+// Stage 15: sub-body pieces.
+void SupportConstruction::GenSubBodies() {
     static const char* const kStars = "**********************************";
-    DebugLog("%s[%s]===> _items2.size(): %d", kLog, kStars, static_cast<int>(items.size()));
+    DebugLog("%s[%s]===> _items2.size(): %d", kLog, kStars, static_cast<int>(gen_._items2.size()));
     DebugLog("%s===> SupSubBodyStartEndList.size(): %d", kLog,
              static_cast<int>(SupSubBodyStartEndList.size()));
     const RHVector3 zero;
@@ -456,8 +508,8 @@ void SupportConstruction::genSupFromList(std::vector<SupportSymbolPtr>& coneSymb
         const SubBodyStartEnd& e = SupSubBodyStartEndList[i];
         if (e.upper == zero) {
             if (e.lower == zero) continue;
-            if (HasPair(builtPairs, e.point, e.lower)) continue;
-            builtPairs.emplace_back(e.point, e.lower);
+            if (HasPair(builtPairs_, e.point, e.lower)) continue;
+            builtPairs_.emplace_back(e.point, e.lower);
             Append(Cylinder(e.point, e.lower, true));
         } else {
             Append(Cylinder(e.upper, e.lower, true));
@@ -465,13 +517,12 @@ void SupportConstruction::genSupFromList(std::vector<SupportSymbolPtr>& coneSymb
             Append(Sphere(3, e.upper, 0.66));
         }
     }
-    DebugLog("%s[%s]===> _items2.size(): %d", kLog, kStars, static_cast<int>(items.size()));
+    DebugLog("%s[%s]===> _items2.size(): %d", kLog, kStars, static_cast<int>(gen_._items2.size()));
+}
 
-    // Stage 16, 17: bodies that end in mid-air are undone with their point.
-    DebugLog("%s===> OverhangPointList.size(): %d", kLog, static_cast<int>(overhangs.size()));
-    UndoOverhangs(overhangs, owners);
-
-    // Stage 18: transforms.
+// Stage 18: transforms.
+void SupportConstruction::Finish() {
+    auto& items = gen_._items2;
     for (const SupportDataPtr& r : items) r->UpdateTransform();
     gen_.status = 2;
     DebugLog("%s===> points without support: %d", kLog, unsupported_);

@@ -125,6 +125,41 @@ class SupportConstruction {
     int unsupportedPoints() const { return unsupported_; }
 
   private:
+    // The stages of genSupFromList, in order; the bool ones report progress
+    // and give false once the run is cancelled.
+    /// Stage 1: clears every point's route and the run's own lists and
+    /// sets the progress total.
+    void ResetRoutes();
+    /// Stage 2: drops points in a cone footprint, then gives each other
+    /// point a low column, an inner support or a head, needle and route
+    /// cube; puts aside the points that get none yet.
+    bool GenHeads(const std::vector<SupportSymbolPtr>& coneSymbols);
+    /// Stage 3: lowers a route's top by three cubes where they are reserved.
+    void LowerBodyTops();
+    /// Stage 4: the path search from every routed point's cube.
+    bool SearchPointPaths();
+    /// Stage 5: the path search from every join point, until none is queued.
+    bool SearchJoinPaths();
+    /// Stage 6: a body per routed point; fills overhangs_ and owners_.
+    bool GenBodies();
+    /// Stage 7 (merging only): cross-branches from the support columns.
+    bool BranchFromColumns();
+    /// Stages 8 and 9 (merging only): cross-branches from the side steps'
+    /// landing cubes, then one cylinder per distinct branch pair.
+    bool BranchFromSideSteps();
+    /// Stage 10: legs onto the model and the neighbour columns they reserve.
+    bool GenModelSupports();
+    /// Stage 11: tip, rod and joint of every inner-support body.
+    void GenInnerBodies();
+    /// Stage 12: tails, or base anchors when a base is built.
+    void GenTails();
+    /// Stage 14: appends the legs found in stage 10.
+    void AppendLegs();
+    /// Stage 15: the straight or bent sub-body pieces.
+    void GenSubBodies();
+    /// Stage 18: every record's transform; status 2.
+    void Finish();
+
     /// Why the first pass over the points put one aside.
     enum class Aside { LowOverModel, NearModel, NoRoute };
     struct AsidePoint {
@@ -160,6 +195,12 @@ class SupportConstruction {
     SupportMeshsCylinder& gen_;
     GridRayCaster rays_;
     int total_ = 0;
+    int done_ = 0;  ///< progress steps so far
+    /// Bodies that may end in mid-air, with the index of each one's point.
+    std::vector<OverhangPair> overhangs_;
+    std::vector<int> owners_;
+    /// Cylinders built so far, by start and end: each is built once.
+    std::vector<std::pair<RHVector3, RHVector3>> builtPairs_;
     char cancel_ = 0;
     bool cancelled_ = false;
     std::vector<AsidePoint> aside_;

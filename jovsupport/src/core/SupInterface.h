@@ -4,17 +4,18 @@
 #include <cstdint>
 
 #include "core/SupportMeshsBase.h"
+#include "jovsupport/JovSupport.h"
 
 namespace JovSupport {
 
-/// Results of the interface.
+/// Results of the interface: the public header's codes.
 enum SupportResult : int {
-    kSupportOk = 0,
-    kSupportNoGenerator = -1,
-    kSupportInvalidArgument = -2,
-    kSupportNoGeneratorAfterCreate = -4,
-    kSupportNotApplicable = -6,
-    kSupportNothingStored = -9,
+    kSupportOk = JOVSUPPORT_OK,
+    kSupportNoGenerator = JOVSUPPORT_NO_GENERATOR,
+    kSupportInvalidArgument = JOVSUPPORT_INVALID_ARGUMENT,
+    kSupportNoGeneratorAfterCreate = JOVSUPPORT_NO_GENERATOR_AFTER_CREATE,
+    kSupportNotApplicable = JOVSUPPORT_NOT_APPLICABLE,
+    kSupportNothingStored = JOVSUPPORT_NOTHING_STORED,
 };
 
 /// The current generator, or null.

@@ -253,9 +253,9 @@ bool OpenModeProfileParser::TableToParamAV120(const std::vector<int>& row, Curin
         return false;
     }
     TableToParamZUF(row, curing, peeling, ascending, descending);
-    smoothMode = row[47] == 1;
-    scaleX = FromTenThousandths(row[48]);
-    scaleY = FromTenThousandths(row[49]);
+    smoothMode = row[Arvo120Row::kSmoothMode] == 1;
+    scaleX = FromTenThousandths(row[Arvo120Row::kScaleX]);
+    scaleY = FromTenThousandths(row[Arvo120Row::kScaleY]);
     return true;
 }
 

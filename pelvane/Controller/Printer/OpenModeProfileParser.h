@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Controller/Printer/OpenModeParams.h"
+#include "Jovvxn/PowerRowColumns.h"
 
 class OpenModeProfileParser {
   public:
@@ -32,7 +33,7 @@ class OpenModeProfileParser {
 
     /// Row lengths the conversions below need.
     static constexpr int kMinRowZUF = 46;
-    static constexpr int kMinRowAV120 = 50;
+    static constexpr int kMinRowAV120 = Arvo120Row::kLength;
     static constexpr int kMinRowZ10A = 17;
     static constexpr int kMinRowAV150 = 43;
 

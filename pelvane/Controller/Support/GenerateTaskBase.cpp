@@ -6,6 +6,7 @@
 #include <QtGlobal>
 
 #include <climits>
+#include <cmath>
 
 #include "Controller/Model/SupportObject.h"
 #include "Controller/Support/SupportReduceWrapper.h"
@@ -22,7 +23,8 @@ constexpr int kFacetSize = 50;
 constexpr float kReduceRatio = 0.5f;
 
 bool IsBasePiece(int kind) {
-    return kind == 15 || kind == 16 || kind == 18;
+    return kind == JOVSUPPORT_KIND_BASE_CELL || kind == JOVSUPPORT_KIND_CUBOID_CELL ||
+           kind == JOVSUPPORT_KIND_TAB_CELL;
 }
 }  // namespace
 
@@ -34,6 +36,17 @@ GenerateTaskBase::GenerateTaskBase(SupportWrapper& library, SupportReduceWrapper
 
 void GenerateTaskBase::Stop() {
     stopRequested.store(true);
+}
+
+void GenerateTaskBase::ReportLibraryProgress(GenerateTaskBase* task, float percent, char* cancel) {
+    if (!task) return;
+    if (cancel) *cancel = task->stopRequested.load() ? 1 : 0;
+    const int whole = int(std::trunc(percent));
+    if (whole != 100) emit task->signalGenPercentageTask(float(whole));
+}
+
+float GenerateTaskBase::BaseZScale(int type) {
+    return type == 1 || type == 2 ? 1.2f : 0.6f;
 }
 
 QByteArray GenerateTaskBase::ModelImage(const QVector<QVector3D>& corners,

@@ -43,6 +43,14 @@ class GenerateTaskBase : public QThread {
     /// no export) the full mesh is written.
     static QByteArray ModelImage(const QVector<QVector3D>& corners, SupportReduceWrapper& reducer);
 
+    /// The body of the support library's progress callbacks: writes task's
+    /// stop flag into *cancel and reports percent, truncated, unless it is
+    /// 100. Nothing without a task.
+    static void ReportLibraryProgress(GenerateTaskBase* task, float percent, char* cancel);
+    /// The base Z scale of a generation: 1.2 for the printer types 1 and 2,
+    /// else 0.6.
+    static float BaseZScale(int printerType);
+
   signals:
     /// The mark of a support point is ready; the slot makes the symbol object
     /// and writes its id into objectId.

@@ -70,10 +70,6 @@ void SupportAutoTask::Thresholds(int printerType, int densityLevel, int out[4]) 
     for (int i = 0; i < 4; ++i) out[i] = kRows[row][column][i];
 }
 
-float SupportAutoTask::BaseZScale(int type) {
-    return type == 1 || type == 2 ? 1.2f : 0.6f;
-}
-
 void SupportAutoTask::CopyModelTransform() {
     ModelObject* model = modelData ? modelData->GetModel() : nullptr;
     if (!model) return;
@@ -106,11 +102,7 @@ void SupportAutoTask::Prepare() {
 }
 
 void SupportAutoTask::ProgressCallback(float percent, char* cancel) {
-    SupportAutoTask* task = currentAutoTask.load();
-    if (!task) return;
-    if (cancel) *cancel = task->stopRequested.load() ? 1 : 0;
-    const int whole = int(std::trunc(percent));
-    if (whole != 100) emit task->signalGenPercentageTask(float(whole));
+    ReportLibraryProgress(currentAutoTask.load(), percent, cancel);
 }
 
 void SupportAutoTask::run() {

@@ -23,7 +23,8 @@ constexpr int kHaveBrim = 1;
 constexpr float kBaseZScale = 0.6f;
 
 bool IsBasePiece(int kind) {
-    return kind == 15 || kind == 16 || kind == 18;
+    return kind == JOVSUPPORT_KIND_BASE_CELL || kind == JOVSUPPORT_KIND_CUBOID_CELL ||
+           kind == JOVSUPPORT_KIND_TAB_CELL;
 }
 
 // The library's exports, through its binding: a missing library or export
@@ -178,7 +179,9 @@ void SupportBuilder::RegenerateMeshes(const QString& modelId, int editMode, int 
 
     // The shared record of each base piece kind met so far.
     MeshData* known[3] = {};
-    const auto slot = [](int kind) { return kind == 15 ? 0 : kind == 16 ? 1 : 2; };
+    const auto slot = [](int kind) {
+        return kind == JOVSUPPORT_KIND_BASE_CELL ? 0 : kind == JOVSUPPORT_KIND_CUBOID_CELL ? 1 : 2;
+    };
     for (int i = 0; i < supports.size(); ++i) {
         const Support_VXS record = supports[i]->GetSupportInfo();
         const QString id = supports[i]->GetId();

@@ -4,6 +4,7 @@
 #include "Controller/Support/SupportBuilder.h"
 #include "Controller/Support/SupportModeHelpers.h"
 #include "Controller/Support/SupportStructures.h"
+#include "jovsupport/JovSupport.h"
 
 using namespace supportmode;
 
@@ -21,7 +22,7 @@ SupportCone::SupportCone() : cone_(new SupportConeStructure(this)) {
 void SupportCone::AddSupports(const QString& modelId, const QList<Support_VXS>& records) {
     modelId_ = modelId;
     for (const Support_VXS& stored : records) {
-        if (stored.kind != 9) continue;
+        if (stored.kind != JOVSUPPORT_KIND_CONE) continue;
         Support_VXS record;
         SupportBuilder::CopyRecordTransposed(&record, &stored);
         cone_->AddFromRecord(modelId, record, false);

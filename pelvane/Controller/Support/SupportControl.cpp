@@ -18,6 +18,7 @@
 #include "Controller/Support/SupportSetting.h"
 #include "Controller/Support/SupportTree.h"
 #include "JovFile/SupportCoreReader.h"
+#include "jovsupport/JovSupport.h"
 
 using namespace supportmode;
 
@@ -330,8 +331,9 @@ void SupportControl::LoadConeSupports(const MeshIOInOut::ConeReader* reader, con
         cone.baseDiameter = 2.0 * entry.d2;
         SupportSetting::Instance().SetConeParameter(cone);
         Mode(CONE, false);
-        Support_VXS record = TranslatedRecord(
-            9, QVector3D(offset.x() + entry.a.x(), offset.y() + entry.a.y(), 0.0f));
+        Support_VXS record =
+            TranslatedRecord(JOVSUPPORT_KIND_CONE,
+                             QVector3D(offset.x() + entry.a.x(), offset.y() + entry.a.y(), 0.0f));
         record.contactSize = entry.d3;
         record.topRadius = entry.d1;
         record.bottomRadius = entry.d2;
@@ -347,7 +349,7 @@ void SupportControl::LoadManualSupports(const MeshIOInOut::CylinderReader* reade
     if (!reader) return;
     Mode(USER, false);
     for (const MeshIOInOut::CylinderEntry& entry : reader->GetEntries()) {
-        Support_VXS record = TranslatedRecord(2, offset + entry.a);
+        Support_VXS record = TranslatedRecord(JOVSUPPORT_KIND_SPHERE, offset + entry.a);
         record.contactSize = 0.5;
         record.topRadius = entry.radius;
         SupportManual::Instance()->AddSupports(modelId, {record});
@@ -361,15 +363,16 @@ void SupportControl::LoadTreeSupports(const MeshIOInOut::TreeReader* reader, con
     if (!reader) return;
     const QList<MeshIOInOut::TreeEntry>& entries = reader->GetEntries();
     for (const MeshIOInOut::TreeEntry& entry : entries) {
-        if (entry.type != 3) continue;
+        if (entry.type != JOVSUPPORT_TREE_TRUNK) continue;
         SupportTrunkParameter trunk = SupportSetting::Instance().GetTrunkParameter();
         trunk.trunkHeight = entry.d4;
         trunk.topDiameter = 2.0 * entry.d1;
         trunk.bottomDiameter = 2.0 * entry.d2;
         SupportSetting::Instance().SetTrunkParameter(trunk);
         Mode(TREE, false);
-        Support_VXS record = TranslatedRecord(
-            12, QVector3D(offset.x() + entry.c.x(), offset.y() + entry.c.y(), 0.0f));
+        Support_VXS record =
+            TranslatedRecord(JOVSUPPORT_KIND_TRUNK,
+                             QVector3D(offset.x() + entry.c.x(), offset.y() + entry.c.y(), 0.0f));
         record.contactSize = entry.d3;
         record.topRadius = entry.d1;
         record.bottomRadius = entry.d2;
@@ -377,7 +380,7 @@ void SupportControl::LoadTreeSupports(const MeshIOInOut::TreeReader* reader, con
         SupportTree::Instance()->AddSupports(modelId, {record});
     }
     for (const MeshIOInOut::TreeEntry& entry : entries) {
-        if (entry.type != 4) continue;
+        if (entry.type != JOVSUPPORT_TREE_BRANCH) continue;
         SupportBranchParameter branch = SupportSetting::Instance().GetBranchParameter();
         branch.topDiameter = entry.d1;
         branch.bottomDiameter = entry.d2;

@@ -6,6 +6,7 @@
 #include "Controller/Model/SupportObject.h"
 #include "Controller/Model/SymbolObject.h"
 #include "Engine/Model/MeshData.h"
+#include "jovsupport/JovSupport.h"
 
 namespace {
 template <typename T>
@@ -215,7 +216,8 @@ QMap<QString, QList<QString>> SupportData::GetTreeBranchMap() const {
     QMap<QString, QList<QString>> map;
     for (const auto& entry : symbols_[2]) {
         auto* tree = qobject_cast<TreeObject*>(entry.second);
-        if (tree && tree->GetSymbolInfo().kind == 11) map[tree->GetId()] = tree->GetBranchIds();
+        if (tree && tree->GetSymbolInfo().kind == JOVSUPPORT_KIND_TRUNK_MARK)
+            map[tree->GetId()] = tree->GetBranchIds();
     }
     return map;
 }
@@ -317,7 +319,7 @@ void SupportData::OnObjectDelete(QString id) {
 void SupportData::OnModelSelectedChanged(QString id, OBJECTTYPE, bool selected) {
     SupportObject* support = nullptr;
     if (!FindSupportObject(id, support)) return;
-    if (support->GetSupportInfo().kind == 12) {
+    if (support->GetSupportInfo().kind == JOVSUPPORT_KIND_TRUNK) {
         if (selected) emit signalSupportSelected(id);
         trunkSelected_ = selected;
     } else if (selected) {

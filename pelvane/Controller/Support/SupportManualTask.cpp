@@ -31,11 +31,7 @@ struct PointInput {
 }  // namespace
 
 void ManualTaskProgress(float percent, char* cancel) {
-    SupportManualTask* task = SupportManualTask::Current();
-    if (!task) return;
-    if (cancel) *cancel = task->IsStopRequested() ? 1 : 0;
-    const int whole = int(std::trunc(percent));
-    if (whole != 100) emit task->signalGenPercentageTask(float(whole));
+    GenerateTaskBase::ReportLibraryProgress(SupportManualTask::Current(), percent, cancel);
 }
 
 SupportManualTask::SupportManualTask(const QString& id) : GenerateTaskBase() {
@@ -71,7 +67,7 @@ double SupportManualTask::SnapPointZ(double z) {
 void SupportManualTask::Prepare() {
     modelData = ObjectIdList::Find(ModelDataRegistry(), modelId);
     const int printerType = PrinterSetting::Instance().GetPrinterType();
-    baseZScale = printerType == 1 || printerType == 2 ? 1.2f : 0.6f;
+    baseZScale = BaseZScale(printerType);
     if (modelData && modelData->GetModel()) modelTransform = modelData->GetModel()->GetMatrix();
     manualSettings = SupportSetting::Instance().GetManualParameter();
     honeycomb = manualSettings.baseType == 1 ? 1 : 0;

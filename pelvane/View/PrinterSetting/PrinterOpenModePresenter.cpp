@@ -29,6 +29,127 @@ QSizeF PrintScalePercent() {
     return QSizeF(percent(scale.width()), percent(scale.height()));
 }
 
+/// What differs between the profile families: the store's read and write,
+/// the form's fields, and the resin row's layout. The scale and the layer
+/// height are common to all.
+template <class Profile>
+struct Family;
+
+template <>
+struct Family<Z10AProfile> {
+    static bool Read(const QString& name, Z10AProfile& p) {
+        return OpenModeData::Instance().ReadProfileZ10A(name, p);
+    }
+    static bool Write(const QString& name, const Z10AProfile& p, int) {
+        return OpenModeData::Instance().WriteProfileZ10A(name, p);
+    }
+    static void Show(PrinterOpenModeForm& form, const Z10AProfile& p) {
+        form.SetZ10ACuringValues(p.curing);
+        form.SetZ10APeelingValues(p.peeling);
+    }
+    static void ShowExtra(PrinterOpenModeForm&, const Z10AProfile&) {}
+    static void Take(PrinterOpenModeForm& form, Z10AProfile& p) {
+        p.curing = form.GetZ10ACuringValues();
+        p.peeling = form.GetZ10APeelingValues();
+    }
+    static void TakeExtra(PrinterOpenModeForm&, int, Z10AProfile&) {}
+    static void FromRow(int printerType, const std::vector<int>& row, Z10AProfile& p) {
+        // A row too short for the family leaves both records at their defaults.
+        OpenModeProfileParser(printerType).TableToZ10AValues(row, p.curing, p.peeling);
+        // A new profile starts inside every field's range.
+        OpenModeData::ClampToRanges(p);
+    }
+};
+
+template <>
+struct Family<AV150Profile> {
+    static bool Read(const QString& name, AV150Profile& p) {
+        return OpenModeData::Instance().ReadProfileAV150(name, p);
+    }
+    static bool Write(const QString& name, const AV150Profile& p, int) {
+        return OpenModeData::Instance().WriteProfileAV150(name, p);
+    }
+    static void Show(PrinterOpenModeForm& form, const AV150Profile& p) {
+        form.SetAV150CuringValues(p.curing);
+        form.SetAV150PeelingValues(p.peeling);
+    }
+    static void ShowExtra(PrinterOpenModeForm&, const AV150Profile&) {}
+    static void Take(PrinterOpenModeForm& form, AV150Profile& p) {
+        p.curing = form.GetAV150CuringValues();
+        p.peeling = form.GetAV150PeelingValues();
+    }
+    static void TakeExtra(PrinterOpenModeForm&, int, AV150Profile&) {}
+    static void FromRow(int printerType, const std::vector<int>& row, AV150Profile& p) {
+        OpenModeProfileParser(printerType).TableToAV150Values(row, p.curing, p.peeling);
+        OpenModeData::ClampToRanges(p);
+    }
+};
+
+/// The four records of the projector families (DlpProfile and AV120Profile).
+template <class Profile>
+void ShowDlp(PrinterOpenModeForm& form, const Profile& p) {
+    form.SetCuringValues(p.curing);
+    form.SetPeelingValues(p.peeling);
+    form.SetAscendingValues(p.ascending);
+    form.SetDescendingValues(p.descending);
+}
+
+template <class Profile>
+void TakeDlp(PrinterOpenModeForm& form, Profile& p) {
+    p.curing = form.GetCuringValues();
+    p.peeling = form.GetPeelingValues();
+    p.ascending = form.GetAscendingValues();
+    p.descending = form.GetDescendingValues();
+}
+
+template <>
+struct Family<DlpProfile> {
+    static bool Read(const QString& name, DlpProfile& p) {
+        return OpenModeData::Instance().ReadProfileZUF(name, p);
+    }
+    static bool Write(const QString& name, const DlpProfile& p, int printerType) {
+        return OpenModeData::Instance().WriteProfileZUF(
+            name, p, PrinterOpenModePresenter::DlpModelCode(printerType));
+    }
+    static void Show(PrinterOpenModeForm& form, const DlpProfile& p) { ShowDlp(form, p); }
+    static void ShowExtra(PrinterOpenModeForm&, const DlpProfile&) {}
+    static void Take(PrinterOpenModeForm& form, DlpProfile& p) { TakeDlp(form, p); }
+    static void TakeExtra(PrinterOpenModeForm&, int, DlpProfile&) {}
+    static void FromRow(int printerType, const std::vector<int>& row, DlpProfile& p) {
+        OpenModeProfileParser(printerType)
+            .TableToDlpValues(row, p.curing, p.peeling, p.ascending, p.descending);
+        OpenModeData::ClampToRanges(p);
+    }
+};
+
+template <>
+struct Family<AV120Profile> {
+    static bool Read(const QString& name, AV120Profile& p) {
+        return OpenModeData::Instance().ReadProfileAV120(name, p);
+    }
+    static bool Write(const QString& name, const AV120Profile& p, int) {
+        return OpenModeData::Instance().WriteProfileAV120(name, p);
+    }
+    static void Show(PrinterOpenModeForm& form, const AV120Profile& p) { ShowDlp(form, p); }
+    /// After the scale, as the form expects the smooth mode last.
+    static void ShowExtra(PrinterOpenModeForm& form, const AV120Profile& p) {
+        form.SetSmoothMode(p.SmoothMode == 1);
+    }
+    static void Take(PrinterOpenModeForm& form, AV120Profile& p) { TakeDlp(form, p); }
+    static void TakeExtra(PrinterOpenModeForm& form, int tankType, AV120Profile& p) {
+        p.SmoothMode = form.GetSmoothMode() ? 1 : 0;
+        p.TankType = tankType;
+    }
+    static void FromRow(int printerType, const std::vector<int>& row, AV120Profile& p) {
+        bool smoothMode = false;
+        OpenModeProfileParser(printerType)
+            .TableToAV120Values(row, p.curing, p.peeling, p.ascending, p.descending, smoothMode);
+        OpenModeData::ClampToRanges(p);
+        // The row's smooth mode, whatever the range of the stored field.
+        p.SmoothMode = smoothMode ? 1 : 0;
+    }
+};
+
 }  // namespace
 
 PrinterOpenModePresenter::PrinterOpenModePresenter(PrinterOpenModeForm* form,
@@ -212,16 +333,16 @@ void PrinterOpenModePresenter::LoadProfile(const QString& name) {
     }
     switch (printerType_) {
         case 1:
-            LoadProfileZ10A(name);
+            LoadProfileOf<Z10AProfile>(name);
             break;
         case 2:
-            LoadProfileAV150(name);
+            LoadProfileOf<AV150Profile>(name);
             break;
         case 5:
-            LoadProfileAV120(name);
+            LoadProfileOf<AV120Profile>(name);
             break;
         default:
-            LoadProfileZUF(name);
+            LoadProfileOf<DlpProfile>(name);
     }
 }
 
@@ -235,167 +356,59 @@ bool PrinterOpenModePresenter::SaveProfile(const QString& name) {
     outOfRangeKey_.clear();
     switch (printerType_) {
         case 1:
-            return SaveProfileZ10A(name);
+            return SaveProfileOf<Z10AProfile>(name);
         case 2:
-            return SaveProfileAV150(name);
+            return SaveProfileOf<AV150Profile>(name);
         case 5:
-            return SaveProfileAV120(name);
+            return SaveProfileOf<AV120Profile>(name);
         default:
-            return SaveProfileZUF(name);
+            return SaveProfileOf<DlpProfile>(name);
     }
 }
 
 void PrinterOpenModePresenter::ApplyNewProfileValues() {
     switch (printerType_) {
         case 1:
-            ApplyResinDefaultsZ10A(powerTable_);
+            ApplyResinDefaultsOf<Z10AProfile>();
             break;
         case 2:
-            ApplyResinDefaultsAV150(powerTable_);
+            ApplyResinDefaultsOf<AV150Profile>();
             break;
         case 5:
-            ApplyResinDefaultsAV120(powerTable_);
+            ApplyResinDefaultsOf<AV120Profile>();
             break;
         default:
-            ApplyResinDefaultsZUF(powerTable_);
+            ApplyResinDefaultsOf<DlpProfile>();
     }
 }
 
-void PrinterOpenModePresenter::LoadProfileZ10A(QString name) {
-    Z10AProfile profile;
-    if (!OpenModeData::Instance().ReadProfileZ10A(name, profile)) return;
-    form_->SetZ10ACuringValues(profile.curing);
-    form_->SetZ10APeelingValues(profile.peeling);
+template <class Profile>
+void PrinterOpenModePresenter::LoadProfileOf(const QString& name) {
+    Profile profile;
+    if (!Family<Profile>::Read(name, profile)) return;
+    Family<Profile>::Show(*form_, profile);
     form_->SetScaleValues(QSizeF(profile.SX, profile.SY));
+    Family<Profile>::ShowExtra(*form_, profile);
 }
 
-bool PrinterOpenModePresenter::SaveProfileZ10A(QString name) {
-    Z10AProfile profile;
-    profile.curing = form_->GetZ10ACuringValues();
-    profile.peeling = form_->GetZ10APeelingValues();
+template <class Profile>
+bool PrinterOpenModePresenter::SaveProfileOf(const QString& name) {
+    Profile profile;
+    Family<Profile>::Take(*form_, profile);
     const QSizeF scale = form_->GetScaleValues();
     profile.SX = scale.width();
     profile.SY = scale.height();
     profile.LayerHeight = layerHeightText_;
+    Family<Profile>::TakeExtra(*form_, tankType_, profile);
     if (!InRange(profile)) return false;
-    return OpenModeData::Instance().WriteProfileZ10A(name, profile);
+    return Family<Profile>::Write(name, profile, printerType_);
 }
 
-void PrinterOpenModePresenter::ApplyResinDefaultsZ10A(const std::vector<int>& row) {
-    Z10AProfile profile;
-    // A row too short for the family leaves both records at their defaults.
-    OpenModeProfileParser(printerType_).TableToZ10AValues(row, profile.curing, profile.peeling);
-    // A new profile starts inside every field's range.
-    OpenModeData::ClampToRanges(profile);
-    form_->SetZ10ACuringValues(profile.curing);
-    form_->SetZ10APeelingValues(profile.peeling);
+template <class Profile>
+void PrinterOpenModePresenter::ApplyResinDefaultsOf() {
+    Profile profile;
+    Family<Profile>::FromRow(printerType_, powerTable_, profile);
+    Family<Profile>::Show(*form_, profile);
     form_->SetScaleValues(PrintScalePercent());
-}
-
-void PrinterOpenModePresenter::LoadProfileAV150(QString name) {
-    AV150Profile profile;
-    if (!OpenModeData::Instance().ReadProfileAV150(name, profile)) return;
-    form_->SetAV150CuringValues(profile.curing);
-    form_->SetAV150PeelingValues(profile.peeling);
-    form_->SetScaleValues(QSizeF(profile.SX, profile.SY));
-}
-
-bool PrinterOpenModePresenter::SaveProfileAV150(QString name) {
-    AV150Profile profile;
-    profile.curing = form_->GetAV150CuringValues();
-    profile.peeling = form_->GetAV150PeelingValues();
-    const QSizeF scale = form_->GetScaleValues();
-    profile.SX = scale.width();
-    profile.SY = scale.height();
-    profile.LayerHeight = layerHeightText_;
-    if (!InRange(profile)) return false;
-    return OpenModeData::Instance().WriteProfileAV150(name, profile);
-}
-
-void PrinterOpenModePresenter::ApplyResinDefaultsAV150(const std::vector<int>& row) {
-    AV150Profile profile;
-    OpenModeProfileParser(printerType_).TableToAV150Values(row, profile.curing, profile.peeling);
-    OpenModeData::ClampToRanges(profile);
-    form_->SetAV150CuringValues(profile.curing);
-    form_->SetAV150PeelingValues(profile.peeling);
-    form_->SetScaleValues(PrintScalePercent());
-}
-
-void PrinterOpenModePresenter::LoadProfileZUF(QString name) {
-    DlpProfile profile;
-    if (!OpenModeData::Instance().ReadProfileZUF(name, profile)) return;
-    form_->SetCuringValues(profile.curing);
-    form_->SetPeelingValues(profile.peeling);
-    form_->SetAscendingValues(profile.ascending);
-    form_->SetDescendingValues(profile.descending);
-    form_->SetScaleValues(QSizeF(profile.SX, profile.SY));
-}
-
-bool PrinterOpenModePresenter::SaveProfileZUF(QString name) {
-    DlpProfile profile;
-    profile.curing = form_->GetCuringValues();
-    profile.peeling = form_->GetPeelingValues();
-    profile.ascending = form_->GetAscendingValues();
-    profile.descending = form_->GetDescendingValues();
-    const QSizeF scale = form_->GetScaleValues();
-    profile.SX = scale.width();
-    profile.SY = scale.height();
-    profile.LayerHeight = layerHeightText_;
-    if (!InRange(profile)) return false;
-    return OpenModeData::Instance().WriteProfileZUF(name, profile, DlpModelCode(printerType_));
-}
-
-void PrinterOpenModePresenter::ApplyResinDefaultsZUF(const std::vector<int>& row) {
-    DlpProfile profile;
-    OpenModeProfileParser(printerType_)
-        .TableToDlpValues(row, profile.curing, profile.peeling, profile.ascending,
-                          profile.descending);
-    OpenModeData::ClampToRanges(profile);
-    form_->SetCuringValues(profile.curing);
-    form_->SetPeelingValues(profile.peeling);
-    form_->SetAscendingValues(profile.ascending);
-    form_->SetDescendingValues(profile.descending);
-    form_->SetScaleValues(PrintScalePercent());
-}
-
-void PrinterOpenModePresenter::LoadProfileAV120(QString name) {
-    AV120Profile profile;
-    if (!OpenModeData::Instance().ReadProfileAV120(name, profile)) return;
-    form_->SetCuringValues(profile.curing);
-    form_->SetPeelingValues(profile.peeling);
-    form_->SetAscendingValues(profile.ascending);
-    form_->SetDescendingValues(profile.descending);
-    form_->SetScaleValues(QSizeF(profile.SX, profile.SY));
-    form_->SetSmoothMode(profile.SmoothMode == 1);
-}
-
-bool PrinterOpenModePresenter::SaveProfileAV120(QString name) {
-    AV120Profile profile;
-    profile.curing = form_->GetCuringValues();
-    profile.peeling = form_->GetPeelingValues();
-    profile.ascending = form_->GetAscendingValues();
-    profile.descending = form_->GetDescendingValues();
-    const QSizeF scale = form_->GetScaleValues();
-    profile.SX = scale.width();
-    profile.SY = scale.height();
-    profile.LayerHeight = layerHeightText_;
-    profile.SmoothMode = form_->GetSmoothMode() ? 1 : 0;
-    profile.TankType = tankType_;
-    if (!InRange(profile)) return false;
-    return OpenModeData::Instance().WriteProfileAV120(name, profile);
-}
-
-void PrinterOpenModePresenter::ApplyResinDefaultsAV120(const std::vector<int>& row) {
-    AV120Profile profile;
-    bool smoothMode = false;
-    OpenModeProfileParser(printerType_)
-        .TableToAV120Values(row, profile.curing, profile.peeling, profile.ascending,
-                            profile.descending, smoothMode);
-    OpenModeData::ClampToRanges(profile);
-    form_->SetCuringValues(profile.curing);
-    form_->SetPeelingValues(profile.peeling);
-    form_->SetAscendingValues(profile.ascending);
-    form_->SetDescendingValues(profile.descending);
-    form_->SetScaleValues(PrintScalePercent());
-    form_->SetSmoothMode(smoothMode);
+    Family<Profile>::ShowExtra(*form_, profile);
 }

@@ -75,18 +75,17 @@ class PrinterOpenModePresenter : public QObject {
     /// Fills the form with the values of a new profile.
     void ApplyNewProfileValues();
 
-    void LoadProfileZ10A(QString name);
-    bool SaveProfileZ10A(QString name);
-    void LoadProfileAV150(QString name);
-    bool SaveProfileAV150(QString name);
-    void LoadProfileZUF(QString name);
-    bool SaveProfileZUF(QString name);
-    void ApplyResinDefaultsZUF(const std::vector<int>& row);
-    void LoadProfileAV120(QString name);
-    bool SaveProfileAV120(QString name);
-    void ApplyResinDefaultsAV120(const std::vector<int>& row);
-    void ApplyResinDefaultsZ10A(const std::vector<int>& row);
-    void ApplyResinDefaultsAV150(const std::vector<int>& row);
+    // One routine per step for every profile family; Family<Profile> in the
+    // source holds what differs.
+    /// Shows the stored profile; nothing when it cannot be read.
+    template <class Profile>
+    void LoadProfileOf(const QString& name);
+    /// Writes the form's values; false as SaveProfile.
+    template <class Profile>
+    bool SaveProfileOf(const QString& name);
+    /// Shows the values of a new profile from powerTable_, clamped to range.
+    template <class Profile>
+    void ApplyResinDefaultsOf();
 
     PrinterOpenModeForm* form_;
     std::vector<int> powerTable_;

@@ -132,6 +132,12 @@ enum JovFileWriteResult {
     JOVFILE_WRITE_IO_ERROR = 4,
     JOVFILE_WRITE_MISSING_LAYER = 5,
 };
+/// Reading calls of an open job (ReadSTL, GetPowerTable and the others
+/// below): 1 an index out of range, 2 no job loaded (in full, for a layer).
+enum JovFileReadResult {
+    JOVFILE_INDEX_OUT_OF_RANGE = 1,
+    JOVFILE_NO_LOADED_JOB = 2,
+};
 
 // ---- The process-wide lock ---------------------------------------------------
 
