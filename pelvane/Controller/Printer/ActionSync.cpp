@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QPointer>
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
@@ -124,10 +125,19 @@ bool ActionSync::Run(std::function<void()> action, int timeoutMs, const std::ato
 
 void ActionSync::Post(std::function<void()> action, int timeoutMs, QObject* context,
                       std::function<void(Outcome)> done) {
-    const auto answer = [context, done](Outcome outcome) {
-        if (!done || context == nullptr) return;
+    // A context on the executor's own thread is reached through the
+    // executor, which outlives every request: whether the context is still
+    // there is then asked on that thread, where it would be deleted.
+    QPointer<QObject> guard(context);
+    QObject* via = context != nullptr && context->thread() == thread() ? this : context;
+    const auto answer = [via, guard, done](Outcome outcome) {
+        if (!done || via == nullptr) return;
         QMetaObject::invokeMethod(
-            context, [done, outcome] { done(outcome); }, Qt::QueuedConnection);
+            via,
+            [guard, done, outcome] {
+                if (guard) done(outcome);
+            },
+            Qt::QueuedConnection);
     };
     if (IsWorkerThread()) {
         if (action) action();

@@ -54,8 +54,9 @@ class ActionSync : public QObject {
     /// taken now (requests and Runs are served in the order they were made)
     /// and the bound counts from now, as for Run. done is then called with
     /// the outcome on context's thread through its event loop, never when
-    /// context is gone first. An action that ran past the bound may still
-    /// run: it must own what it touches.
+    /// context is gone first (a context of another thread than the
+    /// executor's must outlive the request). An action that ran past the
+    /// bound may still run: it must own what it touches.
     void Post(std::function<void()> action, int timeoutMs, QObject* context,
               std::function<void(Outcome)> done);
 
