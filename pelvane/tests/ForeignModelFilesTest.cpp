@@ -1,5 +1,3 @@
-// Needs the 3MF parsers, which come with the 3MF reader.
-#if __has_include("JovFile/ThreemfObjectParser.h") && __has_include("JovFile/ThreemfReaderParser.h")
 // Model files written by other programs, and the corpus of model files
 // that PELVANE_MODEL_CORPUS names.
 #include <QDirIterator>
@@ -179,5 +177,3 @@ TEST(ModelCorpus, EveryFileLoadsItsStatedTrianglesOrIsRefused) {
 }
 
 }  // namespace
-
-#endif
