@@ -117,11 +117,12 @@ TEST_F(OpenScadFiles, AsciiStlLoadsEveryFacetInsideTheModelsBox) {
     }
 }
 
-// Every model file under PELVANE_MODEL_CORPUS loads with the triangle count
-// its own format states, or is refused with one of the loaders' errors.
+// Every model file under PELVANE_MODEL_CORPUS (the project's own fixture
+// files when it is not set) loads with the triangle count its own format
+// states, or is refused with one of the loaders' errors.
 TEST(ModelCorpus, EveryFileLoadsItsStatedTrianglesOrIsRefused) {
-    const QString root = qEnvironmentVariable("PELVANE_MODEL_CORPUS");
-    if (root.isEmpty()) GTEST_SKIP() << "PELVANE_MODEL_CORPUS is not set";
+    QString root = qEnvironmentVariable("PELVANE_MODEL_CORPUS");
+    if (root.isEmpty()) root = QStringLiteral(PELVANE_SOURCE_DIR "/tests/data");
     const QStringList suffixes{"stl", "obj", "3mf", "stp", "igs", "vxs"};
     const QList<int> refusals{LoadResult::kStlUnreadable,  LoadResult::kStepUnreadable,
                               LoadResult::kIgesUnreadable, LoadResult::kProjectUnreadable,
