@@ -184,7 +184,9 @@ class ReadOnlyBindMount {
     }
     ~ReadOnlyBindMount() {
         if (mounted_) ::umount2(path_.constData(), MNT_DETACH);
-        if (entered_) EXPECT_EQ(::setns(home_, CLONE_NEWNS), 0) << std::strerror(errno);
+        if (entered_) {
+            EXPECT_EQ(::setns(home_, CLONE_NEWNS), 0) << std::strerror(errno);
+        }
         if (home_ >= 0) ::close(home_);
     }
     ReadOnlyBindMount(const ReadOnlyBindMount&) = delete;

@@ -211,9 +211,10 @@ TEST_F(VexanFileWrapperTest, EachJobWorksInAFolderOfItsOwnThatGoesWhenItEnds) {
                 layersSeen = QFile::exists(PathCombine(raw->GetJobFolder(), "model0.svg"));
                 reached = true;
                 // Held here until the cancel has been asked.
-                if (ending == 2)
+                if (ending == 2) {
                     EXPECT_TRUE(WaitUntil([raw] { return raw->IsAborted(); }))
                         << "the job was never cancelled";
+                }
             }
             return true;
         });
