@@ -43,6 +43,45 @@ function(jov_add_export_test target listfile)
     COMMAND ${CMAKE_SOURCE_DIR}/tools/check-exports $<TARGET_FILE:${target}> ${listfile})
 endfunction()
 
+# jov_add_library(<name> [CORE <sources>...] API <sources>...
+#                 [WHOLE_ARCHIVE] [EXCLUDE_LIBS])
+# One library of the application folder: the static core <name>_core (made
+# from CORE, or made before, for example from a glob; tested directly) and
+# the shared library <name> of the API sources over it. Its exports are
+# exactly the names of the folder's exports.txt: the version script is
+# generated from the list and <name>.ExportList checks the built library
+# against it. Undefined symbols fail the link. The shared library shows the
+# folder's include/ (and the platform's headers, which the public headers
+# use) to its users and compiles with src/ too. Like every shared library
+# here it carries its SONAME (lib<name>.so), which callers that link it at
+# load time need.
+#   WHOLE_ARCHIVE  every object of the core goes in (exported classes)
+#   EXCLUDE_LIBS   the symbols of the static libraries linked stay local
+function(jov_add_library name)
+  cmake_parse_arguments(ARG "WHOLE_ARCHIVE;EXCLUDE_LIBS" "" "CORE;API" ${ARGN})
+  set(dir ${CMAKE_CURRENT_SOURCE_DIR})
+  if(ARG_CORE)
+    add_library(${name}_core STATIC ${ARG_CORE})
+  endif()
+  add_library(${name} SHARED ${ARG_API})
+  target_include_directories(${name}
+    PUBLIC ${dir}/include $<TARGET_PROPERTY:jovplatform,INTERFACE_INCLUDE_DIRECTORIES>
+    PRIVATE ${dir}/src)
+  if(TARGET ${name}_core)
+    if(ARG_WHOLE_ARCHIVE)
+      target_link_libraries(${name} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${name}_core>")
+    else()
+      target_link_libraries(${name} PRIVATE ${name}_core)
+    endif()
+  endif()
+  target_link_options(${name} PRIVATE "LINKER:--no-undefined")
+  if(ARG_EXCLUDE_LIBS)
+    target_link_options(${name} PRIVATE "LINKER:--exclude-libs,ALL")
+  endif()
+  jov_add_version_script(${name} ${dir}/exports.txt)
+  jov_add_export_test(${name} ${dir}/exports.txt)
+endfunction()
+
 # jov_add_benchmark(<name> SOURCES ... LIBS ...)
 function(jov_add_benchmark name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})

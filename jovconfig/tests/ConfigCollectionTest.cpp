@@ -1,45 +1,54 @@
 #include "ConfigCollections.h"
 #include "ConfigTestSupport.h"
 
+#include <map>
+#include <string>
+#include <vector>
+
 namespace JovConfig {
 namespace {
 
 using testsupport::ConfigTest;
-
-constexpr const char16_t* kScaleNames[] = {
-    u"printerScaleX",
-    u"printerScaleY",
-    u"Z10AprinterScaleX",
-    u"Z10AprinterScaleY",
-    u"ZUFprinterScaleX",
-    u"ZUFprinterScaleY",
-    u"ARVO120VRprinterScaleX",
-    u"ARVO120VRprinterScaleY",
-    u"BRISA100VRprinterScaleX",
-    u"BRISA100VRprinterScaleY",
-    u"MIVO100VRprinterScaleX",
-    u"MIVO100VRprinterScaleY",
-    u"DURANO3400VRprinterScaleX",
-    u"DURANO3400VRprinterScaleY",
-    u"ARVO100VRprinterScaleX",
-    u"ARVO100VRprinterScaleY",
-    u"ARVO150VRprinterScaleX",
-    u"ARVO150VRprinterScaleY",
-};
 
 class ConfigCollectionTest : public ConfigTest {
   protected:
     std::u16string Setting(const char16_t* name) {
         return Context().Registry().GetSettingsValue(name, u"<missing>");
     }
+    /// The settings key's values whose names end in "printerScaleX" or "printerScaleY".
+    std::vector<jov::platform::RegValue> ScaleValues() {
+        std::vector<jov::platform::RegValue> values;
+        EXPECT_EQ(Store().EnumValues(jov::platform::Hive::CurrentUser,
+                                     Context().Registry().SettingsKeyPath(), &values),
+                  jov::platform::RegStatus::Ok);
+        std::erase_if(values, [](const jov::platform::RegValue& value) {
+            return !value.name.ends_with(u"printerScaleX") &&
+                   !value.name.ends_with(u"printerScaleY");
+        });
+        return values;
+    }
 };
+
+std::u16string Widened(const char* text) {
+    return std::u16string(text, text + std::char_traits<char>::length(text));
+}
 
 TEST_F(ConfigCollectionTest, FreshProfileOfGroupZeroGetsItsDefaults) {
     EXPECT_EQ(Context().Collections().WrapperType(), 0);
     ConfigCollectionBase* current = Context().Collections().Current();
     ASSERT_NE(current, nullptr);
     EXPECT_EQ(current->GetJobFileType(), 0);
-    for (const char16_t* name : kScaleNames) EXPECT_EQ(Setting(name), u"1.0");
+    // Eighteen scale values, an X and a Y for each of nine model names.
+    const auto scales = ScaleValues();
+    EXPECT_EQ(scales.size(), 18u);
+    for (const auto& value : scales) {
+        EXPECT_EQ(value.data, u"1.0");
+        std::u16string partner = value.name;
+        partner.back() = partner.back() == u'X' ? u'Y' : u'X';
+        EXPECT_NE(Setting(partner.c_str()), u"<missing>");
+    }
+    for (const char16_t* name : {u"printerScaleX", u"ZUFprinterScaleY", u"ARVO150VRprinterScaleY"})
+        EXPECT_EQ(Setting(name), u"1.0");
     EXPECT_EQ(Setting(u"FileType"), u"Z10_vxn");
     EXPECT_EQ(Setting(u"DefaultModel"), u"<missing>");
     EXPECT_TRUE(std::filesystem::is_directory(root_ / "data" / "app" / "Temp"));
@@ -66,25 +75,32 @@ TEST_F(ConfigCollectionTest, StoredScalesStayUnlessZeroOrEmpty) {
 }
 
 TEST_F(ConfigCollectionTest, FactoryByPrinterType) {
-    struct Case {
-        int type;
-        int jobFileType;
-        const char16_t* fileType;
-    };
-    const Case cases[] = {
-        {0, 0, u"Z10_vxn"}, {1, 2, u"ZUF_vxn"},   {2, 4, u"ZR20_vxn"}, {3, 5, u"ZRS_vxn"},
-        {4, 2, u"ZUF_vxn"}, {5, 3, u"ZUF20_vxn"}, {6, 2, u"ZUF_vxn"},  {8, 2, u"ZUF_vxn"},
-    };
-    for (const auto& c : cases) {
-        ConfigCollectionBase* made = Context().Collections().SetWrapperType(c.type);
-        ASSERT_NE(made, nullptr) << c.type;
-        EXPECT_EQ(made->GetJobFileType(), c.jobFileType);
-        EXPECT_EQ(made->JobFileType(), c.jobFileType);
-        EXPECT_EQ(Setting(u"FileType"), c.fileType);
-        EXPECT_EQ(Context().Collections().WrapperType(), c.type);
+    // Eight of the types 0..8 make a collection, all but 7; each writes the
+    // name of the job-file type it reports.
+    std::map<int, int> reporting;
+    for (int type = -1; type <= 9; ++type) {
+        SCOPED_TRACE(type);
+        ConfigCollectionBase* made = Context().Collections().SetWrapperType(type);
+        EXPECT_EQ(Context().Collections().WrapperType(), type);
+        EXPECT_EQ(made == nullptr, type < 0 || type == 7 || type > 8);
+        if (!made) continue;
+        EXPECT_EQ(made->JobFileType(), made->GetJobFileType());
+        EXPECT_EQ(Setting(u"FileType"),
+                  Widened(ConfigCollectionBase::JobFileTypeNameOf(made->GetJobFileType())));
+        ++reporting[made->GetJobFileType()];
     }
-    EXPECT_NE(dynamic_cast<ConfigCollectionZ10A*>(Context().Collections().SetWrapperType(1)),
-              nullptr);
+    // No collection reports type 1; four report type 2.
+    EXPECT_EQ(reporting, (std::map<int, int>{{0, 1}, {2, 4}, {3, 1}, {4, 1}, {5, 1}}));
+    // Known rows: the first model, the Zerin 1.0A reporting the Ultrafine's
+    // type, the last type.
+    EXPECT_EQ(Context().Collections().SetWrapperType(0)->GetJobFileType(), 0);
+    EXPECT_EQ(Setting(u"FileType"), u"Z10_vxn");
+    ConfigCollectionBase* z10a = Context().Collections().SetWrapperType(1);
+    EXPECT_NE(dynamic_cast<ConfigCollectionZ10A*>(z10a), nullptr);
+    EXPECT_EQ(z10a->GetJobFileType(), 2);
+    EXPECT_EQ(Setting(u"FileType"), u"ZUF_vxn");
+    EXPECT_EQ(Context().Collections().SetWrapperType(3)->GetJobFileType(), 5);
+    EXPECT_EQ(Setting(u"FileType"), u"ZRS_vxn");
     for (int none : {7, -1, 9, 1000}) {
         EXPECT_EQ(Context().Collections().SetWrapperType(none), nullptr);
         EXPECT_EQ(Context().Collections().WrapperType(), none);

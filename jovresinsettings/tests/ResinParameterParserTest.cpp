@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <vector>
+
+#include "JudgeLevelTables.h"
 #include "TempFile.h"
 
+using JovResin::JudgeLevelTables;
 using JovResin::ResinParameterParser;
 using JovResinTest::TempFile;
 
@@ -143,15 +147,27 @@ TEST(ResinParameterParser, UnreadableFileKeepsThePreviousContent) {
 }
 
 TEST(ResinParameterParser, CopiesAndMovesEverything) {
+    // A copy holds its own tables: reading another file into the original
+    // leaves it as it was, and the judge-level rows go with it.
     ResinParameterParser parser;
     ASSERT_EQ(ReadText(kSmallFile, &parser), 0);
     ResinParameterParser copy(parser);
+    ASSERT_EQ(ReadText(Replace(kSmallFile, "10, 20, 30", "11, 21, 31"), &parser), 0);
+    EXPECT_EQ(copy.GetPowerTable("E1", "L_CLEAR", "0.1", "QUALITY_STANDARD", "0"), "10,20,30");
     ResinParameterParser moved(std::move(parser));
+    EXPECT_EQ(moved.GetPowerTable("E1", "L_CLEAR", "0.1", "QUALITY_STANDARD", "0"), "11,21,31");
     for (ResinParameterParser* p : {&copy, &moved}) {
         EXPECT_EQ(p->GetNumberOfLines(), 8);
-        EXPECT_EQ(p->GetPowerTable("E1", "L_CLEAR", "0.1", "QUALITY_STANDARD", "0"), "10,20,30");
+        JudgeLevelTables tables;
+        tables.ReplaceFrom(*p);
+        EXPECT_EQ(tables.Column(2, "M1", "L_BLACK", "0.1", "QUALITY_STANDARD"),
+                  (std::vector<int>{0, 350}));
     }
     ResinParameterParser assigned;
     assigned = copy;
     EXPECT_EQ(assigned.GetLine(0), "SlicingJudgeLevelTable");
+    EXPECT_EQ(assigned.GetPowerTable("E1", "L_CLEAR", "0.1", "QUALITY_STANDARD", "0"), "10,20,30");
+    // A parser moved from reads again.
+    EXPECT_EQ(ReadText(kSmallFile, &parser), 0);
+    EXPECT_EQ(parser.GetPowerTable("E1", "L_CLEAR", "0.1", "QUALITY_STANDARD", "0"), "10,20,30");
 }

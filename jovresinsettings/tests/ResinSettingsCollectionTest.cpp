@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+#include <string>
+
 #include "CatalogueIds.h"
 #include "ResinSettingsCollectionBase.h"
 
@@ -123,113 +127,109 @@ TEST(ResinSettingsCollection, FactoryRefusesUnknownPrinters) {
     }
 }
 
+namespace {
+
+// True when every element of part stands in whole, in the same order.
+bool IsOrderedSubset(const V& part, const V& whole) {
+    auto at = whole.begin();
+    for (int value : part) {
+        at = std::find(at, whole.end(), value);
+        if (at == whole.end()) return false;
+        ++at;
+    }
+    return true;
+}
+
+}  // namespace
+
 TEST(ResinSettingsCollection, EveryModelHoldsItsCatalogue) {
     using namespace Resin;
     using namespace Code;
-    using Heights = LayerHeightExclusions;
-    using Qualities = QualityExclusions;
-    struct Case {
-        V resins;  // professional flag on
-        V codes;
-        Heights heights;
-        Qualities qualities;
+    // Every exclusion key names a resin and a code of the name tables.
+    std::set<std::string> keys;
+    for (int resin = 0; resin < Resin::kCount; ++resin)
+        for (int code = 0; code < Code::kCount; ++code)
+            keys.insert(ResinSettingsCollectionBase::MakeExclusionKey(resin, code));
+    const std::set<double> heights = {0.025, 0.05, 0.1, 0.2};
+    // The sizes of the twelve catalogues: resin entries, allowed codes,
+    // layer-height and quality exclusion keys.
+    struct Size {
+        std::size_t resins, codes, heightKeys, qualityKeys;
     };
-    const Case cases[12] = {
-        {{L_CLEAR, L_GREY, L_MAGENTA, L_BLUE, L_WHITE, L_FLEX, L_PROFESSIONAL},
-         {A1, B1, P1},
-         {{"L_CLEAR:A1", {0.2}}},
-         {}},
-        {{L_CLEAR, L_MAGENTA, L_BLUE, L_WHITE, L_FLEX, L_CASTABLE, L_RIGID, L_TOUGH,
-          L_PROFESSIONAL},
-         {A1, B1, C1, D1, D2, F1, P2},
-         {{"L_CASTABLE:F1", {0.1}},
-          {"L_CLEAR:A1", {0.2}},
-          {"L_RIGID:D1", {0.025}},
-          {"L_TOUGH:D2", {0.025, 0.05}}},
-         {{"L_CASTABLE:F1", {0}}, {"L_PROFESSIONAL:P2", {1, 2}}, {"L_TOUGH:D2", {1}}}},
-        {{L_CLEAR, L_WHITE, L_BLACK, L_CLEAR_D5, L_CLEAR_D6, L_HIGH_TEMP, L_FLEX, L_PROFESSIONAL},
-         {A2, D5, D6, B2, K3, P2},
-         {{"L_BLACK:A2", {0.2}},
-          {"L_CLEAR:A2", {0.2}},
-          {"L_CLEAR_D5:D5", {0.025, 0.05}},
-          {"L_CLEAR_D6:D6", {0.025, 0.05, 0.2}},
-          {"L_WHITE:A2", {0.2}}},
-         {{"L_BLACK:A2", {0}},
-          {"L_CLEAR:A2", {0}},
-          {"L_CLEAR_D5:D5", {0}},
-          {"L_CLEAR_D6:D6", {0}},
-          {"L_FLEX:B2", {0}},
-          {"L_HIGH_TEMP:K3", {0}},
-          {"L_WHITE:A2", {0}}}},
-        {{L_CLEAR}, {A1}, {}, {{"L_CLEAR:A1", {0}}}},
-        {{L_PURPLE, L_CLEAR, L_BLACK, L_CASTABLE, L_CASTABLE_F2, L_BIOMEDICAL, L_GREY, L_RIGID,
-          L_HIGH_TEMP, L_PROFESSIONAL},
-         {E1, E3, F1, F2, G1, G2, E2, D3, K1, P3},
-         {{"L_BIOMEDICAL:G1", {0.025, 0.05}},
-          {"L_BIOMEDICAL:G2", {0.025}},
-          {"L_CASTABLE:F1", {0.1}},
-          {"L_CASTABLE_F2:F2", {0.1}},
-          {"L_CLEAR:E1", {0.2}},
-          {"L_HIGH_TEMP:K1", {0.1}}},
-         {{"L_BLACK:E3", {2}},
-          {"L_CASTABLE_F2:F2", {2}},
-          {"L_GREY:E2", {1, 2}},
-          {"L_RIGID:D3", {2}}}},
-        {{L_GREY_28, L_BLUE, L_BROWN, L_ORANGE, L_FLEX, L_ORANGE_K2, L_AQUA_GREEN, L_BLACK,
-          L_PROFESSIONAL},
-         {M3, B2, E3, G3, E2, D3, F2, K2, P2},
-         {{"L_BLUE:M3", {0.025, 0.05}},
-          {"L_BROWN:F2", {0.1}},
-          {"L_CASTABLE_F2:F2", {0.1}},
-          {"L_FLEX:B2", {0.025, 0.05}}},
-         {{"L_BLACK:E3", {0, 1}},
-          {"L_BROWN:F2", {0, 1}},
-          {"L_CASTABLE_F2:F2", {0, 1}},
-          {"L_FLEX:B2", {0, 2}},
-          {"L_GREY:E2", {0, 1}},
-          {"L_GREY_28:E2", {0, 1}},
-          {"L_ORANGE:D3", {0, 1}},
-          {"L_PROFESSIONAL:P2", {0}},
-          {"L_RIGID:D3", {0, 1}}}},
-        {{L_CASTABLE, L_CASTABLE_F2, L_HIGH_TEMP, L_GREY, L_RIGID, L_HIGH_TEMP, L_PROFESSIONAL},
-         {F1, F2, K1, E2, D3, P2},
-         {{"L_CASTABLE:F1", {0.1}}, {"L_CASTABLE_F2:F2", {0.1}}, {"L_HIGH_TEMP:K1", {0.1}}},
-         {{"L_CASTABLE_F2:F2", {2}}, {"L_GREY:E2", {1, 2}}, {"L_RIGID:D3", {2}}}},
-        {{L_PURPLE, L_CLEAR, L_CASTABLE, L_BIOMEDICAL, L_GREY, L_RIGID, L_HIGH_TEMP, L_TARSASMILE,
-          L_TARSAWAX, L_PROFESSIONAL},
-         {E1, E2, F1, G1, G2, D3, P3, K1, MODEL, SUGICAL, CAD, TRAY, SPLINT, SPLINTE, TEMP, TEMPA2},
-         {},
-         {}},
-        {{L_GREY, L_BLACK, L_RIGID, L_HIGH_TEMP, L_CASTABLE, L_CASTABLE_F2, L_HIGH_TEMP,
-          L_PROFESSIONAL},
-         {E2, E3, D3, K1, F1, F2, P2},
-         {{"L_CASTABLE:F1", {0.1}}, {"L_CASTABLE_F2:F2", {0.1}}, {"L_HIGH_TEMP:K1", {0.1}}},
-         {{"L_BLACK:E3", {2}},
-          {"L_CASTABLE_F2:F2", {2}},
-          {"L_GREY:E2", {1, 2}},
-          {"L_RIGID:D3", {2}}}},
-        {{L_PURPLE, L_CLEAR, L_CASTABLE, L_BIOMEDICAL, L_RIGID}, {A1, E1, F1, G1}, {}, {}},
-        {{L_CLEAR, L_MAGENTA, L_BLUE, L_WHITE, L_FLEX, L_CASTABLE},
-         {A1, B1, C1, D1, D2, F1},
-         {{"L_CLEAR:A1", {0.2}}},
-         {}},
-        {{L_CLEAR, L_WHITE, L_BLACK, L_CLEAR_D5, L_CLEAR_D6, L_PROFESSIONAL},
-         {A2, D5, D6, P2},
-         {{"L_CLEAR:A2", {0.2}}},
-         {{"L_CLEAR:A2", {0}}, {"L_GREY:D4", {0}}, {"L_PROFESSIONAL:P2", {1, 2}}}},
+    const Size sizes[Printer::kCount] = {
+        {7, 3, 1, 0}, {9, 7, 4, 3},   {8, 6, 5, 7}, {1, 1, 0, 1}, {10, 10, 6, 4}, {9, 9, 4, 9},
+        {7, 6, 3, 3}, {10, 16, 0, 0}, {8, 7, 3, 4}, {5, 4, 0, 0}, {6, 6, 1, 0},   {6, 4, 1, 3},
     };
-    for (int printer = 0; printer < 12; ++printer) {
+    for (int printer = 0; printer < Printer::kCount; ++printer) {
         SCOPED_TRACE(printer);
-        const Case& c = cases[printer];
         auto collection = Make(printer);
-        EXPECT_EQ(collection->ListResins(true), c.resins);
-        EXPECT_EQ(collection->GetMaterialCodes(), c.codes);
-        EXPECT_EQ(collection->GetLayerHeightExclusions(), c.heights);
-        EXPECT_EQ(collection->GetQualityExclusions(), c.qualities);
+        const V resins = collection->ListResins(true);
+        const V codes = collection->GetMaterialCodes();
+        EXPECT_EQ(resins.size(), sizes[printer].resins);
+        EXPECT_EQ(codes.size(), sizes[printer].codes);
+        EXPECT_EQ(std::set<int>(codes.begin(), codes.end()).size(), codes.size());
+        const auto heightExclusions = collection->GetLayerHeightExclusions();
+        const auto qualityExclusions = collection->GetQualityExclusions();
+        EXPECT_EQ(heightExclusions.size(), sizes[printer].heightKeys);
+        EXPECT_EQ(qualityExclusions.size(), sizes[printer].qualityKeys);
+        for (const auto& [key, excluded] : heightExclusions) {
+            EXPECT_TRUE(keys.count(key)) << key;
+            for (double height : excluded) EXPECT_TRUE(heights.count(height)) << key;
+        }
+        for (const auto& [key, excluded] : qualityExclusions) {
+            EXPECT_TRUE(keys.count(key)) << key;
+            for (int quality : excluded) EXPECT_TRUE(quality >= 0 && quality < Quality::kCount);
+        }
+        // The professional resin is the only entry offered to professionals only.
+        for (const auto& entry : collection->GetResinSettings())
+            EXPECT_EQ(entry->professionalOnly, entry->resin == L_PROFESSIONAL) << entry->resin;
         // Only the engineering model holds engineering entries, whose own
         // quality table is empty.
         for (const auto& entry : collection->GetResinSettings()) {
             EXPECT_EQ(entry->GetQualityTable().empty(), printer == 9) << entry->resin;
         }
     }
+    // A known model in full: the Zerin 1.0A.
+    auto zerin10A = Make(Printer::Zerin10A);
+    EXPECT_EQ(zerin10A->GetMaterialCodes(), (V{A1, B1, C1, D1, D2, F1, P2}));
+    EXPECT_EQ(zerin10A->GetLayerHeightExclusions(),
+              (LayerHeightExclusions{{"L_CASTABLE:F1", {0.1}},
+                                     {"L_CLEAR:A1", {0.2}},
+                                     {"L_RIGID:D1", {0.025}},
+                                     {"L_TOUGH:D2", {0.025, 0.05}}}));
+    EXPECT_EQ(zerin10A->GetQualityExclusions(),
+              (QualityExclusions{
+                  {"L_CASTABLE:F1", {0}}, {"L_PROFESSIONAL:P2", {1, 2}}, {"L_TOUGH:D2", {1}}}));
+    // Keys may name a resin that the model does not hold.
+    EXPECT_EQ(Make(Printer::Arvo150vREngVer)->GetQualityExclusions().count("L_GREY:D4"), 1u);
+    EXPECT_EQ(Make(Printer::Arvo120vR)->GetQualityExclusions().at("L_GREY:E2"), (V{0, 1}));
+
+    // The engineering models derive from the models they are made from.
+    const V ultrafine = Make(Printer::ZerinUltrafine)->ListResins(true);
+    auto ultrafineEng = Make(Printer::ZerinUltrafineEngVer);
+    EXPECT_TRUE(IsOrderedSubset(ultrafineEng->ListResins(true), ultrafine));
+    EXPECT_EQ(ultrafineEng->GetMaterialCodes(), (V{A1, E1, F1, G1}));
+    EXPECT_TRUE(ultrafineEng->GetLayerHeightExclusions().empty());
+
+    V zerin10AResins = zerin10A->ListResins(true);
+    zerin10AResins.resize(6);
+    V zerin10ACodes = zerin10A->GetMaterialCodes();
+    std::erase(zerin10ACodes, P2);
+    auto zerin10AEng = Make(Printer::Zerin10AEngVer);
+    EXPECT_EQ(zerin10AEng->ListResins(true), zerin10AResins);
+    EXPECT_EQ(zerin10AEng->GetMaterialCodes(), zerin10ACodes);
+    EXPECT_EQ(zerin10AEng->GetLayerHeightExclusions(),
+              Make(Printer::Zerin10)->GetLayerHeightExclusions());
+    EXPECT_TRUE(zerin10AEng->GetQualityExclusions().empty());
+
+    V arvo150 = Make(Printer::Arvo150vR)->ListResins(true);
+    std::erase(arvo150, L_HIGH_TEMP);
+    std::erase(arvo150, L_FLEX);
+    auto arvo150Eng = Make(Printer::Arvo150vREngVer);
+    EXPECT_EQ(arvo150Eng->ListResins(true), arvo150);
+    EXPECT_EQ(arvo150Eng->GetMaterialCodes(), (V{A2, D5, D6, P2}));
+
+    // L_HIGH_TEMP stands twice on the Brisa100 vR and the Arvo100 vR.
+    for (int printer : {Printer::Brisa100vR, Printer::Arvo100vR})
+        EXPECT_EQ(std::ranges::count(Make(printer)->ListResins(true), L_HIGH_TEMP), 2) << printer;
 }

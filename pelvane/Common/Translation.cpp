@@ -4,34 +4,14 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <array>
 #include <utility>
 #include <vector>
 
 #include "Common/JovConfigWrapper.h"
+#include "Common/Languages.h"
 #include "Common/PathHelper.h"
 
 namespace {
-
-struct Language {
-    const char* file;
-    const char* code;
-};
-
-constexpr std::array<Language, 9> kLanguages = {{{"en.xml", "en"},
-                                                 {"de.xml", "de"},
-                                                 {"es.xml", "es"},
-                                                 {"fr.xml", "fr"},
-                                                 {"gb.xml", "gb"},
-                                                 {"it.xml", "it"},
-                                                 {"ja.xml", "ja"},
-                                                 {"ko.xml", "ko"},
-                                                 {"zh.xml", "zh"}}};
-
-const Language& LanguageAt(int index) {
-    return index >= 0 && index < static_cast<int>(kLanguages.size()) ? kLanguages[index]
-                                                                     : kLanguages[0];
-}
 
 const jov_wchar* Wide(const QString& text) {
     return reinterpret_cast<const jov_wchar*>(text.utf16());
@@ -99,7 +79,7 @@ void Translation::SetLanguage(int index) {
 }
 
 QString Translation::GetLanguageCode() const {
-    return QString::fromLatin1(LanguageAt(languageIndex_).code);
+    return LanguageInfo::At(languageIndex_).Code();
 }
 
 int Translation::GetUiFontPixelSize() const {
@@ -131,12 +111,12 @@ QString Translation::GetTextIn(int index, const QString& key) const {
 }
 
 QString Translation::LanguageFileName(int index) {
-    return QString::fromLatin1(LanguageAt(index).file);
+    return LanguageInfo::At(index).FileName();
 }
 
 int Translation::LanguageIndexOf(const QString& fileName) {
-    for (int i = 0; i < static_cast<int>(kLanguages.size()); ++i) {
-        if (fileName == QLatin1String(kLanguages[i].file)) {
+    for (int i = 0; i < LanguageInfo::Count(); ++i) {
+        if (fileName == QLatin1String(LanguageInfo::At(i).file)) {
             return i;
         }
     }
@@ -144,7 +124,7 @@ int Translation::LanguageIndexOf(const QString& fileName) {
 }
 
 bool Translation::IsCjkLanguage(int index) {
-    return index == 4 || index == 6 || index == 7 || index == 8;
+    return LanguageInfo::IsIndex(index) && LanguageInfo::At(index).IsCjk();
 }
 
 QString Translation::ReadStoredLanguage() {

@@ -21,14 +21,15 @@ class Translation : public QObject {
     /// The keys GetText returned as themselves since the last call (tests
     /// look for keys a window asked for that the current file lacks).
     QSet<QString> TakeKeysWithoutText();
-    /// Loads the language of index (any index outside 0..8 loads "en.xml"
-    /// but is kept as it is), stores its file name and emits
+    /// Loads the language of index (any index outside the language table,
+    /// Common/Languages.h, loads "en.xml" but is kept as it is), stores its
+    /// file name and emits
     /// signalLanguageChanged(), also when the index did not change.
     void SetLanguage(int index);
     int GetLanguageIndex() const { return languageIndex_; }
-    /// Two-letter code of the current index ("en" outside 0..8).
+    /// Two-letter code of the current index ("en" outside the table).
     QString GetLanguageCode() const;
-    /// 22 for the CJK languages (4, 6, 7, 8), else 18.
+    /// 22 for the languages of the CJK script, else 18.
     int GetUiFontPixelSize() const;
     /// Replaces the text map with the "t" entries of the file; a missing,
     /// unreadable or malformed file, or one that is no regular file (a pipe
@@ -42,7 +43,7 @@ class Translation : public QObject {
     /// when that file has no entry for it.
     QString GetTextIn(int index, const QString& key) const;
 
-    /// The file of a language index ("en.xml" outside 0..8) and the index of
+    /// The file of a language index ("en.xml" outside the table) and the index of
     /// a file name (0 for an unknown name).
     static QString LanguageFileName(int index);
     static int LanguageIndexOf(const QString& fileName);

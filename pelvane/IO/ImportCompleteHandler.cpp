@@ -21,15 +21,10 @@
 #include "JovFile/JovFile.h"
 #include "JovFile/LargeArray.h"
 #include "JovFile/LoadResult.h"
-// The 3MF parsers come with the 3MF reader; without them 3MF and project
-// imports are refused as unreadable.
-#if __has_include("JovFile/ThreemfObjectParser.h") && __has_include("JovFile/ThreemfReaderParser.h")
 #include "JovFile/ThreemfMatrix.h"
 #include "JovFile/ThreemfObjectParser.h"
 #include "JovFile/ThreemfReader.h"
 #include "JovFile/ThreemfReaderParser.h"
-#define PELVANE_HAS_THREEMF_PARSERS 1
-#endif
 
 namespace {
 
@@ -175,7 +170,6 @@ bool ImportCompleteHandler::ImportVertexList(ImportOutputDataBase* output, const
     return true;
 }
 
-#ifdef PELVANE_HAS_THREEMF_PARSERS
 bool ImportCompleteHandler::ImportStandard3mf(ImportOutputDataBase* output, const QString& path) {
     modelIds_.clear();
     auto* holder = qobject_cast<ImportOutputData3mfReader*>(output);
@@ -381,17 +375,6 @@ bool ImportCompleteHandler::ImportProject(ImportOutputDataBase* output, const QS
     }
     return true;
 }
-
-#else
-bool ImportCompleteHandler::ImportStandard3mf(ImportOutputDataBase*, const QString&) {
-    errorCode_ = LoadResult::kThreemfUnreadable;
-    return false;
-}
-
-bool ImportCompleteHandler::ImportProject(ImportOutputDataBase*, const QString&) {
-    return false;
-}
-#endif
 
 void ImportCompleteHandler::Cancel() {
     if (!busy_) return;

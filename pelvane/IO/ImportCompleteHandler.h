@@ -16,11 +16,7 @@
 #include <functional>
 
 #include "Controller/SceneTypes.h"
-#if __has_include("JovFile/ThreemfTypes.h")
 #include "JovFile/ThreemfTypes.h"
-#else
-struct ProjectSupportRecord;
-#endif
 
 class ImportOutputDataBase;
 class SceneManager;

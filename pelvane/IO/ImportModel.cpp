@@ -7,12 +7,8 @@
 #include "JovFile/JovFile.h"
 #include "JovFile/LoadResult.h"
 #include "JovFile/StlLoader.h"
-#include "Jovvxn/VexanFileReader.h"
-
-#if __has_include("JovFile/VexasLoader.h")
 #include "JovFile/VexasLoader.h"
-#define PELVANE_HAS_VEXAS_LOADER 1
-#endif
+#include "Jovvxn/VexanFileReader.h"
 
 namespace {
 
@@ -25,12 +21,7 @@ bool CanNameAFile(const QString& path) {
 }
 
 bool IsLegacyProject(const QString& path) {
-#ifdef PELVANE_HAS_VEXAS_LOADER
     return VexasLoader::IsLegacyProjectFile(path);
-#else
-    Q_UNUSED(path);
-    return false;
-#endif
 }
 
 // A project package (3MF, a ZIP archive) may by chance have the length of a

@@ -1,11 +1,6 @@
 #include "JovFile/ImportOutputData.h"
 
-// The 3MF reader comes with the 3MF loaders; until they are in the tree the
-// holder carries no reader.
-#if __has_include("JovFile/ThreemfReader.h")
 #include "JovFile/ThreemfReader.h"
-#define PELVANE_HAS_THREEMF_READER 1
-#endif
 
 ImportOutputDataVertexList::ImportOutputDataVertexList() : list_(new QList<QVector<float>*>) {}
 
@@ -21,13 +16,9 @@ QVector<float>* ImportOutputDataVertexList::AppendArray() {
 }
 
 ImportOutputData3mfReader::ImportOutputData3mfReader() {
-#ifdef PELVANE_HAS_THREEMF_READER
     reader_ = new JovCore::ThreemfReader;
-#endif
 }
 
 ImportOutputData3mfReader::~ImportOutputData3mfReader() {
-#ifdef PELVANE_HAS_THREEMF_READER
     delete reader_;
-#endif
 }

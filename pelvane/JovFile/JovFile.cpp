@@ -12,22 +12,10 @@
 #include "JovFile/StlLoader.h"
 #include "JovFile/StlSaver.h"
 #include "JovFile/StpLoader.h"
-#include "JovFile/VexanLoader.h"
-
-// The 3MF, project and print-job loaders and the project saver come with
-// their own subsystems; each is made here once its header is in the tree.
-#if __has_include("JovFile/ThreemfLoader.h")
 #include "JovFile/ThreemfLoader.h"
-#define PELVANE_HAS_THREEMF_LOADER 1
-#endif
-#if __has_include("JovFile/VexasLoader.h")
-#include "JovFile/VexasLoader.h"
-#define PELVANE_HAS_VEXAS_LOADER 1
-#endif
-#if __has_include("JovFile/ThreemfSaver.h")
 #include "JovFile/ThreemfSaver.h"
-#define PELVANE_HAS_THREEMF_SAVER 1
-#endif
+#include "JovFile/VexanLoader.h"
+#include "JovFile/VexasLoader.h"
 
 FileLoadBase* CreateFileLoader(FileFormat format) {
     switch (format) {
@@ -41,17 +29,13 @@ FileLoadBase* CreateFileLoader(FileFormat format) {
             return new StpLoader;
         case FORMAT_PRINT_JOB:
             return new VexanLoader;
-#ifdef PELVANE_HAS_VEXAS_LOADER
         case FORMAT_PROJECT_LEGACY:
             return new VexasLoader;
-#endif
-#ifdef PELVANE_HAS_THREEMF_LOADER
         case FORMAT_PROJECT:
         case FORMAT_FLOOR:
             return new ThreemfLoader;
         case FORMAT_3MF:
             return new StdThreemfLoader;
-#endif
         default:
             return nullptr;
     }
@@ -162,12 +146,7 @@ void JovFile::SaveFile(QString path, const ExportMeshes& meshes) {
 }
 
 void JovFile::SaveWithThreemfWriter(QString path, ThreemfWriterMaker* maker) {
-#ifdef PELVANE_HAS_THREEMF_SAVER
     RunSaver(new ThreemfSaver(maker), path);
-#else
-    Q_UNUSED(maker);
-    RunSaver(nullptr, path);
-#endif
 }
 
 void JovFile::RunSaver(FileSaveBase* saver, const QString& path) {

@@ -4,6 +4,7 @@
 #include <QShowEvent>
 
 #include "Common/JovConfigWrapper.h"
+#include "Common/Languages.h"
 #include "Common/Translation.h"
 #include "Common/WidgetHelper.h"
 #include "Network/ServiceAccess.h"
@@ -105,35 +106,12 @@ void About::FillSupportTexts() {
 }
 
 QUrl About::HelpUrl(const QString& helpBase, int languageIndex) {
-    static const char* const paths[] = {"/us_en/Help",    "/eu_de/Help",    "/eu_es/Help",
-                                        "/eu_fr/Help",    "/cn_zh_cn/Help", "/eu_it/Help",
-                                        "/jp_ja/Support", "/kr_ko/Help",    "/tw_zh_tw/Help"};
-    const int index = languageIndex >= 0 && languageIndex <= 8 ? languageIndex : 0;
-    const QUrl url(helpBase + QLatin1String(paths[index]), QUrl::TolerantMode);
+    const QUrl url(helpBase + LanguageInfo::At(languageIndex).HelpPath(), QUrl::TolerantMode);
     return IsWebAddress(url) ? url : QUrl();
 }
 
 QUrl About::ContactUrl(const QString& webBase, const QString& helpBase, int languageIndex) {
-    QString region = QStringLiteral("us_en");
-    switch (languageIndex) {
-        case 2:
-            region = "eu_en";
-            break;
-        case 4:
-            region = "cn_zh_cn";
-            break;
-        case 6:
-            region = "jp_ja";
-            break;
-        case 7:
-            region = "kr_ko";
-            break;
-        case 8:
-            region = "tw_zh_tw";
-            break;
-        default:
-            break;
-    }
+    const QString region = QLatin1String(LanguageInfo::At(languageIndex).contactRegion);
     const QUrl help(helpBase, QUrl::TolerantMode);
     if (!IsWebAddress(help)) return QUrl();
     const QUrl url(

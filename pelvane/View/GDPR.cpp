@@ -12,8 +12,6 @@
 #include "ui_gdpr.h"
 
 namespace {
-constexpr int kLanguageCount = 9;
-
 bool IsPlainHost(const QString& host) {
     static const QRegularExpression pattern("^[A-Za-z0-9.-]+(:[0-9]{1,5})?$");
     return pattern.match(host).hasMatch();
@@ -43,9 +41,13 @@ GDPR::GDPR(QWidget* parent) : QDialog(parent), form_(std::make_unique<Ui::gdpr>(
 
     translation_ = Translation::Instance();
     connect(translation_, &Translation::signalLanguageChanged, this, &GDPR::UpdateLanguage);
+    // One notice tab per language, in the order of the indices; a language
+    // without a tab of its own reads the English one.
     const int language = translation_->GetLanguageIndex();
-    form_->tabWidget->setCurrentIndex(language);
-    for (int i = 0; i < kLanguageCount; ++i) form_->tabWidget->setTabEnabled(i, i == language);
+    const int tab = language >= 0 && language < form_->tabWidget->count() ? language : 0;
+    form_->tabWidget->setCurrentIndex(tab);
+    for (int i = 0; i < form_->tabWidget->count(); ++i)
+        form_->tabWidget->setTabEnabled(i, i == tab);
     form_->tabWidget->setStyleSheet(
         "QTabBar::tab{width: 0; height: 0; margin: 0; padding: 0;}QTabWidget::pane{border:none;}");
     UpdateLanguage();

@@ -7,6 +7,7 @@
 
 #include "Common/JovConfigWrapper.h"
 #include "Common/JovResinSettingsWrapper.h"
+#include "Common/Languages.h"
 #include "Common/PathHelper.h"
 #include "Common/Translation.h"
 #include "Controller/Printer/OpenModeData.h"
@@ -109,16 +110,7 @@ ResinInfoPage ResinInfoPageOf(const QString& materialLabel, int printerType) {
 }
 
 QString ResinInfoRegionOf(int languageIndex) {
-    switch (languageIndex) {
-        case 4:
-            return QStringLiteral("zh_cn");
-        case 6:
-            return QStringLiteral("jp");
-        case 8:
-            return QStringLiteral("zh_tw");
-        default:
-            return QStringLiteral("en");
-    }
+    return QLatin1String(LanguageInfo::At(languageIndex).resinInfoRegion);
 }
 
 HeightLimit HeightLimitOf(int printerType, int material, const QString& layerHeightText,

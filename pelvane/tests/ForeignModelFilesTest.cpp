@@ -1,5 +1,3 @@
-// Needs the 3MF parsers, which come with the 3MF reader.
-#if __has_include("JovFile/ThreemfObjectParser.h") && __has_include("JovFile/ThreemfReaderParser.h")
 // Model files written by other programs, and the corpus of model files
 // that PELVANE_MODEL_CORPUS names.
 #include <QDirIterator>
@@ -119,11 +117,12 @@ TEST_F(OpenScadFiles, AsciiStlLoadsEveryFacetInsideTheModelsBox) {
     }
 }
 
-// Every model file under PELVANE_MODEL_CORPUS loads with the triangle count
-// its own format states, or is refused with one of the loaders' errors.
+// Every model file under PELVANE_MODEL_CORPUS (the project's own fixture
+// files when it is not set) loads with the triangle count its own format
+// states, or is refused with one of the loaders' errors.
 TEST(ModelCorpus, EveryFileLoadsItsStatedTrianglesOrIsRefused) {
-    const QString root = qEnvironmentVariable("PELVANE_MODEL_CORPUS");
-    if (root.isEmpty()) GTEST_SKIP() << "PELVANE_MODEL_CORPUS is not set";
+    QString root = qEnvironmentVariable("PELVANE_MODEL_CORPUS");
+    if (root.isEmpty()) root = QStringLiteral(PELVANE_SOURCE_DIR "/tests/data");
     const QStringList suffixes{"stl", "obj", "3mf", "stp", "igs", "vxs"};
     const QList<int> refusals{LoadResult::kStlUnreadable,  LoadResult::kStepUnreadable,
                               LoadResult::kIgesUnreadable, LoadResult::kProjectUnreadable,
@@ -179,5 +178,3 @@ TEST(ModelCorpus, EveryFileLoadsItsStatedTrianglesOrIsRefused) {
 }
 
 }  // namespace
-
-#endif

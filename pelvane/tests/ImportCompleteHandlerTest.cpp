@@ -1,5 +1,3 @@
-// Needs the 3MF reader and writer, which come with their own files.
-#if __has_include("JovFile/ThreemfWriter.h") && __has_include("JovFile/ThreemfLoader.h")
 #include "IO/ImportCompleteHandler.h"
 
 #include <QCoreApplication>
@@ -428,5 +426,3 @@ TEST_F(HandlerTest, AProjectWithSupportsOutOfRangeIsRefused) {
 }
 
 }  // namespace
-
-#endif

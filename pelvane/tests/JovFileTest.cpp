@@ -33,6 +33,20 @@ TEST(JovFile, FactoriesMakeOnlyTheKindsThatExist) {
         std::unique_ptr<FileLoadBase> loader(CreateFileLoader(format));
         EXPECT_NE(loader, nullptr) << format;
     }
+    // Every kind the program opens has its own loader; project and floor
+    // files share the project loader.
+    const std::pair<FileFormat, const char*> loaders[] = {
+        {FORMAT_STL, "StlLoader"},         {FORMAT_OBJ, "ObjLoader"},
+        {FORMAT_PRINT_JOB, "VexanLoader"}, {FORMAT_PROJECT_LEGACY, "VexasLoader"},
+        {FORMAT_IGES, "IgsLoader"},        {FORMAT_STEP, "StpLoader"},
+        {FORMAT_PROJECT, "ThreemfLoader"}, {FORMAT_FLOOR, "ThreemfLoader"},
+        {FORMAT_3MF, "StdThreemfLoader"},
+    };
+    for (const auto& [format, kind] : loaders) {
+        std::unique_ptr<FileLoadBase> loader(CreateFileLoader(format));
+        ASSERT_NE(loader, nullptr) << format;
+        EXPECT_STREQ(loader->metaObject()->className(), kind) << format;
+    }
     for (const FileFormat format :
          {FORMAT_STL, FORMAT_OBJ, FORMAT_PROJECT_LEGACY, FORMAT_IGES, FORMAT_STEP, FORMAT_FLOOR}) {
         std::unique_ptr<FileSaveBase> saver(CreateFileSaver(format, {}));

@@ -4,8 +4,14 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -156,16 +162,86 @@ TEST(StlSaver, AFileNameOfTheLongestLengthIsSaved) {
     EXPECT_EQ(FilesIn(folder.Path()).size(), 1);
 }
 
-TEST(StlSaver, AFileThatMayNotBeWrittenIsNotReplaced) {
-    if (::geteuid() == 0) GTEST_SKIP() << "the superuser may write any file";
-    TempFolder folder("stl-save-readonly");
-    const QString path = ToQString(folder.Write("model.stl", "old"));
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+// Makes one file read-only for this thread with a read-only bind mount in a
+// mount namespace of its own, which the superuser cannot write through
+// either. Where mounts are refused (a container without the capability),
+// IsMounted() is false and nothing is changed. The thread returns to its
+// namespace at the end, and the mount vanishes with the namespace.
+class ReadOnlyBindMount {
+  public:
+    explicit ReadOnlyBindMount(const QString& path) : path_(QFile::encodeName(path)) {
+        home_ = ::open("/proc/thread-self/ns/mnt", O_RDONLY | O_CLOEXEC);
+        if (home_ < 0 || ::unshare(CLONE_NEWNS) != 0) return;
+        entered_ = true;
+        const char* target = path_.constData();
+        mounted_ = ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                   ::mount(target, target, nullptr, MS_BIND, nullptr) == 0;
+        if (mounted_ &&
+            ::mount(nullptr, target, nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
+            ::umount2(target, MNT_DETACH);
+            mounted_ = false;
+        }
+    }
+    ~ReadOnlyBindMount() {
+        if (mounted_) ::umount2(path_.constData(), MNT_DETACH);
+        if (entered_) {
+            EXPECT_EQ(::setns(home_, CLONE_NEWNS), 0) << std::strerror(errno);
+        }
+        if (home_ >= 0) ::close(home_);
+    }
+    ReadOnlyBindMount(const ReadOnlyBindMount&) = delete;
+    ReadOnlyBindMount& operator=(const ReadOnlyBindMount&) = delete;
+
+    bool IsMounted() const { return mounted_; }
+
+  private:
+    QByteArray path_;
+    int home_ = -1;
+    bool entered_ = false;
+    bool mounted_ = false;
+};
+
+// A save over a file that may not be written fails with one message and
+// leaves the file as it was, with nothing beside it.
+void ExpectRefusedAndKept(const QString& path, const TempFolder& folder, const char* how) {
     const SaveRun run = Save(ExportArrayOf(ToVector(jov::testing::Tetrahedron(2))), path);
-    EXPECT_FALSE(run.saved);
-    EXPECT_EQ(run.failures, QVector<int>{LoadResult::kSaveFailed});
-    EXPECT_EQ(ReadAll(path), QByteArray("old"));
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_FALSE(run.saved) << how;
+    EXPECT_FALSE(run.percents.contains(100)) << how;
+    EXPECT_EQ(run.failures, QVector<int>{LoadResult::kSaveFailed}) << how;
+    EXPECT_EQ(QDir(ToQString(folder.Path())).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{"model.stl"})
+        << how;
+}
+
+TEST(StlSaver, AFileThatMayNotBeWrittenIsNotReplaced) {
+    // Permissions bind every user but the superuser.
+    if (::geteuid() != 0) {
+        TempFolder folder("stl-save-readonly");
+        const QString path = ToQString(folder.Write("model.stl", "old"));
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+        ExpectRefusedAndKept(path, folder, "read-only file");
+        EXPECT_EQ(ReadAll(path), QByteArray("old"));
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    // A read-only mount binds the superuser too.
+    {
+        TempFolder folder("stl-save-readonly-mount");
+        const QString path = ToQString(folder.Write("model.stl", "old"));
+        const ReadOnlyBindMount mount(path);
+        if (mount.IsMounted()) {
+            ExpectRefusedAndKept(path, folder, "read-only mount");
+            EXPECT_EQ(ReadAll(path), QByteArray("old"));
+        }
+    }
+    // So does a folder in the file's place, wherever mounts are refused.
+    {
+        TempFolder folder("stl-save-readonly-folder");
+        QDir(ToQString(folder.Path())).mkdir("model.stl");
+        const QString inside = ToQString(folder.Write("model.stl/kept", "old"));
+        ExpectRefusedAndKept(ToQString(folder.File("model.stl")), folder, "folder");
+        EXPECT_TRUE(QFileInfo(ToQString(folder.File("model.stl"))).isDir());
+        EXPECT_EQ(ReadAll(inside), QByteArray("old"));
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
@@ -79,6 +80,20 @@ QVector<float> Box(const QVector3D& lo, const QVector3D& hi) {
     for (const auto& f : faces)
         for (int k : f) soup << c[k].x() << c[k].y() << c[k].z();
     return soup;
+}
+
+// Waits until the condition holds, at most 15 s (as long as WaitFinished);
+// false when it never came, so that a stuck job fails with a message
+// instead of hanging to the time-out.
+template <typename Condition>
+bool WaitUntil(Condition condition) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.hasExpired(15000)) return false;
+        QThread::msleep(1);
+    }
+    return true;
 }
 
 struct JobRun {
@@ -196,14 +211,18 @@ TEST_F(VexanFileWrapperTest, EachJobWorksInAFolderOfItsOwnThatGoesWhenItEnds) {
                 layersSeen = QFile::exists(PathCombine(raw->GetJobFolder(), "model0.svg"));
                 reached = true;
                 // Held here until the cancel has been asked.
-                while (ending == 2 && !raw->IsAborted()) QThread::msleep(1);
+                if (ending == 2) {
+                    EXPECT_TRUE(WaitUntil([raw] { return raw->IsAborted(); }))
+                        << "the job was never cancelled";
+                }
             }
             return true;
         });
         ASSERT_TRUE(w->SaveVxnAsync(target));
         const QString folder = w->GetJobFolder();
         if (ending == 2) {
-            while (!reached) QThread::msleep(1);
+            EXPECT_TRUE(WaitUntil([&] { return reached.load(); }))
+                << "the formatting phase was never reported";
             w->Cancel();
         }
         EXPECT_TRUE(folder.startsWith(temp + QStringLiteral("/job-"))) << folder.toStdString();
@@ -273,16 +292,19 @@ TEST_F(VexanFileWrapperTest, CancelInEachPhaseEndsTheJobWithoutAFile) {
             }
             if (phase == at && at != VexanFilePhase::Slicing && percent < 100) {
                 reached = true;
-                while (!raw->IsAborted()) QThread::msleep(1);
+                EXPECT_TRUE(WaitUntil([raw] { return raw->IsAborted(); }))
+                    << "the job was never cancelled in phase " << int(at);
             }
             return true;
         });
         ASSERT_TRUE(w->SaveVxnAsync(target));
         if (at == VexanFilePhase::Slicing) {
-            while (w->GetPhase() != VexanFilePhase::Slicing || SlicerCalls() == 0)
-                QThread::msleep(1);
+            EXPECT_TRUE(WaitUntil([&] {
+                return w->GetPhase() == VexanFilePhase::Slicing && SlicerCalls() > 0;
+            })) << "the slice never started";
         } else {
-            while (!reached) QThread::msleep(1);
+            EXPECT_TRUE(WaitUntil([&] { return reached.load(); }))
+                << "phase " << int(at) << " was never reported";
         }
         w->Cancel();
         EXPECT_EQ(w->GetPhase(), VexanFilePhase::Non);
@@ -456,7 +478,10 @@ TEST_F(VexanFileWrapperTest, AJobOpenedOnAnotherThreadWhileOneIsBuiltLeavesBothR
     std::atomic<bool> stop{false};
     std::atomic<int> opened{0}, wrong{0};
     std::thread opener([&] {
-        while (!layersStarted) QThread::msleep(1);
+        if (!WaitUntil([&] { return layersStarted.load(); })) {
+            ADD_FAILURE() << "the layers were never started";
+            return;
+        }
         while (!stop) {
             VexanFileReader reader;
             int layers = 0, quality = 0, calibrated = 0;

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "Common/PathHelper.h"
+#include "Common/Translation.h"
 
 namespace {
 
@@ -99,9 +100,7 @@ const QString& CustomFont::Family(bool cjk, int kind) const {
 }
 
 QFont CustomFont::GetFont(int kind, int pixelSize, int /*ignored*/, bool underline) const {
-    const bool cjk =
-        languageIndex_ == 4 || languageIndex_ == 6 || languageIndex_ == 7 || languageIndex_ == 8;
-    QFont font(Family(cjk, kind));
+    QFont font(Family(Translation::IsCjkLanguage(languageIndex_), kind));
     switch (kind) {
         case Regular:
             font.setWeight(50);

@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 
 #include "Common/JovConfigWrapper.h"
+#include "Common/Languages.h"
 #include "Common/StringHelper.h"
 #include "Common/Translation.h"
 #include "Common/WidgetHelper.h"
@@ -12,25 +13,6 @@
 #include "ui_menu_generalsettings.h"
 
 namespace {
-
-struct LanguageRow {
-    const char* name;  // the language's own name, never translated
-    int languageIndex;
-};
-
-// Combo rows in the order the user sees them; not the order of the indices.
-const LanguageRow kLanguageRows[] = {
-    {"English", 0},
-    {"Deutsch", 1},
-    {"Espa\u00f1ol", 2},
-    {"Fran\u00e7ais", 3},
-    {"Italiano", 5},
-    {"\ud55c\uad6d\uc5b4", 7},
-    {"\u65e5\u672c\u8a9e", 6},
-    {"\u7b80\u4f53\u4e2d\u6587", 4},  // gb.xml
-    {"\u7e41\u9ad4\u4e2d\u6587", 8},  // zh.xml
-};
-constexpr int kRowCount = static_cast<int>(sizeof(kLanguageRows) / sizeof(kLanguageRows[0]));
 
 constexpr int kPanelWidth = 348;
 constexpr int kPanelHeight = 224;
@@ -41,8 +23,9 @@ constexpr int kConsentTextWidth = 263;
 menu_GeneralSettings::menu_GeneralSettings(QWidget* parent)
     : QWidget(parent), ui_(std::make_unique<Ui::menu_GeneralSettings>()) {
     ui_->setupUi(this);
-    for (const LanguageRow& row : kLanguageRows)
-        ui_->dropdown_Language->addItem(QString::fromUtf8(row.name));
+    // Rows in the order the user sees them, not the order of the indices.
+    for (int row = 0; row < LanguageInfo::Count(); ++row)
+        ui_->dropdown_Language->addItem(LanguageInfo::AtMenuRow(row)->MenuName());
 
     MakeFramelessWithShadow(this);
     ui_->dropdown_Language->installEventFilter(this);
@@ -63,13 +46,12 @@ menu_GeneralSettings::menu_GeneralSettings(QWidget* parent)
 menu_GeneralSettings::~menu_GeneralSettings() = default;
 
 int menu_GeneralSettings::LanguageIndexOfRow(int row) {
-    return row >= 0 && row < kRowCount ? kLanguageRows[row].languageIndex : -1;
+    const LanguageInfo* language = LanguageInfo::AtMenuRow(row);
+    return language ? LanguageInfo::IndexOf(*language) : -1;
 }
 
 int menu_GeneralSettings::RowOfLanguageIndex(int index) {
-    for (int row = 0; row < kRowCount; ++row)
-        if (kLanguageRows[row].languageIndex == index) return row;
-    return -1;
+    return LanguageInfo::IsIndex(index) ? LanguageInfo::At(index).menuRow : -1;
 }
 
 int menu_GeneralSettings::PanelHeightFor(int consentTextHeight) {
