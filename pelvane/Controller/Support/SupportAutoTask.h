@@ -29,7 +29,7 @@ class SupportAutoTask : public GenerateTaskBase {
 
     /// The four thresholds of the automatic point search.
     static void Thresholds(int printerType, int densityLevel, int thresholds[4]);
-    /// 1.2 for the printer types 1 and 2, else 0.6.
+    /// The model's base Z scale: 1.2 for the laser models, else 0.6.
     static float BaseZScale(int printerType);
 
     const int* GetThresholds() const { return thresholds; }

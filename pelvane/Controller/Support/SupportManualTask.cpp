@@ -6,6 +6,7 @@
 #include "Controller/Model/ModelObject.h"
 #include "Controller/Model/SceneFunctions.h"
 #include "Controller/Model/SymbolObject.h"
+#include "Controller/Printer/PrinterModels.h"
 #include "Controller/Scene/SceneSetting.h"
 #include "Controller/Support/SupportBuilder.h"
 #include "Controller/Support/SupportReduceWrapper.h"
@@ -70,8 +71,7 @@ double SupportManualTask::SnapPointZ(double z) {
 
 void SupportManualTask::Prepare() {
     modelData = ObjectIdList::Find(ModelDataRegistry(), modelId);
-    const int printerType = PrinterSetting::Instance().GetPrinterType();
-    baseZScale = printerType == 1 || printerType == 2 ? 1.2f : 0.6f;
+    baseZScale = PrinterModelOf(PrinterSetting::Instance().GetPrinterType()).baseZScale;
     if (modelData && modelData->GetModel()) modelTransform = modelData->GetModel()->GetMatrix();
     manualSettings = SupportSetting::Instance().GetManualParameter();
     honeycomb = manualSettings.baseType == 1 ? 1 : 0;

@@ -12,6 +12,7 @@
 #include "Controller/Printer/OpenModeData.h"
 #include "Controller/Printer/OpenModeProfileParser.h"
 #include "Controller/Printer/OpenModeValueLists.h"
+#include "Controller/Printer/PrinterModels.h"
 #include "Setting/PrinterSetting.h"
 #include "View/PrinterSetting/PrinterOpenModeForm.h"
 
@@ -77,32 +78,19 @@ void PrinterOpenModePresenter::ShowForm() {
 }
 
 bool PrinterOpenModePresenter::HasOwnProfileFormat(int printerType) {
-    switch (printerType) {
-        case 1:
-        case 2:
-        case 4:
-        case 5:
-        case 6:
-        case 8:
-            return true;
-        default:
-            return false;
-    }
+    return PrinterModelOf(printerType).openModeProfiles;
 }
 
 QString PrinterOpenModePresenter::DlpModelCode(int printerType) {
-    switch (printerType) {
-        case 6:
-            return QStringLiteral("MZPRQMT53KVL");
-        case 8:
-            return QStringLiteral("MZPRQMT73KVL");
-        default:
-            return QStringLiteral("MZPRQMT33KVL");
-    }
+    // Models without a profile format of their own write the Zerin Ultrafine's.
+    const PrinterModel& model = PrinterModelOf(printerType);
+    const bool own = model.openModeProfiles && model.family == PrinterFamily::Standard;
+    return QString::fromLatin1(own ? model.modelCode
+                                   : PrinterModelOf(PRINTER_ZERIN_ULTRAFINE).modelCode);
 }
 
 void PrinterOpenModePresenter::SharesOf(int printerType, int& b, int& r, int& g) {
-    if (printerType == 5) {
+    if (FamilyOf(printerType) == PrinterFamily::Av120) {
         b = 24, r = 29, g = 47;
     } else {
         b = 15, r = 33, g = 52;
@@ -210,14 +198,14 @@ void PrinterOpenModePresenter::LoadProfile(const QString& name) {
         }
         return;
     }
-    switch (printerType_) {
-        case 1:
+    switch (FamilyOf(printerType_)) {
+        case PrinterFamily::Z10A:
             LoadProfileZ10A(name);
             break;
-        case 2:
+        case PrinterFamily::Av150:
             LoadProfileAV150(name);
             break;
-        case 5:
+        case PrinterFamily::Av120:
             LoadProfileAV120(name);
             break;
         default:
@@ -233,12 +221,12 @@ bool PrinterOpenModePresenter::InRange(const Record& record) {
 
 bool PrinterOpenModePresenter::SaveProfile(const QString& name) {
     outOfRangeKey_.clear();
-    switch (printerType_) {
-        case 1:
+    switch (FamilyOf(printerType_)) {
+        case PrinterFamily::Z10A:
             return SaveProfileZ10A(name);
-        case 2:
+        case PrinterFamily::Av150:
             return SaveProfileAV150(name);
-        case 5:
+        case PrinterFamily::Av120:
             return SaveProfileAV120(name);
         default:
             return SaveProfileZUF(name);
@@ -246,14 +234,14 @@ bool PrinterOpenModePresenter::SaveProfile(const QString& name) {
 }
 
 void PrinterOpenModePresenter::ApplyNewProfileValues() {
-    switch (printerType_) {
-        case 1:
+    switch (FamilyOf(printerType_)) {
+        case PrinterFamily::Z10A:
             ApplyResinDefaultsZ10A(powerTable_);
             break;
-        case 2:
+        case PrinterFamily::Av150:
             ApplyResinDefaultsAV150(powerTable_);
             break;
-        case 5:
+        case PrinterFamily::Av120:
             ApplyResinDefaultsAV120(powerTable_);
             break;
         default:
