@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <array>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "Common/JovConfigWrapper.h"
 #include "Common/JovResinSettingsWrapper.h"
