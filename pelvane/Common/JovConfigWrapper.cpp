@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "Common/SettingsNotice.h"
+#include "Controller/Printer/PrinterModels.h"
 #include "jovconfig/JovConfig.h"
 
 namespace {
@@ -143,20 +144,7 @@ bool JovConfigWrapper::IsUseLowResolToPrintForZ10A() const {
 }
 
 QString JovConfigWrapper::FileVersionKey(int printerType) {
-    switch (printerType) {
-        case 1:
-            return QStringLiteral("Z10A_FileVersion");
-        case 2:
-            return QStringLiteral("ZARVO150VR_FileVersion");
-        case 4:
-        case 6:
-        case 8:
-            return QStringLiteral("ZUF_FileVersion");
-        case 5:
-            return QStringLiteral("ZARVO120VR_FileVersion");
-        default:
-            return QString();
-    }
+    return QString::fromLatin1(PrinterModelOf(printerType).fileVersionKey);
 }
 
 QString JovConfigWrapper::GetFileVersion(int printerType) const {

@@ -5,6 +5,7 @@
 #include "Common/JovConfigWrapper.h"
 #include "Common/ShownNumbers.h"
 #include "Common/Translation.h"
+#include "Controller/Printer/PrinterModels.h"
 #include "jovresinsettings/JovResinSettings.h"
 
 namespace {
@@ -230,34 +231,20 @@ int JovResinSettingsWrapper::GetPrintQualityAt(int resin, int materialCode, doub
 }
 
 QStringList JovResinSettingsWrapper::ResinNameKeys(const QList<int>& resins) const {
+    const PrinterModel& model = PrinterModelOf(printerType_);
+    const QString own = QString::fromLatin1(model.resinNameSuffix);
+    const QString other = QString::fromLatin1(model.sharedResinSuffix);
     QStringList keys;
     for (int resin : resins) {
         QString key = ResinKeyOf(resin);
-        const bool professional = key == QLatin1String("L_PROFESSIONAL");
-        switch (printerType_) {
-            case 1:
-                if (professional) key = QStringLiteral("L_PROFESSIONAL_Z10A");
-                break;
-            case 2:
-                key = professional ? QStringLiteral("L_PROFESSIONAL_Z10A")
-                                   : key + QStringLiteral("_ARVO150");
-                break;
-            case 5:
-                key += QStringLiteral("_ARVO120");
-                break;
-            case 6:
-            case 8: {
-                // Both printer lines share resins: the second occurrence of a
-                // resin gets the other line's name.
-                const QString own =
-                    printerType_ == 6 ? QStringLiteral("_BRISA") : QStringLiteral("_ARVO");
-                const QString other =
-                    printerType_ == 6 ? QStringLiteral("_ARVO") : QStringLiteral("_BRISA");
-                key = keys.contains(key + own) ? key + other : key + own;
-                break;
-            }
-            default:
-                break;
+        if (IsLaserFamily(model.family) && key == QLatin1String("L_PROFESSIONAL")) {
+            key = QStringLiteral("L_PROFESSIONAL_Z10A");
+        } else if (!other.isEmpty()) {
+            // Two printer lines share resins: the second occurrence of a
+            // resin gets the other line's name.
+            key = keys.contains(key + own) ? key + other : key + own;
+        } else {
+            key += own;
         }
         keys.append(key);
     }
@@ -295,9 +282,11 @@ QString JovResinSettingsWrapper::ResinTextKey(int resinType) const {
 
 QString JovResinSettingsWrapper::ResinTextKey(int resinType, int printerType) {
     if (resinType == 20) {
-        return printerType == 6   ? QStringLiteral("L_PROFESSIONAL_BRISA")
-               : printerType == 8 ? QStringLiteral("L_PROFESSIONAL_ARVO")
-                                  : QStringLiteral("L_PROFESSIONAL");
+        // Only the lines that share resins name their own open mode.
+        const PrinterModel& model = PrinterModelOf(printerType);
+        return *model.sharedResinSuffix != '\0'
+                   ? QStringLiteral("L_PROFESSIONAL") + QLatin1String(model.resinNameSuffix)
+                   : QStringLiteral("L_PROFESSIONAL");
     }
     for (const PrinterResinTextEntry& entry : kPrinterResinTexts) {
         if (entry.printerType == printerType && entry.type == resinType) {
@@ -323,7 +312,7 @@ QString JovResinSettingsWrapper::GetResinText(int resinType, int printerType) co
 
 QString JovResinSettingsWrapper::QualityTextKey(int quality, int printerType,
                                                 int materialCodeIndex) {
-    if (printerType == 5) {
+    if (PrinterModelOf(printerType).family == PrinterFamily::Av120) {
         if (materialCodeIndex == 4 && quality == 1) return QStringLiteral("L_QUALITY_ZQF_STANDARD");
         if (materialCodeIndex == 4 && quality == 0) return QStringLiteral("L_QUALITY_ZQF_FAST");
         return QStringLiteral("L_QUALITY");

@@ -31,6 +31,7 @@
 #include "Controller/Model/ModelObject.h"
 #include "Controller/Printer/PrinterControlRefactoring.h"
 #include "Controller/Printer/PrinterDataSender.h"
+#include "Controller/Printer/PrinterModels.h"
 #include "Controller/Scene/SceneHelpers.h"
 #include "Controller/Scene/SceneManager.h"
 #include "Controller/Scene/SceneSetting.h"
@@ -674,7 +675,7 @@ void View3DControl::SetFloorHeight(int n, int height) {
 // ---- Files ----------------------------------------------------------------------
 
 QString View3DControl::MakeJobFileName() const {
-    if (printerControl_->GetPrinterType() == PRINTER_ARVO120) {
+    if (PrinterModelOf(printerControl_->GetPrinterType()).family == PrinterFamily::Av120) {
         return QStringLiteral("%1_%2").arg(
             projectName_, GetFileBaseName(PrinterSetting::Instance().GetDcfFileName()));
     }
@@ -698,10 +699,10 @@ void View3DControl::ResetWorkspace(double widthMm, double depthMm, double height
 }
 
 void View3DControl::PlatformSizeOf(int type, double size[3]) {
-    size[0] = 64, size[1] = 40, size[2] = 120;
-    if (type == 0 || type == 1) size[0] = 128, size[1] = 128, size[2] = 200;
-    if (type == 2) size[0] = 150, size[1] = 150, size[2] = 200;
-    if (type == 5) size[0] = 114, size[1] = 64, size[2] = 100;
+    const PrinterModel& model = PrinterModelOf(type);
+    size[0] = model.printableWidthMm;
+    size[1] = model.printableDepthMm;
+    size[2] = model.buildHeightMm;
 }
 
 void View3DControl::OnPrinterTypeChanged(PrinterType type) {
@@ -915,8 +916,7 @@ bool View3DControl::SendPrintFile() {
 }
 
 void View3DControl::WaitForPrintStop() {
-    const int type = printerControl_->GetPrinterType();
-    if (type == 2 || type == 5) return;
+    if (!PrinterModelOf(printerControl_->GetPrinterType()).waitsForPrintStop) return;
     printStopDeadline_ = QDeadlineTimer(printCancelWaitMs_);
     if (!printStopTimer_) {
         printStopTimer_ = new QTimer(this);

@@ -9,6 +9,7 @@
 #include "Common/ModelObjectTool.h"
 #include "Common/WaitCursor.h"
 #include "Controller/Model/ModelObject.h"
+#include "Controller/Printer/PrinterModels.h"
 #include "Controller/UndoRedo/UndoManager.h"
 #include "Engine/Model/Behavior.h"
 #include "Engine/Model/MeshData.h"
@@ -39,17 +40,8 @@ QVector<float> WorldSoup(const ModelObject& model, const MeshData& mesh) {
 }  // namespace
 
 std::array<double, 3> AutoRotate::PlateSizeOf(int printerType) {
-    switch (printerType) {
-        case 0:
-        case 1:
-            return {128.0, 128.0, 200.0};
-        case 2:
-            return {150.0, 150.0, 200.0};
-        case 5:
-            return {114.0, 64.0, 100.0};
-        default:
-            return {64.0, 40.0, 120.0};
-    }
+    const PrinterModel& model = PrinterModelOf(printerType);
+    return {model.printableWidthMm, model.printableDepthMm, model.buildHeightMm};
 }
 
 bool AutoRotate::RunLibrary(QVector<float>& soup, const std::array<double, 3>& plate,

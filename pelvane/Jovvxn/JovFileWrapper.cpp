@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "Controller/Printer/PrinterModels.h"
 #include "jovfile/JovFile.h"
 
 namespace {
@@ -49,17 +50,10 @@ int JovFileWrapper::LoadHeader(const QString& path) const {
 }
 
 QString JovFileWrapper::MachineNameOfId(const QString& machineId) {
-    static const struct {
-        const char* id;
-        const char* name;
-    } kModels[] = {
-        {"MZPRQMT13KVL00001", "Zerin 1.0"},       {"MZPRQMT23KVL00001", "Zerin 1.0A"},
-        {"MZPRQMT33KVL00001", "Zerin Ultrafine"}, {"MZPRQMT53KVL00001", "Brisa100 vR"},
-        {"MZPRQMT73KVL00001", "Arvo100 vR"},      {"MZPRQMT93KVL00001", "Arvo150 vR"},
-        {"MZPRQMTC3KVL00001", "Arvo120 vR"},
-    };
-    for (const auto& model : kModels) {
-        if (machineId == QLatin1String(model.id)) return QString::fromLatin1(model.name);
+    for (const PrinterModel& model : PrinterModels()) {
+        if (*model.modelCode == '\0') continue;
+        if (machineId == QString::fromLatin1(model.modelCode) + QLatin1String("00001"))
+            return QString::fromLatin1(model.name);
     }
     return QStringLiteral("Unknown type");
 }

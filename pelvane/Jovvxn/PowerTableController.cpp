@@ -7,6 +7,7 @@
 #include "Common/JovConfigWrapper.h"
 #include "Common/JovResinSettingsWrapper.h"
 #include "Controller/Printer/OpenModeProfileParser.h"
+#include "Controller/Printer/PrinterModels.h"
 #include "Jovvxn/PowerTableAV100.h"
 #include "Jovvxn/PowerTableAV120.h"
 #include "Jovvxn/PowerTableAV150.h"
@@ -33,21 +34,22 @@ PowerTableController::PowerTableController(int printerType, const SvgFileParser*
 PowerTableController::~PowerTableController() = default;
 
 std::unique_ptr<PowerTableBase> PowerTableController::CreatePowerTable(int printerType) const {
-    switch (printerType) {
-        case 1:
+    switch (PrinterModelOf(printerType).powerTable) {
+        case PowerTableKind::Z10A:
             return std::make_unique<PowerTableZ10A>();
-        case 2:
+        case PowerTableKind::Av150:
             return std::make_unique<PowerTableAV150>();
-        case 5:
+        case PowerTableKind::Av120:
             if (smartPeeling_) return std::make_unique<PowerTableSmartPeeling>(layers_);
             return std::make_unique<PowerTableAV120>();
-        case 6:
+        case PowerTableKind::Brisa100:
             return std::make_unique<PowerTableBrisa100>();
-        case 8:
+        case PowerTableKind::Av100:
             return std::make_unique<PowerTableAV100>();
-        default:
-            return std::make_unique<PowerTableZUF>();
+        case PowerTableKind::Zuf:
+            break;
     }
+    return std::make_unique<PowerTableZUF>();
 }
 
 void PowerTableController::Fail(const char* what) {

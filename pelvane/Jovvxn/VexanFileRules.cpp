@@ -5,11 +5,12 @@
 #include <cmath>
 
 #include "Common/JovConfigWrapper.h"
+#include "Controller/Printer/PrinterModels.h"
 
 bool UseLowResolution(int printerType, double layerHeight, int materialCode, bool flag) {
     const bool height =
         std::fabs(layerHeight - 0.05) <= 0.001 || std::fabs(layerHeight - 0.025) <= 0.001;
-    const bool printer = printerType == 1 || printerType == 2;
+    const bool printer = IsLaserFamily(PrinterModelOf(printerType).family);
     const bool material = materialCode != 4 && materialCode != 14;
     return height && printer && material && flag;
 }
@@ -25,9 +26,7 @@ bool UseLowResolution(int printerType, double layerHeight, int materialCode) {
 }
 
 int GetLowResolutionLimit(int printerType) {
-    if (printerType == 2) return 50;
-    if (printerType == 1) return 100;
-    return 0;
+    return LowResolutionLayerLimit(PrinterModelOf(printerType).family);
 }
 
 QString StripColons(const QString& text) {

@@ -31,6 +31,7 @@
 #include "Common/StringHelper.h"
 #include "Common/WorkerQueue.h"
 #include "Controller/Printer/OpenModeProfileParser.h"
+#include "Controller/Printer/PrinterModels.h"
 #include "Controller/Scene/ModelQueries.h"
 #include "Controller/Scene/SceneManager.h"
 #include "Controller/SceneTypes.h"
@@ -98,24 +99,10 @@ struct BuildArea {
     QSizeF printable;
 };
 
-// The Arvo120 vR's images were laid out for its area as single-precision
-// constants: the floats nearest to 115.2 and 64.8, not the decimals.
-constexpr float kArvo120PlatformWidthMm = 115.2f;
-constexpr float kArvo120PlatformDepthMm = 64.8f;
-
 BuildArea BuildAreaOf(int printerType) {
-    switch (printerType) {
-        case 0:
-        case 1:
-            return {QSizeF(128, 128), QSizeF(128, 128)};
-        case 2:
-            return {QSizeF(150, 150), QSizeF(150, 150)};
-        case 5:
-            return {QSizeF(double(kArvo120PlatformWidthMm), double(kArvo120PlatformDepthMm)),
-                    QSizeF(114, 64)};
-        default:
-            return {QSizeF(64, 40), QSizeF(64, 40)};
-    }
+    const PrinterModel& model = PrinterModelOf(printerType);
+    return {QSizeF(model.platformWidthMm, model.platformDepthMm),
+            QSizeF(model.printableWidthMm, model.printableDepthMm)};
 }
 
 }  // namespace
@@ -148,17 +135,13 @@ void VexanFileWrapper::SetFinishedCallback(std::function<void(bool)> callback) {
 }
 
 int VexanFileWrapper::GetMultiplier(int type, int quality) {
-    if (type == 2) return 2;
-    if (type == 1 && (quality == 1 || quality == 2)) return 2;
-    return 1;
+    return ImageLineMultiplier(PrinterModelOf(type), quality);
 }
 
 QSize VexanFileWrapper::GetImageSize(int type, int quality) {
     const int m = GetMultiplier(type, quality);
-    if (type == 0 || type == 1) return QSize(3024, 3024 * m);
-    if (type == 2) return QSize(3552, 3552 * m);
-    if (type == 5) return QSize(1920, 1080);
-    return QSize(1280, 800);
+    const PrinterModel& model = PrinterModelOf(type);
+    return QSize(model.imageWidthPx, model.imageHeightPx * m);
 }
 
 std::unique_ptr<PolygonsToPixelConvertor> VexanFileWrapper::CreatePixelConvertor(
@@ -170,7 +153,7 @@ std::unique_ptr<PolygonsToPixelConvertor> VexanFileWrapper::CreatePixelConvertor
     // The printable area is centred on the platform.
     const double offset[2] = {(area.platform.width() - area.printable.width()) * 0.5,
                               (area.platform.height() - area.printable.height()) * 0.5};
-    if (printerType == 1 || printerType == 2)
+    if (IsLaserFamily(PrinterModelOf(printerType).family))
         return std::make_unique<PolygonsToPixelConvertor_LSU>(
             area.platform, imageSize, origin, max, dcfScale, tableScale, multiplier, offset);
     return std::make_unique<PolygonsToPixelConvertor>(area.platform, imageSize, origin, max,
@@ -198,7 +181,8 @@ QSizeF VexanFileWrapper::PrintScaleOf(const ResinData& resin) {
 }
 
 bool VexanFileWrapper::IsSmartPeeling(int type, const ResinData& resin) {
-    return type == 5 && resin.quality != 2 && resin.resin == 4;
+    return PrinterModelOf(type).family == PrinterFamily::Av120 && resin.quality != 2 &&
+           resin.resin == 4;
 }
 
 quint64 VexanFileWrapper::RequiredMemory(int type, int quality, int threads, int maxTriangles) {
@@ -617,7 +601,8 @@ void VexanFileWrapper::SaveVxn() {
 
 bool VexanFileWrapper::ReadDcf() {
     dcf = std::make_unique<DcfFile>();
-    if (printerType == 5) {
+    const PrinterFamily family = PrinterModelOf(printerType).family;
+    if (family == PrinterFamily::Av120) {
         const QString name = dcfPath.isEmpty() ? PrinterSetting::Instance().GetDcfFileName()
                                                : QFileInfo(dcfPath).fileName();
         qInfo() << "Dcf file:" << name;
@@ -673,8 +658,9 @@ void VexanFileWrapper::LoadPowerTable(int lsln) {
             if (code > 0) Fail(code);
         });
     powerTable->SetSmartPeeling(smartPeeling);
-    if (printerType == 1) powerTable->Set100umLayerCount(lsln);
-    if (printerType == 1) powerTable->SetSolidMode(PrinterSetting::Instance().GetSolidMode());
+    if (family == PrinterFamily::Z10A) powerTable->Set100umLayerCount(lsln);
+    if (family == PrinterFamily::Z10A)
+        powerTable->SetSolidMode(PrinterSetting::Instance().GetSolidMode());
     powerTable->LoadTable(resinData);
 }
 
@@ -682,7 +668,8 @@ void VexanFileWrapper::MakeLayerImages(const BoundingBox& box) {
     const QSizeF printScale = PrintScaleOf(resinData);
     const QSizeF dcfScale(dcf->scaleX, dcf->scaleY);
     QSizeF tableScale = powerTable->GetScale();
-    if (printerType == 5 && resinData.resin == kProfessionalResin && resinData.tankType == 0)
+    if (family == PrinterFamily::Av120 && resinData.resin == kProfessionalResin &&
+        resinData.tankType == 0)
         tableScale = QSizeF(1.0034, 1.0053);
     qInfo() << QStringLiteral("Scaling: (%1,%2,%3)")
                    .arg(SizeToString(printScale), SizeToString(dcfScale), SizeToString(tableScale));
@@ -774,7 +761,7 @@ void VexanFileWrapper::WriteJob(const VexanFileSettings& settings) {
 
 std::unique_ptr<LayerImageController> VexanFileWrapper::CreateLayerImageController(
     SvgFileParser* layers, PolygonsToPixelConvertor* pixels, int quality) {
-    const bool lsu = printerType == 1 || printerType == 2;
+    const bool lsu = IsLaserFamily(PrinterModelOf(printerType).family);
     const bool antialias = !lsu || quality == 2;
     const int blur = PrinterSetting::Instance().GetSmoothMode() ? 1 : 0;
     const bool rotate = !lsu;
@@ -792,12 +779,12 @@ std::unique_ptr<LayerImageController> VexanFileWrapper::CreateLayerImageControll
 VexanFile* VexanFileWrapper::CreateVexanFile(VexanFileSettings settings,
                                              LayerImageController* images,
                                              PowerTableController* table, SvgFileParser* layers) {
-    switch (printerType) {
-        case 1:
+    switch (PrinterModelOf(printerType).family) {
+        case PrinterFamily::Z10A:
             return new VexanFile_LSU(settings, images, table);
-        case 2:
+        case PrinterFamily::Av150:
             return new VexanFile_LSU_AV150(settings, images, table);
-        case 5:
+        case PrinterFamily::Av120:
             return new VexanFile_AV120(settings, images, table, &layers->GetLayers());
         default:
             return new VexanFile(settings, images, table);

@@ -3,6 +3,7 @@
 #include <QDebug>
 
 #include "Common/JovConfigWrapper.h"
+#include "Controller/Printer/PrinterModels.h"
 #include "Setting/SettingKeys.h"
 
 PrinterSetting& PrinterSetting::Instance() {
@@ -48,22 +49,7 @@ void PrinterSetting::SetDcfFileName(const QString& name) {
 }
 
 QString PrinterSetting::PrinterThumbnailPath(int printerType) {
-    switch (printerType) {
-        case 0:
-            return QStringLiteral(":/printer/references/ic-thumbnail-zerin-1-0.png");
-        case 1:
-            return QStringLiteral(":/printer/references/ic-thumbnail-zerin-1-0-a.png");
-        case 2:
-            return QStringLiteral(":/printer/references/ic-thumbnail-arvo-150-v-r.png");
-        case 4:
-            return QStringLiteral(":/printer/references/ic-thumbnail-zerin-ultrafine.png");
-        case 5:
-            return QStringLiteral(":/printer/references/ic-thumbnail-arvo-120-v-r.png");
-        case 8:
-            return QStringLiteral(":/printer/references/ic-thumbnail-arvo-100-v-r.png");
-        default:
-            return QStringLiteral(":/printer/references/ic-thumbnail-brisa-100-v-r.png");
-    }
+    return QString::fromLatin1(PrinterModelOf(printerType).thumbnail);
 }
 
 QIcon PrinterSetting::GetPrinterThumbnail(int printerType) {
@@ -71,13 +57,5 @@ QIcon PrinterSetting::GetPrinterThumbnail(int printerType) {
 }
 
 float PrinterSetting::GetModelLiftHeight(int printerType) {
-    switch (printerType) {
-        case 4:
-        case 5:
-        case 6:
-        case 8:
-            return 4.5f;
-        default:
-            return 6.0f;
-    }
+    return PrinterModelOf(printerType).liftHeightMm;
 }

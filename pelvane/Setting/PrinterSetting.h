@@ -42,7 +42,7 @@ class PrinterSetting {
 
     static QString PrinterThumbnailPath(int printerType);
     static QIcon GetPrinterThumbnail(int printerType);
-    /// 4.5 mm for the types 4, 5, 6 and 8, else 6 mm.
+    /// The model's lift height: 4.5 mm for the types 4, 5, 6 and 8, else 6 mm.
     static float GetModelLiftHeight(int printerType);
 
   private:

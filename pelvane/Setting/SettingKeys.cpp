@@ -1,4 +1,5 @@
 #include "Setting/SettingKeys.h"
+#include "Controller/Printer/PrinterModels.h"
 
 namespace {
 
@@ -30,22 +31,7 @@ QString Arvo120DcfFileKey() {
 }
 
 QString PrinterModelWord(int printerType) {
-    switch (printerType) {
-        case 1:
-            return QStringLiteral("Z10A");
-        case 2:
-            return QStringLiteral("ARVO150VR");
-        case 4:
-            return QStringLiteral("ZUF");
-        case 5:
-            return QStringLiteral("ARVO120VR");
-        case 6:
-            return QStringLiteral("BRISA100VR");
-        case 8:
-            return QStringLiteral("ARVO100VR");
-        default:
-            return QString();
-    }
+    return QString::fromLatin1(PrinterModelOf(printerType).settingWord);
 }
 
 QString GetLastResinSelectedIndex(int printerType) {

@@ -12,6 +12,7 @@
 #include "Common/Translation.h"
 #include "Controller/Printer/OpenModeData.h"
 #include "Controller/Printer/PrinterControlRefactoring.h"
+#include "Controller/Printer/PrinterModels.h"
 #include "Controller/Printer/PrinterSearching.h"
 #include "Controller/Scene/SceneSetting.h"
 #include "Controller/Support/SupportSetting.h"
@@ -22,9 +23,6 @@
 
 namespace {
 
-constexpr int kZerin10A = 1;
-constexpr int kArvo150 = 2;
-constexpr int kArvo120 = 5;
 constexpr int kAnyTank = 2;
 constexpr int kSolidMaterialCode = 14;  // "F1"
 
@@ -102,7 +100,9 @@ int ClampIndex(int index, int count) {
 ResinInfoPage ResinInfoPageOf(const QString& materialLabel, int printerType) {
     for (const InfoRow& row : kInfoRows) {
         if (Tr(row.key) != materialLabel) continue;
-        const bool other = row.otherPage && printerType != 0 && printerType != 1;
+        const PrinterFamily family = FamilyOf(printerType);
+        const bool other =
+            row.otherPage && family != PrinterFamily::Z10 && family != PrinterFamily::Z10A;
         return {QString::fromLatin1(row.line),
                 QString::fromLatin1(other ? row.otherPage : row.page)};
     }
@@ -115,11 +115,12 @@ QString ResinInfoRegionOf(int languageIndex) {
 
 HeightLimit HeightLimitOf(int printerType, int material, const QString& layerHeightText,
                           double sceneHeightMm) {
-    if (printerType == kZerin10A) {
+    if (FamilyOf(printerType) == PrinterFamily::Z10A) {
         if (layerHeightText == QLatin1String("0.025 mm")) return {50.0f, true};
         if (layerHeightText == QLatin1String("0.05 mm")) return {100.0f, true};
     }
-    if (printerType == kArvo150 && (material == 0 || material == 5 || material == 17) &&
+    if (FamilyOf(printerType) == PrinterFamily::Av150 &&
+        (material == 0 || material == 5 || material == 17) &&
         layerHeightText == QLatin1String("0.025 mm"))
         return {50.0f, true};
     return {static_cast<float>(sceneHeightMm), false};
@@ -203,8 +204,9 @@ PrinterItem OnBoardingProcessPresenter::SelectPrinter(int position, bool connect
 
     // Open mode needs a real printer that supports it; the Arvo120 vR has
     // none. The owner's next SelectMaterial rebuilds the lower lists.
-    bool withdraw = type == kArvo120;
-    if (!withdraw && (type == 1 || type == 2 || type == 6 || type == 8))
+    const OpenModeOffer offer = PrinterModelOf(type).openModeOffer;
+    bool withdraw = offer == OpenModeOffer::Never;
+    if (offer == OpenModeOffer::WhenPrinterSupports)
         withdraw =
             IsVirtualPrinter() || !printerControl_ || !printerControl_->IsOpenModeSupported();
     const int professional = materials_.indexOf(kProfessionalResin);
@@ -251,7 +253,7 @@ void OnBoardingProcessPresenter::RebuildProfiles() {
 
 void OnBoardingProcessPresenter::RebuildTanks() {
     QList<int> tanks;
-    if (PrinterTypeOf() == kArvo120) {
+    if (FamilyOf(PrinterTypeOf()) == PrinterFamily::Av120) {
         const int material = CurrentMaterial();
         if (materialTank_.contains(material))
             tanks << materialTank_.value(material);
@@ -291,9 +293,10 @@ QString OnBoardingProcessPresenter::SelectLayerHeight(int position) {
 
 QString OnBoardingProcessPresenter::SelectQuality(int position) {
     if (position < 0 || position >= GetQualityCount()) return QString();
-    quality_ = PrinterTypeOf() == kArvo150 && CurrentMaterial() == kProfessionalResin
-                   ? qMin(1, GetQualityCount() - 1)
-                   : position;
+    quality_ =
+        FamilyOf(PrinterTypeOf()) == PrinterFamily::Av150 && CurrentMaterial() == kProfessionalResin
+            ? qMin(1, GetQualityCount() - 1)
+            : position;
     return GetQualityText(position);
 }
 
@@ -421,7 +424,7 @@ void OnBoardingProcessPresenter::UpdateHeightLimit() {
 void OnBoardingProcessPresenter::ApplySetting() {
     UpdateHeightLimit();
     SupportSetting& support = SupportSetting::Instance();
-    const bool flex = PrinterTypeOf() == kArvo150 && CurrentMaterial() == 6;
+    const bool flex = FamilyOf(PrinterTypeOf()) == PrinterFamily::Av150 && CurrentMaterial() == 6;
     support.SetAutoDensity(flex ? 2 : 1);
     support.SetContactDiameter(flex ? 1.0 : 0.8);
     if (printerControl_) printerControl_->SetResinData(GetResinData());
@@ -440,7 +443,7 @@ void OnBoardingProcessPresenter::SaveDefaults() {
     // Only the types with a last-material setting keep one.
     const QString key = GetLastResinSelectedIndex(type);
     if (!key.isEmpty()) config.setSettingsRegistry(key, QString::number(material_));
-    if (type == kArvo120) dcfStore_->SaveCurrent();
+    if (FamilyOf(type) == PrinterFamily::Av120) dcfStore_->SaveCurrent();
 }
 
 void OnBoardingProcessPresenter::LoadCurrentSetting(const SearchingResult& printer,
@@ -461,9 +464,9 @@ void OnBoardingProcessPresenter::LoadCurrentSetting(const SearchingResult& print
 
 bool OnBoardingProcessPresenter::GetSmoothModeDefault() const {
     const int type = PrinterTypeOf();
-    if (type == kZerin10A || type == kArvo150 || type == PRINTER_NONE) return false;
+    if (IsLaserFamily(FamilyOf(type)) || type == PRINTER_NONE) return false;
     const ResinData data = GetResinData();
-    if (type == kArvo120) {
+    if (FamilyOf(type) == PrinterFamily::Av120) {
         PowerTableController table(type, nullptr);
         if (!table.LoadTable(data)) {
             qWarning() << "LoadTable failure";
@@ -481,11 +484,12 @@ bool OnBoardingProcessPresenter::GetSmoothModeDefault() const {
 }
 
 bool OnBoardingProcessPresenter::IsSmoothModeAvailable() const {
-    return PrinterTypeOf() == kArvo120 && profile_ <= 0;
+    return FamilyOf(PrinterTypeOf()) == PrinterFamily::Av120 && profile_ <= 0;
 }
 
 bool OnBoardingProcessPresenter::IsSolidModeAvailable() const {
-    return PrinterTypeOf() == kZerin10A && CurrentResinModel() == kSolidMaterialCode;
+    return FamilyOf(PrinterTypeOf()) == PrinterFamily::Z10A &&
+           CurrentResinModel() == kSolidMaterialCode;
 }
 
 QString OnBoardingProcessPresenter::GetResinInfoUrl() const {

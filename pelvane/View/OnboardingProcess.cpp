@@ -13,6 +13,7 @@
 #include "Common/StringHelper.h"
 #include "Common/Translation.h"
 #include "Common/WidgetHelper.h"
+#include "Controller/Printer/PrinterModels.h"
 #include "Controller/View3DControl.h"
 #include "Jovvxn/DCFStatusTimer.h"
 #include "Jovvxn/DcfStore.h"
@@ -24,8 +25,6 @@
 
 namespace {
 
-constexpr int kArvo150 = 2;
-constexpr int kArvo120 = 5;
 constexpr int kWidth = 396;
 constexpr int kHeight = 539;
 constexpr int kPageTurnMs = 5000;
@@ -230,7 +229,7 @@ void OnboardingProcess::CbSelectPrinter_CurrentIndexChanged(int index) {
            &OnBoardingProcessPresenter::GetMaterialName);
     model_->SelectMaterial(ui_->cb_Material->currentIndex());
     ui_->cb_Material->setCurrentIndex(model_->GetInitialMaterialIndex());
-    ui_->frame_DCF->setVisible(SelectedPrinterType() == kArvo120);
+    ui_->frame_DCF->setVisible(FamilyOf(SelectedPrinterType()) == PrinterFamily::Av120);
     RefillDcf(ui_->cb_DcfFile);
     ui_->cb_DcfFile->setCurrentIndex(qMin(model_->GetStoredDcfIndex(), model_->GetDcfCount() - 1));
 }
@@ -267,7 +266,7 @@ void OnboardingProcess::CbLayerHeight_CurrentIndexChanged(int index) {
     model_->SelectLayerHeight(index);
     Refill(ui_->cb_Quality, model_->GetQualityCount(), &OnBoardingProcessPresenter::GetQualityText);
     model_->SelectQuality(ui_->cb_Quality->currentIndex());
-    ui_->frame_Quality->setVisible(SelectedPrinterType() != kArvo150);
+    ui_->frame_Quality->setVisible(FamilyOf(SelectedPrinterType()) != PrinterFamily::Av150);
 }
 
 void OnboardingProcess::CbProfile_CurrentIndexChanged(int index) {
@@ -312,7 +311,8 @@ void OnboardingProcess::ApplyAndClose() {
 }
 
 void OnboardingProcess::BtnStart_Click() {
-    if (model_ && SelectedPrinterType() == kArvo120 && model_->GetCurrentDcfIndex() < 0 &&
+    if (model_ && FamilyOf(SelectedPrinterType()) == PrinterFamily::Av120 &&
+        model_->GetCurrentDcfIndex() < 0 &&
         Ask("W_QueryBox", translation_->GetText("M_NO_SELECT_DCF_FILE"), AskMessageBox::NO) ==
             AskMessageBox::NO)
         return;

@@ -7,6 +7,7 @@
 #include "Controller/Printer/PrinterControlRefactoring.h"
 #include "Controller/Printer/PrinterJobEstimationTimeLeft.h"
 #include "Controller/Printer/PrinterJobMonitor.h"
+#include "Controller/Printer/PrinterModels.h"
 #include "View/Sidebar.h"
 
 namespace {
@@ -60,7 +61,7 @@ struct PrinterMaterialCodeEntry {
 
 const PrinterMaterialCodeEntry kPrinterMaterialCodes[] = {
     {PRINTER_ZERIN_ULTRAFINE, 19, "P3"},
-    {PRINTER_TYPE_7, 19, "P3"},
+    {PRINTER_VEMMO_TARSA_XS, 19, "P3"},
 };
 
 }  // namespace
@@ -240,7 +241,7 @@ void SidebarPresenter::RefreshAll() {
     UpdatePrinterInfo();
     RefreshResin();
     sidebar_->SetStatus(static_cast<PrinterStatus>(control_->GetPrinterStatus()));
-    if (control_->GetPrinterType() == PRINTER_ARVO120) {
+    if (FamilyOf(control_->GetPrinterType()) == PrinterFamily::Av120) {
         const TankType tank = control_->GetTankType();
         sidebar_->SetTank(tank);
         lastTank_ = tank;

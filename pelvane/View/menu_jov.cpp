@@ -12,6 +12,7 @@
 #include "Common/PathHelper.h"
 #include "Common/Translation.h"
 #include "Controller/Printer/PrinterControlRefactoring.h"
+#include "Controller/Printer/PrinterModels.h"
 #include "Controller/Scene/SceneSetting.h"
 #include "Controller/UndoRedo/UndoManager.h"
 #include "Controller/View3DControl.h"
@@ -508,14 +509,14 @@ void menu_jov::_open_printer_settings() {
             &menu_jov::OnightStrengthTuningClicked);
     PrinterControlRefactoring* control = window_->GetView3DControl()->GetPrinterControl();
     delete printerSettingsPresenter_;
-    switch (control->GetPrinterType()) {
-        case 1:
+    switch (FamilyOf(control->GetPrinterType())) {
+        case PrinterFamily::Z10A:
             printerSettingsPresenter_ = new menu_printersettings_presenter_Z10A(control, settings);
             break;
-        case 2:
+        case PrinterFamily::Av150:
             printerSettingsPresenter_ = new menu_printersettings_presenter_AV150(control, settings);
             break;
-        case 5:
+        case PrinterFamily::Av120:
             printerSettingsPresenter_ = new menu_printersettings_presenter_AV120(control, settings);
             break;
         default:

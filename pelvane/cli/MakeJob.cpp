@@ -35,6 +35,7 @@
 #include "Common/StartupObjects.h"
 #include "Common/Translation.h"
 #include "Controller/Model/ModelObject.h"
+#include "Controller/Printer/PrinterModels.h"
 #include "Controller/Scene/SceneManager.h"
 #include "Controller/Scene/SceneSetting.h"
 #include "Controller/View3DControl.h"
@@ -299,12 +300,13 @@ int ChooseLayerHeight(const Options& o, int printerType, double& layerHeight) {
 // The Arvo120 vR prints only with a calibration file, checked as the
 // program checks one it imports; dcfPath becomes absolute.
 int CheckCalibration(Options& o, int printerType) {
-    if (printerType == 5 && o.dcfPath.isEmpty()) {
+    const bool calibrated = PrinterModelOf(printerType).family == PrinterFamily::Av120;
+    if (calibrated && o.dcfPath.isEmpty()) {
         std::fprintf(stderr, "make-job: the %s needs a calibration file: give it with --dcf FILE\n",
                      qPrintable(o.printer));
         return 1;
     }
-    if (printerType != 5 && !o.dcfPath.isEmpty()) {
+    if (!calibrated && !o.dcfPath.isEmpty()) {
         std::fprintf(stderr, "make-job: --dcf is for the Arvo120 vR only\n");
         return 1;
     }

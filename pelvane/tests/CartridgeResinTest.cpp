@@ -93,7 +93,7 @@ class EveryLanguage {
 };
 
 // The projector printers, then the laser printers.
-const int kPrinterTypes[] = {PRINTER_ZERIN_ULTRAFINE, PRINTER_ARVO120,    PRINTER_TYPE_6,
+const int kPrinterTypes[] = {PRINTER_ZERIN_ULTRAFINE, PRINTER_ARVO120,    PRINTER_BRISA100,
                              PRINTER_ARVO100,         PRINTER_ZERIN_1_0A, PRINTER_ARVO150};
 
 }  // namespace
@@ -113,8 +113,8 @@ TEST(CartridgeResin, TheRowsNumberTheirResinsAsTheCartridgesDo) {
         {PRINTER_ARVO120, "L_BLUE", "M3", 46},
         {PRINTER_ARVO120, "L_ORANGE", "D3", 30},
         {PRINTER_ARVO120, "L_GREY_28", "E2", 28},
-        {PRINTER_TYPE_6, "L_GREY", "E2", 28},
-        {PRINTER_TYPE_6, "L_HIGH_TEMP", "K1", 25},
+        {PRINTER_BRISA100, "L_GREY", "E2", 28},
+        {PRINTER_BRISA100, "L_HIGH_TEMP", "K1", 25},
         {PRINTER_ARVO100, "L_RIGID", "D3", 30},
         {PRINTER_ARVO100, "L_HIGH_TEMP", "K1", 26},
         {PRINTER_ZERIN_1_0A, "L_CLEAR", "A1", 0},
@@ -181,13 +181,13 @@ TEST(CartridgeResin, EveryOfferedResinPassesWithItsOwnCartridgeAndShowsAsChosen)
 // stand.
 TEST(CartridgeResin, TheSharedTablesStandOnOtherPrinters) {
     EXPECT_EQ(SidebarPresenter::MaterialCodeOf(19), QStringLiteral("P2"));
-    EXPECT_EQ(SidebarPresenter::MaterialCodeOf(19, PRINTER_TYPE_6), QStringLiteral("P2"));
-    EXPECT_EQ(SidebarPresenter::MaterialCodeOf(19, PRINTER_TYPE_7), QStringLiteral("P3"));
+    EXPECT_EQ(SidebarPresenter::MaterialCodeOf(19, PRINTER_BRISA100), QStringLiteral("P2"));
+    EXPECT_EQ(SidebarPresenter::MaterialCodeOf(19, PRINTER_VEMMO_TARSA_XS), QStringLiteral("P3"));
     EXPECT_EQ(JovResinSettingsWrapper::ResinTextKey(30, PRINTER_ARVO100),
               QStringLiteral("L_RIGID_ARVO"));
     EXPECT_EQ(JovResinSettingsWrapper::ResinTextKey(30, PRINTER_ARVO120),
               QStringLiteral("L_ORANGE_ARVO120"));
     EXPECT_EQ(JovResinSettingsWrapper::ResinTextKey(32, PRINTER_ARVO100), QString());
-    EXPECT_EQ(JovResinSettingsWrapper::ResinTextKey(20, PRINTER_TYPE_6),
+    EXPECT_EQ(JovResinSettingsWrapper::ResinTextKey(20, PRINTER_BRISA100),
               QStringLiteral("L_PROFESSIONAL_BRISA"));
 }

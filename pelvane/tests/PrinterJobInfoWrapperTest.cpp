@@ -114,7 +114,7 @@ TEST_F(JobRecords, EachPrinterTypeReadsItsViews) {
     for (const Row& row :
          {Row{PRINTER_ZERIN_1_0A, false, false}, Row{PRINTER_ARVO150, true, false},
           Row{PRINTER_ZERIN_ULTRAFINE, true, true}, Row{PRINTER_ARVO120, true, true},
-          Row{PRINTER_TYPE_6, true, true}, Row{PRINTER_ARVO100, true, true}}) {
+          Row{PRINTER_BRISA100, true, true}, Row{PRINTER_ARVO100, true, true}}) {
         SCOPED_TRACE(int(row.type));
         Restart();
         QFile::remove(PrinterJobInfoWrapper::RecordFilePath());

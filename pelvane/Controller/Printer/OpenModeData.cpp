@@ -20,6 +20,7 @@
 #include "Common/StringHelper.h"
 #include "Controller/Printer/OpenModeFields.h"
 #include "Controller/Printer/OpenModeValueLists.h"
+#include "Controller/Printer/PrinterModels.h"
 #include "JovFile/ReplacingFile.h"
 
 namespace {
@@ -276,18 +277,18 @@ OpenModeData::ProfileCheck CheckRecordText(const QString& text, int printerType)
     if (object.isEmpty()) return {State::NotJson, {}};
     QString key;
     bool valid = false;
-    switch (printerType) {
-        case 1: {
+    switch (PrinterModelOf(printerType).family) {
+        case PrinterFamily::Z10A: {
             OpenModeParamZ10A record;
             valid = ReadRecord(object, record, &key);
             break;
         }
-        case 2: {
+        case PrinterFamily::Av150: {
             OpenModeParamAV150 record;
             valid = ReadRecord(object, record, &key);
             break;
         }
-        case 5: {
+        case PrinterFamily::Av120: {
             OpenModeParamAV120 record;
             valid = ReadRecord(object, record, &key);
             break;
@@ -384,24 +385,7 @@ QString OpenModeData::ProfilePath(const QString& name) const {
 }
 
 QString OpenModeData::ModelCodeOf(int printerType) {
-    switch (printerType) {
-        case 0:
-            return QStringLiteral("MZPRQMT13KVL");
-        case 1:
-            return QStringLiteral("MZPRQMT23KVL");
-        case 2:
-            return QStringLiteral("MZPRQMT93KVL");
-        case 4:
-            return QStringLiteral("MZPRQMT33KVL");
-        case 5:
-            return QStringLiteral("MZPRQMTC3KVL");
-        case 6:
-            return QStringLiteral("MZPRQMT53KVL");
-        case 8:
-            return QStringLiteral("MZPRQMT73KVL");
-        default:
-            return QString();
-    }
+    return QString::fromLatin1(PrinterModelOf(printerType).modelCode);
 }
 
 QString OpenModeData::ReadEncryptedText(QString path) const {
@@ -594,14 +578,14 @@ QString OpenModeData::OutOfRangeKey(const OpenModeParamAV120& record) {
 
 bool OpenModeData::WriteProfileZ10A(QString name, OpenModeParamZ10A record) const {
     Writer w;
-    w.Text("ModelCode", ModelCodeOf(1));
+    w.Text("ModelCode", ModelCodeOf(PRINTER_ZERIN_1_0A));
     Z10ARecord(w, record);
     return WriteEncryptedText(ProfilePath(name), w.Json());
 }
 
 bool OpenModeData::WriteProfileAV150(QString name, OpenModeParamAV150 record) const {
     Writer w;
-    w.Text("ModelCode", ModelCodeOf(2));
+    w.Text("ModelCode", ModelCodeOf(PRINTER_ARVO150));
     AV150Record(w, record);
     return WriteEncryptedText(ProfilePath(name), w.Json());
 }
@@ -615,7 +599,7 @@ bool OpenModeData::WriteProfileZUF(QString name, OpenModeParamZUF record, QStrin
 
 bool OpenModeData::WriteProfileAV120(QString name, OpenModeParamAV120 record) const {
     Writer w;
-    w.Text("ModelCode", ModelCodeOf(5));
+    w.Text("ModelCode", ModelCodeOf(PRINTER_ARVO120));
     ProjectorRecord(w, record);
     w.Int("SmoothMode", record.SmoothMode);
     w.Int("TankType", record.TankType);

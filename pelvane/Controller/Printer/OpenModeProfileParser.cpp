@@ -6,6 +6,7 @@
 
 #include "Controller/Printer/OpenModeData.h"
 #include "Controller/Printer/OpenModeValueLists.h"
+#include "Controller/Printer/PrinterModels.h"
 
 namespace {
 
@@ -96,12 +97,12 @@ QPair<QString, QString> OpenModeProfileParser::ProfileScale(const QString& profi
 
 bool OpenModeProfileParser::ProfileToTable(QString profile, QList<int>& table,
                                            QList<int>& extraTable) const {
-    switch (printerType_) {
-        case 1:
+    switch (PrinterModelOf(printerType_).family) {
+        case PrinterFamily::Z10A:
             return ProfileToTableZ10A(profile, table, extraTable);
-        case 2:
+        case PrinterFamily::Av150:
             return ProfileToTableAV150(profile, table);
-        case 5: {
+        case PrinterFamily::Av120: {
             Reshape(table, 47);
             QString name;
             const OpenModeData store = StoreOf(profile, name);

@@ -9,6 +9,7 @@
 #include "Common/Translation.h"
 #include "Common/UserAsker.h"
 #include "Controller/Printer/PrinterControlRefactoring.h"
+#include "Controller/Printer/PrinterModels.h"
 #include "Jovvxn/VexanFileReader.h"
 
 namespace {
@@ -166,7 +167,7 @@ bool PrintRequestController::Request() {
 
     const int type = control_->GetPrinterType();
     SensorFlags sensors{};
-    if (type == PRINTER_ARVO120) {
+    if (PrinterModelOf(type).family == PrinterFamily::Av120) {
         // Each flag comes back as the text "0" or "1".
         using Texts = std::array<std::array<char, 2>, SENSOR_COUNT>;
         auto texts = std::make_shared<Texts>();
@@ -181,8 +182,8 @@ bool PrintRequestController::Request() {
         if (NeedsReposition(sensors)) return Fail(kNeedReposition);
     }
 
-    const bool skipCartridge =
-        type == PRINTER_ZERIN_ULTRAFINE && control_->GetResinInfo().resinId == kUncheckedResinId;
+    const bool skipCartridge = PrinterModelOf(type).skipsUncheckedCartridge &&
+                               control_->GetResinInfo().resinId == kUncheckedResinId;
     if (!skipCartridge && !CheckCartridge(job)) return false;
 
     struct Info {
@@ -196,7 +197,7 @@ bool PrintRequestController::Request() {
     if (infoResult != 0) return FailQuery(infoResult, infoResult + kLibraryErrorBase);
     if (!FileVersionFits(job.fileVersion, info->version)) return Fail(kFileIncompatible);
 
-    if (type == PRINTER_ARVO120) {
+    if (PrinterModelOf(type).family == PrinterFamily::Av120) {
         if (job.calibrated && !HardwareIdMatches(job.hardwareId, info->identity))
             return Fail(kCalibrationMismatch);
         auto tank = std::make_shared<int>(TANK_UNKNOWN);

@@ -10,6 +10,7 @@
 #include "Common/Translation.h"
 #include "Controller/Printer/ActionSync.h"
 #include "Controller/Printer/PrinterFirmwareUpdater.h"
+#include "Controller/Printer/PrinterModels.h"
 #include "Setting/PrinterSetting.h"
 
 namespace {
@@ -92,9 +93,7 @@ int PrinterControlRefactoring::MapPrinterStatus(int raw) {
 }
 
 int PrinterControlRefactoring::UdpPortForType(int type) {
-    if (type == PRINTER_ARVO150) return 6015;
-    if (type == PRINTER_ARVO120) return 6014;
-    return 6013;
+    return PrinterModelOf(type).discoveryPortUdp;
 }
 
 QString PrinterControlRefactoring::ErrorCodeText(int code) {
@@ -104,8 +103,7 @@ QString PrinterControlRefactoring::ErrorCodeText(int code) {
 }
 
 bool PrinterControlRefactoring::TakesNickName(int type) {
-    return type == PRINTER_ZERIN_ULTRAFINE || type == PRINTER_ARVO120 || type == PRINTER_TYPE_6 ||
-           type == PRINTER_ARVO100;
+    return PrinterModelOf(type).takesNickName;
 }
 
 // ---- Calls ------------------------------------------------------------------
@@ -364,7 +362,8 @@ void PrinterControlRefactoring::ConnectToPrinter(const SearchingResult& printer,
         if (r == 0) r = binding.API_GetPrinterStatus(&read->status);
         if (r != 0) return r;
         binding.API_GetPrinterInfo(read->version, read->n, read->model, read->identity, read->c);
-        if (type == PRINTER_ARVO120) read->tankResult = binding.API_GetTankType(&read->tank);
+        if (PrinterModelOf(type).family == PrinterFamily::Av120)
+            read->tankResult = binding.API_GetTankType(&read->tank);
         ResinInfo& resin = read->resin;
         read->resinResult = binding.API_GetResinInfo2(&resin.status, &resin.remaining, resin.colour,
                                                       &resin.resinId, resin.serialNumber);

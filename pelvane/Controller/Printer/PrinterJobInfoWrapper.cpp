@@ -19,6 +19,7 @@
 #include "Controller/Printer/PrinterJobInfoGetter_AV150.h"
 #include "Controller/Printer/PrinterJobInfoGetter_Z10A.h"
 #include "Controller/Printer/PrinterJobInfoGetter_ZUF.h"
+#include "Controller/Printer/PrinterModels.h"
 #include "Network/ServiceAccess.h"
 #include "Setting/SettingKeys.h"
 
@@ -48,21 +49,17 @@ PrinterJobInfoWrapper::PrinterJobInfoWrapper(PrinterControlRefactoring* control,
     : QObject(parent), control_(control) {
     const int type = control->GetPrinterType();
     const QString serial = control->GetSerialNumber();
-    switch (type) {
-        case PRINTER_ZERIN_1_0A:
+    if (!HasJobRecords(type)) return;
+    switch (PrinterModelOf(type).family) {
+        case PrinterFamily::Z10A:
             reader_ = new PrinterJobInfoGetter_Z10A(control->GetConnectWrapper(), serial, type);
             break;
-        case PRINTER_ARVO150:
+        case PrinterFamily::Av150:
             reader_ = new PrinterJobInfoGetter_AV150(control->GetConnectWrapper(), serial, type);
             break;
-        case PRINTER_ZERIN_ULTRAFINE:
-        case PRINTER_ARVO120:
-        case PRINTER_TYPE_6:
-        case PRINTER_ARVO100:
+        default:
             reader_ = new PrinterJobInfoGetter_ZUF(control->GetConnectWrapper(), serial, type);
             break;
-        default:
-            return;
     }
     connect(reader_, &PrinterJobInfoGetter::SignalErrorOccurred, this, [this](int code) {
         if (code != 0) emit signalErrorOccurred(code);
@@ -74,17 +71,7 @@ PrinterJobInfoWrapper::~PrinterJobInfoWrapper() {
 }
 
 bool PrinterJobInfoWrapper::HasJobRecords(int printerType) {
-    switch (printerType) {
-        case PRINTER_ZERIN_1_0A:
-        case PRINTER_ARVO150:
-        case PRINTER_ZERIN_ULTRAFINE:
-        case PRINTER_ARVO120:
-        case PRINTER_TYPE_6:
-        case PRINTER_ARVO100:
-            return true;
-        default:
-            return false;
-    }
+    return PrinterModelOf(printerType).hasJobRecords;
 }
 
 bool PrinterJobInfoWrapper::FeedbackAllowed(const QString& value) {

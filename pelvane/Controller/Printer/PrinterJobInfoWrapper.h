@@ -29,7 +29,7 @@ class PrinterJobInfoWrapper : public QObject {
     /// retried at the next update.
     void UpdateJobInfo();
 
-    /// Types 1, 2, 4, 5, 6 and 8.
+    /// The models whose row has job records: types 1, 2, 4, 5, 6 and 8.
     static bool HasJobRecords(int printerType);
     /// The value of "autoFeedBack" allows feedback ("TRUE" in any case).
     static bool FeedbackAllowed(const QString& value);

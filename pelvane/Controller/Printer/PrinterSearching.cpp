@@ -11,6 +11,7 @@
 #include "Common/JovConfigWrapper.h"
 #include "Common/JovConnectWrapper.h"
 #include "Controller/Printer/ActionSync.h"
+#include "Controller/Printer/PrinterModels.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ JovConnectWrapper* BindLibrary() {
 PrinterType TypeOfModel(const QString& model) {
     try {
         const int type = JovConfigWrapper::Instance().toPrinterType(model);
-        if (type >= PRINTER_ZERIN_1_0 && type <= PRINTER_NONE) return PrinterType(type);
+        return PrinterModelOf(type).type;
     } catch (const char* message) {
         qWarning() << message;
     }
@@ -48,17 +49,7 @@ PrinterSearching::PrinterSearching() : PrinterSearching(BindLibrary()) {}
 PrinterSearching::PrinterSearching(JovConnectWrapper* binding) : binding_(binding) {}
 
 int PrinterSearching::GroupOf(int printerType) {
-    switch (printerType) {
-        case PRINTER_ZERIN_1_0:
-        case PRINTER_ZERIN_1_0A:
-        case PRINTER_ZERIN_ULTRAFINE:
-            return 0;
-        case PRINTER_TYPE_3:
-        case PRINTER_TYPE_7:
-            return 2;
-        default:
-            return printerType > PRINTER_ARVO100 ? 2 : 1;
-    }
+    return PrinterModelOf(printerType).searchGroup;
 }
 
 QList<SearchingResult> PrinterSearching::Kept(const QList<SearchingResult>& found, int group) {
@@ -74,9 +65,10 @@ QList<SearchingResult> PrinterSearching::SearchHere(int connector, int group) co
     if (connector == CONNECTOR_USB || connector == CONNECTOR_NETWORK) {
         found = SearchDevices(binding_, connector, networkTimeoutMs_);
     } else {
-        for (int type = PRINTER_ZERIN_1_0A; type <= PRINTER_TYPE_11; ++type) {
+        for (const PrinterModel& model : PrinterModels()) {
+            if (!model.virtualInSearch) continue;
             SearchingResult virtualPrinter;
-            virtualPrinter.type = PrinterType(type);
+            virtualPrinter.type = model.type;
             virtualPrinter.connection = CONNECTOR_VIRTUAL;
             found.append(virtualPrinter);
         }

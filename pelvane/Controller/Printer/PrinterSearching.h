@@ -35,8 +35,9 @@ class PrinterSearching {
     /// own time-outs.
     QList<SearchingResult> SearchHere(int connector, int group) const;
 
-    /// Types 0, 1 and 4 are group 0; 3, 7 and those above 8 group 2; the
-    /// others group 1.
+    /// The model's search group (PrinterModels.h): the Zerin 1.0, 1.0A and
+    /// Ultrafine are group 0, the Durano3400 vR, the Vemmo Tarsa XS, the
+    /// engineering versions and no printer group 2, the others group 1.
     static int GroupOf(int printerType);
 
   private:

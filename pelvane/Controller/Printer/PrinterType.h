@@ -3,20 +3,21 @@
 #include <QMetaType>
 
 /// A printer model as its index in the configuration library's model table;
-/// PRINTER_NONE (12) stands for no printer.
+/// PRINTER_NONE (12) stands for no printer. What the program decides by
+/// model is in the table of PrinterModels.h.
 enum PrinterType : int {
     PRINTER_ZERIN_1_0 = 0,
     PRINTER_ZERIN_1_0A = 1,
     PRINTER_ARVO150 = 2,
-    PRINTER_TYPE_3 = 3,
+    PRINTER_DURANO3400 = 3,
     PRINTER_ZERIN_ULTRAFINE = 4,
     PRINTER_ARVO120 = 5,
-    PRINTER_TYPE_6 = 6,
-    PRINTER_TYPE_7 = 7,
+    PRINTER_BRISA100 = 6,
+    PRINTER_VEMMO_TARSA_XS = 7,
     PRINTER_ARVO100 = 8,
-    PRINTER_TYPE_9 = 9,
-    PRINTER_TYPE_10 = 10,
-    PRINTER_TYPE_11 = 11,
+    PRINTER_ZERIN_ULTRAFINE_ENGVER = 9,
+    PRINTER_ZERIN_1_0A_ENGVER = 10,
+    PRINTER_ARVO150_ENGVER = 11,
     PRINTER_NONE = 12,
 };
 Q_DECLARE_METATYPE(PrinterType)

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "Controller/Model/SupportObject.h"
+#include "Controller/Printer/PrinterModels.h"
 #include "Controller/Support/SupportReduceWrapper.h"
 #include "Controller/Support/SupportWrapper.h"
 #include "Engine/Model/MeshData.h"
@@ -46,7 +47,7 @@ void GenerateTaskBase::ReportLibraryProgress(GenerateTaskBase* task, float perce
 }
 
 float GenerateTaskBase::BaseZScale(int type) {
-    return type == 1 || type == 2 ? 1.2f : 0.6f;
+    return PrinterModelOf(type).baseZScale;
 }
 
 QByteArray GenerateTaskBase::ModelImage(const QVector<QVector3D>& corners,

@@ -12,6 +12,7 @@
 #include "Controller/Model/ModelObject.h"
 #include "Controller/Model/SceneFunctions.h"
 #include "Controller/Model/SymbolObject.h"
+#include "Controller/Printer/PrinterModels.h"
 #include "Controller/Scene/SceneSetting.h"
 #include "Controller/Support/SupportBuilder.h"
 #include "Controller/Support/SupportReduceWrapper.h"
@@ -52,20 +53,16 @@ SupportAutoTask* SupportAutoTask::Current() {
 }
 
 void SupportAutoTask::Thresholds(int printerType, int densityLevel, int out[4]) {
+    // By the model's threshold row, then the density.
     static const int kRows[3][3][4] = {
-        // printer types 0 and 1
+        // the Zerin 1.0 and 1.0A
         {{80000, 80000, 80000, 35000}, {50000, 50000, 50000, 20000}, {20000, 20000, 20000, 5000}},
-        // printer types 4, 6 and 8
+        // the Zerin Ultrafine, Brisa100 vR and Arvo100 vR
         {{70000, 60000, 65000, 35000}, {40000, 30000, 30000, 25000}, {30000, 22000, 22000, 15000}},
-        // every other type
+        // every other model
         {{50000, 40000, 45000, 35000}, {40000, 30000, 30000, 25000}, {30000, 22000, 22000, 15000}},
     };
-    int row = 2;
-    if (printerType == 0 || printerType == 1) {
-        row = 0;
-    } else if (printerType == 4 || printerType == 6 || printerType == 8) {
-        row = 1;
-    }
+    const int row = PrinterModelOf(printerType).supportThresholdRow;
     const int column = densityLevel == 0 ? 0 : densityLevel == 1 ? 1 : 2;
     for (int i = 0; i < 4; ++i) out[i] = kRows[row][column][i];
 }

@@ -14,6 +14,7 @@
 #include "Common/Translation.h"
 #include "Common/WaitCursor.h"
 #include "Common/WidgetHelper.h"
+#include "Controller/Printer/PrinterModels.h"
 #include "Setting/PrinterSetting.h"
 #include "View/Fonts/CustomFont.h"
 #include "View/PrinterSetting/PrinterItemDelegate.h"
@@ -46,7 +47,7 @@ QString PrinterName(int type) {
 PrinterType PrinterTypeOf(const QString& name) {
     JovConfigWrapper* config = Config();
     const int type = config ? config->toPrinterType(name) : PRINTER_NONE;
-    return type >= PRINTER_ZERIN_1_0 && type <= PRINTER_NONE ? PrinterType(type) : PRINTER_NONE;
+    return PrinterModelOf(type).type;
 }
 
 }  // namespace
@@ -104,10 +105,8 @@ PrinterConnectionForm::~PrinterConnectionForm() = default;
 void PrinterConnectionForm::InitVirtualPrinterList() {
     JovConfigWrapper* config = Config();
     const int group = config ? config->GetSupportedPrinterGroup() : 0;
-    const QList<int> types =
-        group != 0 ? QList<int>{PRINTER_ARVO100, PRINTER_ARVO120, PRINTER_ARVO150, PRINTER_TYPE_6}
-                   : QList<int>{PRINTER_ZERIN_1_0A, PRINTER_ZERIN_ULTRAFINE};
-    for (int type : types) ui_->cb_VirtualPrinter->addItem(PrinterName(type));
+    for (int type : VirtualPrinterList(group != 0 ? 1 : 0))
+        ui_->cb_VirtualPrinter->addItem(PrinterName(type));
     ui_->cb_VirtualPrinter->setCurrentIndex(-1);
 }
 
@@ -213,8 +212,7 @@ void PrinterConnectionForm::SetPrinterList(const QList<PrinterItemData>& rows) {
 
 void PrinterConnectionForm::SetPrinterInfo(const SearchingResult& printer, int resinLevel) {
     const int type = printer.type;
-    ui_->frame_PrinterNickName->setVisible(type == PRINTER_ZERIN_ULTRAFINE ||
-                                           type == PRINTER_TYPE_6 || type == PRINTER_ARVO100);
+    ui_->frame_PrinterNickName->setVisible(PrinterModelOf(type).wifiSetup);
     ui_->lb_PrinterType->setText(PrinterName(type));
     ui_->lb_PtrIP->setText(IsValidIPv4Address(printer.address) ? printer.address : QString());
     if (printer.connection == CONNECTOR_NETWORK || printer.connection == CONNECTOR_USB) {

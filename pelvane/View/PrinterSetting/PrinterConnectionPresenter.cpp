@@ -7,6 +7,7 @@
 
 #include "Common/JovConfigWrapper.h"
 #include "Controller/Printer/PrinterControlRefactoring.h"
+#include "Controller/Printer/PrinterModels.h"
 #include "Controller/Printer/PrinterSearching.h"
 #include "View/PrinterSetting/PrinterConnectionForm.h"
 #include "View/PrinterSetting/PrinterWifiSetupForm.h"
@@ -29,7 +30,7 @@ QString PrinterName(int type) {
 }
 
 bool TakesWifiSetup(int type) {
-    return type == PRINTER_ZERIN_ULTRAFINE || type == PRINTER_TYPE_6 || type == PRINTER_ARVO100;
+    return PrinterModelOf(type).wifiSetup;
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "Common/WidgetHelper.h"
 #include "Controller/Printer/OpenModeFields.h"
 #include "Controller/Printer/OpenModeValueLists.h"
+#include "Controller/Printer/PrinterModels.h"
 #include "View/AskMessageBox.h"
 #include "View/Fonts/CustomFont.h"
 #include "View/PrinterSetting/OpenModeNewProfile.h"
@@ -46,14 +47,14 @@ const char* const kAllGroups[] = {"gb_Curing",       "gb_Peeling",      "gb_Asce
                                   "gb_AV150_Curing", "gb_AV150_Peeling"};
 
 QStringList GroupsOf(int printerType) {
-    switch (printerType) {
-        case 0:
+    switch (FamilyOf(printerType)) {
+        case PrinterFamily::Z10:
             return {"gb_Z10_Laser", "gb_Z10_Peeling"};
-        case 1:
+        case PrinterFamily::Z10A:
             return {"gb_Z10A_Curing", "gb_Z10A_Peeling"};
-        case 2:
+        case PrinterFamily::Av150:
             return {"gb_AV150_Curing", "gb_AV150_Peeling"};
-        case 5:
+        case PrinterFamily::Av120:
             return {"gb_Curing", "gb_Peeling", "gb_Ascending", "gb_Descend", "gb_Advanced"};
         default:
             return {"gb_Curing", "gb_Peeling", "gb_Ascending", "gb_Descend"};

@@ -12,6 +12,7 @@
 #include "Controller/Printer/OpenModeData.h"
 #include "Controller/Printer/OpenModeProfileParser.h"
 #include "Controller/Printer/OpenModeValueLists.h"
+#include "Controller/Printer/PrinterModels.h"
 #include "Setting/PrinterSetting.h"
 #include "View/PrinterSetting/PrinterOpenModeForm.h"
 
@@ -198,32 +199,19 @@ void PrinterOpenModePresenter::ShowForm() {
 }
 
 bool PrinterOpenModePresenter::HasOwnProfileFormat(int printerType) {
-    switch (printerType) {
-        case 1:
-        case 2:
-        case 4:
-        case 5:
-        case 6:
-        case 8:
-            return true;
-        default:
-            return false;
-    }
+    return PrinterModelOf(printerType).openModeProfiles;
 }
 
 QString PrinterOpenModePresenter::DlpModelCode(int printerType) {
-    switch (printerType) {
-        case 6:
-            return QStringLiteral("MZPRQMT53KVL");
-        case 8:
-            return QStringLiteral("MZPRQMT73KVL");
-        default:
-            return QStringLiteral("MZPRQMT33KVL");
-    }
+    // Models without a profile format of their own write the Zerin Ultrafine's.
+    const PrinterModel& model = PrinterModelOf(printerType);
+    const bool own = model.openModeProfiles && model.family == PrinterFamily::Standard;
+    return QString::fromLatin1(own ? model.modelCode
+                                   : PrinterModelOf(PRINTER_ZERIN_ULTRAFINE).modelCode);
 }
 
 void PrinterOpenModePresenter::SharesOf(int printerType, int& b, int& r, int& g) {
-    if (printerType == 5) {
+    if (FamilyOf(printerType) == PrinterFamily::Av120) {
         b = 24, r = 29, g = 47;
     } else {
         b = 15, r = 33, g = 52;
@@ -331,14 +319,14 @@ void PrinterOpenModePresenter::LoadProfile(const QString& name) {
         }
         return;
     }
-    switch (printerType_) {
-        case 1:
+    switch (FamilyOf(printerType_)) {
+        case PrinterFamily::Z10A:
             LoadProfileOf<Z10AProfile>(name);
             break;
-        case 2:
+        case PrinterFamily::Av150:
             LoadProfileOf<AV150Profile>(name);
             break;
-        case 5:
+        case PrinterFamily::Av120:
             LoadProfileOf<AV120Profile>(name);
             break;
         default:
@@ -354,12 +342,12 @@ bool PrinterOpenModePresenter::InRange(const Record& record) {
 
 bool PrinterOpenModePresenter::SaveProfile(const QString& name) {
     outOfRangeKey_.clear();
-    switch (printerType_) {
-        case 1:
+    switch (FamilyOf(printerType_)) {
+        case PrinterFamily::Z10A:
             return SaveProfileOf<Z10AProfile>(name);
-        case 2:
+        case PrinterFamily::Av150:
             return SaveProfileOf<AV150Profile>(name);
-        case 5:
+        case PrinterFamily::Av120:
             return SaveProfileOf<AV120Profile>(name);
         default:
             return SaveProfileOf<DlpProfile>(name);
@@ -367,14 +355,14 @@ bool PrinterOpenModePresenter::SaveProfile(const QString& name) {
 }
 
 void PrinterOpenModePresenter::ApplyNewProfileValues() {
-    switch (printerType_) {
-        case 1:
+    switch (FamilyOf(printerType_)) {
+        case PrinterFamily::Z10A:
             ApplyResinDefaultsOf<Z10AProfile>();
             break;
-        case 2:
+        case PrinterFamily::Av150:
             ApplyResinDefaultsOf<AV150Profile>();
             break;
-        case 5:
+        case PrinterFamily::Av120:
             ApplyResinDefaultsOf<AV120Profile>();
             break;
         default:

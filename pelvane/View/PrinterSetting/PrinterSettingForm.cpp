@@ -13,6 +13,7 @@
 
 #include "Common/Translation.h"
 #include "Common/WidgetHelper.h"
+#include "Controller/Printer/PrinterModels.h"
 #include "Controller/View3DControl.h"
 #include "Jovvxn/ResinData.h"
 #include "View/Fonts/CustomFont.h"
@@ -22,9 +23,6 @@
 #include "ui_PrinterSettingForm.h"
 
 namespace {
-
-constexpr int kArvo150 = 2;
-constexpr int kArvo120 = 5;
 
 const char* const kThinScrollBar =
     "QScrollBar {\nborder:none;\n}\nQScrollBar::vertical {\nbackground-color: #ededed;\nwidth: "
@@ -239,7 +237,7 @@ void PrinterSettingForm::LayerHeight_CurrentIndexChanged(int index) {
     model_->SelectLayerHeight(index);
     FillQualities(0);
     model_->SelectQuality(0);
-    ui_->frame_Quality->setVisible(SelectedPrinterType() != kArvo150);
+    ui_->frame_Quality->setVisible(FamilyOf(SelectedPrinterType()) != PrinterFamily::Av150);
 }
 
 void PrinterSettingForm::Quality_CurrentIndexChanged(int index) {
@@ -261,7 +259,8 @@ void PrinterSettingForm::Profile_CurrentIndexChanged(int index) {
     if (!name.isEmpty()) {
         ui_->cb_LayerHeight->setCurrentIndex(layerHeight);
         ui_->ck_2ndGray->setEnabled(model_->IsSmoothModeAvailable());
-        if (SelectedPrinterType() == kArvo120) ui_->ck_2ndGray->setChecked(smooth);
+        if (FamilyOf(SelectedPrinterType()) == PrinterFamily::Av120)
+            ui_->ck_2ndGray->setChecked(smooth);
         ui_->cb_Tank->setCurrentIndex(tankCode);
     } else {
         ui_->ck_2ndGray->setChecked(model_->GetSmoothModeDefault());

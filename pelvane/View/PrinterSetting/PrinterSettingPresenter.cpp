@@ -3,6 +3,7 @@
 #include "Common/JovResinSettingsWrapper.h"
 #include "Controller/Printer/OpenModeData.h"
 #include "Controller/Printer/PrinterControlRefactoring.h"
+#include "Controller/Printer/PrinterModels.h"
 #include "Jovvxn/ResinData.h"
 #include "Setting/PrinterSetting.h"
 #include "View/OnBoardingProcessPresenter.h"
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr int kArvo120 = 5;
 constexpr int kAnyTank = 2;
 
 /// The profile editor's presenter over the editor form the panel made.
@@ -20,7 +20,7 @@ ProfileEditorHandle MakeProfileEditorPresenter(const ProfileEditorRequest& reque
     auto* form = qobject_cast<PrinterOpenModeForm*>(request.form);
     if (!form) return {};
     PrinterOpenModePresenter* presenter =
-        request.printerType == kArvo120
+        FamilyOf(request.printerType) == PrinterFamily::Av120
             ? new PrinterOpenModePresenter(form, request.powerRow, request.printerType,
                                            request.layerHeightMm, request.tankType,
                                            request.profileNames, request.profileName)
@@ -86,7 +86,7 @@ ProfileEditorRequest PrinterSettingPresenter::MakeProfileEditorRequest(QWidget* 
     request.tankType = data.tankType;
     request.profileName = data.profilePath;
     // The Arvo120 vR edits only the profiles of the chosen height and tank.
-    if (printerType == kArvo120)
+    if (FamilyOf(printerType) == PrinterFamily::Av120)
         OpenModeData::Instance().GetFileList(
             request.profileNames, printerType,
             JovResinSettingsWrapper::LayerHeightText(data.layerHeight), data.tankType);

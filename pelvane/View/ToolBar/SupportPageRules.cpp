@@ -4,14 +4,12 @@
 #include <cmath>
 
 #include "Common/ShownNumbers.h"
+#include "Controller/Printer/PrinterModels.h"
 #include "Controller/Support/SupportMode.h"
 
 namespace SupportPageRules {
 
 namespace {
-// Printer types with a base-type list of their own.
-constexpr int kArvo150 = 2;
-constexpr int kArvo120 = 5;
 constexpr int kTankZqf = 0;
 
 SliderLoad Load(int minimum, int maximum, double millimetres) {
@@ -20,11 +18,11 @@ SliderLoad Load(int minimum, int maximum, double millimetres) {
 }  // namespace
 
 QStringList BaseTypeKeys(int printerType, int tankType) {
-    if (printerType == kArvo120) {
+    if (FamilyOf(printerType) == PrinterFamily::Av120) {
         if (tankType == kTankZqf) return {"L_BRIM"};
         return {"L_BRIM", "L_HONEYCOMB"};
     }
-    if (printerType == kArvo150) return {"L_HONEYCOMB"};
+    if (FamilyOf(printerType) == PrinterFamily::Av150) return {"L_HONEYCOMB"};
     return {"L_TAIL", "L_BRIM", "L_HONEYCOMB"};
 }
 

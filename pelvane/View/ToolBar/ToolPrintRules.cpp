@@ -4,6 +4,7 @@
 
 #include "Common/JovResinSettingsWrapper.h"
 #include "Common/ShownNumbers.h"
+#include "Controller/Printer/PrinterModels.h"
 
 namespace ToolPrintRules {
 
@@ -19,7 +20,7 @@ void SplitResinText(const QString& text, QString& resinName, QString& material) 
 }
 
 QString QualityKey(int printerType, const QString& qualityText, const QString& material) {
-    if (printerType == 1) {
+    if (FamilyOf(printerType) == PrinterFamily::Z10A) {
         if (material == QLatin1String("F1")) return QStringLiteral("QUALITY_ULTRAFINE");
         if (qualityText == QLatin1String("1200")) return QStringLiteral("QUALITY_FINE");
         return QStringLiteral("QUALITY_STANDARD");
@@ -43,11 +44,11 @@ QString TankText(const QString& text, const QString& zqfText) {
 }
 
 bool QualityRowVisible(int printerType) {
-    return printerType != 2;
+    return FamilyOf(printerType) != PrinterFamily::Av150;
 }
 
 bool ShowsTank(int printerType) {
-    return printerType == 5;
+    return FamilyOf(printerType) == PrinterFamily::Av120;
 }
 
 bool PrintButtonEnabled(int printerStatus) {

@@ -46,9 +46,9 @@ QString QualityKey(int printerType, const QString& qualityText, const QString& m
 /// 0): 0 gives zqfText, 1 "TF", any other number "Unknow".
 QString TankText(const QString& text, const QString& zqfText);
 
-/// The quality row shows on every printer type but 2.
+/// The quality row shows on every model but those of the Arvo150 vR's family.
 bool QualityRowVisible(int printerType);
-/// Type 5 shows the tank in the quality row.
+/// The Arvo120 vR's family shows the tank in the quality row.
 bool ShowsTank(int printerType);
 /// The print button is enabled exactly while the printer is idle (status 0).
 bool PrintButtonEnabled(int printerStatus);

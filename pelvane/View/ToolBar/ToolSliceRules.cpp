@@ -1,13 +1,13 @@
 #include "View/ToolBar/ToolSliceRules.h"
 
 #include "Common/JovResinSettingsWrapper.h"
+#include "Controller/Printer/PrinterModels.h"
 
 namespace ToolSliceRules {
 
 Rows RowsFor(int printerType) {
-    if (printerType == 5) return {true, true};
-    if (printerType == 2) return {false, false};
-    return {false, true};
+    const PrinterFamily family = FamilyOf(printerType);
+    return {family == PrinterFamily::Av120, family != PrinterFamily::Av150};
 }
 
 bool SliceEnabled(const QList<bool>& outOfBoundary) {

@@ -11,8 +11,8 @@ struct Rows {
     bool calibration;  ///< frame_DCF
     bool quality;      ///< frame_Quality
 };
-/// Type 5 both rows, type 2 neither, every other type (12 included) the
-/// quality row only.
+/// The Arvo120 vR's family both rows, the Arvo150 vR's neither, every other
+/// model (no printer included) the quality row only.
 Rows RowsFor(int printerType);
 
 /// The slice button is enabled exactly when at least one model is visible
