@@ -180,19 +180,20 @@ void BM_MillionGeneration(benchmark::State& state) {
     for (auto _ : state) {
         const double cpuStart = cpuSeconds();
         auto t = std::chrono::steady_clock::now();
-        SUP_Create(1, 0, 0, 0.6f, 1, 0, 0, 200.0f, 120.0f);
-        SUP_SetModelAndTrans(image.data(), identity);
+        JovSupport::SUP_Create(1, 0, 0, 0.6f, 1, 0, 0, 200.0f, 120.0f);
+        JovSupport::SUP_SetModelAndTrans(image.data(), identity);
         modelMs = since(t);
         modelCpu = cpuSeconds() - cpuStart;
         t = std::chrono::steady_clock::now();
-        SUP_AddSupportPointAuto(u"MED", 0.2, thresholds, jov::Utf8ToUtf16(work.Path()).c_str(),
-                                slicer.c_str(), u"", nullptr);
+        JovSupport::SUP_AddSupportPointAuto(u"MED", 0.2, thresholds,
+                                            jov::Utf8ToUtf16(work.Path()).c_str(), slicer.c_str(),
+                                            u"", nullptr);
         pointsMs = since(t);
         pointsCpu = cpuSeconds() - cpuStart - modelCpu;
         t = std::chrono::steady_clock::now();
-        SUP_GenSupportDataWOMesh(&records);
-        points = SUP_GetSupportPointsCount();
-        SUP_Release();
+        JovSupport::SUP_GenSupportDataWOMesh(&records);
+        points = JovSupport::SUP_GetSupportPointsCount();
+        JovSupport::SUP_Release();
         recordsMs = since(t);
         cpu = cpuSeconds() - cpuStart;
         recordsCpu = cpu - modelCpu - pointsCpu;

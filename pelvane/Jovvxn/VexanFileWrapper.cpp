@@ -650,6 +650,7 @@ bool VexanFileWrapper::ParseLayers(bool isLR, int lsln) {
 }
 
 void VexanFileWrapper::LoadPowerTable(int lsln) {
+    const PrinterFamily family = PrinterModelOf(printerType).family;
     const bool smartPeeling = IsSmartPeeling(printerType, resinData);
     if (smartPeeling) parser->ClassifyPeeling(GetSmartPeelingAreas());
 
@@ -665,6 +666,7 @@ void VexanFileWrapper::LoadPowerTable(int lsln) {
 }
 
 void VexanFileWrapper::MakeLayerImages(const BoundingBox& box) {
+    const PrinterFamily family = PrinterModelOf(printerType).family;
     const QSizeF printScale = PrintScaleOf(resinData);
     const QSizeF dcfScale(dcf->scaleX, dcf->scaleY);
     QSizeF tableScale = powerTable->GetScale();
