@@ -1,8 +1,8 @@
 #pragma once
-// One 3MF package read through lib3mf's version 1 C interface into an
-// in-memory model, and the queries the parsers make of it. Every lib3mf
-// result is ORed into a sticky error; once it is set, every query returns
-// false or an empty result. Construction and destruction print
+// One 3MF package read into an in-memory model, through lib3mf's version 1
+// C interface or, for a project package, the project scan; and the queries
+// the parsers make of it. Every lib3mf result is ORed into a sticky error;
+// once it is set, every query returns false or an empty result. Construction and destruction print
 // "[MEMORY] - " lines to standard output.
 #include <cstdint>
 #include <memory>
