@@ -173,4 +173,36 @@ BENCHMARK(BM_Lib3mfReadOfProjectWithSupports)
     ->Arg(5000)
     ->Unit(benchmark::kMillisecond);
 
+// The program's project read of the same files (the scan), and its parse of
+// the model and the supports: linear in the number of supports.
+void BM_ProjectReadOfProjectWithSupports(benchmark::State& state) {
+    const int supports = int(state.range(0));
+    ThreemfWriterMaker maker(SceneWithSupports(supports));
+    const std::string path = Folder().File("supports-scan-" + std::to_string(supports) + ".vxs");
+    ThreemfSaver(&maker).SaveFile(QString::fromStdString(path));
+    for (auto _ : state) {
+        JovCore::ThreemfReader reader;
+        if (!reader.ReadProjectFile(path, [](int) { return true; }) || !reader.ReadByProjectScan())
+            state.SkipWithError("read");
+        ThreemfReaderParser parser(&reader);
+        if (parser.GetSupports(0).size() != supports) state.SkipWithError("supports lost");
+    }
+}
+BENCHMARK(BM_ProjectReadOfProjectWithSupports)
+    ->Arg(1250)
+    ->Arg(5000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond);
+
+// The save of 20,000 supports with the model's mesh.
+void BM_SaveProjectWith20000Supports(benchmark::State& state) {
+    ThreemfWriterMaker maker(SceneWithSupports(20000));
+    const QString path = QString::fromStdString(Folder().File("supports-20000.vxs"));
+    for (auto _ : state) {
+        ThreemfSaver saver(&maker);
+        saver.SaveFile(path);
+    }
+}
+BENCHMARK(BM_SaveProjectWith20000Supports)->Unit(benchmark::kMillisecond);
+
 }  // namespace

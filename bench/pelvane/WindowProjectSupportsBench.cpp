@@ -6,11 +6,13 @@
 // window's pending events have run. Reports the open's time (open_s, with its
 // CPU seconds of all threads) and its part on the GUI thread (complete_s), the
 // information updates the window refreshed for, the resident memory the open
-// adds per support and the peak resident size of the open. Needs an X server with OpenGL:
+// adds per support and the peak resident size of the open; and the save of
+// such a project from a shown main window. Needs an X server with OpenGL:
 //   xvfb-run -a -s "-screen 0 1600x900x24" build/bin/pelvane_window_project_supports_bench
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -169,6 +171,81 @@ BENCHMARK(BM_OpenProjectSupportsInWindow)
     ->ArgName("supports")
     ->Arg(1000)
     ->Arg(4000)
+    ->Arg(20000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The save counterpart: the same slab and cones made in a shown main
+// window's view, saved as the menu saves a project. Reports the save's time
+// to its completion (save_s, with its CPU seconds), the part of it the GUI
+// thread spends in the save call (call_s), the information updates during
+// the save and the file's size.
+void BM_SaveProjectSupportsInWindow(benchmark::State& state) {
+    const int count = int(state.range(0));
+    pelvane_test::ScratchEnvironment env;
+    const QString path = env.File(QStringLiteral("saved.vxs"));
+    double seconds = 0, cpuSeconds = 0, callSeconds = 0, updateSignals = 0, fileMiB = 0;
+    for (auto _ : state) {
+        UndoManager::Instance()->Clear(false);
+        UndoManager::Instance()->Clear(true);
+        auto window = std::make_unique<main_jov>();
+        window->resize(1280, 800);
+        if (QWidget* wizard = window->Onboarding()) wizard->close();
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get())) {
+            state.SkipWithError("the window never showed");
+            break;
+        }
+        Settle();
+        pelvane_test::BoxConfirmer boxes;
+        View3DControl* view = window->GetView3DControl();
+        SceneManager* scene = view->GetScene();
+        view->makeCurrent();
+        const QString id = benchview::AddSlabForCones(scene, count);
+        if (id.isEmpty()) {
+            state.SkipWithError("no slab");
+            break;
+        }
+        benchview::AddCones(scene, id, count);
+        view->doneCurrent();
+        Settle();
+        QSignalSpy done(view, &View3DControl::signalExportComplete);
+        QSignalSpy failed(view, &View3DControl::signalExportFailed);
+        int updates = 0;
+        const QMetaObject::Connection counting =
+            QObject::connect(view, &View3DControl::signalUpdateInformation, [&] { ++updates; });
+        const double cpuBefore = jov::bench::ProcessCpuSeconds();
+        QElapsedTimer timer;
+        timer.start();
+        view->SaveProject(path);
+        callSeconds = timer.elapsed() / 1000.0;
+        const bool ended =
+            QTest::qWaitFor([&] { return !done.isEmpty() || !failed.isEmpty(); }, kSaveMs);
+        Settle();
+        seconds = timer.elapsed() / 1000.0;
+        cpuSeconds = jov::bench::ProcessCpuSeconds() - cpuBefore;
+        QObject::disconnect(counting);
+        updateSignals = updates;
+        fileMiB = double(QFileInfo(path).size()) / (1024.0 * 1024.0);
+        if (!ended || !failed.isEmpty()) {
+            state.SkipWithError(ended ? "the save failed" : "the save did not end");
+            break;
+        }
+        scene->ResetScene();
+        window.reset();
+        Settle();
+    }
+    state.counters["supports"] = double(count);
+    state.counters["save_s"] = seconds;
+    state.counters["save_cpu_s"] = cpuSeconds;
+    state.counters["call_s"] = callSeconds;
+    state.counters["update_signals"] = updateSignals;
+    state.counters["file_MiB"] = fileMiB;
+}
+BENCHMARK(BM_SaveProjectSupportsInWindow)
+    ->ArgName("supports")
+    ->Arg(1000)
     ->Arg(20000)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)

@@ -1,7 +1,8 @@
 // A 3MF package on arbitrary bytes: lib3mf's read, then both parsers over
 // it, as import completion uses them: the standard parser's tree, its
 // leaves' triangles and world matrices, and the project parser's models,
-// supports and floor marks. An input whose first byte is 1 holds only the
+// supports and floor marks; then the project read (the program's own scan)
+// and the project parser over it. An input whose first byte is 1 holds only the
 // package's model part, which the target packs into a valid package first,
 // so that the fuzzer's changes reach the model instead of the zip's checks.
 #include <zlib.h>
@@ -137,5 +138,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (read != (reader.GetError() == 0)) std::abort();
     ParseAsModel(reader);
     ParseAsProject(reader);
+    // The project read: the program's own scan, or lib3mf after it gives up.
+    JovCore::ThreemfReader project;
+    const bool projectRead = project.ReadProjectFile(path, nullptr);
+    if (projectRead != (project.GetError() == 0)) std::abort();
+    ParseAsProject(project);
     return 0;
 }

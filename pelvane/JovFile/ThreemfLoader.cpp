@@ -42,7 +42,12 @@ int ThreemfLoader::LoadFile(QString path, ImportOutputDataBase* output) {
         }
         return !IsCancelled();
     };
-    const bool read = holder->GetReader()->ReadFile(path.toUtf8().toStdString(), progress);
+    // Project and floor files are the program's own layout; a standard 3MF
+    // file is lib3mf's to read.
+    const std::string utf8 = path.toUtf8().toStdString();
+    JovCore::ThreemfReader* reader = holder->GetReader();
+    const bool read = GetFileFormat() == FORMAT_3MF ? reader->ReadFile(utf8, progress)
+                                                    : reader->ReadProjectFile(utf8, progress);
     if (IsCancelled()) {
         emit signalImportCancel(GetFileFormat());
         return LoadResult::kSuccess;

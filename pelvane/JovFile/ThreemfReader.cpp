@@ -47,12 +47,17 @@ void ThreemfReader::ReleaseObjects() {
     objectsListed_ = false;
 }
 
-bool ThreemfReader::ReadFile(const std::string& pathUtf8, const ThreemfProgress& progress) {
+void ThreemfReader::Reset() {
     ReleaseObjects();
     if (model_) {
         lib3mf_release(model_);
         model_ = nullptr;
     }
+    scanned_.reset();
+    error_ = 0;
+}
+
+bool ThreemfReader::CheckPackage(const std::string& pathUtf8, const ThreemfProgress& progress) {
     // A refused package reads as a failed one: no model, and the sticky
     // error makes every later question return nothing.
     packageCheck_ = ThreemfPackageCheck::Check(pathUtf8, limits_,
@@ -61,6 +66,32 @@ bool ThreemfReader::ReadFile(const std::string& pathUtf8, const ThreemfProgress&
         error_ = static_cast<int>(LIB3MF_FAIL);
         return false;
     }
+    return true;
+}
+
+bool ThreemfReader::ReadFile(const std::string& pathUtf8, const ThreemfProgress& progress) {
+    Reset();
+    return CheckPackage(pathUtf8, progress) && ReadWithLib3mf(pathUtf8, progress);
+}
+
+bool ThreemfReader::ReadProjectFile(const std::string& pathUtf8, const ThreemfProgress& progress) {
+    Reset();
+    if (!CheckPackage(pathUtf8, progress)) return false;
+    auto scanned = std::make_unique<ThreemfScannedModel>();
+    switch (ThreemfProjectScan::Read(pathUtf8, *scanned, progress)) {
+        case ThreemfProjectScan::Result::kRead:
+            scanned_ = std::move(scanned);
+            return true;
+        case ThreemfProjectScan::Result::kCancelled:
+            error_ = static_cast<int>(LIB3MF_FAIL);
+            return false;
+        case ThreemfProjectScan::Result::kNotProjectLayout:
+            break;
+    }
+    return ReadWithLib3mf(pathUtf8, progress);
+}
+
+bool ThreemfReader::ReadWithLib3mf(const std::string& pathUtf8, const ThreemfProgress& progress) {
     error_ = lib3mf_createmodel(&model_);
     if (error_ != LIB3MF_OK) {
         model_ = nullptr;
@@ -77,6 +108,11 @@ bool ThreemfReader::ReadFile(const std::string& pathUtf8, const ThreemfProgress&
     Check(lib3mf_reader_readfromfileutf8(reader, pathUtf8.c_str()));
     lib3mf_release(reader);
     return error_ == LIB3MF_OK;
+}
+
+const ThreemfScannedObject* ThreemfReader::FindScanned(int objectId) const {
+    const auto found = scanned_->objects.find(objectId);
+    return found == scanned_->objects.end() ? nullptr : &found->second;
 }
 
 void** ThreemfReader::FindObjectById(int objectId) {
@@ -105,7 +141,12 @@ void** ThreemfReader::FindObjectById(int objectId) {
 
 bool ThreemfReader::GetBuildObjects(ThreemfItemEntries& items) {
     items.clear();
-    if (error_ != 0 || !model_) return false;
+    if (error_ != 0) return false;
+    if (scanned_) {
+        items = scanned_->build;
+        return true;
+    }
+    if (!model_) return false;
     PLib3MFModelBuildItemIterator* iterator = nullptr;
     if (!Check(lib3mf_model_getbuilditems(model_, &iterator))) return false;
     bool ok = true;
@@ -148,7 +189,14 @@ bool ThreemfReader::IsKind(void** object, bool mesh) {
 
 bool ThreemfReader::GetComponentItems(int objectId, ThreemfItemEntries& items) {
     items.clear();
-    if (error_ != 0 || !model_) return false;
+    if (error_ != 0) return false;
+    if (scanned_) {
+        const ThreemfScannedObject* object = FindScanned(objectId);
+        if (!object || !object->isComponents) return false;
+        items = object->components;
+        return true;
+    }
+    if (!model_) return false;
     void** object = FindObjectById(objectId);
     if (!object || !IsKind(object, false)) return false;
     DWORD count = 0;
@@ -174,7 +222,15 @@ bool ThreemfReader::GetComponentItems(int objectId, ThreemfItemEntries& items) {
 }
 
 bool ThreemfReader::GetObjectType(int objectId, int& type, bool& isComponents) {
-    if (error_ != 0 || !model_) return false;
+    if (error_ != 0) return false;
+    if (scanned_) {
+        const ThreemfScannedObject* object = FindScanned(objectId);
+        if (!object) return false;
+        isComponents = object->isComponents;
+        type = object->type;
+        return true;
+    }
+    if (!model_) return false;
     void** object = FindObjectById(objectId);
     if (!object) return false;
     BOOL components = false;
@@ -195,7 +251,17 @@ bool ThreemfReader::GetModelObject(int objectId, std::vector<float>& vertices,
                                    std::vector<std::uint32_t>& triangles) {
     static_assert(sizeof(MODELMESHVERTEX) == 3 * sizeof(float));
     static_assert(sizeof(MODELMESHTRIANGLE) == 3 * sizeof(std::uint32_t));
-    if (error_ != 0 || !model_) return false;
+    if (error_ != 0) return false;
+    if (scanned_) {
+        const ThreemfScannedObject* object = FindScanned(objectId);
+        if (!object || object->isComponents) return false;
+        AllocateLargeArray(triangles, object->triangles.size());
+        AllocateLargeArray(vertices, object->vertices.size());
+        std::copy(object->triangles.cbegin(), object->triangles.cend(), triangles.begin());
+        std::copy(object->vertices.cbegin(), object->vertices.cend(), vertices.begin());
+        return true;
+    }
+    if (!model_) return false;
     void** object = FindObjectById(objectId);
     if (!object || !IsKind(object, true)) return false;
     DWORD triangleCount = 0;
@@ -221,7 +287,15 @@ bool ThreemfReader::GetModelObject(int objectId, std::vector<float>& vertices,
 
 bool ThreemfReader::GetPartNumber(int objectId, PartNumberEntries& entries) {
     entries.clear();
-    if (error_ != 0 || !model_) return false;
+    if (error_ != 0) return false;
+    if (scanned_) {
+        const ThreemfScannedObject* object = FindScanned(objectId);
+        if (!object) return false;
+        if (!object->partNumber.empty())
+            entries = SplitPartNumberText(QString::fromUtf8(object->partNumber.c_str()));
+        return true;
+    }
+    if (!model_) return false;
     void** object = FindObjectById(objectId);
     if (!object) return false;
     ULONG needed = 0;
@@ -238,7 +312,14 @@ bool ThreemfReader::GetPartNumber(int objectId, PartNumberEntries& entries) {
 }
 
 bool ThreemfReader::GetTriangleCount(int objectId, int& count) {
-    if (error_ != 0 || !model_) return false;
+    if (error_ != 0) return false;
+    if (scanned_) {
+        const ThreemfScannedObject* object = FindScanned(objectId);
+        if (!object || object->isComponents) return false;
+        count = static_cast<int>(object->triangles.size() / 3);
+        return true;
+    }
+    if (!model_) return false;
     void** object = FindObjectById(objectId);
     if (!object || !IsKind(object, true)) return false;
     DWORD triangles = 0;

@@ -1,16 +1,18 @@
 #pragma once
-// One 3MF package read through lib3mf's version 1 C interface into an
-// in-memory model, and the queries the parsers make of it. Every lib3mf
-// result is ORed into a sticky error; once it is set, every query returns
-// false or an empty result. Construction and destruction print
+// One 3MF package read into an in-memory model, through lib3mf's version 1
+// C interface or, for a project package, the project scan; and the queries
+// the parsers make of it. Every lib3mf result is ORed into a sticky error;
+// once it is set, every query returns false or an empty result. Construction and destruction print
 // "[MEMORY] - " lines to standard output.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "JovFile/ThreemfPackageCheck.h"
 #include "JovFile/ThreemfProgressSlot.h"
+#include "JovFile/ThreemfProjectScan.h"
 #include "JovFile/ThreemfTypes.h"
 
 namespace JovCore {
@@ -29,6 +31,14 @@ class ThreemfReader {
     /// not read (GetPackageCheck says why), and progress is asked with -1
     /// meanwhile.
     bool ReadFile(const std::string& pathUtf8, const ThreemfProgress& progress);
+    /// ReadFile for a project package (the program's own layout): after
+    /// the package check, the model part is read by the project scan, which
+    /// finds each object by its id at once; a package outside the writer's
+    /// layout is read by lib3mf as ReadFile reads it. The questions below
+    /// answer the same either way.
+    bool ReadProjectFile(const std::string& pathUtf8, const ThreemfProgress& progress);
+    /// Whether the last read went through the project scan.
+    bool ReadByProjectScan() const { return scanned_ != nullptr; }
     /// Limits for the next ReadFile; ThreemfPackageCheck::DefaultLimits
     /// until set.
     void SetPackageLimits(ThreemfPackageCheck::Limits limits) { limits_ = std::move(limits); }
@@ -51,9 +61,17 @@ class ThreemfReader {
     bool GetTriangleCount(int objectId, int& count);
 
     int GetError() const { return error_; }
-    bool HasModel() const { return model_ != nullptr; }
+    bool HasModel() const { return model_ != nullptr || scanned_ != nullptr; }
 
   private:
+    /// Releases the model and its objects and clears the error.
+    void Reset();
+    /// The package check of a read; false (with the error set) when it refuses.
+    bool CheckPackage(const std::string& pathUtf8, const ThreemfProgress& progress);
+    /// The read itself, through lib3mf.
+    bool ReadWithLib3mf(const std::string& pathUtf8, const ThreemfProgress& progress);
+    /// The scanned object with the resource id, or null.
+    const ThreemfScannedObject* FindScanned(int objectId) const;
     /// The object with the resource id, or null; borrowed.
     void** FindObjectById(int objectId);
     void ReleaseObjects();
@@ -70,6 +88,8 @@ class ThreemfReader {
     ThreemfPackageCheck::Limits limits_ = ThreemfPackageCheck::DefaultLimits();
     ThreemfPackageCheck::Result packageCheck_ = ThreemfPackageCheck::Result::kFits;
     std::unordered_map<int, void**> objectsById_;
+    /// The model as the project scan read it; null after a lib3mf read.
+    std::unique_ptr<ThreemfScannedModel> scanned_;
 };
 
 }  // namespace JovCore

@@ -1,5 +1,5 @@
 #pragma once
-// Saves the project file: the maker fills a 3MF writer (0 to 89 %), lib3mf
+// Saves the project file: the maker fills a 3MF writer (0 to 89 %), which
 // writes it beside the target (90 to 99 %), and the finished file replaces
 // the target (100 %). A failed or cancelled save leaves the old file as it
 // was; a failure logs "Save failure." with the file and the system's reason

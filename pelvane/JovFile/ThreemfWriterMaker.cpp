@@ -109,10 +109,12 @@ JovCore::ThreemfWriter* ThreemfWriterMaker::Make(const std::function<bool(int)>&
             break;
         }
         const ProjectModel* first = group.value().first();
+        // The writer keeps the arrays; they are not needed here again.
         if (IsFloorByName(first->meshName)) {
-            writer_->AddMeshObject(Utf8(group.key()), vertices, triangles);
+            writer_->AddMeshObject(Utf8(group.key()), std::move(vertices), std::move(triangles));
         } else {
-            writer_->AddModelMeshObject(Utf8(group.key()), vertices, triangles);
+            writer_->AddModelMeshObject(Utf8(group.key()), std::move(vertices),
+                                        std::move(triangles));
         }
         for (const ProjectModel* model : group.value()) AddSupportObjects(*model);
     }

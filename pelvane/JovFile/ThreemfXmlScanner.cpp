@@ -71,6 +71,9 @@ std::optional<std::string> Decode(std::string_view value) {
 ThreemfXmlScanner::ThreemfXmlScanner(std::vector<std::string> localNames, TagHandler handler)
     : names_(std::move(localNames)), handler_(std::move(handler)) {}
 
+ThreemfXmlScanner::ThreemfXmlScanner(TagHandler handler)
+    : everyTag_(true), handler_(std::move(handler)) {}
+
 void ThreemfXmlScanner::StartBody() {
     if (tag_.empty() || tag_ == "/") {
         state_ = State::kSkip;
@@ -88,7 +91,7 @@ void ThreemfXmlScanner::StartBody() {
     const std::string_view name = std::string_view(tag_).substr(tag_[0] == '/' ? 1 : 0);
     const std::size_t colon = name.rfind(':');
     const std::string_view local = colon == std::string_view::npos ? name : name.substr(colon + 1);
-    const bool wanted = std::find(names_.begin(), names_.end(), local) != names_.end();
+    const bool wanted = everyTag_ || std::find(names_.begin(), names_.end(), local) != names_.end();
     if (!wanted) {
         state_ = State::kSkip;
         return;

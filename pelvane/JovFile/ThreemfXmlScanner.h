@@ -26,6 +26,8 @@ class ThreemfXmlScanner {
     using TagHandler = std::function<bool(const Tag& tag)>;
 
     ThreemfXmlScanner(std::vector<std::string> localNames, TagHandler handler);
+    /// Every start and end tag reaches the handler.
+    explicit ThreemfXmlScanner(TagHandler handler);
 
     /// The next bytes of the part, in any split. False once the part is
     /// unusable (the handler said so, a document type declaration, or a tag
@@ -49,6 +51,7 @@ class ThreemfXmlScanner {
     bool EndTag();
 
     std::vector<std::string> names_;
+    bool everyTag_ = false;
     TagHandler handler_;
     State state_ = State::kText;
     std::string tag_;

@@ -72,7 +72,8 @@ int VexanLoader::LoadFileByVXS(const QString& path, ImportOutputDataBase* output
         }
         return !IsCancelled();
     };
-    const bool read = holder->GetReader()->ReadFile(project.toUtf8().toStdString(), progress);
+    const bool read =
+        holder->GetReader()->ReadProjectFile(project.toUtf8().toStdString(), progress);
     QFile::remove(project);
     // A project that does not read is the job's failure, not a success with
     // nothing in it.

@@ -6,7 +6,11 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <regex>
 #include <tuple>
+
+#include "JovFile/ThreemfPackageParts.h"
+#include "JovFile/ThreemfWriter.h"
 
 using namespace NMR;
 
@@ -26,7 +30,86 @@ int IdOf(void** resource) {
     return int(id);
 }
 
+MODELTRANSFORM ToLib3mf(const ThreemfTransform& from) {
+    MODELTRANSFORM transform;
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 4; ++c) transform.m_fFields[r][c] = from.m[r][c];
+    }
+    return transform;
+}
+
 }  // namespace
+
+bool WriteWithLib3mf(const JovCore::ThreemfWriter& writer, const std::string& path) {
+    PLib3MFModel* model = nullptr;
+    if (lib3mf_createmodel(&model) != LIB3MF_OK) return false;
+    int error = 0;
+    std::vector<PLib3MFModelObjectResource*> objects;
+    for (const JovCore::ThreemfWriterObject& object : writer.Objects()) {
+        PLib3MFModelObjectResource* made = nullptr;
+        if (object.isComponents) {
+            error |= lib3mf_model_addcomponentsobject(model, &made);
+        } else {
+            error |= lib3mf_model_addmeshobject(model, &made);
+        }
+        error |= lib3mf_object_setnameutf8(made, object.name.c_str());
+        if (!object.isComponents && object.type != THREEMF_MODEL)
+            error |= lib3mf_object_settype(made, DWORD(object.type));
+        if (object.isComponents || !object.partNumber.empty())
+            error |= lib3mf_object_setpartnumberutf8(made, object.partNumber.c_str());
+        if (!object.vertices.empty()) {
+            error |= lib3mf_meshobject_setgeometry(
+                made,
+                reinterpret_cast<MODELMESHVERTEX*>(const_cast<float*>(object.vertices.data())),
+                DWORD(object.vertices.size() / 3),
+                reinterpret_cast<MODELMESHTRIANGLE*>(
+                    const_cast<std::uint32_t*>(object.triangles.data())),
+                DWORD(object.triangles.size() / 3));
+        }
+        for (const JovCore::ThreemfWriterComponent& component : object.components) {
+            MODELTRANSFORM transform = ToLib3mf(component.transform);
+            PLib3MFModelComponent* added = nullptr;
+            error |= lib3mf_componentsobject_addcomponent(made, objects[component.object],
+                                                          &transform, &added);
+            if (added) lib3mf_release(added);
+        }
+        objects.push_back(made);
+    }
+    for (const JovCore::ThreemfWriterComponent& item : writer.Items()) {
+        MODELTRANSFORM transform = ToLib3mf(item.transform);
+        PLib3MFModelBuildItem* added = nullptr;
+        error |= lib3mf_model_addbuilditem(model, objects[item.object], &transform, &added);
+        if (added) lib3mf_release(added);
+    }
+    PLib3MFModelWriter* fileWriter = nullptr;
+    error |= lib3mf_model_querywriter(model, "3mf", &fileWriter);
+    if (error == 0) error |= lib3mf_writer_writetofileutf8(fileWriter, path.c_str());
+    if (fileWriter) lib3mf_release(fileWriter);
+    for (PLib3MFModelObjectResource* object : objects) lib3mf_release(object);
+    lib3mf_release(model);
+    return error == 0;
+}
+
+std::string ModelPartWithoutUuids(const std::string& path) {
+    namespace Parts = ThreemfPackageParts;
+    const Parts::Archive archive = Parts::Open(path);
+    if (!archive) return {};
+    zip_int64_t root = -1;
+    Parts::ModelParts(archive.get(), &root);
+    std::uint64_t size = 0;
+    if (root < 0 || !Parts::EntrySize(archive.get(), zip_uint64_t(root), size)) return {};
+    std::string text;
+    const auto streamed = Parts::Stream(
+        archive.get(), zip_uint64_t(root), size,
+        [&](const char* data, std::size_t bytes) {
+            text.append(data, bytes);
+            return true;
+        },
+        nullptr);
+    if (streamed != Parts::Streamed::kWhole) return {};
+    static const std::regex uuid("p:UUID=\"[0-9a-f-]{36}\"");
+    return std::regex_replace(text, uuid, "p:UUID=\"0\"");
+}
 
 Lib3mfFileBuilder::Lib3mfFileBuilder() {
     lib3mf_createmodel(&model_);

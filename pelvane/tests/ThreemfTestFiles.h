@@ -32,6 +32,16 @@ class Lib3mfFileBuilder {
     void** model_ = nullptr;
 };
 
+namespace JovCore {
+class ThreemfWriter;
+}
+/// The writer's tables written through lib3mf's own writer, as the project
+/// writer wrote them before it had a package writer of its own.
+bool WriteWithLib3mf(const JovCore::ThreemfWriter& writer, const std::string& path);
+/// The text of a package's model part with every UUID value made zeros;
+/// empty when it cannot be read.
+std::string ModelPartWithoutUuids(const std::string& path);
+
 /// One object of a 3MF file as lib3mf reads it, in resource order.
 struct Lib3mfObjectInfo {
     int id = 0;

@@ -239,7 +239,12 @@ void SceneManager::OnAddObject(ModelObject* object) {
     connect(object, &ObjectBase::signalDeleteObject, this, &SceneManager::OnObjectDelete);
     objects_.Insert(kModelInsertIndex, object);
     SwapGumballToEnd();
-    if (!object->IsEditing()) emit signalUpdateInformation();
+    if (object->IsEditing()) return;
+    if (loadingSupports_) {
+        informationDeferred_ = true;
+        return;
+    }
+    emit signalUpdateInformation();
 }
 
 void SceneManager::OnObjectDelete(QString id) {

@@ -335,6 +335,10 @@ class SceneManager : public QObject {
 
     View3DControl* view_;
     bool floorFileMode_ = true;
+    /// While a project's supports are loaded: the objects they add give one
+    /// information update at the end instead of one each.
+    bool loadingSupports_ = false;
+    bool informationDeferred_ = false;
     SceneObjectList objects_;
     // The plate shapes' objects, owned here; the list only refers to them.
     QList<ObjectBase*> plateObjects_;

@@ -48,8 +48,17 @@ void SceneManager::LoadSupportSymbols(const QList<ProjectSupportRecord>& records
         std::copy(record.transform.begin(), record.transform.end(), info.transform);
         points.append(info);
     }
+    // Thousands of supports each add an object: one information update for
+    // all of them.
+    loadingSupports_ = true;
+    informationDeferred_ = false;
     supportControl_->ImportSupports(points, modelId);
+    loadingSupports_ = false;
     UpdateGumball();
+    if (informationDeferred_) {
+        informationDeferred_ = false;
+        emit signalUpdateInformation();
+    }
 }
 
 bool SceneManager::LoadSupports(const QString& path) {
