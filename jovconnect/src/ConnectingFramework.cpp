@@ -283,8 +283,15 @@ int ConnectingFramework::ChooseDevice(int type, int index) {
         chosenType_ = -1;
         device = devices_[type][static_cast<std::size_t>(index)];
     }
-    connection_.reset();
-    connection_ = Open(type, device);
+    {
+        std::lock_guard abort(abortMutex_);
+        connection_.reset();
+    }
+    std::unique_ptr<Connection> opened = Open(type, device);
+    {
+        std::lock_guard abort(abortMutex_);
+        connection_ = std::move(opened);
+    }
     if (!connection_) return kOpenFailed;
     std::lock_guard devices(devicesMutex_);
     chosenType_ = type;
@@ -322,6 +329,13 @@ int ConnectingFramework::ConnectNetWorkDevice(const std::string& address) {
             if (list[i].entry == address || list[i].address == address) index = static_cast<int>(i);
     }
     return index < 0 ? kOpenFailed : ChooseDevice(kNetwork, index);
+}
+
+int ConnectingFramework::AbortCall() {
+    std::lock_guard abort(abortMutex_);
+    if (!connection_) return kNoDevice;
+    connection_->Abort();
+    return kOk;
 }
 
 void ConnectingFramework::SetUpdPort(int port) {

@@ -22,6 +22,9 @@ class Connection final : public IConnect {
 
     /// Writes raw bytes (job or firmware data); false when the write failed.
     bool WriteData(const void* data, std::size_t size);
+    /// From any thread, without the lock: the exchange in progress ends at
+    /// once and every later one fails (no reply, a failed write).
+    void Abort() { transport_->Abort(); }
     Clock& GetClock() { return clock_; }
 
   private:
