@@ -236,6 +236,10 @@ int ConnectingFramework::GetDeviceList(int type, std::vector<std::string>& ids, 
             device.identity = chosen.identity;
             device.model = chosen.model;
             device.nickname = chosen.nickname;
+            // Its nickname may have changed on the printer (also while it
+            // prints): asked again over its connection when no call holds it.
+            std::string name;
+            if (ReadChosenNickname(name)) device.nickname = name;
         } else if (auto connection = Open(type, device)) {
             ReadIdentity(*connection, device);
         }
@@ -334,6 +338,12 @@ int ConnectingFramework::ConnectNetWorkDevice(const std::string& address) {
 int ConnectingFramework::AbortCall() {
     std::lock_guard abort(abortMutex_);
     if (!connection_) return kNoDevice;
+    // Without a call in progress there is nothing to abort: the connection
+    // stays usable.
+    if (mutex_.try_lock()) {
+        mutex_.unlock();
+        return kCommandFailed;
+    }
     connection_->Abort();
     return kOk;
 }
@@ -463,6 +473,18 @@ int ConnectingFramework::GetNickName(std::string& name) {
     });
     if (r == kOk) KeepChosenNickname(name);
     return r;
+}
+
+bool ConnectingFramework::ReadChosenNickname(std::string& name) {
+    if (!mutex_.try_lock()) return false;
+    std::lock_guard lock(mutex_, std::adopt_lock);
+    if (!connection_) return false;
+    const int r = Run(connection_.get(), 197, {}, [&](const GeneralCommandProc&, const Texts& v) {
+        name = v.empty() ? std::string() : v[0];
+    });
+    if (r != kOk) return false;
+    KeepChosenNickname(name);
+    return true;
 }
 
 void ConnectingFramework::KeepChosenNickname(const std::string& name) {

@@ -80,8 +80,9 @@ class ConnectingFramework {
     void SetUpdPort(int port);
     /// From any thread, without waiting for the call in progress: the
     /// chosen connection stops, so that call and every later one on it end
-    /// at once without an answer until a device is chosen again. kNoDevice
-    /// without a chosen connection.
+    /// at once without an answer until a device is chosen again.
+    /// kCommandFailed when no call is in progress (nothing changes),
+    /// kNoDevice without a chosen connection.
     int AbortCall();
 
     // Printer information and status.
@@ -165,6 +166,9 @@ class ConnectingFramework {
     int ReadIdentity(Connection& connection, Device& device);
     /// The nickname a later search lists for the chosen printer.
     void KeepChosenNickname(const std::string& name);
+    /// The chosen printer's nickname read over its connection, unless a
+    /// call holds it (false, and nothing is asked).
+    bool ReadChosenNickname(std::string& name);
     ProcErrorCallback SenderCallback() const;
     bool Cancelled() const;
     void NotifyStart() const;

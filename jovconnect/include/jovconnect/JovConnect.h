@@ -69,7 +69,8 @@ JOV_EXPORT int API_SetUpdPort(int port);
 /// Callable from any thread while another call runs: the chosen printer's
 /// connection stops, so the call in progress on it returns at once without
 /// an answer, and so does every later one until a device is chosen (or
-/// connected) again. 0, or 2 without a chosen printer.
+/// connected) again. 0; 1 when no call is in progress (the connection stays
+/// usable); 2 without a chosen printer.
 JOV_EXPORT int API_AbortCall();
 
 // Printer information and status (texts 128 bytes unless said).
