@@ -48,6 +48,14 @@ const std::string& UsbFolder() {
     return folder;
 }
 
+// The library reads its USB folder once per process, at its first load: set
+// before any test of this process loads it (the folder exists only while a
+// test puts a printer there).
+const bool kUsbFolderSet = [] {
+    ::setenv("JOV_CONNECT_USB_DIR", UsbFolder().c_str(), 1);
+    return true;
+}();
+
 enum class Step { kJoin, kSearch };
 enum class Printer { kHealthy, kSilent, kGarbage };
 
@@ -61,8 +69,8 @@ struct Case {
 class WifiSetupInput : public ::testing::TestWithParam<Case> {
   protected:
     static void SetUpTestSuite() {
+        ASSERT_TRUE(kUsbFolderSet);
         ::setenv("JOV_CONNECT_BROADCAST_ADDRESS", "127.0.0.1", 1);
-        ::setenv("JOV_CONNECT_USB_DIR", UsbFolder().c_str(), 1);
         ::mkdir(UsbFolder().c_str(), 0700);
     }
     static void TearDownTestSuite() { ::rmdir(UsbFolder().c_str()); }
@@ -83,6 +91,8 @@ TEST_P(WifiSetupInput, EveryStepIsARequestAndOneFaultOneMessage) {
 
     PrinterControlRefactoring control;
     ASSERT_NE(control.GetConnectWrapper(), nullptr);
+    // The USB search the connection dialog makes first.
+    ASSERT_EQ(PrinterSearching().SearchHere(CONNECTOR_USB, PrinterSearching::kAllGroups).size(), 1);
     SearchingResult usb;
     usb.serialNumber = "SN-WIFI";
     usb.address = "SN-WIFI";
@@ -210,7 +220,7 @@ TEST(SilentPrinterBack, TheFirstConnectAfterItAnswersAgainWorks) {
 // searches and input goes on; then the printer found, or the virtual
 // printers for one that never answers.
 TEST(WizardSearch, ASilentOrLatePrinterHoldsNoInput) {
-    ::setenv("JOV_CONNECT_USB_DIR", UsbFolder().c_str(), 1);
+    ASSERT_TRUE(kUsbFolderSet);
     ::mkdir(UsbFolder().c_str(), 0700);
     struct Case {
         const char* name;
