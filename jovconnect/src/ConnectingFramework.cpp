@@ -236,6 +236,10 @@ int ConnectingFramework::GetDeviceList(int type, std::vector<std::string>& ids, 
             device.identity = chosen.identity;
             device.model = chosen.model;
             device.nickname = chosen.nickname;
+            // Its nickname may have changed on the printer (also while it
+            // prints): asked again over its connection when no call holds it.
+            std::string name;
+            if (ReadChosenNickname(name)) device.nickname = name;
         } else if (auto connection = Open(type, device)) {
             ReadIdentity(*connection, device);
         }
@@ -283,8 +287,15 @@ int ConnectingFramework::ChooseDevice(int type, int index) {
         chosenType_ = -1;
         device = devices_[type][static_cast<std::size_t>(index)];
     }
-    connection_.reset();
-    connection_ = Open(type, device);
+    {
+        std::lock_guard abort(abortMutex_);
+        connection_.reset();
+    }
+    std::unique_ptr<Connection> opened = Open(type, device);
+    {
+        std::lock_guard abort(abortMutex_);
+        connection_ = std::move(opened);
+    }
     if (!connection_) return kOpenFailed;
     std::lock_guard devices(devicesMutex_);
     chosenType_ = type;
@@ -322,6 +333,19 @@ int ConnectingFramework::ConnectNetWorkDevice(const std::string& address) {
             if (list[i].entry == address || list[i].address == address) index = static_cast<int>(i);
     }
     return index < 0 ? kOpenFailed : ChooseDevice(kNetwork, index);
+}
+
+int ConnectingFramework::AbortCall() {
+    std::lock_guard abort(abortMutex_);
+    if (!connection_) return kNoDevice;
+    // Without a call in progress there is nothing to abort: the connection
+    // stays usable.
+    if (mutex_.try_lock()) {
+        mutex_.unlock();
+        return kCommandFailed;
+    }
+    connection_->Abort();
+    return kOk;
 }
 
 void ConnectingFramework::SetUpdPort(int port) {
@@ -449,6 +473,18 @@ int ConnectingFramework::GetNickName(std::string& name) {
     });
     if (r == kOk) KeepChosenNickname(name);
     return r;
+}
+
+bool ConnectingFramework::ReadChosenNickname(std::string& name) {
+    if (!mutex_.try_lock()) return false;
+    std::lock_guard lock(mutex_, std::adopt_lock);
+    if (!connection_) return false;
+    const int r = Run(connection_.get(), 197, {}, [&](const GeneralCommandProc&, const Texts& v) {
+        name = v.empty() ? std::string() : v[0];
+    });
+    if (r != kOk) return false;
+    KeepChosenNickname(name);
+    return true;
 }
 
 void ConnectingFramework::KeepChosenNickname(const std::string& name) {

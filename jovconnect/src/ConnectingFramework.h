@@ -78,6 +78,12 @@ class ConnectingFramework {
     int ConnectDeviceBySN(int type, const std::string& serial);
     int ConnectNetWorkDevice(const std::string& address);
     void SetUpdPort(int port);
+    /// From any thread, without waiting for the call in progress: the
+    /// chosen connection stops, so that call and every later one on it end
+    /// at once without an answer until a device is chosen again.
+    /// kCommandFailed when no call is in progress (nothing changes),
+    /// kNoDevice without a chosen connection.
+    int AbortCall();
 
     // Printer information and status.
     int GetPrinterInfo(std::string out[5]);
@@ -160,6 +166,9 @@ class ConnectingFramework {
     int ReadIdentity(Connection& connection, Device& device);
     /// The nickname a later search lists for the chosen printer.
     void KeepChosenNickname(const std::string& name);
+    /// The chosen printer's nickname read over its connection, unless a
+    /// call holds it (false, and nothing is asked).
+    bool ReadChosenNickname(std::string& name);
     ProcErrorCallback SenderCallback() const;
     bool Cancelled() const;
     void NotifyStart() const;
@@ -171,6 +180,8 @@ class ConnectingFramework {
     Clock& clock_;
     std::mutex mutex_;
     std::unique_ptr<Connection> connection_;
+    // Held, after mutex_, where connection_ changes; AbortCall takes it alone.
+    std::mutex abortMutex_;
     // The device lists, the chosen device's record and the discovery port:
     // a search holds this lock only while it reads or stores them, never
     // mutex_. Taken after mutex_ where both are held.

@@ -121,6 +121,10 @@ int API_SetUpdPort(int port) {
     });
 }
 
+int API_AbortCall() {
+    return Call([](ConnectingFramework& f) { return f.AbortCall(); });
+}
+
 int API_GetPrinterInfo(char* v, char* n, char* m, char* s, char* c) {
     return Call([&](ConnectingFramework& f) {
         std::string out[5];

@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -24,13 +25,23 @@ int RemainingMs(SteadyClock::time_point deadline) {
     return left.count() < 0 ? 0 : static_cast<int>(left.count());
 }
 
-/// Waits for the events within the time-out, retrying after signals.
-bool WaitFor(int fd, short events, SteadyClock::time_point deadline) {
+/// How often a wait that can be aborted looks at its flag.
+constexpr int kAbortSliceMs = 20;
+
+/// Waits for the events within the time-out, retrying after signals; with
+/// stop, gives up (false) soon after it is set.
+bool WaitFor(int fd, short events, SteadyClock::time_point deadline,
+             const std::atomic<bool>* stop = nullptr) {
     for (;;) {
+        if (stop && stop->load()) return false;
+        const int left = RemainingMs(deadline);
         pollfd p{fd, events, 0};
-        const int n = ::poll(&p, 1, RemainingMs(deadline));
+        const int n = ::poll(&p, 1, stop ? std::min(left, kAbortSliceMs) : left);
         if (n > 0) return (p.revents & (events | POLLHUP | POLLERR)) != 0;
-        if (n == 0) return false;
+        if (n == 0) {
+            if (stop && left > kAbortSliceMs) continue;
+            return false;
+        }
         if (errno != EINTR) return false;
     }
 }
@@ -75,7 +86,14 @@ std::unique_ptr<TcpTransport> TcpTransport::Open(const std::string& address, uns
     return std::unique_ptr<TcpTransport>(new TcpTransport(fd, readTimeoutMs));
 }
 
+void TcpTransport::Abort() {
+    aborted_.store(true);
+    // Wakes a poll in progress: the peer then reads as closed.
+    ::shutdown(fd_, SHUT_RDWR);
+}
+
 bool TcpTransport::Write(const void* data, std::size_t size) {
+    if (aborted_.load()) failed_ = true;
     if (failed_) return false;
     const char* bytes = static_cast<const char*>(data);
     const auto deadline = SteadyClock::now() + std::chrono::milliseconds(readTimeoutMs_);
@@ -108,6 +126,7 @@ bool TcpTransport::SkipLongLine() {
 }
 
 std::string TcpTransport::ReadReply() {
+    if (aborted_.load()) failed_ = true;
     const auto deadline = SteadyClock::now() + std::chrono::milliseconds(readTimeoutMs_);
     bool tooLong = false;
     for (;;) {
@@ -150,6 +169,7 @@ std::string TcpTransport::ReadReply() {
 }
 
 void TcpTransport::DiscardPending() {
+    if (aborted_.load()) failed_ = true;
     std::size_t taken = 0;
     while (!failed_ && taken < kMaxDiscard) {
         char chunk[4096];
@@ -178,7 +198,12 @@ std::unique_ptr<UsbTransport> UsbTransport::Open(const std::string& node, int re
     return std::unique_ptr<UsbTransport>(new UsbTransport(fd, readTimeoutMs));
 }
 
+void UsbTransport::Abort() {
+    aborted_.store(true);
+}
+
 bool UsbTransport::Write(const void* data, std::size_t size) {
+    if (aborted_.load()) return false;
     const char* bytes = static_cast<const char*>(data);
     const auto deadline = SteadyClock::now() + std::chrono::milliseconds(readTimeoutMs_);
     while (size > 0) {
@@ -189,7 +214,7 @@ bool UsbTransport::Write(const void* data, std::size_t size) {
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno == EAGAIN && WaitFor(fd_, POLLOUT, deadline)) continue;
+        if (n < 0 && errno == EAGAIN && WaitFor(fd_, POLLOUT, deadline, &aborted_)) continue;
         return false;
     }
     return true;
@@ -209,7 +234,9 @@ std::string UsbTransport::ReadReply() {
     const auto deadline = SteadyClock::now() + std::chrono::milliseconds(readTimeoutMs_);
     char buffer[512];
     for (;;) {
-        if (SteadyClock::now() >= deadline || !WaitFor(fd_, POLLIN, deadline)) return {};
+        if (aborted_.load() || SteadyClock::now() >= deadline ||
+            !WaitFor(fd_, POLLIN, deadline, &aborted_))
+            return {};
         const ssize_t n = ::read(fd_, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return {};

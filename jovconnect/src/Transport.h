@@ -1,5 +1,6 @@
 #pragma once
 // The byte channels to a printer: TCP and the USB printer-class device node.
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -16,6 +17,9 @@ class ITransport {
     /// Drops every byte that arrived and was not read yet: a late answer to
     /// an earlier request, or the rest of a reply longer than one read.
     virtual void DiscardPending() = 0;
+    /// Callable from any thread: the read or write in progress ends at once
+    /// and every later one fails; the channel stays open until destroyed.
+    virtual void Abort() = 0;
 };
 
 /// The longest reply line over TCP; a longer line is dropped up to its line
@@ -35,6 +39,7 @@ class TcpTransport final : public ITransport {
     bool Write(const void* data, std::size_t size) override;
     std::string ReadReply() override;
     void DiscardPending() override;
+    void Abort() override;
 
   private:
     explicit TcpTransport(int fd, int readTimeoutMs) : fd_(fd), readTimeoutMs_(readTimeoutMs) {}
@@ -46,6 +51,7 @@ class TcpTransport final : public ITransport {
     std::string pending_;
     bool failed_ = false;
     bool skipping_ = false;  // inside a line over the limit
+    std::atomic<bool> aborted_{false};
 };
 
 /// The USB printer-class node: one read of at most 512 bytes, ending at the
@@ -57,11 +63,15 @@ class UsbTransport final : public ITransport {
     bool Write(const void* data, std::size_t size) override;
     std::string ReadReply() override;
     void DiscardPending() override;
+    /// The node cannot be shut down: its waits look at the flag every few
+    /// tens of milliseconds.
+    void Abort() override;
 
   private:
     explicit UsbTransport(int fd, int readTimeoutMs) : fd_(fd), readTimeoutMs_(readTimeoutMs) {}
     int fd_;
     int readTimeoutMs_;
+    std::atomic<bool> aborted_{false};
 };
 
 }  // namespace Jov::Connect

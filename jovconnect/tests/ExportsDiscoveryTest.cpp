@@ -213,6 +213,16 @@ TEST_F(Api, ASearchWhileConnectedListsTheChosenPrinterWithoutASecondConnection) 
     EXPECT_STREQ(nickname, "Bench");
     EXPECT_EQ(simulator->Connections(), connections);
     EXPECT_EQ(API_GetPrinterStatus(&status), 0);
+
+    // Renamed on the printer while it prints: the next search lists the new
+    // name, still without a second connection.
+    simulator->StartPrint(1000, 1000);
+    simulator->SetReply("F197", "F197 OK Renamed On Panel");
+    count = 1;
+    ASSERT_EQ(API_GetDeviceList(1, ids, &count, 128, 300), 0);
+    ASSERT_EQ(API_GetDeviceInfo(nickname, 1, 0, 3), 0);
+    EXPECT_STREQ(nickname, "Renamed On Panel");
+    EXPECT_EQ(simulator->Connections(), connections);
 }
 
 // A call in flight to the chosen printer holds its connection (one that does

@@ -2,8 +2,10 @@
 // its own call.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "ExportsTestSupport.h"
 
@@ -32,6 +34,49 @@ TEST_F(Api, ALateAnswerDoesNotPutLaterRepliesBehind) {
     int layer = 0, percent = 0, time = 0;
     ASSERT_EQ(API_GetPrintingStatus(&layer, &percent, &time), 0);
     EXPECT_EQ(percent, 7);
+}
+
+// A printer that went silent with its connection open: an abort from another
+// thread ends the call waiting for it at once, not after the read time-out,
+// and once the printer answers again a new choice of it works at once.
+TEST_F(Api, AnAbortEndsTheCallWaitingForASilentPrinter) {
+    Start({}, 36000);
+    EXPECT_EQ(API_AbortCall(), 2) << "no chosen printer";
+    Connect();
+    EXPECT_EQ(API_AbortCall(), 1) << "no call in progress";
+    int idle = -1;
+    EXPECT_EQ(API_GetPrinterStatus(&idle), 0) << "the connection stays usable";
+    using Steady = std::chrono::steady_clock;
+    const auto Ms = [](Steady::time_point since) {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(Steady::now() - since).count();
+    };
+    simulator->SetSilent(true);
+    std::atomic<int> result{-100};
+    std::atomic<long long> endedMs{-1};
+    const auto start = Steady::now();
+    std::thread call([&] {
+        int status = -1;
+        result = API_GetPrinterStatus(&status);
+        endedMs = Ms(start);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(endedMs.load(), -1) << "the call waits for the printer";
+    EXPECT_EQ(API_AbortCall(), 0);
+    call.join();
+    EXPECT_NE(result.load(), 0);
+    EXPECT_LT(endedMs.load(), 1300) << "ended by the abort, not by the read time-out";
+    // The stopped connection answers nothing, at once.
+    auto later = Steady::now();
+    int status = -1;
+    EXPECT_NE(API_GetPrinterStatus(&status), 0);
+    EXPECT_LT(Ms(later), 500);
+
+    simulator->SetSilent(false);
+    later = Steady::now();
+    ASSERT_EQ(API_ConnectDeviceBySN(1, "SN0001"), 0);
+    ASSERT_EQ(API_GetPrinterStatus(&status), 0);
+    EXPECT_EQ(status, 0);
+    EXPECT_LT(Ms(later), 1000);
 }
 
 TEST_F(Api, AReplyLineOverTheLimitCostsOnlyItsOwnCall) {

@@ -130,6 +130,11 @@ void JovConnectWrapper::Load(const QString& absolutePath) {
     }
     EnsureLoaded(absolutePath);
     executor_ = new ActionSync();
+    // A call the program gave up on is ended in the library too: a silent
+    // printer then holds the executor no longer than the caller waited.
+    if (auto abort = Resolve<IntOfVoid>("API_AbortCall")) {
+        executor_->SetOverdueHook([abort] { abort(); });
+    }
     if (auto initial = Resolve<IntOfVoid>("API_Initial")) {
         initial();
     }

@@ -159,6 +159,17 @@ void OnBoardingProcessPresenter::SearchPrinters() {
     printer_ = ClampIndex(printer_, GetPrinterCount());
 }
 
+void OnBoardingProcessPresenter::SearchPrintersAsync(QObject* context, std::function<void()> done) {
+    const int group = printerGroup_;
+    PrinterSearching().SearchAsync(
+        CONNECTOR_USB, group, context, [this, group, done](QList<SearchingResult> found) {
+            printers_ =
+                found.isEmpty() ? PrinterSearching().Search(CONNECTOR_VIRTUAL, group) : found;
+            printer_ = ClampIndex(printer_, GetPrinterCount());
+            done();
+        });
+}
+
 void OnBoardingProcessPresenter::SetSinglePrinter(const SearchingResult& printer) {
     printers_ = {printer};
     printer_ = ClampIndex(printer_, GetPrinterCount());

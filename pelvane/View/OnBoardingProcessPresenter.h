@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 #include "Controller/Printer/SearchingResult.h"
 #include "Jovvxn/ResinData.h"
 
@@ -71,6 +73,9 @@ class OnBoardingProcessPresenter {
     /// USB printers of the printer group; the group's virtual printers when
     /// none is attached. The network is not searched.
     void SearchPrinters();
+    /// The same without waiting: done is called on context's thread once
+    /// the list is there, never once context is gone.
+    void SearchPrintersAsync(QObject* context, std::function<void()> done);
     void SetSinglePrinter(const SearchingResult& printer);
     int GetPrinterCount() const { return static_cast<int>(printers_.size()); }
     PrinterItem GetPrinterItem(int position) const;

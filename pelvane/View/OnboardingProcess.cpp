@@ -175,16 +175,41 @@ void OnboardingProcess::ShowPage(bool dcfPage) {
 
 void OnboardingProcess::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (!firstShow_) return;
+    // A search still under way answers into the model it was started for.
+    if (!firstShow_ || searching_) return;
     auto* window = qobject_cast<main_jov*>(parentWidget());
     PrinterControlRefactoring* control =
         window ? window->GetView3DControl()->GetPrinterControl() : nullptr;
     model_ = std::make_unique<OnBoardingProcessPresenter>(control, dcfStore_);
-    if (startPrinter_.type == PRINTER_NONE)
-        model_->SearchPrinters();
-    else
-        model_->SetSinglePrinter(startPrinter_);
     ShowPage(false);
+    if (startPrinter_.type == PRINTER_NONE) {
+        // The search answers later: meanwhile the list says so and Start
+        // waits.
+        searching_ = true;
+        {
+            const QSignalBlocker blocker(ui_->cb_SelectPrinter);
+            ui_->cb_SelectPrinter->clear();
+            ui_->cb_SelectPrinter->addItem(translation_->GetText("L_SEARCHING_PRINTERS"));
+            ui_->cb_SelectPrinter->setCurrentIndex(0);
+        }
+        ui_->cb_SelectPrinter->setEnabled(false);
+        ui_->btn_Start->setEnabled(false);
+        model_->SearchPrintersAsync(this, [this] {
+            searching_ = false;
+            ui_->cb_SelectPrinter->setEnabled(true);
+            ui_->btn_Start->setEnabled(true);
+            FillPrinters();
+        });
+    } else {
+        model_->SetSinglePrinter(startPrinter_);
+        FillPrinters();
+    }
+    if (QWidget* parent = parentWidget())
+        move(parent->width() / 2 - width() / 2, parent->height() / 2 - height() / 2);
+    firstShow_ = false;
+}
+
+void OnboardingProcess::FillPrinters() {
     {
         const QSignalBlocker blocker(ui_->cb_SelectPrinter);
         ui_->cb_SelectPrinter->clear();
@@ -195,9 +220,6 @@ void OnboardingProcess::showEvent(QShowEvent* event) {
         ui_->cb_SelectPrinter->setCurrentIndex(-1);
     }
     ui_->cb_SelectPrinter->setCurrentIndex(model_->GetDefaultPrinterIndex());
-    if (QWidget* parent = parentWidget())
-        move(parent->width() / 2 - width() / 2, parent->height() / 2 - height() / 2);
-    firstShow_ = false;
 }
 
 void OnboardingProcess::closeEvent(QCloseEvent* event) {
@@ -311,6 +333,7 @@ void OnboardingProcess::ApplyAndClose() {
 }
 
 void OnboardingProcess::BtnStart_Click() {
+    if (searching_) return;
     if (model_ && FamilyOf(SelectedPrinterType()) == PrinterFamily::Av120 &&
         model_->GetCurrentDcfIndex() < 0 &&
         Ask("W_QueryBox", translation_->GetText("M_NO_SELECT_DCF_FILE"), AskMessageBox::NO) ==

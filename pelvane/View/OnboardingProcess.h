@@ -36,6 +36,9 @@ class OnboardingProcess : public QWidget {
     /// The model of the current showing; null before the first show.
     OnBoardingProcessPresenter* Model() const { return model_.get(); }
     int HelpPage() const { return helpPage_; }
+    /// The USB search of the first showing runs: the printer list says so
+    /// and Start waits for its answer.
+    bool IsSearching() const { return searching_; }
     /// Picks the calibration file to import; empty when cancelled. The
     /// default runs a file dialog.
     using FileChooser = std::function<QString(QWidget* parent)>;
@@ -81,10 +84,13 @@ class OnboardingProcess : public QWidget {
     /// closes.
     void ApplyAndClose();
     int SelectedPrinterType() const;
+    /// Lists the model's printers and selects the default one.
+    void FillPrinters();
 
     std::unique_ptr<OnBoardingProcessPresenter> model_;
     SearchingResult startPrinter_;
     bool firstShow_ = true;
+    bool searching_ = false;
     Translation* translation_;
     std::unique_ptr<Ui::OnboardingProcess> ui_;
     std::unique_ptr<DCFStatusTimer> pageTimer_;

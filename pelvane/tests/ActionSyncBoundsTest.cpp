@@ -212,3 +212,79 @@ TEST(ActionSyncBounds, ARequestWhoseContextIsGoneIsNotAnswered) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_FALSE(answered);
 }
+
+// The overdue hook ends a running action its caller gave up on at the bound
+// (the binding aborts the library call), for a Run and a request alike; an
+// answered, abandoned or never handed-over action is left alone.
+TEST(ActionSyncBounds, TheOverdueHookEndsAnActionGivenUpAtItsBound) {
+    enum class Way { kRunPastBound, kPostPastBound, kRunAnswered, kRunAbandoned, kNotHandedOver };
+    struct Case {
+        const char* what;
+        Way way;
+        int hooks;  // calls of the hook expected
+    };
+    for (const Case& c : {Case{"a Run past its bound", Way::kRunPastBound, 1},
+                          Case{"a request past its bound", Way::kPostPastBound, 1},
+                          Case{"an answered Run", Way::kRunAnswered, 0},
+                          Case{"an abandoned Run", Way::kRunAbandoned, 0},
+                          Case{"a Run behind a late action", Way::kNotHandedOver, 0}}) {
+        SCOPED_TRACE(c.what);
+        ActionSync executor;
+        auto stop = std::make_shared<std::atomic<bool>>(false);
+        // An action that waits for a printer until the hook aborts it.
+        const auto waiting = [stop] {
+            const auto end = steady_clock::now() + seconds(5);
+            while (!*stop && steady_clock::now() < end)
+                std::this_thread::sleep_for(milliseconds(5));
+        };
+        std::atomic<int> hooks{0};
+        executor.SetOverdueHook([&] {
+            ++hooks;
+            *stop = true;
+        });
+        const auto start = steady_clock::now();
+        std::atomic<bool> abandon{false};
+        switch (c.way) {
+            case Way::kRunPastBound:
+                EXPECT_FALSE(executor.Run(waiting, 100));
+                break;
+            case Way::kPostPastBound: {
+                QObject context;
+                std::optional<ActionSync::Outcome> outcome;
+                executor.Post(waiting, 100, &context,
+                              [&outcome](ActionSync::Outcome o) { outcome = o; });
+                while (!outcome && steady_clock::now() - start < seconds(5))
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+                EXPECT_EQ(outcome, ActionSync::Outcome::kNoAnswer);
+                break;
+            }
+            case Way::kRunAnswered:
+                EXPECT_TRUE(executor.Run([] {}, 1000));
+                break;
+            case Way::kRunAbandoned: {
+                std::thread stopper([&] {
+                    std::this_thread::sleep_for(milliseconds(100));
+                    abandon = true;
+                });
+                EXPECT_FALSE(executor.Run(waiting, 0, &abandon));
+                stopper.join();
+                *stop = true;
+                break;
+            }
+            case Way::kNotHandedOver: {
+                // A late action holds the worker; the next Run gives up
+                // before its own is handed over.
+                executor.SetOverdueHook(nullptr);
+                EXPECT_FALSE(executor.Run(waiting, 50));
+                executor.SetOverdueHook([&] { ++hooks; });
+                EXPECT_FALSE(executor.Run([] {}, 50));
+                *stop = true;
+                break;
+            }
+        }
+        EXPECT_EQ(hooks.load(), c.hooks);
+        // The worker is free soon after: a silent printer holds it no longer.
+        EXPECT_TRUE(executor.WaitForHeldAction(1000));
+        EXPECT_LT(steady_clock::now() - start, milliseconds(1500));
+    }
+}

@@ -71,6 +71,8 @@ class Wizard : public testing::Test {
         wizard->SetDcfStore(&store);
         wizard->SetPrinter(printer);
         wizard->show();
+        // The printer search answers later.
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !wizard->IsSearching(); }, 20000));
         return wizard;
     }
     template <typename T>

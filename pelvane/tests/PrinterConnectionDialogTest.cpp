@@ -277,6 +277,31 @@ TEST_F(PrinterConnectionDialog, OneClickConnectsThePrinterOfTheRowAmongTwoOfOneS
     EXPECT_EQ(controlErrors_->count(), 0);
 }
 
+// A printer lost while the dialog is open leaves its card: no model, name
+// or serial of it stays; the printer control keeps its type.
+TEST_F(PrinterConnectionDialog, ALostPrinterLeavesTheCard) {
+    auto printer = Printer("SN-LOST", true);
+    ASSERT_TRUE(printer);
+    control_->SetStatusIntervalMs(200);
+    ASSERT_EQ(Scan(printer->UdpPort()), 1);
+    ClickRowButton(0, true);
+    ASSERT_TRUE(control_->IsConnected());
+    const int type = control_->GetPrinterType();
+    EXPECT_EQ(Text("lb_SN"), "SN-LOST");
+    EXPECT_EQ(Text("lb_PrinterType"), QString::fromStdString(WifiModel()));
+    // The main window's status polling, which finds the loss.
+    control_->StartStatusTimer();
+    printer->Stop();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !control_->IsConnected(); }, 15000));
+    QApplication::processEvents();
+    EXPECT_TRUE(Text("lb_SN").isEmpty());
+    EXPECT_TRUE(Text("lb_PrinterName").isEmpty());
+    EXPECT_NE(Text("lb_PrinterType"), QString::fromStdString(WifiModel()));
+    EXPECT_FALSE(Shows("lb_PtrConnectIcon"));
+    EXPECT_EQ(control_->GetPrinterType(), type) << "the print settings keep their printer";
+    SaveScreenshot(form_, "PrinterConnectionDialog_PrinterLost");
+}
+
 TEST_F(PrinterConnectionDialog, VirtualPrinterNeedsAChoiceAndShowsNoConnection) {
     auto* combo = Child<QComboBox>("cb_VirtualPrinter");
     auto* connectVirtual = Child<QPushButton>("btn_ConnectVirtual");
@@ -389,6 +414,10 @@ TEST_F(PrinterConnectionDialog, WifiSetupOfAUsbPrinterRenamesJoinsAndLeaves) {
     PrinterWifiSetupPresenter* wifiPresenter = presenter_->WifiSetupPresenter();
     ASSERT_NE(wifiPresenter, nullptr);
     wifiPresenter->SetSettleMs(50);
+    // Every step is a request: its answer comes later, the form is busy
+    // until then.
+    const auto answered = [wifi] { QTRY_VERIFY_WITH_TIMEOUT(!wifi->IsBusy(), 20000); };
+    answered();
     ASSERT_EQ(errors_->count(), 0) << errors_->at(0).at(0).toInt();
     auto* name = wifi->findChild<QLineEdit*>("text_PrinterName");
     auto* list = wifi->findChild<QComboBox*>("cb_WifiNetwork");
@@ -406,18 +435,19 @@ TEST_F(PrinterConnectionDialog, WifiSetupOfAUsbPrinterRenamesJoinsAndLeaves) {
     EXPECT_FALSE(wifi->findChild<QPushButton*>("btn_ChangePtrName")->isEnabled());
     QTest::keyClicks(name, "Bench 7");
     QString boxText;
-    auto answered = pelvane_test::WhenShown<AskMessageBox>([&](AskMessageBox* box) {
+    auto boxAnswered = pelvane_test::WhenShown<AskMessageBox>([&](AskMessageBox* box) {
         for (QLabel* label : box->findChildren<QLabel*>()) boxText += label->text() + "|";
         pelvane_test::ClickButton(box, "btn_Yes");
     });
     QTest::mouseClick(wifi->findChild<QPushButton*>("btn_ChangePtrName"), Qt::LeftButton);
-    EXPECT_TRUE(*answered);
+    EXPECT_TRUE(*boxAnswered);
     EXPECT_TRUE(boxText.contains(t->GetText("M_CHANGE_SUCCESS")));
     EXPECT_EQ(usbPrinter->Nickname(), "Bench 7");
 
     // Each opening of the list asks the printer: its names, in order, with
     // the duplicate.
     list->showPopup();
+    answered();
     ASSERT_EQ(list->count(), 3);
     EXPECT_EQ(list->itemText(0), "Lab Net");
     EXPECT_EQ(list->itemText(1), "Guest");
@@ -425,8 +455,10 @@ TEST_F(PrinterConnectionDialog, WifiSetupOfAUsbPrinterRenamesJoinsAndLeaves) {
     list->hidePopup();
     // An open access point takes no key; a secured one does.
     list->setCurrentIndex(1);
+    answered();
     EXPECT_FALSE(password->isEnabled());
     list->setCurrentIndex(0);
+    answered();
     EXPECT_TRUE(password->isEnabled());
 
     // The eye shows the key in clear, then hides it again.
@@ -440,6 +472,7 @@ TEST_F(PrinterConnectionDialog, WifiSetupOfAUsbPrinterRenamesJoinsAndLeaves) {
 
     // A refused key: the printer's refusal code, the form as it was.
     QTest::mouseClick(connectButton, Qt::LeftButton);
+    answered();
     ASSERT_EQ(errors_->count(), 1);
     const int refusal = errors_->at(0).at(0).toInt();
     EXPECT_TRUE(refusal == 0x3019 || refusal == 0x301A) << std::hex << refusal;
@@ -452,6 +485,7 @@ TEST_F(PrinterConnectionDialog, WifiSetupOfAUsbPrinterRenamesJoinsAndLeaves) {
     password->clear();
     QTest::keyClicks(password, "s3cr3t-key");
     QTest::mouseClick(connectButton, Qt::LeftButton);
+    answered();
     ASSERT_EQ(errors_->count(), 2);
     EXPECT_EQ(errors_->at(1).at(0).toInt(), 0x301A);
     EXPECT_EQ(connectButton->text(), t->GetText("B_CONNECT"));
@@ -461,6 +495,7 @@ TEST_F(PrinterConnectionDialog, WifiSetupOfAUsbPrinterRenamesJoinsAndLeaves) {
     password->clear();
     QTest::keyClicks(password, "s3cr3t-key");
     QTest::mouseClick(connectButton, Qt::LeftButton);
+    answered();
     EXPECT_EQ(errors_->count(), 2);
     EXPECT_EQ(usbPrinter->JoinedSsid(), "Lab Net");
     ASSERT_EQ(list->count(), 1);
@@ -473,6 +508,7 @@ TEST_F(PrinterConnectionDialog, WifiSetupOfAUsbPrinterRenamesJoinsAndLeaves) {
 
     // Leaving: the disconnected state read back from the printer.
     QTest::mouseClick(connectButton, Qt::LeftButton);
+    answered();
     EXPECT_EQ(errors_->count(), 2);
     EXPECT_TRUE(usbPrinter->JoinedSsid().empty());
     EXPECT_EQ(connectButton->text(), t->GetText("B_CONNECT"));

@@ -121,6 +121,7 @@ PrinterSimulator::~PrinterSimulator() {
 
 bool PrinterSimulator::Start(unsigned short tcpPort, unsigned short udpPort) {
     if (::pipe(wakePipe_) != 0) return false;
+    started_ = std::chrono::steady_clock::now();
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -187,7 +188,7 @@ void PrinterSimulator::ServeUdp() {
                                          reinterpret_cast<sockaddr*>(&from), &length);
             if (n < 4 || std::memcmp(datagram, "F195", 4) != 0) continue;
             ++discoveries_;
-            if (!options_.answerDiscovery) continue;
+            if (!options_.answerDiscovery || Silent()) continue;
             const unsigned short port =
                 options_.discoveryTcpPort != 0 ? options_.discoveryTcpPort : tcpPort_;
             const std::string reply =
@@ -250,6 +251,16 @@ void PrinterSimulator::Handle(int fd) {
     }
 }
 
+bool PrinterSimulator::Silent() const {
+    if (silent_.load()) return true;
+    if (options_.silentAfterMs < 0) return false;
+    const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::steady_clock::now() - started_)
+                           .count();
+    return since >= options_.silentAfterMs &&
+           (options_.silentForMs < 0 || since < options_.silentAfterMs + options_.silentForMs);
+}
+
 bool PrinterSimulator::TakeFault(int number, Fault& fault) {
     std::lock_guard lock(mutex_);
     for (auto it = faults_.begin(); it != faults_.end(); ++it) {
@@ -274,7 +285,7 @@ bool PrinterSimulator::Answer(Client& client, const std::string& line) {
         std::lock_guard lock(mutex_);
         requests_.push_back(line);
     }
-    if (number < 0) return true;
+    if (number < 0 || Silent()) return true;
 
     Fault fault{};
     const bool faulty = TakeFault(number, fault);

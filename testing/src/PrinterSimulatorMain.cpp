@@ -45,6 +45,10 @@ const char kUsage[] =
     "  --resin-name TEXT     resin name (F105 C, default \"Standard Grey\")\n"
     "  --tank N              tank as API_GetTankType reports it: 0 none, 1, 2 (default 1)\n"
     "  --credit N            send credit in bytes (default 65536)\n"
+    "  --silent-after-ms N   N ms after the start read every request and answer\n"
+    "                        none (discovery too), the connection kept open\n"
+    "  --silent-for-ms N     with --silent-after-ms: answer again after N ms\n"
+    "                        (default: silent for good)\n"
     "  --crlf                end replies with CR LF\n"
     "  --help                this text\n"
     "\n"
@@ -131,6 +135,12 @@ int main(int argc, char** argv) {
         } else if (arg == "--tank") {
             ok = Number(value, 0, 2, n);
             options.tankType = static_cast<int>(n);
+        } else if (arg == "--silent-after-ms") {
+            ok = Number(value, 0, 1L << 30, n);
+            options.silentAfterMs = static_cast<int>(n);
+        } else if (arg == "--silent-for-ms") {
+            ok = Number(value, 0, 1L << 30, n);
+            options.silentForMs = static_cast<int>(n);
         } else if (arg == "--credit") {
             ok = Number(value, 0, 1L << 30, n);
             options.credits = {static_cast<std::uint64_t>(n)};

@@ -66,6 +66,12 @@ JOV_EXPORT int API_ConnectDeviceBySN(int type, const char* serial);
 JOV_EXPORT int API_ConnectNetWorkDevice(const char* address);
 /// Sets the UDP discovery port (6013 until set); returns 0.
 JOV_EXPORT int API_SetUpdPort(int port);
+/// Callable from any thread while another call runs: the chosen printer's
+/// connection stops, so the call in progress on it returns at once without
+/// an answer, and so does every later one until a device is chosen (or
+/// connected) again. 0; 1 when no call is in progress (the connection stays
+/// usable); 2 without a chosen printer.
+JOV_EXPORT int API_AbortCall();
 
 // Printer information and status (texts 128 bytes unless said).
 JOV_EXPORT int API_GetPrinterInfo(char* v, char* n, char* m, char* s, char* c);

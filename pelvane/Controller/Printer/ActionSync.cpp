@@ -119,7 +119,8 @@ bool ActionSync::Run(std::function<void()> action, int timeoutMs, const std::ato
         const ActionSync* self;
         ~InRun() { tInRun.erase(std::find(tInRun.begin(), tInRun.end(), self)); }
     } inRun{this};
-    return RunTicket(TakeTicket(), std::move(action), giveUp, bounded || abandon, pump) ==
+    const auto overdue = [&] { return bounded && Clock::now() >= deadline; };
+    return RunTicket(TakeTicket(), std::move(action), giveUp, bounded || abandon, pump, overdue) ==
            Outcome::kAnswered;
 }
 
@@ -151,13 +152,15 @@ void ActionSync::Post(std::function<void()> action, int timeoutMs, QObject* cont
         const auto giveUp = [&] {
             return (bounded && Clock::now() >= deadline) || closing_.load();
         };
-        answer(RunTicket(ticket, action, giveUp, true, nullptr));
+        const auto overdue = [&] { return bounded && Clock::now() >= deadline; };
+        answer(RunTicket(ticket, action, giveUp, true, nullptr, overdue));
     });
 }
 
 ActionSync::Outcome ActionSync::RunTicket(std::uint64_t ticket, std::function<void()> action,
                                           const std::function<bool()>& giveUp, bool canGiveUp,
-                                          const std::function<void()>& pump) {
+                                          const std::function<void()>& pump,
+                                          const std::function<bool()>& overdue) {
     // Why a wait that gave up before its action was handed over ended.
     const auto notRun = [&] {
         if (closing_.load()) return Outcome::kClosed;
@@ -195,11 +198,25 @@ ActionSync::Outcome ActionSync::RunTicket(std::uint64_t ticket, std::function<vo
         if (giveUp()) {
             if (done_.load() == number) break;
             late_.store(true);
-            return closing_.load() ? Outcome::kClosed : Outcome::kNoAnswer;
+            if (closing_.load()) return Outcome::kClosed;
+            if (overdue() && returned_.load() < number) {
+                std::function<void()> hook;
+                {
+                    std::lock_guard<std::mutex> lock(hookMutex_);
+                    hook = overdueHook_;
+                }
+                if (hook) hook();
+            }
+            return Outcome::kNoAnswer;
         }
         pause();
     }
     return Outcome::kAnswered;
+}
+
+void ActionSync::SetOverdueHook(std::function<void()> hook) {
+    std::lock_guard<std::mutex> lock(hookMutex_);
+    overdueHook_ = std::move(hook);
 }
 
 bool ActionSync::WaitForHeldAction(int timeoutMs) {

@@ -76,6 +76,12 @@ class ActionSync : public QObject {
     /// Whether the calling thread is the worker thread.
     bool IsWorkerThread() const;
 
+    /// Called on the caller's thread when a Run or a request gives up at
+    /// its bound on an action that is still running (not when abandoned or
+    /// closing): the binding ends that call in the library, so the worker
+    /// is free again soon, not after the library's own time-outs.
+    void SetOverdueHook(std::function<void()> hook);
+
   signals:
     void startSignal(int msec);
     void stopSignal();
@@ -92,9 +98,10 @@ class ActionSync : public QObject {
                const std::function<void()>& pump);
     void Leave();
     // Run and Post once the ticket is taken.
+    // overdue: whether the bound has passed.
     Outcome RunTicket(std::uint64_t ticket, std::function<void()> action,
                       const std::function<bool()>& giveUp, bool canGiveUp,
-                      const std::function<void()>& pump);
+                      const std::function<void()>& pump, const std::function<bool()>& overdue);
 
     // The callers' tickets in the order they called; the first one runs.
     std::mutex turnMutex_;
@@ -115,6 +122,8 @@ class ActionSync : public QObject {
     std::atomic<bool> late_{false};
     // Set while the executor is destroyed: every wait ends.
     std::atomic<bool> closing_{false};
+    std::mutex hookMutex_;
+    std::function<void()> overdueHook_;
     QThread* thread_;
     QTimer* timer_;
     // The threads that wait for posted requests.

@@ -2,8 +2,10 @@
 
 #include <QDebug>
 #include <QElapsedTimer>
+#include <QFutureWatcher>
 #include <QStringList>
 #include <QThread>
+#include <QTimer>
 #include <QtConcurrent>
 
 #include <functional>
@@ -101,6 +103,42 @@ QList<SearchingResult> PrinterSearching::Search(int connector, int group) {
         return {};
     }
     return search.result();
+}
+
+void PrinterSearching::SearchAsync(int connector, int group, QObject* context,
+                                   std::function<void(QList<SearchingResult>)> done) {
+    const auto answer = [context, done](QList<SearchingResult> found) {
+        QMetaObject::invokeMethod(
+            context, [done, found] { done(found); }, Qt::QueuedConnection);
+    };
+    if (connector != CONNECTOR_USB && connector != CONNECTOR_NETWORK) {
+        answer(SearchHere(connector, group));
+        return;
+    }
+    if (binding_ == nullptr) {
+        answer({});
+        return;
+    }
+    // The search and its bound race; the first to end answers.
+    auto* watcher = new QFutureWatcher<QList<SearchingResult>>(context);
+    auto* bound = new QTimer(watcher);
+    bound->setSingleShot(true);
+    const int boundMs = networkTimeoutMs_ + kExtraBoundMs;
+    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher, bound, done] {
+        bound->stop();
+        const QList<SearchingResult> found = watcher->result();
+        watcher->deleteLater();
+        done(found);
+    });
+    QObject::connect(bound, &QTimer::timeout, watcher, [watcher, done, boundMs] {
+        qWarning() << "Printer search: no answer within" << boundMs << "ms";
+        // The search runs to its end on its own; its result is dropped.
+        watcher->disconnect();
+        watcher->deleteLater();
+        done({});
+    });
+    watcher->setFuture(Start(connector, group));
+    bound->start(boundMs);
 }
 
 QList<SearchingResult> PrinterSearching::SearchDevices(JovConnectWrapper* binding, int connector,

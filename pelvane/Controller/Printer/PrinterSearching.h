@@ -4,9 +4,12 @@
 #include <QFuture>
 #include <QList>
 
+#include <functional>
+
 #include "Controller/Printer/SearchingResult.h"
 
 class JovConnectWrapper;
+class QObject;
 
 class PrinterSearching {
   public:
@@ -31,6 +34,11 @@ class PrinterSearching {
     /// thread the window keeps painting meanwhile. Empty when it fails or
     /// gives no answer in time.
     QList<SearchingResult> Search(int connector, int group);
+    /// The same search without waiting: done gets the printers (empty when
+    /// it fails or gives no answer within the bound) on context's thread by
+    /// a queued call, never once context is gone.
+    void SearchAsync(int connector, int group, QObject* context,
+                     std::function<void(QList<SearchingResult>)> done);
     /// The same search on the calling thread, bounded only by the library's
     /// own time-outs.
     QList<SearchingResult> SearchHere(int connector, int group) const;

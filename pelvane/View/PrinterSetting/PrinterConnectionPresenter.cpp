@@ -55,6 +55,9 @@ PrinterConnectionPresenter::PrinterConnectionPresenter(PrinterConnectionForm* fo
             &PrinterConnectionPresenter::OnConnectToVirtualPrinter, Qt::DirectConnection);
     connect(control_, &PrinterControlRefactoring::signalPrinterNameChanged, this,
             &PrinterConnectionPresenter::OnPrinterRenamed);
+    // A lost printer leaves the card.
+    connect(control_, &PrinterControlRefactoring::signalConnectionChanged, this,
+            [this](bool) { UpdatePrinterInfo(); });
     // The printer control's own errors reach the main window through the
     // 3D view: relayed here too, each would show twice.
 }
@@ -239,7 +242,13 @@ void PrinterConnectionPresenter::RefreshList() {
 
 void PrinterConnectionPresenter::UpdatePrinterInfo() {
     if (!form_) return;
-    const SearchingResult printer = control_->GetPrinter();
+    SearchingResult printer = control_->GetPrinter();
+    // A printer that was lost is not shown as the current one: the printer
+    // control keeps its type (for the print settings), name and address,
+    // which a virtual printer has none of.
+    const bool real = printer.connection == CONNECTOR_USB ||
+                      printer.connection == CONNECTOR_NETWORK || !printer.address.isEmpty();
+    if (real && !control_->IsConnected()) printer = SearchingResult();
     form_->SetPrinterInfo(printer, control_->GetResinInfo().remaining);
     form_->SetWifiSetupVisible(false);
     if (printer.connection == CONNECTOR_USB && TakesWifiSetup(printer.type)) {

@@ -1,9 +1,9 @@
 #include "View/PrinterSetting/PrinterWifiSetupForm.h"
 
 #include <QCloseEvent>
+#include <QSignalBlocker>
 
 #include "Common/Translation.h"
-#include "Common/WaitCursor.h"
 #include "Common/WidgetHelper.h"
 #include "View/AskMessageBox.h"
 #include "View/Fonts/CustomFont.h"
@@ -17,8 +17,9 @@ PrinterWifiSetupForm::PrinterWifiSetupForm(QWidget* parent)
     MakeFramelessWithShadow(this);
 
     ui_->cb_WifiNetwork->installEventFilter(this);
-    connect(ui_->cb_WifiNetwork, &WifiApComboBox::signalSearchApList, this,
-            &PrinterWifiSetupForm::OnSearchApList);
+    connect(ui_->cb_WifiNetwork, &WifiApComboBox::signalSearchApList, this, [this] {
+        if (!busy_) emit signalSearchApList();
+    });
     connect(ui_->cb_WifiNetwork, qOverload<int>(&QComboBox::currentIndexChanged), this,
             &PrinterWifiSetupForm::On_cb_WifiNetwork_CurrentIndexChanged);
     ui_->text_Password->setEchoMode(QLineEdit::Password);
@@ -54,7 +55,7 @@ void PrinterWifiSetupForm::showEvent(QShowEvent* event) {
 }
 
 void PrinterWifiSetupForm::OnConnect_Clicked() {
-    const WaitCursor wait;
+    if (busy_) return;
     if (ui_->btn_ConnectPtr->text() == connectText_)
         emit signalConnectToAp(ui_->cb_WifiNetwork->currentText(), ui_->text_Password->text());
     else
@@ -75,25 +76,30 @@ void PrinterWifiSetupForm::OnEyeClosed_Clicked() {
     repaint();
 }
 
-void PrinterWifiSetupForm::OnSearchApList(QList<QString>& list) {
-    const WaitCursor wait;
-    emit signalSearchApList(list);
-}
-
 void PrinterWifiSetupForm::On_cb_WifiNetwork_CurrentIndexChanged(int) {
     emit signalApSelected(ui_->cb_WifiNetwork->currentText());
 }
 
 void PrinterWifiSetupForm::OnPopupCbx_Clicked() {
-    const WaitCursor wait;
-    QList<QString> names;
-    emit signalSearchApList(names);
-    ui_->cb_WifiNetwork->clear();
-    for (const QString& name : names) ui_->cb_WifiNetwork->addItem(name);
     ui_->cb_WifiNetwork->showPopup();
 }
 
+void PrinterWifiSetupForm::ShowApList(const QStringList& names) {
+    ui_->cb_WifiNetwork->ShowList(names);
+}
+
+void PrinterWifiSetupForm::SetBusy(bool busy) {
+    if (busy == busy_) return;
+    busy_ = busy;
+    if (busy)
+        setCursor(Qt::BusyCursor);
+    else
+        unsetCursor();
+    ui_->btn_ChangePtrName->setEnabled(!busy && !ui_->text_PrinterName->text().isEmpty());
+}
+
 void PrinterWifiSetupForm::on_btn_ChangePtrName_clicked() {
+    if (busy_) return;
     const QString name = ui_->text_PrinterName->text();
     bool success = false;
     if (!name.isEmpty()) emit signalChangePtrName(name, success);
@@ -106,7 +112,7 @@ void PrinterWifiSetupForm::on_btn_ChangePtrName_clicked() {
 }
 
 void PrinterWifiSetupForm::on_text_PrinterName_textChanged(const QString& text) {
-    ui_->btn_ChangePtrName->setEnabled(!text.isEmpty());
+    ui_->btn_ChangePtrName->setEnabled(!busy_ && !text.isEmpty());
 }
 
 void PrinterWifiSetupForm::SetPrinterName(const QString& name) {
@@ -114,9 +120,13 @@ void PrinterWifiSetupForm::SetPrinterName(const QString& name) {
 }
 
 void PrinterWifiSetupForm::ShowConnectedAp(const QString& ssid, const QString& ip) {
-    ui_->cb_WifiNetwork->clear();
-    ui_->cb_WifiNetwork->addItem(ssid);
-    ui_->cb_WifiNetwork->setCurrentText(ssid);
+    {
+        // The network in use is not being chosen: its security is not asked.
+        const QSignalBlocker blocker(ui_->cb_WifiNetwork);
+        ui_->cb_WifiNetwork->clear();
+        ui_->cb_WifiNetwork->addItem(ssid);
+        ui_->cb_WifiNetwork->setCurrentText(ssid);
+    }
     ui_->cb_WifiNetwork->setEnabled(false);
     ui_->lb_PrinterIP->setText(ipPrefix_ + ip);
     ui_->btn_ConnectPtr->setText(disconnectText_);

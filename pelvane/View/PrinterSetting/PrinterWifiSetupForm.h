@@ -2,8 +2,9 @@
 // The Wi-Fi setup dialog of a printer connected over USB: rename it, pick an
 // access point the printer sees, type its key and put the printer on that
 // network or take it off. It only shows data and emits requests; all
-// printer work is PrinterWifiSetupPresenter's. The key stays in the line
-// edit and the request signal; the eye button only changes the echo mode.
+// printer work is PrinterWifiSetupPresenter's, whose answers come later:
+// while one is awaited the form is busy (a wait cursor, no second request). The key stays in the
+// line edit and the request signal; the eye button only changes the echo mode.
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -30,13 +31,19 @@ class PrinterWifiSetupForm : public QWidget {
     void ShowDisconnectedAp();
     /// A disabled password field is emptied.
     void SetPasswordEnabled(bool enabled);
+    /// Fills the access-point list with names and opens it.
+    void ShowApList(const QStringList& names);
+    /// While busy the list, the key, the rename and the connect button take
+    /// no request.
+    void SetBusy(bool busy);
+    bool IsBusy() const { return busy_; }
 
     bool IsPasswordHidden() const { return passwordHidden_; }
 
   signals:
     void signalVisibilityChanged(bool visible);
     void signalChangePtrName(QString name, bool& success);
-    void signalSearchApList(QList<QString>& list);
+    void signalSearchApList();
     void signalConnectToAp(QString ssid, QString password);
     void signalDisconnectAp();
     void signalApSelected(const QString& apName);
@@ -48,7 +55,6 @@ class PrinterWifiSetupForm : public QWidget {
     void OnPopupCbx_Clicked();
     void on_btn_ChangePtrName_clicked();
     void on_text_PrinterName_textChanged(const QString& text);
-    void OnSearchApList(QList<QString>& list);
     void On_cb_WifiNetwork_CurrentIndexChanged(int index);
 
   protected:
@@ -64,4 +70,5 @@ class PrinterWifiSetupForm : public QWidget {
     std::unique_ptr<Ui::PrinterWifiSetup> ui_;
     Translation* translation_;
     bool passwordHidden_ = true;
+    bool busy_ = false;
 };

@@ -1,13 +1,12 @@
 #include "View/PrinterSetting/PrinterWifiSetupPresenter.h"
 
-#include <QThread>
+#include <QTimer>
 #include <QtDebug>
 
 #include <atomic>
 #include <memory>
 
 #include "Common/JovConnectWrapper.h"
-#include "Common/WaitCursor.h"
 #include "Controller/Printer/ActionSync.h"
 #include "Controller/Printer/PrinterControlRefactoring.h"
 #include "View/ErrorMessages.h"
@@ -20,10 +19,6 @@ struct ApState {
     QString ssid;
     QString ip;
 };
-
-void Sleep(int ms) {
-    if (ms > 0) QThread::msleep(static_cast<unsigned long>(ms));
-}
 
 }  // namespace
 
@@ -53,8 +48,13 @@ int PrinterWifiSetupPresenter::ReportCode(int result) {
     return ConnectionErrorCode(result);
 }
 
-void PrinterWifiSetupPresenter::Report(int result) {
-    OnErrorOccurred(ReportCode(result == kTimedOut ? kNoAnswer : result));
+bool PrinterWifiSetupPresenter::Report(int result, const char* what) {
+    if (result == 0) return true;
+    if (result == kTimedOut) result = kNoAnswer;
+    // No usable reply: the printer is lost; this is the one message of it.
+    if (result == kNoAnswer) control_->LoseConnection(what, result);
+    OnErrorOccurred(ReportCode(result));
+    return false;
 }
 
 void PrinterWifiSetupPresenter::OnErrorOccurred(int err) {
@@ -65,105 +65,133 @@ int PrinterWifiSetupPresenter::CallTimeoutMs() const {
     return control_->GetCallTimeoutMs();
 }
 
-int PrinterWifiSetupPresenter::Ask(std::function<int(JovConnectWrapper&)> call, int timeoutMs) {
+void PrinterWifiSetupPresenter::Request(std::function<int(JovConnectWrapper&)> call, int timeoutMs,
+                                        std::function<void(int)> done) {
     ActionSync* executor = control_->GetActionSync();
-    if (executor == nullptr || wrapper_ == nullptr) return -1;
+    ++pending_;
+    if (form_) form_->SetBusy(true);
+    const auto answer = [this, done](int result) {
+        if (--pending_ == 0 && form_) form_->SetBusy(false);
+        done(result);
+    };
+    if (executor == nullptr || wrapper_ == nullptr) {
+        QMetaObject::invokeMethod(
+            this, [answer] { answer(-1); }, Qt::QueuedConnection);
+        return;
+    }
     auto result = std::make_shared<std::atomic<int>>(kTimedOut);
     JovConnectWrapper* binding = wrapper_;
-    const bool done = executor->Run(
-        [result, binding, call = std::move(call)] { *result = call(*binding); }, timeoutMs);
-    return done ? result->load() : kTimedOut;
+    executor->Post(
+        [result, binding, call = std::move(call)] { *result = call(*binding); }, timeoutMs, this,
+        [result, answer](ActionSync::Outcome outcome) {
+            answer(outcome == ActionSync::Outcome::kAnswered ? result->load() : kTimedOut);
+        });
 }
 
 void PrinterWifiSetupPresenter::OnVisibilityChanged(bool visible) {
     if (!visible) return;
-    if (control_->GetPrinter().connection != 0 || !control_->CheckConnection()) {
+    if (control_->GetPrinter().connection != 0 || !control_->IsConnected()) {
         OnErrorOccurred(kErrorNotOnUsb);
         return;
     }
-    const WaitCursor wait;
     if (form_) form_->SetPrinterName(control_->GetPrinterName());
     RefreshApState();
 }
 
 void PrinterWifiSetupPresenter::RefreshApState() {
     auto state = std::make_shared<ApState>();
-    const int result = Ask(
+    Request(
         [state](JovConnectWrapper& b) {
             return b.API_IsconnectedAp(&state->connected, state->ssid, state->ip);
         },
-        CallTimeoutMs());
-    Report(result);
-    if (!form_) return;
-    // After a time-out the call may still write into state: it is not read.
-    const ApState now = result == kTimedOut ? ApState() : *state;
-    if (now.connected && !now.ssid.isEmpty())
-        form_->ShowConnectedAp(now.ssid, now.ip);
-    else
-        form_->ShowDisconnectedAp();
+        CallTimeoutMs(),
+        [this, state](int result) {
+            const bool ok = Report(result, "Wi-Fi state read failed:");
+            if (!form_) return;
+            // After a time-out the call may still write into state: it is not read.
+            const ApState now = ok ? *state : ApState();
+            if (now.connected && !now.ssid.isEmpty())
+                form_->ShowConnectedAp(now.ssid, now.ip);
+            else
+                form_->ShowDisconnectedAp();
+        });
 }
 
-void PrinterWifiSetupPresenter::OnSearchApList(QList<QString>& list) {
+void PrinterWifiSetupPresenter::OnSearchApList() {
     auto names = std::make_shared<QStringList>();
     // The six tries and their pauses run inside the one bounded call.
     const int bound = kApListTries * CallTimeoutMs() + (kApListTries - 1) * kApListPauseMs;
-    const int result =
-        Ask([names](JovConnectWrapper& b) { return b.API_GetApList(*names); }, bound);
-    Report(result);
-    if (result != kTimedOut) list.append(*names);
+    Request([names](JovConnectWrapper& b) { return b.API_GetApList(*names); }, bound,
+            [this, names](int result) {
+                // The names the library gave, also with a failure after them.
+                const QStringList found =
+                    result == kTimedOut || result == -1 ? QStringList() : *names;
+                Report(result, "Wi-Fi access-point search failed:");
+                if (form_ && (result == 0 || !found.isEmpty())) form_->ShowApList(found);
+            });
 }
 
 void PrinterWifiSetupPresenter::OnApSelected(const QString& apName) {
     if (apName.isEmpty()) return;
     auto values = std::make_shared<std::pair<int, int>>(0, 0);
-    const int result = Ask(
+    Request(
         [apName, values](JovConnectWrapper& b) {
             return b.API_GetApAttribute(apName, &values->first, &values->second);
         },
-        CallTimeoutMs());
-    if (result != 0) {
-        Report(result);
-        return;
-    }
-    const int security = values->second;
-    if (security <= 0) return;
-    qInfo().noquote() << QString("ssid:%1, security:%2").arg(apName).arg(security);
-    if (form_) form_->SetPasswordEnabled(security > 1);
+        CallTimeoutMs(),
+        [this, apName, values](int result) {
+            if (!Report(result, "Wi-Fi access-point read failed:")) return;
+            const int security = values->second;
+            if (security <= 0) return;
+            qInfo().noquote() << QString("ssid:%1, security:%2").arg(apName).arg(security);
+            if (form_) form_->SetPasswordEnabled(security > 1);
+        });
 }
 
 void PrinterWifiSetupPresenter::OnConnectToAp(QString ssid, QString password) {
-    const int result =
-        Ask([ssid, password](JovConnectWrapper& b) { return b.API_ConnectAp(ssid, password); },
-            CallTimeoutMs());
-    if (result != 0) {
-        Report(result);
-        return;
-    }
-    Sleep(settleMs_);
+    Request([ssid, password](JovConnectWrapper& b) { return b.API_ConnectAp(ssid, password); },
+            CallTimeoutMs(),
+            [this](int result) {
+                if (!Report(result, "Wi-Fi join failed:")) return;
+                // The printer needs a moment on the new network: the form
+                // stays busy until the state is read back.
+                if (form_) form_->SetBusy(true);
+                ++pending_;
+                QTimer::singleShot(settleMs_, this, [this] {
+                    --pending_;
+                    ReadJoinedState();
+                });
+            });
+}
+
+void PrinterWifiSetupPresenter::ReadJoinedState() {
     auto state = std::make_shared<ApState>();
-    const int read = Ask(
+    Request(
         [state](JovConnectWrapper& b) {
             return b.API_IsconnectedAp(&state->connected, state->ssid, state->ip);
         },
-        CallTimeoutMs());
-    Report(read);
-    const ApState now = read == kTimedOut ? ApState() : *state;
-    if (now.connected && !now.ssid.isEmpty()) {
-        if (form_) form_->ShowConnectedAp(now.ssid, now.ip);
-    } else {
-        OnErrorOccurred(kErrorNotJoined);
-    }
+        CallTimeoutMs(),
+        [this, state](int result) {
+            if (!Report(result, "Wi-Fi state read failed:")) return;
+            if (state->connected && !state->ssid.isEmpty()) {
+                if (form_) form_->ShowConnectedAp(state->ssid, state->ip);
+            } else {
+                OnErrorOccurred(kErrorNotJoined);
+            }
+        });
 }
 
 void PrinterWifiSetupPresenter::OnDisonnectAp() {
-    const int result =
-        Ask([](JovConnectWrapper& b) { return b.API_DisconnectAp(); }, CallTimeoutMs());
-    if (result != 0) {
-        Report(result);
-        return;
-    }
-    Sleep(settleMs_);
-    RefreshApState();
+    Request([](JovConnectWrapper& b) { return b.API_DisconnectAp(); }, CallTimeoutMs(),
+            [this](int result) {
+                if (!Report(result, "Wi-Fi leave failed:")) return;
+                if (form_) form_->SetBusy(true);
+                ++pending_;
+                QTimer::singleShot(settleMs_, this, [this] {
+                    --pending_;
+                    RefreshApState();
+                });
+            });
 }
 
 void PrinterWifiSetupPresenter::OnChangedPtrName(QString newName, bool& noError) {

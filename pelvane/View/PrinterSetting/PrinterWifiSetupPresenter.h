@@ -3,11 +3,13 @@
 // fills in its name and access-point state, lists the access points it
 // sees, looks up their security, joins and leaves one, and renames the
 // printer. Library results k other than 0 leave as k + 0x2FFF on
-// singalErrorOccurred. Every library call runs on the printer control's
-// executor and is bounded by its call time-out, so the GUI thread never
-// waits on the printer longer than that (the access-point list: its six
-// tries). The Wi-Fi key is handed to the library and never logged.
-#include <QList>
+// singalErrorOccurred. Every library call is a request on the printer
+// control's executor, bounded by its call time-out (the access-point list:
+// its six tries), whose answer continues the step on the GUI thread: the
+// window never waits on the printer. A printer that gives no usable reply
+// is lost: the control disconnects without a message of its own, and this
+// page says it once. The Wi-Fi key is handed to the library and never
+// logged.
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -52,7 +54,7 @@ class PrinterWifiSetupPresenter : public QObject {
   public slots:
     void OnVisibilityChanged(bool visible);
     void OnChangedPtrName(QString newName, bool& noError);
-    void OnSearchApList(QList<QString>& list);
+    void OnSearchApList();
     void OnConnectToAp(QString ssid, QString password);
     void OnApSelected(const QString& apName);
     void OnDisonnectAp();
@@ -62,16 +64,24 @@ class PrinterWifiSetupPresenter : public QObject {
     /// Ask's outcome when the bound passed; reported as kNoAnswer.
     static constexpr int kTimedOut = -0x7FFF0003;
 
-    /// Runs call on the executor within timeoutMs; its result, -1 without
-    /// library, kTimedOut when the bound passed (call may then still run:
-    /// it owns what it writes, and the caller reads none of it).
-    int Ask(std::function<int(JovConnectWrapper&)> call, int timeoutMs);
+    /// Runs call on the executor within timeoutMs without waiting; done
+    /// gets its result, -1 without library, kTimedOut when the bound passed
+    /// (call may then still run: it owns what it writes, and done reads
+    /// none of it). The form is busy until the answer; none comes once the
+    /// presenter is gone.
+    void Request(std::function<int(JovConnectWrapper&)> call, int timeoutMs,
+                 std::function<void(int)> done);
     int CallTimeoutMs() const;
-    void Report(int result);
+    /// Reports a result other than 0 once; false for one, and a result
+    /// without a usable reply also drops the connection.
+    bool Report(int result, const char* what);
     void RefreshApState();
+    void ReadJoinedState();
 
     QPointer<PrinterWifiSetupForm> form_;
     PrinterControlRefactoring* control_;
     JovConnectWrapper* wrapper_;
     int settleMs_ = kSettleMs;
+    // Requests whose answer is awaited.
+    int pending_ = 0;
 };

@@ -3,9 +3,11 @@
 WifiApComboBox::WifiApComboBox(QWidget* parent) : QComboBox(parent) {}
 
 void WifiApComboBox::showPopup() {
-    QList<QString> names;
-    emit signalSearchApList(names);
+    emit signalSearchApList();
+}
+
+void WifiApComboBox::ShowList(const QStringList& names) {
     clear();
-    for (const QString& name : names) addItem(name);
+    addItems(names);
     QComboBox::showPopup();
 }

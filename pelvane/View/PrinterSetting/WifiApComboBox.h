@@ -1,9 +1,8 @@
 #pragma once
 // The access-point list of the Wi-Fi setup: every opening of its popup asks
-// for a fresh list of names first.
+// for a fresh list of names first; the popup opens when they arrive.
 #include <QComboBox>
-#include <QList>
-#include <QString>
+#include <QStringList>
 
 class WifiApComboBox : public QComboBox {
     Q_OBJECT
@@ -11,11 +10,11 @@ class WifiApComboBox : public QComboBox {
   public:
     explicit WifiApComboBox(QWidget* parent = nullptr);
 
-    /// Emits signalSearchApList, replaces the entries with the names the
-    /// receivers appended, then opens the popup.
+    /// Only emits signalSearchApList: ShowList opens the popup.
     void showPopup() override;
+    /// Replaces the entries with names and opens the popup.
+    void ShowList(const QStringList& names);
 
   signals:
-    /// Receivers (direct connections) append the access-point names.
-    void signalSearchApList(QList<QString>& list);
+    void signalSearchApList();
 };

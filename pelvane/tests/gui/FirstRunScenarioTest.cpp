@@ -247,6 +247,8 @@ class FirstRun : public testing::Test {
         ASSERT_TRUE(wizard && QTest::qWaitForWindowExposed(wizard));
         auto* printers = Child<QComboBox>(wizard, "cb_SelectPrinter");
         ASSERT_TRUE(printers);
+        // The printer search answers later.
+        ASSERT_TRUE(QTest::qWaitFor([wizard] { return !wizard->IsSearching(); }, 20000));
         const int zerin = printers->findText(QStringLiteral("Zerin Ultrafine"));
         ASSERT_GE(zerin, 0) << "the wizard offers no Zerin Ultrafine";
         printers->setCurrentIndex(zerin);

@@ -152,6 +152,11 @@ class PrinterSimulator {
         /// Keep the bytes of received frames (false: only count them, for
         /// benchmarks that send large jobs).
         bool keepFrames = true;
+        /// A printer that goes silent with its connection open: from this
+        /// long after Start (-1: never) it reads every request and answers
+        /// none for silentForMs (-1: for good), then answers again.
+        int silentAfterMs = -1;
+        int silentForMs = -1;
     };
 
     PrinterSimulator();
@@ -171,6 +176,11 @@ class PrinterSimulator {
     unsigned short UdpPort() const { return udpPorts_.empty() ? 0 : udpPorts_[0]; }
     std::vector<unsigned short> UdpPorts() const { return udpPorts_; }
 
+    /// While silent, every request is read and none answered (discovery
+    /// too); the connection stays open.
+    void SetSilent(bool silent) { silent_.store(silent); }
+    /// Silent now, by SetSilent or by the options' window.
+    bool Silent() const;
     /// The next `times` requests of that command number (0: any) meet the fault.
     void InjectFault(int command, Fault fault, int times = 1);
     /// Every later request that equals `request` or begins with it and a
@@ -239,6 +249,8 @@ class PrinterSimulator {
     std::thread udpThread_;
     std::atomic<int> connections_{0};
     std::atomic<int> discoveries_{0};
+    std::atomic<bool> silent_{false};
+    std::chrono::steady_clock::time_point started_;
 
     mutable std::mutex mutex_;
     std::condition_variable jobEnded_;
