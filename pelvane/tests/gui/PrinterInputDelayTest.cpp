@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
@@ -88,6 +89,17 @@ class PrinterInputDelay : public pelvane_test::MainWindowFixture {
         PrinterSetting::Instance().SetPrinterType(savedType_);
     }
 
+    /// The printer type chosen already (as after the first run), so that a
+    /// connect opens no wizard for a new type.
+    void ChooseType(PrinterType type) {
+        PrinterSetting::Instance().SetPrinterType(type);
+        SearchingResult chosen;
+        chosen.type = type;
+        chosen.connection = CONNECTOR_VIRTUAL;
+        control->ConnectToPrinter(chosen, false);
+        if (QWidget* wizard = window->Onboarding()) wizard->close();
+        Settle();
+    }
     void StartPrinter(PrinterSimulator::Options options = {}) {
         simulator = std::make_unique<PrinterSimulator>(std::move(options));
         ASSERT_TRUE(simulator->Start());
@@ -95,7 +107,7 @@ class PrinterInputDelay : public pelvane_test::MainWindowFixture {
     /// Connected as the connection dialog leaves it, with the monitoring on.
     void ConnectPrinter(PrinterSimulator::Options options = {},
                         PrinterType type = PRINTER_ZERIN_ULTRAFINE) {
-        PrinterSetting::Instance().SetPrinterType(type);
+        ChooseType(type);
         StartPrinter(std::move(options));
         ASSERT_TRUE(printerjob::Connect(*control, *simulator, type));
         window->GetSidebarPresenter()->StartMonitoring();
@@ -123,7 +135,12 @@ class PrinterInputDelay : public pelvane_test::MainWindowFixture {
     /// From here on input is measured and message boxes are recorded.
     void StartWatching(const char* name, int holdMs = 1000) {
         scenario = name;
-        const QRect area(window->mapToGlobal(QPoint(300, 200)), QSize(200, 100));
+        // The screen's centre, where a message box opens: a modal box keeps
+        // input from the window beneath it by design, and the probe's
+        // motions then reach the box.
+        const QPoint centre = QApplication::primaryScreen()->geometry().center();
+        const QRect area(centre - QPoint(60, 30), QSize(120, 60));
+        ASSERT_TRUE(window->geometry().contains(area)) << "the window covers the centre";
         probe = std::make_unique<InputProbe>(area);
         ASSERT_TRUE(probe->Start()) << "no second X connection";
         boxes = std::make_unique<BoxRecorder>(holdMs, [this] { return sidebarStatus->text(); });
@@ -294,7 +311,7 @@ TEST_F(PrinterInputDelay, LightStrengthOkOnASilentPrinter) {
 }
 
 TEST_F(PrinterInputDelay, ConnectToAHealthyPrinter) {
-    PrinterSetting::Instance().SetPrinterType(PRINTER_ZERIN_ULTRAFINE);
+    ChooseType(PRINTER_ZERIN_ULTRAFINE);
     StartPrinter();
     JovConnectWrapper* binding = control->GetConnectWrapper();
     binding->API_SetUpdPort(simulator->UdpPort());
