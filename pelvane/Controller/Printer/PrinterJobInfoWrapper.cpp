@@ -222,8 +222,13 @@ void PrinterJobInfoWrapper::Start() {
         this,
         [this, done](int result) {
             if (result == kStored) return done();
-            if (result != kNotStored)
+            // A printer that answered no status is gone; one that answers
+            // slowly past the bound keeps its records for the next update.
+            if (result == kNoPrinter)
                 control_->LoseConnection("Job records: the printer does not answer:", result);
+            else if (result != kNotStored)
+                qWarning() << "Job records not read within" << control_->GetCallTimeoutMs()
+                           << "ms; they stay on the printer.";
             emit signalRecordsDone();
             emit signalFinished();
         });
