@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QPointer>
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
@@ -124,10 +125,18 @@ bool ActionSync::Run(std::function<void()> action, int timeoutMs, const std::ato
 
 void ActionSync::Post(std::function<void()> action, int timeoutMs, QObject* context,
                       std::function<void(Outcome)> done) {
-    const auto answer = [context, done](Outcome outcome) {
-        if (!done || context == nullptr) return;
+    // The context may be deleted before the answer: it is reached only
+    // while it exists.
+    const QPointer<QObject> guard(context);
+    const auto answer = [guard, done](Outcome outcome) {
+        QObject* receiver = guard.data();
+        if (!done || receiver == nullptr) return;
         QMetaObject::invokeMethod(
-            context, [done, outcome] { done(outcome); }, Qt::QueuedConnection);
+            receiver,
+            [guard, done, outcome] {
+                if (guard) done(outcome);
+            },
+            Qt::QueuedConnection);
     };
     if (IsWorkerThread()) {
         if (action) action();
