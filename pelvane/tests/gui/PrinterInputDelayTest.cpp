@@ -155,6 +155,9 @@ class PrinterInputDelay : public pelvane_test::MainWindowFixture {
     /// The figures of the scenario: logged, recorded and held to the bound.
     void StopWatching() {
         const qint64 longest = probe->LongestDelayMs();
+        pelvane_test::SaveScreenshot(
+            window.get(), QStringLiteral("PrinterInputDelay-") +
+                              QString(scenario).replace(' ', '-').replace(',', QString()));
         EXPECT_GT(probe->Received(), 10) << "the probe's motions did not arrive";
         probe.reset();
         qInfo().noquote() << QStringLiteral(
