@@ -143,7 +143,9 @@ View3DControl::View3DControl(QWidget* parent)
         if (JovConnectWrapper* binding = printerControl_->GetConnectWrapper()) return *binding;
         return JovConnectWrapper::Instance();
     };
-    printerStatus_ = [this] { return printerControl_->GetPrinterStatus(); };
+    printerStatus_ = [this](std::function<void(int)> answer) {
+        printerControl_->RequestPrinterStatus(this, std::move(answer));
+    };
 }
 
 View3DControl::~View3DControl() {
@@ -865,6 +867,14 @@ bool View3DControl::IsPrintPreview() const {
     return scene_ && scene_->IsPreviewing();
 }
 
+bool View3DControl::IsPrinterLostBySend(int error) {
+    if (error == PrinterDataSender::kErrorConnectionLost) return true;
+    // The library's results of a printer gone: no usable reply, no device,
+    // a failed write.
+    const int result = error - PrinterDataSender::kErrorBase;
+    return result == 1 || result == 2 || result == 20;
+}
+
 bool View3DControl::SendPrintFile() {
     JovConnectWrapper* binding = nullptr;
     try {
@@ -882,7 +892,7 @@ bool View3DControl::SendPrintFile() {
     // Runs on the sender's thread; the signals are queued to the window.
     jobSender_->SetFinishedCallback([this](int error, PrinterDataSender::CancelFrom origin) {
         sending_ = false;
-        if (error == PrinterDataSender::kErrorConnectionLost) {
+        if (IsPrinterLostBySend(error)) {
             // The printer took no more data: the printer control shows the
             // lost connection before the one message about it, unless its
             // polling has already found and said it.
@@ -891,7 +901,7 @@ bool View3DControl::SendPrintFile() {
                 this,
                 [this, control, error] {
                     if (!control->IsConnected()) return;
-                    control->LoseConnection("The printer took no more job data:", 1);
+                    control->LoseConnection("The printer took no more job data:", error);
                     emit signalErrorCode(error);
                 },
                 Qt::QueuedConnection);
@@ -918,9 +928,10 @@ bool View3DControl::SendPrintFile() {
 void View3DControl::WaitForPrintStop() {
     if (!PrinterModelOf(printerControl_->GetPrinterType()).waitsForPrintStop) return;
     printStopDeadline_ = QDeadlineTimer(printCancelWaitMs_);
+    ++printStopRound_;
     if (!printStopTimer_) {
         printStopTimer_ = new QTimer(this);
-        printStopTimer_->setInterval(50);
+        printStopTimer_->setSingleShot(true);
         connect(printStopTimer_, &QTimer::timeout, this, &View3DControl::CheckPrintStopped);
     }
     // The first look too comes from the event loop: the cancel's handler
@@ -929,15 +940,20 @@ void View3DControl::WaitForPrintStop() {
 }
 
 void View3DControl::CheckPrintStopped() {
-    printStopTimer_->setInterval(50);
-    if (printerStatus_() != PRINTER_STATUS_PRINTING) {
-        printStopTimer_->stop();
-        emit signalSendingPrintDataCancelled();
-    } else if (printStopDeadline_.hasExpired()) {
-        printStopTimer_->stop();
-        qWarning() << "The printer still prints after" << printCancelWaitMs_ << "ms.";
-        emit signalErrorCode(kErrorPrintCancel);
-    }
+    // Each look asks once and goes on with its answer; the next one follows
+    // 50 ms after that.
+    const unsigned round = printStopRound_;
+    printerStatus_([this, round](int status) {
+        if (round != printStopRound_) return;
+        if (status != PRINTER_STATUS_PRINTING) {
+            emit signalSendingPrintDataCancelled();
+        } else if (printStopDeadline_.hasExpired()) {
+            qWarning() << "The printer still prints after" << printCancelWaitMs_ << "ms.";
+            emit signalErrorCode(kErrorPrintCancel);
+        } else {
+            printStopTimer_->start(50);
+        }
+    });
 }
 
 void View3DControl::ProgressCanceled(ProgressUser user) {

@@ -85,7 +85,8 @@ class View3DControl : public QOpenGLWidget {
     using ConnectionBinding = std::function<JovConnectWrapper&()>;
     /// The printer's status (PrinterStatus); the default asks the printer
     /// control.
-    using PrinterStatusQuery = std::function<int()>;
+    /// Asks the printer's status; the answer is given to the function, later.
+    using PrinterStatusQuery = std::function<void(std::function<void(int status)> answer)>;
 
     explicit View3DControl(QWidget* parent = nullptr);
     ~View3DControl() override;
@@ -191,6 +192,9 @@ class View3DControl : public QOpenGLWidget {
     bool IsJobBuilding() const { return jobBuilding_; }
     /// Sends the ready job to the current printer.
     bool SendPrintFile();
+    /// Whether a send's error means the printer is gone: the lost connection
+    /// is then its one message.
+    static bool IsPrinterLostBySend(int error);
     void SetDiskSpaceCheck(DiskSpaceCheck check) { diskSpaceCheck_ = std::move(check); }
     void SetConnectionBinding(ConnectionBinding binding) {
         connectionBinding_ = std::move(binding);
@@ -367,6 +371,8 @@ class View3DControl : public QOpenGLWidget {
     /// The watch of a cancelled print; its deadline.
     QTimer* printStopTimer_ = nullptr;
     QDeadlineTimer printStopDeadline_;
+    /// Number of the last wait for a print stop: an older answer is dropped.
+    unsigned printStopRound_ = 0;
     ImportHandler importHandler_;
     ExportHandler exportHandler_;
     std::unique_ptr<ImportCompleteHandler> importCompleteHandler_;

@@ -197,8 +197,11 @@ void SidebarPresenter::OnVisibleChanged(bool visible) {
         StopMonitoring();
         return;
     }
-    // A printer that does not answer is reported by the facade itself.
-    if (control_->CheckConnection()) StartPolling();
+    // A printer that does not answer is reported by the facade itself; a
+    // send holding the printer gives no answer (its end starts the polling).
+    control_->CheckConnectionAsync(this, [this](bool answered) {
+        if (answered && sidebarVisible_) StartPolling();
+    });
 }
 
 void SidebarPresenter::OnRefreshUIContent() {
@@ -217,8 +220,11 @@ void SidebarPresenter::OnPrinterStatusChanged(PrinterStatus status) {
             if (!monitoringStopped_) StartThreads();
             break;
         case PRINTER_STATUS_ERROR: {
-            QString code, message;
-            if (control_->GetErrorMessage(code, message)) sidebar_->SetError(code, message);
+            control_->RequestErrorMessage(
+                this, [this](bool error, const QString& code, const QString& message) {
+                    if (error && lastStatus_ == PRINTER_STATUS_ERROR)
+                        sidebar_->SetError(code, message);
+                });
             break;
         }
         case PRINTER_STATUS_PAUSE:

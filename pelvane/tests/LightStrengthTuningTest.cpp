@@ -64,6 +64,21 @@ class LightStrengthTuning : public ::testing::Test {
             presenter_.get(), &menu_light_strength_tuning_presenter::signalWidgetHidden);
         form_->show();
     }
+    /// Open, and the test's wait for the printer's value (the controls are
+    /// off until it came).
+    void OpenAndRead() {
+        Open();
+        EXPECT_FALSE(Slider()->isEnabled()) << "the read is under way";
+        ASSERT_TRUE(printerjob::WaitForAnswer([&] { return Slider()->isEnabled(); }));
+    }
+    /// OK, and the test's wait for the write's answer.
+    void PressOk() {
+        const std::size_t writes = Writes().size();
+        const int errors = errors_->count();
+        QTest::mouseClick(Child<QPushButton>("btn_LST_OK"), Qt::LeftButton);
+        printerjob::WaitForAnswer(
+            [&] { return Writes().size() > writes || errors_->count() > errors; });
+    }
 
     std::vector<std::string> Writes() const {
         std::vector<std::string> writes;
@@ -113,12 +128,12 @@ TEST_F(LightStrengthTuning, TheScaleFollowsThePrinterModel) {
 
 TEST_F(LightStrengthTuning, ShowingReadsAndOkWritesTheValue) {
     ASSERT_TRUE(ConnectPrinter(PrinterType(5), -7));
-    Open();
+    OpenAndRead();
     EXPECT_TRUE(Slider()->isEnabled());
     EXPECT_EQ(Slider()->value(), -7);
     SaveScreenshot(form_, "LightStrengthTuning_Connected");
     Slider()->setValue(3);
-    QTest::mouseClick(Child<QPushButton>("btn_LST_OK"), Qt::LeftButton);
+    PressOk();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(form_);
     ASSERT_EQ(Writes().size(), 2u);  // the test's own, then OK's
@@ -129,15 +144,15 @@ TEST_F(LightStrengthTuning, ShowingReadsAndOkWritesTheValue) {
 
 TEST_F(LightStrengthTuning, AValueOffTheCompactScaleIsWrittenAsItsEnd) {
     ASSERT_TRUE(ConnectPrinter(PrinterType(1), 7));
-    Open();
+    OpenAndRead();
     EXPECT_EQ(Slider()->value(), 2);
-    QTest::mouseClick(Child<QPushButton>("btn_LST_OK"), Qt::LeftButton);
+    PressOk();
     EXPECT_EQ(Writes().back(), "F188 S+2");
 }
 
 TEST_F(LightStrengthTuning, CancelWritesNothing) {
     ASSERT_TRUE(ConnectPrinter(PrinterType(5), 5));
-    Open();
+    OpenAndRead();
     Slider()->setValue(-10);
     QTest::mouseClick(Child<QPushButton>("btn_LST_Cancel"), Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -163,17 +178,22 @@ TEST_F(LightStrengthTuning, AFailedReadIsReportedAndShowsZero) {
     // The printer goes away instead of answering the read (the library takes
     // an "ERR" reply to this read as success without a value).
     simulator_->InjectFault(189, PrinterSimulator::Fault::Drop);
-    Open();
+    OpenAndRead();
     EXPECT_EQ(Slider()->value(), 0);
     EXPECT_TRUE(Slider()->isEnabled());
     ASSERT_GE(errors_->count(), 1);
     EXPECT_NE(errors_->at(0).at(0).toInt(), 0);
     SaveScreenshot(form_, "LightStrengthTuning_ReadFailed");
-    // The write fails as well: reported, and the dialog closes all the same.
+    // The printer is lost with that one message: OK writes nothing and says
+    // nothing more, and the dialog closes all the same.
+    EXPECT_FALSE(control_->IsConnected());
     const int before = errors_->count();
+    const std::size_t writes = Writes().size();
     QTest::mouseClick(Child<QPushButton>("btn_LST_OK"), Qt::LeftButton);
+    printerjob::WaitForAnswer([] { return false; }, 500);  // an answer would have come
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_GT(errors_->count(), before);
+    EXPECT_EQ(errors_->count(), before);
+    EXPECT_EQ(Writes().size(), writes);
     EXPECT_FALSE(form_);
 }
 

@@ -4,6 +4,7 @@
 #include "Controller/Printer/PrintRequestController.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,6 +43,22 @@ std::string SensorReply(const std::string& zlt = "1", const std::string& tt = "1
 }
 
 const std::string kCartridgeOfJob = "F105 OK S1 R80 C:Grey V4 P1 Q25";
+
+// Starts the checks and waits in the test for their end: whether they passed.
+// The start itself returns at once.
+bool RunChecks(PrintRequestController& controller) {
+    std::optional<bool> passed;
+    QObject::connect(&controller, &PrintRequestController::signalFinished,
+                     [&passed](bool ok) { passed = ok; });
+    QElapsedTimer start;
+    start.start();
+    controller.Start();
+    EXPECT_LT(start.elapsed(), 250) << "the start waited";
+    EXPECT_TRUE(controller.IsRunning() || passed.has_value());
+    EXPECT_TRUE(printerjob::WaitForAnswer([&] { return passed.has_value(); }, 30000));
+    EXPECT_FALSE(controller.IsRunning());
+    return passed.value_or(false);
+}
 
 enum class JobKind { Zuf, Arvo, ArvoCalibratedHere, ArvoCalibratedElsewhere, Missing };
 
@@ -116,7 +134,7 @@ class PrintRequest : public ::testing::Test {
                          [&](int code) { outcome.codes.push_back(code); });
         pelvane_test::AnsweringAsker asker(answer ? UserAsker::YES : UserAsker::NO);
         controller.SetAsker(&asker);
-        outcome.passed = controller.Request();
+        outcome.passed = RunChecks(controller);
         for (const UserAsker::Question& question : asker.questions) {
             outcome.asked.push_back(question.message);
         }
@@ -318,7 +336,7 @@ TEST_F(PrintRequest, TheMessageBoxAsksByDefault) {
         std::vector<int> codes;
         QObject::connect(&controller, &PrintRequestController::signalErrorOccurred,
                          [&](int code) { codes.push_back(code); });
-        EXPECT_EQ(controller.Request(), std::string(button) == "btn_Yes");
+        EXPECT_EQ(RunChecks(controller), std::string(button) == "btn_Yes");
         EXPECT_TRUE(*answered);
         EXPECT_TRUE(codes.empty());
         EXPECT_TRUE(shown.contains(question)) << shown.toStdString();

@@ -33,6 +33,7 @@
 #include "Controller/Printer/ActionSync.h"
 #include "Controller/Printer/PrinterControlRefactoring.h"
 #include "Controller/Printer/PrinterSearching.h"
+#include "PrinterJobTestSupport.h"
 #include "UsbPrinterNode.h"
 #include "View/AskMessageBox.h"
 #include "View/PrinterSetting/PrinterConnectionForm.h"
@@ -147,6 +148,11 @@ class PrinterConnectionDialog : public ::testing::Test {
         const QRect hit =
             wifi ? PrinterItemDelegate::WifiHitRect(rect) : PrinterItemDelegate::UsbHitRect(rect);
         QTest::mouseClick(List()->viewport(), Qt::LeftButton, Qt::NoModifier, hit.center());
+        WaitForConnect();
+    }
+    /// A connect ends on its answer: the test waits for it.
+    void WaitForConnect() {
+        EXPECT_TRUE(printerjob::WaitForAnswer([&] { return !control_->IsConnecting(); }));
     }
 
     template <typename T>
@@ -248,6 +254,7 @@ TEST_F(PrinterConnectionDialog, ScansTheNetworkAndConnectsThePrinterPicked) {
     Scan(printer->UdpPort());
     const int connections = printer->Connections();
     form_->close();
+    WaitForConnect();
     EXPECT_EQ(printer->Connections(), connections + 1);
     EXPECT_TRUE(control_->IsConnected());
     presenter_->HideForm();  // the form is gone: nothing happens

@@ -92,7 +92,11 @@ TEST(PrinterControl, WithoutTheLibraryEverythingFailsAsDisconnected) {
     network.type = PRINTER_ARVO120;
     network.connection = CONNECTOR_NETWORK;
     network.address = "127.0.0.1:1";
+    QSignalSpy finished(&control, &PrinterControlRefactoring::signalConnectFinished);
     control.ConnectToPrinter(network, true);
+    // The answer comes later, by the event loop.
+    ASSERT_TRUE(finished.count() == 1 || finished.wait(2000));
+    EXPECT_FALSE(finished.at(0).at(0).toBool());
     EXPECT_FALSE(control.IsConnected());
     EXPECT_FALSE(control.IsStatusTimerRunning());
     ASSERT_EQ(errors.count(), 1);

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -28,6 +29,7 @@
 #include "Controller/Printer/PrinterParameterController.h"
 #include "Controller/Printer/PrinterSearching.h"
 #include "PrintJobFixture.h"
+#include "PrinterJobTestSupport.h"
 #include "jovfile/JovFile.h"
 #include "testing/PrinterSimulator.h"
 #include "testing/TempFolder.h"
@@ -115,9 +117,21 @@ class PrinterControlSimulator : public ::testing::Test {
         if (!StartPrinter({})) return false;
         const SearchingResult printer = Find();
         if (printer.serialNumber.isEmpty()) return false;
-        control_->ConnectToPrinter(printer, true);
+        const bool connected = printerjob::ConnectAndWait(*control_, printer, true);
         control_->SetCallTimeoutMs(boundMs);
-        return control_->IsConnected();
+        return connected;
+    }
+
+    // The printer's error through the request, waited for here.
+    bool ErrorMessage(QString& code, QString& message) {
+        std::optional<bool> error;
+        control_->RequestErrorMessage(control_.get(), [&](bool e, QString c, QString m) {
+            error = e;
+            code = c;
+            message = m;
+        });
+        printerjob::WaitForAnswer([&] { return error.has_value(); });
+        return error.value_or(false);
     }
 
     std::unique_ptr<PrinterControlRefactoring> control_;
@@ -155,8 +169,7 @@ TEST_F(PrinterControlSimulator, SearchConnectPollAndCartridgeAndTankChanges) {
                          statusThreads.push_back(QThread::currentThread());
                      });
 
-    control_->ConnectToPrinter(printer, true);
-    ASSERT_TRUE(control_->IsConnected());
+    ASSERT_TRUE(printerjob::ConnectAndWait(*control_, printer, true));
     EXPECT_TRUE(control_->IsStatusTimerRunning());
     ASSERT_EQ(connection.count(), 1);
     EXPECT_TRUE(connection.at(0).at(0).toBool());
@@ -167,9 +180,10 @@ TEST_F(PrinterControlSimulator, SearchConnectPollAndCartridgeAndTankChanges) {
     EXPECT_EQ(control_->GetResinInfo().serialNumber, "25");
     EXPECT_EQ(control_->GetResinInfo().remaining, 350);
     EXPECT_EQ(control_->GetPrinterName(), "Lab Printer");
-    control_->ConnectToPrinter(printer, true);
+    printerjob::ConnectAndWait(*control_, printer, true);
     EXPECT_EQ(printerChanged.count(), 1) << "the current printer is not connected again";
     control_->Reconnect(true);
+    printerjob::WaitForAnswer([&] { return printerChanged.count() == 2; });
     EXPECT_EQ(printerChanged.count(), 2) << "Reconnect connects the current printer again";
     EXPECT_EQ(typeChanged.count(), 1);
     EXPECT_EQ(connection.count(), 1) << "still connected";
@@ -220,12 +234,12 @@ TEST_F(PrinterControlSimulator, SearchConnectPollAndCartridgeAndTankChanges) {
     simulator_->SetStatuses({"S3 E26"});
     ASSERT_TRUE(WaitUntil([&] { return statuses.back() == PRINTER_STATUS_ERROR; }, 4000));
     QString code, message;
-    EXPECT_TRUE(control_->GetErrorMessage(code, message));
+    EXPECT_TRUE(ErrorMessage(code, message));
     EXPECT_EQ(code, "101A");
     EXPECT_FALSE(message.isEmpty());
     // A code without a text of its own: the general text, with the code.
     Translation::Instance()->LoadLanguageFile(QCoreApplication::applicationDirPath() + "/en.xml");
-    EXPECT_TRUE(control_->GetErrorMessage(code, message));
+    EXPECT_TRUE(ErrorMessage(code, message));
     Translation::Instance()->LoadLanguageFile(QString());
     EXPECT_EQ(message, "The printer reports error 101A.");
     EXPECT_EQ(errors.count(), 0);
@@ -400,8 +414,7 @@ TEST_F(PrinterControlSimulator, AJobArrivesByteForByteIsCancelledAndIsCutOff) {
     ASSERT_TRUE(StartPrinter(options));
     const SearchingResult printer = Find();
     ASSERT_EQ(printer.type, PRINTER_ZERIN_ULTRAFINE);
-    control_->ConnectToPrinter(printer, true);
-    ASSERT_TRUE(control_->IsConnected());
+    ASSERT_TRUE(printerjob::ConnectAndWait(*control_, printer, true));
     QSignalSpy connection(control_.get(), &PrinterControlRefactoring::signalConnectionChanged);
 
     // The whole job, every layer as the file holds it.

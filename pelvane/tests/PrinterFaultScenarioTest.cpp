@@ -39,6 +39,7 @@
 #include "Controller/Printer/PrinterJobMonitor.h"
 #include "Controller/View3DControl.h"
 #include "MainWindowFixture.h"
+#include "MessageBoxRecorder.h"
 #include "PrintJobFixture.h"
 #include "PrinterJobTestSupport.h"
 #include "Setting/PrinterSetting.h"
@@ -97,72 +98,9 @@ class GuiGapProbe {
     qint64 longest_ = 0;
 };
 
-/// Notes every message box as it shows and confirms it as a user would,
-/// after it has stood for holdMs: boxes that pile up meanwhile are counted.
-class BoxRecorder {
-  public:
-    /// shown: what the window shows of the printer, noted as each box opens.
-    BoxRecorder(int holdMs, std::function<QString()> shown)
-        : holdMs_(holdMs), shown_(std::move(shown)) {
-        timer_.setInterval(10);
-        QObject::connect(&timer_, &QTimer::timeout, [this] { Look(); });
-        timer_.start();
-    }
-    const QStringList& Messages() const { return messages_; }
-    /// What the window showed of the printer as each box opened.
-    const QStringList& ShownMeanwhile() const { return shownMeanwhile_; }
-    int Count() const { return messages_.size(); }
-    int CountOf(const QString& message) const { return messages_.count(message); }
-
-  private:
-    struct Open {
-        QPointer<AskMessageBox> box;
-        QElapsedTimer since;
-    };
-    void Look() {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            auto* box = qobject_cast<AskMessageBox*>(widget);
-            if (!box || !box->isVisible()) continue;
-            bool known = false;
-            for (const Open& open : open_) known = known || open.box == box;
-            if (known) continue;
-            auto* label = box->findChild<QLabel*>("lb_Message");
-            messages_ << (label ? label->text() : QString());
-            shownMeanwhile_ << (shown_ ? shown_() : QString());
-            Open open{box, {}};
-            open.since.start();
-            open_.push_back(open);
-        }
-        // The newest box is the modal one the user can answer.
-        for (auto it = open_.rbegin(); it != open_.rend(); ++it) {
-            if (!it->box || !it->box->isVisible()) continue;
-            if (it->since.elapsed() >= holdMs_) pelvane_test::ClickButton(it->box, "btn_Yes");
-            break;
-        }
-    }
-    int holdMs_;
-    std::function<QString()> shown_;
-    QTimer timer_;
-    std::vector<Open> open_;
-    QStringList messages_;
-    QStringList shownMeanwhile_;
-};
-
-/// Runs the event loop until done() holds or ms have passed.
-bool RunUntil(const std::function<bool()>& done, int ms) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QTest::qWait(5);
-    }
-    return true;
-}
-
-void RunFor(int ms) {
-    RunUntil([] { return false; }, ms);
-}
+using pelvane_test::BoxRecorder;
+using pelvane_test::RunFor;
+using pelvane_test::RunUntil;
 
 class PrinterFaultScenario : public pelvane_test::MainWindowFixture {
   protected:
@@ -522,9 +460,14 @@ class PrinterFaultAtPrint : public PrinterFaultScenario {
         return options;
     }
     QPushButton* PrintButton() { return page->findChild<QPushButton*>("btn_Print"); }
-    /// Presses Print as the user does; the click returns when the checks are
-    /// done (their waits keep the window painting).
-    void PressPrint() { QTest::mouseClick(PrintButton(), Qt::LeftButton); }
+    /// Presses Print as the user does; the click returns at once, the checks
+    /// go on by their answers.
+    void PressPrint() {
+        QElapsedTimer click;
+        click.start();
+        QTest::mouseClick(PrintButton(), Qt::LeftButton);
+        EXPECT_LT(click.elapsed(), 250) << "the click waited";
+    }
 
     void ExpectSendEndsAsALostConnection(const char* name);
     /// After a Print that lost the printer the page says so, as the side

@@ -3,6 +3,7 @@
 // local HTTPS server.
 #include "Controller/Printer/PrinterJobInfoWrapper.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -67,7 +68,18 @@ class JobRecords : public ::testing::Test {
         std::vector<int> codes;
         QObject::connect(&wrapper, &PrinterJobInfoWrapper::signalErrorOccurred,
                          [&](int code) { codes.push_back(code); });
-        wrapper.UpdateJobInfo();
+        bool recordsDone = false, finished = false;
+        QObject::connect(&wrapper, &PrinterJobInfoWrapper::signalRecordsDone,
+                         [&] { recordsDone = true; });
+        QObject::connect(&wrapper, &PrinterJobInfoWrapper::signalFinished, [&] {
+            EXPECT_TRUE(recordsDone) << "the printer part ends first";
+            finished = true;
+        });
+        QElapsedTimer start;
+        start.start();
+        wrapper.Start();
+        EXPECT_LT(start.elapsed(), 250) << "the start waited";
+        EXPECT_TRUE(printerjob::WaitForAnswer([&] { return finished; }, 30000));
         return codes;
     }
     // The records of the file, decrypted with the key.

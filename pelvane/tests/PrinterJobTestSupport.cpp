@@ -1,6 +1,10 @@
 #include "PrinterJobTestSupport.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QStringList>
+#include <QTimer>
 
 #include <cstdlib>
 #include <string>
@@ -40,8 +44,31 @@ bool Connect(PrinterControlRefactoring& control, jov::testing::PrinterSimulator&
     record.type = type;
     record.connection = CONNECTOR_NETWORK;
     record.address = entry;
-    control.ConnectToPrinter(record, false);
-    return control.IsConnected();
+    return ConnectAndWait(control, record, false);
+}
+
+bool ConnectAndWait(PrinterControlRefactoring& control, const SearchingResult& printer,
+                    bool startTimer) {
+    bool finished = false;
+    const QMetaObject::Connection connection =
+        QObject::connect(&control, &PrinterControlRefactoring::signalConnectFinished,
+                         [&finished](bool) { finished = true; });
+    control.ConnectToPrinter(printer, startTimer);
+    WaitForAnswer([&] { return finished; }, control.GetCallTimeoutMs() + 1000);
+    QObject::disconnect(connection);
+    return finished && control.IsConnected();
+}
+
+bool WaitForAnswer(const std::function<bool()>& done, int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < ms) {
+        // The test's own loop, in slices, so that done() is looked at often.
+        QEventLoop slice;
+        QTimer::singleShot(5, &slice, &QEventLoop::quit);
+        slice.exec();
+    }
+    return done();
 }
 
 bool WriteJob(const QString& path, const JobOptions& job) {

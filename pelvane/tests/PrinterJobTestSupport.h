@@ -3,6 +3,8 @@
 // and small print jobs for it, for the print-job classes' tests.
 #include <QString>
 
+#include <functional>
+
 #include "Common/JovConnectWrapper.h"
 #include "Controller/Printer/PrinterControlRefactoring.h"
 #include "testing/PrinterSimulator.h"
@@ -14,6 +16,14 @@ namespace printerjob {
 /// of that type; false when that failed.
 bool Connect(PrinterControlRefactoring& control, jov::testing::PrinterSimulator& simulator,
              PrinterType type);
+
+/// ConnectToPrinter, and the test's wait for its end (bounded by the call
+/// time-out and a second); whether the printer is connected then.
+bool ConnectAndWait(PrinterControlRefactoring& control, const SearchingResult& printer,
+                    bool startTimer);
+
+/// Runs the test's event loop until done() holds, at most ms; done().
+bool WaitForAnswer(const std::function<bool()>& done, int ms = 10000);
 
 /// What a test job carries.
 struct JobOptions {

@@ -531,21 +531,26 @@ TEST_F(PrinterSettingsPresenter, CompensationFollowsThePrinterAndIsSentBack) {
     ASSERT_TRUE(ConnectPrinter(PrinterType(5), true));
     Open<menu_printersettings_presenter_AV120>();
     auto* box = Child<QCheckBox>("cbx_ZAxisCompensation");
-    EXPECT_TRUE(box->isChecked());
-    EXPECT_EQ(CompensationWrites("1"), 2);  // the test's own write, then the echo once
+    // The printer's answers come later; the test waits for them.
+    using printerjob::WaitForAnswer;
+    EXPECT_TRUE(WaitForAnswer([&] { return box->isChecked(); }));
+    // The test's own write, then the echo once.
+    EXPECT_TRUE(WaitForAnswer([&] { return CompensationWrites("1") == 2; }));
     SaveScreenshot(form_, "PrinterSettingsPresenter_CompensationOn");
 
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
     EXPECT_FALSE(box->isChecked());
-    EXPECT_EQ(CompensationWrites("0"), 1);
+    EXPECT_TRUE(WaitForAnswer([&] { return CompensationWrites("0") == 1; }));
 
     // Re-shown with the printer gone: unchecked, which sends off; the
     // failure of that command is reported.
     box->setChecked(true);
+    EXPECT_TRUE(WaitForAnswer([&] { return CompensationWrites("1") == 3; }));
     form_->hide();
     simulator_->Stop();
     const int before = errors_->count();
     form_->show();
+    EXPECT_TRUE(WaitForAnswer([&] { return !box->isEnabled() && errors_->count() > before; }));
     EXPECT_FALSE(box->isChecked());
     EXPECT_FALSE(box->isEnabled());
     EXPECT_GT(errors_->count(), before);

@@ -127,7 +127,8 @@ TEST_F(SidebarPresenterSim, PollingAndThreadsStartAndStopWithTheSideBarsVisibili
     // Shown with an answering printer that prints: polling and both threads.
     window->SetSideBarHidden(false);
     EXPECT_TRUE(presenter->IsSidebarVisible());
-    EXPECT_TRUE(Polling());
+    // Polling starts on the printer's answer.
+    ASSERT_TRUE(WaitFor([&] { return Polling(); }));
     EXPECT_TRUE(ThreadsRun());
     ASSERT_TRUE(WaitFor([&] { return sidebar->IsPrintingVisible(); }));
 
@@ -154,6 +155,7 @@ TEST_F(SidebarPresenterSim, NothingStartsWithoutAPrinter) {
     EXPECT_TRUE(NoThreadRuns());
     window->SetSideBarHidden(true);
     window->SetSideBarHidden(false);  // the printer does not answer
+    pelvane_test::Settle();
     EXPECT_FALSE(Polling());
     EXPECT_TRUE(presenter->IsMonitoringStopped()) << "showing without a printer clears nothing";
 }
@@ -197,8 +199,10 @@ TEST_F(SidebarPresenterSim, AnErrorShowsItsBoxAndLeavesTheThreadsRunning) {
     ASSERT_TRUE(WaitFor([&] { return sidebar->IsPrintingVisible(); }));
     simulator.SetStatuses({"S3 E42"});
     ASSERT_TRUE(WaitFor([&] { return Widget<QFrame>("frame_ErrorCode")->isVisible(); }));
-    EXPECT_EQ(LabelText("label_ErrorCode"),
-              Text("L_ERROR_CODE") + ":" + PrinterControlRefactoring::ErrorCodeText(42));
+    // The printer's error code comes on its answer.
+    const QString code = Text("L_ERROR_CODE") + ":" + PrinterControlRefactoring::ErrorCodeText(42);
+    EXPECT_TRUE(WaitFor([&] { return LabelText("label_ErrorCode") == code; }));
+    EXPECT_EQ(LabelText("label_ErrorCode"), code);
     EXPECT_FALSE(LabelText("label_Error_Description").isEmpty());
     EXPECT_TRUE(ThreadsRun());
     pelvane_test::Settle();

@@ -2,6 +2,7 @@
 // of a real print job, the printer state, the pre-print checks and the send
 // to the printer simulator on 127.0.0.1, and saving a copy of the job.
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -100,6 +101,22 @@ class ToolPrintPage : public pelvane_test::MainWindowFixture {
         ASSERT_TRUE(page->LoadPrintFile(path));
         page->show();
         Settle();
+    }
+    /// Presses Print (or calls its slot); the click returns at once with the
+    /// checks running, which the test waits for.
+    void Print(bool click = true) {
+        QElapsedTimer clock;
+        clock.start();
+        if (click)
+            QTest::mouseClick(PrintButton(), Qt::LeftButton);
+        else
+            QMetaObject::invokeMethod(page, "OnPrintExecute_Clicked");
+        EXPECT_LT(clock.elapsed(), 250) << "the click waited";
+        if (page->IsPrintStarting()) {
+            EXPECT_FALSE(PrintButton()->isEnabled());
+            EXPECT_EQ(Text("lb_Status"), Translation::Instance()->GetText("L_PRINT_CHECKING"));
+        }
+        EXPECT_TRUE(printerjob::WaitForAnswer([&] { return !page->IsPrintStarting(); }, 15000));
     }
     QString Text(const char* label) { return page->findChild<QLabel*>(label)->text(); }
     bool Shown(const char* frame) { return !page->findChild<QWidget*>(frame)->isHidden(); }
@@ -402,7 +419,7 @@ TEST_F(ToolPrintPage, SendsTheJobToThePrinterAndAsksItNothingMeanwhile) {
     QSignalSpy errors(page, &ToolPrint::signalErrorOccurred);
     control->StartStatusTimer();
     const int cartridgeQueries = Requests("F105");
-    QTest::mouseClick(PrintButton(), Qt::LeftButton);
+    Print();
     EXPECT_EQ(Requests("F105"), cartridgeQueries + 1) << "the checks ran";
     EXPECT_FALSE(control->IsStatusTimerRunning());
     EXPECT_NE(window->CurrentProgressBar(), nullptr);
@@ -431,8 +448,8 @@ TEST_F(ToolPrintPage, SendsTheJobToThePrinterAndAsksItNothingMeanwhile) {
 TEST_F(ToolPrintPage, AFailedCheckOpensNoProgressWindowAndKeepsTheTimer) {
     QSignalSpy errors(page, &ToolPrint::signalErrorOccurred);
     HandJob(job);
-    // Not connected: the checks end at once.
-    QMetaObject::invokeMethod(page, "OnPrintExecute_Clicked");
+    // Not connected: the checks end on their first answer.
+    Print(false);
     ASSERT_EQ(errors.count(), 1);
     EXPECT_EQ(errors[0][0].toInt(), 12289);
     EXPECT_EQ(window->CurrentProgressBar(), nullptr);
@@ -442,7 +459,7 @@ TEST_F(ToolPrintPage, AFailedCheckOpensNoProgressWindowAndKeepsTheTimer) {
     simulator->ClearReplies();
     simulator->SetReply("F105", "F105 OK S1 R80 C:Grey V7 P1 Q25");
     control->StartStatusTimer();
-    QMetaObject::invokeMethod(page, "OnPrintExecute_Clicked");
+    Print(false);
     ASSERT_EQ(errors.count(), 2);
     EXPECT_EQ(errors[1][0].toInt(), 8449);
     EXPECT_TRUE(control->IsStatusTimerRunning());
@@ -460,10 +477,12 @@ TEST_F(ToolPrintPage, AnErrorOfTheJobRecordsKeepsTheJobFromBeingSent) {
     // Emitted on the send's thread.
     pelvane_test::QueuedSignalSpy finished(view, &View3DControl::signalSendingPrintDataFinished);
     control->StartStatusTimer();
-    QMetaObject::invokeMethod(page, "OnPrintExecute_Clicked");
+    Print(false);
     ASSERT_EQ(errors.count(), 1);
     EXPECT_EQ(errors[0][0].toInt(), 29 + 0x2FFF);
-    EXPECT_NE(window->CurrentProgressBar(), nullptr) << "the checks had passed";
+    // The checks had passed: the records were asked for (the progress window
+    // that opened then closes with the error's message).
+    EXPECT_GT(Requests("F177"), 0) << "the checks had passed";
     EXPECT_FALSE(control->IsStatusTimerRunning());
     EXPECT_FALSE(page->IsBusy());
     QTest::qWait(300);

@@ -85,23 +85,29 @@ bool PrintRequestController::NeedsFloaterClean(const SensorFlags& flags) {
     return flags[SENSOR_L_S];
 }
 
-bool PrintRequestController::Fail(int code) {
-    qWarning() << "Print request failed:" << code;
-    emit signalErrorOccurred(code);
-    return false;
+void PrintRequestController::Finish(bool passed) {
+    running_ = false;
+    emit signalFinished(passed);
 }
 
-bool PrintRequestController::FailQuery(int result, int code) {
+void PrintRequestController::Fail(int code) {
+    qWarning() << "Print request failed:" << code;
+    emit signalErrorOccurred(code);
+    Finish(false);
+}
+
+void PrintRequestController::FailQuery(int result, int code) {
     if (!IsConnectionLoss(result)) return Fail(code);
     // The printer is gone: the printer control shows it and says so once;
     // when it already has, nothing more is said.
-    if (!control_->IsConnected()) return false;
+    if (!control_->IsConnected()) return Finish(false);
     control_->LoseConnection("Print request: the printer does not answer:", result);
-    return Fail(kNotConnected);
+    Fail(kNotConnected);
 }
 
-int PrintRequestController::Query(std::function<int(JovConnectWrapper&)> call) {
-    return control_->CallPrinter(std::move(call));
+void PrintRequestController::Query(std::function<int(JovConnectWrapper&)> call,
+                                   std::function<void(int)> next) {
+    control_->CallPrinterAsync(std::move(call), this, std::move(next));
 }
 
 bool PrintRequestController::Ask(const char* key) {
@@ -119,7 +125,10 @@ bool PrintRequestController::Ask(const char* key) {
 bool PrintRequestController::ReadJob(Job& job) {
     VexanFileReader reader;
     const int code = reader.Load(path_);
-    if (code != 0) return Fail(code);
+    if (code != 0) {
+        Fail(code);
+        return false;
+    }
     unsigned resinId = 0;
     bool named = false;
     reader.GetFileArguments(resinId, job.resinAmount, job.fileVersion, &named);
@@ -134,78 +143,103 @@ bool PrintRequestController::ReadJob(Job& job) {
     return true;
 }
 
-bool PrintRequestController::CheckCartridge(const Job& job) {
-    struct Cartridge {
-        int status = 0, remain = 0, resinId = -1, total = 0, percent = 0;
-        QString color, serial, name, expiry, lot, last;
-    };
-    auto c = std::make_shared<Cartridge>();
-    int result = Query([c](JovConnectWrapper& binding) {
-        return binding.API_GetResinInfo2(&c->status, &c->remain, c->color, &c->resinId, c->serial);
-    });
-    if (result != 0) return FailQuery(result, CartridgeReadCode(result));
-    if (c->resinId < 0) return Fail(kNoCartridgeTag);
-    if (ResinMismatches(job.resinId, c->resinId)) return Fail(kResinMismatch);
-    result = Query([c](JovConnectWrapper& binding) {
-        return binding.API_GetResinInfo(&c->status, &c->total, c->name, &c->percent, c->expiry,
-                                        c->lot, c->last);
-    });
-    if (result != 0) return FailQuery(result, CartridgeReadCode(result));
-    if (ResinAmountShort(job.resinAmount, c->total, c->percent))
-        return Ask(ResinAmountQuestionKey());
-    return true;
+void PrintRequestController::Start() {
+    if (running_) return;
+    running_ = true;
+    control_->RequestPrinterStatus(this, [this](int status) { OnStatus(status); });
 }
 
-bool PrintRequestController::Request() {
-    const int status = control_->GetPrinterStatus();
+void PrintRequestController::OnStatus(int status) {
     if (status == PRINTER_STATUS_UNCONNECTED) return Fail(kNotConnected);
     if (status != PRINTER_STATUS_IDLE) return Fail(kNotIdle);
     if (!control_->GetConnectWrapper()) return Fail(kNotConnected);
+    job_ = Job();
+    // A job that cannot be read has been said and has ended the checks.
+    if (!ReadJob(job_)) return;
+    sensors_ = SensorFlags{};
+    if (PrinterModelOf(control_->GetPrinterType()).family == PrinterFamily::Av120)
+        return ReadSensors();
+    ReadCartridge();
+}
 
-    Job job;
-    if (!ReadJob(job)) return false;
-
-    const int type = control_->GetPrinterType();
-    SensorFlags sensors{};
-    if (PrinterModelOf(type).family == PrinterFamily::Av120) {
-        // Each flag comes back as the text "0" or "1".
-        using Texts = std::array<std::array<char, 2>, SENSOR_COUNT>;
-        auto texts = std::make_shared<Texts>();
-        const int result = Query([texts](JovConnectWrapper& binding) {
+void PrintRequestController::ReadSensors() {
+    // Each flag comes back as the text "0" or "1".
+    using Texts = std::array<std::array<char, 2>, SENSOR_COUNT>;
+    auto texts = std::make_shared<Texts>();
+    Query(
+        [texts](JovConnectWrapper& binding) {
             char* flags[SENSOR_COUNT];
             for (int i = 0; i < SENSOR_COUNT; ++i) flags[i] = (*texts)[std::size_t(i)].data();
             return binding.API_GetSensorStatusAV120(flags);
+        },
+        [this, texts](int result) {
+            if (result != 0) return FailQuery(result, result + kLibraryErrorBase);
+            for (int i = 0; i < SENSOR_COUNT; ++i)
+                sensors_[std::size_t(i)] = (*texts)[std::size_t(i)][0] == '1';
+            if (NeedsReposition(sensors_)) return Fail(kNeedReposition);
+            ReadCartridge();
         });
-        if (result != 0) return FailQuery(result, result + kLibraryErrorBase);
-        for (int i = 0; i < SENSOR_COUNT; ++i)
-            sensors[std::size_t(i)] = (*texts)[std::size_t(i)][0] == '1';
-        if (NeedsReposition(sensors)) return Fail(kNeedReposition);
-    }
+}
 
-    const bool skipCartridge = PrinterModelOf(type).skipsUncheckedCartridge &&
-                               control_->GetResinInfo().resinId == kUncheckedResinId;
-    if (!skipCartridge && !CheckCartridge(job)) return false;
+void PrintRequestController::ReadCartridge() {
+    const bool skip = PrinterModelOf(control_->GetPrinterType()).skipsUncheckedCartridge &&
+                      control_->GetResinInfo().resinId == kUncheckedResinId;
+    if (skip) return ReadPrinterInfo();
+    auto c = std::make_shared<Cartridge>();
+    Query(
+        [c](JovConnectWrapper& binding) {
+            return binding.API_GetResinInfo2(&c->status, &c->remain, c->color, &c->resinId,
+                                             c->serial);
+        },
+        [this, c](int result) {
+            if (result != 0) return FailQuery(result, CartridgeReadCode(result));
+            if (c->resinId < 0) return Fail(kNoCartridgeTag);
+            if (ResinMismatches(job_.resinId, c->resinId)) return Fail(kResinMismatch);
+            ReadCartridgeAmount(c);
+        });
+}
 
-    struct Info {
-        QString version, name, model, identity, extra;
-    };
+void PrintRequestController::ReadCartridgeAmount(std::shared_ptr<Cartridge> cartridge) {
+    Query(
+        [c = cartridge](JovConnectWrapper& binding) {
+            return binding.API_GetResinInfo(&c->status, &c->total, c->name, &c->percent, c->expiry,
+                                            c->lot, c->last);
+        },
+        [this, c = cartridge](int result) {
+            if (result != 0) return FailQuery(result, CartridgeReadCode(result));
+            if (ResinAmountShort(job_.resinAmount, c->total, c->percent) &&
+                !Ask(ResinAmountQuestionKey()))
+                return Finish(false);
+            ReadPrinterInfo();
+        });
+}
+
+void PrintRequestController::ReadPrinterInfo() {
     auto info = std::make_shared<Info>();
-    const int infoResult = Query([info](JovConnectWrapper& binding) {
-        return binding.API_GetPrinterInfo(info->version, info->name, info->model, info->identity,
-                                          info->extra);
-    });
-    if (infoResult != 0) return FailQuery(infoResult, infoResult + kLibraryErrorBase);
-    if (!FileVersionFits(job.fileVersion, info->version)) return Fail(kFileIncompatible);
+    Query(
+        [info](JovConnectWrapper& binding) {
+            return binding.API_GetPrinterInfo(info->version, info->name, info->model,
+                                              info->identity, info->extra);
+        },
+        [this, info](int result) {
+            if (result != 0) return FailQuery(result, result + kLibraryErrorBase);
+            if (!FileVersionFits(job_.fileVersion, info->version)) return Fail(kFileIncompatible);
+            if (PrinterModelOf(control_->GetPrinterType()).family != PrinterFamily::Av120)
+                return Finish(true);
+            if (job_.calibrated && !HardwareIdMatches(job_.hardwareId, info->identity))
+                return Fail(kCalibrationMismatch);
+            ReadTank();
+        });
+}
 
-    if (PrinterModelOf(type).family == PrinterFamily::Av120) {
-        if (job.calibrated && !HardwareIdMatches(job.hardwareId, info->identity))
-            return Fail(kCalibrationMismatch);
-        auto tank = std::make_shared<int>(TANK_UNKNOWN);
-        const int result = Query(
-            [tank](JovConnectWrapper& binding) { return binding.API_GetTankType(tank.get()); });
-        if (result != 0) return FailQuery(result, result + kLibraryErrorBase);
-        if (*tank != JobTank(job.tank)) return Fail(kTankMismatch);
-        if (NeedsFloaterClean(sensors) && !Ask(FloaterCleanQuestionKey())) return false;
-    }
-    return true;
+void PrintRequestController::ReadTank() {
+    auto tank = std::make_shared<int>(TANK_UNKNOWN);
+    Query([tank](JovConnectWrapper& binding) { return binding.API_GetTankType(tank.get()); },
+          [this, tank](int result) {
+              if (result != 0) return FailQuery(result, result + kLibraryErrorBase);
+              if (*tank != JobTank(job_.tank)) return Fail(kTankMismatch);
+              if (NeedsFloaterClean(sensors_) && !Ask(FloaterCleanQuestionKey()))
+                  return Finish(false);
+              Finish(true);
+          });
 }

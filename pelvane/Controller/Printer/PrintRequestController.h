@@ -14,14 +14,15 @@
 //   7. the floater-clean alert (a question).
 // A failed printer query k is reported as k + 0x2FFF; a printer that does
 // not answer (or is gone) is a lost connection (12289), which disconnects
-// the printer control. Runs on the GUI thread; every printer query runs on
-// the printer control's executor within its call bound, and the window keeps
-// painting meanwhile.
+// the printer control. Runs on the GUI thread without waiting: each printer
+// query is a request on the printer control's executor, within its call
+// bound, and the next check runs on its queued answer.
 #include <QObject>
 #include <QString>
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class JovConnectWrapper;
@@ -76,8 +77,11 @@ class PrintRequestController : public QObject {
     PrintRequestController(PrinterControlRefactoring* control, const QString& printJobPath,
                            QObject* parent = nullptr);
 
-    /// Runs the checks; true when every one passed.
-    bool Request();
+    /// Starts the checks and returns; signalFinished ends them, once. Nothing
+    /// while they run.
+    void Start();
+    /// The checks were started and have not finished.
+    bool IsRunning() const { return running_; }
     /// Who answers the questions (Yes / No, the warning icon, titled
     /// "W_QueryBox"); null (the default) for the installed asker.
     void SetAsker(UserAsker* asker) { asker_ = asker; }
@@ -112,6 +116,8 @@ class PrintRequestController : public QObject {
 
   signals:
     void signalErrorOccurred(int code);
+    /// The end of the checks: whether every one passed.
+    void signalFinished(bool passed);
 
   private:
     struct Job {
@@ -123,16 +129,37 @@ class PrintRequestController : public QObject {
         bool calibrated = false;
     };
 
-    bool Fail(int code);
+    struct Cartridge {
+        int status = 0, remain = 0, resinId = -1, total = 0, percent = 0;
+        QString color, serial, name, expiry, lot, last;
+    };
+    struct Info {
+        QString version, name, model, identity, extra;
+    };
+
+    /// The steps, each on the answer of the one before.
+    void OnStatus(int status);
+    void ReadSensors();
+    void ReadCartridge();
+    void ReadCartridgeAmount(std::shared_ptr<Cartridge> cartridge);
+    void ReadPrinterInfo();
+    void ReadTank();
+    void Finish(bool passed);
+
+    void Fail(int code);
     /// A failed query: code, or the lost connection when the printer did
     /// not answer (said once, by whoever saw it first).
-    bool FailQuery(int result, int code);
-    int Query(std::function<int(JovConnectWrapper&)> call);
+    void FailQuery(int result, int code);
+    /// Runs call on the printer and next on its result (1 for no answer).
+    void Query(std::function<int(JovConnectWrapper&)> call, std::function<void(int)> next);
+    /// Reads the job; false when it failed (said, and the checks ended).
     bool ReadJob(Job& job);
-    bool CheckCartridge(const Job& job);
     bool Ask(const char* key);
 
     PrinterControlRefactoring* control_;
     QString path_;
     UserAsker* asker_ = nullptr;
+    bool running_ = false;
+    Job job_;
+    SensorFlags sensors_{};
 };

@@ -1,6 +1,7 @@
 #include "Controller/Printer/PrinterControlRefactoring.h"
 
 #include <QDebug>
+#include <QPointer>
 #include <QThread>
 #include <QTimer>
 
@@ -243,32 +244,47 @@ ActionSync* PrinterControlRefactoring::GetActionSync() const {
     return binding_ ? binding_->GetExecutor() : nullptr;
 }
 
-int PrinterControlRefactoring::GetPrinterStatus() {
+int PrinterControlRefactoring::GetPrinterStatus() const {
     if (!connected_) return PRINTER_STATUS_UNCONNECTED;
     if (IsStatusTimerRunning()) return timerStatus_;
-    auto raw = std::make_shared<int>(PRINTER_STATUS_UNCONNECTED);
-    const int result =
-        Ask([raw](JovConnectWrapper& binding) { return binding.API_GetPrinterStatus(raw.get()); });
+    return lastStatus_;
+}
+
+int PrinterControlRefactoring::ApplyStatusAnswer(int result, int raw) {
+    if (!connected_) return PRINTER_STATUS_UNCONNECTED;
     // A send holding the executor says nothing about the printer.
-    if (result == kBusy) return lastStatus_;
+    if (result == kBusy) return GetPrinterStatus();
     if (result != 0) {
-        // Lost meanwhile (the window kept running while this waited): that
-        // has been said once already.
-        if (!connected_) return PRINTER_STATUS_UNCONNECTED;
         // Disconnected before the message, as the status timer does.
         Disconnected("Get printer status failed:", result);
         ReportError(result);
         return PRINTER_STATUS_UNCONNECTED;
     }
-    SetConnected(true);
-    lastStatus_ = MapPrinterStatus(*raw);
-    return lastStatus_;
+    lastStatus_ = MapPrinterStatus(raw);
+    return GetPrinterStatus();
 }
 
-bool PrinterControlRefactoring::CheckConnection() {
+void PrinterControlRefactoring::RequestPrinterStatus(QObject* context,
+                                                     std::function<void(int)> done) {
+    if (!connected_ || IsStatusTimerRunning()) {
+        const int status = GetPrinterStatus();
+        QMetaObject::invokeMethod(
+            context, [done, status] { done(status); }, Qt::QueuedConnection);
+        return;
+    }
     auto raw = std::make_shared<int>(PRINTER_STATUS_UNCONNECTED);
-    const int result =
-        Ask([raw](JovConnectWrapper& binding) { return binding.API_GetPrinterStatus(raw.get()); });
+    const unsigned number = connectNumber_;
+    AskAsync([raw](JovConnectWrapper& binding) { return binding.API_GetPrinterStatus(raw.get()); },
+             this,
+             [this, context = QPointer<QObject>(context), done, raw, number](int result) {
+                 // Another printer was chosen meanwhile: this answer is not about it.
+                 const int status = number == connectNumber_ ? ApplyStatusAnswer(result, *raw)
+                                                             : GetPrinterStatus();
+                 if (context) done(status);
+             });
+}
+
+bool PrinterControlRefactoring::ApplyCheckAnswer(int result) {
     if (result == kBusy) return false;
     if (result == 0) {
         SetConnected(true);
@@ -276,6 +292,24 @@ bool PrinterControlRefactoring::CheckConnection() {
     }
     if (connected_) Disconnected("Check connection failed:", result);
     return false;
+}
+
+bool PrinterControlRefactoring::CheckConnection() {
+    auto raw = std::make_shared<int>(PRINTER_STATUS_UNCONNECTED);
+    return ApplyCheckAnswer(
+        Ask([raw](JovConnectWrapper& binding) { return binding.API_GetPrinterStatus(raw.get()); }));
+}
+
+void PrinterControlRefactoring::CheckConnectionAsync(QObject* context,
+                                                     std::function<void(bool)> done) {
+    auto raw = std::make_shared<int>(PRINTER_STATUS_UNCONNECTED);
+    const unsigned number = connectNumber_;
+    AskAsync(
+        [raw](JovConnectWrapper& binding) { return binding.API_GetPrinterStatus(raw.get()); }, this,
+        [this, context = QPointer<QObject>(context), done, number](int result) {
+            const bool answered = number == connectNumber_ ? ApplyCheckAnswer(result) : connected_;
+            if (context) done(answered);
+        });
 }
 
 // ---- Connection ---------------------------------------------------------------
@@ -335,13 +369,20 @@ void PrinterControlRefactoring::MakeCurrent(const SearchingResult& printer) {
 }
 
 void PrinterControlRefactoring::ConnectToPrinter(const SearchingResult& printer, bool startTimer) {
-    if (SamePrinter(printer, printer_)) return;
+    if (SamePrinter(printer, printer_)) {
+        // Already current: said at once, as a connect that ended.
+        if (!connecting_) emit signalConnectFinished(connected_);
+        return;
+    }
+    const unsigned number = ++connectNumber_;
     StopStatusTimer();
     ResetPrinterData();
     if (binding_) binding_->API_SetUpdPort(UdpPortForType(printer.type));
     if (printer.connection != CONNECTOR_USB && printer.connection != CONNECTOR_NETWORK) {
+        connecting_ = false;
         SetConnected(false);
         MakeCurrent(printer);
+        emit signalConnectFinished(false);
         return;
     }
     struct Read {
@@ -356,7 +397,8 @@ void PrinterControlRefactoring::ConnectToPrinter(const SearchingResult& printer,
     const bool usb = printer.connection == CONNECTOR_USB;
     const int type = printer.type;
     const QString address = printer.address;
-    const int result = Ask([read, usb, type, address](JovConnectWrapper& binding) {
+    connecting_ = true;
+    const auto call = [read, usb, type, address](JovConnectWrapper& binding) {
         int r = usb ? binding.API_ConnectDeviceBySN(CONNECTOR_USB, address)
                     : binding.API_ConnectNetWorkDevice(address);
         if (r == 0) r = binding.API_GetPrinterStatus(&read->status);
@@ -368,26 +410,33 @@ void PrinterControlRefactoring::ConnectToPrinter(const SearchingResult& printer,
         read->resinResult = binding.API_GetResinInfo2(&resin.status, &resin.remaining, resin.colour,
                                                       &resin.resinId, resin.serialNumber);
         return 0;
+    };
+    AskAsync(call, this, [this, read, printer, startTimer, number](int result) {
+        // A later connect was started: its answer decides.
+        if (number != connectNumber_) return;
+        connecting_ = false;
+        if (result != 0) {
+            const bool noAnswer = IsNoResult(result);
+            qWarning().noquote() << QStringLiteral("Connect to printer failure: err=%1%2")
+                                        .arg(result)
+                                        .arg(noAnswer ? QStringLiteral(" (no answer)") : QString());
+            emit signalErrorOccurred(kErrorConnectFailed);
+            SetConnected(false);
+            emit signalConnectFinished(false);
+            return;
+        }
+        engineVersion_ = read->version;
+        if (read->tankResult == 0 && read->tank >= TANK_ZQF && read->tank <= TANK_UNKNOWN)
+            tankType_ = TankType(read->tank);
+        if (read->resinResult == 0) resinInfo_ = read->resin;
+        lastStatus_ = MapPrinterStatus(read->status);
+        SetConnected(true);
+        MakeCurrent(printer);
+        printerName_ = printer.name;
+        lastPrinterName_ = printer.name.isEmpty() ? read->model : printer.name;
+        if (startTimer) StartStatusTimer();
+        emit signalConnectFinished(true);
     });
-    if (result != 0) {
-        const bool noAnswer = result == kNoAnswer || result == kBusy || result == kNoBinding;
-        qWarning().noquote() << QStringLiteral("Connect to printer failure: err=%1%2")
-                                    .arg(result)
-                                    .arg(noAnswer ? QStringLiteral(" (no answer)") : QString());
-        emit signalErrorOccurred(kErrorConnectFailed);
-        SetConnected(false);
-        return;
-    }
-    engineVersion_ = read->version;
-    if (read->tankResult == 0 && read->tank >= TANK_ZQF && read->tank <= TANK_UNKNOWN)
-        tankType_ = TankType(read->tank);
-    if (read->resinResult == 0) resinInfo_ = read->resin;
-    lastStatus_ = MapPrinterStatus(read->status);
-    SetConnected(true);
-    MakeCurrent(printer);
-    printerName_ = printer.name;
-    lastPrinterName_ = printer.name.isEmpty() ? read->model : printer.name;
-    if (startTimer) StartStatusTimer();
 }
 
 void PrinterControlRefactoring::Reconnect(bool startTimer) {
@@ -522,27 +571,41 @@ void PrinterControlRefactoring::ApplyPoll(const Poll& poll) {
 
 // ---- Queries and settings -------------------------------------------------------
 
-bool PrinterControlRefactoring::GetErrorMessage(QString& code, QString& message) {
-    if (GetPrinterStatus() != PRINTER_STATUS_ERROR) return false;
+QString PrinterControlRefactoring::ErrorText(const QString& code) {
+    // The key is the prefix and the code text; a code without a text of its
+    // own gets the general printer-error text with the code in it.
+    static const QString kPrefix = QStringLiteral("M_") + QStringLiteral("PRINTER_ERROR_");
+    const Translation* texts = Translation::Instance();
+    const QString message = texts->GetText(kPrefix + code);
+    if (message != kPrefix + code) return message;
+    return texts->GetText(QStringLiteral("M_PRINTER_ERROR")).arg(code);
+}
+
+void PrinterControlRefactoring::RequestErrorMessage(
+    QObject* context, std::function<void(bool, QString, QString)> done) {
+    if (GetPrinterStatus() != PRINTER_STATUS_ERROR) {
+        QMetaObject::invokeMethod(
+            context, [done] { done(false, QString(), QString()); }, Qt::QueuedConnection);
+        return;
+    }
     struct Read {
         int status = 0;
         int error = -1;
     };
     auto read = std::make_shared<Read>();
-    const int result = Ask([read](JovConnectWrapper& binding) {
-        return binding.API_GetPrinterStatusWithErrorCode(&read->status, &read->error);
-    });
-    if (result != 0 || read->status != PRINTER_STATUS_ERROR) return false;
-    code = ErrorCodeText(read->error);
-    // The key is the prefix and the code text; a code without a text of its
-    // own gets the general printer-error text with the code in it.
-    static const QString kPrefix = QStringLiteral("M_") + QStringLiteral("PRINTER_ERROR_");
-    const Translation* texts = Translation::Instance();
-    message = texts->GetText(kPrefix + code);
-    if (message == kPrefix + code) {
-        message = texts->GetText(QStringLiteral("M_PRINTER_ERROR")).arg(code);
-    }
-    return true;
+    AskAsync(
+        [read](JovConnectWrapper& binding) {
+            return binding.API_GetPrinterStatusWithErrorCode(&read->status, &read->error);
+        },
+        context,
+        [read, done](int result) {
+            if (result != 0 || read->status != PRINTER_STATUS_ERROR) {
+                done(false, QString(), QString());
+                return;
+            }
+            const QString code = ErrorCodeText(read->error);
+            done(true, code, ErrorText(code));
+        });
 }
 
 bool PrinterControlRefactoring::IsOpenModeSupported() {
@@ -555,6 +618,20 @@ bool PrinterControlRefactoring::IsOpenModeSupported() {
         return false;
     }
     return *supported;
+}
+
+void PrinterControlRefactoring::RequestOpenModeSupported(QObject* context,
+                                                         std::function<void(bool)> done) {
+    auto supported = std::make_shared<bool>(false);
+    AskAsync(
+        [supported](JovConnectWrapper& binding) {
+            return binding.API_IsOpenModeSupported(supported.get());
+        },
+        this,
+        [this, context = QPointer<QObject>(context), supported, done](int result) {
+            if (result != 0) ReportError(result);
+            if (context) done(result == 0 && *supported);
+        });
 }
 
 void PrinterControlRefactoring::SetNickName(const QString& name, bool& ok) {
@@ -575,6 +652,30 @@ void PrinterControlRefactoring::SetNickName(const QString& name, bool& ok) {
     printer_.name = *readBack;
     ok = true;
     emit signalPrinterNameChanged(*readBack);
+}
+
+void PrinterControlRefactoring::SetNickNameAsync(const QString& name, QObject* context,
+                                                 std::function<void(bool)> done) {
+    if (!TakesNickName(printer_.type)) return;
+    auto readBack = std::make_shared<QString>();
+    const unsigned number = connectNumber_;
+    AskAsync(
+        [name, readBack](JovConnectWrapper& binding) {
+            const int set = binding.API_SetNickName(name);
+            if (set != 0) return set;
+            return binding.API_GetNickName(*readBack);
+        },
+        this,
+        [this, context = QPointer<QObject>(context), readBack, done, number](int result) {
+            if (result != 0) {
+                ReportError(result);
+            } else if (number == connectNumber_) {
+                printerName_ = *readBack;
+                printer_.name = *readBack;
+                emit signalPrinterNameChanged(*readBack);
+            }
+            if (context) done(result == 0);
+        });
 }
 
 int PrinterControlRefactoring::UpdateFirmware(bool silent) {

@@ -38,8 +38,8 @@ class PrinterControlRefactoring : public QObject {
     /// Bound of one wait on the printer from the GUI thread or the status
     /// thread (the library's own read time-out is longer): with the status
     /// interval, a printer that stops answering shows as disconnected
-    /// within 10 s. On the GUI thread the wait keeps painting and timers
-    /// running but holds back user input.
+    /// within 10 s. The GUI thread does not wait: it makes requests (the
+    /// Async and Request forms) whose answers come later.
     static constexpr int kDefaultCallTimeoutMs = 5000;
 
     /// Binds the connection library of the application folder. When it
@@ -52,12 +52,17 @@ class PrinterControlRefactoring : public QObject {
 
     // ---- State ------------------------------------------------------------
 
-    /// PrinterStatus; -1 not connected. While the status timer runs, its
-    /// last status; otherwise the printer is asked.
-    int GetPrinterStatus();
+    /// PrinterStatus as last read (the status timer's last tick, else the
+    /// last answer); -1 not connected. Never asks the printer.
+    int GetPrinterStatus() const;
+    /// The status now: while the status timer runs its last status, else the
+    /// printer is asked. done(status) comes by a queued call on context's
+    /// thread; a printer that does not answer is disconnected and reported
+    /// (a send holding the executor gives the status last read).
+    void RequestPrinterStatus(QObject* context, std::function<void(int status)> done);
     /// Asks the printer for its status and sets the connection state from
-    /// the answer; whether it answered.
-    bool CheckConnection();
+    /// the answer; done(whether it answered), queued on context's thread.
+    void CheckConnectionAsync(QObject* context, std::function<void(bool answered)> done);
     bool IsConnected() const;
     SearchingResult GetPrinter() const;
     /// PrinterType; 12 until a printer is chosen.
@@ -85,8 +90,12 @@ class PrinterControlRefactoring : public QObject {
 
     /// Connects to printer (nothing when it is the current one; a virtual
     /// printer only becomes current) and starts the status timer when
-    /// startTimer is set. Failures: signalErrorOccurred(12289).
+    /// startTimer is set. A real printer is connected by one request: the
+    /// call returns at once and signalConnectFinished tells the end; a later
+    /// connect supersedes one under way. Failures: signalErrorOccurred(12289).
     void ConnectToPrinter(const SearchingResult& printer, bool startTimer);
+    /// A connect was started and its answer has not come yet.
+    bool IsConnecting() const { return connecting_; }
     /// Connects the current printer again; nothing for a virtual printer.
     void Reconnect(bool startTimer);
     /// ConnectToPrinter with the status timer.
@@ -98,14 +107,23 @@ class PrinterControlRefactoring : public QObject {
 
     // ---- Queries and settings ----------------------------------------------
 
-    /// True only when the printer reports an error (status 3); code is "1"
-    /// and the error code in upper-case hexadecimal, at least 3 digits;
+    /// Asks the printer's error: done(true, code, message) only when the
+    /// status last read is an error (3) and the printer confirms it; code is
+    /// "1" and the error code in upper-case hexadecimal, at least 3 digits;
     /// message the translated text of the printer-error key of that code.
-    bool GetErrorMessage(QString& code, QString& message);
-    /// Whether the printer accepts open-mode profiles; false on error.
-    bool IsOpenModeSupported();
+    /// Queued on context's thread.
+    void RequestErrorMessage(QObject* context,
+                             std::function<void(bool error, QString code, QString message)> done);
+    /// done(whether the printer accepts open-mode profiles); false on error.
+    void RequestOpenModeSupported(QObject* context, std::function<void(bool supported)> done);
     /// Only for printer types 4, 5, 6 and 8: sends name and reads it back;
-    /// ok becomes true when both succeeded and is never set to false.
+    /// done(true) when both succeeded (signalPrinterNameChanged first);
+    /// other types give no answer.
+    void SetNickNameAsync(const QString& name, QObject* context, std::function<void(bool ok)> done);
+    /// The waiting forms of the above, for callers that may wait (not the
+    /// GUI thread).
+    bool CheckConnection();
+    bool IsOpenModeSupported();
     void SetNickName(const QString& name, bool& ok);
 
     /// FirmwareUpdateResult; 0 unless the printer is connected over USB.
@@ -169,6 +187,8 @@ class PrinterControlRefactoring : public QObject {
     void signalErrorOccurred(int code);
     /// false at every disconnection, true when a connection is made.
     void signalConnectionChanged(bool connected);
+    /// The end of a ConnectToPrinter: whether the printer is connected.
+    void signalConnectFinished(bool connected);
     void signalPrinterStatusChanged(PrinterStatus status);
     void signalPrinterChanged(const SearchingResult& printer);
     /// The current printer took a new nickname (SetNickName).
@@ -195,6 +215,11 @@ class PrinterControlRefactoring : public QObject {
     void ReportError(int result);
     /// The connection-state setter.
     void SetConnected(bool connected);
+    /// The answers of status reads: the state they set.
+    int ApplyStatusAnswer(int result, int raw);
+    bool ApplyCheckAnswer(int result);
+    /// The text of a printer error code.
+    static QString ErrorText(const QString& code);
     void ResetPrinterData();
     void MakeCurrent(const SearchingResult& printer);
     /// One tick of the status timer, on its thread.
@@ -215,6 +240,9 @@ class PrinterControlRefactoring : public QObject {
     TankType tankType_ = TANK_UNKNOWN;
     ResinData resinData_;
     bool connected_ = false;
+    bool connecting_ = false;
+    /// Number of the last connect started: an older answer is dropped.
+    unsigned connectNumber_ = 0;
     std::atomic<bool> errorsSuppressed_{false};
     std::atomic<int> callTimeoutMs_{kDefaultCallTimeoutMs};
     int statusIntervalMs_ = kStatusIntervalMs;

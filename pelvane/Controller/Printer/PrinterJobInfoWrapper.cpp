@@ -1,7 +1,6 @@
 #include "Controller/Printer/PrinterJobInfoWrapper.h"
 
 #include <QDebug>
-#include <QEventLoop>
 #include <QFile>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -9,10 +8,10 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSaveFile>
-#include <QTimer>
 #include <QUrlQuery>
 
 #include "Common/JovConfigWrapper.h"
+#include "Common/JovConnectWrapper.h"
 #include "Common/JovCryptology.h"
 #include "Common/PathHelper.h"
 #include "Controller/Printer/PrinterControlRefactoring.h"
@@ -52,23 +51,24 @@ PrinterJobInfoWrapper::PrinterJobInfoWrapper(PrinterControlRefactoring* control,
     if (!HasJobRecords(type)) return;
     switch (PrinterModelOf(type).family) {
         case PrinterFamily::Z10A:
-            reader_ = new PrinterJobInfoGetter_Z10A(control->GetConnectWrapper(), serial, type);
+            reader_ = std::make_shared<PrinterJobInfoGetter_Z10A>(control->GetConnectWrapper(),
+                                                                  serial, type);
             break;
         case PrinterFamily::Av150:
-            reader_ = new PrinterJobInfoGetter_AV150(control->GetConnectWrapper(), serial, type);
+            reader_ = std::make_shared<PrinterJobInfoGetter_AV150>(control->GetConnectWrapper(),
+                                                                   serial, type);
             break;
         default:
-            reader_ = new PrinterJobInfoGetter_ZUF(control->GetConnectWrapper(), serial, type);
+            reader_ = std::make_shared<PrinterJobInfoGetter_ZUF>(control->GetConnectWrapper(),
+                                                                 serial, type);
             break;
     }
-    connect(reader_, &PrinterJobInfoGetter::SignalErrorOccurred, this, [this](int code) {
+    connect(reader_.get(), &PrinterJobInfoGetter::SignalErrorOccurred, this, [this](int code) {
         if (code != 0) emit signalErrorOccurred(code);
     });
 }
 
-PrinterJobInfoWrapper::~PrinterJobInfoWrapper() {
-    delete reader_;
-}
+PrinterJobInfoWrapper::~PrinterJobInfoWrapper() = default;
 
 bool PrinterJobInfoWrapper::HasJobRecords(int printerType) {
     return PrinterModelOf(printerType).hasJobRecords;
@@ -99,9 +99,8 @@ bool PrinterJobInfoWrapper::ReadRecordFile(const QString& path, const QString& k
     return !text.isEmpty();
 }
 
-bool PrinterJobInfoWrapper::StoreRecords(const QString& records) {
-    const QString path = RecordFilePath();
-    const QString key = RecordKey();
+bool PrinterJobInfoWrapper::StoreRecords(const QString& path, const QString& key,
+                                         const QString& records) {
     QString text;
     if (QFile::exists(path) && !ReadRecordFile(path, key, text)) {
         // Kept aside, never overwritten: it may still be read with its key.
@@ -127,7 +126,7 @@ bool PrinterJobInfoWrapper::StoreRecords(const QString& records) {
     return file.commit();
 }
 
-bool PrinterJobInfoWrapper::Upload(const QString& path) {
+bool PrinterJobInfoWrapper::StartUpload(const QString& path) {
     const QString host = ServiceAccess::Setting(LogHostSettingKey());
     if (host.isEmpty()) {
         qInfo() << "Job records not uploaded: no log service host is set.";
@@ -149,39 +148,75 @@ bool PrinterJobInfoWrapper::Upload(const QString& path) {
 
     QNetworkRequest request = ServiceAccess::SecureRequest(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("text/plain"));
-    QNetworkAccessManager manager;
-    manager.setProxy(QNetworkProxy::NoProxy);
-    QNetworkReply* reply = manager.post(request, body);
-    QEventLoop loop;
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    connect(&watchdog, &QTimer::timeout, reply, &QNetworkReply::abort);
-    connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    watchdog.start(kUploadTimeoutMs);
-    if (reply->isRunning()) loop.exec();
+    request.setTransferTimeout(kUploadTimeoutMs);
+    network_ = new QNetworkAccessManager(this);
+    network_->setProxy(QNetworkProxy::NoProxy);
+    uploaded_ = path;
+    QNetworkReply* reply = network_->post(request, body);
+    connect(reply, &QNetworkReply::finished, this, [this, reply] { OnUploaded(reply); });
+    return true;
+}
+
+void PrinterJobInfoWrapper::OnUploaded(QNetworkReply* reply) {
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const bool ok = reply->error() == QNetworkReply::NoError && status == 200;
     if (!ok) qWarning() << "Job records not uploaded:" << status << reply->errorString();
-    delete reply;
-    return ok;
+    reply->deleteLater();
+    if (ok) QFile::remove(uploaded_);
+    emit signalFinished();
 }
 
-void PrinterJobInfoWrapper::UpdateJobInfo() {
-    if (!reader_) return;
-    if (!FeedbackAllowed(ServiceAccess::Setting(AutoFeedBackKey()))) return;
-    if (!control_->CheckConnection()) return;
-    QList<QJsonObject> records;
-    if (!reader_->ReadNewJobs(records)) return;
-    if (!records.isEmpty()) {
-        QStringList texts;
-        for (const QJsonObject& record : records)
-            texts << QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact));
-        if (!StoreRecords(texts.join(','))) {
-            qWarning() << "Job records not stored; they stay on the printer.";
-            return;
-        }
-        if (!reader_->Commit()) return;
+void PrinterJobInfoWrapper::Start() {
+    const auto done = [this] {
+        emit signalRecordsDone();
+        const QString path = RecordFilePath();
+        if (!QFile::exists(path) || !StartUpload(path)) emit signalFinished();
+    };
+    if (!reader_ || !FeedbackAllowed(ServiceAccess::Setting(AutoFeedBackKey()))) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                emit signalRecordsDone();
+                emit signalFinished();
+            },
+            Qt::QueuedConnection);
+        return;
     }
+    enum : int { kNoPrinter = -1, kStored = 0, kNotStored = 1 };
+    std::shared_ptr<PrinterJobInfoGetter> reader = reader_;
     const QString path = RecordFilePath();
-    if (QFile::exists(path) && Upload(path)) QFile::remove(path);
+    const QString key = RecordKey();
+    // All printer queries and the store, in one turn of the executor.
+    control_->AskAsync(
+        [reader, path, key](JovConnectWrapper& binding) {
+            int raw = 0;
+            if (binding.API_GetPrinterStatus(&raw) != 0) return int(kNoPrinter);
+            QList<QJsonObject> records;
+            if (!reader->ReadNewJobs(records)) return int(kNotStored);
+            if (!records.isEmpty()) {
+                QStringList texts;
+                for (const QJsonObject& record : records)
+                    texts << QString::fromUtf8(
+                        QJsonDocument(record).toJson(QJsonDocument::Compact));
+                if (!StoreRecords(path, key, texts.join(','))) {
+                    qWarning() << "Job records not stored; they stay on the printer.";
+                    return int(kNotStored);
+                }
+                if (!reader->Commit()) return int(kNotStored);
+            }
+            return int(kStored);
+        },
+        this,
+        [this, done](int result) {
+            if (result == kStored) return done();
+            // A printer that answered no status is gone; one that answers
+            // slowly past the bound keeps its records for the next update.
+            if (result == kNoPrinter)
+                control_->LoseConnection("Job records: the printer does not answer:", result);
+            else if (result != kNotStored)
+                qWarning() << "Job records not read within" << control_->GetCallTimeoutMs()
+                           << "ms; they stay on the printer.";
+            emit signalRecordsDone();
+            emit signalFinished();
+        });
 }

@@ -11,7 +11,11 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
+
 class PrinterControlRefactoring;
+class QNetworkAccessManager;
+class QNetworkReply;
 class PrinterJobInfoGetter;
 
 class PrinterJobInfoWrapper : public QObject {
@@ -24,10 +28,13 @@ class PrinterJobInfoWrapper : public QObject {
     /// Deletes the reader.
     ~PrinterJobInfoWrapper() override;
 
-    /// Synchronous: collects, stores and uploads as described above. Failed
-    /// printer queries are signalled; a failed store or upload is logged and
-    /// retried at the next update.
-    void UpdateJobInfo();
+    /// Collects, stores and uploads as described above without waiting: the
+    /// printer part is one request on the printer's executor, the upload a
+    /// network request. Failed printer queries are signalled, then
+    /// signalRecordsDone; signalFinished follows once the upload ended too. A
+    /// failed store or upload is logged and retried at the next update. Once
+    /// per wrapper.
+    void Start();
 
     /// The models whose row has job records: types 1, 2, 4, 5, 6 and 8.
     static bool HasJobRecords(int printerType);
@@ -46,11 +53,20 @@ class PrinterJobInfoWrapper : public QObject {
 
   signals:
     void signalErrorOccurred(int code);
+    /// The printer part ended: the printer is free for the job.
+    void signalRecordsDone();
+    /// Everything ended.
+    void signalFinished();
 
   private:
-    bool StoreRecords(const QString& records);
-    bool Upload(const QString& path);
+    static bool StoreRecords(const QString& path, const QString& key, const QString& records);
+    /// Starts the upload of the file; false when there is none to make.
+    bool StartUpload(const QString& path);
+    void OnUploaded(QNetworkReply* reply);
 
     PrinterControlRefactoring* control_;
-    PrinterJobInfoGetter* reader_ = nullptr;
+    /// Shared with a request that may outlive the wrapper.
+    std::shared_ptr<PrinterJobInfoGetter> reader_;
+    QNetworkAccessManager* network_ = nullptr;
+    QString uploaded_;
 };

@@ -53,6 +53,8 @@ PrinterConnectionPresenter::PrinterConnectionPresenter(PrinterConnectionForm* fo
             &PrinterConnectionPresenter::OnConnectToPrinter, Qt::DirectConnection);
     connect(form, &PrinterConnectionForm::signalConnectToVirtualPrinter, this,
             &PrinterConnectionPresenter::OnConnectToVirtualPrinter, Qt::DirectConnection);
+    connect(control_, &PrinterControlRefactoring::signalConnectFinished, this,
+            &PrinterConnectionPresenter::OnConnectFinished);
     connect(control_, &PrinterControlRefactoring::signalPrinterNameChanged, this,
             &PrinterConnectionPresenter::OnPrinterRenamed);
     // A lost printer leaves the card.
@@ -212,16 +214,19 @@ void PrinterConnectionPresenter::OnConnectToPrinter(ConnectorType type, QString 
     const auto chosen = std::find_if(
         candidates.cbegin(), candidates.cend(),
         [&sn](const SearchingResult& candidate) { return candidate.serialNumber == sn; });
-    bool connected = false;
-    if (chosen != candidates.cend()) {
-        control_->ConnectToPrinter(*chosen, false);
-        connected = control_->IsConnected();
-    }
-    if (connected) {
-        UpdatePrinterInfo();
-        RefreshList();
-    }
     searched_ = false;
+    if (chosen == candidates.cend()) return;
+    // The card and the list follow on the connect's end.
+    connectPending_ = true;
+    control_->ConnectToPrinter(*chosen, false);
+}
+
+void PrinterConnectionPresenter::OnConnectFinished(bool connected) {
+    if (!connectPending_) return;
+    connectPending_ = false;
+    if (!connected) return;
+    UpdatePrinterInfo();
+    RefreshList();
 }
 
 void PrinterConnectionPresenter::OnConnectToVirtualPrinter(PrinterType type) {
@@ -267,7 +272,8 @@ void PrinterConnectionPresenter::OnVisibilityChanged(bool visible) {
         control_->Reconnect(true);
         searched_ = false;
     }
-    if (control_->IsConnected() && control_->GetPrinter().serialNumber != shownSerial_)
+    if (control_->IsConnected() && !control_->IsConnecting() &&
+        control_->GetPrinter().serialNumber != shownSerial_)
         control_->UpdateFirmware(true);
 }
 

@@ -91,6 +91,7 @@ class PrinterConnectionPresenter : public QObject {
     void OnErrorOccurred(int code);
     /// A rename in the Wi-Fi setup: the card and the list show the new name.
     void OnPrinterRenamed(const QString& name);
+    void OnConnectFinished(bool connected);
 
   private:
     enum class Phase { Idle = -1, Network = 0, Pause = 1, Usb = 2 };
@@ -107,6 +108,8 @@ class PrinterConnectionPresenter : public QObject {
     QList<SearchingResult> networkResults_;
     QString shownSerial_;
     bool searched_ = false;
+    /// A connect this presenter started has not ended.
+    bool connectPending_ = false;
     std::unique_ptr<PrinterWifiSetupPresenter> wifiPresenter_;
     Searcher searcher_;
     int searchPauseMs_ = kSearchPauseMs;

@@ -1,13 +1,13 @@
 #pragma once
 // The logic of the light-strength tuning dialog: each showing reads the
-// printer's setting, OK writes the slider's value back. Failures of the
-// printer calls are reported as error codes.
+// printer's setting, OK writes the slider's value back, each by a request
+// whose answer comes later (the dialog may be closed by then). Failures of
+// the printer calls are reported as error codes, once; a printer that does
+// not answer is disconnected.
 #include <QObject>
-
-#include <memory>
+#include <QPointer>
 
 class PrinterControlRefactoring;
-class PrinterParameterController;
 class menu_Light_Strength_Tuning;
 
 class menu_light_strength_tuning_presenter : public QObject {
@@ -27,7 +27,8 @@ class menu_light_strength_tuning_presenter : public QObject {
     void OnOKClicked();
 
   private:
+    void Report(int result);
+
     PrinterControlRefactoring* control_;
-    menu_Light_Strength_Tuning* form_;
-    std::unique_ptr<PrinterParameterController> parameters_;
+    QPointer<menu_Light_Strength_Tuning> form_;
 };

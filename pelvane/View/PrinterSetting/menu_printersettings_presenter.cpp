@@ -1,6 +1,11 @@
 #include "View/PrinterSetting/menu_printersettings_presenter.h"
 
+#include <QPointer>
+
+#include <memory>
+
 #include "Common/JovConfigWrapper.h"
+#include "Common/JovConnectWrapper.h"
 #include "Controller/Printer/PrinterControlRefactoring.h"
 #include "Controller/Printer/PrinterParameterController.h"
 #include "Jovvxn/DcfStore.h"
@@ -9,16 +14,7 @@
 
 menu_printersettings_presenter::menu_printersettings_presenter(PrinterControlRefactoring* control,
                                                                menu_PrinterSettings* window)
-    : control_(control),
-      parameters_(std::make_unique<PrinterParameterController>(
-          [c = control](PrinterParameterController::Call call) {
-              return c->CallPrinter(std::move(call));
-          })),
-      window_(window),
-      store_(DcfStore::Instance()) {
-    parameters_->SetErrorCallback([this](int code) {
-        if (code != 0) emit signalErrorCode(code);
-    });
+    : control_(control), window_(window), store_(DcfStore::Instance()) {
     // Direct: the import result is read back as soon as the emission returns.
     connect(window_, &menu_PrinterSettings::signalZGapCompensationStateChanged, this,
             &menu_printersettings_presenter::OnZGapCompensationStateChanged, Qt::DirectConnection);
@@ -42,8 +38,8 @@ void menu_printersettings_presenter::OnWidgetVisibilityChanged(bool isShow) {
 }
 
 void menu_printersettings_presenter::Fill() {
-    bool connected = false;
-    if (control_->GetPrinterStatus() != -1) connected = control_->CheckConnection();
+    // The state last read: the printer's own answers follow (a send may hold it).
+    const bool connected = control_->GetPrinterStatus() != PRINTER_STATUS_UNCONNECTED;
     window_->SetPrinterControlsEnabled(connected);
     window_->SetDcfVisible(IsDcfSupported());
     // The index before refilling: the store follows the combo box's index
@@ -72,9 +68,26 @@ void menu_printersettings_presenter::Store() {
 }
 
 void menu_printersettings_presenter::UpdateZGapCompensation(bool connected) {
-    const bool on = connected && parameters_->GetZCompensation();
-    window_->SetZGapCompensationChecked(on);
     window_->SetZGapCompensationVisible(true);
+    if (!connected) {
+        window_->SetZGapCompensationChecked(false);
+        return;
+    }
+    auto on = std::make_shared<bool>(false);
+    control_->CallPrinterAsync(
+        [on](JovConnectWrapper& binding) { return binding.API_GetZCompensation(on.get()); }, this,
+        [this, on, window = QPointer<menu_PrinterSettings>(window_)](int result) {
+            if (!window) return;
+            if (result != 0) {
+                emit signalErrorCode(result + PrinterControlRefactoring::kErrorBase);
+                // A printer that does not answer is lost; the controls follow.
+                if (result == PrinterParameterController::kNoAnswer || result == 2) {
+                    control_->LoseConnection("Printer settings: no answer:", result);
+                    window->SetPrinterControlsEnabled(false);
+                }
+            }
+            window->SetZGapCompensationChecked(result == 0 && *on);
+        });
 }
 
 bool menu_printersettings_presenter::IsDcfSupported() const {
@@ -82,7 +95,12 @@ bool menu_printersettings_presenter::IsDcfSupported() const {
 }
 
 void menu_printersettings_presenter::OnZGapCompensationStateChanged(bool isEnable) {
-    parameters_->SetZCompensation(isEnable);
+    control_->CallPrinterAsync(
+        [isEnable](JovConnectWrapper& binding) { return binding.API_SetZCompensation(isEnable); },
+        this,
+        [this](int result) {
+            if (result != 0) emit signalErrorCode(result + PrinterControlRefactoring::kErrorBase);
+        });
 }
 
 void menu_printersettings_presenter::OnDCFCurrentIndexChanged(int index) {

@@ -11,7 +11,6 @@
 
 class DcfStore;
 class PrinterControlRefactoring;
-class PrinterParameterController;
 class menu_PrinterSettings;
 
 class menu_printersettings_presenter : public QObject {
@@ -42,7 +41,6 @@ class menu_printersettings_presenter : public QObject {
 
   protected:
     PrinterControlRefactoring* control_;
-    std::unique_ptr<PrinterParameterController> parameters_;
     menu_PrinterSettings* window_;
     DcfStore* store_;
 

@@ -265,7 +265,9 @@ void ToolPrint::hideEvent(QHideEvent*) {
 }
 
 void ToolPrint::OnPrinterStatusChanged(PrinterStatus status) {
-    SetConnectedText(status != PRINTER_STATUS_UNCONNECTED);
+    // The checks' text stays while they run, unless the printer is gone.
+    if (!starting_ || status == PRINTER_STATUS_UNCONNECTED)
+        SetConnectedText(status != PRINTER_STATUS_UNCONNECTED);
     // Not while an action or a send of this page runs: the end of the send
     // restarts the status timer, whose report enables the button again.
     ui_->btn_Print->setEnabled(ToolPrintRules::PrintButtonEnabled(status) && !IsBusy());
@@ -291,31 +293,64 @@ void ToolPrint::OnErrorOccurred(int err) {
 
 void ToolPrint::OnPrintExecute_Clicked() {
     PrinterControlRefactoring* control = Control();
-    main_jov* window = Window();
-    if (!control || !window || IsBusy()) return;
-    BusyScope busy(busy_);
+    if (!control || !Window() || IsBusy()) return;
+    // Held until the send starts or the checks end: the page shows the check
+    // and Print cannot be pressed again.
+    ++busy_;
+    starting_ = true;
     errorFlag_ = false;
-    PrintRequestController request(control, printFilePath_);
-    connect(&request, &PrintRequestController::signalErrorOccurred, this,
+    ui_->btn_Print->setEnabled(false);
+    ui_->lb_Status->setText(translation_->GetText(QStringLiteral("L_PRINT_CHECKING")));
+    auto* request = new PrintRequestController(control, printFilePath_, this);
+    connect(request, &PrintRequestController::signalErrorOccurred, this,
             &ToolPrint::OnErrorOccurred);
-    request.SetAsker(requestAsker_);
-    if (!request.Request()) return;
+    connect(request, &PrintRequestController::signalFinished, this, [this, request](bool passed) {
+        request->deleteLater();
+        OnChecksFinished(passed);
+    });
+    request->SetAsker(requestAsker_);
+    request->Start();
+}
+
+void ToolPrint::EndPrintAction() {
+    --busy_;
+    starting_ = false;
+    PrinterControlRefactoring* control = Control();
+    const int status = control ? control->GetPrinterStatus() : PRINTER_STATUS_UNCONNECTED;
+    SetConnectedText(status != PRINTER_STATUS_UNCONNECTED);
+    if (!IsBusy()) ui_->btn_Print->setEnabled(ToolPrintRules::PrintButtonEnabled(status));
+}
+
+void ToolPrint::OnChecksFinished(bool passed) {
+    PrinterControlRefactoring* control = Control();
+    main_jov* window = Window();
+    if (!passed || !control || !window) return EndPrintAction();
     control->StopStatusTimer();
     window->ShowProgressBar(PRINT, translation_->GetText(QStringLiteral("W_PRINT")),
                             translation_->GetText(QStringLiteral("L_PRINTING")), 0, 100, true,
                             true);
-    if (PrinterJobInfoWrapper::HasJobRecords(control->GetPrinterType())) {
-        PrinterJobInfoWrapper records(control);
-        connect(&records, &PrinterJobInfoWrapper::signalErrorOccurred, this,
-                &ToolPrint::OnErrorOccurred);
-        records.UpdateJobInfo();
-    }
+    if (!PrinterJobInfoWrapper::HasJobRecords(control->GetPrinterType())) return SendJob();
+    auto* records = new PrinterJobInfoWrapper(control, this);
+    connect(records, &PrinterJobInfoWrapper::signalErrorOccurred, this,
+            &ToolPrint::OnErrorOccurred);
+    connect(records, &PrinterJobInfoWrapper::signalRecordsDone, this, &ToolPrint::SendJob);
+    connect(records, &PrinterJobInfoWrapper::signalFinished, records, &QObject::deleteLater);
+    records->Start();
+}
+
+void ToolPrint::SendJob() {
+    main_jov* window = Window();
+    View3DControl* view = View();
+    if (!window || !view) return EndPrintAction();
     window->SetTotalLayerAndTime(info_.layerCount, info_.printSeconds);
-    if (errorFlag_) return;
+    if (errorFlag_) return EndPrintAction();
     ui_->btn_Print->setEnabled(false);
+    SetConnectedText(true);
     // Set first: a send that ends at once has cleared it again on return.
     sending_ = true;
-    if (!View()->SendPrintFile()) {
+    --busy_;
+    starting_ = false;
+    if (!view->SendPrintFile()) {
         sending_ = false;
         qWarning() << "Failed to send printing data.";
     }

@@ -62,6 +62,8 @@ class ToolPrint : public QWidget {
     QString GetSaveFolder() const { return saveFolder_; }
     /// A read, a print action or a send of this page runs.
     bool IsBusy() const { return busy_ > 0 || sending_; }
+    /// A Print click's checks and job records run: its send has not started.
+    bool IsPrintStarting() const { return starting_; }
 
     /// The quality text shown on printerType for a job's quality text and
     /// material (translated).
@@ -80,6 +82,9 @@ class ToolPrint : public QWidget {
     void OnSaveFile_Clicked();
     void OnPrinterStatusChanged(PrinterStatus status);
     void OnConnectionChanged(bool connected);
+    /// The steps of Print after the click: the checks' end, then the send.
+    void OnChecksFinished(bool passed);
+    void SendJob();
 
   protected:
     void mousePressEvent(QMouseEvent*) override {}
@@ -90,6 +95,8 @@ class ToolPrint : public QWidget {
     void InitializeUi();
     void SetFonts();
     void SetConnectedText(bool connected);
+    /// A print action that sends nothing ended: the page shows the status.
+    void EndPrintAction();
     bool ReadJobInfo(const QString& path, PrintInfo& info);
     void ShowJobInfo(const PrintInfo& info);
     /// The quality row's caption and, on type 5, its tank text.
@@ -107,9 +114,11 @@ class ToolPrint : public QWidget {
     Translation* translation_ = nullptr;
     SaveFileNameSource saveFileName_;
     UserAsker* requestAsker_ = nullptr;
-    /// Reads, print actions and saves of this page that run (they process
-    /// events while they wait).
+    /// Reads, print actions (from the click until the send starts) and
+    /// saves of this page that run.
     int busy_ = 0;
+    /// From a Print click until its send starts or it ends without one.
+    bool starting_ = false;
     /// A send this page started has not ended yet.
     bool sending_ = false;
 };

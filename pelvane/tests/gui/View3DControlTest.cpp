@@ -240,8 +240,8 @@ TEST_F(View3DInput, PrintCancelThatTimesOutReportsAnErrorNotACancel) {
     QSignalSpy cancelled(view.get(), &View3DControl::signalSendingPrintDataCancelled);
     QSignalSpy errors(view.get(), &View3DControl::signalErrorCode);
     QElapsedTimer clock;
-    view->SetPrinterStatusQuery([&clock] {
-        return clock.elapsed() < 2000 ? PRINTER_STATUS_PRINTING : PRINTER_STATUS_IDLE;
+    view->SetPrinterStatusQuery([&clock](const std::function<void(int)>& answer) {
+        answer(clock.elapsed() < 2000 ? PRINTER_STATUS_PRINTING : PRINTER_STATUS_IDLE);
     });
     view->SetPrintCancelWaitMs(150);
     clock.start();
@@ -266,8 +266,9 @@ TEST_F(View3DInput, PrintCancelThatTimesOutReportsAnErrorNotACancel) {
     errors.clear();
     view->SetPrintCancelWaitMs(5000);
     clock.restart();
-    view->SetPrinterStatusQuery(
-        [&clock] { return clock.elapsed() < 100 ? PRINTER_STATUS_PRINTING : PRINTER_STATUS_IDLE; });
+    view->SetPrinterStatusQuery([&clock](const std::function<void(int)>& answer) {
+        answer(clock.elapsed() < 100 ? PRINTER_STATUS_PRINTING : PRINTER_STATUS_IDLE);
+    });
     view->ProgressCanceled(PRINT);
     EXPECT_TRUE(QTest::qWaitFor([&] { return cancelled.count() == 1; }, 2000));
     QTest::qWait(100);
