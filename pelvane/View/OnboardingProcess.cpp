@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QPixmap>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QSignalBlocker>
 
@@ -13,6 +14,7 @@
 #include "Common/StringHelper.h"
 #include "Common/Translation.h"
 #include "Common/WidgetHelper.h"
+#include "Controller/Printer/PrinterControlRefactoring.h"
 #include "Controller/Printer/PrinterModels.h"
 #include "Controller/View3DControl.h"
 #include "Jovvxn/DCFStatusTimer.h"
@@ -181,6 +183,26 @@ void OnboardingProcess::showEvent(QShowEvent* event) {
     PrinterControlRefactoring* control =
         window ? window->GetView3DControl()->GetPrinterControl() : nullptr;
     model_ = std::make_unique<OnBoardingProcessPresenter>(control, dcfStore_);
+    disconnect(connectFinished_);
+    if (control) {
+        // Whether the chosen printer offers open mode is known once it is
+        // connected: its lists are made again then.
+        connectFinished_ = connect(
+            control, &PrinterControlRefactoring::signalConnectFinished, this,
+            [this, control](bool connected) {
+                // Inside ShowPrinter (a printer already current answers at
+                // once) the lists are being made anyway.
+                if (!connected || !model_ || searching_ || showingPrinter_ ||
+                    model_->IsVirtualPrinter())
+                    return;
+                if (control->GetPrinter().serialNumber != model_->GetSelectedPrinter().serialNumber)
+                    return;
+                if (PrinterModelOf(SelectedPrinterType()).openModeOffer !=
+                    OpenModeOffer::WhenPrinterSupports)
+                    return;
+                ShowPrinter(ui_->cb_SelectPrinter->currentIndex(), false);
+            });
+    }
     ShowPage(false);
     if (startPrinter_.type == PRINTER_NONE) {
         // The search answers later: meanwhile the list says so and Start
@@ -245,8 +267,15 @@ void OnboardingProcess::RefillDcf(QComboBox* box) {
 }
 
 void OnboardingProcess::CbSelectPrinter_CurrentIndexChanged(int index) {
+    ShowPrinter(index, true);
+}
+
+void OnboardingProcess::ShowPrinter(int index, bool connect) {
     if (index < 0 || !model_) return;
-    model_->SelectPrinter(index, true);
+    {
+        const QScopedValueRollback<bool> inside(showingPrinter_, true);
+        model_->SelectPrinter(index, connect);
+    }
     Refill(ui_->cb_Material, model_->GetMaterialCount(),
            &OnBoardingProcessPresenter::GetMaterialName);
     model_->SelectMaterial(ui_->cb_Material->currentIndex());

@@ -86,11 +86,16 @@ class OnboardingProcess : public QWidget {
     int SelectedPrinterType() const;
     /// Lists the model's printers and selects the default one.
     void FillPrinters();
+    /// The printer at index and its lists, connecting it when asked.
+    void ShowPrinter(int index, bool connect);
 
     std::unique_ptr<OnBoardingProcessPresenter> model_;
     SearchingResult startPrinter_;
     bool firstShow_ = true;
     bool searching_ = false;
+    bool showingPrinter_ = false;
+    /// The printer control's end of a connect, while a model is shown.
+    QMetaObject::Connection connectFinished_;
     Translation* translation_;
     std::unique_ptr<Ui::OnboardingProcess> ui_;
     std::unique_ptr<DCFStatusTimer> pageTimer_;

@@ -1,6 +1,8 @@
 // The print settings model over the real resin settings library.
 #include "View/OnBoardingProcessPresenter.h"
 
+#include <QElapsedTimer>
+
 #include <gtest/gtest.h>
 
 #include "Common/JovConfigWrapper.h"
@@ -533,5 +535,43 @@ TEST(OnBoardingProcessPresenter, AnArvo150WithOpenModeOffersProfilesAndFixesTheQ
     offline.SetSinglePrinter(VirtualPrinter(PRINTER_ARVO150));
     offline.SelectPrinter(0, false);
     EXPECT_EQ(ProfessionalPosition(offline), -1);
+    JovResinSettingsWrapper::Instance().SetProfessional(false);
+}
+
+// Choosing a printer in the wizard starts its connect and waits for none of
+// it: whether it offers open mode is read with the connect, and known once
+// the connect has ended.
+TEST(OnBoardingProcessPresenter, ChoosingAPrinterWaitsForNoneOfItsConnect) {
+    pelvane_test::ScratchEnvironment env;
+    jov::testing::PrinterSimulator::Options options;
+    options.model = "Arvo150 vR";
+    options.lateReplyMs = 2500;
+    jov::testing::PrinterSimulator simulator(options);
+    ASSERT_TRUE(simulator.Start());
+    PrinterControlRefactoring control;
+    ASSERT_NE(control.GetConnectWrapper(), nullptr);
+    control.SetCallTimeoutMs(6000);
+    ASSERT_TRUE(printerjob::Connect(control, simulator, PRINTER_ARVO150));
+    const SearchingResult printer = control.GetPrinter();
+    control.LoseConnection("the test chooses the printer again:", 0);
+
+    JovResinSettingsWrapper::Instance().SetProfessional(true);
+    OnBoardingProcessPresenter model(&control);
+    model.SetSinglePrinter(printer);
+    bool finished = false;
+    QObject::connect(&control, &PrinterControlRefactoring::signalConnectFinished,
+                     [&finished](bool) { finished = true; });
+    // The identity read of the connect answers late.
+    simulator.InjectFault(101, jov::testing::PrinterSimulator::Fault::Late);
+    QElapsedTimer clock;
+    clock.start();
+    model.SelectPrinter(0, true);
+    EXPECT_LT(clock.elapsed(), 1000) << "the choice waited for the connect";
+    EXPECT_EQ(ProfessionalPosition(model), -1) << "not known before the connect ends";
+    ASSERT_TRUE(printerjob::WaitForAnswer([&] { return finished; }, 10000));
+    ASSERT_TRUE(control.IsConnected());
+    EXPECT_TRUE(control.IsOpenModeSupported());
+    model.SelectPrinter(0, false);
+    EXPECT_GE(ProfessionalPosition(model), 0) << "offered once the connect has told it";
     JovResinSettingsWrapper::Instance().SetProfessional(false);
 }

@@ -447,7 +447,7 @@ TEST_F(PrinterConnectionDialog, WifiSetupOfAUsbPrinterRenamesJoinsAndLeaves) {
         pelvane_test::ClickButton(box, "btn_Yes");
     });
     QTest::mouseClick(wifi->findChild<QPushButton*>("btn_ChangePtrName"), Qt::LeftButton);
-    EXPECT_TRUE(*boxAnswered);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return *boxAnswered; }, 10000));
     EXPECT_TRUE(boxText.contains(t->GetText("M_CHANGE_SUCCESS")));
     EXPECT_EQ(usbPrinter->Nickname(), "Bench 7");
 

@@ -354,6 +354,7 @@ void PrinterControlRefactoring::ResetPrinterData() {
     engineVersion_.clear();
     tankType_ = TANK_UNKNOWN;
     resinInfo_ = ResinInfo();
+    openModeSupported_ = false;
     timerStatus_ = PRINTER_STATUS_UNCONNECTED;
     lastStatus_ = PRINTER_STATUS_UNCONNECTED;
 }
@@ -392,6 +393,8 @@ void PrinterControlRefactoring::ConnectToPrinter(const SearchingResult& printer,
         int tank = TANK_UNKNOWN;
         int resinResult = -1;
         ResinInfo resin;
+        int openModeResult = -1;
+        bool openMode = false;
     };
     auto read = std::make_shared<Read>();
     const bool usb = printer.connection == CONNECTOR_USB;
@@ -409,6 +412,9 @@ void PrinterControlRefactoring::ConnectToPrinter(const SearchingResult& printer,
         ResinInfo& resin = read->resin;
         read->resinResult = binding.API_GetResinInfo2(&resin.status, &resin.remaining, resin.colour,
                                                       &resin.resinId, resin.serialNumber);
+        // Read once here, so that no view waits for it later.
+        if (PrinterModelOf(type).openModeOffer == OpenModeOffer::WhenPrinterSupports)
+            read->openModeResult = binding.API_IsOpenModeSupported(&read->openMode);
         return 0;
     };
     AskAsync(call, this, [this, read, printer, startTimer, number](int result) {
@@ -429,6 +435,7 @@ void PrinterControlRefactoring::ConnectToPrinter(const SearchingResult& printer,
         if (read->tankResult == 0 && read->tank >= TANK_ZQF && read->tank <= TANK_UNKNOWN)
             tankType_ = TankType(read->tank);
         if (read->resinResult == 0) resinInfo_ = read->resin;
+        openModeSupported_ = read->openModeResult == 0 && read->openMode;
         lastStatus_ = MapPrinterStatus(read->status);
         SetConnected(true);
         MakeCurrent(printer);
@@ -608,16 +615,8 @@ void PrinterControlRefactoring::RequestErrorMessage(
         });
 }
 
-bool PrinterControlRefactoring::IsOpenModeSupported() {
-    auto supported = std::make_shared<bool>(false);
-    const int result = Ask([supported](JovConnectWrapper& binding) {
-        return binding.API_IsOpenModeSupported(supported.get());
-    });
-    if (result != 0) {
-        ReportError(result);
-        return false;
-    }
-    return *supported;
+bool PrinterControlRefactoring::IsOpenModeSupported() const {
+    return connected_ && openModeSupported_;
 }
 
 void PrinterControlRefactoring::RequestOpenModeSupported(QObject* context,

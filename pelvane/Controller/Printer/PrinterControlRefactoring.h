@@ -120,10 +120,13 @@ class PrinterControlRefactoring : public QObject {
     /// done(true) when both succeeded (signalPrinterNameChanged first);
     /// other types give no answer.
     void SetNickNameAsync(const QString& name, QObject* context, std::function<void(bool ok)> done);
+    /// Whether the printer reported open mode when it was connected (asked
+    /// only of the models that offer it on such a printer); false while not
+    /// connected.
+    bool IsOpenModeSupported() const;
     /// The waiting forms of the above, for callers that may wait (not the
     /// GUI thread).
     bool CheckConnection();
-    bool IsOpenModeSupported();
     void SetNickName(const QString& name, bool& ok);
 
     /// FirmwareUpdateResult; 0 unless the printer is connected over USB.
@@ -240,6 +243,8 @@ class PrinterControlRefactoring : public QObject {
     TankType tankType_ = TANK_UNKNOWN;
     ResinData resinData_;
     bool connected_ = false;
+    /// The printer reported open mode when it was connected.
+    bool openModeSupported_ = false;
     bool connecting_ = false;
     /// Number of the last connect started: an older answer is dropped.
     unsigned connectNumber_ = 0;

@@ -101,9 +101,10 @@ void PrinterWifiSetupForm::SetBusy(bool busy) {
 void PrinterWifiSetupForm::on_btn_ChangePtrName_clicked() {
     if (busy_) return;
     const QString name = ui_->text_PrinterName->text();
-    bool success = false;
-    if (!name.isEmpty()) emit signalChangePtrName(name, success);
-    if (!success) return;
+    if (!name.isEmpty()) emit signalChangePtrName(name);
+}
+
+void PrinterWifiSetupForm::ShowNameChanged() {
     AskMessageBox box(translation_->GetText("L_SETUP_PRINTER_NAME"), QString(),
                       translation_->GetText("M_CHANGE_SUCCESS"), AskMessageBox::YES,
                       AskMessageBox::INFORMATION, nullptr);

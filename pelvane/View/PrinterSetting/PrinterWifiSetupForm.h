@@ -25,6 +25,8 @@ class PrinterWifiSetupForm : public QWidget {
     ~PrinterWifiSetupForm() override;
 
     void SetPrinterName(const QString& name);
+    /// Tells the user that the printer took its new name.
+    void ShowNameChanged();
     /// The printer is on ssid with the address ip.
     void ShowConnectedAp(const QString& ssid, const QString& ip);
     /// The printer is on no network.
@@ -42,7 +44,8 @@ class PrinterWifiSetupForm : public QWidget {
 
   signals:
     void signalVisibilityChanged(bool visible);
-    void signalChangePtrName(QString name, bool& success);
+    /// The presenter answers a rename it carried out with ShowNameChanged.
+    void signalChangePtrName(QString name);
     void signalSearchApList();
     void signalConnectToAp(QString ssid, QString password);
     void signalDisconnectAp();

@@ -194,6 +194,12 @@ void PrinterWifiSetupPresenter::OnDisonnectAp() {
             });
 }
 
-void PrinterWifiSetupPresenter::OnChangedPtrName(QString newName, bool& noError) {
-    control_->SetNickName(newName, noError);
+void PrinterWifiSetupPresenter::OnChangedPtrName(QString newName) {
+    if (!PrinterControlRefactoring::TakesNickName(control_->GetPrinterType())) return;
+    ++pending_;
+    if (form_) form_->SetBusy(true);
+    control_->SetNickNameAsync(newName, this, [this](bool ok) {
+        if (--pending_ == 0 && form_) form_->SetBusy(false);
+        if (ok && form_) form_->ShowNameChanged();
+    });
 }

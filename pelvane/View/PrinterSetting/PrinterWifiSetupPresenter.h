@@ -53,7 +53,7 @@ class PrinterWifiSetupPresenter : public QObject {
 
   public slots:
     void OnVisibilityChanged(bool visible);
-    void OnChangedPtrName(QString newName, bool& noError);
+    void OnChangedPtrName(QString newName);
     void OnSearchApList();
     void OnConnectToAp(QString ssid, QString password);
     void OnApSelected(const QString& apName);

@@ -31,6 +31,7 @@
 #include "Controller/Printer/PrinterControlRefactoring.h"
 #include "Controller/Printer/PrinterSearching.h"
 #include "InputProbe.h"
+#include "PrinterJobTestSupport.h"
 #include "UsbPrinterNode.h"
 #include "View/OnBoardingProcessPresenter.h"
 #include "View/OnboardingProcess.h"
@@ -98,8 +99,7 @@ TEST_P(WifiSetupInput, EveryStepIsARequestAndOneFaultOneMessage) {
     usb.address = "SN-WIFI";
     usb.type = PRINTER_ZERIN_ULTRAFINE;
     usb.connection = CONNECTOR_USB;
-    control.ConnectToPrinter(usb, true);
-    ASSERT_TRUE(control.IsConnected());
+    ASSERT_TRUE(printerjob::ConnectAndWait(control, usb, true));
 
     auto* form = new PrinterWifiSetupForm();
     form->setAttribute(Qt::WA_DeleteOnClose);
@@ -184,8 +184,7 @@ TEST(SilentPrinterBack, TheFirstConnectAfterItAnswersAgainWorks) {
         PrinterSearching().Search(CONNECTOR_NETWORK, PrinterSearching::kAllGroups);
     ASSERT_EQ(found.size(), 1);
     control.SetStatusIntervalMs(500);
-    control.ConnectToPrinter(found.first(), true);
-    ASSERT_TRUE(control.IsConnected());
+    ASSERT_TRUE(printerjob::ConnectAndWait(control, found.first(), true));
 
     // Silent with the connection open: the status timer's call gives up at
     // the program's bound and the connection is lost.
@@ -204,7 +203,7 @@ TEST(SilentPrinterBack, TheFirstConnectAfterItAnswersAgainWorks) {
     const qint64 searchMs = clock.elapsed();
     QSignalSpy errors(&control, &PrinterControlRefactoring::signalErrorOccurred);
     clock.restart();
-    control.ConnectToPrinter(again.first(), true);
+    printerjob::ConnectAndWait(control, again.first(), true);
     const qint64 connectMs = clock.elapsed();
     std::printf(
         "[ figures  ] silent printer back: lost after %lld ms, search %lld ms, "
