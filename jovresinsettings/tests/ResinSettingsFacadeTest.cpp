@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include "CatalogueIds.h"
 #include "CatalogueNames.h"
 #include "TempFile.h"

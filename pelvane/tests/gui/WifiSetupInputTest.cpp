@@ -25,7 +25,9 @@
 
 #include <gtest/gtest.h>
 
+#include "Common/JovConfigWrapper.h"
 #include "Common/JovConnectWrapper.h"
+#include "Common/JovResinSettingsWrapper.h"
 #include "Common/Translation.h"
 #include "Controller/Printer/ActionSync.h"
 #include "Controller/Printer/PrinterControlRefactoring.h"
@@ -33,6 +35,7 @@
 #include "InputProbe.h"
 #include "PrinterJobTestSupport.h"
 #include "UsbPrinterNode.h"
+#include "View/Fonts/CustomFont.h"
 #include "View/OnBoardingProcessPresenter.h"
 #include "View/OnboardingProcess.h"
 #include "View/PrinterSetting/PrinterWifiSetupForm.h"
@@ -221,6 +224,12 @@ TEST(SilentPrinterBack, TheFirstConnectAfterItAnswersAgainWorks) {
 TEST(WizardSearch, ASilentOrLatePrinterHoldsNoInput) {
     ASSERT_TRUE(kUsbFolderSet);
     ::mkdir(UsbFolder().c_str(), 0700);
+    // The program shows the wizard from its main window, which has loaded
+    // the fonts and the settings libraries by then: so does the test, so
+    // that the probe measures the wizard alone.
+    CustomFont::Instance();
+    JovConfigWrapper::Instance();
+    JovResinSettingsWrapper::Instance();
     struct Case {
         const char* name;
         bool silent;  // else late: its identity comes after 4.5 s
@@ -246,10 +255,11 @@ TEST(WizardSearch, ASilentOrLatePrinterHoldsNoInput) {
         parent.setGeometry(100, 100, 900, 700);
         parent.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
-        InputProbe probe(QRect(parent.mapToGlobal(QPoint(10, 10)), QSize(120, 40)));
-        ASSERT_TRUE(probe.Start());
+        // Made before the probe starts: the form's own making is no wait.
         auto* wizard = new OnboardingProcess(&parent);
         wizard->setAttribute(Qt::WA_DeleteOnClose);
+        InputProbe probe(QRect(parent.mapToGlobal(QPoint(10, 10)), QSize(120, 40)));
+        ASSERT_TRUE(probe.Start());
         QElapsedTimer clock;
         clock.start();
         wizard->show();
