@@ -534,8 +534,8 @@ void View3DControl::OnUpgradePrinterStarting() {
     emit signalUpgradePrinterStarting();
 }
 
-void View3DControl::OnUpdateFinished(bool success) {
-    emit signalUpdateFWFinished(success);
+void View3DControl::OnUpdateFinished(bool success, bool failureTold) {
+    emit signalUpdateFWFinished(success, failureTold);
 }
 
 void View3DControl::SetSliceLayer(int n) {

@@ -276,7 +276,8 @@ class View3DControl : public QOpenGLWidget {
     void signalDownloadFileStarting();
     void signalSendingFWFileStarting();
     void signalUpgradePrinterStarting();
-    void signalUpdateFWFinished(bool success);
+    /// failureTold: the failure has had its message already.
+    void signalUpdateFWFinished(bool success, bool failureTold = false);
 
   protected:
     void initializeGL() override;
@@ -309,7 +310,7 @@ class View3DControl : public QOpenGLWidget {
     void OnDownloadFileStarting();
     void OnSendingFWFileStarting();
     void OnUpgradePrinterStarting();
-    void OnUpdateFinished(bool success);
+    void OnUpdateFinished(bool success, bool failureTold);
     void OnPlatformEmpty();
     void OnErrorOccurred(int errorCode);
     void OnImportFailed(int errorCode);

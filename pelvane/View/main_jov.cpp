@@ -620,9 +620,11 @@ void main_jov::OnUpgradePrinterStarting() {
     if (progressBar_) progressBar_->SetMessage(Text("M_UPGRADING"));
 }
 
-void main_jov::OnUpdateFWFinished(bool success) {
+void main_jov::OnUpdateFWFinished(bool success, bool failureTold) {
     if (success) sidebarPresenter_->UpdatePrinterInfo();
     if (progressBar_) progressBar_->CloseProgress();
+    // The failure's cause had its box: one fault, one message.
+    if (failureTold) return;
     AskMessageBox box(Text("B_FW_UPGRADE"),
                       Text(success ? "L_FIRMWARE_UPGRADE_SUCCESS" : "L_FIRMWARE_UPGRADE_FAIL"),
                       QString(), AskMessageBox::YES, AskMessageBox::NO_ICON);

@@ -118,7 +118,7 @@ class main_jov : public QMainWindow {
     void OnDownloadFileStarting();
     void OnSendingFWFileStarting();
     void OnUpgradePrinterStarting();
-    void OnUpdateFWFinished(bool success);
+    void OnUpdateFWFinished(bool success, bool failureTold);
     void OnCheckSoftwareUpdate();
 
   protected:

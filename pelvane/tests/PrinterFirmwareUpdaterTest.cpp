@@ -116,7 +116,10 @@ class FirmwareUpdate : public testing::Test {
         QObject::connect(updater.get(), &PrinterFirmwareUpdater::signalUpgradePrinterStarting,
                          [this] { steps << "upgrade"; });
         QObject::connect(updater.get(), &PrinterFirmwareUpdater::signalUpdateFinished,
-                         [this](bool ok) { steps << (ok ? "finished:ok" : "finished:failed"); });
+                         [this](bool ok, bool failureTold) {
+                             steps << (ok ? "finished:ok" : "finished:failed");
+                             told << failureTold;
+                         });
         QObject::connect(updater.get(), &PrinterFirmwareUpdater::signalErrorOccurred,
                          [this](int code) { errors << code; });
         // Transfer progress comes from the executor's thread.
@@ -144,6 +147,8 @@ class FirmwareUpdate : public testing::Test {
     pelvane_test::AnsweringAsker asker;
     QStringList asked;  // the messages the user was shown
     QStringList steps;
+    /// Per finish: whether its failure had been signalled already.
+    QList<bool> told;
     QList<int> errors;
     std::atomic<int> lastProgress{-1};
     int reconnects = 0;
@@ -215,6 +220,7 @@ TEST_F(FirmwareUpdate, AWrongDigestSendsNothingAndDeletesTheFile) {
     EXPECT_TRUE(simulator->Firmware().empty());
     EXPECT_EQ(steps, (QStringList{"download", "finished:failed"}));
     EXPECT_EQ(errors, QList<int>{PrinterFirmwareUpdater::kServiceUnavailable});
+    EXPECT_EQ(told, QList<bool>{true}) << "the error was the fault's message";
     EXPECT_TRUE(log.All().contains("SHA-256 does not match")) << log.All().toStdString();
 }
 
@@ -228,6 +234,7 @@ TEST_F(FirmwareUpdate, APrinterThatRefusesTheImageIsBusy) {
     EXPECT_EQ(errors, QList<int>{PrinterFirmwareUpdater::kPrinterBusy});
     EXPECT_TRUE(simulator->Firmware().empty());
     EXPECT_EQ(steps, (QStringList{"download", "send", "finished:failed"}));
+    EXPECT_EQ(told, QList<bool>{true});
 }
 
 TEST_F(FirmwareUpdate, AnEngineThatDoesNotComeBackFails) {
@@ -238,6 +245,7 @@ TEST_F(FirmwareUpdate, AnEngineThatDoesNotComeBackFails) {
     EXPECT_EQ(updater->Run(printer, "1.0.3", PRINTER_STATUS_IDLE),
               PrinterFirmwareUpdater::FW_FAILED_TRANSFER);
     EXPECT_EQ(steps, (QStringList{"download", "send", "upgrade", "finished:failed"}));
+    EXPECT_EQ(told, QList<bool>{false}) << "no message yet: the finish says it";
     EXPECT_EQ(FirmwareRequests(),
               std::vector<std::string>{"F106 S2000 C" + Checksum(Bytes(2000, 8))});
 }
@@ -363,6 +371,7 @@ TEST_F(FirmwareUpdate, CancelStopsTheDownload) {
     EXPECT_EQ(updater->Run(printer, "1.0.3", PRINTER_STATUS_IDLE),
               PrinterFirmwareUpdater::FW_FAILED);
     EXPECT_TRUE(errors.isEmpty());  // a cancel is no error
+    EXPECT_EQ(told, QList<bool>{false});
     EXPECT_TRUE(simulator->Firmware().empty());
     EXPECT_FALSE(QFile::exists(PrinterFirmwareUpdater::FirmwarePath()));
 }

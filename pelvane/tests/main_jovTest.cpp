@@ -311,6 +311,30 @@ TEST_F(MainWindow, ErrorCodeHidesTheProgressWindowAndClosesItAfterTheBox) {
     EXPECT_FALSE(window->BusyWindow()->IsShown());
 }
 
+// A failed firmware update whose cause had its box (a refused download)
+// closes its progress without a second box; one without says it failed.
+TEST_F(MainWindow, AFirmwareFailureIsToldOnce) {
+    // Untold first: a watcher that saw no box would take the next one.
+    for (const bool told : {false, true}) {
+        SCOPED_TRACE(told ? "cause told" : "cause not told");
+        window->ShowProgressBar(DOWNLOAD_FW_UPDATE_FILE, "T", "M", 0, 100, true, true);
+        QPointer<um_progressbar> progress = window->CurrentProgressBar();
+        ASSERT_TRUE(progress);
+        QString subtitle;
+        auto shown = WhenShown<AskMessageBox>([&](AskMessageBox* box) {
+            subtitle = box->findChild<QLabel*>("lb_Header")->text();
+            ClickButton(box, "btn_Yes");
+        });
+        emit view->signalUpdateFWFinished(false, told);
+        Settle();
+        EXPECT_EQ(*shown, !told);
+        if (!told) {
+            EXPECT_EQ(subtitle, Text("L_FIRMWARE_UPGRADE_FAIL"));
+        }
+        EXPECT_TRUE(progress.isNull() || !progress->isVisible());
+    }
+}
+
 TEST_F(MainWindow, PrinterFrameOpensTheConnectionDialogOnlyStrictlyInside) {
     const QRect hit = window->PrinterFrameHitRect();
     struct Case {

@@ -204,7 +204,8 @@ class PrinterControlRefactoring : public QObject {
     void signalDownloadFileStarting();
     void signalSendingFileStarting();
     void signalUpgradePrinterStarting();
-    void signalUpdateFinished(bool success);
+    /// failureTold: see PrinterFirmwareUpdater::signalUpdateFinished.
+    void signalUpdateFinished(bool success, bool failureTold = false);
     void signalProgressChanged(int percent);
 
   private:

@@ -136,11 +136,13 @@ void PrinterFirmwareUpdater::ReportError(int code) {
         qInfo() << "Firmware update error" << Qt::hex << code << "(silent).";
         return;
     }
+    errorTold_ = true;
     emit signalErrorOccurred(code);
 }
 
 int PrinterFirmwareUpdater::Finish(int result) {
-    emit signalUpdateFinished(result == FW_SUCCEEDED);
+    const bool success = result == FW_SUCCEEDED;
+    emit signalUpdateFinished(success, !success && errorTold_);
     return result;
 }
 
@@ -198,6 +200,7 @@ bool PrinterFirmwareUpdater::QueryRecord(const SearchingResult& printer, const Q
 
 int PrinterFirmwareUpdater::Run(const SearchingResult& printer,
                                 const QString& currentFirmwareVersion, int printerStatus) {
+    errorTold_ = false;
     if (printer.connection != CONNECTOR_USB) return FW_NOT_ON_USB;
     if (!AllowsUpdate(printerStatus)) {
         qInfo() << "Firmware update: the printer state" << printerStatus << "does not allow it.";

@@ -102,7 +102,9 @@ class PrinterFirmwareUpdater : public QObject {
     void signalDownloadFileStarting();
     void signalSendingFileStarting();
     void signalUpgradePrinterStarting();
-    void signalUpdateFinished(bool success);
+    /// failureTold: a failure whose cause has been signalled already, so
+    /// that the user is told one fault once.
+    void signalUpdateFinished(bool success, bool failureTold = false);
     void signalProgressChanged(int percent);
     void signalErrorOccurred(int code);
 
@@ -123,6 +125,8 @@ class PrinterFirmwareUpdater : public QObject {
     JovConnectWrapper* binding_;
     ActionSync* sync_;
     bool silent_;
+    /// An error has been signalled during this run.
+    bool errorTold_ = false;
     Limits limits_;
     VerifiedDownload* download_;
     UserAsker* asker_ = nullptr;
