@@ -5,6 +5,7 @@
 
 #include "autopoints/SupportPointsList.h"
 #include "core/DebugLog.h"
+#include "jovsupport/JovSupport.h"
 
 namespace JovSupport {
 namespace {
@@ -181,7 +182,7 @@ void SupportPointsList::FindNecessarySupportPointsNew(double r, std::vector<Poin
         result.push_back({r, p.position.x, p.position.y, p.position.z, p.direction.x, p.direction.y,
                           p.direction.z});
         auto record = std::make_shared<SupportData>();
-        record->type = 2;
+        record->type = JOVSUPPORT_KIND_SPHERE;
         record->position =
             Vector3f(static_cast<float>(p.position.x), static_cast<float>(p.position.y),
                      static_cast<float>(p.position.z));

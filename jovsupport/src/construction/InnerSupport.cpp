@@ -1,5 +1,6 @@
 // Inner supports: one thin rod from a contact point to the model close below.
 #include "construction/SupportConstruction.h"
+#include "jovsupport/JovSupport.h"
 
 namespace JovSupport {
 
@@ -20,7 +21,7 @@ bool SupportConstruction::genInnerSupport(const RHVector3& contact, const Suppor
                                           SupportData& record) {
     const double factor = point.GetRadius() > 0.15 ? 0.045 : 0.033;
     if (gen_.innerSupport == 0 && !secondPass_) return false;
-    record.type = 6;
+    record.type = JOVSUPPORT_KIND_CYLINDER;
     RHVector3 hit, normal;
     bool found = false;
     for (const RHVector3& attempt : {point.GetDirection(), RHVector3(0.0, 0.0, -1.0)}) {

@@ -4,6 +4,7 @@
 
 #include "construction/GridAccess.h"
 #include "construction/SupportConstruction.h"
+#include "jovsupport/JovSupport.h"
 
 namespace JovSupport {
 
@@ -94,7 +95,7 @@ SupTailStartEnd SupportConstruction::genLandingLeg(const RHVector3& start, doubl
             if (thickness < foot) foot = std::max(thickness, kThinnestFoot);
         }
     }
-    record->type = 5;
+    record->type = JOVSUPPORT_KIND_ROUND_POST;
     record->position = {static_cast<float>(landing.x), static_cast<float>(landing.y),
                         static_cast<float>(landing.z)};
     record->direction = bestDirection;

@@ -4,6 +4,7 @@
 
 #include "construction/GridAccess.h"
 #include "construction/SupportConstruction.h"
+#include "jovsupport/JovSupport.h"
 
 namespace JovSupport {
 
@@ -52,7 +53,7 @@ bool SupportConstruction::genLowSupport(SupportPoint& point, std::size_t index) 
 void SupportConstruction::genPlateColumn(const RHVector3& q, double r, const CubeMatrix& grid,
                                          float cubeEdge) {
     auto record = std::make_shared<SupportData>();
-    record->type = 4;
+    record->type = JOVSUPPORT_KIND_POST;
     record->direction = RHVector3(0.0, 0.0, -1.0);
     const double zf = static_cast<double>(static_cast<float>(q.z));
     record->position = {static_cast<float>(q.x), static_cast<float>(q.y),

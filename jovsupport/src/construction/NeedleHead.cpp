@@ -3,6 +3,7 @@
 
 #include "construction/GridAccess.h"
 #include "construction/SupportConstruction.h"
+#include "jovsupport/JovSupport.h"
 
 namespace JovSupport {
 
@@ -113,7 +114,7 @@ RHVector3 SupportConstruction::chooseFirstStep(std::vector<StepCandidate>& candi
 void SupportConstruction::genNeedle(const RHVector3& firstStep, double radius,
                                     const RHVector3& start) {
     auto needle = std::make_shared<SupportData>();
-    needle->type = 5;
+    needle->type = JOVSUPPORT_KIND_ROUND_POST;
     needle->position = {static_cast<float>(firstStep.x), static_cast<float>(firstStep.y),
                         static_cast<float>(firstStep.z)};
     const RHVector3 s = firstStep - start;
@@ -131,7 +132,7 @@ void SupportConstruction::genNeedle(const RHVector3& firstStep, double radius,
 BodyStart SupportConstruction::genNeedleHead(double radius, const RHVector3& contact,
                                              const RHVector3& direction, const CubeMatrix& grid) {
     auto head = std::make_shared<SupportData>();
-    head->type = 5;
+    head->type = JOVSUPPORT_KIND_ROUND_POST;
     RHVector3 unit = direction;
     const double length = unit.Normalize();
     head->direction = unit;

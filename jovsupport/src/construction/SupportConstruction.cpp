@@ -6,6 +6,7 @@
 #include "construction/ColumnRuns.h"
 #include "construction/GridAccess.h"
 #include "core/DebugLog.h"
+#include "jovsupport/JovSupport.h"
 
 namespace JovSupport {
 
@@ -63,7 +64,7 @@ bool SupportConstruction::Report(int done) {
 SupportDataPtr SupportConstruction::Cylinder(const RHVector3& from, const RHVector3& to,
                                              bool oriented) const {
     auto record = std::make_shared<SupportData>();
-    record->type = 6;
+    record->type = JOVSUPPORT_KIND_CYLINDER;
     record->position = ToFloat(from);
     record->direction = to - from;
     record->Length() = (to - from).Length();

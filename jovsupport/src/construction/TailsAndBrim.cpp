@@ -1,5 +1,6 @@
 // Inner-support bodies, tails, base anchors and the brim.
 #include "construction/SupportConstruction.h"
+#include "jovsupport/JovSupport.h"
 
 namespace JovSupport {
 
@@ -11,7 +12,7 @@ Vector3f ToFloat(const RHVector3& v) {
 
 void SupportConstruction::genInnerBodyTip(const InnerSupBody& n, RHVector3& length,
                                           RHVector3& origin, SupportData& record) {
-    record.type = 5;
+    record.type = JOVSUPPORT_KIND_ROUND_POST;
     record.position = ToFloat(n.landing);
     record.direction = n.landing - n.start;
     // Turned without normalising: the direction keeps the leg's length.
@@ -22,7 +23,7 @@ void SupportConstruction::genInnerBodyTip(const InnerSupBody& n, RHVector3& leng
 
 void SupportConstruction::genInnerBodyRod(const InnerSupBody& n) {
     auto record = std::make_shared<SupportData>();
-    record->type = 6;
+    record->type = JOVSUPPORT_KIND_CYLINDER;
     record->position = ToFloat(n.cellCentre);
     record->direction = n.start - n.cellCentre;
     record->Length() = (n.start - n.cellCentre).Length();
@@ -33,7 +34,7 @@ void SupportConstruction::genInnerBodyRod(const InnerSupBody& n) {
 
 void SupportConstruction::genInnerBodyJoint(const InnerSupBody& n, RHVector3& origin,
                                             SupportData& record) {
-    record.type = 3;
+    record.type = JOVSUPPORT_KIND_JOINT_SPHERE;
     record.position = ToFloat(n.start);
     record.direction = RHVector3();
     origin = RHVector3();
@@ -41,7 +42,7 @@ void SupportConstruction::genInnerBodyJoint(const InnerSupBody& n, RHVector3& or
 
 void SupportConstruction::genTail(const TailEntry& n) {
     auto record = std::make_shared<SupportData>();
-    record->type = 6;
+    record->type = JOVSUPPORT_KIND_CYLINDER;
     record->position = ToFloat(n.point);
     record->Length() = 1.0;
     record->TopRadius() = n.radius > 0.0 ? n.radius : 2.5;
@@ -50,7 +51,7 @@ void SupportConstruction::genTail(const TailEntry& n) {
 
 void SupportConstruction::genBaseAnchor(const TailEntry& n) {
     auto record = std::make_shared<SupportData>();
-    record->type = 17;
+    record->type = JOVSUPPORT_KIND_BASE_ANCHOR;
     record->position = ToFloat(n.point);
     record->scale = {0.15f, 0.15f, 2.5f};
     Append(record);
@@ -64,7 +65,7 @@ void SupportConstruction::genBrim() {
     const double x0 = width + 2.0 * margin > gen_.plateWidth ? 0.0 : lo.x;
     const double y0 = depth + 2.0 * margin > gen_.plateDepth ? 0.0 : lo.y;
     auto record = std::make_shared<SupportData>();
-    record->type = 19;
+    record->type = JOVSUPPORT_KIND_BRIM;
     record->position = ToFloat(RHVector3(x0, y0, 0.0));
     record->Length() = lo.z;
     record->TopRadius() = width;

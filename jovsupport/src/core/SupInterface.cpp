@@ -158,7 +158,8 @@ int SUP_AddSupportSymbolTree(double a, const double* first, std::uint8_t flag, c
     if (!g) return kSupportNoGenerator;
     if (!first || !second || !third || !fourth || !fifth) return kSupportInvalidArgument;
     // Only trunks and branches: the generators read a tree symbol by its kind.
-    if (type != 3 && type != 4) return kSupportInvalidArgument;
+    if (type != JOVSUPPORT_TREE_TRUNK && type != JOVSUPPORT_TREE_BRANCH)
+        return kSupportInvalidArgument;
     g->Symbols.push_back(std::make_shared<SupportSymbolTree>(a, Vec(first), flag != 0, Vec(second),
                                                              Vec(third), Vec(fourth), Vec(fifth), b,
                                                              c, length, type));

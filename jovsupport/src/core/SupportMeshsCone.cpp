@@ -1,6 +1,7 @@
 #include "core/SupportMeshsCone.h"
 
 #include "core/DebugLog.h"
+#include "jovsupport/JovSupport.h"
 #include "mesh/MeshPrimitives.h"
 
 namespace JovSupport {
@@ -11,7 +12,7 @@ namespace {
 // radii below the contact point.
 SupportDataPtr ConeRecord(const SupportSymbolCone& cone) {
     auto r = std::make_shared<SupportData>();
-    r->type = 9;
+    r->type = JOVSUPPORT_KIND_CONE;
     r->position =
         Vector3f(static_cast<float>(cone.position.x), static_cast<float>(cone.position.y), 0.0f);
     r->values[0] = cone.sinkRatio;
@@ -70,7 +71,7 @@ void SupportMeshsCone::OnAdjustGenerate() {
         // the position say where the cone stands.
         const SupportDataPtr shape = ConeRecord(*cone);
         auto r = std::make_shared<SupportData>();
-        r->type = 9;
+        r->type = JOVSUPPORT_KIND_CONE;
         r->position = shape->position;
         AddConeMesh(r->mesh, shape->values[1], cone->headRadius, cone->footRadius);
         r->mesh.properties[2] = 1;

@@ -6,6 +6,7 @@
 #include "base/SupportMeshsBed.h"
 #include "core/DebugLog.h"
 #include "core/Stopwatch.h"
+#include "jovsupport/JovSupport.h"
 
 namespace JovSupport {
 
@@ -168,7 +169,9 @@ void SupportMeshsCylinder::MarkReachableCubes() {
 
 void SupportMeshsCylinder::removeBaseAnchors() {
     _items2.erase(std::remove_if(_items2.begin(), _items2.end(),
-                                 [](const SupportDataPtr& r) { return r && r->type == 17; }),
+                                 [](const SupportDataPtr& r) {
+                                     return r && r->type == JOVSUPPORT_KIND_BASE_ANCHOR;
+                                 }),
                   _items2.end());
 }
 

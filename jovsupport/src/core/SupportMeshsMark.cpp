@@ -1,5 +1,6 @@
 #include "core/SupportMeshsMark.h"
 
+#include "jovsupport/JovSupport.h"
 #include "mesh/MarkMeshing.h"
 
 namespace JovSupport {
@@ -76,14 +77,14 @@ void SupportMeshsMark::AddConeMark(const RHVector3& position) {
 void SupportMeshsMark::AddTreeMark(const SupportSymbolTree& tree) {
     auto r = std::make_shared<SupportData>();
     if (tree.kind == 3) {
-        r->type = 11;
+        r->type = JOVSUPPORT_KIND_TRUNK_MARK;
         r->position =
             Vector3f(static_cast<float>(tree.top.x), static_cast<float>(tree.top.y), 0.0f);
         r->values[1] = tree.top.z;
         r->values[2] = 0.5;
         r->values[3] = 0.5;
     } else {
-        r->type = 13;
+        r->type = JOVSUPPORT_KIND_BRANCH_MARK;
         r->position = ToFloat(tree.foot);
         r->direction = tree.direction;
         r->values[1] = tree.length;

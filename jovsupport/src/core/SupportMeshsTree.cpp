@@ -1,6 +1,7 @@
 #include "core/SupportMeshsTree.h"
 
 #include "core/DebugLog.h"
+#include "jovsupport/JovSupport.h"
 #include "mesh/MeshPrimitives.h"
 
 namespace JovSupport {
@@ -26,7 +27,7 @@ void SupportMeshsTree::generateTreeMesh() {
         auto r = std::make_shared<SupportData>();
         const auto* tree = dynamic_cast<const SupportSymbolTree*>(s.get());
         if (tree && tree->kind == 3) {
-            r->type = 12;
+            r->type = JOVSUPPORT_KIND_TRUNK;
             r->position =
                 Vector3f(static_cast<float>(tree->top.x), static_cast<float>(tree->top.y), 0.0f);
             r->values[0] = tree->sinkRatio;
@@ -35,7 +36,7 @@ void SupportMeshsTree::generateTreeMesh() {
             r->values[3] = tree->footRadius;
         } else if (tree && tree->kind == 4) {
             const SupportSymbolTree sunk = tree->SinkCopy();
-            r->type = 14;
+            r->type = JOVSUPPORT_KIND_BRANCH;
             r->position = Vector3f(static_cast<float>(sunk.foot.x), static_cast<float>(sunk.foot.y),
                                    static_cast<float>(sunk.foot.z));
             r->direction = sunk.direction;
@@ -68,7 +69,7 @@ void SupportMeshsTree::OnAdjustGenerate() {
         // Parameters and transforms keep their defaults; the mesh is built
         // here and a later mesh request adds nothing to it.
         auto r = std::make_shared<SupportData>();
-        r->type = 14;
+        r->type = JOVSUPPORT_KIND_BRANCH;
         AddTreeMesh(r->mesh, 14, sunk.length, sunk.headRadius, sunk.footRadius);
         r->position = Vector3f(static_cast<float>(sunk.foot.x), static_cast<float>(sunk.foot.y),
                                static_cast<float>(sunk.foot.z));
