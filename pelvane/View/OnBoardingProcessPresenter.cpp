@@ -152,13 +152,6 @@ int OnBoardingProcessPresenter::CurrentResinModel() const {
     return resinModel_ >= 0 && resinModel_ < resinModels_.size() ? resinModels_[resinModel_] : -1;
 }
 
-void OnBoardingProcessPresenter::SearchPrinters() {
-    PrinterSearching searching;
-    printers_ = searching.Search(CONNECTOR_USB, printerGroup_);
-    if (printers_.isEmpty()) printers_ = searching.Search(CONNECTOR_VIRTUAL, printerGroup_);
-    printer_ = ClampIndex(printer_, GetPrinterCount());
-}
-
 void OnBoardingProcessPresenter::SearchPrintersAsync(QObject* context, std::function<void()> done) {
     const int group = printerGroup_;
     PrinterSearching().SearchAsync(

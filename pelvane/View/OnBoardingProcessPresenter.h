@@ -70,11 +70,10 @@ class OnBoardingProcessPresenter {
 
     // Printers
 
-    /// USB printers of the printer group; the group's virtual printers when
-    /// none is attached. The network is not searched.
-    void SearchPrinters();
-    /// The same without waiting: done is called on context's thread once
-    /// the list is there, never once context is gone.
+    /// USB printers of the printer group, or the group's virtual printers
+    /// when none is attached (the network is not searched), without
+    /// waiting: done is called on context's thread once the list is there,
+    /// never once context is gone.
     void SearchPrintersAsync(QObject* context, std::function<void()> done);
     void SetSinglePrinter(const SearchingResult& printer);
     int GetPrinterCount() const { return static_cast<int>(printers_.size()); }

@@ -271,7 +271,10 @@ TEST(OnBoardingProcessPresenter, ANewModelIsEmpty) {
 TEST(OnBoardingProcessPresenter, WithoutAUsbPrinterTheGroupsVirtualPrintersAreListed) {
     pelvane_test::ScratchEnvironment env;
     OnBoardingProcessPresenter model(nullptr);
-    model.SearchPrinters();
+    QObject context;
+    bool listed = false;
+    model.SearchPrintersAsync(&context, [&listed] { listed = true; });
+    ASSERT_TRUE(printerjob::WaitForAnswer([&] { return listed; }));
     ASSERT_GT(model.GetPrinterCount(), 1);
     for (int i = 0; i < model.GetPrinterCount(); ++i) {
         EXPECT_FALSE(model.GetPrinterItem(i).name.isEmpty()) << i;

@@ -67,14 +67,6 @@ TEST(SceneHelpers, ModifierFlagsFollowOnlyTheirOwnKeys) {
     EXPECT_FALSE(IsShiftPressed() || IsAltPressed());
 }
 
-TEST(SceneHelpers, WaitChecksFirstAfterOneIntervalAndNeverAtTheStart) {
-    int calls = 0;
-    EXPECT_FALSE(WaitForCondition([&] { return ++calls > 0; }, 1, 1, false));
-    EXPECT_EQ(calls, 0) << "the loop ends at 1000 ms before the check due then";
-    EXPECT_TRUE(WaitForCondition([&] { return ++calls > 0; }, 1, 2, true));
-    EXPECT_EQ(calls, 1);
-}
-
 TEST(SceneHelpers, MoveBoundaryBringsAnObjectBackOntoItsEdge) {
     const MoveBoundary boundary(QVector3D(64, 40, 120), QVector3D(50, 50, 0));
     EXPECT_EQ(boundary.minX, -50.0f);

@@ -1,6 +1,5 @@
 #include "Controller/Printer/ActionSync.h"
 
-#include <QCoreApplication>
 #include <QDebug>
 #include <QPointer>
 #include <QThread>
@@ -47,12 +46,6 @@ ActionSync::~ActionSync() {
     thread_->wait();
     delete timer_;
     delete thread_;
-}
-
-std::function<void()> ActionSync::GuiPump() {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (app == nullptr || QThread::currentThread() != app->thread()) return nullptr;
-    return [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 5); };
 }
 
 std::uint64_t ActionSync::TakeTicket() {

@@ -69,10 +69,6 @@ class ActionSync : public QObject {
     /// is not waited for. True once it has returned, or when none is held.
     bool WaitForHeldAction(int timeoutMs);
 
-    /// For Run on the GUI thread: a pump that keeps the window painted and
-    /// its timers running while user input waits; null on other threads.
-    static std::function<void()> GuiPump();
-
     /// Whether the calling thread is the worker thread.
     bool IsWorkerThread() const;
 

@@ -127,7 +127,7 @@ int PrinterControlRefactoring::Ask(std::function<int(JovConnectWrapper&)> call) 
             state->started = true;
             state->result = call(*binding);
         },
-        callTimeoutMs_, nullptr, ActionSync::GuiPump());
+        callTimeoutMs_);
     if (done) return state->result;
     if (state->started) return kNoAnswer;
     // A call given up on earlier still waits for the printer: it does not
@@ -617,20 +617,6 @@ void PrinterControlRefactoring::RequestErrorMessage(
 
 bool PrinterControlRefactoring::IsOpenModeSupported() const {
     return connected_ && openModeSupported_;
-}
-
-void PrinterControlRefactoring::RequestOpenModeSupported(QObject* context,
-                                                         std::function<void(bool)> done) {
-    auto supported = std::make_shared<bool>(false);
-    AskAsync(
-        [supported](JovConnectWrapper& binding) {
-            return binding.API_IsOpenModeSupported(supported.get());
-        },
-        this,
-        [this, context = QPointer<QObject>(context), supported, done](int result) {
-            if (result != 0) ReportError(result);
-            if (context) done(result == 0 && *supported);
-        });
 }
 
 void PrinterControlRefactoring::SetNickName(const QString& name, bool& ok) {

@@ -114,8 +114,6 @@ class PrinterControlRefactoring : public QObject {
     /// Queued on context's thread.
     void RequestErrorMessage(QObject* context,
                              std::function<void(bool error, QString code, QString message)> done);
-    /// done(whether the printer accepts open-mode profiles); false on error.
-    void RequestOpenModeSupported(QObject* context, std::function<void(bool supported)> done);
     /// Only for printer types 4, 5, 6 and 8: sends name and reads it back;
     /// done(true) when both succeeded (signalPrinterNameChanged first);
     /// other types give no answer.
@@ -211,8 +209,9 @@ class PrinterControlRefactoring : public QObject {
   private:
     struct Poll;
 
-    /// Runs call on the executor, bounded by the call time-out, and returns
-    /// its result or one of the outcomes above. call must own what it
+    /// Runs call on the executor and waits for it, bounded by the call
+    /// time-out: its result or one of the outcomes above. For the waiting
+    /// forms only, which the window never calls. call must own what it
     /// writes: after a time-out it may still run.
     int Ask(std::function<int(JovConnectWrapper&)> call);
     /// signalErrorOccurred for the result unless errors are suppressed.

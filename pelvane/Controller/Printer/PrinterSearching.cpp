@@ -91,13 +91,9 @@ QList<SearchingResult> PrinterSearching::Search(int connector, int group) {
     if (binding_ == nullptr) return {};
     const QFuture<QList<SearchingResult>> search = Start(connector, group);
     const int boundMs = networkTimeoutMs_ + kExtraBoundMs;
-    const std::function<void()> pump = ActionSync::GuiPump();
     QElapsedTimer waited;
     waited.start();
-    while (!search.isFinished() && waited.elapsed() < boundMs) {
-        if (pump) pump();
-        QThread::msleep(5);
-    }
+    while (!search.isFinished() && waited.elapsed() < boundMs) QThread::msleep(5);
     if (!search.isFinished()) {
         qWarning() << "Printer search: no answer within" << boundMs << "ms";
         return {};

@@ -30,9 +30,9 @@ class PrinterSearching {
     /// the types 1 to 11. Unless group is 2, only printers of that group are
     /// kept. The device search runs on a thread of its own (never on the
     /// printer executor, which a call to a printer that does not answer may
-    /// hold), bounded by the search time plus kExtraBoundMs; on the GUI
-    /// thread the window keeps painting meanwhile. Empty when it fails or
-    /// gives no answer in time.
+    /// hold), bounded by the search time plus kExtraBoundMs, and is waited
+    /// for: the window uses SearchAsync. Empty when it fails or gives no
+    /// answer in time.
     QList<SearchingResult> Search(int connector, int group);
     /// The same search without waiting: done gets the printers (empty when
     /// it fails or gives no answer within the bound) on context's thread by

@@ -1,8 +1,5 @@
 #include "Controller/Scene/SceneHelpers.h"
 
-#include <QCoreApplication>
-#include <QThread>
-
 #include <algorithm>
 
 #include "Controller/Model/ArrowObject.h"
@@ -43,19 +40,6 @@ bool IsControlPressed() {
 }
 bool IsAltPressed() {
     return altPressed;
-}
-
-bool WaitForCondition(std::function<bool()> check, int intervalSeconds, int timeoutSeconds,
-                      bool processEvents) {
-    // An interval below one second would test at every step; one second is
-    // the least the loop is made for.
-    const long long interval = std::max(intervalSeconds, 1) * 1000LL;
-    for (long long t = 100; t < timeoutSeconds * 1000LL; t += 100) {
-        if (t % interval == 0 && check && check()) return true;
-        QThread::msleep(100);
-        if (processEvents) QCoreApplication::processEvents();
-    }
-    return false;
 }
 
 MoveBoundary::MoveBoundary(const QVector3D& size, const QVector3D& margin)

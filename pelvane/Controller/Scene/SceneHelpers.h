@@ -1,11 +1,9 @@
 #pragma once
 // Small helpers the scene and the main window share: the view's modifier
-// keys, a polling wait, the move boundary that keeps models near the plate,
+// keys, the move boundary that keeps models near the plate,
 // and the holder of the face arrow. GUI thread only.
 #include <QString>
 #include <QVector3D>
-
-#include <functional>
 
 class ArrowObject;
 
@@ -15,12 +13,6 @@ void SetKeyReleased(int key);
 bool IsShiftPressed();
 bool IsControlPressed();
 bool IsAltPressed();
-
-/// Calls check every interval seconds, first after one interval and never
-/// at 0, until it returns true (true) or timeout seconds have passed
-/// (false); sleeps in 100 ms steps, processing events when asked.
-bool WaitForCondition(std::function<bool()> check, int intervalSeconds, int timeoutSeconds,
-                      bool processEvents);
 
 /// The box a move may not leave: the build volume grown by a margin in x
 /// and y.
