@@ -15,6 +15,7 @@
 // processor, are logged beside it and kept in the test's XML record.
 // Screenshots of the end of each go to <build dir>/test-screenshots/.
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -29,7 +30,10 @@
 
 #include "Controller/Model/ModelObject.h"
 #include "Controller/Model/SupportObject.h"
+#include "Controller/Printer/PrinterControlRefactoring.h"
+#include "Controller/Printer/PrinterType.h"
 #include "Controller/Scene/SceneManager.h"
+#include "Controller/Scene/SceneSetting.h"
 #include "Controller/Support/SupportData.h"
 #include "Controller/Support/SupportMode.h"
 #include "Controller/Support/SupportWrapper.h"
@@ -38,6 +42,8 @@
 #include "Engine/Model/ModelData.h"
 #include "Engine/Model/ModelInfo.h"
 #include "Engine/Model/ObjectIdList.h"
+#include "Setting/PrinterSetting.h"
+#include "View/OnboardingProcess.h"
 #include "View/ToolBar/ToolBar.h"
 #include "View/ToolBar/ToolPrint.h"
 #include "View/ToolBar/ToolSlice.h"
@@ -257,9 +263,28 @@ class WindowPause : public testing::Test {
         window->resize(1280, 800);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        if (QWidget* wizard = window->Onboarding()) wizard->close();
-        Settle();
         view = window->GetView3DControl();
+        // The wizard's printer search and the connect to the printer it
+        // chose end before it closes: neither changes the plate later.
+        auto* wizard = qobject_cast<OnboardingProcess*>(window->Onboarding());
+        if (wizard) {
+            auto* list = wizard->findChild<QComboBox*>(QStringLiteral("cb_SelectPrinter"));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !list || list->isEnabled(); }, kImportMs));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !view->GetPrinterControl()->IsConnecting(); },
+                                        kImportMs));
+            wizard->close();
+        }
+        Settle();
+        // The plate below is laid out for the Zerin 1.0A.
+        const int type = PrinterSetting::Instance().GetPrinterType();
+        if (type != PRINTER_ZERIN_1_0A) {
+            std::printf("the window's printer was %d: the Zerin 1.0A is set\n", type);
+            PrinterSetting::Instance().SetPrinterType(PRINTER_ZERIN_1_0A);
+            emit view->GetPrinterControl()->signalPrinterTypeChanged(PRINTER_ZERIN_1_0A);
+            Settle();
+        }
+        ASSERT_EQ(SceneSetting::Instance()->PlatformWidth(), 128);
+        ASSERT_EQ(SceneSetting::Instance()->PlatformDepth(), 128);
         pelvane_gui_test::BuildJobsOnAShortDisk(view);
         bar = window->GetToolBar();
         ASSERT_NE(bar, nullptr);
