@@ -303,8 +303,12 @@ TEST_F(PrinterConnectionDialog, ALostPrinterLeavesTheCard) {
     QApplication::processEvents();
     EXPECT_TRUE(Text("lb_SN").isEmpty());
     EXPECT_TRUE(Text("lb_PrinterName").isEmpty());
-    EXPECT_NE(Text("lb_PrinterType"), QString::fromStdString(WifiModel()));
+    EXPECT_EQ(Text("lb_PrinterType"), "Not Connected");
     EXPECT_FALSE(Shows("lb_PtrConnectIcon"));
+    // Neither an empty picture frame nor an empty resin bar stays.
+    EXPECT_FALSE(Shows("frame_5"));
+    EXPECT_FALSE(Shows("pg_Resin"));
+    EXPECT_FALSE(Shows("lb_SN"));
     EXPECT_EQ(control_->GetPrinterType(), type) << "the print settings keep their printer";
     SaveScreenshot(form_, "PrinterConnectionDialog_PrinterLost");
 }
@@ -336,6 +340,12 @@ TEST_F(PrinterConnectionDialog, VirtualPrinterNeedsAChoiceAndShowsNoConnection) 
     EXPECT_TRUE(Text("lb_SN").isEmpty());
     EXPECT_FALSE(Shows("lb_PtrConnectIcon"));
     EXPECT_FALSE(Shows("btn_SetWifi"));
+    // A virtual printer has its picture, but no serial, name or resin.
+    EXPECT_TRUE(Shows("frame_5"));
+    EXPECT_FALSE(Shows("lb_SN"));
+    EXPECT_FALSE(Shows("frame_PrinterNickName"));
+    EXPECT_FALSE(Shows("pg_Resin"));
+    QApplication::processEvents();  // the card's layout
     SaveScreenshot(form_, "PrinterConnectionDialog_VirtualPrinter");
 
     // A printer that is gone by the time it is picked: 12289 reaches the

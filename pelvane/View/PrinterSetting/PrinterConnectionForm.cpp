@@ -212,10 +212,22 @@ void PrinterConnectionForm::SetPrinterList(const QList<PrinterItemData>& rows) {
 
 void PrinterConnectionForm::SetPrinterInfo(const SearchingResult& printer, int resinLevel) {
     const int type = printer.type;
-    ui_->frame_PrinterNickName->setVisible(PrinterModelOf(type).wifiSetup);
-    ui_->lb_PrinterType->setText(PrinterName(type));
+    const bool known = type != PRINTER_NONE;
+    const bool real =
+        printer.connection == CONNECTOR_NETWORK || printer.connection == CONNECTOR_USB;
+    // No printer shows as such: no picture, serial or resin of one.
+    ui_->frame_5->setVisible(known);
+    ui_->horizontalLayout_Card->setContentsMargins(known ? 1 : 12, 1, 8, 1);
+    ui_->lb_PrinterType->setText(known ? PrinterName(type)
+                                       : translation_->GetText("L_UNCONNECTED"));
+    ui_->frame_PrinterNickName->setVisible(real && PrinterModelOf(type).wifiSetup);
+    ui_->lb_SNT->setVisible(real);
+    ui_->lb_SN->setVisible(real);
+    const bool resinKnown = real && resinLevel >= 0;
+    ui_->lb_Resin->setVisible(resinKnown);
+    ui_->pg_Resin->setVisible(resinKnown);
     ui_->lb_PtrIP->setText(IsValidIPv4Address(printer.address) ? printer.address : QString());
-    if (printer.connection == CONNECTOR_NETWORK || printer.connection == CONNECTOR_USB) {
+    if (real) {
         ui_->lb_PtrConnectIcon->setPixmap(
             QPixmap(printer.connection == CONNECTOR_NETWORK
                         ? ":/tools/references/ic_printer_status_wifi.png"
@@ -228,7 +240,7 @@ void PrinterConnectionForm::SetPrinterInfo(const SearchingResult& printer, int r
     ui_->lb_SN->setText(printer.serialNumber);
     ui_->lb_CurrentPtrIcon->setPixmap(
         PrinterSetting::GetPrinterThumbnail(type).pixmap(48, 64, QIcon::Normal, QIcon::Off));
-    SetResinLevel(resinLevel);
+    if (resinKnown) SetResinLevel(resinLevel);
 }
 
 PrinterConnectionForm::ResinStep PrinterConnectionForm::ResinStepOf(int level) {

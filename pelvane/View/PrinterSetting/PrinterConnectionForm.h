@@ -29,7 +29,8 @@ class PrinterConnectionForm : public QWidget {
     ~PrinterConnectionForm() override;
 
     /// Fills the current-printer card; resinLevel is the remaining resin in
-    /// percent.
+    /// percent, below 0 when not known (the resin row is then hidden, as it
+    /// is for a virtual printer or none).
     void SetPrinterInfo(const SearchingResult& printer, int resinLevel);
     /// Replaces the list rows.
     void SetPrinterList(const QList<PrinterItemData>& rows);

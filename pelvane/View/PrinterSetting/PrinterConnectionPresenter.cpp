@@ -253,8 +253,9 @@ void PrinterConnectionPresenter::UpdatePrinterInfo() {
     // which a virtual printer has none of.
     const bool real = printer.connection == CONNECTOR_USB ||
                       printer.connection == CONNECTOR_NETWORK || !printer.address.isEmpty();
-    if (real && !control_->IsConnected()) printer = SearchingResult();
-    form_->SetPrinterInfo(printer, control_->GetResinInfo().remaining);
+    const bool connected = control_->IsConnected();
+    if (real && !connected) printer = SearchingResult();
+    form_->SetPrinterInfo(printer, connected ? control_->GetResinInfo().remaining : -1);
     form_->SetWifiSetupVisible(false);
     if (printer.connection == CONNECTOR_USB && TakesWifiSetup(printer.type)) {
         form_->SetWifiSetupVisible(true);
