@@ -155,9 +155,7 @@ class PrinterInputDelay : public pelvane_test::MainWindowFixture {
     /// The figures of the scenario: logged, recorded and held to the bound.
     void StopWatching() {
         const qint64 longest = probe->LongestDelayMs();
-        pelvane_test::SaveScreenshot(
-            window.get(), QStringLiteral("PrinterInputDelay-") +
-                              QString(scenario).replace(' ', '-').replace(',', QString()));
+        pelvane_test::SaveScreenshot(window.get(), ScreenshotName());
         EXPECT_GT(probe->Received(), 10) << "the probe's motions did not arrive";
         probe.reset();
         qInfo().noquote() << QStringLiteral(
@@ -172,6 +170,10 @@ class PrinterInputDelay : public pelvane_test::MainWindowFixture {
         RecordProperty("notConnectedAfterMs", int(notConnectedAtMs));
         EXPECT_LE(longest, kInputBoundMs) << scenario.toStdString();
     }
+    QString ScreenshotName(const QString& suffix = QString()) const {
+        return QStringLiteral("PrinterInputDelay-") +
+               QString(scenario).replace(' ', '-').replace(',', QString()) + suffix;
+    }
     void PressPrint() {
         QElapsedTimer click;
         click.start();
@@ -181,6 +183,7 @@ class PrinterInputDelay : public pelvane_test::MainWindowFixture {
         if (page->IsPrintStarting()) {
             EXPECT_FALSE(PrintButton()->isEnabled());
             EXPECT_EQ(page->findChild<QLabel*>("lb_Status")->text(), Text("L_PRINT_CHECKING"));
+            pelvane_test::SaveScreenshot(window.get(), ScreenshotName("-checking"));
         }
     }
     /// A Print that loses the printer: one message, the side bar and the page
