@@ -206,3 +206,23 @@ void BM_SaveProjectWith20000Supports(benchmark::State& state) {
 BENCHMARK(BM_SaveProjectWith20000Supports)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// The indexed mesh of a 4 M-triangle soup, as a job's embedded project and
+// every project save make it, on 1 thread and on OpenMP's default.
+void BM_DeduplicateFourMillionTriangles(benchmark::State& state) {
+    static const QVector<float> soup = SphereSoup(4000000);
+    const int threads = int(state.range(0));
+    for (auto _ : state) {
+        std::vector<float> vertices;
+        std::vector<std::uint32_t> triangles;
+        benchmark::DoNotOptimize(DeduplicateVertices(
+            soup.constData(), std::size_t(soup.size()), vertices, triangles, nullptr, threads));
+        state.counters["vertices"] = double(vertices.size() / 3);
+    }
+}
+BENCHMARK(BM_DeduplicateFourMillionTriangles)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();

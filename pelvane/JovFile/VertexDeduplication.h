@@ -11,7 +11,12 @@
 /// that collapse are dropped, the others keep their order. progress gets
 /// each new whole percent (0 to 100); its false stops the conversion. False
 /// also for a coordinate beyond 1e9 in magnitude (or not finite), more than
-/// 2^31 - 1 vertices or triangles, or no memory.
+/// 2^31 - 1 vertices or triangles, or no memory. A large soup is shared
+/// among the OpenMP threads, with the same result.
 bool DeduplicateVertices(const float* soup, std::size_t floatCount, std::vector<float>& vertices,
                          std::vector<std::uint32_t>& triangles,
                          const std::function<bool(int)>& progress);
+/// The same on at most threads threads (0: OpenMP's default).
+bool DeduplicateVertices(const float* soup, std::size_t floatCount, std::vector<float>& vertices,
+                         std::vector<std::uint32_t>& triangles,
+                         const std::function<bool(int)>& progress, int threads);

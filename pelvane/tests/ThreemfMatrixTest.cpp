@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "JovFile/VertexDeduplication.h"
 #include "testing/MeshFixtures.h"
 
@@ -145,4 +147,44 @@ TEST(VertexDeduplication, MergesWithinAGridCellAndDropsCollapsedTriangles) {
     ASSERT_TRUE(DeduplicateVertices(distant.data(), distant.size(), vertices, triangles, nullptr));
     EXPECT_EQ(vertices.size(), 6u * 3);
     EXPECT_EQ(triangles.size(), 6u);
+}
+
+// Large soups are shared among threads: the vertices, their order and the
+// triangles are those of one thread, byte for byte, also with corners merged
+// within a cell and collapsed triangles; stops and range errors hold too.
+TEST(VertexDeduplication, ThreadsGiveTheResultOfOne) {
+    jov::testing::Soup soup = jov::testing::PortableSphereWithTriangles(40, 150000);
+    const jov::testing::Soup torus = jov::testing::Torus(20, 6, 240, 120);
+    soup.corners.insert(soup.corners.end(), torus.corners.begin(), torus.corners.end());
+    for (std::size_t t = 0; t < soup.corners.size() / 9; t += 97) {
+        soup.corners[t * 9 + 3] = soup.corners[t * 9] + 0.0003f;  // a corner merged: collapsed
+        soup.corners[t * 9 + 4] = soup.corners[t * 9 + 1];
+        soup.corners[t * 9 + 5] = soup.corners[t * 9 + 2];
+    }
+    ASSERT_GE(soup.corners.size() / 9, 1u << 16);
+    std::vector<float> oneVertices, vertices;
+    std::vector<std::uint32_t> oneTriangles, triangles;
+    ASSERT_TRUE(DeduplicateVertices(soup.corners.data(), soup.corners.size(), oneVertices,
+                                    oneTriangles, nullptr, 1));
+    for (int threads : {2, 3, 8}) {
+        SCOPED_TRACE(threads);
+        QList<int> percents;
+        ASSERT_TRUE(DeduplicateVertices(
+            soup.corners.data(), soup.corners.size(), vertices, triangles,
+            [&percents](int p) {
+                percents.append(p);
+                return true;
+            },
+            threads));
+        EXPECT_TRUE(vertices == oneVertices);
+        EXPECT_TRUE(triangles == oneTriangles);
+        EXPECT_EQ(percents.last(), 100);
+        EXPECT_FALSE(DeduplicateVertices(
+            soup.corners.data(), soup.corners.size(), vertices, triangles,
+            [](int p) { return p < 50; }, threads));
+    }
+    EXPECT_LT(oneTriangles.size(), soup.corners.size() / 3) << "no triangle collapsed";
+    std::vector<float> far = soup.corners;
+    far[far.size() / 2] = std::nanf("");
+    EXPECT_FALSE(DeduplicateVertices(far.data(), far.size(), vertices, triangles, nullptr, 4));
 }
