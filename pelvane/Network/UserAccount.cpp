@@ -1,8 +1,6 @@
 #include "Network/UserAccount.h"
 
 #include <QDebug>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkRequest>
@@ -21,11 +19,17 @@ UserAccount& UserAccount::Instance() {
     return *account;
 }
 
-UserAccount::UserAccount() = default;
+UserAccount::UserAccount() : waitTimer_(new QTimer(this)) {
+    waitTimer_->setSingleShot(true);
+    connect(waitTimer_, &QTimer::timeout, this, &UserAccount::OnNoAnswer);
+}
+
+// A running request's tool is a child: it goes with the account and aborts
+// its reply.
 UserAccount::~UserAccount() = default;
 
 bool UserAccount::Login(const QString& email, const QString& /*password*/) {
-    tool_ = std::make_unique<WebRequestTool>();
+    DropRequest();
     const QString host = ServiceAccess::Setting(HostSettingKey());
     const QString port = ServiceAccess::Setting(PortSettingKey());
     const QString key = ServiceAccess::Setting(KeySettingKey());
@@ -33,21 +37,25 @@ bool UserAccount::Login(const QString& email, const QString& /*password*/) {
     const int portNumber = port.toInt(&portOk);
     if (host.isEmpty() || port.isEmpty() || key.isEmpty()) {
         qInfo() << "Login: no member service is set.";
+        EndLater();
         return true;
     }
     if (email.contains(QRegularExpression("[\\x00-\\x1f\\x7f]"))) {
         qWarning() << "Login: the e-mail address holds control characters.";
+        EndLater();
         return true;
     }
     if (!portOk || portNumber < 1 || portNumber > 65535 ||
         !QRegularExpression("^[0-9a-f]{32}$").match(key).hasMatch()) {
         qWarning() << "Login: the member service settings are not valid.";
+        EndLater();
         return true;
     }
     const QUrl url = ServiceAccess::ServiceUrl(host + ':' + QString::number(portNumber),
                                                "/Quorvix/Members/REQUESTLOGIN/JSON");
     if (url.isEmpty()) {
         qWarning() << "Login: the member service host is not a host name.";
+        EndLater();
         return true;
     }
     QNetworkRequest request(url);
@@ -55,36 +63,57 @@ bool UserAccount::Login(const QString& email, const QString& /*password*/) {
     request.setRawHeader("EMAIL", email.toUtf8());
     request.setRawHeader("key", key.toLatin1());
 
-    QByteArray body;
-    bool ended = false;
-    bool tooLong = false;
-    connect(tool_.get(), &WebRequestTool::signalGetResponse, this, [&](const QByteArray& piece) {
-        if (body.size() + piece.size() > kMaxReplyBytes)
-            tooLong = true;
+    tool_ = new WebRequestTool();
+    tool_->setParent(this);
+    connect(tool_, &WebRequestTool::signalGetResponse, this, [this](const QByteArray& piece) {
+        if (body_.size() + piece.size() > kMaxReplyBytes)
+            tooLong_ = true;
         else
-            body += piece;
+            body_ += piece;
     });
-    connect(tool_.get(), &WebRequestTool::signalErrorOccurred, this,
+    connect(tool_, &WebRequestTool::signalErrorOccurred, this,
             [](const QString& message) { qWarning().noquote() << "Login failed:" << message; });
-    connect(tool_.get(), &WebRequestTool::signalResponseFinished, this, [&] { ended = true; });
-    tool_->Get(request, waitLimitMs_);
-    // The tool's watchdog ends the request after the wait limit; the clock
+    // A time-out ends in signalResponseFinished as well.
+    connect(tool_, &WebRequestTool::signalResponseFinished, this, &UserAccount::OnReplyEnded);
+    // The tool's watchdog ends the request after the wait limit; this timer
     // bounds the wait as well should the watchdog's end not arrive.
-    QElapsedTimer clock;
-    clock.start();
-    while (!ended && clock.elapsed() < waitLimitMs_ + 1000) {
-        QEventLoop slice;
-        QTimer::singleShot(100, &slice, &QEventLoop::quit);
-        connect(tool_.get(), &WebRequestTool::signalResponseFinished, &slice, &QEventLoop::quit);
-        slice.exec();
-    }
-    // The answer's code and message are read and not kept.
-    tool_->disconnect(this);
-    if (!ended) {
-        qWarning() << "Login: the member service did not answer.";
-        return true;
-    }
-    const QJsonObject reply = QJsonDocument::fromJson(tooLong ? QByteArray() : body).object();
-    qInfo().noquote() << "Login reply: retCode" << reply.value("retCode").toVariant().toString();
+    waitTimer_->start(waitLimitMs_ + 1000);
+    tool_->Get(request, waitLimitMs_);
     return true;
+}
+
+void UserAccount::OnReplyEnded() {
+    const QByteArray body = tooLong_ ? QByteArray() : body_;
+    DropRequest();
+    // The answer's code and message are read and not kept.
+    const QJsonObject reply = QJsonDocument::fromJson(body).object();
+    qInfo().noquote() << "Login reply: retCode" << reply.value("retCode").toVariant().toString();
+    emit signalLoginEnded();
+}
+
+void UserAccount::OnNoAnswer() {
+    DropRequest();
+    qWarning() << "Login: the member service did not answer.";
+    emit signalLoginEnded();
+}
+
+void UserAccount::DropRequest() {
+    ++generation_;
+    waitTimer_->stop();
+    body_.clear();
+    tooLong_ = false;
+    if (tool_) {
+        // This may run in the tool's own handler: it goes with the event loop.
+        tool_->disconnect(this);
+        tool_->setParent(nullptr);
+        tool_->deleteLater();
+        tool_ = nullptr;
+    }
+}
+
+void UserAccount::EndLater() {
+    const quint64 generation = generation_;
+    QTimer::singleShot(0, this, [this, generation] {
+        if (generation == generation_) emit signalLoginEnded();
+    });
 }

@@ -7,11 +7,12 @@
 // "MemberServicePort" name the regional member service, reached over HTTPS;
 // "MemberServiceKey" is the program's access key for it (32 lower-case hex
 // digits). Neither the password nor the key ever reaches a log line.
+#include <QByteArray>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
-#include <memory>
-
+class QTimer;
 class WebRequestTool;
 
 class UserAccount : public QObject {
@@ -24,10 +25,11 @@ class UserAccount : public QObject {
     bool IsLoggedIn() const { return false; }
     bool IsOnline() const { return true; }
 
-    /// Sends the login request for email and waits, letting the event loop
-    /// run in slices of at most 100 ms, until the reply ended or the wait
-    /// limit passed. The password takes no part in the request. Returns true
-    /// in every case.
+    /// Starts the login request for email and returns at once; the reply is
+    /// read in the event loop until it ended or the wait limit passed, then
+    /// signalLoginEnded() follows. The password takes no part in the request.
+    /// A Login made while one runs drops the earlier one, which then ends
+    /// without a signal. Returns true in every case.
     bool Login(const QString& email, const QString& password);
 
     /// The bound on Login's wait for the member service (30 s by default).
@@ -40,7 +42,22 @@ class UserAccount : public QObject {
     UserAccount();
     ~UserAccount() override;
 
+  signals:
+    /// Once for each Login not dropped, from the event loop, also when it
+    /// made no request.
+    void signalLoginEnded();
+
   private:
-    std::unique_ptr<WebRequestTool> tool_;
+    void OnReplyEnded();
+    void OnNoAnswer();
+    /// Ends the running request, if any, without reading more of it.
+    void DropRequest();
+    void EndLater();
+
+    QPointer<WebRequestTool> tool_;
+    QTimer* waitTimer_;
+    QByteArray body_;
+    bool tooLong_ = false;
+    quint64 generation_ = 0;
     int waitLimitMs_ = 30000;
 };

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -109,7 +110,9 @@ TEST_F(LoginFormPage, SendsTheAddressToTheMemberServiceAndStaysOpen) {
     config.setSettingsRegistry(UserAccount::KeySettingKey(), "0123456789abcdef0123456789abcdef");
     Edit("text_Email")->setText(" user@example.com");  // sent as typed
     Edit("text_Password")->setText("pa55word");
+    QSignalSpy ended(&UserAccount::Instance(), &UserAccount::signalLoginEnded);
     ClickLogin();
+    ASSERT_TRUE(ended.wait(10000));
     const auto heads = server->RequestHeads();
     ASSERT_EQ(heads.size(), 1u);
     EXPECT_EQ(heads[0].rfind("GET /Quorvix/Members/REQUESTLOGIN/JSON ", 0), 0u);

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -63,6 +64,12 @@ void SetLanguageFile(const char16_t* file) {
     ASSERT_EQ(set(u"ActiveLanguageShort", file), 0);
 }
 
+/// Waits for the end of the banner's requests, which it made at construction.
+bool Loaded(Advertisement& banner) {
+    QSignalSpy loaded(&banner, &Advertisement::signalLoaded);
+    return loaded.wait(15000);
+}
+
 // The gallery service on one local HTTPS server, which also serves the images.
 class AdBanner : public testing::Test {
   protected:
@@ -96,6 +103,19 @@ class AdBanner : public testing::Test {
     static std::string Entry(const std::string& image, const std::string& link) {
         return R"([{"imageFile":")" + image + R"(","imageLink":")" + link + R"("}])";
     }
+    /// A new server in place of the first, pausing pauseMs before each
+    /// reply piece but the first, with the same replies as at the start.
+    void PausingServer(int pauseMs) {
+        LocalHttpServer::Options options;
+        options.pauseMs = pauseMs;
+        server = pelvane_test::StartTlsServer(options);
+        ASSERT_TRUE(server);
+        pelvane_test::TrustServers({server.get()});
+        JovConfigWrapper::Instance().setSettingsRegistry(
+            Advertisement::HostSettingKey(), QString::fromStdString(server->HostAndPort()));
+        server->SetReply({HttpReply("", "404 Not Found")});
+        Register({HttpReply(R"({"retCode":0,"retMessage":"access-key-1"})")});
+    }
     int RequestsFor(const std::string& path) const {
         int count = 0;
         for (const std::string& line : server->RequestLines())
@@ -124,6 +144,7 @@ TEST_F(AdBanner, RegistersReadsTheListAndShowsTheDownloadedBanners) {
     CacheBanner("old.jpg");
 
     Advertisement banner(&parent);
+    ASSERT_TRUE(Loaded(banner));
     ASSERT_EQ(banner.Links().size(), 3);  // the repeated address is listed once
     EXPECT_EQ(banner.Links()[0].second, "https://example.com/a");
     EXPECT_EQ(banner.Links()[1].first, QString::fromStdString(Image("/img/b.JPG?v=2")));
@@ -237,6 +258,7 @@ TEST_F(AdBanner, RepliesThatAreNotAsDescribedLeaveTheCacheAsItWas) {
         Banners(c.bannerReply);
         server->SetRouteReply("/img/a.jpg", c.imageReply);
         Advertisement banner(&parent);
+        ASSERT_TRUE(Loaded(banner));
         EXPECT_EQ(Names(banner.Images()), QStringList{"old.jpg"});
         EXPECT_FALSE(banner.isHidden());
     }
@@ -257,8 +279,86 @@ TEST_F(AdBanner, ARegisterReplyInPiecesYieldsNoKey) {
     Register({reply.substr(0, headEnd + 12), reply.substr(headEnd + 12)});
     Banners({HttpReply(R"({"bannerImageList":[]})")});
     Advertisement banner(&parent);
+    ASSERT_TRUE(Loaded(banner));
     EXPECT_EQ(RequestsFor("/JovGallery/Gallery/BANNER/JSON"), 0);
     EXPECT_TRUE(banner.isHidden());
+}
+
+// The construction returns before the service answers; the end of the
+// requests lands once, whether the answer came, failed or timed out.
+TEST_F(AdBanner, ReturnsBeforeTheAnswerAndEndsOnce) {
+    CacheBanner("old.jpg");
+    const struct Case {
+        const char* what;
+        int pauseMs;
+        int timeoutMs;
+        std::string registerReply;
+        std::string message;  // the one warning of the case, if any
+        int listRequests;
+        QStringList images;
+    } cases[] = {
+        {"error",
+         400,
+         1500,
+         HttpReply("", "500 Internal Server Error"),
+         "error : ",
+         0,
+         {"old.jpg"}},
+        {"time-out", 1500, 300, HttpReply(R"({"retMessage":"k"})"), "timeout", 0, {"old.jpg"}},
+        {"answer", 400, 1500, HttpReply(R"({"retMessage":"k"})"), "", 1, {"banner_000.jpg"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PausingServer(c.pauseMs);
+        // The register answer comes after the pause; the rest at once.
+        Register({"", c.registerReply});
+        Banners({HttpReply(R"({"bannerImageList":[)" +
+                           Entry(Image("/img/a.jpg"), "https://example.com/a") + "]}")});
+        server->SetRouteReply("/img/a.jpg", {HttpReply(Jpeg(Qt::red))});
+        Advertisement::SetRequestTimeoutMs(c.timeoutMs);
+        pelvane_test::LogRecorder log;
+        Advertisement banner(&parent);
+        QSignalSpy loaded(&banner, &Advertisement::signalLoaded);
+        EXPECT_EQ(loaded.count(), 0);
+        EXPECT_TRUE(banner.isHidden());  // nothing to show until the requests ended
+        EXPECT_TRUE(banner.Images().isEmpty());
+        ASSERT_TRUE(loaded.wait(15000));
+        // Past every bound of the request: nothing lands a second time.
+        QTest::qWait(c.timeoutMs + 1200);
+        EXPECT_EQ(loaded.count(), 1);
+        EXPECT_EQ(log.All().count("timeout"), c.message == "timeout" ? 1 : 0);
+        EXPECT_EQ(log.All().count("error : "), c.message == "error : " ? 1 : 0);
+        EXPECT_EQ(RequestsFor("/JovGallery/Gallery/BANNER/JSON"), c.listRequests);
+        EXPECT_EQ(Names(banner.Images()), c.images);
+        EXPECT_FALSE(banner.isHidden());
+    }
+}
+
+// A banner deleted while a request runs aborts it: the cache stays as it
+// was and no download is left for the next run.
+TEST_F(AdBanner, DeletedWhileARequestRunsLeavesTheCache) {
+    for (const std::string path : {"/JovSupport/Support/ClientRegister/JSON", "/img/a.jpg"}) {
+        SCOPED_TRACE(path);
+        CacheBanner("old.jpg");
+        PausingServer(800);
+        Banners({HttpReply(R"({"bannerImageList":[)" +
+                           Entry(Image("/img/a.jpg"), "https://example.com/a") + "]}")});
+        server->SetRouteReply("/img/a.jpg", {HttpReply(Jpeg(Qt::red))});
+        const std::string reply = path == "/img/a.jpg"
+                                      ? HttpReply(Jpeg(Qt::red))
+                                      : HttpReply(R"({"retCode":0,"retMessage":"k"})");
+        // The first piece of the reply, then a pause, then the rest.
+        server->SetRouteReply(
+            path, {reply.substr(0, reply.size() - 50), reply.substr(reply.size() - 50)});
+        auto* banner = new Advertisement(&parent);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return RequestsFor(path) == 1; }, 10000));
+        QTest::qWait(100);  // the first piece arrives
+        delete banner;
+        QTest::qWait(1200);  // past the rest of the reply
+        EXPECT_EQ(Names(QDir(LanguageFolder()).entryList(QDir::Files)), QStringList{"old.jpg"});
+        EXPECT_TRUE(
+            QDir(PathCombine(GetTempFolderPath(), "data/ad")).entryList(QDir::Files).isEmpty());
+    }
 }
 
 TEST_F(AdBanner, FollowsTheBottomEdgeAndClosesForGood) {

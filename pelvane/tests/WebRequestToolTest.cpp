@@ -5,7 +5,8 @@
 #include <QStringList>
 #include <QTest>
 #include <QThread>
-#include <QTimer>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -196,6 +197,11 @@ class Login : public testing::Test {
         config.setSettingsRegistry(UserAccount::PortSettingKey(), port);
         config.setSettingsRegistry(UserAccount::KeySettingKey(), key);
     }
+    /// Logs in and waits for the login's end; false when it did not come.
+    static bool LoginAndWait(UserAccount& account, const QString& email, const QString& password) {
+        QSignalSpy ended(&account, &UserAccount::signalLoginEnded);
+        return account.Login(email, password) && ended.wait(10000);
+    }
     pelvane_test::ScratchEnvironment env;
     std::unique_ptr<LocalHttpServer> server;
     const QString key = "0123456789abcdef0123456789abcdef";
@@ -207,7 +213,7 @@ TEST_F(Login, SendsTheMemberRequestWithoutThePassword) {
     pelvane_test::LogRecorder log;
     UserAccount& account = UserAccount::Instance();
     EXPECT_EQ(&account, &UserAccount::Instance());
-    EXPECT_TRUE(account.Login(QString::fromUtf8("jörg@example.com"), "hunter2-secret"));
+    EXPECT_TRUE(LoginAndWait(account, QString::fromUtf8("jörg@example.com"), "hunter2-secret"));
     EXPECT_FALSE(account.IsLoggedIn());
     EXPECT_TRUE(account.IsOnline());
     ASSERT_EQ(server->RequestHeads().size(), 1u);
@@ -235,7 +241,7 @@ TEST_F(Login, MakesNoRequestWithoutItsSettings) {
           Case{"127.0.0.1", port, "ABC"}, Case{"127.0.0.1", "70000", key},
           Case{"127.0.0.1", port, key, "a@b.c\r\nX-Injected: 1"}}) {
         SetMemberService(c.host, c.port, c.key);
-        EXPECT_TRUE(UserAccount::Instance().Login(c.email, "pw"));
+        EXPECT_TRUE(LoginAndWait(UserAccount::Instance(), c.email, "pw"));
     }
     EXPECT_EQ(server->ConnectionCount(), 0);
 }
@@ -245,39 +251,85 @@ TEST_F(Login, AFailedServiceStillReturns) {
     for (const std::string& reply : {HttpReply("", "503 Service Unavailable"), HttpReply("junk")}) {
         server->SetReply({reply});
         pelvane_test::LogRecorder log;
-        EXPECT_TRUE(UserAccount::Instance().Login("user@example.com", "pw-secret"));
+        EXPECT_TRUE(LoginAndWait(UserAccount::Instance(), "user@example.com", "pw-secret"));
         EXPECT_FALSE(log.All().contains("pw-secret"));
     }
 }
 }  // namespace
 
 namespace {
-TEST(LoginWait, IsBounded) {
+// Login returns before the member service answers; its end lands once,
+// whether the answer came, failed or the wait limit passed.
+TEST(UserAccount, LoginEndsOnceAfterItReturned) {
     pelvane_test::ScratchEnvironment env;
-    LocalHttpServer::Options silent;
-    silent.pauseMs = 1500;
-    auto server = pelvane_test::StartTlsServer(silent);
+    const std::string answer = HttpReply(R"({"retCode":"7"})");
+    const struct Case {
+        const char* what;
+        int pauseMs;
+        int waitLimitMs;
+        std::string reply;
+        const char* message;
+        bool answerRead;
+    } cases[] = {
+        {"answer", 400, 1500, answer, "Login reply: retCode 7", true},
+        {"error", 400, 1500, HttpReply("", "503 Service Unavailable"), "Login failed:", false},
+        {"watchdog", 1500, 300, answer, "Login reply: retCode", false},
+        // Without the tool's watchdog the account's own bound ends the wait.
+        {"no watchdog", 1500, 0, answer, "did not answer", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LocalHttpServer::Options options;
+        options.pauseMs = c.pauseMs;
+        auto server = pelvane_test::StartTlsServer(options);
+        ASSERT_TRUE(server);
+        pelvane_test::TrustServers({server.get()});
+        server->SetReply({"", c.reply});
+        JovConfigWrapper& config = JovConfigWrapper::Instance();
+        config.setSettingsRegistry(UserAccount::HostSettingKey(), "127.0.0.1");
+        config.setSettingsRegistry(UserAccount::PortSettingKey(), QString::number(server->Port()));
+        config.setSettingsRegistry(UserAccount::KeySettingKey(),
+                                   "0123456789abcdef0123456789abcdef");
+        pelvane_test::LogRecorder log;
+        UserAccount account;
+        account.SetWaitLimitMs(c.waitLimitMs);
+        QSignalSpy ended(&account, &UserAccount::signalLoginEnded);
+        EXPECT_TRUE(account.Login("user@example.com", "pw"));
+        EXPECT_EQ(ended.count(), 0);
+        EXPECT_FALSE(log.All().contains("Login reply"));
+        ASSERT_TRUE(ended.wait(10000));
+        // Past the server's answer and every bound of the wait.
+        QTest::qWait(std::max(c.pauseMs, c.waitLimitMs + 1000) + 300);
+        EXPECT_EQ(ended.count(), 1);
+        EXPECT_EQ(log.All().count(c.message), 1) << log.All().toStdString();
+        EXPECT_EQ(log.All().count("Login reply") + log.All().count("did not answer"), 1);
+        EXPECT_EQ(log.All().contains("retCode 7"), c.answerRead);
+        EXPECT_EQ(server->RequestLines().size(), 1u);
+    }
+}
+
+// An account deleted while its request runs aborts it; nothing of the
+// reply is read after.
+TEST(UserAccount, DeletedWhileALoginRunsReadsNoReply) {
+    pelvane_test::ScratchEnvironment env;
+    LocalHttpServer::Options options;
+    options.pauseMs = 500;
+    auto server = pelvane_test::StartTlsServer(options);
     ASSERT_TRUE(server);
     pelvane_test::TrustServers({server.get()});
-    const std::string body = R"({"retCode":"0"})";
-    const std::string reply = HttpReply(body);
+    const std::string reply = HttpReply(R"({"retCode":"0"})");
     server->SetReply({reply.substr(0, 20), reply.substr(20)});
     JovConfigWrapper& config = JovConfigWrapper::Instance();
     config.setSettingsRegistry(UserAccount::HostSettingKey(), "127.0.0.1");
     config.setSettingsRegistry(UserAccount::PortSettingKey(), QString::number(server->Port()));
     config.setSettingsRegistry(UserAccount::KeySettingKey(), "0123456789abcdef0123456789abcdef");
-    UserAccount& account = UserAccount::Instance();
-    account.SetWaitLimitMs(300);
-    // The event loop keeps running while it waits.
-    int ticks = 0;
-    QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
-    tick.start(20);
-    QElapsedTimer clock;
-    clock.start();
-    EXPECT_TRUE(account.Login("user@example.com", "pw"));
-    EXPECT_LT(clock.elapsed(), 2500);
-    EXPECT_GT(ticks, 5);
-    account.SetWaitLimitMs(30000);
+    pelvane_test::LogRecorder log;
+    auto account = std::make_unique<UserAccount>();
+    account->Login("user@example.com", "pw");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server->RequestLines().size() == 1; }, 10000));
+    account.reset();
+    QTest::qWait(800);
+    EXPECT_FALSE(log.All().contains("Login reply"));
+    EXPECT_FALSE(log.All().contains("Login failed"));
 }
 }  // namespace

@@ -4,9 +4,7 @@
 #include <QDebug>
 #include <QDesktopServices>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QEvent>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QIcon>
@@ -85,27 +83,53 @@ QString Advertisement::CachedFileName(int index) {
 }
 
 Advertisement::Advertisement(QWidget* parent)
-    : QWidget(parent), timeoutMs_(g_timeoutMs), form_(std::make_unique<Ui::Advertisement>()) {
+    : QWidget(parent),
+      timeoutMs_(g_timeoutMs),
+      form_(std::make_unique<Ui::Advertisement>()),
+      fetchLimit_(new QTimer(this)) {
     form_->setupUi(this);
     if (parent) move(parent->width() / 2 - width() / 2, parent->height() - height());
     connect(form_->btn_CloseAd, &QPushButton::clicked, this, &QWidget::close);
     connect(form_->btn_AdBanner, &QPushButton::clicked, this, &Advertisement::OnAdBanner_Clicked);
+    fetchLimit_->setSingleShot(true);
+    connect(fetchLimit_, &QTimer::timeout, this, [this] { EndFetch(false); });
     adFolder_ = PathCombine(GetTempFolderPath(), "data/ad");
     languageFolder_ = PathCombine(adFolder_, Translation::Instance()->GetLanguageCode());
     CreateFolders();
-    DownloadAdResource();
-    UpdateImageCache(adFolder_, languageFolder_);
-    // Only images that decode are shown, cached ones of an earlier run too.
-    for (const QString& path : ListImageFiles(languageFolder_))
-        if (Decodes(path)) images_ << path;
-    if (images_.isEmpty())
-        close();
-    else
-        timerId_ = startTimer(g_slideIntervalMs, Qt::CoarseTimer);
+    if (DownloadAdResource()) {
+        loading_ = true;
+        hide();
+    } else {
+        ShowBanners();
+    }
 }
 
 Advertisement::~Advertisement() {
     if (timerId_) killTimer(timerId_);
+    // A running request is aborted; the downloads of an unfinished run do
+    // not become the next run's banners.
+    delete tool_.data();
+    imageFile_.reset();
+    if (loading_) RemoveImageFiles(adFolder_);
+}
+
+void Advertisement::ShowBanners() {
+    UpdateImageCache(adFolder_, languageFolder_);
+    // Only images that decode are shown, cached ones of an earlier run too.
+    for (const QString& path : ListImageFiles(languageFolder_))
+        if (Decodes(path)) images_ << path;
+    if (images_.isEmpty()) {
+        close();
+    } else {
+        if (loading_) show();
+        timerId_ = startTimer(g_slideIntervalMs, Qt::CoarseTimer);
+    }
+}
+
+void Advertisement::EndLoading() {
+    ShowBanners();
+    loading_ = false;
+    emit signalLoaded();
 }
 
 QString Advertisement::ServiceHost() const {
@@ -119,65 +143,76 @@ void Advertisement::CreateFolders() {
         if (!QDir(folder).exists()) QDir().mkdir(folder);
 }
 
-bool Advertisement::Fetch(const QNetworkRequest& request,
-                          const std::function<void(const QByteArray&)>& onPiece) {
-    // The tool outlives a late signal of its reply; it goes with the event loop.
+void Advertisement::Fetch(const QNetworkRequest& request, PieceHandler onPiece, EndHandler onEnd) {
     auto* tool = new WebRequestTool();
-    bool finished = false, timedOut = false, failed = false;
-    connect(tool, &WebRequestTool::signalResponseFinished, this, [&finished] { finished = true; });
-    connect(tool, &WebRequestTool::signalTimeOut, this, [&timedOut] {
+    tool->setParent(this);
+    tool_ = tool;
+    onEnd_ = std::move(onEnd);
+    connect(tool, &WebRequestTool::signalResponseFinished, this, [this] { EndFetch(true); });
+    connect(tool, &WebRequestTool::signalTimeOut, this, [this] {
         qWarning() << "timeout";
-        timedOut = true;
+        EndFetch(false);
     });
-    connect(tool, &WebRequestTool::signalErrorOccurred, this, [&failed](const QString& text) {
+    connect(tool, &WebRequestTool::signalErrorOccurred, this, [this](const QString& text) {
         qWarning().noquote() << "error : " + text;
-        failed = true;
+        EndFetch(false);
     });
-    connect(tool, &WebRequestTool::signalGetResponse, this, onPiece);
+    connect(tool, &WebRequestTool::signalGetResponse, this, std::move(onPiece));
+    // The watchdog ends the request after the time-out; this timer bounds
+    // the request as well should that end not arrive.
+    fetchLimit_->start(timeoutMs_ + 1000);
     tool->Get(request, timeoutMs_);
-    // The watchdog ends the request after the time-out; the clock bounds the
-    // wait as well should that end not arrive.
-    QElapsedTimer clock;
-    clock.start();
-    while (!finished && !timedOut && !failed && clock.elapsed() < timeoutMs_ + 1000) {
-        QEventLoop slice;
-        QTimer::singleShot(100, &slice, &QEventLoop::quit);
-        connect(tool, &WebRequestTool::signalResponseFinished, &slice, &QEventLoop::quit);
-        connect(tool, &WebRequestTool::signalErrorOccurred, &slice, &QEventLoop::quit);
-        connect(tool, &WebRequestTool::signalTimeOut, &slice, &QEventLoop::quit);
-        slice.exec();
-    }
-    tool->disconnect(this);
-    tool->deleteLater();
-    return finished && !timedOut && !failed;
 }
 
-void Advertisement::DownloadAdResource() {
+void Advertisement::EndFetch(bool ended) {
+    fetchLimit_->stop();
+    if (tool_) {
+        // This runs in the tool's own handler: it goes with the event loop,
+        // and a late signal of its reply reaches no one.
+        tool_->disconnect(this);
+        tool_->setParent(nullptr);
+        tool_->deleteLater();
+        tool_ = nullptr;
+    }
+    const EndHandler next = std::move(onEnd_);
+    onEnd_ = nullptr;
+    if (next) next(ended);
+}
+
+bool Advertisement::DownloadAdResource() {
     const QString host = ServiceHost();
     const QString groupId = ServiceAccess::Setting(GroupIdSettingKey());
-    if (host.isEmpty() || groupId.isEmpty()) return;
+    if (host.isEmpty() || groupId.isEmpty()) return false;
     const QUrl url = ServiceAccess::ServiceUrl(host, "/JovSupport/Support/ClientRegister/JSON");
     if (url.isEmpty()) {
         qWarning() << "The gallery service host is not a host name.";
-        return;
+        return false;
     }
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("some/type"));
     request.setRawHeader("groupid", groupId.toLatin1());
     request.setRawHeader("sourcename", "Jovgallery");
-    QString key;
+    key_.clear();
     // Each piece is read on its own: the key comes from a reply in one piece.
-    Fetch(request, [&key](const QByteArray& piece) {
-        if (piece.size() > kMaxReplyBytes) return;
-        const QJsonDocument document = QJsonDocument::fromJson(piece);
-        const QJsonObject reply = document.object();
-        if (!document.isObject() || reply.isEmpty()) return;
-        if (reply.value("retCode").toInt(0) == 0 && reply.value("retMessage").isString())
-            key = reply.value("retMessage").toString();
-    });
+    Fetch(
+        request,
+        [this](const QByteArray& piece) {
+            if (piece.size() > kMaxReplyBytes) return;
+            const QJsonDocument document = QJsonDocument::fromJson(piece);
+            const QJsonObject reply = document.object();
+            if (!document.isObject() || reply.isEmpty()) return;
+            if (reply.value("retCode").toInt(0) == 0 && reply.value("retMessage").isString())
+                key_ = reply.value("retMessage").toString();
+        },
+        [this](bool) { OnRegistered(); });
+    return true;
+}
+
+void Advertisement::OnRegistered() {
     // The key travels as a header: only printable ASCII is taken.
     static const QRegularExpression printable("^[\\x20-\\x7e]+$");
-    if (key != QString() && printable.match(key).hasMatch()) GetImageURL(key);
+    if (key_ != QString() && printable.match(key_).hasMatch() && GetImageURL(key_)) return;
+    EndLoading();
 }
 
 bool Advertisement::ParseBannerList(const QByteArray& json, QList<QPair<QString, QString>>& links) {
@@ -196,7 +231,7 @@ bool Advertisement::ParseBannerList(const QByteArray& json, QList<QPair<QString,
     return true;
 }
 
-void Advertisement::GetImageURL(const QString& key) {
+bool Advertisement::GetImageURL(const QString& key) {
     QUrlQuery query;
     query.addQueryItem("region", TargetRegion());
     query.addQueryItem("targetlang", "eu_en");
@@ -204,45 +239,71 @@ void Advertisement::GetImageURL(const QString& key) {
     query.addQueryItem("bannerType", "CycleBanner");
     const QUrl url =
         ServiceAccess::ServiceUrl(ServiceHost(), "/JovGallery/Gallery/BANNER/JSON", query);
-    if (url.isEmpty()) return;
+    if (url.isEmpty()) return false;
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("some/type"));
     request.setRawHeader("key", key.toLatin1());
-    QByteArray buffer;
-    Fetch(request, [this, &buffer](const QByteArray& piece) {
-        if (buffer.size() + piece.size() > kMaxReplyBytes) return;
-        buffer += piece;
-        // The whole reply so far; a buffer that does not parse yet waits for more.
-        ParseBannerList(buffer, links_);
-    });
-    DownloadAdImages(links_);
+    listBuffer_.clear();
+    Fetch(
+        request,
+        [this](const QByteArray& piece) {
+            if (listBuffer_.size() + piece.size() > kMaxReplyBytes) return;
+            listBuffer_ += piece;
+            // The whole reply so far; a buffer that does not parse yet waits for more.
+            ParseBannerList(listBuffer_, links_);
+        },
+        [this](bool) {
+            listBuffer_.clear();
+            if (!DownloadAdImages(links_)) EndLoading();
+        });
+    return true;
 }
 
-void Advertisement::DownloadAdImages(QList<QPair<QString, QString>> links) {
-    for (int index = 0; index < links.size(); ++index) {
-        const QUrl url = QUrl(links[index].first, QUrl::TolerantMode);
+bool Advertisement::DownloadAdImages(QList<QPair<QString, QString>> links) {
+    downloads_ = std::move(links);
+    nextImage_ = 0;
+    return DownloadNextImage();
+}
+
+bool Advertisement::DownloadNextImage() {
+    while (nextImage_ < downloads_.size()) {
+        const int index = nextImage_++;
+        const QUrl url = QUrl(downloads_[index].first, QUrl::TolerantMode);
         // Only JPEG banners are ever shown; others are not fetched.
         if (!IsJpegName(url.fileName())) continue;
         const QString target = PathCombine(adFolder_, CachedFileName(index));
         QDir().mkpath(QFileInfo(target).absolutePath());
         // The bytes go to a temporary file beside the target, which becomes
         // the banner only when the whole image arrived and decodes.
-        QSaveFile file(target);
-        if (!file.open(QIODevice::WriteOnly)) continue;
-        qint64 received = 0;
-        bool tooLarge = false;
-        const bool ended = Fetch(QNetworkRequest(url), [&](const QByteArray& piece) {
-            received += piece.size();
-            if (received > kMaxImageBytes) tooLarge = true;
-            if (!tooLarge) file.write(piece);
-        });
-        if (!ended || tooLarge) {
-            file.cancelWriting();
-            file.commit();
+        imageFile_ = std::make_unique<QSaveFile>(target);
+        if (!imageFile_->open(QIODevice::WriteOnly)) {
+            imageFile_.reset();
             continue;
         }
-        if (file.commit() && !Decodes(target)) QFile::remove(target);
+        received_ = 0;
+        tooLarge_ = false;
+        Fetch(
+            QNetworkRequest(url),
+            [this](const QByteArray& piece) {
+                received_ += piece.size();
+                if (received_ > kMaxImageBytes) tooLarge_ = true;
+                if (!tooLarge_ && imageFile_) imageFile_->write(piece);
+            },
+            [this, target](bool ended) { OnImageEnded(target, ended); });
+        return true;
     }
+    return false;
+}
+
+void Advertisement::OnImageEnded(const QString& target, bool ended) {
+    const std::unique_ptr<QSaveFile> file = std::move(imageFile_);
+    if (!ended || tooLarge_) {
+        file->cancelWriting();
+        file->commit();
+    } else if (file->commit() && !Decodes(target)) {
+        QFile::remove(target);
+    }
+    if (!DownloadNextImage()) EndLoading();
 }
 
 QStringList Advertisement::ListImageFiles(const QString& folder) const {

@@ -4,7 +4,8 @@
 // list, downloads the banner images and replaces the cache of the current
 // language with them; then it shows the cached banners one after the other,
 // every 3 seconds. A click opens the shown banner's page in the browser.
-// Without cached banners it closes itself at once.
+// Without cached banners it closes itself. The requests run one after the
+// other in the event loop; the banner stays hidden until they ended.
 //
 // Settings (empty by default: no request is made, cached banners still
 // show): "GalleryServiceHost" ("host" or "host:port", reached over HTTPS)
@@ -16,6 +17,7 @@
 // cache stays as it was.
 #include <QList>
 #include <QPair>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -24,6 +26,8 @@
 #include <memory>
 
 class QNetworkRequest;
+class QSaveFile;
+class QTimer;
 class WebRequestTool;
 namespace Ui {
 class Advertisement;
@@ -33,7 +37,8 @@ class Advertisement : public QWidget {
     Q_OBJECT
 
   public:
-    /// Runs every request (each bounded by the time-out) before it returns.
+    /// Starts the requests (each bounded by the time-out) and returns; without
+    /// a service set it shows the cache or closes before it returns.
     explicit Advertisement(QWidget* parent);
     ~Advertisement() override;
 
@@ -59,6 +64,11 @@ class Advertisement : public QWidget {
     /// The name a downloaded banner is stored under.
     static QString CachedFileName(int index);
 
+  signals:
+    /// Once, from the event loop, when the requests made at construction
+    /// ended and the banner shows the cache or closed; not when it made none.
+    void signalLoaded();
+
   public slots:
     void OnAdBanner_Clicked();
     void AdSlideShow();
@@ -67,18 +77,29 @@ class Advertisement : public QWidget {
     void timerEvent(QTimerEvent* event) override;
 
   private:
+    using PieceHandler = std::function<void(const QByteArray&)>;
+    /// Told whether the request ended without a time-out or an error.
+    using EndHandler = std::function<void(bool ended)>;
+
     void CreateFolders();
-    void DownloadAdResource();
-    void GetImageURL(const QString& key);
-    void DownloadAdImages(QList<QPair<QString, QString>> links);
+    /// These are false when they started no request.
+    bool DownloadAdResource();
+    bool GetImageURL(const QString& key);
+    bool DownloadAdImages(QList<QPair<QString, QString>> links);
+    bool DownloadNextImage();
+    void OnRegistered();
+    void OnImageEnded(const QString& target, bool ended);
+    /// Takes the downloads into the cache and starts the slide show, or closes.
+    void ShowBanners();
+    void EndLoading();
     void UpdateImageCache(const QString& adFolder, const QString& languageFolder);
     QStringList ListImageFiles(const QString& folder) const;
     void RemoveImageFiles(const QString& folder);
-    /// Sends the GET through a tool of its own and waits for its end; each
-    /// piece of the body goes to onPiece. True when it ended without a
-    /// time-out or an error.
-    bool Fetch(const QNetworkRequest& request,
-               const std::function<void(const QByteArray&)>& onPiece);
+    /// Sends the GET through a tool of its own; each piece of the body goes
+    /// to onPiece, and onEnd follows from the event loop once the request
+    /// ended, failed or timed out.
+    void Fetch(const QNetworkRequest& request, PieceHandler onPiece, EndHandler onEnd);
+    void EndFetch(bool ended);
     QString ServiceHost() const;
 
     int timeoutMs_;
@@ -90,4 +111,17 @@ class Advertisement : public QWidget {
     QString languageFolder_;
     QString adFolder_;
     int timerId_ = 0;
+
+    // The running request and the state of the download steps.
+    QPointer<WebRequestTool> tool_;
+    QTimer* fetchLimit_;
+    EndHandler onEnd_;
+    bool loading_ = false;
+    QString key_;
+    QByteArray listBuffer_;
+    QList<QPair<QString, QString>> downloads_;
+    int nextImage_ = 0;
+    std::unique_ptr<QSaveFile> imageFile_;
+    qint64 received_ = 0;
+    bool tooLarge_ = false;
 };
