@@ -101,18 +101,21 @@ class FirmwareUpdate : public testing::Test {
             minSoftware + R"(","target":")" + target + R"("})")});
         files->SetReply({HttpReply(image)});
     }
-    /// An updater whose user answers `yes` and whose printer comes back at once.
-    std::unique_ptr<PrinterFirmwareUpdater> MakeUpdater(bool silent = false, bool yes = true) {
+    /// An updater whose user answers `yes` and whose printer comes back at
+    /// once (with ownReconnect, else the updater's own reconnect over USB).
+    std::unique_ptr<PrinterFirmwareUpdater> MakeUpdater(bool silent = false, bool yes = true,
+                                                        bool ownReconnect = true) {
         auto updater = std::make_unique<PrinterFirmwareUpdater>(&binding, &sync, silent);
         asker.answerWith = [this, yes](const UserAsker::Question& question) {
             asked << question.message;
             return yes ? UserAsker::YES : UserAsker::NO;
         };
         updater->SetAsker(&asker);
-        updater->SetReconnect([this](const SearchingResult&, std::function<void(bool)> done) {
-            ++reconnects;
-            done(binding.API_ChooseDevice(CONNECTOR_NETWORK, 0) == 0);
-        });
+        if (ownReconnect)
+            updater->SetReconnect([this](const SearchingResult&, std::function<void(bool)> done) {
+                ++reconnects;
+                done(binding.API_ChooseDevice(CONNECTOR_NETWORK, 0) == 0);
+            });
         QObject::connect(updater.get(), &PrinterFirmwareUpdater::signalDownloadFileStarting,
                          [this] { steps << "download"; });
         QObject::connect(updater.get(), &PrinterFirmwareUpdater::signalSendingFileStarting,
@@ -250,18 +253,32 @@ TEST_F(FirmwareUpdate, APrinterThatRefusesTheImageIsBusy) {
     EXPECT_EQ(told, QList<bool>{true});
 }
 
+// The engine that is not back: told so by the reconnect, or not found over
+// USB (the simulator has none) by the updater's own until its bound.
 TEST_F(FirmwareUpdate, AnEngineThatDoesNotComeBackFails) {
-    StartPrinter();
-    Serve(Bytes(2000, 8), "engine");
-    auto updater = MakeUpdater();
-    updater->SetReconnect(
-        [](const SearchingResult&, std::function<void(bool)> done) { done(false); });
-    EXPECT_EQ(RunToEnd(*updater, "1.0.3", PRINTER_STATUS_IDLE),
-              PrinterFirmwareUpdater::FW_FAILED_TRANSFER);
-    EXPECT_EQ(steps, (QStringList{"download", "send", "upgrade", "finished:failed"}));
-    EXPECT_EQ(told, QList<bool>{false}) << "no message yet: the finish says it";
-    EXPECT_EQ(FirmwareRequests(),
-              std::vector<std::string>{"F106 S2000 C" + Checksum(Bytes(2000, 8))});
+    for (const bool ownReconnect : {true, false}) {
+        SCOPED_TRACE(ownReconnect ? "told by the reconnect" : "not found over USB");
+        StartPrinter();
+        Serve(Bytes(2000, 8), "engine");
+        steps.clear();
+        told.clear();
+        auto updater = MakeUpdater(false, true, ownReconnect);
+        if (ownReconnect)
+            updater->SetReconnect(
+                [](const SearchingResult&, std::function<void(bool)> done) { done(false); });
+        PrinterFirmwareUpdater::Limits limits;
+        limits.command = 5000;
+        limits.reconnect = 300;
+        limits.reconnectPoll = 50;
+        updater->SetLimits(limits);
+        EXPECT_EQ(RunToEnd(*updater, "1.0.3", PRINTER_STATUS_IDLE),
+                  PrinterFirmwareUpdater::FW_FAILED_TRANSFER);
+        EXPECT_EQ(steps, (QStringList{"download", "send", "upgrade", "finished:failed"}));
+        EXPECT_EQ(told, QList<bool>{false}) << "no message yet: the finish says it";
+        EXPECT_EQ(FirmwareRequests(),
+                  std::vector<std::string>{"F106 S2000 C" + Checksum(Bytes(2000, 8))});
+        simulator->Stop();
+    }
 }
 
 TEST_F(FirmwareUpdate, TheUserIsAskedWithTheProgramsBoxes) {
@@ -443,8 +460,14 @@ TEST_F(FirmwareUpdate, TheCallingThreadIsFreeWhileAStepWaits) {
         updater->Start(printer, "1.0.3", PRINTER_STATUS_IDLE);
         EXPECT_TRUE(steps.isEmpty()) << "the start waited for the service";
         EXPECT_TRUE(ended.isEmpty());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !ended.isEmpty(); }, 60000));
-        EXPECT_EQ(ended.at(0).at(0).toInt(), PrinterFirmwareUpdater::FW_SUCCEEDED);
+        EXPECT_TRUE(updater->IsRunning());
+        // A second start meanwhile is refused and leaves the run alone.
+        updater->Start(printer, "1.0.3", PRINTER_STATUS_IDLE);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ended.size() == 2; }, 60000));
+        EXPECT_EQ(ended.at(0).at(0).toInt(), PrinterFirmwareUpdater::FW_STATE_NOT_ALLOWED);
+        EXPECT_EQ(ended.at(1).at(0).toInt(), PrinterFirmwareUpdater::FW_SUCCEEDED);
+        EXPECT_FALSE(updater->IsRunning());
+        EXPECT_EQ(service->RequestLines().size(), 1u);
         EXPECT_EQ(steps, (QStringList{"download", "send", "upgrade", "finished:ok"}));
         EXPECT_EQ(typedWhile, c.waitingAfter);
         EXPECT_EQ(edit.text(), "a");
