@@ -13,6 +13,13 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <functional>
+#include <memory>
+
+class QCryptographicHash;
+class QSaveFile;
+class WebRequestTool;
+
 namespace ServiceAccess {
 
 /// Certificates trusted besides the system's (a local test service).
@@ -34,9 +41,12 @@ QString Setting(const QString& key);
 QUrl ServiceUrl(const QString& authority, const QString& path,
                 const QUrlQuery& query = QUrlQuery());
 
-/// GETs url and waits in a local event loop, at most timeoutMs; true with the
-/// body when the reply arrived whole, without error and within maxBytes.
-bool FetchSmall(const QUrl& url, int timeoutMs, qint64 maxBytes, QByteArray& body);
+/// GETs url without waiting: done(ok, body) comes later on context's thread
+/// through its event loop, ok when the reply arrived whole, without error,
+/// within timeoutMs and within maxBytes (the body is empty otherwise). Never
+/// when context is gone first: the request then ends with it.
+void FetchSmallAsync(const QUrl& url, int timeoutMs, qint64 maxBytes, QObject* context,
+                     std::function<void(bool ok, QByteArray body)> done);
 
 /// Lower-case hex of the SHA-256 of data.
 QByteArray Sha256Hex(const QByteArray& data);
@@ -53,16 +63,39 @@ class VerifiedDownload : public QObject {
   public:
     enum class Result { Done, Failed, Cancelled, DigestMismatch };
 
-    /// Blocks in a local event loop; sha256 holds the 32 digest bytes.
-    /// timeoutMs bounds the whole download (0: no bound).
-    Result Run(const QUrl& url, const QByteArray& sha256, const QString& target, int timeoutMs);
-    /// Ends a running Run with Cancelled.
+    VerifiedDownload();
+    /// A download still running is dropped, its temporary file removed.
+    ~VerifiedDownload() override;
+
+    /// Starts the download and returns; signalFinished tells its end, later,
+    /// through the event loop. sha256 holds the 32 digest bytes; timeoutMs
+    /// bounds the whole download (0: no bound). A download still running is
+    /// dropped without a finish.
+    void Start(const QUrl& url, const QByteArray& sha256, const QString& target, int timeoutMs);
+    /// Ends a running download with Cancelled.
     void Cancel();
+    bool IsRunning() const { return tool_ != nullptr; }
 
   signals:
     void signalProgress(int percent);
+    /// Once per Start.
+    void signalFinished(VerifiedDownload::Result result);
 
   private:
-    class QEventLoop* loop_ = nullptr;
-    bool cancelled_ = false;
+    void OnPiece(const QByteArray& piece);
+    void OnResponseFinished();
+    /// Drops the request and the temporary file.
+    void Drop();
+    /// Ends the download with result, told through the event loop.
+    void Finish(Result result);
+
+    WebRequestTool* tool_ = nullptr;
+    std::unique_ptr<QSaveFile> file_;
+    std::unique_ptr<QCryptographicHash> hash_;
+    QUrl url_;
+    QByteArray sha256_;
+    QString target_;
+    bool failed_ = false;
+    /// Number of the last Start: a finish of a dropped download is not told.
+    quint64 run_ = 0;
 };

@@ -1,12 +1,14 @@
 #include "Network/UpdateSoftwareWrapper.h"
 
 #include <QDebug>
-#include <QEventLoop>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTimer>
 #include <QUrlQuery>
+
+#include <memory>
 
 #include "Common/JovConfigWrapper.h"
 #include "Common/PathHelper.h"
@@ -42,6 +44,8 @@ UpdateSoftwareWrapper::UpdateSoftwareWrapper(int silent)
     connect(download_, &VerifiedDownload::signalProgress, this, [this](int percent) {
         if (progress_) progress_->SetValue(percent);
     });
+    connect(download_, &VerifiedDownload::signalFinished, this,
+            [this](VerifiedDownload::Result result) { OnDownloaded(static_cast<int>(result)); });
 }
 
 UpdateSoftwareWrapper::~UpdateSoftwareWrapper() {
@@ -98,51 +102,84 @@ bool UpdateSoftwareWrapper::ParseRecord(const QByteArray& json, Record& record) 
     return !record.version.isEmpty();
 }
 
-// The first data or the end of a GET of the web site tells whether there
-// is a network.
-bool UpdateSoftwareWrapper::NetworkAvailable() {
-    const QUrl site = ServiceAccess::ServiceUrl(ServiceAccess::Setting(WebSiteSettingKey()), "/");
-    if (site.isEmpty()) return false;
-    WebRequestTool tool;
-    QEventLoop loop;
-    bool gotData = false;
-    connect(&tool, &WebRequestTool::signalGetResponse, &loop, [&](const QByteArray& piece) {
-        gotData = gotData || !piece.isEmpty();
-        loop.quit();
-    });
-    connect(&tool, &WebRequestTool::signalResponseFinished, &loop, &QEventLoop::quit);
-    tool.Get(QNetworkRequest(site), kProbeTimeoutMs);
-    loop.exec();
-    return gotData;
+void UpdateSoftwareWrapper::StartCheck(const QString& currentVersion) {
+    if (request_) request_->deleteLater();
+    request_ = new QObject(this);
+    const quint64 check = ++check_;
+    currentVersion_ = currentVersion;
+    haveRecord_ = false;
+    ProbeNetwork(check);
 }
 
-bool UpdateSoftwareWrapper::CheckNewVersionAvailable(const QString& currentVersion,
-                                                     QString& latestVersion, QString& releaseNote) {
-    latestVersion.clear();
-    releaseNote.clear();
-    haveRecord_ = false;
-    if (!NetworkAvailable()) {
-        qInfo() << "No network available.";
-        return false;
+void UpdateSoftwareWrapper::ProbeNetwork(quint64 check) {
+    const QUrl site = ServiceAccess::ServiceUrl(ServiceAccess::Setting(WebSiteSettingKey()), "/");
+    if (site.isEmpty()) {
+        QTimer::singleShot(0, request_, [this] {
+            qInfo() << "No network available.";
+            EndCheck(false, QString(), QString());
+        });
+        return;
     }
+    auto* tool = new WebRequestTool();
+    tool->setParent(request_);
+    auto gotData = std::make_shared<bool>(false);
+    // The tool goes with its first piece or its end.
+    const auto probed = [this, tool, check, gotData] {
+        QObject::disconnect(tool, nullptr, nullptr, nullptr);
+        tool->deleteLater();
+        if (check != check_) return;
+        if (!*gotData) {
+            qInfo() << "No network available.";
+            EndCheck(false, QString(), QString());
+            return;
+        }
+        Query(check);
+    };
+    connect(tool, &WebRequestTool::signalGetResponse, tool,
+            [gotData, probed](const QByteArray& piece) {
+                *gotData = *gotData || !piece.isEmpty();
+                probed();
+            });
+    connect(tool, &WebRequestTool::signalResponseFinished, tool, probed);
+    tool->Get(QNetworkRequest(site), kProbeTimeoutMs);
+}
+
+void UpdateSoftwareWrapper::Query(quint64 check) {
     QUrlQuery query;
     query.addQueryItem("app", Edition() == 1 ? "com.quorvix.RDV" : "com.quorvix.zerinA");
-    query.addQueryItem("version", QString::fromLatin1(QUrl::toPercentEncoding(currentVersion)));
+    query.addQueryItem("version", QString::fromLatin1(QUrl::toPercentEncoding(currentVersion_)));
     const QUrl url = ServiceAccess::ServiceUrl(ServiceAccess::Setting(HostSettingKey()),
                                                "/Quorvix/Members/api2/CheckForUpdates", query);
-    QByteArray body;
+    if (url.isEmpty()) {
+        OnRecord(check, false, QByteArray());
+        return;
+    }
+    ServiceAccess::FetchSmallAsync(
+        url, kQueryTimeoutMs, kMaxRecordBytes, request_,
+        [this, check](bool ok, const QByteArray& body) { OnRecord(check, ok, body); });
+}
+
+void UpdateSoftwareWrapper::OnRecord(quint64 check, bool ok, const QByteArray& body) {
+    if (check != check_) return;
     Record record;
-    if (url.isEmpty() || !ServiceAccess::FetchSmall(url, kQueryTimeoutMs, kMaxRecordBytes, body) ||
-        !ParseRecord(body, record)) {
+    if (!ok || !ParseRecord(body, record)) {
         ReportError("Get lastest version failed.");
-        return false;
+        EndCheck(false, QString(), QString());
+        return;
     }
     qInfo().noquote() << "Got lastest version:" + record.version;
     record_ = record;
     haveRecord_ = true;
-    latestVersion = record.version;
-    releaseNote = record.description;
-    return IsNewerVersion(currentVersion, record.version);
+    EndCheck(IsNewerVersion(currentVersion_, record.version), record.version, record.description);
+}
+
+void UpdateSoftwareWrapper::EndCheck(bool newer, const QString& latestVersion,
+                                     const QString& releaseNote) {
+    if (request_) {
+        request_->deleteLater();
+        request_ = nullptr;
+    }
+    emit signalCheckFinished(newer, latestVersion, releaseNote);
 }
 
 void UpdateSoftwareWrapper::ReportError(const QString& logLine) {
@@ -159,15 +196,17 @@ void UpdateSoftwareWrapper::ReportError(const QString& logLine) {
     UserAsker::AskThrough(asker_, notice);
 }
 
-bool UpdateSoftwareWrapper::Update() {
+void UpdateSoftwareWrapper::StartUpdate() {
     if (!haveRecord_) {
         ReportError("Failed to download software update file.");
-        return false;
+        QTimer::singleShot(0, this, [this] { emit signalUpdateFinished(false); });
+        return;
     }
     if (!ServiceAccess::IsSecureAddress(record_.url) || record_.sha256.size() != 32) {
         ReportError(
             "Refused the software update file: the record names no https address or no SHA-256.");
-        return false;
+        QTimer::singleShot(0, this, [this] { emit signalUpdateFinished(false); });
+        return;
     }
     Translation* t = Translation::Instance();
     if (progress_) {
@@ -177,19 +216,23 @@ bool UpdateSoftwareWrapper::Update() {
                              download_->Cancel();
                          });
     }
-    const QString target = InstallerPath();
-    const VerifiedDownload::Result result =
-        download_->Run(record_.url, record_.sha256, target, kDownloadTimeoutMs);
+    download_->Start(record_.url, record_.sha256, InstallerPath(), kDownloadTimeoutMs);
+}
+
+void UpdateSoftwareWrapper::OnDownloaded(int result) {
     if (progress_) progress_->Close();
-    if (result == VerifiedDownload::Result::Cancelled) {
+    if (result == static_cast<int>(VerifiedDownload::Result::Cancelled)) {
         qInfo() << "Downloading software update file was been cancelled.";
-        return false;
+        emit signalUpdateFinished(false);
+        return;
     }
-    if (result != VerifiedDownload::Result::Done) {
+    if (result != static_cast<int>(VerifiedDownload::Result::Done)) {
         ReportError("Failed to download software update file.");
-        return false;
+        emit signalUpdateFinished(false);
+        return;
     }
+    const QString target = InstallerPath();
     QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qInfo() << "Start to install sw.";
-    return QFile::exists(target) && starter_ && starter_(target);
+    emit signalUpdateFinished(QFile::exists(target) && starter_ && starter_(target));
 }

@@ -45,14 +45,15 @@ class UpdateSoftwareWrapper : public QObject {
     explicit UpdateSoftwareWrapper(int silent);
     ~UpdateSoftwareWrapper() override;
 
-    /// Clears both outputs, probes the network, asks the service for the
-    /// latest version and fills them; true when the latest version is newer
-    /// than currentVersion.
-    bool CheckNewVersionAvailable(const QString& currentVersion, QString& latestVersion,
-                                  QString& releaseNote);
+    /// Probes the network and asks the service for the latest version without
+    /// waiting: signalCheckFinished tells the answer later, through the event
+    /// loop. A check under way is dropped without an answer.
+    void StartCheck(const QString& currentVersion);
     /// Downloads the installer of the last record with the progress window,
-    /// checks its digest and starts it; false when cancelled, failed or refused.
-    bool Update();
+    /// checks its digest and starts it, without waiting: signalUpdateFinished
+    /// tells the end later, through the event loop.
+    void StartUpdate();
+    bool IsChecking() const { return request_ != nullptr; }
 
     /// The registry setting naming the update service host ("host" or "host:port").
     static QString HostSettingKey();
@@ -76,13 +77,33 @@ class UpdateSoftwareWrapper : public QObject {
     /// kind, null while none is installed.
     ProgressDisplay* Progress() const { return progress_.get(); }
 
+  signals:
+    /// newer: the latest version is newer than the current one. Both texts
+    /// are empty when no record was read.
+    void signalCheckFinished(bool newer, const QString& latestVersion, const QString& releaseNote);
+    /// installerStarted: false when cancelled, failed or refused.
+    void signalUpdateFinished(bool installerStarted);
+
   private:
-    bool NetworkAvailable();
+    /// The first data or the end of a GET of the web site tells whether
+    /// there is a network; then the query.
+    void ProbeNetwork(quint64 check);
+    void Query(quint64 check);
+    void OnRecord(quint64 check, bool ok, const QByteArray& body);
+    /// Ends the check: the request goes, the answer is signalled.
+    void EndCheck(bool newer, const QString& latestVersion, const QString& releaseNote);
+    /// result: a VerifiedDownload::Result.
+    void OnDownloaded(int result);
     void ReportError(const QString& logLine);
 
     int silent_;
     bool haveRecord_ = false;
     Record record_;
+    QString currentVersion_;
+    /// Parent of the requests of the check under way; null when none runs.
+    QObject* request_ = nullptr;
+    /// Number of the last check: a dropped one's answers are ignored.
+    quint64 check_ = 0;
     UserAsker* asker_ = nullptr;
     std::unique_ptr<ProgressDisplay> progress_;
     VerifiedDownload* download_;

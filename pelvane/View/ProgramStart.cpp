@@ -1,5 +1,6 @@
 #include "ProgramStart.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QSplashScreen>
@@ -42,18 +43,26 @@ ProgramStart::Outcome ProgramStart::Run() {
     SaySettingsStoreNotes(Asker());
     AskPrivacyConsentWhenMissing();
 
-    QRect availableGeometry;
-    std::unique_ptr<QSplashScreen> splash(ShowSplashScreen(&availableGeometry));
+    splash_.reset(ShowSplashScreen(&availableGeometry_));
     window_ = std::make_unique<main_jov>();
-    if (RunStartupUpdateCheck(splash.get())) {
-        window_.reset();
-        return Outcome::UpdateStarted;
-    }
-    splash->finish(window_.get());
-    window_->show();
-    if (NeedsMaximise(availableGeometry, window_->geometry()))
-        window_->setWindowState(Qt::WindowMaximized);
+    // The window shows once the check has answered. The answer comes in the
+    // event loop: an installer that started ends it.
+    StartStartupUpdateCheck(splash_.get(), window_.get(), [this](bool installerStarted) {
+        if (installerStarted) {
+            qInfo() << "The installer runs: the program ends.";
+            QCoreApplication::exit(0);
+            return;
+        }
+        ShowWindow();
+    });
     return Outcome::Shown;
+}
+
+void ProgramStart::ShowWindow() {
+    if (splash_) splash_->finish(window_.get());
+    window_->show();
+    if (NeedsMaximise(availableGeometry_, window_->geometry()))
+        window_->setWindowState(Qt::WindowMaximized);
 }
 
 void ProgramStart::SaySettingsStoreNotes(UserAsker* asker) {

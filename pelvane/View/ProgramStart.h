@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class QSplashScreen;
 class SingleInstanceGuard;
 class UserAsker;
 class main_jov;
@@ -15,10 +16,12 @@ class main_jov;
 class ProgramStart {
   public:
     enum class Outcome {
-        Shown,              ///< the main window is up
+        /// The start goes on in the event loop: the main window shows once
+        /// the update check has answered, unless the installer started, which
+        /// ends the event loop with 0.
+        Shown,
         OtherInstanceRuns,  ///< another program of the edition holds the lock
         LockFailed,         ///< the lock could not be taken
-        UpdateStarted,      ///< the installer runs; the window was never shown
     };
 
     /// asker puts the start's own messages (the program's message box when
@@ -28,7 +31,8 @@ class ProgramStart {
 
     /// Runs the start; only Shown leaves a window to run the event loop for.
     Outcome Run();
-    /// The main window after Shown; null otherwise.
+    /// The main window after Shown (hidden until the update check answered);
+    /// null otherwise.
     main_jov* Window() const { return window_.get(); }
 
     /// Says, through asker, that the settings store set a file aside at the
@@ -40,8 +44,11 @@ class ProgramStart {
     /// services' message box.
     UserAsker* Asker();
     void SayLockFailed();
+    void ShowWindow();
 
     UserAsker* asker_;
     std::unique_ptr<SingleInstanceGuard> guard_;
+    std::unique_ptr<QSplashScreen> splash_;
+    QRect availableGeometry_;
     std::unique_ptr<main_jov> window_;
 };

@@ -401,7 +401,7 @@ void main_jov::OnPrinterConnectFormClose() {
 
 void main_jov::OnOnboardingFormClose() {
     busyWindow_->Hide();
-    view3D_->GetPrinterControl()->UpdateFirmware(false);
+    view3D_->GetPrinterControl()->UpdateFirmwareAsync(false, nullptr, {});
     onboardingOpen_ = false;
 }
 
@@ -633,38 +633,57 @@ void main_jov::OnUpdateFWFinished(bool success, bool failureTold) {
 }
 
 void main_jov::OnCheckSoftwareUpdate() {
-    UpdateSoftwareWrapper update(0);
+    // One check at a time: it ends with its answer, its download or the
+    // firmware check that follows it.
+    if (softwareUpdate_) return;
+    auto* update = new UpdateSoftwareWrapper(0);
+    update->setParent(this);
+    softwareUpdate_ = update;
     QString current;
     try {
         current = JovConfigWrapper::Instance().GetSoftwareVersion();
     } catch (const char* message) {
         qWarning() << message;
     }
-    QString latest, releaseNote;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool available = update.CheckNewVersionAvailable(current, latest, releaseNote);
-    QApplication::restoreOverrideCursor();
-    if (available) {
-        UpdateDialog dialog(this);
-        dialog.SetUpdateInfo(GetEditionIconPath(), GetEditionTitle(), latest, releaseNote);
-        if (dialog.AskUpdate()) {
-            busyWindow_->Show();
-            if (!update.Update()) qWarning() << "OnCheckSoftwareUpdate - Update() return false.";
-            busyWindow_->Hide();
-        }
-        return;
-    }
-    if (latest.isEmpty() || IsNewerVersion(current, latest)) {
-        OnGetErrorCode(0x4200);
-        return;
-    }
-    const int firmware = view3D_->GetPrinterControl()->UpdateFirmware(false);
-    if (firmware == 0 || firmware == 1 || firmware == 4) {
-        AskMessageBox box(Text("B_SW_UPGRADE"), Text("M_ALREADY_LAST_VERSION"), QString(),
-                          AskMessageBox::YES, AskMessageBox::NO_ICON);
-        box.SetYesButtonText(Text("B_OK"));
-        box.Exec();
-    }
+    connect(
+        update, &UpdateSoftwareWrapper::signalCheckFinished, this,
+        [this, update, current](bool available, const QString& latest, const QString& releaseNote) {
+            QApplication::restoreOverrideCursor();
+            if (available) {
+                UpdateDialog dialog(this);
+                dialog.SetUpdateInfo(GetEditionIconPath(), GetEditionTitle(), latest, releaseNote);
+                if (!dialog.AskUpdate()) {
+                    update->deleteLater();
+                    return;
+                }
+                busyWindow_->Show();
+                connect(update, &UpdateSoftwareWrapper::signalUpdateFinished, this,
+                        [this, update](bool started) {
+                            if (!started)
+                                qWarning() << "OnCheckSoftwareUpdate - Update() return false.";
+                            busyWindow_->Hide();
+                            update->deleteLater();
+                        });
+                update->StartUpdate();
+                return;
+            }
+            if (latest.isEmpty() || IsNewerVersion(current, latest)) {
+                update->deleteLater();
+                OnGetErrorCode(0x4200);
+                return;
+            }
+            view3D_->GetPrinterControl()->UpdateFirmwareAsync(
+                false, update, [this, update](int firmware) {
+                    update->deleteLater();
+                    if (firmware != 0 && firmware != 1 && firmware != 4) return;
+                    AskMessageBox box(Text("B_SW_UPGRADE"), Text("M_ALREADY_LAST_VERSION"),
+                                      QString(), AskMessageBox::YES, AskMessageBox::NO_ICON);
+                    box.SetYesButtonText(Text("B_OK"));
+                    box.Exec();
+                });
+        });
+    update->StartCheck(current);
 }
 
 // Flows

@@ -21,6 +21,7 @@ class Sidebar;
 class SidebarPresenter;
 class PrinterConnectionPresenter;
 class ToolBar;
+class UpdateSoftwareWrapper;
 class View3DControl;
 class ViewTool;
 class menu_jov;
@@ -165,6 +166,8 @@ class main_jov : public QMainWindow {
     ViewTool* viewTool_ = nullptr;
     QPointer<QWidget> onboarding_;
     Advertisement* advertisement_ = nullptr;
+    /// The software update check under way, from the menu.
+    QPointer<UpdateSoftwareWrapper> softwareUpdate_;
     bool onboardingOpen_ = false;
     bool widgetsDisabled_ = false;
     bool printReady_ = false;

@@ -1,8 +1,12 @@
 #include "Controller/Printer/PrinterFirmwareUpdater.h"
 
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -97,18 +101,21 @@ class FirmwareUpdate : public testing::Test {
             minSoftware + R"(","target":")" + target + R"("})")});
         files->SetReply({HttpReply(image)});
     }
-    /// An updater whose user answers `yes` and whose printer comes back at once.
-    std::unique_ptr<PrinterFirmwareUpdater> MakeUpdater(bool silent = false, bool yes = true) {
+    /// An updater whose user answers `yes` and whose printer comes back at
+    /// once (with ownReconnect, else the updater's own reconnect over USB).
+    std::unique_ptr<PrinterFirmwareUpdater> MakeUpdater(bool silent = false, bool yes = true,
+                                                        bool ownReconnect = true) {
         auto updater = std::make_unique<PrinterFirmwareUpdater>(&binding, &sync, silent);
         asker.answerWith = [this, yes](const UserAsker::Question& question) {
             asked << question.message;
             return yes ? UserAsker::YES : UserAsker::NO;
         };
         updater->SetAsker(&asker);
-        updater->SetReconnect([this](const SearchingResult&) {
-            ++reconnects;
-            return binding.API_ChooseDevice(CONNECTOR_NETWORK, 0) == 0;
-        });
+        if (ownReconnect)
+            updater->SetReconnect([this](const SearchingResult&, std::function<void(bool)> done) {
+                ++reconnects;
+                done(binding.API_ChooseDevice(CONNECTOR_NETWORK, 0) == 0);
+            });
         QObject::connect(updater.get(), &PrinterFirmwareUpdater::signalDownloadFileStarting,
                          [this] { steps << "download"; });
         QObject::connect(updater.get(), &PrinterFirmwareUpdater::signalSendingFileStarting,
@@ -127,6 +134,16 @@ class FirmwareUpdate : public testing::Test {
             updater.get(), &PrinterFirmwareUpdater::signalProgressChanged, updater.get(),
             [this](int percent) { lastProgress = percent; }, Qt::DirectConnection);
         return updater;
+    }
+    /// Starts a run and waits for its end: its result; -1 when it answered
+    /// during the start or not once.
+    int RunToEnd(PrinterFirmwareUpdater& updater, const QString& version, int status) {
+        QSignalSpy ended(&updater, &PrinterFirmwareUpdater::signalRunEnded);
+        updater.Start(printer, version, status);
+        if (!ended.isEmpty()) return -1;
+        if (!QTest::qWaitFor([&] { return !ended.isEmpty(); }, 120000)) return -1;
+        QCoreApplication::processEvents();  // a second end would be queued by now
+        return ended.size() == 1 ? ended.at(0).at(0).toInt() : -1;
     }
     std::vector<std::string> FirmwareRequests() const {
         std::vector<std::string> found;
@@ -184,7 +201,7 @@ TEST_F(FirmwareUpdate, EachPartOfThePrinterGetsTheVerifiedImageByteForByte) {
         QTimer tick;
         QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
         tick.start(10);
-        EXPECT_EQ(updater->Run(printer, "1.0.3", PRINTER_STATUS_IDLE),
+        EXPECT_EQ(RunToEnd(*updater, "1.0.3", PRINTER_STATUS_IDLE),
                   PrinterFirmwareUpdater::FW_SUCCEEDED);
         EXPECT_GT(ticks, 10);
         EXPECT_EQ(asked, QStringList{Said("M_HAVE_NEW_VERSION")});
@@ -212,8 +229,7 @@ TEST_F(FirmwareUpdate, AWrongDigestSendsNothingAndDeletesTheFile) {
     Serve(image, "engine", Sha256Hex("another image"));
     pelvane_test::LogRecorder log;
     auto updater = MakeUpdater();
-    EXPECT_EQ(updater->Run(printer, "1.0.3", PRINTER_STATUS_IDLE),
-              PrinterFirmwareUpdater::FW_FAILED);
+    EXPECT_EQ(RunToEnd(*updater, "1.0.3", PRINTER_STATUS_IDLE), PrinterFirmwareUpdater::FW_FAILED);
     EXPECT_EQ(files->RequestLines().size(), 1u);  // it was downloaded
     EXPECT_FALSE(QFile::exists(PrinterFirmwareUpdater::FirmwarePath()));
     EXPECT_TRUE(FirmwareRequests().empty());
@@ -229,7 +245,7 @@ TEST_F(FirmwareUpdate, APrinterThatRefusesTheImageIsBusy) {
     simulator->SetReply("F106", "F106 ERR");
     Serve(Bytes(2000, 5), "engine");
     auto updater = MakeUpdater();
-    EXPECT_EQ(updater->Run(printer, "1.0.3", PRINTER_STATUS_FINISH),
+    EXPECT_EQ(RunToEnd(*updater, "1.0.3", PRINTER_STATUS_FINISH),
               PrinterFirmwareUpdater::FW_FAILED_TRANSFER);
     EXPECT_EQ(errors, QList<int>{PrinterFirmwareUpdater::kPrinterBusy});
     EXPECT_TRUE(simulator->Firmware().empty());
@@ -237,17 +253,32 @@ TEST_F(FirmwareUpdate, APrinterThatRefusesTheImageIsBusy) {
     EXPECT_EQ(told, QList<bool>{true});
 }
 
+// The engine that is not back: told so by the reconnect, or not found over
+// USB (the simulator has none) by the updater's own until its bound.
 TEST_F(FirmwareUpdate, AnEngineThatDoesNotComeBackFails) {
-    StartPrinter();
-    Serve(Bytes(2000, 8), "engine");
-    auto updater = MakeUpdater();
-    updater->SetReconnect([](const SearchingResult&) { return false; });
-    EXPECT_EQ(updater->Run(printer, "1.0.3", PRINTER_STATUS_IDLE),
-              PrinterFirmwareUpdater::FW_FAILED_TRANSFER);
-    EXPECT_EQ(steps, (QStringList{"download", "send", "upgrade", "finished:failed"}));
-    EXPECT_EQ(told, QList<bool>{false}) << "no message yet: the finish says it";
-    EXPECT_EQ(FirmwareRequests(),
-              std::vector<std::string>{"F106 S2000 C" + Checksum(Bytes(2000, 8))});
+    for (const bool ownReconnect : {true, false}) {
+        SCOPED_TRACE(ownReconnect ? "told by the reconnect" : "not found over USB");
+        StartPrinter();
+        Serve(Bytes(2000, 8), "engine");
+        steps.clear();
+        told.clear();
+        auto updater = MakeUpdater(false, true, ownReconnect);
+        if (ownReconnect)
+            updater->SetReconnect(
+                [](const SearchingResult&, std::function<void(bool)> done) { done(false); });
+        PrinterFirmwareUpdater::Limits limits;
+        limits.command = 5000;
+        limits.reconnect = 300;
+        limits.reconnectPoll = 50;
+        updater->SetLimits(limits);
+        EXPECT_EQ(RunToEnd(*updater, "1.0.3", PRINTER_STATUS_IDLE),
+                  PrinterFirmwareUpdater::FW_FAILED_TRANSFER);
+        EXPECT_EQ(steps, (QStringList{"download", "send", "upgrade", "finished:failed"}));
+        EXPECT_EQ(told, QList<bool>{false}) << "no message yet: the finish says it";
+        EXPECT_EQ(FirmwareRequests(),
+                  std::vector<std::string>{"F106 S2000 C" + Checksum(Bytes(2000, 8))});
+        simulator->Stop();
+    }
 }
 
 TEST_F(FirmwareUpdate, TheUserIsAskedWithTheProgramsBoxes) {
@@ -266,7 +297,7 @@ TEST_F(FirmwareUpdate, TheUserIsAskedWithTheProgramsBoxes) {
                 box, box->findChild<QPushButton*>("btn_No")->isVisible() ? "btn_No" : "btn_Yes");
         });
         Serve(Bytes(1000, 9), "engine", {}, "1.0.4", minSoftware);
-        const int result = updater.Run(printer, "1.0.3", PRINTER_STATUS_IDLE);
+        const int result = RunToEnd(updater, "1.0.3", PRINTER_STATUS_IDLE);
         ASSERT_TRUE(*shown);
         Translation* t = Translation::Instance();
         EXPECT_EQ(title, t->GetText("B_FW_UPGRADE"));
@@ -345,7 +376,7 @@ TEST_F(FirmwareUpdate, TheFlowStopsEarlyWithItsResultCode) {
         errors.clear();
         printer.connection = c.connection;
         auto updater = MakeUpdater(c.silent, c.yes);
-        EXPECT_EQ(updater->Run(printer, c.version, c.status), c.result);
+        EXPECT_EQ(RunToEnd(*updater, c.version, c.status), c.result);
         EXPECT_EQ(asked, c.asked);
         EXPECT_EQ(errors, c.errors);
         EXPECT_EQ(static_cast<int>(service->RequestLines().size() - before), c.serviceRequests);
@@ -368,11 +399,81 @@ TEST_F(FirmwareUpdate, CancelStopsTheDownload) {
     QObject::connect(
         updater.get(), &PrinterFirmwareUpdater::signalDownloadFileStarting, updater.get(),
         [&] { QTimer::singleShot(100, updater.get(), [&] { updater->CancelDownload(); }); });
-    EXPECT_EQ(updater->Run(printer, "1.0.3", PRINTER_STATUS_IDLE),
-              PrinterFirmwareUpdater::FW_FAILED);
+    EXPECT_EQ(RunToEnd(*updater, "1.0.3", PRINTER_STATUS_IDLE), PrinterFirmwareUpdater::FW_FAILED);
     EXPECT_TRUE(errors.isEmpty());  // a cancel is no error
     EXPECT_EQ(told, QList<bool>{false});
     EXPECT_TRUE(simulator->Firmware().empty());
     EXPECT_FALSE(QFile::exists(PrinterFirmwareUpdater::FirmwarePath()));
+}
+// Start returns before the service or the printer answers, and the thread
+// that started the update handles its timers and input while the service
+// holds back its record or the printer its answer to the announcement.
+TEST_F(FirmwareUpdate, TheCallingThreadIsFreeWhileAStepWaits) {
+    struct Case {
+        const char* name;
+        bool lateService;
+        QString waitingAfter;  // the last step signalled while the answer is awaited
+    };
+    for (const Case& c : {Case{"the service answers late", true, QString()},
+                          Case{"the printer answers late", false, QString("send")}}) {
+        SCOPED_TRACE(c.name);
+        LocalHttpServer::Options slow;
+        slow.pauseMs = c.lateService ? 800 : 20;
+        service = pelvane_test::StartTlsServer(slow);
+        ASSERT_TRUE(service);
+        pelvane_test::TrustServers({service.get(), files.get()});
+        JovConfigWrapper::Instance().setSettingsRegistry(
+            PrinterFirmwareUpdater::HostSettingKey(),
+            QString::fromStdString(service->HostAndPort()));
+        StartPrinter();
+        const std::string image = Bytes(2000, 10);
+        Serve(image, "engine");
+        const std::string record =
+            HttpReply(R"({"version":"1.0.4","url":"https://)" + files->HostAndPort() +
+                      R"(/fw/image.bin","sha256":")" + Sha256Hex(image) + R"("})");
+        // The head at once, the body after the pause.
+        service->SetReply({record.substr(0, 20), record.substr(20)});
+        if (!c.lateService)
+            simulator->InjectFault(106, PrinterSimulator::Fault::Late);  // the announcement
+        steps.clear();
+        auto updater = MakeUpdater();
+        // Ticks and a key press handled while the answer is awaited.
+        int ticksWaiting = 0;
+        QLineEdit edit;
+        QString typedWhile = "not typed";
+        QObject::connect(&edit, &QLineEdit::textChanged,
+                         [&] { typedWhile = steps.isEmpty() ? QString() : steps.last(); });
+        bool waiting = false;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            const QString last = steps.isEmpty() ? QString() : steps.last();
+            if (last != c.waitingAfter) return;
+            if (!waiting) {
+                waiting = true;
+                QCoreApplication::postEvent(
+                    &edit, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a"));
+            }
+            ++ticksWaiting;
+        });
+        tick.start(10);
+        QSignalSpy ended(updater.get(), &PrinterFirmwareUpdater::signalRunEnded);
+        updater->Start(printer, "1.0.3", PRINTER_STATUS_IDLE);
+        EXPECT_TRUE(steps.isEmpty()) << "the start waited for the service";
+        EXPECT_TRUE(ended.isEmpty());
+        EXPECT_TRUE(updater->IsRunning());
+        // A second start meanwhile is refused and leaves the run alone.
+        updater->Start(printer, "1.0.3", PRINTER_STATUS_IDLE);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ended.size() == 2; }, 60000));
+        EXPECT_EQ(ended.at(0).at(0).toInt(), PrinterFirmwareUpdater::FW_STATE_NOT_ALLOWED);
+        EXPECT_EQ(ended.at(1).at(0).toInt(), PrinterFirmwareUpdater::FW_SUCCEEDED);
+        EXPECT_FALSE(updater->IsRunning());
+        EXPECT_EQ(service->RequestLines().size(), 1u);
+        EXPECT_EQ(steps, (QStringList{"download", "send", "upgrade", "finished:ok"}));
+        EXPECT_EQ(typedWhile, c.waitingAfter);
+        EXPECT_EQ(edit.text(), "a");
+        // 800 or 600 ms of waiting: many ticks of 10 ms, however loaded.
+        EXPECT_GT(ticksWaiting, 5);
+        simulator->Stop();
+    }
 }
 }  // namespace

@@ -150,6 +150,22 @@ class StartupUpdate : public testing::Test {
             }
         });
     }
+    /// Starts the check and waits for its one answer, given after the call:
+    /// whether the installer started.
+    bool RunCheck() {
+        QObject context;
+        int answers = 0;
+        bool started = false;
+        StartStartupUpdateCheck(nullptr, &context, [&](bool installerStarted) {
+            ++answers;
+            started = installerStarted;
+        });
+        EXPECT_EQ(answers, 0) << "answered during the call";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return answers > 0; }, 60000));
+        QCoreApplication::processEvents();  // a second answer would be queued by now
+        EXPECT_EQ(answers, 1);
+        return started;
+    }
     ScratchEnvironment env;
     std::unique_ptr<LocalHttpServer> site;
     std::unique_ptr<LocalHttpServer> server;
@@ -162,7 +178,7 @@ TEST_F(StartupUpdate, YesWithAVerifiedInstallerStartsItAndEndsTheStart) {
     const std::string installer = "#!/bin/sh\necho installed > '" + marker + "'\n";
     Offer(installer, pelvane_test::Sha256Hex(installer));
     auto asked = Answer(true);
-    EXPECT_TRUE(RunStartupUpdateCheck(nullptr));
+    EXPECT_TRUE(RunCheck());
     EXPECT_TRUE(*asked);
     QElapsedTimer clock;
     clock.start();
@@ -177,7 +193,7 @@ TEST_F(StartupUpdate, AFailedCheckOrNoStartsNothingAndTheStartGoesOn) {
     Offer(installer, pelvane_test::Sha256Hex("another file"));
     auto asked = Answer(true);
     pelvane_test::LogRecorder log;
-    EXPECT_FALSE(RunStartupUpdateCheck(nullptr));
+    EXPECT_FALSE(RunCheck());
     EXPECT_TRUE(*asked);
     EXPECT_FALSE(QFile::exists(UpdateSoftwareWrapper::InstallerPath()));
     EXPECT_TRUE(log.All().contains("There is an error message but silent."));
@@ -185,7 +201,7 @@ TEST_F(StartupUpdate, AFailedCheckOrNoStartsNothingAndTheStartGoesOn) {
     Offer(installer, pelvane_test::Sha256Hex(installer));
     asked = Answer(false);
     const int before = server->ConnectionCount();
-    EXPECT_FALSE(RunStartupUpdateCheck(nullptr));
+    EXPECT_FALSE(RunCheck());
     EXPECT_TRUE(*asked);
     EXPECT_EQ(server->ConnectionCount(), before + 1);  // the query only, no download
 }
@@ -194,7 +210,7 @@ TEST_F(StartupUpdate, NoNewerVersionShowsNoDialog) {
     server->SetReply({HttpReply(R"({"version":"12.01.15.1","description":"","url":"https://)" +
                                 server->HostAndPort() + R"(/setup","sha256":"00"})")});
     auto asked = WhenShown<UpdateDialog>([](UpdateDialog* d) { d->reject(); }, 300);
-    EXPECT_FALSE(RunStartupUpdateCheck(nullptr));
+    EXPECT_FALSE(RunCheck());
     QTest::qWait(350);
     EXPECT_FALSE(*asked);
 }

@@ -2,9 +2,13 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -28,6 +32,33 @@ using pelvane_test::Sha256Hex;
 std::string Record(const std::string& version, const std::string& url, const std::string& sha) {
     return R"({"version":")" + version + R"(","description":"Release note","url":")" + url +
            R"(","sha256":")" + sha + R"("})";
+}
+
+// Starts a check of version 12.01.15.1 and waits for its one answer, given
+// after the call: whether a newer version is offered.
+bool Check(UpdateSoftwareWrapper& update, QString& latest, QString& note) {
+    QSignalSpy answers(&update, &UpdateSoftwareWrapper::signalCheckFinished);
+    latest = note = "not answered";
+    update.StartCheck("12.01.15.1");
+    EXPECT_TRUE(answers.isEmpty()) << "answered during the call";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !answers.isEmpty(); }, 60000));
+    QCoreApplication::processEvents();  // a second answer would be queued by now
+    EXPECT_EQ(answers.size(), 1);
+    if (answers.isEmpty()) return false;
+    latest = answers.at(0).at(1).toString();
+    note = answers.at(0).at(2).toString();
+    return answers.at(0).at(0).toBool();
+}
+
+// Starts the update and waits for its one end: whether the installer started.
+bool Install(UpdateSoftwareWrapper& update) {
+    QSignalSpy ends(&update, &UpdateSoftwareWrapper::signalUpdateFinished);
+    update.StartUpdate();
+    EXPECT_TRUE(ends.isEmpty()) << "ended during the call";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !ends.isEmpty(); }, 60000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ends.size(), 1);
+    return !ends.isEmpty() && ends.at(0).at(0).toBool();
 }
 
 void SetHosts(const QString& site, const QString& service) {
@@ -65,7 +96,7 @@ TEST(SoftwareUpdateOffline, NoHostSettingMakesNoRequest) {
     pelvane_test::LogRecorder log;
     UpdateSoftwareWrapper update(1);
     QString latest = "x", note = "y";
-    EXPECT_FALSE(update.CheckNewVersionAvailable("12.01.15.1", latest, note));
+    EXPECT_FALSE(Check(update, latest, note));
     EXPECT_TRUE(latest.isEmpty());
     EXPECT_TRUE(note.isEmpty());
     EXPECT_EQ(server.ConnectionCount(), 0);
@@ -95,7 +126,7 @@ TEST_F(SoftwareUpdate, ChecksOverHttpsAndStartsTheVerifiedInstaller) {
     server->SetReply({HttpReply(Record("12.01.16.0", Url("/files/setup"), Sha256Hex(installer)))});
     UpdateSoftwareWrapper update(1);
     QString latest, note;
-    EXPECT_TRUE(update.CheckNewVersionAvailable("12.01.15.1", latest, note));
+    EXPECT_TRUE(Check(update, latest, note));
     EXPECT_EQ(latest, "12.01.16.0");
     EXPECT_EQ(note, "Release note");
     // The probe of the web site, then the query of the edition's record.
@@ -107,7 +138,7 @@ TEST_F(SoftwareUpdate, ChecksOverHttpsAndStartsTheVerifiedInstaller) {
               std::string::npos);
 
     server->SetReply({HttpReply(installer)});
-    EXPECT_TRUE(update.Update());
+    EXPECT_TRUE(Install(update));
     EXPECT_TRUE(UpdateSoftwareWrapper::InstallerPath().endsWith("/setup.exe"));
     QFile file(UpdateSoftwareWrapper::InstallerPath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -135,7 +166,7 @@ TEST_F(SoftwareUpdate, TheEditionNamesTheApplication) {
     server->SetReply({HttpReply(Record("12.01.15.1", Url("/setup"), Sha256Hex("x")))});
     UpdateSoftwareWrapper update(1);
     QString latest, note;
-    const bool newer = update.CheckNewVersionAvailable("12.01.15.1", latest, note);
+    const bool newer = Check(update, latest, note);
     set(u"CurrentPelvaneSupportedPrinterGroup", u"0");
     EXPECT_FALSE(newer);
     EXPECT_EQ(latest, "12.01.15.1");
@@ -149,7 +180,7 @@ TEST_F(SoftwareUpdate, AWrongDigestNeverStartsTheInstallerAndDeletesIt) {
     bool started = false;
     update.SetInstallerStarter([&](const QString&) { return started = true; });
     QString latest, note;
-    ASSERT_TRUE(update.CheckNewVersionAvailable("12.01.15.1", latest, note));
+    ASSERT_TRUE(Check(update, latest, note));
     // A file of an earlier download at the target goes as well.
     QFile stale(UpdateSoftwareWrapper::InstallerPath());
     ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
@@ -157,7 +188,7 @@ TEST_F(SoftwareUpdate, AWrongDigestNeverStartsTheInstallerAndDeletesIt) {
     stale.close();
     server->SetReply({HttpReply("#!/bin/sh\nrm -rf /\n")});
     pelvane_test::LogRecorder log;
-    EXPECT_FALSE(update.Update());
+    EXPECT_FALSE(Install(update));
     EXPECT_FALSE(started);
     EXPECT_FALSE(QFile::exists(UpdateSoftwareWrapper::InstallerPath()));
     EXPECT_TRUE(log.All().contains("SHA-256 does not match")) << log.All().toStdString();
@@ -174,9 +205,9 @@ TEST_F(SoftwareUpdate, RefusesAnInstallerOverPlainHttpOrWithoutDigest) {
         bool started = false;
         update.SetInstallerStarter([&](const QString&) { return started = true; });
         QString latest, note;
-        ASSERT_TRUE(update.CheckNewVersionAvailable("12.01.15.1", latest, note));
+        ASSERT_TRUE(Check(update, latest, note));
         const int before = server->ConnectionCount();
-        EXPECT_FALSE(update.Update());
+        EXPECT_FALSE(Install(update));
         EXPECT_FALSE(started);
         EXPECT_EQ(server->ConnectionCount(), before);  // nothing was downloaded
     }
@@ -198,14 +229,14 @@ TEST_F(SoftwareUpdate, CancelInTheProgressWindowStopsTheDownload) {
     bool started = false;
     update.SetInstallerStarter([&](const QString&) { return started = true; });
     QString latest, note;
-    ASSERT_TRUE(update.CheckNewVersionAvailable("12.01.15.1", latest, note));
+    ASSERT_TRUE(Check(update, latest, note));
     pelvane_test::LogRecorder log;
     auto clicked = pelvane_test::WhenShown<um_progressbar>([](um_progressbar* window) {
         EXPECT_EQ(window->User(), DOWNLOAD_FW_UPDATE_FILE);
         pelvane_test::SaveScreenshot(window, "software-update-progress");
         emit window->signalCancelProgress(window->User());
     });
-    EXPECT_FALSE(update.Update());
+    EXPECT_FALSE(Install(update));
     EXPECT_TRUE(*clicked);
     EXPECT_FALSE(started);
     EXPECT_FALSE(QFile::exists(UpdateSoftwareWrapper::InstallerPath()));
@@ -221,7 +252,7 @@ TEST_F(SoftwareUpdate, MalformedOrFailedRepliesGiveNoVersion) {
         UpdateSoftwareWrapper update(1);
         pelvane_test::LogRecorder log;
         QString latest, note;
-        EXPECT_FALSE(update.CheckNewVersionAvailable("12.01.15.1", latest, note));
+        EXPECT_FALSE(Check(update, latest, note));
         EXPECT_TRUE(latest.isEmpty());
         EXPECT_TRUE(log.All().contains("Get lastest version failed.")) << log.All().toStdString();
     }
@@ -232,7 +263,7 @@ TEST_F(SoftwareUpdate, AWebSiteThatSendsNoDataMeansNoNetwork) {
     UpdateSoftwareWrapper update(1);
     pelvane_test::LogRecorder log;
     QString latest, note;
-    EXPECT_FALSE(update.CheckNewVersionAvailable("12.01.15.1", latest, note));
+    EXPECT_FALSE(Check(update, latest, note));
     EXPECT_EQ(site->RequestLines().size(), 1u);
     EXPECT_EQ(server->ConnectionCount(), 0);  // no query without a network
     EXPECT_TRUE(log.All().contains("No network available."));
@@ -252,7 +283,7 @@ TEST_F(SoftwareUpdate, AFailedQueryShowsTheServiceUnavailableBox) {
         pelvane_test::ClickButton(box, "btn_Yes");
     });
     QString latest, note;
-    EXPECT_FALSE(update.CheckNewVersionAvailable("12.01.15.1", latest, note));
+    EXPECT_FALSE(Check(update, latest, note));
     ASSERT_TRUE(*shown);
     Translation* t = Translation::Instance();
     EXPECT_EQ(title, t->GetText("B_SW_UPGRADE"));
@@ -268,7 +299,7 @@ TEST_F(SoftwareUpdate, AHostSettingThatIsNoHostMakesNoRequest) {
         SetHosts(QString::fromStdString(site->HostAndPort()), QString::fromStdString(host));
         UpdateSoftwareWrapper update(1);
         QString latest, note;
-        EXPECT_FALSE(update.CheckNewVersionAvailable("12.01.15.1", latest, note)) << host;
+        EXPECT_FALSE(Check(update, latest, note)) << host;
     }
     EXPECT_EQ(server->ConnectionCount(), 0);
 }
@@ -283,7 +314,57 @@ TEST(SoftwareUpdateTls, AnUntrustedCertificateIsRejected) {
              QString::fromStdString(server->HostAndPort()));
     UpdateSoftwareWrapper update(1);
     QString latest, note;
-    EXPECT_FALSE(update.CheckNewVersionAvailable("12.01.15.1", latest, note));
+    EXPECT_FALSE(Check(update, latest, note));
     EXPECT_TRUE(latest.isEmpty());
+}
+// The check returns before the service answers; while the service holds
+// back its record the thread handles its timers and input, and a check
+// whose wrapper goes gives no answer.
+TEST_F(SoftwareUpdate, TheCheckAnswersLaterAndTheThreadIsFreeMeanwhile) {
+    LocalHttpServer::Options slow;
+    slow.pauseMs = 800;
+    server = pelvane_test::StartTlsServer(slow);
+    ASSERT_TRUE(server);
+    pelvane_test::TrustServers({site.get(), server.get()});
+    SetHosts(QString::fromStdString(site->HostAndPort()),
+             QString::fromStdString(server->HostAndPort()));
+    const std::string reply = HttpReply(Record("12.01.16.0", Url("/setup"), Sha256Hex("x")));
+    server->SetReply({reply.substr(0, 20), reply.substr(20)});
+    UpdateSoftwareWrapper update(1);
+    QSignalSpy answers(&update, &UpdateSoftwareWrapper::signalCheckFinished);
+    QLineEdit edit;
+    int typedBeforeAnswer = -1;
+    QObject::connect(&edit, &QLineEdit::textChanged,
+                     [&] { typedBeforeAnswer = answers.isEmpty() ? 1 : 0; });
+    int ticksWaiting = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        if (server->RequestLines().empty() || !answers.isEmpty()) return;
+        if (ticksWaiting++ == 0)
+            QCoreApplication::postEvent(
+                &edit, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a"));
+    });
+    tick.start(10);
+    update.StartCheck("12.01.15.1");
+    EXPECT_TRUE(answers.isEmpty());
+    EXPECT_TRUE(update.IsChecking());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !answers.isEmpty(); }, 60000));
+    EXPECT_TRUE(answers.at(0).at(0).toBool());
+    EXPECT_EQ(answers.at(0).at(1).toString(), "12.01.16.0");
+    EXPECT_FALSE(update.IsChecking());
+    EXPECT_EQ(typedBeforeAnswer, 1);
+    EXPECT_GT(ticksWaiting, 5);  // 800 ms of waiting, ticks of 10 ms
+
+    // The wrapper goes while the service holds back its record.
+    const std::size_t before = server->RequestLines().size();
+    auto gone = std::make_unique<UpdateSoftwareWrapper>(1);
+    bool answered = false;
+    QObject::connect(gone.get(), &UpdateSoftwareWrapper::signalCheckFinished,
+                     [&answered] { answered = true; });
+    gone->StartCheck("12.01.15.1");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server->RequestLines().size() > before; }, 20000));
+    gone.reset();
+    QTest::qWait(1200);
+    EXPECT_FALSE(answered);
 }
 }  // namespace

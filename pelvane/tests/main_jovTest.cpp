@@ -10,12 +10,15 @@
 #include <QTimer>
 #include <QUndoCommand>
 
+#include "Common/JovConfigWrapper.h"
 #include "Common/Translation.h"
 #include "Common/WidgetHelper.h"
 #include "Controller/Printer/PrinterControlRefactoring.h"
 #include "Controller/UndoRedo/ProjectChangeTracker.h"
 #include "Controller/UndoRedo/UndoManager.h"
 #include "MainWindowFixture.h"
+#include "Network/UpdateSoftwareWrapper.h"
+#include "OnlineTestSupport.h"
 #include "Setting/RecentFiles.h"
 #include "View/AccountPopup.h"
 #include "View/AskMessageBox.h"
@@ -403,8 +406,40 @@ TEST_F(MainWindow, CheckForUpdateWithoutServiceReportsServiceUnavailable) {
         ClickButton(box, "btn_Yes");
     });
     window->OnCheckSoftwareUpdate();
-    EXPECT_TRUE(*shown);
+    EXPECT_FALSE(*shown) << "the check answered during the call";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return *shown; }, 10000));
     EXPECT_EQ(subtitle, Text("W_UPGRADE_ERROR"));
+}
+
+// The menu's check returns at once; with the latest version the printer's
+// firmware is asked next (no printer on USB here) and the box says so.
+TEST_F(MainWindow, CheckForUpdateWithTheLatestVersionSaysSoLater) {
+    auto site = pelvane_test::StartTlsServer();
+    auto service = pelvane_test::StartTlsServer();
+    ASSERT_TRUE(site && service);
+    pelvane_test::TrustServers({site.get(), service.get()});
+    site->SetReply({pelvane_test::HttpReply("<html>home</html>")});
+    const QString current = JovConfigWrapper::Instance().GetSoftwareVersion();
+    service->SetReply({pelvane_test::HttpReply(
+        R"({"version":")" + current.toStdString() + R"(","description":"","url":"https://)" +
+        service->HostAndPort() + R"(/setup","sha256":"00"})")});
+    JovConfigWrapper& config = JovConfigWrapper::Instance();
+    config.setSettingsRegistry(UpdateSoftwareWrapper::WebSiteSettingKey(),
+                               QString::fromStdString(site->HostAndPort()));
+    config.setSettingsRegistry(UpdateSoftwareWrapper::HostSettingKey(),
+                               QString::fromStdString(service->HostAndPort()));
+    QString subtitle;
+    auto shown = WhenShown<AskMessageBox>([&](AskMessageBox* box) {
+        subtitle = box->findChild<QLabel*>("lb_Header")->text();
+        ClickButton(box, "btn_Yes");
+    });
+    window->OnCheckSoftwareUpdate();
+    EXPECT_FALSE(*shown) << "the check answered during the call";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return *shown; }, 20000));
+    EXPECT_EQ(subtitle, Text("M_ALREADY_LAST_VERSION"));
+    EXPECT_EQ(service->RequestLines().size(), 1u);
+    config.setSettingsRegistry(UpdateSoftwareWrapper::WebSiteSettingKey(), QString());
+    config.setSettingsRegistry(UpdateSoftwareWrapper::HostSettingKey(), QString());
 }
 
 TEST_F(MainWindow, FloorEntriesFollowTheViewsFloorSignals) {

@@ -663,9 +663,23 @@ void PrinterControlRefactoring::SetNickNameAsync(const QString& name, QObject* c
         });
 }
 
-int PrinterControlRefactoring::UpdateFirmware(bool silent) {
+void PrinterControlRefactoring::UpdateFirmwareAsync(bool silent, QObject* context,
+                                                    std::function<void(int)> done) {
+    const QPointer<QObject> guard(context);
+    const auto answer = [guard, done](int result) {
+        if (guard && done) done(result);
+    };
+    const auto answerLater = [this, answer](int result) {
+        QTimer::singleShot(0, this, [answer, result] { answer(result); });
+    };
     if (!connected_ || printer_.connection != CONNECTOR_USB || binding_ == nullptr) {
-        return PrinterFirmwareUpdater::FW_NOT_ON_USB;
+        answerLater(PrinterFirmwareUpdater::FW_NOT_ON_USB);
+        return;
+    }
+    if (firmwareUpdater_ != nullptr) {
+        qInfo() << "A firmware update is running already.";
+        answerLater(PrinterFirmwareUpdater::FW_STATE_NOT_ALLOWED);
+        return;
     }
     QString version;
     QString name;
@@ -673,24 +687,28 @@ int PrinterControlRefactoring::UpdateFirmware(bool silent) {
     // The status polls would interleave with the transfer: pause them.
     const bool timerWasRunning = IsStatusTimerRunning();
     StopStatusTimer();
-    PrinterFirmwareUpdater updater(binding_, GetActionSync(), silent);
-    connect(&updater, &PrinterFirmwareUpdater::signalDownloadFileStarting, this,
+    auto* updater = new PrinterFirmwareUpdater(binding_, GetActionSync(), silent, this);
+    connect(updater, &PrinterFirmwareUpdater::signalDownloadFileStarting, this,
             &PrinterControlRefactoring::signalDownloadFileStarting);
-    connect(&updater, &PrinterFirmwareUpdater::signalSendingFileStarting, this,
+    connect(updater, &PrinterFirmwareUpdater::signalSendingFileStarting, this,
             &PrinterControlRefactoring::signalSendingFileStarting);
-    connect(&updater, &PrinterFirmwareUpdater::signalUpgradePrinterStarting, this,
+    connect(updater, &PrinterFirmwareUpdater::signalUpgradePrinterStarting, this,
             &PrinterControlRefactoring::signalUpgradePrinterStarting);
-    connect(&updater, &PrinterFirmwareUpdater::signalUpdateFinished, this,
+    connect(updater, &PrinterFirmwareUpdater::signalUpdateFinished, this,
             &PrinterControlRefactoring::signalUpdateFinished);
-    connect(&updater, &PrinterFirmwareUpdater::signalProgressChanged, this,
+    connect(updater, &PrinterFirmwareUpdater::signalProgressChanged, this,
             &PrinterControlRefactoring::signalProgressChanged);
-    connect(&updater, &PrinterFirmwareUpdater::signalErrorOccurred, this,
+    connect(updater, &PrinterFirmwareUpdater::signalErrorOccurred, this,
             &PrinterControlRefactoring::signalErrorOccurred);
-    firmwareUpdater_ = &updater;
-    const int result = updater.Run(printer_, version, GetPrinterStatus());
-    firmwareUpdater_ = nullptr;
-    if (timerWasRunning && connected_) StartStatusTimer();
-    return result;
+    connect(updater, &PrinterFirmwareUpdater::signalRunEnded, this,
+            [this, updater, timerWasRunning, answer](int result) {
+                if (firmwareUpdater_ == updater) firmwareUpdater_ = nullptr;
+                updater->deleteLater();
+                if (timerWasRunning && connected_) StartStatusTimer();
+                answer(result);
+            });
+    firmwareUpdater_ = updater;
+    updater->Start(printer_, version, GetPrinterStatus());
 }
 
 void PrinterControlRefactoring::CancelFirmwareDownload() {

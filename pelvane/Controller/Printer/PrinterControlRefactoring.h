@@ -27,7 +27,7 @@ class PrinterControlRefactoring : public QObject {
     Q_OBJECT
 
   public:
-    /// Results of UpdateFirmware: PrinterFirmwareUpdater::Result.
+    /// Results of UpdateFirmwareAsync: PrinterFirmwareUpdater::Result.
     using FirmwareUpdateResult = PrinterFirmwareUpdater::Result;
 
     /// Added to a non-zero result of the connection library.
@@ -127,8 +127,12 @@ class PrinterControlRefactoring : public QObject {
     bool CheckConnection();
     void SetNickName(const QString& name, bool& ok);
 
-    /// FirmwareUpdateResult; 0 unless the printer is connected over USB.
-    int UpdateFirmware(bool silent);
+    /// Starts the firmware update of the current printer and returns;
+    /// done(FirmwareUpdateResult) comes later on the facade's thread, unless
+    /// context is gone first (a null context: no answer). The result is 0
+    /// unless the printer is connected over USB; while an update runs
+    /// another gives 1 (FW_STATE_NOT_ALLOWED).
+    void UpdateFirmwareAsync(bool silent, QObject* context, std::function<void(int result)> done);
     /// Stops a running firmware download.
     void CancelFirmwareDownload();
 
@@ -233,7 +237,7 @@ class PrinterControlRefactoring : public QObject {
     void Disconnected(const char* what, int result);
 
     JovConnectWrapper* binding_ = nullptr;
-    PrinterFirmwareUpdater* firmwareUpdater_ = nullptr;  ///< while UpdateFirmware runs
+    PrinterFirmwareUpdater* firmwareUpdater_ = nullptr;  ///< while an update runs
 
     SearchingResult printer_;
     QString printerName_;

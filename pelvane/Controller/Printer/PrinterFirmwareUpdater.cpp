@@ -2,16 +2,16 @@
 
 #include <QDebug>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QTimer>
 #include <QUrlQuery>
 
 #include <atomic>
 #include <memory>
-#include <thread>
+#include <mutex>
 
 #include "Common/JovConfigWrapper.h"
 #include "Common/JovConnectWrapper.h"
@@ -61,19 +61,36 @@ bool AskByKey(UserAsker* asker, const QString& key) {
 }
 }  // namespace
 
+// The transfer progress comes on the executor's thread, possibly while the
+// updater goes: it is signalled only while the owner is set.
+struct PrinterFirmwareUpdater::ProgressRelay {
+    std::mutex mutex;
+    PrinterFirmwareUpdater* owner = nullptr;
+};
+
 PrinterFirmwareUpdater::PrinterFirmwareUpdater(JovConnectWrapper* binding, ActionSync* sync,
                                                bool silent, QObject* parent)
     : QObject(parent),
       binding_(binding),
       sync_(sync),
       silent_(silent),
-      download_(new VerifiedDownload()) {
-    reconnect_ = [this](const SearchingResult& printer) { return ReconnectOverUsb(printer); };
+      download_(new VerifiedDownload()),
+      relay_(std::make_shared<ProgressRelay>()) {
+    relay_->owner = this;
+    reconnect_ = [this](const SearchingResult& printer, std::function<void(bool)> done) {
+        ReconnectOverUsb(printer, std::move(done));
+    };
     connect(download_, &VerifiedDownload::signalProgress, this,
             &PrinterFirmwareUpdater::signalProgressChanged);
+    connect(download_, &VerifiedDownload::signalFinished, this,
+            [this](VerifiedDownload::Result result) { OnDownloaded(static_cast<int>(result)); });
 }
 
 PrinterFirmwareUpdater::~PrinterFirmwareUpdater() {
+    {
+        std::lock_guard<std::mutex> lock(relay_->mutex);
+        relay_->owner = nullptr;
+    }
     delete download_;
 }
 
@@ -81,7 +98,7 @@ void PrinterFirmwareUpdater::SetAsker(UserAsker* asker) {
     asker_ = asker;
 }
 
-void PrinterFirmwareUpdater::SetReconnect(std::function<bool(const SearchingResult&)> reconnect) {
+void PrinterFirmwareUpdater::SetReconnect(Reconnect reconnect) {
     reconnect_ = std::move(reconnect);
 }
 
@@ -140,90 +157,93 @@ void PrinterFirmwareUpdater::ReportError(int code) {
     emit signalErrorOccurred(code);
 }
 
-int PrinterFirmwareUpdater::Finish(int result) {
-    const bool success = result == FW_SUCCEEDED;
-    emit signalUpdateFinished(success, !success && errorTold_);
-    return result;
-}
-
-void PrinterFirmwareUpdater::Pause(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-int PrinterFirmwareUpdater::Call(std::function<int()> call, int timeoutMs, int onTimeout) {
-    if (binding_ == nullptr || sync_ == nullptr) return onTimeout;
-    struct State {
-        std::atomic<int> result{-1};
-        std::atomic<bool> ended{false};
-        std::atomic<bool> inTime{false};
-    };
-    // The action may outlive a wait that timed out: it keeps its own state.
-    auto state = std::make_shared<State>();
-    ActionSync* sync = sync_;
-    std::thread runner([sync, state, call = std::move(call), timeoutMs] {
-        const bool inTime = sync->Run([state, call] { state->result = call(); }, timeoutMs);
-        state->inTime = inTime;
-        state->ended = true;
+void PrinterFirmwareUpdater::End(int result) {
+    QTimer::singleShot(0, this, [this, result] {
+        running_ = false;
+        if (downloadStarted_) {
+            const bool success = result == FW_SUCCEEDED;
+            emit signalUpdateFinished(success, !success && errorTold_);
+        }
+        emit signalRunEnded(result);
     });
-    QEventLoop loop;
-    QTimer poll;
-    connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (state->ended) loop.quit();
-    });
-    poll.start(10);
-    if (!state->ended) loop.exec();
-    runner.join();
-    return state->inTime ? state->result.load() : onTimeout;
 }
 
-bool PrinterFirmwareUpdater::QueryRecord(const SearchingResult& printer, const QString& version,
-                                         Record& record, bool& serviceSet) {
-    const QString host = ServiceAccess::Setting(HostSettingKey());
-    serviceSet = !host.isEmpty();
-    if (!serviceSet) return false;
-    QUrlQuery query;
-    query.addQueryItem("type", QString::number(static_cast<int>(printer.type)));
-    query.addQueryItem("version", QString::fromLatin1(QUrl::toPercentEncoding(version)));
-    const QUrl url =
-        ServiceAccess::ServiceUrl(host, "/Quorvix/Members/api2/CheckForFirmwareUpdates", query);
-    QByteArray body;
-    if (url.isEmpty() || !ServiceAccess::FetchSmall(url, kQueryTimeoutMs, kMaxRecordBytes, body))
-        return false;
-    if (!ParseRecord(body, record)) {
-        qWarning() << "The firmware record is not valid.";
-        return false;
+void PrinterFirmwareUpdater::Call(std::function<int()> call, int timeoutMs,
+                                  std::function<void(int)> next, int onTimeout) {
+    if (binding_ == nullptr || sync_ == nullptr) {
+        QTimer::singleShot(0, this, [next = std::move(next), onTimeout] { next(onTimeout); });
+        return;
     }
-    return true;
+    // The action may outlive a request that timed out: it keeps its own result.
+    auto result = std::make_shared<std::atomic<int>>(-1);
+    sync_->Post([result, call = std::move(call)] { *result = call(); }, timeoutMs, this,
+                [result, next = std::move(next), onTimeout](ActionSync::Outcome outcome) {
+                    next(outcome == ActionSync::Outcome::kAnswered ? result->load() : onTimeout);
+                });
 }
 
-int PrinterFirmwareUpdater::Run(const SearchingResult& printer,
-                                const QString& currentFirmwareVersion, int printerStatus) {
+void PrinterFirmwareUpdater::Start(const SearchingResult& printer,
+                                   const QString& currentFirmwareVersion, int printerStatus) {
+    if (running_) {
+        qWarning() << "Firmware update: one is running already.";
+        QTimer::singleShot(0, this, [this] { emit signalRunEnded(FW_STATE_NOT_ALLOWED); });
+        return;
+    }
+    running_ = true;
     errorTold_ = false;
-    if (printer.connection != CONNECTOR_USB) return FW_NOT_ON_USB;
+    downloadStarted_ = false;
+    printer_ = printer;
+    if (printer.connection != CONNECTOR_USB) {
+        End(FW_NOT_ON_USB);
+        return;
+    }
     if (!AllowsUpdate(printerStatus)) {
         qInfo() << "Firmware update: the printer state" << printerStatus << "does not allow it.";
-        return FW_STATE_NOT_ALLOWED;
+        End(FW_STATE_NOT_ALLOWED);
+        return;
     }
-    const QString current = currentFirmwareVersion.trimmed();
-    if (current.isEmpty()) {
+    currentVersion_ = currentFirmwareVersion.trimmed();
+    if (currentVersion_.isEmpty()) {
         qWarning() << "Firmware update: the printer gave no firmware version.";
-        return FW_NO_VERSION;
+        End(FW_NO_VERSION);
+        return;
     }
+    const QString host = ServiceAccess::Setting(HostSettingKey());
+    if (host.isEmpty()) {
+        qInfo() << "Firmware update: no firmware service is set.";
+        End(FW_NO_NEWER);
+        return;
+    }
+    QUrlQuery query;
+    query.addQueryItem("type", QString::number(static_cast<int>(printer.type)));
+    query.addQueryItem("version", QString::fromLatin1(QUrl::toPercentEncoding(currentVersion_)));
+    const QUrl url =
+        ServiceAccess::ServiceUrl(host, "/Quorvix/Members/api2/CheckForFirmwareUpdates", query);
+    if (url.isEmpty()) {
+        QTimer::singleShot(0, this, [this] { OnRecord(false, QByteArray()); });
+        return;
+    }
+    ServiceAccess::FetchSmallAsync(url, kQueryTimeoutMs, kMaxRecordBytes, this,
+                                   [this](bool ok, const QByteArray& body) { OnRecord(ok, body); });
+}
+
+void PrinterFirmwareUpdater::OnRecord(bool ok, const QByteArray& body) {
     Record record;
-    bool serviceSet = false;
-    if (!QueryRecord(printer, current, record, serviceSet)) {
-        if (!serviceSet) {
-            qInfo() << "Firmware update: no firmware service is set.";
-            return FW_NO_NEWER;
-        }
+    if (ok && !ParseRecord(body, record)) {
+        qWarning() << "The firmware record is not valid.";
+        ok = false;
+    }
+    if (!ok) {
         qWarning() << "Firmware update: the firmware record could not be read.";
         ReportError(kServiceUnavailable);
-        return FW_FAILED;
+        End(FW_FAILED);
+        return;
     }
-    qInfo().noquote() << "Latest firmware:" << record.version << "printer:" << current;
-    if (!IsNewerVersion(current, record.version)) return FW_NO_NEWER;
+    qInfo().noquote() << "Latest firmware:" << record.version << "printer:" << currentVersion_;
+    if (!IsNewerVersion(currentVersion_, record.version)) {
+        End(FW_NO_NEWER);
+        return;
+    }
     QString software;
     try {
         software = JovConfigWrapper::Instance().GetSoftwareVersion();
@@ -233,38 +253,47 @@ int PrinterFirmwareUpdater::Run(const SearchingResult& printer,
         (software.isEmpty() || IsNewerVersion(software, record.minSoftwareVersion))) {
         qInfo().noquote() << "The firmware needs the program version" << record.minSoftwareVersion;
         AskByKey(asker_, QStringLiteral("M_UPGRADE_SW_FIRST"));
-        return FW_NO_NEWER;
+        End(FW_NO_NEWER);
+        return;
     }
-    if (!AskByKey(asker_, QStringLiteral("M_HAVE_NEW_VERSION"))) return FW_DECLINED;
-
+    if (!AskByKey(asker_, QStringLiteral("M_HAVE_NEW_VERSION"))) {
+        End(FW_DECLINED);
+        return;
+    }
+    record_ = record;
+    downloadStarted_ = true;
     emit signalDownloadFileStarting();
-    const QString path = FirmwarePath();
-    const VerifiedDownload::Result downloaded =
-        download_->Run(record.url, record.sha256, path, limits_.download);
-    if (downloaded == VerifiedDownload::Result::Cancelled) {
+    download_->Start(record.url, record.sha256, FirmwarePath(), limits_.download);
+}
+
+void PrinterFirmwareUpdater::OnDownloaded(int result) {
+    if (result == static_cast<int>(VerifiedDownload::Result::Cancelled)) {
         qInfo() << "Downloading the firmware file was cancelled.";
-        return Finish(FW_FAILED);
+        End(FW_FAILED);
+        return;
     }
-    if (downloaded != VerifiedDownload::Result::Done) {
+    if (result != static_cast<int>(VerifiedDownload::Result::Done)) {
         qWarning() << "Failed to download the firmware file.";
         ReportError(kServiceUnavailable);
-        return Finish(FW_FAILED);
+        End(FW_FAILED);
+        return;
     }
+    const QString path = FirmwarePath();
     QFile file(path);
     QByteArray image;
     if (file.open(QIODevice::ReadOnly) && file.size() <= kMaxImageBytes) image = file.readAll();
     file.close();
     // What is sent is what was checked.
-    if (image.isEmpty() || ServiceAccess::Sha256Hex(image) != record.sha256.toHex()) {
+    if (image.isEmpty() || ServiceAccess::Sha256Hex(image) != record_.sha256.toHex()) {
         QFile::remove(path);
         qWarning() << "The firmware file changed after its check; deleted, nothing is sent.";
-        return Finish(FW_FAILED);
+        End(FW_FAILED);
+        return;
     }
-    return Finish(Transfer(printer, record, image));
+    Transfer(image);
 }
 
-int PrinterFirmwareUpdater::Transfer(const SearchingResult& printer, const Record& record,
-                                     const QByteArray& image) {
+void PrinterFirmwareUpdater::Transfer(const QByteArray& image) {
     emit signalSendingFileStarting();
     emit signalProgressChanged(0);
     if (auto cancel =
@@ -272,135 +301,195 @@ int PrinterFirmwareUpdater::Transfer(const SearchingResult& printer, const Recor
                      : nullptr)
         cancel(&KeepSending);
     if (binding_)
-        binding_->API_RegisterSendDataUpdateCallback([this](int total, int sent) {
-            if (total > 0)
-                emit signalProgressChanged(
+        binding_->API_RegisterSendDataUpdateCallback([relay = relay_](int total, int sent) {
+            if (total <= 0) return;
+            std::lock_guard<std::mutex> lock(relay->mutex);
+            if (relay->owner)
+                emit relay->owner->signalProgressChanged(
                     static_cast<int>(static_cast<qint64>(sent) * 100 / total));
         });
-    int result = FW_FAILED_TRANSFER;
-    switch (record.target) {
+    Done done = [this](int result) {
+        if (binding_) binding_->API_RegisterSendDataUpdateCallback({});
+        qInfo() << "Firmware update result:" << result;
+        End(result);
+    };
+    switch (record_.target) {
         case Target::Engine:
-            result = TransferEngine(printer, image);
-            break;
+            TransferEngine(image, std::move(done));
+            return;
         case Target::Panel:
-            result = TransferPanel(image);
-            break;
+            TransferPanel(image, std::move(done));
+            return;
         case Target::Android:
-            result = TransferAndroid(image);
-            break;
+            TransferAndroid(image, std::move(done));
+            return;
     }
-    if (binding_) binding_->API_RegisterSendDataUpdateCallback({});
-    qInfo() << "Firmware update result:" << result;
-    return result;
+    done(FW_FAILED_TRANSFER);
 }
 
-int PrinterFirmwareUpdater::TransferEngine(const SearchingResult& printer,
-                                           const QByteArray& image) {
+void PrinterFirmwareUpdater::TransferEngine(const QByteArray& image, Done done) {
     auto data = std::make_shared<const QByteArray>(image);
     JovConnectWrapper* b = binding_;
     const QString sum = Checksum(data->constData(), data->size());
-    if (Call([b, data, sum] { return b->API_SetFWUpdateFileInfo_Engine(data->size(), sum); },
-             limits_.command) != 0) {
-        qWarning() << "The printer did not take the engine firmware announcement.";
-        ReportError(kPrinterBusy);
-        return FW_FAILED_TRANSFER;
-    }
-    if (Call([b, data] { return b->API_SendFWData(data->constData(), data->size()); },
-             limits_.send) != 0) {
-        qWarning() << "Sending the engine firmware failed.";
-        return FW_FAILED_TRANSFER;
-    }
-    emit signalUpgradePrinterStarting();
-    if (!reconnect_ || !reconnect_(printer)) {
-        qWarning() << "The printer did not come back after its engine update.";
-        return FW_FAILED_TRANSFER;
-    }
-    if (Call([b] { return b->API_SkipSLAWarmup(); }, limits_.command) != 0)
-        qWarning() << "The printer did not take the warm-up skip.";
-    return FW_SUCCEEDED;
+    const auto announced = [this, b, data, done](int result) {
+        if (result != 0) {
+            qWarning() << "The printer did not take the engine firmware announcement.";
+            ReportError(kPrinterBusy);
+            done(FW_FAILED_TRANSFER);
+            return;
+        }
+        Call([b, data] { return b->API_SendFWData(data->constData(), data->size()); }, limits_.send,
+             [this, b, done](int sent) {
+                 if (sent != 0) {
+                     qWarning() << "Sending the engine firmware failed.";
+                     done(FW_FAILED_TRANSFER);
+                     return;
+                 }
+                 emit signalUpgradePrinterStarting();
+                 const QPointer<PrinterFirmwareUpdater> self(this);
+                 const auto back = [this, self, b, done](bool reconnected) {
+                     if (!self) return;
+                     if (!reconnected) {
+                         qWarning() << "The printer did not come back after its engine update.";
+                         done(FW_FAILED_TRANSFER);
+                         return;
+                     }
+                     Call([b] { return b->API_SkipSLAWarmup(); }, limits_.command,
+                          [done](int skipped) {
+                              if (skipped != 0)
+                                  qWarning() << "The printer did not take the warm-up skip.";
+                              done(FW_SUCCEEDED);
+                          });
+                 };
+                 if (!reconnect_) {
+                     back(false);
+                     return;
+                 }
+                 reconnect_(printer_, back);
+             });
+    };
+    Call([b, data, sum] { return b->API_SetFWUpdateFileInfo_Engine(data->size(), sum); },
+         limits_.command, announced);
 }
 
-int PrinterFirmwareUpdater::TransferPanel(const QByteArray& image) {
+void PrinterFirmwareUpdater::TransferPanel(const QByteArray& image, Done done) {
     if (image.size() < kPanelHeadBytes + kPanelImageBytes) {
         qWarning() << "The panel firmware file is too short.";
-        return FW_FAILED;
+        done(FW_FAILED);
+        return;
     }
     auto data = std::make_shared<const QByteArray>(image);
     JovConnectWrapper* b = binding_;
     const QString sum = Checksum(data->constData() + kPanelHeadBytes, kPanelImageBytes);
-    auto answer = std::make_shared<QString>();
     // The answer is read only after a call that ended in time.
-    auto ask = [this, answer](auto call) {
-        auto out = std::make_shared<QString>();
-        const int r = Call([call, out] { return call(*out); }, limits_.command);
-        if (r == 0) *answer = *out;
-        return r;
-    };
-    const int started = ask([b, sum](QString& out) {
-        return b->API_StartFWUpdateFileInfo_LCM(kPanelImageBytes, sum, out);
-    });
-    if (started != 0 || *answer != QLatin1String("START")) {
-        qWarning() << "The printer did not start the panel update.";
-        ReportError(kPrinterBusy);
-        return FW_FAILED_TRANSFER;
-    }
-    if (Call([b, data] { return b->API_SendFWPanelData(data->constData(), data->size()); },
-             limits_.send) != 0) {
-        qWarning() << "Sending the panel firmware failed.";
-        return FW_FAILED_TRANSFER;
-    }
-    emit signalUpgradePrinterStarting();
-    QElapsedTimer clock;
-    clock.start();
-    for (;;) {
-        answer->clear();
-        if (ask([b](QString& out) { return b->API_FinishFWUpdateFileInfo_LCM(out); }) == 0 &&
-            *answer == QLatin1String("FINISH"))
-            return FW_SUCCEEDED;
-        if (clock.elapsed() >= limits_.panelFinish) break;
-        Pause(limits_.panelPoll);
-    }
-    qWarning() << "The panel did not finish its update in time.";
-    return FW_FAILED_TRANSFER;
+    auto answer = std::make_shared<QString>();
+    Call([b, sum,
+          answer] { return b->API_StartFWUpdateFileInfo_LCM(kPanelImageBytes, sum, *answer); },
+         limits_.command,
+         [this, b, data, answer, done](int started) {
+             if (started != 0 || *answer != QLatin1String("START")) {
+                 qWarning() << "The printer did not start the panel update.";
+                 ReportError(kPrinterBusy);
+                 done(FW_FAILED_TRANSFER);
+                 return;
+             }
+             Call([b, data] { return b->API_SendFWPanelData(data->constData(), data->size()); },
+                  limits_.send,
+                  [this, done](int sent) {
+                      if (sent != 0) {
+                          qWarning() << "Sending the panel firmware failed.";
+                          done(FW_FAILED_TRANSFER);
+                          return;
+                      }
+                      emit signalUpgradePrinterStarting();
+                      panelClock_.start();
+                      PollPanel(done);
+                  });
+         });
 }
 
-int PrinterFirmwareUpdater::TransferAndroid(const QByteArray& image) {
+void PrinterFirmwareUpdater::PollPanel(Done done) {
+    JovConnectWrapper* b = binding_;
+    auto answer = std::make_shared<QString>();
+    Call([b, answer] { return b->API_FinishFWUpdateFileInfo_LCM(*answer); }, limits_.command,
+         [this, answer, done](int result) {
+             if (result == 0 && *answer == QLatin1String("FINISH")) {
+                 done(FW_SUCCEEDED);
+                 return;
+             }
+             if (panelClock_.elapsed() >= limits_.panelFinish) {
+                 qWarning() << "The panel did not finish its update in time.";
+                 done(FW_FAILED_TRANSFER);
+                 return;
+             }
+             QTimer::singleShot(limits_.panelPoll, this, [this, done] { PollPanel(done); });
+         });
+}
+
+void PrinterFirmwareUpdater::TransferAndroid(const QByteArray& image, Done done) {
     auto data = std::make_shared<const QByteArray>(image);
     JovConnectWrapper* b = binding_;
     const QString sum = Checksum(data->constData(), data->size());
-    if (Call([b, data, sum] { return b->API_SetFWUpdateFileInfo_Android(data->size(), 0, sum); },
-             limits_.command) != 0) {
-        qWarning() << "The printer did not take the firmware announcement.";
-        ReportError(kPrinterBusy);
-        return FW_FAILED_TRANSFER;
-    }
-    if (Call([b, data] { return b->API_SendFWDataAndroid(data->constData(), data->size()); },
-             limits_.send) != 0) {
-        qWarning() << "Sending the firmware failed.";
-        return FW_FAILED_TRANSFER;
-    }
-    emit signalUpgradePrinterStarting();
-    if (Call([b] { return b->API_StartFWUpgradeProcess(); }, limits_.command) != 0) {
-        qWarning() << "The printer did not start its upgrade.";
-        return FW_FAILED_TRANSFER;
-    }
-    return FW_SUCCEEDED;
+    const auto announced = [this, b, data, done](int result) {
+        if (result != 0) {
+            qWarning() << "The printer did not take the firmware announcement.";
+            ReportError(kPrinterBusy);
+            done(FW_FAILED_TRANSFER);
+            return;
+        }
+        Call([b, data] { return b->API_SendFWDataAndroid(data->constData(), data->size()); },
+             limits_.send,
+             [this, b, done](int sent) {
+                 if (sent != 0) {
+                     qWarning() << "Sending the firmware failed.";
+                     done(FW_FAILED_TRANSFER);
+                     return;
+                 }
+                 emit signalUpgradePrinterStarting();
+                 Call([b] { return b->API_StartFWUpgradeProcess(); }, limits_.command,
+                      [done](int upgrading) {
+                          if (upgrading != 0) {
+                              qWarning() << "The printer did not start its upgrade.";
+                              done(FW_FAILED_TRANSFER);
+                              return;
+                          }
+                          done(FW_SUCCEEDED);
+                      });
+             });
+    };
+    Call([b, data, sum] { return b->API_SetFWUpdateFileInfo_Android(data->size(), 0, sum); },
+         limits_.command, announced);
 }
 
-bool PrinterFirmwareUpdater::ReconnectOverUsb(const SearchingResult& printer) {
-    JovConnectWrapper* b = binding_;
-    const QString serial = printer.serialNumber;
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < limits_.reconnect) {
-        Pause(limits_.reconnectPoll);
-        if (Call([b, serial] { return b->API_ConnectDeviceBySN(CONNECTOR_USB, serial); },
-                 limits_.command) != 0)
-            continue;
-        auto status = std::make_shared<int>(-1);
-        if (Call([b, status] { return b->API_GetPrinterStatus(status.get()); }, limits_.command) ==
-            0)
-            return true;
+void PrinterFirmwareUpdater::ReconnectOverUsb(const SearchingResult& printer,
+                                              std::function<void(bool)> done) {
+    reconnectClock_.start();
+    TryReconnect(printer.serialNumber, std::move(done));
+}
+
+void PrinterFirmwareUpdater::TryReconnect(const QString& serial, std::function<void(bool)> done) {
+    if (reconnectClock_.elapsed() >= limits_.reconnect) {
+        done(false);
+        return;
     }
-    return false;
+    JovConnectWrapper* b = binding_;
+    QTimer::singleShot(limits_.reconnectPoll, this, [this, b, serial, done] {
+        Call([b, serial] { return b->API_ConnectDeviceBySN(CONNECTOR_USB, serial); },
+             limits_.command,
+             [this, b, serial, done](int connected) {
+                 if (connected != 0) {
+                     TryReconnect(serial, done);
+                     return;
+                 }
+                 auto status = std::make_shared<int>(-1);
+                 Call([b, status] { return b->API_GetPrinterStatus(status.get()); },
+                      limits_.command,
+                      [this, serial, done](int read) {
+                          if (read == 0)
+                              done(true);
+                          else
+                              TryReconnect(serial, done);
+                      });
+             });
+    });
 }

@@ -13,16 +13,20 @@
 // version the image needs; optional) and "target": "engine" (default),
 // "panel" (a 256-byte head, then the 21504-byte panel image) or "android".
 //
-// Every library call runs through the given ActionSync on a helper thread
-// while the calling thread's event loop keeps running; each wait is bounded.
+// The update is a sequence of steps started by Start: each step continues on
+// a queued answer (the service's reply, the download's end, a printer call
+// posted to the given ActionSync, a timer), so the calling thread never
+// waits; each step is bounded.
 // The check field of the transfer announcements is the 32-bit sum of the
 // bytes sent, as 8 upper-case hex digits.
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 
 #include "Controller/Printer/SearchingResult.h"
 
@@ -35,7 +39,7 @@ class PrinterFirmwareUpdater : public QObject {
     Q_OBJECT
 
   public:
-    /// Results of Run.
+    /// Results of a run (signalRunEnded).
     enum Result {
         FW_NOT_ON_USB = 0,
         FW_STATE_NOT_ALLOWED = 1,
@@ -75,20 +79,28 @@ class PrinterFirmwareUpdater : public QObject {
                            QObject* parent = nullptr);
     ~PrinterFirmwareUpdater() override;
 
-    /// The whole flow for printer, whose firmware reports
-    /// currentFirmwareVersion and whose PrinterStatus is printerStatus.
-    int Run(const SearchingResult& printer, const QString& currentFirmwareVersion,
-            int printerStatus);
-    /// Stops a running download (Run then gives FW_FAILED).
+    /// Starts the whole flow for printer, whose firmware reports
+    /// currentFirmwareVersion and whose PrinterStatus is printerStatus, and
+    /// returns: signalRunEnded tells the result later, through the event
+    /// loop. While a run is under way another start gives
+    /// FW_STATE_NOT_ALLOWED and leaves that run alone.
+    void Start(const SearchingResult& printer, const QString& currentFirmwareVersion,
+               int printerStatus);
+    /// Between a Start and its signalRunEnded.
+    bool IsRunning() const { return running_; }
+    /// Stops a running download (the run then ends with FW_FAILED).
     void CancelDownload();
 
     /// Who answers (not owned): "M_HAVE_NEW_VERSION" asks whether to update,
     /// "M_UPGRADE_SW_FIRST" is only shown. Null (the default) for the
     /// installed asker.
     void SetAsker(UserAsker* asker);
-    /// Waits for the engine to come back after its update and reconnects;
-    /// the default reconnects to the printer's serial number over USB.
-    void SetReconnect(std::function<bool(const SearchingResult& printer)> reconnect);
+    /// Waits for the engine to come back after its update and reconnects,
+    /// then calls done(whether it is back), on the updater's thread; the
+    /// default reconnects to the printer's serial number over USB.
+    using Reconnect =
+        std::function<void(const SearchingResult& printer, std::function<void(bool back)> done)>;
+    void SetReconnect(Reconnect reconnect);
     void SetLimits(const Limits& limits) { limits_ = limits; }
 
     static QString HostSettingKey();
@@ -102,33 +114,53 @@ class PrinterFirmwareUpdater : public QObject {
     void signalDownloadFileStarting();
     void signalSendingFileStarting();
     void signalUpgradePrinterStarting();
-    /// failureTold: a failure whose cause has been signalled already, so
-    /// that the user is told one fault once.
+    /// The end of a run that went as far as the download: failureTold, a
+    /// failure whose cause has been signalled already, so that the user is
+    /// told one fault once. Comes before signalRunEnded.
     void signalUpdateFinished(bool success, bool failureTold = false);
+    /// The end of every run, with its Result.
+    void signalRunEnded(int result);
     void signalProgressChanged(int percent);
     void signalErrorOccurred(int code);
 
   private:
-    int Finish(int result);
+    struct ProgressRelay;
+    using Done = std::function<void(int result)>;
+
+    /// Ends the run with result, told through the event loop.
+    void End(int result);
     void ReportError(int code);
-    bool QueryRecord(const SearchingResult& printer, const QString& version, Record& record,
-                     bool& serviceSet);
-    int Transfer(const SearchingResult& printer, const Record& record, const QByteArray& image);
-    int TransferEngine(const SearchingResult& printer, const QByteArray& image);
-    int TransferPanel(const QByteArray& image);
-    int TransferAndroid(const QByteArray& image);
-    bool ReconnectOverUsb(const SearchingResult& printer);
-    /// Runs call through the executor; onTimeout when it did not end in time.
-    int Call(std::function<int()> call, int timeoutMs, int onTimeout = -1);
-    void Pause(int ms);
+    void OnRecord(bool ok, const QByteArray& body);
+    void OnDownloaded(int result);
+    void Transfer(const QByteArray& image);
+    void TransferEngine(const QByteArray& image, Done done);
+    void TransferPanel(const QByteArray& image, Done done);
+    void PollPanel(Done done);
+    void TransferAndroid(const QByteArray& image, Done done);
+    void ReconnectOverUsb(const SearchingResult& printer, std::function<void(bool)> done);
+    void TryReconnect(const QString& serial, std::function<void(bool)> done);
+    /// Posts call to the executor; next gets its result, or onTimeout when
+    /// it did not end in time, through the event loop.
+    void Call(std::function<int()> call, int timeoutMs, std::function<void(int)> next,
+              int onTimeout = -1);
 
     JovConnectWrapper* binding_;
     ActionSync* sync_;
     bool silent_;
     /// An error has been signalled during this run.
     bool errorTold_ = false;
+    bool running_ = false;
+    /// The run went as far as the download: its end is a finish.
+    bool downloadStarted_ = false;
+    SearchingResult printer_;
+    QString currentVersion_;
+    Record record_;
+    QElapsedTimer panelClock_;
+    QElapsedTimer reconnectClock_;
     Limits limits_;
     VerifiedDownload* download_;
     UserAsker* asker_ = nullptr;
-    std::function<bool(const SearchingResult&)> reconnect_;
+    Reconnect reconnect_;
+    /// What the transfer progress of the executor's thread reaches.
+    std::shared_ptr<ProgressRelay> relay_;
 };

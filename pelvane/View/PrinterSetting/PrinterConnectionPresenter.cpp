@@ -275,7 +275,7 @@ void PrinterConnectionPresenter::OnVisibilityChanged(bool visible) {
     }
     if (control_->IsConnected() && !control_->IsConnecting() &&
         control_->GetPrinter().serialNumber != shownSerial_)
-        control_->UpdateFirmware(true);
+        control_->UpdateFirmwareAsync(true, nullptr, {});
 }
 
 void PrinterConnectionPresenter::OnSetupWifiClicked(PrinterWifiSetupForm* form) {

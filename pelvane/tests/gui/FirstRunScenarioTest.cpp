@@ -233,6 +233,8 @@ class FirstRun : public testing::Test {
         ASSERT_EQ(start->Run(), ProgramStart::Outcome::Shown);
         EXPECT_TRUE(*answered) << "the first start asked nothing";
         EXPECT_EQ(JovConfigWrapper::Instance().getSettingsRegistry("Privacy", ""), "True");
+        // The window shows once the update check has answered.
+        ASSERT_TRUE(QTest::qWaitFor([this] { return Window()->isVisible(); }, 10000));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Window()));
         pelvane_gui_test::BuildJobsOnAShortDisk(View());
         boxes = std::make_unique<BoxAnswerer>();
