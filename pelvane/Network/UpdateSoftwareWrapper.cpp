@@ -108,6 +108,7 @@ void UpdateSoftwareWrapper::StartCheck(const QString& currentVersion) {
     const quint64 check = ++check_;
     currentVersion_ = currentVersion;
     haveRecord_ = false;
+    failureTold_ = false;
     ProbeNetwork(check);
 }
 
@@ -188,6 +189,7 @@ void UpdateSoftwareWrapper::ReportError(const QString& logLine) {
         qInfo() << "There is an error message but silent.";
         return;
     }
+    failureTold_ = true;
     Translation* t = Translation::Instance();
     UserAsker::Question notice;
     notice.title = t->GetText("B_SW_UPGRADE");

@@ -49,6 +49,8 @@ class UpdateSoftwareWrapper : public QObject {
     /// waiting: signalCheckFinished tells the answer later, through the event
     /// loop. A check under way is dropped without an answer.
     void StartCheck(const QString& currentVersion);
+    /// Whether a failure of the last check or update already had its box.
+    bool FailureTold() const { return failureTold_; }
     /// Downloads the installer of the last record with the progress window,
     /// checks its digest and starts it, without waiting: signalUpdateFinished
     /// tells the end later, through the event loop.
@@ -97,6 +99,7 @@ class UpdateSoftwareWrapper : public QObject {
     void ReportError(const QString& logLine);
 
     int silent_;
+    bool failureTold_ = false;
     bool haveRecord_ = false;
     Record record_;
     QString currentVersion_;

@@ -669,8 +669,10 @@ void main_jov::OnCheckSoftwareUpdate() {
                 return;
             }
             if (latest.isEmpty() || IsNewerVersion(current, latest)) {
+                // A failed query had its box from the check.
+                const bool told = update->FailureTold();
                 update->deleteLater();
-                OnGetErrorCode(0x4200);
+                if (!told) OnGetErrorCode(0x4200);
                 return;
             }
             view3D_->GetPrinterControl()->UpdateFirmwareAsync(

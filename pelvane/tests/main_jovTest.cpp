@@ -400,15 +400,45 @@ TEST_F(MainWindow, PrinterTypeChangeAsksOnlyWithModelsOfAnotherType) {
 }
 
 TEST_F(MainWindow, CheckForUpdateWithoutServiceReportsServiceUnavailable) {
-    QString subtitle;
-    auto shown = WhenShown<AskMessageBox>([&](AskMessageBox* box) {
-        subtitle = box->findChild<QLabel*>("lb_Header")->text();
-        ClickButton(box, "btn_Yes");
+    // Every box is answered and its header noted: one fault, one message,
+    // whether no service is set or the service fails.
+    QStringList headers;
+    QTimer answer;
+    answer.setInterval(10);
+    QObject::connect(&answer, &QTimer::timeout, [&headers] {
+        if (auto* box = pelvane_test::FindTopLevel<AskMessageBox>()) {
+            headers << box->findChild<QLabel*>("lb_Header")->text();
+            ClickButton(box, "btn_Yes");
+        }
     });
-    window->OnCheckSoftwareUpdate();
-    EXPECT_FALSE(*shown) << "the check answered during the call";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return *shown; }, 10000));
-    EXPECT_EQ(subtitle, Text("W_UPGRADE_ERROR"));
+    answer.start();
+    auto site = pelvane_test::StartTlsServer();
+    auto service = pelvane_test::StartTlsServer();
+    ASSERT_TRUE(site && service);
+    pelvane_test::TrustServers({site.get(), service.get()});
+    site->SetReply({pelvane_test::HttpReply("<html>home</html>")});
+    service->SetReply({pelvane_test::HttpReply("gone", "404 Not Found")});
+    JovConfigWrapper& config = JovConfigWrapper::Instance();
+    for (const bool serviceSet : {false, true}) {
+        SCOPED_TRACE(serviceSet ? "a failing service" : "no service");
+        config.setSettingsRegistry(
+            UpdateSoftwareWrapper::WebSiteSettingKey(),
+            serviceSet ? QString::fromStdString(site->HostAndPort()) : QString());
+        config.setSettingsRegistry(
+            UpdateSoftwareWrapper::HostSettingKey(),
+            serviceSet ? QString::fromStdString(service->HostAndPort()) : QString());
+        headers.clear();
+        window->OnCheckSoftwareUpdate();
+        EXPECT_TRUE(headers.isEmpty()) << "the check answered during the call";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !headers.isEmpty(); }, 20000));
+        QTest::qWait(500);
+        ASSERT_EQ(headers.size(), 1) << headers.join(" | ").toStdString();
+        if (!serviceSet) {
+            EXPECT_EQ(headers.first(), Text("W_UPGRADE_ERROR"));
+        }
+    }
+    config.setSettingsRegistry(UpdateSoftwareWrapper::WebSiteSettingKey(), QString());
+    config.setSettingsRegistry(UpdateSoftwareWrapper::HostSettingKey(), QString());
 }
 
 // The menu's check returns at once; with the latest version the printer's
