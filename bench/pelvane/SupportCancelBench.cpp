@@ -1,7 +1,7 @@
 // A cancel of the automatic generation for a 100 mm sphere of about 1 M
 // triangles, 5 mm over a 200 x 120 mm plate, at the default settings,
 // through the support control: the time from the cancel request to the
-// control being idle again (its Generate call returned, the scene as it was
+// control being idle again (its run ended, the scene as it was
 // before the run). One case per phase of the run: the slicing of the point
 // search (1 s after the model reached the library), the point search over
 // the layers, the support generation, and the hand-over of the objects to
@@ -90,7 +90,7 @@ void BM_CancelToIdle(benchmark::State& state) {
         QObject::connect(&control, &SupportControl::signalAddObject, &context, [&] {
             if (phase == kHandOver) cancel();
         });
-        const bool generated = control.Generate(AUTO, id);
+        const bool generated = supportbench::GenerateAndWait(control, AUTO, id);
         const auto idle = std::chrono::steady_clock::now();
         if (!asked || generated) {
             state.SkipWithError("the run ended before the phase was reached");

@@ -49,7 +49,8 @@ void BM_AutomaticSupportsThroughTheControl(benchmark::State& state) {
         const QString id = model->GetId();
         control.SetExportDone();
         state.ResumeTiming();
-        if (!control.Generate(AUTO, id)) state.SkipWithError("the generation was not recorded");
+        if (!supportbench::GenerateAndWait(control, AUTO, id))
+            state.SkipWithError("the generation was not recorded");
         state.PauseTiming();
         const SupportData* data = ObjectIdList::Find(SupportDataRegistry(), id);
         supports = data ? data->GetSupportObjects(AUTO).size() : 0;

@@ -3,6 +3,7 @@
 // 200 x 120 mm plate, registered as a model with its support data, and the
 // main they share.
 #include <QApplication>
+#include <QEventLoop>
 #include <QVector>
 
 #include <benchmark/benchmark.h>
@@ -13,6 +14,7 @@
 #include "Controller/Model/ModelObject.h"
 #include "Controller/Model/ObjectFactory.h"
 #include "Controller/Scene/SceneSetting.h"
+#include "Controller/Support/SupportControl.h"
 #include "Controller/Support/SupportData.h"
 #include "Controller/UndoRedo/UndoManager.h"
 #include "Engine/Model/MeshBuilder.h"
@@ -35,6 +37,21 @@ inline ModelObject* AddModel(const QVector<float>& soup) {
     auto* mesh = new MeshData(QStringLiteral("sphere.stl"));
     MeshBuilder().Build(soup, mesh);
     return AddRegisteredModel(mesh);
+}
+
+/// Starts the control's generation of mode for the model and runs the
+/// event loop until it ends; whether it was recorded.
+inline bool GenerateAndWait(SupportControl& control, SupportMode mode, const QString& modelId) {
+    bool generated = false;
+    QEventLoop loop;
+    QObject::connect(&control, &SupportControl::signalGenerateFinished, &loop,
+                     [&](const QString&, bool made) {
+                         generated = made;
+                         loop.quit();
+                     });
+    if (!control.Generate(mode, modelId)) return false;
+    loop.exec();
+    return generated;
 }
 
 /// Empties the registries (and, with undo, both undo stacks first) and

@@ -184,6 +184,7 @@ void View3DControl::ConnectScene() {
             &View3DControl::signalSupportGenerate);
     connect(scene_, &SceneManager::signalSupportCanceled, this,
             &View3DControl::signalSupportCanceled);
+    connect(scene_, &SceneManager::signalSupportsLoaded, this, &View3DControl::OnSupportsLoaded);
     connect(scene_, &SceneManager::signalAddFloor, this, &View3DControl::OnFloorCreate);
     connect(scene_, &SceneManager::signalDeleteFloor, this, &View3DControl::OnFloorRemove);
     connect(scene_, &SceneManager::signalPlatformEmpty, this, &View3DControl::OnPlatformEmpty);

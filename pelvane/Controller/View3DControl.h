@@ -317,6 +317,8 @@ class View3DControl : public QOpenGLWidget {
     void OnExportFailed(int errorCode);
     void OnImportPercentage(int percent);
     void OnImportComplete(FileFormat format, QString path);
+    /// The supports of a legacy project have been loaded: its import ends.
+    void OnSupportsLoaded();
     void OnImportCancel(int fileFormat);
     void OnExportPercentage(int percent);
     void OnExportComplete();
@@ -327,6 +329,9 @@ class View3DControl : public QOpenGLWidget {
     /// Installs the default import and export handlers.
     void SetUpFileHandlers();
     bool StartImport(const QString& path);
+    /// The part of an import's completion after its objects are in the
+    /// scene with their supports; result as OnImportComplete gave it.
+    void FinishImport(FileFormat format, const QString& path, int result);
     void StartProjectSave(const QString& path);
     void StartStlExport(const QString& path);
     /// Deletes the export task, then the writer maker its thread reads.
@@ -378,6 +383,13 @@ class View3DControl : public QOpenGLWidget {
     ExportHandler exportHandler_;
     std::unique_ptr<ImportCompleteHandler> importCompleteHandler_;
     std::unique_ptr<ImportModel> importTask_;
+    /// An import whose legacy supports are still being generated.
+    struct PendingImport {
+        FileFormat format;
+        QString path;
+        int result;
+    };
+    std::unique_ptr<PendingImport> pendingImport_;
     // Shared with the export task that reads it.
     std::shared_ptr<ThreemfWriterMaker> writerMaker_;
     std::unique_ptr<ExportModel> exportTask_;

@@ -45,7 +45,7 @@ bool View3DControl::ImportFile(const QString& path) {
 bool View3DControl::StartImport(const QString& path) {
     // The completion of the last import reads its task's output, also
     // while it processes events for a cancel: nothing replaces the task then.
-    if (importCompleteHandler_->IsBusy()) {
+    if (importCompleteHandler_->IsBusy() || pendingImport_) {
         qWarning() << "Import refused while the last one is added to the scene:" << path;
         return false;
     }
@@ -86,6 +86,26 @@ void View3DControl::OnImportComplete(FileFormat format, QString path) {
         emit signalErrorCode(code);
         return;
     }
+    if (current) doneCurrent();
+    // A legacy project's manual supports are generated after its models
+    // were added: the import ends when they are in.
+    if (scene_->IsLoadingSupports()) {
+        pendingImport_.reset(new PendingImport{format, path, result});
+        return;
+    }
+    FinishImport(format, path, result);
+}
+
+void View3DControl::OnSupportsLoaded() {
+    if (!pendingImport_) return;
+    const PendingImport pending = *pendingImport_;
+    pendingImport_.reset();
+    FinishImport(pending.format, pending.path, pending.result);
+}
+
+void View3DControl::FinishImport(FileFormat format, const QString& path, int result) {
+    const bool current = context() != nullptr;
+    if (current) makeCurrent();
     const QList<QString> ids = importCompleteHandler_->GetModelIds();
     const QList<float> floors = importCompleteHandler_->GetFloorHeights();
     if (format == FORMAT_STL || format == FORMAT_OBJ || format == FORMAT_IGES ||
@@ -240,6 +260,12 @@ bool View3DControl::CancelTransfer(ProgressUser user) {
         case IMPORT_VXS:
             if (importTask_) importTask_->Cancel();
             importCompleteHandler_->Cancel();
+            // Stops the legacy project's support generation that runs; the
+            // import ends as cancelled once its supports are loaded.
+            if (pendingImport_) {
+                pendingImport_->result = ImportCompleteHandler::CANCELLED;
+                scene_->CancelSupportGenerate(USER);
+            }
             return true;
         case EXPORT_VXN:
             if (exportTask_) exportTask_->Cancel();

@@ -30,6 +30,7 @@ class ImportCompleteHandler {
     using SupportSymbolLoader =
         std::function<void(const QList<ProjectSupportRecord>& records, const QString& modelId)>;
     /// Loads a legacy project's supports from its file; false on failure.
+    /// Their generation may go on after it returned (the scene tells).
     using LegacySupportLoader = std::function<bool(const QString& path)>;
     /// Stops the running manual support generation.
     using SupportGenerateCanceller = std::function<void()>;

@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <algorithm>
 #include <cmath>
@@ -26,6 +27,7 @@
 namespace {
 
 const QVector3D kDown(0, 0, -1);
+constexpr int kRunMs = 60000;
 
 struct ProjectSupports : sceneedit::SceneEditFixture {
     SupportControl* control = nullptr;
@@ -69,7 +71,10 @@ struct ProjectSupports : sceneedit::SceneEditFixture {
                 if (symbol->IsEditing()) control->MousePress(id, at, kDown, symbol->GetId());
             }
         }
+        QSignalSpy finished(scene.get(), &SceneManager::signalGenerateFinished);
         ASSERT_TRUE(scene->GenerateSupports(USER));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !finished.isEmpty(); }, kRunMs));
+        ASSERT_TRUE(finished.first().at(1).toBool());
         scene->ChangeSupportMode(CONE);
         const QVector3D at(22, 17, 5);
         control->MouseMove(id, at, kDown, QString());
@@ -139,6 +144,10 @@ TEST_F(ProjectSupports, TheSceneRelaysTheSupportControlSignals) {
          [&] { emit control->signalSupportCanceled(); },
          SIGNAL(signalSupportCanceled()),
          {}},
+        {"finished",
+         [&] { emit control->signalGenerateFinished("id-1", false); },
+         SIGNAL(signalGenerateFinished(QString, bool)),
+         {"id-1", false}},
         {"status",
          [&] { emit control->signalModelStatusIsNormal(); },
          SIGNAL(signalUpdateInformation()),
@@ -239,7 +248,12 @@ TEST_F(ProjectSupports, LegacyProjectSegmentsBecomeSupportsOfTheirModel) {
     file.write(bytes.data(), qint64(bytes.size()));
     file.close();
 
+    QSignalSpy loaded(scene.get(), &SceneManager::signalSupportsLoaded);
     ASSERT_TRUE(scene->LoadSupports(path));
+    // The manual supports are generated after LoadSupports returned.
+    EXPECT_TRUE(scene->IsLoadingSupports());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !loaded.isEmpty(); }, kRunMs));
+    EXPECT_FALSE(scene->IsLoadingSupports());
     Flush();
     EXPECT_EQ(control->GetMode(), NOTSUPPORT);
     const QList<SupportObject*> cones = Data()->GetSupportObjects(CONE);

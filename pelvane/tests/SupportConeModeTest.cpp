@@ -128,7 +128,9 @@ TEST_F(SupportModes, RecordsFollowTurnsAndTheirUndo) {
     control->Mode(USER, true);
     SymbolObject* point = PlacePoint(27, 23);
     ASSERT_NE(point, nullptr);
+    // Leaving generates supports for the new point; the switch ends with that.
     control->Mode(NOTSUPPORT, true);
+    Settled();
     const QVector3D coneAt = cone->GetMatrix().column(3).toVector3D();
 
     const auto turn = [&] {

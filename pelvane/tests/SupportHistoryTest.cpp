@@ -88,7 +88,7 @@ TEST_F(SupportHistory, ACancelAtAnyPhaseLeavesTheSceneAsItWas) {
             QObject::connect(control, &SupportControl::signalGeneratePercentage, &context, cancel);
         }
         control->SetExportDone();
-        EXPECT_FALSE(control->Generate(AUTO, id));
+        EXPECT_FALSE(Run(AUTO));
         QObject::disconnect(control, nullptr, &context, nullptr);
         ASSERT_TRUE(asked);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -161,7 +161,7 @@ TEST_F(SupportHistory, ACancelledManualHandOverLeavesNoSupport) {
         asked = true;
         QTimer::singleShot(0, &context, [this] { control->Cancel(USER); });
     });
-    EXPECT_FALSE(control->Generate(USER, id));
+    EXPECT_FALSE(Run(USER));
     QObject::disconnect(control, nullptr, &context, nullptr);
     ASSERT_TRUE(asked);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -38,7 +38,7 @@ TEST_F(SupportModes, LeavingTheUserModeAsksOnlyAboutChangedPointsAndFollowsTheAn
         control->Mode(USER, true);
         SymbolObject* first = PlacePoint(25, 20);
         ASSERT_NE(first, nullptr);
-        ASSERT_TRUE(control->Generate(USER, id));
+        ASSERT_TRUE(Run(USER));
         const QList<SupportObject*> oldSupports = Visible(USER);
         ASSERT_FALSE(oldSupports.isEmpty());
         EXPECT_EQ(MainTop(), "Generate");
@@ -64,6 +64,9 @@ TEST_F(SupportModes, LeavingTheUserModeAsksOnlyAboutChangedPointsAndFollowsTheAn
         QSignalSpy generating(control, &SupportControl::signalSupportGenerate);
         const int mainBefore = undo->MainStackIndex();
         control->Mode(NOTSUPPORT, true);
+        // A generation the answer started ends the switch.
+        EXPECT_EQ(control->IsGenerating(), c.newGeneration);
+        Settled();
         QObject::disconnect(ask);
 
         EXPECT_EQ(asked, c.asked);
@@ -107,11 +110,14 @@ TEST_F(SupportModes, ACancelledLeaveOfTheUserModeSkipsOneEntry) {
         QObject::connect(control, &SupportControl::signalGeneratePercentage, [&](int) {
             if (cancelAsked) return;
             cancelAsked = true;
-            // Not from inside the task's blocking call, which Cancel waits on.
-            QTimer::singleShot(0, control, [this] { control->Cancel(USER); });
+            control->Cancel(USER);
         });
     QSignalSpy canceled(control, &SupportControl::signalSupportCanceled);
+    QSignalSpy finished(control, &SupportControl::signalGenerateFinished);
     control->Mode(CONE, true);
+    // The switch waits for its generation: still in the user mode.
+    EXPECT_EQ(control->GetMode(), USER);
+    EXPECT_FALSE(Ended(finished));
     QObject::disconnect(ask);
     QObject::disconnect(cancel);
 
@@ -134,6 +140,34 @@ TEST_F(SupportModes, ACancelledLeaveOfTheUserModeSkipsOneEntry) {
     control->Mode(NOTSUPPORT, true);
     control->Mode(TREE, true);
     EXPECT_EQ(SupportEntrySnapshot(), QList<SupportObject*>{trunk});
+}
+
+// Leaving the user mode with changed points starts a generation and
+// returns; a mode change asked for meanwhile follows the end of that switch,
+// and a Generate meanwhile is refused.
+TEST_F(SupportModes, AModeChangeWhileALeaveGeneratesFollowsItsEnd) {
+    ASSERT_TRUE(SupportWrapper::Instance().IsLoaded());
+    control->Mode(USER, true);
+    ASSERT_NE(PlacePoint(25, 20), nullptr);
+    const auto ask = QObject::connect(control, &SupportControl::signalAskUserChangeSupport,
+                                      [](bool& c) { c = true; });
+    QSignalSpy finished(control, &SupportControl::signalGenerateFinished);
+    control->Mode(CONE, true);
+    QObject::disconnect(ask);
+    ASSERT_TRUE(control->IsGenerating());
+    EXPECT_EQ(control->GetMode(), USER);
+    control->Mode(TREE, true);
+    EXPECT_FALSE(control->Generate(USER, id));
+    EXPECT_EQ(control->GetMode(), USER);
+    EXPECT_TRUE(finished.isEmpty());
+
+    EXPECT_TRUE(Ended(finished));
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_FALSE(control->IsGenerating());
+    EXPECT_EQ(control->GetMode(), TREE);
+    EXPECT_EQ(control->GetModeObject(), SupportTree::Instance());
+    EXPECT_FALSE(Visible(USER).isEmpty());
+    EXPECT_EQ(MainTop(), "Generate");
 }
 
 // The manual mode's snapshot: another symbol in a place counts as a change;
@@ -189,7 +223,7 @@ TEST_F(SupportModes, AManualGenerationWithoutPointsRecordsAnEmptySet) {
     earlier->SetVisible(false);
     control->Mode(USER, false);
     QSignalSpy percent(control, &SupportControl::signalGeneratePercentage);
-    EXPECT_TRUE(control->Generate(USER, id));
+    EXPECT_TRUE(Run(USER));
     ASSERT_EQ(percent.count(), 1);
     EXPECT_EQ(percent.first().at(0).toInt(), 100);
     EXPECT_EQ(MainTop(), "Generate");
@@ -217,7 +251,7 @@ TEST_F(SupportModes, APointRemovedBeforeAGenerationStaysRemovedThroughItsUndo) {
         control->MouseMove(id, QVector3D(), kDown, point->GetId());
         control->MousePress(id, QVector3D(), kDown, point->GetId());
         ASSERT_FALSE(point->IsVisible());
-        ASSERT_TRUE(control->Generate(USER, id));
+        ASSERT_TRUE(Run(USER));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         // Still mapped to an earlier run it stays; otherwise its removal,
         // dropped with the symbol-edit stack, deleted it.

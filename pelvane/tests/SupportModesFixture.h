@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QSignalSpy>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 
@@ -34,6 +35,8 @@
 namespace supportmodes {
 
 inline const QVector3D kDown(0, 0, -1);
+/// The longest a generation of the test cube may take.
+inline constexpr int kRunMs = 60000;
 
 // A cube of 10 mm floating 5 mm over the plate, so supports reach down.
 struct SupportModes : sceneedit::SceneEditFixture {
@@ -52,6 +55,8 @@ struct SupportModes : sceneedit::SceneEditFixture {
         SupportEntrySnapshot().clear();
     }
     void TearDown() override {
+        // A run a failed check left behind ends before the scene goes.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !control->IsGenerating(); }, kRunMs));
         control->Mode(NOTSUPPORT, false);
         SupportEntrySnapshot().clear();
         undo->Clear(false);
@@ -60,6 +65,28 @@ struct SupportModes : sceneedit::SceneEditFixture {
         SceneEditFixture::TearDown();
     }
     SupportData* Data() const { return ObjectIdList::Find(SupportDataRegistry(), id); }
+
+    /// Starts a generation of mode for the cube and waits for its end;
+    /// whether it was recorded.
+    bool Run(SupportMode mode) {
+        QSignalSpy finished(control, &SupportControl::signalGenerateFinished);
+        if (!control->Generate(mode, id)) return false;
+        return Ended(finished);
+    }
+    /// Waits for the end a spy on signalGenerateFinished will see; whether
+    /// that run was recorded.
+    static bool Ended(QSignalSpy& finished) {
+        if (!QTest::qWaitFor([&] { return !finished.isEmpty(); }, kRunMs)) {
+            ADD_FAILURE() << "the generation did not end";
+            return false;
+        }
+        return finished.first().at(1).toBool();
+    }
+    /// Waits until no generation of the control runs (a mode switch's).
+    void Settled() {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !control->IsGenerating(); }, kRunMs))
+            << "the generation did not end";
+    }
 
     /// A support of the kind group without a mesh, visible.
     SupportObject* AddKindSupport(SupportMode kind, int recordKind = 0) {
@@ -176,7 +203,7 @@ struct SupportHistory : SupportModes {
         control->Mode(AUTO, true);
         before << State();
         control->SetExportDone();
-        return control->Generate(AUTO, id);
+        return Run(AUTO);
     }
     /// In the user mode: a placed point is removed, then the rest generated.
     /// Undone, the step gives back the points placed when the mode was
@@ -194,7 +221,7 @@ struct SupportHistory : SupportModes {
         if (removed->IsVisible()) return false;
         start.placed.remove(removed);
         before << start;
-        return control->Generate(USER, id);
+        return Run(USER);
     }
     /// Points placed in the user mode and generated; undone, the step gives
     /// back the points placed when the mode was entered (none).
@@ -202,7 +229,7 @@ struct SupportHistory : SupportModes {
         before << State();
         control->Mode(USER, true);
         if (!PlacePoint(25, 20) || !PlacePoint(28, 18)) return false;
-        return control->Generate(USER, id);
+        return Run(USER);
     }
 };
 

@@ -200,14 +200,14 @@ TEST_F(SupportModes, ACancelBetweenGenerationsDoesNotFailTheNext) {
     ASSERT_TRUE(SupportWrapper::Instance().IsLoaded());
     control->Mode(USER, true);
     ASSERT_NE(PlacePoint(25, 20), nullptr);
-    ASSERT_TRUE(control->Generate(USER, id));
+    ASSERT_TRUE(Run(USER));
     for (SupportMode mode : {USER, AUTO}) control->Cancel(mode);
     ASSERT_NE(PlacePoint(28, 18), nullptr);
-    EXPECT_TRUE(control->Generate(USER, id));
+    EXPECT_TRUE(Run(USER));
     EXPECT_FALSE(Visible(USER).isEmpty());
     control->Mode(AUTO, true);
     control->SetExportDone();
-    EXPECT_TRUE(control->Generate(AUTO, id));
+    EXPECT_TRUE(Run(AUTO));
 }
 
 }  // namespace

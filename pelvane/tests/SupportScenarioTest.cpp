@@ -129,6 +129,15 @@ struct SupportScenario : sceneedit::SceneEditFixture {
                !done.isEmpty();
     }
 
+    /// Generates the selected model's supports of mode and waits for the
+    /// end; whether they were made.
+    bool Generate(int mode) {
+        QSignalSpy finished(scene.get(), &SceneManager::signalGenerateFinished);
+        if (!scene->GenerateSupports(mode)) return false;
+        return QTest::qWaitFor([&] { return !finished.isEmpty(); }, kWaitMs) &&
+               finished.first().at(1).toBool();
+    }
+
     /// A 12 x 10 x 8 mm block written to disk and opened, selected alone.
     void OpenBlock() {
         const std::string stl = folder.File("block.stl");
@@ -367,7 +376,7 @@ TEST_F(SupportScenario, EverySupportStepUndoesRedoesAndComesBackFromTheProject) 
         {"automatic",
          [&] {
              scene->ChangeSupportMode(AUTO);
-             ASSERT_TRUE(scene->GenerateSupports(AUTO));
+             ASSERT_TRUE(Generate(AUTO));
              EXPECT_FALSE(Visible(AUTO).isEmpty());
              scene->ChangeSupportMode(NOTSUPPORT);
          }},
@@ -377,7 +386,7 @@ TEST_F(SupportScenario, EverySupportStepUndoesRedoesAndComesBackFromTheProject) 
              EditInMode("manual",
                         {{"first point", [&] { PlaceSupport(USER, below(3, 3), kDown); }},
                          {"second point", [&] { PlaceSupport(USER, below(9, 7), kDown); }}});
-             ASSERT_TRUE(scene->GenerateSupports(USER));
+             ASSERT_TRUE(Generate(USER));
              EXPECT_FALSE(Visible(USER).isEmpty());
              scene->ChangeSupportMode(NOTSUPPORT);
          }},

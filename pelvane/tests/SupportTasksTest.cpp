@@ -9,9 +9,6 @@
 #include <QStringList>
 #include <QThread>
 
-#include <time.h>
-
-#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -22,7 +19,6 @@
 #include "Controller/Model/SymbolObject.h"
 #include "Controller/Support/SupportAutoTask.h"
 #include "Controller/Support/SupportManualTask.h"
-#include "Controller/Support/SupportModeHelpers.h"
 #include "Controller/Support/SupportReduceWrapper.h"
 #include "Controller/Support/SupportSetting.h"
 #include "Controller/Support/SupportWrapper.h"
@@ -338,36 +334,6 @@ TEST_F(SupportTasks, BaseModesAndLibraryPaths) {
         EXPECT_EQ(manualTask.GetHoneycomb(), row.baseType);
         EXPECT_EQ(manualTask.GetBrim(), row.brim);
     }
-}
-
-// The GUI thread waits for a generation task in steps that serve the task's
-// calls as they come and sleep in between: the wait takes no processor from
-// the task (it used to ask again at once, taking a whole processor).
-TEST(SupportWait, AStepServesTheTasksCallsAndSleepsBetweenThem) {
-    std::atomic<int> served{0};
-    QThread* task = QThread::create([&served] {
-        for (int call = 0; call < 3; ++call) {
-            QThread::msleep(300);
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(), [&served] { ++served; },
-                Qt::BlockingQueuedConnection);
-        }
-        QThread::msleep(300);
-    });
-    const auto workNs = [] {
-        timespec now{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-        return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
-    };
-    const qint64 before = workNs();
-    task->start();
-    while (!task->isFinished()) supportmode::ProcessEventsWhileWaiting();
-    const qint64 workMs = (workNs() - before) / 1000000;
-    task->wait();
-    delete task;
-    EXPECT_EQ(served.load(), 3);
-    // 1.2 s of waiting: a spinning wait works for most of it.
-    EXPECT_LT(workMs, 150) << "the wait worked " << workMs << " ms";
 }
 
 TEST(SupportReduction, AMissingExportLeavesTheOutputsAndTheImageKeepsTheFullMesh) {

@@ -112,12 +112,13 @@ TEST_F(ToolSupportScene, GeneratesAndClearsAutomaticSupportsFromThePage) {
     EXPECT_EQ(Visible(AUTO), 0);
 
     Click("btn_sup_gen");
-    EXPECT_FALSE(page->IsGenerating());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->IsGenerating(); }, 60000));
     EXPECT_TRUE(page->isEnabled());
     EXPECT_GT(Visible(AUTO), 0);
     EXPECT_EQ(MainSteps(), 1) << "one generation step";
     EXPECT_EQ(EditSteps(), 0);
-    EXPECT_EQ(window->CurrentProgressBar(), nullptr) << "the progress window closed itself";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->CurrentProgressBar() == nullptr; }, 5000))
+        << "the progress window closed itself";
 
     // Manual editing shows the generated points as marks; the clear button
     // removes them in one step of the editing stack.

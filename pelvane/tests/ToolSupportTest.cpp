@@ -16,6 +16,7 @@
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -49,8 +50,12 @@ struct HostLog {
     int printer = 12;
     int tank = 2;
     bool generated = true;
-    /// Runs inside GenerateSupport, as the event loop would run other work.
-    std::function<void()> whileGenerating;
+    /// Whether GenerateSupport starts a run.
+    bool starts = true;
+    /// Set: the run's end waits for the test to call finish; otherwise it
+    /// comes from the event loop with generated.
+    bool holdEnd = false;
+    std::function<void(bool)> finish;
 };
 
 class RecordingHost : public SupportPageHost {
@@ -64,10 +69,15 @@ class RecordingHost : public SupportPageHost {
         log_->calls << QString("floors %1").arg(floor);
         return log_->floors.value(floor);
     }
-    bool GenerateSupport(SupportMode mode) override {
+    bool GenerateSupport(SupportMode mode, std::function<void(bool)> finished) override {
         log_->calls << QString("generate %1").arg(int(mode));
-        if (log_->whileGenerating) log_->whileGenerating();
-        return log_->generated;
+        if (!log_->starts) return false;
+        log_->finish = finished;
+        if (!log_->holdEnd) {
+            std::shared_ptr<HostLog> log = log_;
+            QTimer::singleShot(0, [log, finished] { finished(log->generated); });
+        }
+        return true;
     }
     void ClearSupports(SupportMode kind) override {
         log_->calls << QString("clear %1").arg(int(kind));
@@ -555,23 +565,34 @@ TEST_F(ToolSupportPage, GenerationStoresTheParametersOpensTheProgressAndGenerate
     EXPECT_EQ(SupportSetting::Instance().GetAutoParameter().densityLevel, 2);
     EXPECT_TRUE(SupportSetting::Instance().GetAutoParameter().innerSupport);
     EXPECT_TRUE(SupportSetting::Instance().GetAutoParameter().liftModel);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->IsGenerating(); }, 5000));
     EXPECT_EQ(page->GetSupportMode(), AUTO);
 
-    // A manual generation that worked returns to the automatic frame ...
+    // A manual generation that worked returns to the automatic frame at its
+    // end ...
     Click("btn_sup_edit");
     modes->clear();
     Combo("cb_edit_Base")->setCurrentIndex(2);
     Click("btn_sup_gen_edit");
     EXPECT_TRUE(TakeCalls().contains("generate 2"));
     EXPECT_EQ(SupportSetting::Instance().GetManualParameter().baseType, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->IsGenerating(); }, 5000));
     EXPECT_EQ(LastMode(), AUTO);
     // ... one that failed stays.
     Click("btn_sup_edit");
     log->generated = false;
     modes->clear();
     Click("btn_sup_gen_edit");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->IsGenerating(); }, 5000));
     EXPECT_EQ(page->GetSupportMode(), USER);
     EXPECT_TRUE(modes->isEmpty());
+    // ... and so does one that did not start, with the page enabled again.
+    log->starts = false;
+    Click("btn_sup_gen_edit");
+    EXPECT_FALSE(page->IsGenerating());
+    EXPECT_TRUE(page->isEnabled());
+    EXPECT_EQ(page->GetSupportMode(), USER);
+    log->starts = true;
 
     // Without a selection nothing starts and no progress window is opened.
     log->selected.clear();
@@ -601,34 +622,36 @@ TEST_F(ToolSupportPage, NothingReachesTheHostWhileAGenerationItStartedRuns) {
     ModelInfo withSupport = Model(10, 40);
     withSupport.supportType = 3;
     log->selected = {withSupport};
-    QStringList during;
-    bool disabled = false;
-    log->whileGenerating = [&] {
-        log->calls.clear();
-        disabled = !page->isEnabled();
-        // What the event loop may deliver while the host waits.
-        page->SetSupportMode(CONE);
-        page->SetSupportMode(CONTACTAREA);
-        page->RefreshForSelection();
-        for (const char* slot :
-             {"_btnAutoGenerate_Clicked", "_btnEditGenerate_Clicked", "_btnCylClear_Clicked",
-              "_btnConeClear_Clicked", "_btnTreeClear_Clicked"})
-            QMetaObject::invokeMethod(page, slot);
-        Slider("slider_Contact")->setValue(9);
-        Click("btn_sup_gen");
-        during = log->calls;
-        log->calls.clear();
-    };
+    log->holdEnd = true;
     modes->clear();
+    // The click returns with the run started; the page waits for its end.
     Click("btn_sup_gen");
-    EXPECT_TRUE(disabled);
+    ASSERT_TRUE(log->finish);
+    EXPECT_TRUE(page->IsGenerating());
+    EXPECT_FALSE(page->isEnabled());
+    log->calls.clear();
+    // What the event loop may deliver meanwhile.
+    page->SetSupportMode(CONE);
+    page->SetSupportMode(CONTACTAREA);
+    page->RefreshForSelection();
+    for (const char* slot :
+         {"_btnAutoGenerate_Clicked", "_btnEditGenerate_Clicked", "_btnCylClear_Clicked",
+          "_btnConeClear_Clicked", "_btnTreeClear_Clicked"})
+        QMetaObject::invokeMethod(page, slot);
+    Slider("slider_Contact")->setValue(9);
+    Click("btn_sup_gen");
+    QCoreApplication::processEvents();
+    const QStringList during = log->calls;
+    log->calls.clear();
     EXPECT_EQ(during, QStringList()) << during.join(", ").toStdString();
+    EXPECT_TRUE(page->IsGenerating());
+    log->finish(true);
     EXPECT_TRUE(modes->isEmpty());
     EXPECT_EQ(page->GetSupportMode(), AUTO);
     EXPECT_TRUE(page->isEnabled());
     EXPECT_FALSE(page->IsGenerating());
     // Afterwards the page works again.
-    log->whileGenerating = nullptr;
+    log->holdEnd = false;
     Click("btn_sup_edit_clear");
     EXPECT_TRUE(log->calls.contains("clear 1"));
 }
@@ -641,19 +664,16 @@ TEST_F(ToolSupportPage, ADisabledCheckBoxDrawsItsOwnState) {
     auto* inner = Child<QCheckBox>("cbx_innerSupport");
     ASSERT_TRUE(lift->isChecked());
     ASSERT_FALSE(inner->isChecked());
-    bool checkedShown = false, uncheckedShown = false, uncheckedShownAsChecked = true;
-    log->whileGenerating = [&] {
-        ASSERT_FALSE(lift->isEnabled());
-        ASSERT_FALSE(inner->isEnabled());
-        checkedShown = pelvane_test::DrawsImage(lift, "check-box-checked-disable.png");
-        uncheckedShown = pelvane_test::DrawsImage(inner, "check-box-uncheck-disable.png");
-        uncheckedShownAsChecked = pelvane_test::DrawsImage(inner, "check-box-checked-disable.png");
-        SaveScreenshot(page, "ToolSupport_Generating");
-    };
+    log->holdEnd = true;
     Click("btn_sup_gen");
-    EXPECT_TRUE(checkedShown);
-    EXPECT_TRUE(uncheckedShown);
-    EXPECT_FALSE(uncheckedShownAsChecked);
+    ASSERT_TRUE(page->IsGenerating());
+    ASSERT_FALSE(lift->isEnabled());
+    ASSERT_FALSE(inner->isEnabled());
+    EXPECT_TRUE(pelvane_test::DrawsImage(lift, "check-box-checked-disable.png"));
+    EXPECT_TRUE(pelvane_test::DrawsImage(inner, "check-box-uncheck-disable.png"));
+    EXPECT_FALSE(pelvane_test::DrawsImage(inner, "check-box-checked-disable.png"));
+    SaveScreenshot(page, "ToolSupport_Generating");
+    log->finish(true);
     // Enabled again, the usual images.
     EXPECT_TRUE(pelvane_test::DrawsImage(lift, "check-box-checked.png"));
     EXPECT_TRUE(pelvane_test::DrawsImage(inner, "check-box-uncheck.png"));

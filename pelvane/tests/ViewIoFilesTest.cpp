@@ -21,6 +21,7 @@
 #include "Controller/Scene/SceneManager.h"
 #include "Controller/Support/SupportControl.h"
 #include "Controller/Support/SupportData.h"
+#include "Controller/Support/SupportWrapper.h"
 #include "Controller/UndoRedo/UndoManager.h"
 #include "Engine/Model/Behavior.h"
 #include "Engine/Model/MeshData.h"
@@ -436,4 +437,40 @@ TEST_F(ViewIoFiles, LegacyProjectKeepsStoredPositionsWithItsSupports) {
     const BoundingBox stored = models[0]->GetBoundingBox();
     EXPECT_LT((stored.GetMin() - QVector3D(40, 50, 0)).length(), 1e-4f);
     EXPECT_LT((stored.GetMax() - QVector3D(50, 60, 10)).length(), 1e-4f);
+}
+
+// A legacy project's manual supports are generated after its models were
+// added; the import ends once they are in, and its history is the import
+// alone, as when they were generated inside the completion.
+TEST_F(ViewIoFiles, ALegacyProjectImportEndsWithItsManualSupportsGenerated) {
+    ASSERT_TRUE(SupportWrapper::Instance().IsLoaded());
+    LegacyWriter writer;
+    writer.Mesh(jov::testing::Box(40, 50, 5, 50, 60, 15));
+    // One cylinder of the older form under the box, 5 mm over the plate.
+    writer.Marker(0xCB).Word(4 + 30).Word(1);
+    writer.Float(0.3f).Floats({-3, -2, -5}).Floats({0, 0, -1}).Raw(2);
+    writer.Marker(0xED);
+    const auto manualSupports = [this] {
+        int count = 0;
+        for (ModelObject* model : scene->GetModelObjects(false)) {
+            const SupportData* data = ObjectIdList::Find(SupportDataRegistry(), model->GetId());
+            if (!data) continue;
+            for (SupportObject* support : data->GetSupportObjects(USER))
+                count += support->IsVisible() ? 1 : 0;
+        }
+        return count;
+    };
+    int atCompletion = -1;
+    QObject context;
+    QObject::connect(view.get(), &View3DControl::signalImportComplete, &context,
+                     [&] { atCompletion = manualSupports(); });
+    QSignalSpy loaded(scene, &SceneManager::signalSupportsLoaded);
+    ASSERT_TRUE(Import(Write("manual.vxs", QByteArray::fromStdString(writer.Bytes()))));
+    EXPECT_EQ(loaded.count(), 1);
+    EXPECT_GE(atCompletion, 1) << "the import ended before its supports were in";
+    EXPECT_FALSE(scene->IsLoadingSupports());
+    EXPECT_EQ(scene->GetSupportControl()->GetMode(), NOTSUPPORT);
+    const QUndoStack* stack = UndoManager::Instance()->MainStack();
+    ASSERT_EQ(stack->count(), 1);
+    EXPECT_EQ(stack->command(0)->text(), QStringLiteral("Import"));
 }

@@ -66,6 +66,8 @@ SceneManager::SceneManager(View3DControl* view)
             &SceneManager::OnSupportPageChanged);
     connect(c, &SupportControl::signalSupportGenerate, this, &SceneManager::OnSupportGenerate);
     connect(c, &SupportControl::signalSupportCanceled, this, &SceneManager::OnSupportCanceled);
+    connect(c, &SupportControl::signalGenerateFinished, this,
+            &SceneManager::OnSupportGenerateFinished);
     connect(ModelObjectGenerator::Instance(), &ModelObjectGenerator::signalVxnObjectCreated, this,
             &SceneManager::OnVxnObjectCreated);
 }

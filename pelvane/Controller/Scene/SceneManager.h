@@ -178,8 +178,10 @@ class SceneManager : public QObject {
 
     // Support editing links.
     void ChangeSupportMode(int mode);
-    /// Generates the selected model's supports; after an automatic run
-    /// that left points without support, tells the user how many.
+    /// Starts generating the selected model's supports; false when nothing
+    /// started. The run ends with signalGenerateFinished; after an
+    /// automatic run that left points without support the user is told how
+    /// many first.
     bool GenerateSupports(int mode);
     /// The notice of unsupported points: nothing when there are none.
     void TellUnsupportedPoints(int unsupported, int found);
@@ -197,8 +199,13 @@ class SceneManager : public QObject {
     QVector<float> GetModelVertices(const QString& id) const;
     /// The supports of a legacy project after its models were added in file
     /// order; false when its support index cannot be read or holds a
-    /// segment of no known kind.
+    /// segment of no known kind (the segments before it are loaded). The
+    /// manual supports are generated, one model after the other: the load
+    /// goes on in the event loop until signalSupportsLoaded. One load at a
+    /// time.
     bool LoadSupports(const QString& path);
+    /// From a LoadSupports until its signalSupportsLoaded.
+    bool IsLoadingSupports() const { return legacyLoad_ != nullptr; }
     /// The support records a project file stored for the model.
     void LoadSupportSymbols(const QList<ProjectSupportRecord>& records, const QString& modelId);
     SupportControl* GetSupportControl() const { return supportControl_; }
@@ -268,6 +275,10 @@ class SceneManager : public QObject {
     void signalSupportPageChanged();
     void signalSupportGenerate();
     void signalSupportCanceled();
+    /// A support generation has ended (see SupportControl).
+    void signalGenerateFinished(QString modelId, bool generated);
+    /// The load LoadSupports started has ended.
+    void signalSupportsLoaded();
     void signalAddFloor();
     void signalDeleteFloor();
     void signalPlatformEmpty();
@@ -320,6 +331,10 @@ class SceneManager : public QObject {
     void ReleaseStep(const QString& text);
     void AfterEdit();
     void ReleaseSupportHide();
+    void OnSupportGenerateFinished(const QString& modelId, bool generated);
+    /// Loads the next segments of the legacy load up to the next manual
+    /// generation; ends the load after the last.
+    void ContinueLoadingSupports();
     /// Hides the objects off the selection's floor for support editing,
     /// unless they are hidden already.
     void HideOtherFloors();
@@ -372,6 +387,10 @@ class SceneManager : public QObject {
     FloorControl* floorControl_ = nullptr;
     QList<ModelObject*> supportHidden_;
     std::unique_ptr<RemoveCommand> supportHide_;
+    /// The mode of the generation GenerateSupports started; 0 without one.
+    int generateMode_ = 0;
+    struct LegacySupportLoad;
+    std::shared_ptr<LegacySupportLoad> legacyLoad_;
     // Background, framebuffer and camera of the draw pass (SceneManagerDraw.cpp).
     std::shared_ptr<SceneDrawState> drawState_;
     SceneDrawState& DrawState();

@@ -247,13 +247,21 @@ void SceneManager::HideOtherFloors() {
 bool SceneManager::GenerateSupports(int mode) {
     const QList<ModelObject*> selected = GetSelectedObjects(true);
     if (selected.isEmpty()) return false;
-    const bool result = supportControl_->Generate(SupportMode(mode), selected.first()->GetId());
+    if (!supportControl_->Generate(SupportMode(mode), selected.first()->GetId())) return false;
+    generateMode_ = mode;
+    return true;
+}
+
+void SceneManager::OnSupportGenerateFinished(const QString& modelId, bool generated) {
+    const int mode = generateMode_;
+    generateMode_ = 0;
     AfterEdit();
-    if (result && mode == AUTO) {
+    if (generated && mode == AUTO) {
         const SupportAuto* automatic = SupportAuto::Instance();
         TellUnsupportedPoints(automatic->UnsupportedPoints(), automatic->FoundPoints());
     }
-    return result;
+    emit signalGenerateFinished(modelId, generated);
+    if (legacyLoad_) ContinueLoadingSupports();
 }
 
 void SceneManager::TellUnsupportedPoints(int unsupported, int found) {

@@ -61,36 +61,94 @@ void SceneManager::LoadSupportSymbols(const QList<ProjectSupportRecord>& records
     }
 }
 
+struct SceneManager::LegacySupportLoad {
+    SupportLoader loader;
+    QList<ModelInfo> models;
+    /// The model whose readers are read, the next of them, and where the
+    /// first segment of no known kind stands (the load ends there).
+    int model = -1;
+    QList<MeshIOInOut::ISupportCoreReader*> readers;
+    int next = 0;
+    int stopModel = -1;
+    int stopReader = -1;
+};
+
+namespace {
+bool IsKnownSegment(int kind) {
+    using MeshIOInOut::ISupportCoreReader;
+    return kind == ISupportCoreReader::CONE || kind == ISupportCoreReader::TREE ||
+           kind == ISupportCoreReader::CYLINDER || kind == ISupportCoreReader::BED;
+}
+}  // namespace
+
 bool SceneManager::LoadSupports(const QString& path) {
     using namespace MeshIOInOut;
-    SupportLoader loader;
-    if (loader.Load(path) != 0) return false;
+    if (legacyLoad_) {
+        qWarning() << "Legacy project supports refused while others load:" << path;
+        return false;
+    }
+    auto load = std::make_shared<LegacySupportLoad>();
+    if (load->loader.Load(path) != 0) return false;
     // The models of the project were added in file order.
-    const QList<ModelInfo> models = GetModelMeshes(true);
-    for (int i = 0; i < models.size(); ++i) {
-        const QString& id = models[i].id;
-        const QVector3D centre = models[i].worldCenter;
-        for (const ISupportCoreReader* reader : loader.GetReaders(i)) {
-            switch (reader->GetKind()) {
-                case ISupportCoreReader::CONE:
-                    supportControl_->LoadConeSupports(static_cast<const ConeReader*>(reader), id,
-                                                      centre);
-                    break;
-                case ISupportCoreReader::TREE:
-                    supportControl_->LoadTreeSupports(static_cast<const TreeReader*>(reader), id,
-                                                      centre);
-                    break;
-                case ISupportCoreReader::CYLINDER:
-                    supportControl_->LoadManualSupports(static_cast<const CylinderReader*>(reader),
-                                                        id, centre);
-                    break;
-                case ISupportCoreReader::BED:
-                    break;
-                default:
-                    qWarning() << "Legacy project support of an unknown kind:" << reader->GetKind();
-                    return false;
-            }
+    load->models = GetModelMeshes(true);
+    // A reader lives until the next model's are read: the kinds are looked
+    // at first, the segments read again as they are loaded.
+    for (int i = 0; i < load->models.size() && load->stopModel < 0; ++i) {
+        const QList<ISupportCoreReader*> readers = load->loader.GetReaders(i);
+        for (int k = 0; k < readers.size(); ++k) {
+            if (IsKnownSegment(readers[k]->GetKind())) continue;
+            qWarning() << "Legacy project support of an unknown kind:" << readers[k]->GetKind();
+            load->stopModel = i;
+            load->stopReader = k;
+            break;
         }
     }
-    return true;
+    const bool known = load->stopModel < 0;
+    legacyLoad_ = load;
+    ContinueLoadingSupports();
+    return known;
+}
+
+void SceneManager::ContinueLoadingSupports() {
+    using namespace MeshIOInOut;
+    while (legacyLoad_) {
+        LegacySupportLoad& load = *legacyLoad_;
+        if (load.model == load.stopModel && load.next == load.stopReader) break;
+        if (load.next >= load.readers.size()) {
+            if (++load.model >= load.models.size()) break;
+            load.readers = load.loader.GetReaders(load.model);
+            load.next = 0;
+            continue;
+        }
+        const ISupportCoreReader* reader = load.readers[load.next];
+        const QString id = load.models[load.model].id;
+        const QVector3D centre = load.models[load.model].worldCenter;
+        switch (reader->GetKind()) {
+            case ISupportCoreReader::CONE:
+                ++load.next;
+                supportControl_->LoadConeSupports(static_cast<const ConeReader*>(reader), id,
+                                                  centre);
+                break;
+            case ISupportCoreReader::TREE:
+                ++load.next;
+                supportControl_->LoadTreeSupports(static_cast<const TreeReader*>(reader), id,
+                                                  centre);
+                break;
+            case ISupportCoreReader::CYLINDER:
+                // A set waits for a generation that runs; its own goes on at
+                // its end.
+                if (supportControl_->IsGenerating()) return;
+                ++load.next;
+                if (supportControl_->LoadManualSupports(static_cast<const CylinderReader*>(reader),
+                                                        id, centre))
+                    return;
+                break;
+            default:
+                ++load.next;
+                break;
+        }
+    }
+    if (!legacyLoad_) return;
+    legacyLoad_.reset();
+    emit signalSupportsLoaded();
 }

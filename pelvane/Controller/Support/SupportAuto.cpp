@@ -1,5 +1,7 @@
 #include "Controller/Support/SupportAuto.h"
 
+#include <QDebug>
+
 #include "Controller/Model/ModelObject.h"
 #include "Controller/Model/SupportObject.h"
 #include "Controller/Model/SymbolObject.h"
@@ -30,11 +32,13 @@ SupportAuto::SupportAuto() : mark_(new SupportMarkStructure(this)) {
 }
 
 bool SupportAuto::Generate(const QString& modelId) {
+    if (generating_) {
+        qWarning().noquote() << "SupportAuto: a generation runs; refused for" << modelId;
+        return false;
+    }
     modelId_ = modelId;
     SupportData* data = FindSupportData(modelId);
     if (!data) return false;
-    auto* group = new MultiCommand();
-    group->setText(QString::fromLatin1(UndoManager::kGenerateText));
     // The points of the set before the run: the step gives exactly these
     // back when it is undone.
     QList<SymbolObject*> released;
@@ -45,17 +49,21 @@ bool SupportAuto::Generate(const QString& modelId) {
     }
     const QList<SupportObject*> old = VisibleSupports(data, AUTO);
     for (SupportObject* support : old) support->SetVisible(false);
+    released_ = Guard(released);
+    old_ = Guard(old);
 
     made_.clear();
     foundPoints_ = 0;
     unsupportedPoints_ = 0;
     // Constructing the task may lift the model; the lift belongs to the run.
     ModelObject* model = ModelOf(modelId);
-    const QVector3D placed = model ? model->GetBehavior()->GetPosition() : QVector3D();
+    model_ = model;
+    placed_ = model ? model->GetBehavior()->GetPosition() : QVector3D();
+    // The last run's task has finished: its end was handled.
     auto* task = new SupportAutoTask(modelId);
     delete task_;
     task_ = task;
-    const QVector3D lifted = model ? model->GetBehavior()->GetPosition() : QVector3D();
+    lifted_ = model ? model->GetBehavior()->GetPosition() : QVector3D();
     connect(task_, &GenerateTaskBase::signalGenSymbolObjectTask, this,
             &SupportAuto::OnGetSymbolObject, Qt::BlockingQueuedConnection);
     connect(task_, &GenerateTaskBase::signalGenSupportObjectTask, this,
@@ -64,10 +72,25 @@ bool SupportAuto::Generate(const QString& modelId) {
             &SupportAuto::OnGetSupportMesh, Qt::BlockingQueuedConnection);
     connect(task_, &GenerateTaskBase::signalGenPercentageTask, this, &SupportAuto::OnGetPercentage,
             Qt::BlockingQueuedConnection);
+    connect(task_, &QThread::finished, this, &SupportAuto::OnTaskFinished, Qt::QueuedConnection);
+    runModelId_ = modelId;
+    canceled_ = false;
+    generating_ = true;
     task_->start(QThread::InheritPriority);
-    WaitForThread(task_);
+    return true;
+}
 
-    if (canceled_) {
+void SupportAuto::OnTaskFinished() {
+    if (!generating_ || sender() != task_) return;
+    const QString modelId = runModelId_;
+    ModelObject* model = model_.data();
+    const QList<SupportObject*> old = Alive(old_);
+    const QList<SymbolObject*> released = Alive(released_);
+    old_.clear();
+    released_.clear();
+    model_.clear();
+    SupportData* data = FindSupportData(modelId);
+    if (canceled_ || !data) {
         // A cancelled run leaves the scene as it found it, also when it had
         // begun to hand its objects over.
         canceled_ = false;
@@ -75,32 +98,33 @@ bool SupportAuto::Generate(const QString& modelId) {
         made_.clear();
         for (SupportObject* support : old) support->SetVisible(true);
         for (SymbolObject* symbol : released) symbol->SetHidden(true);
-        if (model && lifted != placed) model->GetBehavior()->SetPosition(placed);
-        delete group;
+        if (model && lifted_ != placed_) model->GetBehavior()->SetPosition(placed_);
         UpdateModelBox(modelId);
-        return false;
+        EndRun(false);
+        return;
     }
     made_.clear();
     foundPoints_ = task_->GetFoundPoints();
     unsupportedPoints_ = task_->GetUnsupportedPoints();
+    auto* group = new MultiCommand();
+    group->setText(QString::fromLatin1(UndoManager::kGenerateText));
     const QList<SupportObject*> created = VisibleSupports(data, AUTO);
     const QList<SymbolObject*> points = VisibleSymbols(data, AUTO);
     for (SymbolObject* symbol : points) symbol->SetVisible(false);
     auto* generate = new GenerateCommand(modelId, old, released, created, points);
     generate->SetSymbolGroup(data->GetSymbolObjects(AUTO));
     group->AddCommand(generate);
-    if (model && lifted != placed)
-        group->AddCommand(new ModelPositionCommand(model, placed, lifted));
+    if (model && lifted_ != placed_)
+        group->AddCommand(new ModelPositionCommand(model, placed_, lifted_));
     UndoManager::Instance()->AddCommand(group, false);
-    return true;
+    EndRun(true);
 }
 
 void SupportAuto::Cancel() {
     // A cancel without a running generation would fail the next one.
-    if (!task_ || !task_->isRunning()) return;
+    if (!generating_ || !task_) return;
     canceled_ = true;
     task_->Stop();
-    WaitForThread(task_);
 }
 
 void SupportAuto::AddSupports(const QString&, const QList<Support_VXS>&) {}

@@ -2,8 +2,10 @@
 // The automatic mode: one automatic generation task per run replaces the
 // model's visible supports of the point group with the library's, as one
 // "Generate" step on the main undo stack that also holds the model's lift.
-// A cancelled run leaves the scene as it was.
+// A cancelled run leaves the scene as it was. The run goes on while the
+// event loop runs and ends in OnTaskFinished.
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QVector3D>
 #include <QVector>
@@ -12,6 +14,7 @@
 
 class SupportAutoTask;
 class SupportMarkStructure;
+class SupportObject;
 class SymbolObject;
 
 class SupportAuto : public SupportModeBase {
@@ -19,9 +22,11 @@ class SupportAuto : public SupportModeBase {
   public:
     static SupportAuto* Instance();
 
-    /// True when the run was recorded; false after a cancel.
+    /// Starts a run; false when none started (one runs, or the model has no
+    /// support data). A started run ends with signalGenerateFinished: true
+    /// when it was recorded, false after a cancel.
     bool Generate(const QString& modelId);
-    /// Stops a running generation and waits for it.
+    /// Asks the running generation to stop; its end restores the scene.
     void Cancel();
 
     /// Stored records are restored by the user mode.
@@ -41,9 +46,14 @@ class SupportAuto : public SupportModeBase {
     void OnGetPercentage(float percentage);
     void OnAddObject(ModelObject* object);
 
+  private slots:
+    /// The end of a run, once its task has finished.
+    void OnTaskFinished();
+
   private:
     SupportAuto();
 
+    /// Kept until the next run starts.
     SupportAutoTask* task_ = nullptr;
     SupportMarkStructure* mark_ = nullptr;
     bool canceled_ = false;
@@ -52,4 +62,11 @@ class SupportAuto : public SupportModeBase {
     QList<SymbolObject*> snapshot_;
     /// Ids of the supports and symbols the running generation made.
     QList<QString> made_;
+    /// What the running generation put aside and where the model stood
+    /// before and after the task lifted it.
+    QList<QPointer<SymbolObject>> released_;
+    QList<QPointer<SupportObject>> old_;
+    QPointer<ModelObject> model_;
+    QVector3D placed_;
+    QVector3D lifted_;
 };

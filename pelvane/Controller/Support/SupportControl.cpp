@@ -1,8 +1,8 @@
 #include "Controller/Support/SupportControl.h"
 
-#include <QCoreApplication>
 #include <QDebug>
 #include <QMatrix4x4>
+#include <QMetaObject>
 
 #include "Common/EnumText.h"
 #include "Controller/Model/ModelObject.h"
@@ -67,6 +67,11 @@ SupportControl::SupportControl(QObject* parent) : QObject(parent) {
     connect(automatic, &SupportModeBase::signalAddObject, this, &SupportControl::OnAddObject);
     connect(automatic, &SupportModeBase::signalGeneratePercentage, this,
             &SupportControl::OnGeneratePercentage);
+    for (SupportModeBase* mode : {static_cast<SupportModeBase*>(automatic),
+                                  static_cast<SupportModeBase*>(SupportManual::Instance())}) {
+        connect(mode, &SupportModeBase::signalGenerateFinished, this,
+                &SupportControl::OnModeFinished);
+    }
     const QList<SupportModeBase*> modes = {SupportManual::Instance(), SupportCone::Instance(),
                                            SupportTree::Instance()};
     for (SupportModeBase* mode : modes) {
@@ -87,42 +92,132 @@ QString SupportControl::SelectedModel() const {
 }
 
 bool SupportControl::Generate(SupportMode mode, const QString& modelId) {
+    return StartRun(GENERATE, mode, modelId);
+}
+
+bool SupportControl::StartRun(Run run, SupportMode mode, const QString& modelId) {
+    if (run_ != NONE) {
+        qWarning().noquote() << QStringLiteral("SupportControl: a generation runs; %1 refused")
+                                    .arg(SupportTypeToString(mode));
+        return false;
+    }
     qInfo().noquote() << QStringLiteral("SupportMode:") + SupportTypeToString(mode);
+    run_ = run;
+    runMode_ = mode;
+    runModel_ = modelId;
+    runObject_ = nullptr;
+    runPlaced_.clear();
+    runCanceled_ = false;
     if (mode == AUTO) {
         exportFailed_ = false;
         waitingForExport_ = true;
         emit signalExportStlFile(SupportSetting::Instance().GetExportPath(), modelId);
-        while (!exportDone_ && !exportFailed_) {
-            supportmode::ProcessEventsWhileWaiting();
-        }
-        waitingForExport_ = false;
-        if (exportFailed_) {
-            exportFailed_ = false;
-            exportDone_ = false;
-            generated_ = false;
-            return false;
-        }
+        // An export reported already lets the run go on.
+        if (waitingForExport_ && (exportDone_ || exportFailed_))
+            QMetaObject::invokeMethod(this, &SupportControl::OnExportEnded, Qt::QueuedConnection);
+        return true;
     }
-    const QList<SymbolObject*> placed = VisibleSymbols(FindSupportData(modelId), mode);
-    ShowSymbols(mode, modelId, false);
-    generated_ = true;
-    if (mode == USER) {
-        generated_ = SupportManual::Instance()->Generate(modelId);
-    } else if (mode == AUTO) {
-        generated_ = SupportAuto::Instance()->Generate(modelId);
-    }
-    // A cancelled run brings back the symbols put aside above; the points of
-    // earlier automatic runs, kept aside in the same group, stay so.
-    if (!generated_) BringBack(placed, modelId);
-    exportDone_ = false;
-    return generated_;
+    StartTask();
+    return true;
+}
+
+void SupportControl::SetExportDone(bool done) {
+    exportDone_ = done;
+    if (done && waitingForExport_)
+        QMetaObject::invokeMethod(this, &SupportControl::OnExportEnded, Qt::QueuedConnection);
 }
 
 void SupportControl::SetExportFailed() {
-    if (waitingForExport_) exportFailed_ = true;
+    if (!waitingForExport_) return;
+    exportFailed_ = true;
+    QMetaObject::invokeMethod(this, &SupportControl::OnExportEnded, Qt::QueuedConnection);
+}
+
+void SupportControl::OnExportEnded() {
+    if (!waitingForExport_) return;
+    waitingForExport_ = false;
+    if (exportFailed_ || runCanceled_) {
+        exportFailed_ = false;
+        exportDone_ = false;
+        EndRun(false);
+        return;
+    }
+    StartTask();
+}
+
+void SupportControl::StartTask() {
+    runPlaced_ = Guard(VisibleSymbols(FindSupportData(runModel_), runMode_));
+    ShowSymbols(runMode_, runModel_, false);
+    generated_ = true;
+    SupportModeBase* object = nullptr;
+    bool started = false;
+    if (runMode_ == USER) {
+        object = SupportManual::Instance();
+        started = SupportManual::Instance()->Generate(runModel_);
+    } else if (runMode_ == AUTO) {
+        object = SupportAuto::Instance();
+        started = SupportAuto::Instance()->Generate(runModel_);
+    }
+    if (started) {
+        runObject_ = object;
+        return;
+    }
+    // Only the user and automatic modes generate; a mode that refused
+    // leaves nothing to wait for.
+    const bool generated = object == nullptr;
+    QMetaObject::invokeMethod(
+        this, [this, generated] { EndRun(generated); }, Qt::QueuedConnection);
+}
+
+void SupportControl::EndRun(bool generated) {
+    if (run_ != GENERATE && run_ != LOAD) return;
+    generated_ = generated;
+    // A cancelled run brings back the symbols put aside for it; the points
+    // of earlier automatic runs, kept aside in the same group, stay so.
+    if (!generated) BringBack(Alive(runPlaced_), runModel_);
+    runPlaced_.clear();
+    exportDone_ = false;
+    const Run run = run_;
+    const QString model = runModel_;
+    run_ = NONE;
+    runObject_ = nullptr;
+    if (run == LOAD) Mode(NOTSUPPORT, false);
+    emit signalGenerateFinished(model, generated);
+    TakeDeferredMode();
+}
+
+void SupportControl::OnModeFinished(const QString&, bool generated) {
+    if (run_ == NONE || !runObject_ || sender() != runObject_) return;
+    if (run_ != LEAVE) {
+        EndRun(generated);
+        return;
+    }
+    const QString model = runModel_;
+    const SupportMode target = leaveTarget_;
+    run_ = NONE;
+    runObject_ = nullptr;
+    if (generated) {
+        EnterMode(target);
+    } else {
+        AbandonLeave(target, model);
+    }
+    emit signalGenerateFinished(model, generated);
+    TakeDeferredMode();
+}
+
+void SupportControl::TakeDeferredMode() {
+    if (!deferredMode_ || run_ == LEAVE) return;
+    deferredMode_ = false;
+    Mode(deferredTarget_, deferredFromUser_);
 }
 
 void SupportControl::Mode(SupportMode mode, bool fromUser) {
+    if (run_ == LEAVE) {
+        deferredMode_ = true;
+        deferredTarget_ = mode;
+        deferredFromUser_ = fromUser;
+        return;
+    }
     if (mode == mode_) return;
     qInfo().noquote() << QStringLiteral("SupportControl::Mode: Change Support Mode %1 to %2")
                              .arg(SupportModeToString(mode_), SupportModeToString(mode));
@@ -137,6 +232,10 @@ void SupportControl::Mode(SupportMode mode, bool fromUser) {
         }
         if (!LeaveMode(mode)) return;
     }
+    EnterMode(mode);
+}
+
+void SupportControl::EnterMode(SupportMode mode) {
     if (SupportModeBase* object = ModeObjectOf(mode)) {
         modeObject_ = object;
         if (IsTreeMode(mode)) SupportTree::Instance()->SetSubMode(mode);
@@ -153,6 +252,14 @@ void SupportControl::Mode(SupportMode mode, bool fromUser) {
     }
     mode_ = mode;
     generated_ = false;
+}
+
+void SupportControl::AbandonLeave(SupportMode newMode, const QString& modelId) {
+    ShowSymbols(USER, modelId, true);
+    modeObject_ = SupportAuto::Instance();
+    mode_ = newMode;
+    skipEntry_ = true;
+    emit signalSupportCanceled();
 }
 
 bool SupportControl::LeaveMode(SupportMode newMode) {
@@ -183,14 +290,17 @@ bool SupportControl::LeaveMode(SupportMode newMode) {
             if (answer) {
                 ShowSymbols(USER, model, false);
                 emit signalSupportGenerate();
-                if (!manual->Generate(model)) {
-                    ShowSymbols(USER, model, true);
-                    modeObject_ = SupportAuto::Instance();
-                    mode_ = newMode;
-                    skipEntry_ = true;
-                    emit signalSupportCanceled();
-                    return false;
+                // The switch ends with the run; it did not start: as cancelled.
+                if (run_ == NONE && manual->Generate(model)) {
+                    run_ = LEAVE;
+                    runMode_ = USER;
+                    runModel_ = model;
+                    runObject_ = manual;
+                    leaveTarget_ = newMode;
+                } else {
+                    AbandonLeave(newMode, model);
                 }
+                return false;
             } else {
                 for (const QString& id : selectedIds_) {
                     manual->RevertSymbols(USER, id, false);
@@ -232,6 +342,7 @@ bool SupportControl::LeaveMode(SupportMode newMode) {
 
 void SupportControl::Cancel(SupportMode mode) {
     if (mode == AUTO) {
+        if (run_ != NONE && runMode_ == AUTO && waitingForExport_) runCanceled_ = true;
         SupportAuto::Instance()->Cancel();
     } else if (mode == USER) {
         SupportManual::Instance()->Cancel();
@@ -344,9 +455,9 @@ void SupportControl::LoadConeSupports(const MeshIOInOut::ConeReader* reader, con
     Mode(NOTSUPPORT, false);
 }
 
-void SupportControl::LoadManualSupports(const MeshIOInOut::CylinderReader* reader,
+bool SupportControl::LoadManualSupports(const MeshIOInOut::CylinderReader* reader,
                                         const QString& modelId, const QVector3D& offset) {
-    if (!reader) return;
+    if (!reader) return false;
     Mode(USER, false);
     for (const MeshIOInOut::CylinderEntry& entry : reader->GetEntries()) {
         Support_VXS record = TranslatedRecord(JOVSUPPORT_KIND_SPHERE, offset + entry.a);
@@ -354,8 +465,9 @@ void SupportControl::LoadManualSupports(const MeshIOInOut::CylinderReader* reade
         record.topRadius = entry.radius;
         SupportManual::Instance()->AddSupports(modelId, {record});
     }
-    Generate(USER, modelId);
+    if (StartRun(LOAD, USER, modelId)) return true;
     Mode(NOTSUPPORT, false);
+    return false;
 }
 
 void SupportControl::LoadTreeSupports(const MeshIOInOut::TreeReader* reader, const QString& modelId,

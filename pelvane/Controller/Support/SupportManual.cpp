@@ -1,5 +1,7 @@
 #include "Controller/Support/SupportManual.h"
 
+#include <QDebug>
+
 #include <cmath>
 
 #include "Controller/Model/SceneFunctions.h"
@@ -35,6 +37,10 @@ SupportManual::SupportManual() : mark_(new SupportMarkStructure(this)) {
 }
 
 bool SupportManual::Generate(const QString& modelId) {
+    if (generating_) {
+        qWarning().noquote() << "SupportManual: a generation runs; refused for" << modelId;
+        return false;
+    }
     modelId_ = modelId;
     SupportData* data = FindSupportData(modelId);
     if (!data) return false;
@@ -48,62 +54,85 @@ bool SupportManual::Generate(const QString& modelId) {
     for (SymbolObject* symbol : data->GetSymbolObjects(USER)) {
         if (!symbol->IsVisible() && symbol->IsHidden()) ++placed;
     }
-    QList<SupportObject*> created;
-    QList<SymbolObject*> used;
+    runModelId_ = modelId;
+    canceled_ = false;
+    generating_ = true;
     if (placed == 0) {
         emit signalGeneratePercentage(100);
-    } else {
-        const QString mappingId = CreateUuidString();
-        made_.clear();
-        auto* task = new SupportManualTask(modelId);
-        delete task_;
-        task_ = task;
-        connect(task_, &GenerateTaskBase::signalGenSupportObjectTask, this,
-                &SupportManual::OnGetSupportObject, Qt::BlockingQueuedConnection);
-        connect(task_, &GenerateTaskBase::signalGenSupportMeshTask, this,
-                &SupportManual::OnGetSupportMesh, Qt::BlockingQueuedConnection);
-        connect(SupportManualTask::Instance(modelId), &GenerateTaskBase::signalGenPercentageTask,
-                this, &SupportManual::OnGetPercentage, Qt::BlockingQueuedConnection);
-        task_->start(QThread::InheritPriority);
-        WaitForThread(task_);
-        if (canceled_) {
-            // What the run had handed over goes again.
-            DiscardObjects(modelId, made_);
-            made_.clear();
-            emit signalGeneratePercentage(100);
-            canceled_ = false;
-            for (SupportObject* support : unhidden) support->SetHidden(true);
-            return false;
-        }
-        for (SupportObject* support : data->GetSupportObjects(USER)) {
-            if (!support->IsVisible()) continue;
-            support->SetMappingId(mappingId);
-            created.append(support);
-        }
-        for (SymbolObject* symbol : data->GetSymbolObjects(USER)) {
-            if (!symbol->IsHidden()) continue;
-            symbol->AddMappingId(mappingId);
-            used.append(symbol);
-        }
+        Record(unhidden, {}, {});
+        EndRunLater(true);
+        return true;
     }
+    unhidden_ = Guard(unhidden);
+    mappingId_ = CreateUuidString();
+    made_.clear();
+    // The last run's task has finished: its end was handled.
+    auto* task = new SupportManualTask(modelId);
+    delete task_;
+    task_ = task;
+    connect(task_, &GenerateTaskBase::signalGenSupportObjectTask, this,
+            &SupportManual::OnGetSupportObject, Qt::BlockingQueuedConnection);
+    connect(task_, &GenerateTaskBase::signalGenSupportMeshTask, this,
+            &SupportManual::OnGetSupportMesh, Qt::BlockingQueuedConnection);
+    connect(SupportManualTask::Instance(modelId), &GenerateTaskBase::signalGenPercentageTask, this,
+            &SupportManual::OnGetPercentage, Qt::BlockingQueuedConnection);
+    connect(task_, &QThread::finished, this, &SupportManual::OnTaskFinished, Qt::QueuedConnection);
+    task_->start(QThread::InheritPriority);
+    return true;
+}
+
+void SupportManual::OnTaskFinished() {
+    if (!generating_ || sender() != task_) return;
+    const QString modelId = runModelId_;
+    const QList<SupportObject*> unhidden = Alive(unhidden_);
+    unhidden_.clear();
+    SupportData* data = FindSupportData(modelId);
+    if (canceled_ || !data) {
+        // What the run had handed over goes again.
+        DiscardObjects(modelId, made_);
+        made_.clear();
+        emit signalGeneratePercentage(100);
+        canceled_ = false;
+        for (SupportObject* support : unhidden) support->SetHidden(true);
+        EndRun(false);
+        return;
+    }
+    QList<SupportObject*> created;
+    QList<SymbolObject*> used;
+    for (SupportObject* support : data->GetSupportObjects(USER)) {
+        if (!support->IsVisible()) continue;
+        support->SetMappingId(mappingId_);
+        created.append(support);
+    }
+    for (SymbolObject* symbol : data->GetSymbolObjects(USER)) {
+        if (!symbol->IsHidden()) continue;
+        symbol->AddMappingId(mappingId_);
+        used.append(symbol);
+    }
+    Record(unhidden, created, used);
+    EndRun(true);
+}
+
+void SupportManual::Record(const QList<SupportObject*>& unhidden,
+                           const QList<SupportObject*>& created, const QList<SymbolObject*>& used) {
+    SupportData* data = FindSupportData(runModelId_);
+    if (!data) return;
     // A snapshot symbol the user removed since is no part of the set before:
     // the removal's own step may delete it once the symbol-edit stack goes.
     made_.clear();
     const QList<SymbolObject*> before = StillPlaced(snapshot_, data, USER);
-    auto* generate = new GenerateCommand(modelId, unhidden, before, created, used);
+    auto* generate = new GenerateCommand(runModelId_, unhidden, before, created, used);
     // A removed point stays without the flag on both sides of the step.
     generate->SetSymbolGroup(data->GetSymbolObjects(USER));
     UndoManager::Instance()->AddCommand(generate, false);
     snapshot_ = used;
-    return true;
 }
 
 void SupportManual::Cancel() {
     // A cancel without a running generation would fail the next one.
-    if (!task_ || !task_->isRunning()) return;
+    if (!generating_ || !task_) return;
     canceled_ = true;
     task_->Stop();
-    WaitForThread(task_);
 }
 
 bool SupportManual::HasSymbolChanges(const QString& modelId) const {

@@ -2,7 +2,10 @@
 // The user-support mode: support points are placed with the mouse through
 // its mark structure and turned into supports by a manual generation task;
 // the points that count as placed are kept as a snapshot to tell changes.
+// A generation goes on while the event loop runs and ends in
+// OnTaskFinished.
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QVector3D>
 #include <QVector>
@@ -11,6 +14,7 @@
 
 class SupportManualTask;
 class SupportMarkStructure;
+class SupportObject;
 class SymbolObject;
 
 class SupportManual : public SupportModeBase {
@@ -18,10 +22,12 @@ class SupportManual : public SupportModeBase {
   public:
     static SupportManual* Instance();
 
-    /// Builds the user supports from the flagged symbols; false when the
-    /// generation was cancelled.
+    /// Starts building the user supports from the flagged symbols; false
+    /// when nothing started (one runs, or the model has no support data). A
+    /// started run ends with signalGenerateFinished: true when it was
+    /// recorded, false when it was cancelled.
     bool Generate(const QString& modelId);
-    /// Stops a running generation and waits for it.
+    /// Asks the running generation to stop; its end restores the scene.
     void Cancel();
     bool HasSymbolChanges(const QString& modelId) const;
     /// Brings the symbols of the kind group back to the snapshot.
@@ -43,13 +49,26 @@ class SupportManual : public SupportModeBase {
     void OnAddObject(ModelObject* object);
     void OnModelStatusIsNormal();
 
+  private slots:
+    /// The end of a run, once its task has finished.
+    void OnTaskFinished();
+
   private:
     SupportManual();
+    /// Records the run as one "Generate" step; created and used are what it
+    /// made and the points it used.
+    void Record(const QList<SupportObject*>& unhidden, const QList<SupportObject*>& created,
+                const QList<SymbolObject*>& used);
 
+    /// Kept until the next run starts.
     SupportManualTask* task_ = nullptr;
     SupportMarkStructure* mark_ = nullptr;
     bool canceled_ = false;
     QList<SymbolObject*> snapshot_;
     /// Ids of the supports the running generation made.
     QList<QString> made_;
+    /// The supports the running generation took the hidden flag from, and
+    /// the mapping id of what it makes.
+    QList<QPointer<SupportObject>> unhidden_;
+    QString mappingId_;
 };

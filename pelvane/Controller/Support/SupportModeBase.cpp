@@ -1,7 +1,6 @@
 #include "Controller/Support/SupportModeBase.h"
 
-#include <QCoreApplication>
-#include <QThread>
+#include <QMetaObject>
 
 #include "Controller/Model/ModelObject.h"
 #include "Controller/Model/SupportObject.h"
@@ -22,10 +21,14 @@ void SupportModeBase::ClearPickedSymbol() {}
 
 void SupportModeBase::EnterMode(const QString&) {}
 
-void SupportModeBase::WaitForThread(QThread* thread) {
-    while (thread && thread->isRunning()) {
-        supportmode::ProcessEventsWhileWaiting();
-    }
+void SupportModeBase::EndRun(bool generated) {
+    generating_ = false;
+    emit signalGenerateFinished(runModelId_, generated);
+}
+
+void SupportModeBase::EndRunLater(bool generated) {
+    QMetaObject::invokeMethod(
+        this, [this, generated] { EndRun(generated); }, Qt::QueuedConnection);
 }
 
 bool SupportModeBase::ClearSupports(SupportMode kind, const QString& modelId) {

@@ -2,7 +2,9 @@
 // The common base of the support editing modes: the hooks the support
 // control drives while a mode is current, the signals it relays to the
 // scene, and clearing one kind group of a model as one undo step. Every
-// mode is a process-wide object; GUI thread only.
+// mode is a process-wide object; GUI thread only. A mode that generates
+// starts a run and returns; the run ends in the event loop with
+// signalGenerateFinished.
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -14,7 +16,6 @@
 #include "Controller/Support/SupportStrucutreBase.h"
 
 class ModelObject;
-class QThread;
 class SupportObject;
 
 class SupportModeBase : public QObject {
@@ -38,6 +39,8 @@ class SupportModeBase : public QObject {
     static bool ClearSupports(SupportMode kind, const QString& modelId);
 
     QString GetModelId() const { return modelId_; }
+    /// From a started generation until its signalGenerateFinished.
+    bool IsGenerating() const { return generating_; }
 
   signals:
     void signalAddObject(ModelObject* so);
@@ -45,11 +48,16 @@ class SupportModeBase : public QObject {
     void signalHeightTooShort();
     void signalGeneratePercentage(int percentage);
     void signalSupportChanged();
+    /// The run a Generate started has ended; generated is false when it was
+    /// cancelled and left the scene as it found it.
+    void signalGenerateFinished(const QString& modelId, bool generated);
 
   protected:
     SupportModeBase() = default;
-    /// Keeps the event loop running in 100 ms steps until thread ends.
-    static void WaitForThread(QThread* thread);
+    /// Ends the current run: emits signalGenerateFinished for runModelId_.
+    void EndRun(bool generated);
+    /// The same from the event loop, for a run that ends as it starts.
+    void EndRunLater(bool generated);
     /// Ends an editing visit of the tree or cone group: one "Generate" group
     /// on the main stack when the visible supports differ from the entry
     /// snapshot, otherwise the symbol-edit stack is cleared. The group also
@@ -59,6 +67,9 @@ class SupportModeBase : public QObject {
                                  const QHash<QString, QList<QString>>& branchListsBefore = {});
 
     QString modelId_;
+    /// The model of the current or last run.
+    QString runModelId_;
+    bool generating_ = false;
 };
 
 /// The supports of the tree or cone group that were visible when the tree or

@@ -1,8 +1,5 @@
 #include "Controller/Support/SupportModeHelpers.h"
 
-#include <QCoreApplication>
-#include <QTimer>
-
 #include "Controller/Model/ModelObject.h"
 #include "Controller/Model/SupportObject.h"
 #include "Controller/Model/SymbolObject.h"
@@ -84,16 +81,6 @@ void DiscardObjects(const QString& modelId, const QList<QString>& ids) {
         }
     }
     UpdateModelBox(modelId);
-}
-
-void ProcessEventsWhileWaiting() {
-    QCoreApplication::sendPostedEvents();
-    // Sleeps until an event comes, at most 100 ms, rather than asking again
-    // at once: the wait takes no processor from the worker it waits for.
-    QTimer wake;
-    wake.setSingleShot(true);
-    wake.start(100);
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
 }  // namespace supportmode

@@ -1,6 +1,7 @@
 #pragma once
 // Small lookups shared by the support control and the editing modes.
 #include <QList>
+#include <QPointer>
 #include <QString>
 
 #include "Controller/Support/SupportMode.h"
@@ -28,10 +29,23 @@ QList<SymbolObject*> StillPlaced(const QList<SymbolObject*>& list, const Support
 /// Hides and deletes the supports and symbols of the model named by ids (the
 /// objects a cancelled generation made); ids that name nothing are skipped.
 void DiscardObjects(const QString& modelId, const QList<QString>& ids);
-/// One step of a wait on the GUI thread: the calls posted to it first (a
-/// worker may be blocked on one, and a wait that itself runs inside a posted
-/// call does not always get them from the event loop), then other events,
-/// sleeping until one comes or 100 ms have passed.
-void ProcessEventsWhileWaiting();
+
+/// Guards for objects kept while a generation runs in the event loop.
+template <typename T>
+QList<QPointer<T>> Guard(const QList<T*>& objects) {
+    QList<QPointer<T>> out;
+    out.reserve(objects.size());
+    for (T* object : objects) out.append(object);
+    return out;
+}
+/// The guarded objects that still live, in order.
+template <typename T>
+QList<T*> Alive(const QList<QPointer<T>>& objects) {
+    QList<T*> out;
+    for (const QPointer<T>& object : objects) {
+        if (object) out.append(object.data());
+    }
+    return out;
+}
 
 }  // namespace supportmode

@@ -1,5 +1,7 @@
 #include "View/ToolBar/SupportPageHost.h"
 
+#include <memory>
+
 #include "Controller/Printer/PrinterControlRefactoring.h"
 #include "Controller/Printer/TankType.h"
 #include "Controller/Scene/SceneManager.h"
@@ -29,12 +31,23 @@ int MainWindowSupportHost::FloorsHeight(int floor) {
     return scene && floor > 0 ? scene->GetFloorsHeight(floor) : 0;
 }
 
-bool MainWindowSupportHost::GenerateSupport(SupportMode mode) {
+bool MainWindowSupportHost::GenerateSupport(SupportMode mode,
+                                            std::function<void(bool made)> finished) {
     View3DControl* view = ViewOf(window_);
     if (!view || !view->GetScene()) return false;
-    const bool made = view->GetScene()->GenerateSupports(mode);
-    view->update();
-    return made;
+    SceneManager* scene = view->GetScene();
+    // The scene runs one generation at a time: the next end is this one's.
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(
+        scene, &SceneManager::signalGenerateFinished, view,
+        [view, connection, finished = std::move(finished)](const QString&, bool generated) {
+            QObject::disconnect(*connection);
+            view->update();
+            if (finished) finished(generated);
+        });
+    if (scene->GenerateSupports(mode)) return true;
+    QObject::disconnect(*connection);
+    return false;
 }
 
 void MainWindowSupportHost::ClearSupports(SupportMode kind) {

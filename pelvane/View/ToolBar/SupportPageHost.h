@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 #include "Common/ProgressUser.h"
 #include "Controller/Support/SupportMode.h"
 #include "Engine/Model/ModelInfo.h"
@@ -21,9 +23,10 @@ class SupportPageHost {
     virtual QList<ModelInfo> SelectedModels() = 0;
     /// Summed height (mm) of floor blocks 1 to floor; 0 for floor <= 0.
     virtual int FloorsHeight(int floor) = 0;
-    /// Generates supports of mode for the first selected model; returns
-    /// whether they were made. Runs the event loop while it waits.
-    virtual bool GenerateSupport(SupportMode mode) = 0;
+    /// Starts generating supports of mode for the first selected model;
+    /// false when nothing started. A started run calls finished once, from
+    /// the event loop, with whether the supports were made.
+    virtual bool GenerateSupport(SupportMode mode, std::function<void(bool made)> finished) = 0;
     /// Removes the supports of kind from every selected model (undoable).
     virtual void ClearSupports(SupportMode kind) = 0;
     /// Sets the contact area (0 to 10) of the first selected object's
@@ -46,7 +49,7 @@ class MainWindowSupportHost : public SupportPageHost {
 
     QList<ModelInfo> SelectedModels() override;
     int FloorsHeight(int floor) override;
-    bool GenerateSupport(SupportMode mode) override;
+    bool GenerateSupport(SupportMode mode, std::function<void(bool made)> finished) override;
     void ClearSupports(SupportMode kind) override;
     void SetContactArea(int value) override;
     int PrinterType() override;

@@ -4,6 +4,7 @@
 #include <QDebug>
 #include <QEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSlider>
 #include <QTimer>
@@ -484,10 +485,22 @@ bool ToolSupport::RunGeneration(SupportMode generated) {
                         translation->GetText("M_GENERATE"), translation->GetText("L_SUP_CALCU"));
     generating_ = true;
     setEnabled(false);
-    const bool made = host_->GenerateSupport(generated);
+    QPointer<ToolSupport> page(this);
+    const bool started = host_->GenerateSupport(generated, [page, generated](bool made) {
+        if (page) page->OnGenerationFinished(generated, made);
+    });
+    if (!started) {
+        setEnabled(true);
+        generating_ = false;
+    }
+    return started;
+}
+
+void ToolSupport::OnGenerationFinished(SupportMode generated, bool made) {
+    if (!generating_) return;
     setEnabled(true);
     generating_ = false;
-    return made;
+    if (made && generated == USER) SetSupportMode(AUTO);
 }
 
 void ToolSupport::_btnAutoGenerate_Clicked() {
@@ -499,7 +512,7 @@ void ToolSupport::_btnAutoGenerate_Clicked() {
 void ToolSupport::_btnEditGenerate_Clicked() {
     if (generating_) return;
     StoreParameters(USER);
-    if (RunGeneration(USER)) SetSupportMode(AUTO);
+    RunGeneration(USER);
 }
 
 void ToolSupport::ClearKind(SupportMode kind) {

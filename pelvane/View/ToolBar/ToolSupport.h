@@ -7,9 +7,9 @@
 // clearing, and opens the tools' tool-tip pop-ups. It holds no support data.
 //
 // Everything the page asks of the scene, support editing and the printer
-// goes through its SupportPageHost. While a generation it started runs (the
-// host runs the event loop meanwhile) the page is disabled and calls the
-// host for nothing else. GUI thread only.
+// goes through its SupportPageHost. From the start of a generation until
+// the host reports its end the page is disabled and calls the host for
+// nothing else. GUI thread only.
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -125,8 +125,12 @@ class ToolSupport : public QWidget {
     void UpdateFonts();
     void FitPageHeight();
     void ShowTrunkHeightRow(bool shown);
-    /// Runs one generation through the host with the page disabled.
+    /// Starts one generation through the host; the page stays disabled
+    /// until its end.
     bool RunGeneration(SupportMode mode);
+    /// The end of the generation of mode: a manual one that made supports
+    /// returns to the automatic mode.
+    void OnGenerationFinished(SupportMode mode, bool made);
     /// Clears one kind of supports of the selected models.
     void ClearKind(SupportMode kind);
     /// A contact pair's text slot.

@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QRect>
+#include <QSignalSpy>
+#include <QTest>
 #include <QVector4D>
 
 #include <gtest/gtest.h>
@@ -180,7 +182,10 @@ class SupportEditingDraw : public testing::Test {
     void GenerateAutomatic() {
         scene->ChangeSupportMode(AUTO);
         ASSERT_EQ(control->GetMode(), AUTO);
+        QSignalSpy finished(scene, &SceneManager::signalGenerateFinished);
         ASSERT_TRUE(scene->GenerateSupports(AUTO));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !finished.isEmpty(); }, 60000));
+        ASSERT_TRUE(finished.first().at(1).toBool());
         ASSERT_FALSE(Supports(AUTO).isEmpty());
     }
 
