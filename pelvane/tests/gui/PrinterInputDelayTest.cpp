@@ -21,7 +21,7 @@
 #include "Common/Translation.h"
 #include "Controller/Printer/PrinterControlRefactoring.h"
 #include "Controller/View3DControl.h"
-#include "InputProbe.h"
+#include "GuiPauseProbe.h"
 #include "MainWindowFixture.h"
 #include "MessageBoxRecorder.h"
 #include "PrintJobFixture.h"
@@ -36,7 +36,7 @@
 namespace {
 
 using jov::testing::PrinterSimulator;
-using pelvane_gui_test::InputProbe;
+using pelvane_gui_test::GuiPauseProbe;
 using pelvane_test::BoxRecorder;
 using pelvane_test::RunFor;
 using pelvane_test::RunUntil;
@@ -141,7 +141,7 @@ class PrinterInputDelay : public pelvane_test::MainWindowFixture {
         const QPoint centre = QApplication::primaryScreen()->geometry().center();
         const QRect area(centre - QPoint(60, 30), QSize(120, 60));
         ASSERT_TRUE(window->geometry().contains(area)) << "the window covers the centre";
-        probe = std::make_unique<InputProbe>(area);
+        probe = std::make_unique<GuiPauseProbe>(area);
         ASSERT_TRUE(probe->Start()) << "no second X connection";
         boxes = std::make_unique<BoxRecorder>(holdMs, [this] { return sidebarStatus->text(); });
         watch.start();
@@ -205,7 +205,7 @@ class PrinterInputDelay : public pelvane_test::MainWindowFixture {
     QLabel* sidebarStatus = nullptr;
     ToolPrint* page = nullptr;
     std::unique_ptr<PrinterSimulator> simulator;
-    std::unique_ptr<InputProbe> probe;
+    std::unique_ptr<GuiPauseProbe> probe;
     std::unique_ptr<BoxRecorder> boxes;
     QElapsedTimer watch;
     qint64 notConnectedAtMs = -1;

@@ -346,11 +346,16 @@ class WindowPause : public testing::Test {
         scene->ClearSelection();
         Settle();
     }
-    /// The screen point the probe moves the pointer around: over the side
+    /// The screen area the probe moves the pointer within: over the side
     /// bar, clear of the 3D view.
-    QPoint ProbeOrigin() const { return window->mapToGlobal(QPoint(window->width() - 120, 120)); }
+    QRect ProbeArea() const {
+        return QRect(window->mapToGlobal(QPoint(window->width() - 120, 120)), QSize(64, 16));
+    }
 
-    void StartProbe() { probe = std::make_unique<GuiPauseProbe>(ProbeOrigin()); }
+    void StartProbe() {
+        probe = std::make_unique<GuiPauseProbe>(ProbeArea());
+        probe->Start();
+    }
     /// Stops the probe after the window settled for half a second, logs and
     /// records its figures and checks the GUI thread's work in the longest
     /// pause against the bound. Returns the figures.
