@@ -268,7 +268,9 @@ struct Flow {
     int printer;       ///< the wizard's choice of this run
     int printerCount;  ///< of the wizard, once it showed
     bool screenshots;  ///< of the windows whose texts were mended
-    std::unique_ptr<main_jov> window;
+    std::unique_ptr<main_jov>& window;
+    /// Makes and shows the window, its wizard open.
+    std::function<void()> openWindow;
 
     View3DControl* View() const { return window->GetView3DControl(); }
     ToolBar* Bar() const { return window->GetToolBar(); }
@@ -360,9 +362,7 @@ const FlowWindow kFlow[] = {
      }},
     {"onboarding wizard",
      [](Flow& flow) {
-         flow.window = std::make_unique<main_jov>();
-         flow.window->show();
-         Settle();
+         ASSERT_NO_FATAL_FAILURE(flow.openWindow());
          QWidget* wizard = flow.window->Onboarding();
          ASSERT_NE(wizard, nullptr);
          auto* printers = wizard->findChild<QComboBox*>("cb_SelectPrinter");
@@ -612,8 +612,18 @@ const FlowWindow kFlow[] = {
      }},
 };
 
-class FlowTexts : public testing::Test {
+class FlowTexts : public pelvane_test::MainWindowFixture {
   protected:
+    /// Each run of the flow opens a window of its own, with the wizard open.
+    static Opening OneWindowPerRun() {
+        Opening opening;
+        opening.wizard = Wizard::kLeftOpen;
+        opening.size = QSize();
+        opening.inSetUp = false;
+        return opening;
+    }
+    FlowTexts() : MainWindowFixture(OneWindowPerRun()) {}
+
     static void SetUpTestSuite() {
         folder_ = new jov::testing::TempFolder("flow-texts");
         const QString failed =
@@ -633,6 +643,7 @@ class FlowTexts : public testing::Test {
     // The support page stores what its modes show; the other tests start
     // from the settings as they were.
     void SetUp() override {
+        MainWindowFixture::SetUp();
         const SupportSetting& settings = SupportSetting::Instance();
         automatic_ = settings.GetAutoParameter();
         manual_ = settings.GetManualParameter();
@@ -653,6 +664,7 @@ class FlowTexts : public testing::Test {
         Translation::Instance()->LoadLanguageFile(
             PathCombine(GetApplicationDirPath(), "no-such-language.xml"));
         Translation::Instance()->TakeKeysWithoutText();
+        MainWindowFixture::TearDown();
     }
 
     static jov::testing::TempFolder* folder_;
@@ -676,20 +688,22 @@ void FlowTexts::RunFlow(TextWalk& walk, bool screenshots) {
             const QString file = Translation::LanguageFileName(language);
             const QString run = QStringLiteral("%1, printer %2").arg(file).arg(printer);
             SCOPED_TRACE(run.toStdString());
-            pelvane_test::ScratchEnvironment env;
-            UndoManager::Instance()->Clear(false);
-            UndoManager::Instance()->Clear(true);
+            pelvane_test::ScratchEnvironment scratch;
             Translation::Instance()->SetLanguageFolder(GetApplicationDirPath());
             CustomFont::Instance().SetLanguageIndex(language);
             Translation::Instance()->SetLanguage(language);
             Translation::Instance()->TakeKeysWithoutText();
             walk.SetLanguage(run, file);
-            Flow flow{walk, env, Job(), printer, 0, screenshots, nullptr};
+            const auto open = [this] { OpenWindow(); };
+            Flow flow{walk, scratch, Job(), printer, 0, screenshots, window, open};
             StrayBoxes strays(walk);
-            for (const FlowWindow& window : kFlow) {
-                SCOPED_TRACE(window.name);
-                window.open(flow);
-                if (HasFatalFailure()) return;
+            for (const FlowWindow& step : kFlow) {
+                SCOPED_TRACE(step.name);
+                step.open(flow);
+                if (HasFatalFailure()) {
+                    CloseWindow();
+                    return;
+                }
             }
             printerCount = flow.printerCount;
             // The walk reached the first dialog, the wizard, the menus, the
@@ -703,8 +717,7 @@ void FlowTexts::RunFlow(TextWalk& walk, bool screenshots) {
                 flow.window.get(),
                 QStringLiteral("FlowTexts-%1-%2")
                     .arg(Translation::Instance()->GetLanguageCode(), QString::number(printer)));
-            flow.window.reset();
-            Settle();
+            CloseWindow();
         }
     }
 }

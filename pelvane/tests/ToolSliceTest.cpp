@@ -37,6 +37,8 @@ using pelvane_test::Settle;
 
 class ToolSlicePage : public pelvane_test::MainWindowFixture {
   protected:
+    ToolSlicePage() : MainWindowFixture(Recorded()) {}
+
     void SetUp() override {
         MainWindowFixture::SetUp();
         // Error codes the pages report reach the main window's message box

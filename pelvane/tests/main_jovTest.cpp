@@ -42,6 +42,8 @@ QString Text(const char* key) {
 
 class MainWindow : public MainWindowFixture {
   protected:
+    MainWindow() : MainWindowFixture(Recorded()) {}
+
     /// A visible model and a change on the main undo stack.
     void MakeUnsavedScene() {
         view->AddModel(Box(5), false);

@@ -1,6 +1,7 @@
 #include "tests/gui/GuiPauseProbe.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QEvent>
 #include <QMouseEvent>
 
@@ -18,62 +19,91 @@
 namespace pelvane_gui_test {
 
 namespace {
-constexpr int kRow = 64;   // moves along a row of 64 pixels ...
-constexpr int kRows = 16;  // ... in 16 rows, then over again
-constexpr int kSlots = kRow * kRows;
-constexpr int kPeriodMs = 30;
+constexpr qint64 kMs = 1000000;
+/// A delay longer than this is logged as it is noted.
+constexpr qint64 kLoggedDelayMs = 250;
 
 Display* XDisplay(void* display) {
     return static_cast<Display*>(display);
 }
 }  // namespace
 
-GuiPauseProbe::GuiPauseProbe(QPoint origin) : origin_(origin), guiThread_(::syscall(SYS_gettid)) {
+GuiPauseProbe::GuiPauseProbe(const QRect& area) : area_(area), guiThread_(::syscall(SYS_gettid)) {
+    columns_ = std::max(1, area_.width());
+    slots_ = std::max(1, columns_ * std::max(1, area_.height()));
     clock_.start();
-    start_ = stop_ = lastTick_ = Now();
     timer_.setTimerType(Qt::PreciseTimer);
     timer_.setInterval(10);
     QObject::connect(&timer_, &QTimer::timeout, [this] { Tick(); });
-    timer_.start();
-    QCoreApplication::instance()->installEventFilter(this);
-    Display* display = XOpenDisplay(nullptr);
-    int event = 0, error = 0, major = 0, minor = 0;
-    if (display && XTestQueryExtension(display, &event, &error, &major, &minor)) {
-        display_ = display;
-        mover_ = std::thread([this] { Move(); });
-    } else {
-        if (display) XCloseDisplay(display);
-        std::fprintf(stderr, "No XTest on the display: the probe moves no pointer\n");
-    }
 }
 
 GuiPauseProbe::~GuiPauseProbe() {
     Stop();
+    QCoreApplication::instance()->removeEventFilter(this);
     if (display_) XCloseDisplay(XDisplay(display_));
+}
+
+bool GuiPauseProbe::Start() {
+    if (started_) return moving_;
+    started_ = true;
+    Display* display = XOpenDisplay(nullptr);
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (display && XTestQueryExtension(display, &event, &error, &major, &minor)) {
+        display_ = display;
+        moving_ = true;
+    } else {
+        if (display) XCloseDisplay(display);
+        std::fprintf(stderr, "No XTest on the display: the probe moves no pointer\n");
+    }
+    // Counted from here: the connection's opening is the probe's own wait.
+    start_ = stop_ = lastTick_ = Now();
+    timer_.start();
+    QCoreApplication::instance()->installEventFilter(this);
+    if (moving_) mover_ = std::thread([this] { Move(); });
+    return moving_;
 }
 
 void GuiPauseProbe::Stop() {
     if (timer_.isActive()) stop_ = Now();
     timer_.stop();
-    QCoreApplication::instance()->removeEventFilter(this);
     stopping_ = true;
     if (mover_.joinable()) mover_.join();
 }
 
-GuiPauseProbe::Figures GuiPauseProbe::Result() {
+GuiPauseProbe::Figures GuiPauseProbe::Result() const {
     std::lock_guard<std::mutex> lock(mutex_);
     Figures figures = figures_;
-    figures.inputsSent = sent_.load();
-    figures.wallMs = (stop_.ns - start_.ns) / 1000000;
-    figures.workMs = (stop_.runNs - start_.runNs) / 1000000;
+    figures.inputsSent = int(moves_.size());
+    figures.wallMs = (stop_.ns - start_.ns) / kMs;
+    figures.workMs = (stop_.runNs - start_.runNs) / kMs;
     return figures;
+}
+
+qint64 GuiPauseProbe::LongestDelayMs() const {
+    const qint64 now = clock_.nsecsElapsed();
+    std::lock_guard<std::mutex> lock(mutex_);
+    qint64 longest = figures_.input.byWall.wallMs;
+    // The oldest move not received yet has waited longest of them.
+    if (answered_ < int(moves_.size()))
+        longest = std::max(longest, (now - moves_[std::size_t(answered_)].ns) / kMs);
+    return longest;
+}
+
+int GuiPauseProbe::Sent() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return int(moves_.size());
+}
+
+int GuiPauseProbe::Received() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return receipts_;
 }
 
 bool GuiPauseProbe::eventFilter(QObject* watched, QEvent* event) {
     // A move reaches its window first, then the widget under it; the
     // window's is the moment the GUI thread took it.
     if (event->type() == QEvent::MouseMove && watched->isWindowType())
-        Answered(static_cast<QMouseEvent*>(event)->globalPos());
+        Receive(static_cast<QMouseEvent*>(event)->globalPos());
     return false;
 }
 
@@ -94,7 +124,6 @@ GuiPauseProbe::Stamp GuiPauseProbe::Now() const {
 }
 
 void GuiPauseProbe::Note(Longest& longest, const Stamp& from, const Stamp& to) {
-    constexpr qint64 kMs = 1000000;
     const qint64 wall = to.ns - from.ns;
     const Pause pause{wall / kMs, (to.runNs - from.runNs) / kMs,
                       (wall - (to.queueNs - from.queueNs)) / kMs, to.ns / kMs};
@@ -110,43 +139,52 @@ void GuiPauseProbe::Tick() {
     lastTick_ = now;
 }
 
-QPoint GuiPauseProbe::PositionOf(int move) const {
-    const int slot = move % kSlots;
-    return origin_ + QPoint(slot % kRow, slot / kRow);
+QPoint GuiPauseProbe::PointOf(int move) const {
+    const int slot = move % slots_;
+    return area_.topLeft() + QPoint(slot % columns_, slot / columns_);
 }
 
 void GuiPauseProbe::Move() {
     Display* display = XDisplay(display_);
+    const int screen = DefaultScreen(display);
     int move = 0;
     while (!stopping_) {
-        const QPoint at = PositionOf(move);
+        const QPoint at = PointOf(move);
         {
             const Stamp sent = Now();
             std::lock_guard<std::mutex> lock(mutex_);
             moves_.push_back(sent);
         }
-        XTestFakeMotionEvent(display, -1, at.x(), at.y(), 0);
+        XTestFakeMotionEvent(display, screen, at.x(), at.y(), CurrentTime);
         XFlush(display);
-        sent_ = ++move;
-        std::this_thread::sleep_for(std::chrono::milliseconds(kPeriodMs));
+        ++move;
+        std::this_thread::sleep_for(std::chrono::milliseconds(kIntervalMs));
     }
 }
 
-void GuiPauseProbe::Answered(const QPoint& at) {
-    const QPoint offset = at - origin_;
-    if (offset.x() < 0 || offset.x() >= kRow || offset.y() < 0 || offset.y() >= kRows) return;
-    const int slot = offset.y() * kRow + offset.x();
+void GuiPauseProbe::Receive(const QPoint& point) {
+    if (!area_.contains(point)) return;
+    const int slot = (point.y() - area_.top()) * columns_ + (point.x() - area_.left());
     const Stamp now = Now();
-    std::lock_guard<std::mutex> lock(mutex_);
-    const int sent = int(moves_.size());
-    if (sent == 0) return;
-    // The latest move sent to this slot.
-    const int move = sent - 1 - ((sent - 1 - slot) % kSlots + kSlots) % kSlots;
-    if (move < answered_) return;
-    // Every move up to this one is answered now; the oldest of them waited longest.
-    Note(figures_.input, moves_[std::size_t(answered_)], now);
-    figures_.inputsAnswered = move + 1;
-    answered_ = move + 1;
+    qint64 delayMs = 0;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const int sent = int(moves_.size());
+        if (sent == 0) return;
+        // The latest move sent to this point.
+        const int move = sent - 1 - ((sent - 1 - slot) % slots_ + slots_) % slots_;
+        if (move < answered_) return;
+        // Every move up to this one is received now; the oldest of them
+        // waited longest.
+        const Stamp& oldest = moves_[std::size_t(answered_)];
+        Note(figures_.input, oldest, now);
+        delayMs = (now.ns - oldest.ns) / kMs;
+        answered_ = move + 1;
+        figures_.inputsAnswered = answered_;
+        ++receipts_;
+    }
+    if (delayMs > kLoggedDelayMs)
+        qInfo().noquote() << QStringLiteral("Input delay of %1 ms").arg(delayMs);
 }
 
 }  // namespace pelvane_gui_test

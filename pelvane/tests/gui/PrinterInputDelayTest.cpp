@@ -21,7 +21,7 @@
 #include "Common/Translation.h"
 #include "Controller/Printer/PrinterControlRefactoring.h"
 #include "Controller/View3DControl.h"
-#include "InputProbe.h"
+#include "GuiPauseProbe.h"
 #include "MainWindowFixture.h"
 #include "MessageBoxRecorder.h"
 #include "PrintJobFixture.h"
@@ -36,7 +36,7 @@
 namespace {
 
 using jov::testing::PrinterSimulator;
-using pelvane_gui_test::InputProbe;
+using pelvane_gui_test::GuiPauseProbe;
 using pelvane_test::BoxRecorder;
 using pelvane_test::RunFor;
 using pelvane_test::RunUntil;
@@ -66,9 +66,7 @@ class PrinterInputDelay : public pelvane_test::MainWindowFixture {
     static QString Job() { return Folder() + "/tetra.vxn"; }
 
     void SetUp() override {
-        savedType_ = PrinterSetting::Instance().GetPrinterType();
-        MainWindowFixture::SetUp();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_NO_FATAL_FAILURE(MainWindowFixture::SetUp());
         control = view->GetPrinterControl();
         ASSERT_NE(control->GetConnectWrapper(), nullptr);
         ASSERT_EQ(control->GetCallTimeoutMs(), PrinterControlRefactoring::kDefaultCallTimeoutMs);
@@ -82,11 +80,10 @@ class PrinterInputDelay : public pelvane_test::MainWindowFixture {
     }
     void TearDown() override {
         probe.reset();
-        boxes.reset();
+        recorder.reset();
         if (control) control->StopStatusTimer();
         if (simulator) simulator->Stop();
         MainWindowFixture::TearDown();
-        PrinterSetting::Instance().SetPrinterType(savedType_);
     }
 
     /// The printer type chosen already (as after the first run), so that a
@@ -141,9 +138,9 @@ class PrinterInputDelay : public pelvane_test::MainWindowFixture {
         const QPoint centre = QApplication::primaryScreen()->geometry().center();
         const QRect area(centre - QPoint(60, 30), QSize(120, 60));
         ASSERT_TRUE(window->geometry().contains(area)) << "the window covers the centre";
-        probe = std::make_unique<InputProbe>(area);
+        probe = std::make_unique<GuiPauseProbe>(area);
         ASSERT_TRUE(probe->Start()) << "no second X connection";
-        boxes = std::make_unique<BoxRecorder>(holdMs, [this] { return sidebarStatus->text(); });
+        recorder = std::make_unique<BoxRecorder>(holdMs, [this] { return sidebarStatus->text(); });
         watch.start();
         notConnectedAtMs = -1;
         QObject::connect(control, &PrinterControlRefactoring::signalConnectionChanged, probe.get(),
@@ -163,10 +160,10 @@ class PrinterInputDelay : public pelvane_test::MainWindowFixture {
                                  "after %4 ms")
                                  .arg(scenario)
                                  .arg(longest)
-                                 .arg(boxes->Count())
+                                 .arg(recorder->Count())
                                  .arg(notConnectedAtMs);
         RecordProperty("longestInputDelayMs", int(longest));
-        RecordProperty("boxes", boxes->Count());
+        RecordProperty("boxes", recorder->Count());
         RecordProperty("notConnectedAfterMs", int(notConnectedAtMs));
         EXPECT_LE(longest, kInputBoundMs) << scenario.toStdString();
     }
@@ -193,8 +190,8 @@ class PrinterInputDelay : public pelvane_test::MainWindowFixture {
         ASSERT_TRUE(RunUntil([&] { return !page->IsPrintStarting(); }, 15000));
         RunFor(3000);
         StopWatching();
-        EXPECT_EQ(boxes->Count(), 1) << boxes->Messages().join(" | ").toStdString();
-        for (const QString& shown : boxes->ShownMeanwhile())
+        EXPECT_EQ(recorder->Count(), 1) << recorder->Messages().join(" | ").toStdString();
+        for (const QString& shown : recorder->ShownMeanwhile())
             EXPECT_EQ(shown, Text("L_UNCONNECTED")) << "the side bar while a box showed";
         EXPECT_EQ(page->findChild<QLabel*>("lb_Status")->text(), Text("L_UNCONNECTED"));
         EXPECT_FALSE(PrintButton()->isEnabled());
@@ -205,14 +202,13 @@ class PrinterInputDelay : public pelvane_test::MainWindowFixture {
     QLabel* sidebarStatus = nullptr;
     ToolPrint* page = nullptr;
     std::unique_ptr<PrinterSimulator> simulator;
-    std::unique_ptr<InputProbe> probe;
-    std::unique_ptr<BoxRecorder> boxes;
+    std::unique_ptr<GuiPauseProbe> probe;
+    std::unique_ptr<BoxRecorder> recorder;
     QElapsedTimer watch;
     qint64 notConnectedAtMs = -1;
     QString scenario;
 
   private:
-    int savedType_ = PRINTER_NONE;
     static jov::testing::TempFolder* folder_;
 };
 
@@ -267,7 +263,7 @@ TEST_F(PrinterInputDelay, PrintOnAHealthyPrinter) {
     ASSERT_TRUE(RunUntil([&] { return finished.count() == 1; }, 30000));
     RunFor(500);
     StopWatching();
-    EXPECT_EQ(boxes->Count(), 0) << boxes->Messages().join(" | ").toStdString();
+    EXPECT_EQ(recorder->Count(), 0) << recorder->Messages().join(" | ").toStdString();
     ASSERT_EQ(simulator->Jobs().size(), 1u);
 }
 
@@ -292,7 +288,7 @@ TEST_F(PrinterInputDelay, SettingsMenuAndSideBarDuringAnUpload) {
     ASSERT_TRUE(RunUntil([&] { return finished.count() == 1; }, 60000));
     RunFor(1000);
     StopWatching();
-    EXPECT_EQ(boxes->Count(), 0) << boxes->Messages().join(" | ").toStdString();
+    EXPECT_EQ(recorder->Count(), 0) << recorder->Messages().join(" | ").toStdString();
     EXPECT_TRUE(control->IsConnected());
 }
 
@@ -313,7 +309,7 @@ TEST_F(PrinterInputDelay, LightStrengthOkOnASilentPrinter) {
     ASSERT_TRUE(RunUntil([&] { return ShowsNotConnected(); }, 20000));
     RunFor(8000);
     StopWatching();
-    EXPECT_EQ(boxes->Count(), 1) << boxes->Messages().join(" | ").toStdString();
+    EXPECT_EQ(recorder->Count(), 1) << recorder->Messages().join(" | ").toStdString();
 }
 
 TEST_F(PrinterInputDelay, ConnectToAHealthyPrinter) {
@@ -341,7 +337,7 @@ TEST_F(PrinterInputDelay, ConnectToAHealthyPrinter) {
     RunFor(500);
     StopWatching();
     EXPECT_TRUE(control->IsConnected());
-    EXPECT_EQ(boxes->Count(), 0);
+    EXPECT_EQ(recorder->Count(), 0);
 }
 
 // The printer switched off in the middle of the upload: one message, and the
@@ -359,8 +355,8 @@ TEST_F(PrinterInputDelay, APrinterLostDuringAnUpload) {
     ASSERT_TRUE(RunUntil([&] { return ShowsNotConnected(); }, 20000));
     RunFor(8000);
     StopWatching();
-    ASSERT_EQ(boxes->Count(), 1) << boxes->Messages().join(" | ").toStdString();
-    for (const QString& shown : boxes->ShownMeanwhile())
+    ASSERT_EQ(recorder->Count(), 1) << recorder->Messages().join(" | ").toStdString();
+    for (const QString& shown : recorder->ShownMeanwhile())
         EXPECT_EQ(shown, Text("L_UNCONNECTED")) << "the side bar while the box showed";
     EXPECT_FALSE(control->IsStatusTimerRunning());
 }

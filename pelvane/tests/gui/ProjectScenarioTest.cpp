@@ -18,11 +18,11 @@
 
 #include "Controller/Model/ModelObject.h"
 #include "Controller/Scene/SceneManager.h"
-#include "Controller/UndoRedo/UndoManager.h"
 #include "Controller/View3DControl.h"
 #include "JovFile/ProjectScene.h"
 #include "View/main_jov.h"
 #include "View/menu_jov.h"
+#include "tests/MainWindowFixture.h"
 #include "tests/WindowTestSupport.h"
 #include "tests/gui/View3DTestSupport.h"
 
@@ -30,12 +30,7 @@ namespace {
 
 constexpr int kWaitMs = 60000 * pelvane_gui_test::kSlowdown;
 
-void Settle() {
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
-}
+using pelvane_test::Settle;
 
 bool Near(const QMatrix4x4& a, const QMatrix4x4& b) {
     for (int i = 0; i < 16; ++i)
@@ -47,25 +42,14 @@ QString DataFile(const char* name) {
     return QStringLiteral(PELVANE_SOURCE_DIR "/tests/data/") + QLatin1String(name);
 }
 
-class View3DModelFiles : public testing::Test {
+class View3DModelFiles : public pelvane_test::MainWindowFixture {
   protected:
     void SetUp() override {
         openscad_ = QStandardPaths::findExecutable(QStringLiteral("openscad"));
         if (openscad_.isEmpty())
             GTEST_SKIP() << "openscad is not installed (Debian package openscad)";
-        UndoManager::Instance()->Clear(false);
-        UndoManager::Instance()->Clear(true);
-        window = std::make_unique<main_jov>();
-        window->resize(1280, 800);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        if (QWidget* wizard = window->Onboarding()) wizard->close();
-        Settle();
-        view = window->GetView3DControl();
-    }
-    void TearDown() override {
-        window.reset();
-        Settle();
+        screenshotPrefix = QStringLiteral("model-files-");
+        MainWindowFixture::SetUp();
     }
 
     /// Exports the OpenSCAD model text in format to name.
@@ -94,15 +78,6 @@ class View3DModelFiles : public testing::Test {
         QTest::qWait(100);
         return failed.isEmpty();
     }
-    void Screenshot(const QString& name) {
-        view->repaint();
-        QTest::qWait(50);
-        EXPECT_TRUE(pelvane_gui_test::SaveScreenshot(window->grab().toImage(), name));
-    }
-
-    pelvane_test::ScratchEnvironment env;
-    std::unique_ptr<main_jov> window;
-    View3DControl* view = nullptr;
 
   private:
     QString openscad_;
@@ -124,9 +99,7 @@ TEST_F(View3DModelFiles, StepStlAnd3mfAreOrientedSavedAndReopened) {
         const int before = scene->GetModelObjects(false).size();
         ASSERT_TRUE(Open(path));
         EXPECT_GT(scene->GetModelObjects(false).size(), before);
-        Screenshot(QStringLiteral("model-files-%1-opened-%2.png")
-                       .arg(step++)
-                       .arg(QFileInfo(path).suffix()));
+        Screenshot(QStringLiteral("%1-opened-%2").arg(step++).arg(QFileInfo(path).suffix()));
     }
     const QList<ModelObject*> models = scene->GetModelObjects(false);
     ASSERT_GE(models.size(), 3);
@@ -139,7 +112,7 @@ TEST_F(View3DModelFiles, StepStlAnd3mfAreOrientedSavedAndReopened) {
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     }
     scene->ClearSelection();
-    Screenshot(QStringLiteral("model-files-%1-oriented.png").arg(step++));
+    Screenshot(QStringLiteral("%1-oriented").arg(step++));
     const ProjectScene saved = CollectProjectScene(scene);
     // The orientation turned at least one of them.
     EXPECT_TRUE(std::any_of(saved.models.begin(), saved.models.end(),
@@ -157,15 +130,15 @@ TEST_F(View3DModelFiles, StepStlAnd3mfAreOrientedSavedAndReopened) {
     ASSERT_TRUE(exported.wait(kWaitMs));
     Settle();
     ASSERT_TRUE(QFileInfo::exists(project));
-    Screenshot(QStringLiteral("model-files-%1-saved.png").arg(step++));
+    Screenshot(QStringLiteral("%1-saved").arg(step++));
 
     window->Menu()->NewProject(true);
     Settle();
     ASSERT_TRUE(scene->GetModelObjects(false).isEmpty());
-    Screenshot(QStringLiteral("model-files-%1-emptied.png").arg(step++));
+    Screenshot(QStringLiteral("%1-emptied").arg(step++));
 
     ASSERT_TRUE(Open(project));
-    Screenshot(QStringLiteral("model-files-%1-reopened.png").arg(step++));
+    Screenshot(QStringLiteral("%1-reopened").arg(step++));
     const ProjectScene reopened = CollectProjectScene(scene);
     ASSERT_EQ(reopened.models.size(), saved.models.size());
     for (int i = 0; i < saved.models.size(); ++i) {

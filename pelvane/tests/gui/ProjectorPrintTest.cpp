@@ -30,7 +30,6 @@
 #include "Common/Translation.h"
 #include "Controller/Printer/PrinterControlRefactoring.h"
 #include "Controller/Printer/PrinterJobMonitor.h"
-#include "Controller/UndoRedo/UndoManager.h"
 #include "Controller/View3DControl.h"
 #include "Engine/Model/ModelInfo.h"
 #include "Jovvxn/ResinData.h"
@@ -47,6 +46,7 @@
 #include "testing/MeshFixtures.h"
 #include "testing/PrinterSimulator.h"
 #include "tests/AnsweringAsker.h"
+#include "tests/MainWindowFixture.h"
 #include "tests/PrinterJobTestSupport.h"
 #include "tests/WindowTestSupport.h"
 #include "tests/gui/View3DTestSupport.h"
@@ -55,15 +55,9 @@ namespace {
 
 using jov::testing::PrinterSimulator;
 using pelvane_gui_test::kSlowdown;
+using pelvane_test::Settle;
 
 constexpr int kTaskMs = 60000;
-
-void Settle() {
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
-}
 
 QString Text(const char* key) {
     return Translation::Instance()->GetText(QString::fromLatin1(key));
@@ -160,46 +154,26 @@ struct Resin {
     int cartridgeResinId;
 };
 
-class ProjectorPrint : public testing::TestWithParam<Resin> {
+class ProjectorPrint : public pelvane_test::MainWindowFixture,
+                       public testing::WithParamInterface<Resin> {
   protected:
     void SetUp() override {
-        UndoManager::Instance()->Clear(false);
-        UndoManager::Instance()->Clear(true);
-        savedType = PrinterSetting::Instance().GetPrinterType();
+        screenshotPrefix = QStringLiteral("ProjectorPrint_%1_").arg(GetParam().name);
         // As the program's start-up does: the professional resin is offered.
         JovResinSettingsWrapper::Instance().SetProfessional(true);
-        window = std::make_unique<main_jov>();
-        window->resize(1280, 800);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        if (QWidget* wizard = window->Onboarding()) wizard->close();
-        Settle();
-        view = window->GetView3DControl();
+        ASSERT_NO_FATAL_FAILURE(MainWindowFixture::SetUp());
         pelvane_gui_test::BuildJobsOnAShortDisk(view);
-        bar = window->GetToolBar();
         ASSERT_NE(bar, nullptr);
         control = view->GetPrinterControl();
         ASSERT_NE(control->GetConnectWrapper(), nullptr);
         sidebarStatus = window->findChild<QLabel*>(QStringLiteral("lb_PrinterStatus"));
         ASSERT_NE(sidebarStatus, nullptr);
-        boxes = std::make_unique<BoxAnswerer>();
+        answers = std::make_unique<BoxAnswerer>();
     }
     void TearDown() override {
-        boxes.reset();
-        if (control) control->StopStatusTimer();
-        window.reset();
-        Settle();
+        answers.reset();
+        MainWindowFixture::TearDown();
         if (simulator) simulator->Stop();
-        PrinterSetting::Instance().SetPrinterType(savedType);
-    }
-
-    void Screenshot(const char* step) {
-        Settle();
-        view->repaint();
-        QTest::qWait(50);
-        EXPECT_TRUE(pelvane_gui_test::SaveScreenshot(
-            window->grab().toImage(),
-            QStringLiteral("ProjectorPrint_%1_%2.png").arg(GetParam().name, step)));
     }
 
     /// The Zerin Ultrafine with the cartridge of the resin, connected, and
@@ -328,17 +302,13 @@ class ProjectorPrint : public testing::TestWithParam<Resin> {
         Screenshot("2_sliced");
     }
 
-    pelvane_test::ScratchEnvironment env;
     pelvane_test::AnsweringAsker requestAsker{UserAsker::YES};  // outlives the window
-    std::unique_ptr<main_jov> window;
-    View3DControl* view = nullptr;
-    ToolBar* bar = nullptr;
     PrinterControlRefactoring* control = nullptr;
     QLabel* sidebarStatus = nullptr;
     std::unique_ptr<PrinterSimulator> simulator;
-    std::unique_ptr<BoxAnswerer> boxes;
+    /// The program's boxes, confirmed with their texts kept.
+    std::unique_ptr<BoxAnswerer> answers;
     QString job;
-    int savedType = 0;
 };
 
 }  // namespace
@@ -371,7 +341,7 @@ TEST_P(ProjectorPrint, ThePrintOfTheChosenResinRunsToItsEndAndTheEndIsTold) {
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return !sent.isEmpty() || !errors.isEmpty(); }, kTaskMs * kSlowdown));
     ASSERT_TRUE(errors.isEmpty()) << "print error " << errors.value(0).value(0).toInt() << ": "
-                                  << boxes->Shown().join(" / ").toStdString();
+                                  << answers->Shown().join(" / ").toStdString();
     ASSERT_TRUE(simulator->WaitForJobEnd(1));
     const std::vector<PrinterSimulator::Job> jobs = simulator->Jobs();
     ASSERT_EQ(jobs.size(), 1u);
@@ -408,7 +378,7 @@ TEST_P(ProjectorPrint, ThePrintOfTheChosenResinRunsToItsEndAndTheEndIsTold) {
     EXPECT_GT(finished, printing) << shown.join(" > ").toStdString();
     EXPECT_EQ(shown.count(Text("L_FINISH")), 1) << shown.join(" > ").toStdString();
     EXPECT_EQ(shown.last(), Text("L_IDLE"));
-    EXPECT_TRUE(boxes->Shown().isEmpty()) << boxes->Shown().join(" / ").toStdString();
+    EXPECT_TRUE(answers->Shown().isEmpty()) << answers->Shown().join(" / ").toStdString();
     EXPECT_TRUE(logged.Matching("OnErrorOccurred").isEmpty())
         << logged.Matching("OnErrorOccurred").join(" / ").toStdString();
     EXPECT_FALSE(deadline.hasExpired());

@@ -31,13 +31,13 @@
 #include "Controller/Model/ModelObject.h"
 #include "Controller/Scene/SceneManager.h"
 #include "Controller/UndoRedo/ProjectChangeTracker.h"
-#include "Controller/UndoRedo/UndoManager.h"
 #include "Controller/View3DControl.h"
 #include "Setting/RecentFiles.h"
 #include "View/AskMessageBox.h"
 #include "View/main_jov.h"
 #include "View/menu_jov.h"
 #include "testing/MeshFixtures.h"
+#include "tests/MainWindowFixture.h"
 #include "tests/WindowTestSupport.h"
 #include "tests/gui/View3DTestSupport.h"
 
@@ -45,12 +45,7 @@ namespace {
 
 constexpr int kWaitMs = 60000 * pelvane_gui_test::kSlowdown;
 
-void Settle() {
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
-}
+using pelvane_test::Settle;
 
 QByteArray Head(const QString& path, int bytes) {
     QFile file(path);
@@ -71,23 +66,12 @@ bool IsBinaryStl(const QString& path) {
     return facets > 0 && QFileInfo(path).size() == 84 + 50 * facets;
 }
 
-class SaveProject : public testing::Test {
+class SaveProject : public pelvane_test::MainWindowFixture {
   protected:
     void SetUp() override {
-        UndoManager::Instance()->Clear(false);
-        UndoManager::Instance()->Clear(true);
+        screenshotPrefix = QStringLiteral("SaveProject_");
         RecentFiles::Instance()->Clear();
-        window = std::make_unique<main_jov>();
-        window->resize(1280, 800);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        if (QWidget* wizard = window->Onboarding()) wizard->close();
-        Settle();
-        view = window->GetView3DControl();
-    }
-    void TearDown() override {
-        window.reset();
-        Settle();
+        MainWindowFixture::SetUp();
     }
 
     /// Writes a model of the tests' own as a binary STL and opens it
@@ -192,12 +176,6 @@ class SaveProject : public testing::Test {
         int shown_ = 0;
     };
 
-    void Screenshot(const char* step) {
-        view->repaint();
-        QTest::qWait(50);
-        EXPECT_TRUE(pelvane_gui_test::SaveScreenshot(
-            window->grab().toImage(), QStringLiteral("SaveProject_%1.png").arg(step)));
-    }
     static void ScreenshotOfScreen(const char* step) {
         QTest::qWait(50);
         EXPECT_TRUE(pelvane_gui_test::SaveScreenshot(
@@ -218,10 +196,6 @@ class SaveProject : public testing::Test {
         models.at(index)->SetSelected(true);
         emit view->signalRefreshMenu();
     }
-
-    pelvane_test::ScratchEnvironment env;
-    std::unique_ptr<main_jov> window;
-    View3DControl* view = nullptr;
 };
 
 }  // namespace

@@ -31,7 +31,6 @@
 #include "Engine/Model/ModelData.h"
 #include "Engine/Model/ModelInfo.h"
 #include "Engine/Model/ObjectIdList.h"
-#include "Setting/PrinterSetting.h"
 #include "View/ToolBar/ToolBar.h"
 #include "View/ToolBar/ToolPosition.h"
 #include "View/ToolBar/ToolPrint.h"
@@ -39,9 +38,9 @@
 #include "View/ToolBar/ToolSupport.h"
 #include "View/main_jov.h"
 #include "tests/AnsweringAsker.h"
+#include "tests/MainWindowFixture.h"
 #include "tests/PrintJobFixture.h"
 #include "tests/PrinterJobTestSupport.h"
-#include "tests/ToolPageTestSupport.h"
 #include "tests/WindowTestSupport.h"
 #include "tests/gui/View3DTestSupport.h"
 
@@ -50,6 +49,7 @@ namespace {
 using pelvane_gui_test::kSlowdown;
 
 using jov::testing::PrinterSimulator;
+using pelvane_test::Settle;
 
 // The cartridge reply of a printer that holds the resin the job is built with.
 const std::string kCartridge = "F105 OK S1 R80 C:Grey V4 P1 Q25";
@@ -71,40 +71,20 @@ QByteArray BoxStl(float lx, float ly, float lz) {
     return printjob::BinaryStl(soup);
 }
 
-void Settle() {
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
-}
-
-class ToolWalk : public testing::Test {
+class ToolWalk : public pelvane_test::MainWindowFixture {
   protected:
     void SetUp() override {
         ASSERT_TRUE(SupportWrapper::Instance().IsLoaded());
-        UndoManager::Instance()->Clear(false);
-        UndoManager::Instance()->Clear(true);
-        savedType = PrinterSetting::Instance().GetPrinterType();
-        window = std::make_unique<main_jov>();
-        window->resize(1280, 800);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        if (QWidget* wizard = window->Onboarding()) wizard->close();
-        Settle();
-        view = window->GetView3DControl();
+        screenshotPrefix = QStringLiteral("ToolWalk_");
+        ASSERT_NO_FATAL_FAILURE(MainWindowFixture::SetUp());
         pelvane_gui_test::BuildJobsOnAShortDisk(view);
-        bar = window->GetToolBar();
         ASSERT_NE(bar, nullptr);
         // Every message box the main window shows is confirmed and counted.
-        boxes = std::make_unique<pelvane_test::BoxConfirmer>();
+        ConfirmBoxes();
     }
     void TearDown() override {
-        boxes.reset();
-        if (view && view->GetPrinterControl()) view->GetPrinterControl()->StopStatusTimer();
-        window.reset();
-        Settle();
+        MainWindowFixture::TearDown();
         if (simulator) simulator->Stop();
-        PrinterSetting::Instance().SetPrinterType(savedType);
     }
 
     template <typename T>
@@ -131,13 +111,6 @@ class ToolWalk : public testing::Test {
         QTest::keyClicks(edit, text);
         QTest::keyClick(edit, Qt::Key_Return);
         Settle();
-    }
-    void Screenshot(const char* step) {
-        Settle();
-        view->repaint();
-        QTest::qWait(50);
-        EXPECT_TRUE(pelvane_gui_test::SaveScreenshot(window->grab().toImage(),
-                                                     QStringLiteral("ToolWalk_%1.png").arg(step)));
     }
     ModelInfo OnlyModel() {
         QList<ModelInfo> infos;
@@ -322,14 +295,8 @@ class ToolWalk : public testing::Test {
         ASSERT_TRUE(QTest::qWaitFor([&] { return !print->IsBusy(); }, 5000)) << "!print->IsBusy()";
     }
 
-    pelvane_test::ScratchEnvironment env;
     pelvane_test::AnsweringAsker requestAsker{UserAsker::YES};  // outlives the window
-    std::unique_ptr<main_jov> window;
-    View3DControl* view = nullptr;
-    ToolBar* bar = nullptr;
     std::unique_ptr<PrinterSimulator> simulator;
-    std::unique_ptr<pelvane_test::BoxConfirmer> boxes;
-    int savedType = 0;
 };
 
 }  // namespace

@@ -27,6 +27,8 @@ using pelvane_gui_test::SaveScreenshot;
 
 class View3DScript : public pelvane_test::MainWindowFixture {
   protected:
+    View3DScript() : MainWindowFixture(Recorded()) {}
+
     void SetUp() override {
         MainWindowFixture::SetUp();
         window->resize(1200, 800);

@@ -32,7 +32,7 @@
 #include "Controller/Printer/ActionSync.h"
 #include "Controller/Printer/PrinterControlRefactoring.h"
 #include "Controller/Printer/PrinterSearching.h"
-#include "InputProbe.h"
+#include "GuiPauseProbe.h"
 #include "PrinterJobTestSupport.h"
 #include "UsbPrinterNode.h"
 #include "View/Fonts/CustomFont.h"
@@ -45,7 +45,7 @@
 namespace {
 
 using jov::testing::PrinterSimulator;
-using pelvane_gui_test::InputProbe;
+using pelvane_gui_test::GuiPauseProbe;
 
 const std::string& UsbFolder() {
     static const std::string folder = "/tmp/pelvane-wifi-usb-" + std::to_string(::getpid());
@@ -132,7 +132,7 @@ TEST_P(WifiSetupInput, EveryStepIsARequestAndOneFaultOneMessage) {
     if (c.printer == Printer::kSilent) printer.SetSilent(true);
     if (c.printer == Printer::kGarbage)
         printer.InjectFault(0, PrinterSimulator::Fault::Garbage, 1000);
-    InputProbe probe(QRect(form->mapToGlobal(QPoint(10, 10)), QSize(120, 40)));
+    GuiPauseProbe probe(QRect(form->mapToGlobal(QPoint(10, 10)), QSize(120, 40)));
     ASSERT_TRUE(probe.Start());
     QElapsedTimer clock;
     clock.start();
@@ -258,7 +258,7 @@ TEST(WizardSearch, ASilentOrLatePrinterHoldsNoInput) {
         // Made before the probe starts: the form's own making is no wait.
         auto* wizard = new OnboardingProcess(&parent);
         wizard->setAttribute(Qt::WA_DeleteOnClose);
-        InputProbe probe(QRect(parent.mapToGlobal(QPoint(10, 10)), QSize(120, 40)));
+        GuiPauseProbe probe(QRect(parent.mapToGlobal(QPoint(10, 10)), QSize(120, 40)));
         ASSERT_TRUE(probe.Start());
         QElapsedTimer clock;
         clock.start();

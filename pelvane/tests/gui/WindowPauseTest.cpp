@@ -15,8 +15,6 @@
 // processor, are logged beside it and kept in the test's XML record.
 // Screenshots of the end of each go to <build dir>/test-screenshots/.
 #include <QApplication>
-#include <QComboBox>
-#include <QFile>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -37,13 +35,11 @@
 #include "Controller/Support/SupportData.h"
 #include "Controller/Support/SupportMode.h"
 #include "Controller/Support/SupportWrapper.h"
-#include "Controller/UndoRedo/UndoManager.h"
 #include "Controller/View3DControl.h"
 #include "Engine/Model/ModelData.h"
 #include "Engine/Model/ModelInfo.h"
 #include "Engine/Model/ObjectIdList.h"
 #include "Setting/PrinterSetting.h"
-#include "View/OnboardingProcess.h"
 #include "View/ToolBar/ToolBar.h"
 #include "View/ToolBar/ToolPrint.h"
 #include "View/ToolBar/ToolSlice.h"
@@ -51,8 +47,7 @@
 #include "View/main_jov.h"
 #include "View/menu_jov.h"
 #include "testing/MeshFixtures.h"
-#include "tests/ToolPageTestSupport.h"
-#include "tests/WindowTestSupport.h"
+#include "tests/MainWindowFixture.h"
 #include "tests/gui/GuiPauseProbe.h"
 #include "tests/gui/View3DTestSupport.h"
 
@@ -61,6 +56,7 @@ namespace {
 using jov::testing::Soup;
 using pelvane_gui_test::GuiPauseProbe;
 using pelvane_gui_test::kSlowdown;
+using pelvane_test::Settle;
 
 constexpr qint64 kPauseBoundMs = 250;
 /// Under a sanitizer every allocation and access is checked, which makes the
@@ -79,13 +75,6 @@ constexpr bool kBoundHolds = true;
 #endif
 constexpr int kImportMs = 30000 * kSlowdown;
 constexpr int kWorkMs = 120000 * kSlowdown;
-
-void Settle() {
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
-}
 
 // ---- Real-shaped models ---------------------------------------------------
 
@@ -253,28 +242,12 @@ const PlacedModel kPlate[] = {
     {"L block", [] { return jov::testing::LShape(14, 20); }, 1, 64, 108},
 };
 
-class WindowPause : public testing::Test {
+class WindowPause : public pelvane_test::MainWindowFixture {
   protected:
     void SetUp() override {
         ASSERT_TRUE(SupportWrapper::Instance().IsLoaded());
-        UndoManager::Instance()->Clear(false);
-        UndoManager::Instance()->Clear(true);
-        window = std::make_unique<main_jov>();
-        window->resize(1280, 800);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        view = window->GetView3DControl();
-        // The wizard's printer search and the connect to the printer it
-        // chose end before it closes: neither changes the plate later.
-        auto* wizard = qobject_cast<OnboardingProcess*>(window->Onboarding());
-        if (wizard) {
-            auto* list = wizard->findChild<QComboBox*>(QStringLiteral("cb_SelectPrinter"));
-            EXPECT_TRUE(QTest::qWaitFor([&] { return !list || list->isEnabled(); }, kImportMs));
-            EXPECT_TRUE(QTest::qWaitFor([&] { return !view->GetPrinterControl()->IsConnecting(); },
-                                        kImportMs));
-            wizard->close();
-        }
-        Settle();
+        screenshotPrefix = QStringLiteral("WindowPause_");
+        ASSERT_NO_FATAL_FAILURE(MainWindowFixture::SetUp());
         // The plate below is laid out for the Zerin 1.0A.
         const int type = PrinterSetting::Instance().GetPrinterType();
         if (type != PRINTER_ZERIN_1_0A) {
@@ -286,15 +259,12 @@ class WindowPause : public testing::Test {
         ASSERT_EQ(SceneSetting::Instance()->PlatformWidth(), 128);
         ASSERT_EQ(SceneSetting::Instance()->PlatformDepth(), 128);
         pelvane_gui_test::BuildJobsOnAShortDisk(view);
-        bar = window->GetToolBar();
         ASSERT_NE(bar, nullptr);
-        boxes = std::make_unique<pelvane_test::BoxConfirmer>();
+        ConfirmBoxes();
     }
     void TearDown() override {
         probe.reset();
-        boxes.reset();
-        window.reset();
-        Settle();
+        MainWindowFixture::TearDown();
     }
 
     /// Writes the model as a binary STL, opens it through the menu and
@@ -346,11 +316,16 @@ class WindowPause : public testing::Test {
         scene->ClearSelection();
         Settle();
     }
-    /// The screen point the probe moves the pointer around: over the side
+    /// The screen area the probe moves the pointer within: over the side
     /// bar, clear of the 3D view.
-    QPoint ProbeOrigin() const { return window->mapToGlobal(QPoint(window->width() - 120, 120)); }
+    QRect ProbeArea() const {
+        return QRect(window->mapToGlobal(QPoint(window->width() - 120, 120)), QSize(64, 16));
+    }
 
-    void StartProbe() { probe = std::make_unique<GuiPauseProbe>(ProbeOrigin()); }
+    void StartProbe() {
+        probe = std::make_unique<GuiPauseProbe>(ProbeArea());
+        probe->Start();
+    }
     /// Stops the probe after the window settled for half a second, logs and
     /// records its figures and checks the GUI thread's work in the longest
     /// pause against the bound. Returns the figures.
@@ -385,18 +360,6 @@ class WindowPause : public testing::Test {
         EXPECT_LE(f.input.byWork.workMs, kPauseBoundMs) << what << ": a pointer move waited";
         return f;
     }
-    void Screenshot(const QString& name) {
-        Settle();
-        view->repaint();
-        QTest::qWait(50);
-        EXPECT_TRUE(pelvane_gui_test::SaveScreenshot(window->grab().toImage(), name));
-    }
-
-    pelvane_test::ScratchEnvironment env;
-    std::unique_ptr<main_jov> window;
-    View3DControl* view = nullptr;
-    ToolBar* bar = nullptr;
-    std::unique_ptr<pelvane_test::BoxConfirmer> boxes;
     std::unique_ptr<GuiPauseProbe> probe;
 };
 
@@ -411,7 +374,7 @@ TEST_F(WindowPause, SlicingElevenModelsNeverHoldsTheWindow) {
     view->GetScene()->CheckBoundary();
     for (const ModelInfo& info : view->GetScene()->GetModelMeshes(true))
         EXPECT_FALSE(info.outOfBoundary) << info.id.toStdString();
-    Screenshot(QStringLiteral("WindowPause_1_plate.png"));
+    Screenshot(QStringLiteral("1_plate"));
 
     ASSERT_TRUE(bar->StepButton(3)->isEnabled());
     QTest::mouseClick(bar->StepButton(3), Qt::LeftButton);
@@ -433,7 +396,7 @@ TEST_F(WindowPause, SlicingElevenModelsNeverHoldsTheWindow) {
     ASSERT_EQ(ready.count(), 1) << "the build ended without a job";
     ASSERT_TRUE(QTest::qWaitFor([&] { return bar->PrintPage()->isVisible(); }, 5000));
     CheckPauses("slicing eleven models");
-    Screenshot(QStringLiteral("WindowPause_2_sliced.png"));
+    Screenshot(QStringLiteral("2_sliced"));
     EXPECT_EQ(boxes->Count(), 0) << "a message box showed";
 }
 
@@ -468,7 +431,7 @@ TEST_F(WindowPause, GeneratingSupportsForAConeNeverHoldsTheWindow) {
         EXPECT_LE(f.workMs, f.wallMs / 2)
             << "the GUI thread worked " << f.workMs << " ms of " << f.wallMs;
     }
-    Screenshot(QStringLiteral("WindowPause_3_supported.png"));
+    Screenshot(QStringLiteral("3_supported"));
 
     const SupportData* data = ObjectIdList::Find(SupportDataRegistry(), id);
     ASSERT_NE(data, nullptr);
