@@ -132,6 +132,7 @@ main_jov::main_jov(QWidget* parent) : QMainWindow(parent, Qt::WindowFlags()) {
     connect(toolBar_, &ToolBar::signalErrorOccurred, this, &main_jov::OnGetErrorCode);
     connect(toolBar_, &ToolBar::signalPrintPageChanged, this, &main_jov::OnPrintPageChanged);
     connect(toolBar_, &ToolBar::signalPageVisibleChanged, this, &main_jov::OnPageVisibleChanged);
+    connect(toolBar_, &ToolBar::signalPrintFileRead, this, &main_jov::OnPrintFileRead);
     ConnectPrintSettingsPanel();
 
     if (EditionGroup() == 0) {
@@ -505,8 +506,15 @@ void main_jov::OnSupportCanceled() {
 void main_jov::OnReadyToPrint(QString path, uint source) {
     Q_UNUSED(path);
     if (source == 2) view3D_->ShowPrintPreview();
-    if (!toolBar_->LoadPrintFile(view3D_->GetPrintFilePath()))
-        qWarning() << "Failed to load vxn data";
+    // The print page opens once it has read the job.
+    printPageOnRead_ = true;
+    toolBar_->LoadPrintFile(view3D_->GetPrintFilePath());
+}
+
+void main_jov::OnPrintFileRead(bool ok) {
+    if (!printPageOnRead_) return;
+    printPageOnRead_ = false;
+    if (!ok) qWarning() << "Failed to load vxn data";
     printReady_ = true;
     RefreshToolSteps();
     toolBar_->ShowPage(ToolBar::PRINT);

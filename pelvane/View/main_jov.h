@@ -100,6 +100,8 @@ class main_jov : public QMainWindow {
     void OnSupportGenerate();
     void OnSupportCanceled();
     void OnReadyToPrint(QString path, uint source);
+    /// The print page read the job OnReadyToPrint handed it: the page opens.
+    void OnPrintFileRead(bool ok);
     void OnAddFloor_Clicked();
     void OnRemoveFloor_Clicked();
     void OnMoveToFloor_Clicked();
@@ -178,4 +180,6 @@ class main_jov : public QMainWindow {
     bool saveCompleted_ = false;
     const QObject* saveWindow_ = nullptr;  ///< identity only; also compared while destroyed
     bool saveWindowClosed_ = false;
+    /// OnReadyToPrint handed the print page a job: its read opens the page.
+    bool printPageOnRead_ = false;
 };

@@ -354,7 +354,9 @@ TEST_F(ToolSlicePage, SlicesTheVisibleModelsIntoARealJob) {
     EXPECT_FALSE(SliceButton()->isEnabled()) << "no second build over the running one";
     um_progressbar* progress = window->CurrentProgressBar();
     ASSERT_NE(progress, nullptr);
-    // A click that still arrives starts nothing.
+    // A click that still arrives starts nothing, nor does a slice asked
+    // of the view itself.
+    EXPECT_FALSE(view->Slice());
     page->OnBtnSlice_Clicked();
     page->OnModelOutofBoundaryChanged(false);
     EXPECT_FALSE(SliceButton()->isEnabled());
@@ -371,10 +373,10 @@ TEST_F(ToolSlicePage, SlicesTheVisibleModelsIntoARealJob) {
     EXPECT_NEAR(summary.zSizeMm, 0.3, 0.01);
     reader.Close();
 
-    // The main window hands the job to the print page and shows it.
-    Settle();
+    // The main window hands the job to the print page and shows it once the
+    // page has read it.
     if (auto* print = window->findChild<ToolPrint*>()) {
-        EXPECT_TRUE(print->isVisible());
+        EXPECT_TRUE(QTest::qWaitFor([print] { return print->isVisible(); }, 15000));
         EXPECT_FALSE(page->isVisible());
         EXPECT_EQ(print->GetPrintFilePath(), job);
         EXPECT_EQ(print->GetPrintInfo().layerCount, 3);
@@ -406,10 +408,9 @@ TEST_F(ToolSlicePage, TheSliceAndPrintPagesNameMaterialAndResinAlike) {
     QSignalSpy ended(view, &View3DControl::signalJobBuildEnded);
     QTest::mouseClick(SliceButton(), Qt::LeftButton);
     ASSERT_TRUE(ended.wait(120000));
-    Settle();
     auto* print = window->findChild<ToolPrint*>();
     ASSERT_NE(print, nullptr);
-    ASSERT_TRUE(print->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([print] { return print->isVisible(); }, 15000));
     const auto printText = [print](const char* name) {
         return print->findChild<QLabel*>(name)->text();
     };
