@@ -384,6 +384,34 @@ TEST_F(ToolSlicePage, SlicesTheVisibleModelsIntoARealJob) {
     }
 }
 
+// Closing the window while a job builds stops the build without a wait: the
+// close is refused until the job's worker has ended, then the window closes.
+TEST_F(ToolSlicePage, ClosingTheWindowDuringABuildStopsItAndClosesAtItsEnd) {
+    ChoosePrinter(PRINTER_ZERIN_ULTRAFINE);
+    PrinterSetting::Instance().SetPrinterType(PRINTER_ZERIN_ULTRAFINE);
+    view->SetDiskSpaceCheck([](const QString&) { return true; });
+    view->AddModel(ModelMesh{QVector3D(25, 25, 0.3f), QVector3D(15, 15, 0)}, false);
+    SetTank(1);
+    ShowPage();
+    QSignalSpy ended(view, &View3DControl::signalJobBuildEnded);
+    QSignalSpy ready(view, &View3DControl::signalReadyToPrint);
+    bool shownAtTheEnd = false;
+    QObject::connect(view, &View3DControl::signalJobBuildEnded, window.get(),
+                     [&] { shownAtTheEnd = window->isVisible(); });
+    window->ShowProgressBar(SLICE, "T", "M", 0, 100, true, true);
+    ASSERT_TRUE(view->Slice());
+    ASSERT_TRUE(view->IsJobBuilding());
+    EXPECT_FALSE(window->close()) << "closed while the job's worker runs";
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->close()) << "a second close waits as well";
+    ASSERT_TRUE(ended.wait(120000));
+    EXPECT_EQ(ended.count(), 1);
+    EXPECT_TRUE(shownAtTheEnd) << "the window went before the job's end";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 5000));
+    EXPECT_EQ(ready.count(), 0) << "the stopped job is not ready to print";
+    EXPECT_FALSE(view->IsJobBuilding());
+}
+
 // A user reads the same captions over the same values on the slice page and
 // on the print page of the job it made, in every language: the material's
 // name under "Material" and the resin's code under "Resin", the material's
