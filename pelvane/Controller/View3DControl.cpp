@@ -149,7 +149,8 @@ View3DControl::View3DControl(QWidget* parent)
 }
 
 View3DControl::~View3DControl() {
-    // Senders and writers join their threads before the widget goes.
+    // Senders and writers join their threads before the widget goes (a job
+    // still building is stopped first; the window closes after its end).
     jobSender_.reset();
     jobWriter_.reset();
     // The temporary job and thumbnail are this view's own.
@@ -755,6 +756,11 @@ QString View3DControl::PutAside(const QString& path) {
 }
 
 bool View3DControl::Slice() {
+    // Never a second build over one that runs: its target is kept.
+    if (jobBuilding_) {
+        qWarning() << "Slice refused while a job is building.";
+        return false;
+    }
     // The job's picture is drawn by SaveJobFile, in a pass of its own.
     const QString name = projectName_.isEmpty() ? QStringLiteral("job") : projectName_;
     const QString path = ReserveTempFile(name + ".vxn");
@@ -772,6 +778,13 @@ bool View3DControl::Slice() {
 }
 
 bool View3DControl::SaveJobFile(const QString& path, bool ready) {
+    // The running build's worker selects the printer in the resin settings
+    // library, which the new job's resin data selects again on this thread:
+    // a new build waits for the end of the last one (signalJobBuildEnded).
+    if (jobBuilding_) {
+        qWarning() << "Job build refused while another one runs:" << path;
+        return false;
+    }
     // A deselected model is drawn at the view's next frame.
     if (!scene_->GetSelectedObjects(false).isEmpty()) update();
     scene_->ClearSelection();
@@ -800,9 +813,7 @@ bool View3DControl::SaveJobFile(const QString& path, bool ready) {
     else if (!thumbnail.isEmpty())
         QFile::remove(thumbnail);
     const int printerType = printerControl_->GetPrinterType();
-    // A job still being built ends first (as its replacement below would end
-    // it): its worker selects the printer in the resin settings library,
-    // which the new job's resin data selects again on this thread.
+    // The last job has ended: its writer goes without a wait.
     jobWriter_.reset();
     // The print settings the user chose, when they fit the printer.
     jobWriter_ = std::make_unique<VexanFileWrapper>(
@@ -838,6 +849,10 @@ bool View3DControl::SaveJobFile(const QString& path, bool ready) {
             &View3DControl::OnErrorOccurred);
     jobBuilding_ = jobWriter_->SaveVxnAsync(path);
     return jobBuilding_;
+}
+
+void View3DControl::CancelJobBuild() {
+    if (jobWriter_ && jobBuilding_) jobWriter_->Cancel();
 }
 
 void View3DControl::SetReadyToPrint(const QString& path, uint source) {
@@ -968,7 +983,7 @@ void View3DControl::ProgressCanceled(ProgressUser user) {
             scene_->CancelSupportGenerate(int(user) - int(GENERATE_AUTO) + 1);
             break;
         case SLICE:
-            if (jobWriter_) jobWriter_->Cancel();
+            CancelJobBuild();
             break;
         case PRINT:
             // A send still running ends as cancelled and says so itself:

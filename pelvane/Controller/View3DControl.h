@@ -174,12 +174,16 @@ class View3DControl : public QOpenGLWidget {
     void SetPrintPreview(bool on);
     void ShowPrintPreview();
     /// Builds the job file of the scene in the per-user temporary folder;
-    /// false when the build did not start.
+    /// false when the build did not start (also while one is building).
     bool Slice();
     /// Builds the job file at path; ready: mark it ready to print when done.
     /// On the GUI thread it draws the job's thumbnail and takes the scene's
-    /// snapshot; the build runs on the job's worker.
+    /// snapshot; the build runs on the job's worker. Refused (false) while
+    /// a build runs.
     bool SaveJobFile(const QString& path, bool ready);
+    /// Asks the running build to stop and returns; signalJobBuildEnded
+    /// follows at its end.
+    void CancelJobBuild();
     /// Stores the finished print job; a non-empty path emits signalReadyToPrint
     /// and enables printing.
     void SetReadyToPrint(const QString& path, uint source);

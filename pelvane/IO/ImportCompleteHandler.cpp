@@ -1,10 +1,8 @@
 #include "IO/ImportCompleteHandler.h"
 
-#include <QCoreApplication>
 #include <QDebug>
 #include <QFileInfo>
 #include <QHash>
-#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -27,8 +25,6 @@
 #include "JovFile/ThreemfReaderParser.h"
 
 namespace {
-
-constexpr int kWaitStepMs = 100;
 
 /// soup without the triangles that have a corner not finite; null when
 /// every triangle is finite (the usual case, with no copy).
@@ -379,12 +375,8 @@ bool ImportCompleteHandler::ImportProject(ImportOutputDataBase* output, const QS
 void ImportCompleteHandler::Cancel() {
     if (!busy_) return;
     cancelRequested_ = true;
-    if (fileFormat_ != FORMAT_PROJECT_LEGACY) return;
-    int waitedMs = 0;
-    while (!meshesAdded_ && waitedMs < timeoutMs_) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, kWaitStepMs);
-        QThread::msleep(kWaitStepMs);
-        waitedMs += kWaitStepMs;
-    }
-    if (waitedMs < timeoutMs_ && cancelSupportGenerate_) cancelSupportGenerate_();
+    // The meshes stop after the one being added; a legacy project whose
+    // meshes are in stops its support loading.
+    if (fileFormat_ == FORMAT_PROJECT_LEGACY && meshesAdded_ && cancelSupportGenerate_)
+        cancelSupportGenerate_();
 }

@@ -39,9 +39,9 @@ class ImportCompleteHandler {
     explicit ImportCompleteHandler(SceneManager* scene);
 
     int OnImportComplete(ImportOutputDataBase* output, FileFormat format, const QString& path);
-    /// A cancel made while OnImportComplete runs (from the events it
-    /// processes); sets a flag, and for a legacy project waits up to
-    /// timeoutMs for its meshes before stopping the support loading.
+    /// A cancel made while OnImportComplete runs (from a handler it calls);
+    /// sets a flag and returns: the meshes stop after the one being added,
+    /// and a legacy project whose meshes are in stops its support loading.
     void Cancel();
 
     QList<QString> GetModelIds() const { return modelIds_; }
@@ -55,7 +55,6 @@ class ImportCompleteHandler {
     /// left out (logged) and a legacy project loads without supports.
     void SetSupportLoaders(SupportSymbolLoader symbols, LegacySupportLoader legacy,
                            SupportGenerateCanceller canceller);
-    void SetTimeoutMs(int timeoutMs) { timeoutMs_ = timeoutMs; }
     /// The most triangles one mesh of a 3MF or project file may have (what
     /// one import array holds); a file with a larger mesh is refused with
     /// its format's code before anything is added. For tests: a lower one.
@@ -69,7 +68,6 @@ class ImportCompleteHandler {
     /// The file's code (UnreadableFileCode of the import's format) and false.
     bool RefuseFile();
 
-    int timeoutMs_ = 5000;
     int mostTrianglesPerMesh_;
     QList<QString> modelIds_;
     QList<float> floorHeights_;

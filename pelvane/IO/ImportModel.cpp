@@ -30,26 +30,51 @@ bool IsZipArchive(const std::vector<char>& bytes) {
     return bytes.size() >= 4 && bytes[0] == 'P' && bytes[1] == 'K' && bytes[2] == '\x03' &&
            bytes[3] == '\x04';
 }
-}  // namespace
 
-ImportOutputChoice MakeImportOutput(QString path) {
+FileFormat ImportFormatOf(const QString& path) {
+    const FileFormat format = FileFormatOfSuffix(path);
+    return format == FORMAT_PROJECT && IsLegacyProject(path) ? FORMAT_PROJECT_LEGACY : format;
+}
+
+// A print job's check: the reader's code, and whether its embedded model is
+// a binary STL image (else a project package).
+struct PrintJobModel {
+    int errorCode = 0;
+    bool stlImage = false;
+};
+
+PrintJobModel ReadPrintJobModel(VexanFileReader& reader, const QString& path) {
+    // The container's header load does not carry the embedded model, so the
+    // job is opened whole.
+    PrintJobModel model;
+    model.errorCode = reader.Load(path);
+    if (model.errorCode != 0) return model;
+    const std::vector<char> bytes = reader.ReadSTL();
+    model.stlImage = !IsZipArchive(bytes) && IsBinaryStlBuffer(bytes);
+    return model;
+}
+
+ImportOutputChoice PrintJobOutput(const PrintJobModel& model) {
     ImportOutputChoice choice;
-    choice.format = FileFormatOfSuffix(path);
-    if (choice.format == FORMAT_PROJECT && IsLegacyProject(path))
-        choice.format = FORMAT_PROJECT_LEGACY;
-    switch (choice.format) {
+    choice.format = FORMAT_PRINT_JOB;
+    choice.errorCode = model.errorCode;
+    if (model.errorCode != 0) return choice;
+    if (model.stlImage)
+        choice.output = new ImportOutputDataVertexList;
+    else
+        choice.output = new ImportOutputData3mfReader;
+    return choice;
+}
+
+// The output of an import of path in format (a print job is loaded to see
+// its embedded model).
+ImportOutputChoice OutputFor(const QString& path, FileFormat format) {
+    ImportOutputChoice choice;
+    choice.format = format;
+    switch (format) {
         case FORMAT_PRINT_JOB: {
-            // The container's header load does not carry the embedded
-            // model, so the job is opened whole.
             VexanFileReader reader;
-            choice.errorCode = reader.Load(path);
-            if (choice.errorCode != 0) break;
-            const std::vector<char> model = reader.ReadSTL();
-            if (!IsZipArchive(model) && IsBinaryStlBuffer(model))
-                choice.output = new ImportOutputDataVertexList;
-            else
-                choice.output = new ImportOutputData3mfReader;
-            break;
+            return PrintJobOutput(ReadPrintJobModel(reader, path));
         }
         case FORMAT_PROJECT:
         case FORMAT_FLOOR:
@@ -61,6 +86,12 @@ ImportOutputChoice MakeImportOutput(QString path) {
             break;
     }
     return choice;
+}
+
+}  // namespace
+
+ImportOutputChoice MakeImportOutput(QString path) {
+    return OutputFor(path, ImportFormatOf(path));
 }
 
 int ReadImportOutput(const QString& path, const ImportOutputChoice& choice) {
@@ -83,16 +114,37 @@ bool ImportModel::Import(QString path, bool report) {
     }
     report_ = report;
     path_ = path;
-    const ImportOutputChoice choice = MakeImportOutput(path);
     if (task_) task_->Cancel();
     task_.reset();
+    // A check still on its way is for an import this one replaces.
+    ++checkRound_;
+    checkPending_ = false;
+    const FileFormat format = ImportFormatOf(path);
+    if (format != FORMAT_PRINT_JOB) return StartTask(OutputFor(path, format));
+    // A print job is checked on a pool thread (its load may wait for the
+    // container); the load starts with the check's answer.
+    output_.reset();
+    format_ = FORMAT_PRINT_JOB;
+    checkPending_ = true;
+    const unsigned round = checkRound_;
+    VexanFileReader::ReadAsync(
+        this, [path](VexanFileReader& reader) { return ReadPrintJobModel(reader, path); },
+        [this, round](const PrintJobModel& model) {
+            if (round != checkRound_) return;
+            checkPending_ = false;
+            StartTask(PrintJobOutput(model));
+        });
+    return true;
+}
+
+bool ImportModel::StartTask(const ImportOutputChoice& choice) {
     output_.reset(choice.output);
     format_ = choice.format;
     if (!output_) {
         emit signalImportFailed(choice.errorCode);
         return false;
     }
-    task_.reset(new FileToVerticesTask(path, format_, output_));
+    task_.reset(new FileToVerticesTask(path_, format_, output_));
     // Queued to the task itself, so that what an earlier task still had on
     // its way goes with it and never reaches the next import.
     FileToVerticesTask* task = task_.get();
@@ -108,6 +160,14 @@ bool ImportModel::Import(QString path, bool report) {
 
 void ImportModel::Cancel() {
     if (task_) task_->Cancel();
+    if (!checkPending_) return;
+    // The check's answer is dropped; the cancel is told as a load's is,
+    // from the event loop.
+    ++checkRound_;
+    checkPending_ = false;
+    const int format = format_;
+    QMetaObject::invokeMethod(
+        this, [this, format] { OnLoadCancel(format); }, Qt::QueuedConnection);
 }
 
 void ImportModel::OnLoadPercentage(int percent) {

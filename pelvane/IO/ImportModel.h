@@ -32,7 +32,9 @@ struct ImportOutputChoice {
 };
 
 /// Chooses the format by the lower-cased suffix ("vxs" is the legacy project
-/// when its index parses) and makes the output object for it.
+/// when its index parses) and makes the output object for it. A print job is
+/// loaded to see its embedded model: the call may wait for the container
+/// (not on the GUI thread).
 ImportOutputChoice MakeImportOutput(QString path);
 
 /// Reads path into choice's output on the calling thread: choice's error
@@ -52,7 +54,11 @@ class ImportModel : public ImportBase {
     /// format's unreadable-file code) or a file refused before loading
     /// (signalImportFailed). Otherwise cancels and deletes
     /// the previous task, replaces the output and starts the load thread.
+    /// A print job is first checked on a pool thread: Import returns true,
+    /// and a job refused by the check is told by signalImportFailed.
     bool Import(QString path, bool report) override;
+    /// Asks the load to stop; a print job's check still running is dropped
+    /// and told as signalImportCancel, queued.
     void Cancel() override;
 
     FileFormat GetFileFormat() const { return format_; }
@@ -66,7 +72,14 @@ class ImportModel : public ImportBase {
     void OnLoadCancel(int fileFormat) { emit signalImportCancel(fileFormat); }
 
   private:
+    /// Replaces the output by choice's and starts its load thread; false
+    /// (after signalImportFailed) for a choice without an output.
+    bool StartTask(const ImportOutputChoice& choice);
+
     FileFormat format_ = FORMAT_STL;
     bool report_ = true;
     TransferTaskPtr<FileToVerticesTask> task_;
+    /// A print job's check runs; round tells its answer from earlier ones.
+    bool checkPending_ = false;
+    unsigned checkRound_ = 0;
 };

@@ -1,7 +1,5 @@
 #include "Jovvxn/PrintPrivewer.h"
 
-#include <QCoreApplication>
-
 #include "Controller/Model/ModelObject.h"
 #include "Controller/Model/ObjectFactory.h"
 #include "Controller/Model/SupportObject.h"
@@ -128,13 +126,11 @@ void PrintPrivewer::RestoreVisibility() {
 }
 
 void PrintPrivewer::ClearPreviewObjects() {
-    // Handlers run between the deletions: the list is taken first, so that
-    // none of them sees a preview that is already going.
+    // The deletions' handlers may reach this previewer: the list is taken
+    // first, so that none of them sees a preview that is already going.
     const QList<QPointer<ModelObject>> previews = previewObjects_;
     previewObjects_.clear();
     for (const QPointer<ModelObject>& preview : previews) {
-        if (!preview) continue;
-        preview->Delete();
-        QCoreApplication::processEvents();
+        if (preview) preview->Delete();
     }
 }

@@ -29,7 +29,7 @@ class PrintPrivewer : public QObject {
     /// preview is off).
     void ExitPreview();
     bool IsPreviewing() const { return previewing_ != 0; }
-    /// Deletes every preview object, letting the event loop run after each.
+    /// Deletes every preview object and returns; no event is handled meanwhile.
     void ClearPreviewObjects();
 
     void SaveVisibility(const QList<ModelObject*>& objects);

@@ -1,6 +1,5 @@
 #include "Jovvxn/VexanFileReader.h"
 
-#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QElapsedTimer>
@@ -41,26 +40,11 @@ JovFileWrapper* Container() {
     return nullptr;
 }
 
-QString ChosenPrinterName() {
-    try {
-        return JovConfigWrapper::Instance().toPrinterName(
-            PrinterSetting::Instance().GetPrinterType());
-    } catch (const char* error) {
-        qWarning() << error;
-    } catch (const std::exception& error) {
-        qWarning() << error.what();
-    }
-    return QString();
-}
-
 bool WaitForFile(const QString& path) {
     for (int attempt = 0; attempt < kWaitAttempts; ++attempt) {
         if (QFileInfo::exists(path)) return true;
         QThread::msleep(unsigned(g_sleepMs.load()));
-        for (int i = 0; i < kPausesPerAttempt; ++i) {
-            QThread::msleep(unsigned(g_pauseMs.load()));
-            QCoreApplication::processEvents();
-        }
+        for (int i = 0; i < kPausesPerAttempt; ++i) QThread::msleep(unsigned(g_pauseMs.load()));
     }
     return QFileInfo::exists(path);
 }
@@ -77,6 +61,18 @@ VexanFileReader::~VexanFileReader() {
     Close();
 }
 
+QString VexanFileReader::ChosenPrinterName() {
+    try {
+        return JovConfigWrapper::Instance().toPrinterName(
+            PrinterSetting::Instance().GetPrinterType());
+    } catch (const char* error) {
+        qWarning() << error;
+    } catch (const std::exception& error) {
+        qWarning() << error.what();
+    }
+    return QString();
+}
+
 void VexanFileReader::SetWaitTimes(int sleepMs, int pauseMs) {
     g_sleepMs = sleepMs;
     g_pauseMs = pauseMs;
@@ -88,12 +84,10 @@ void VexanFileReader::SetLockWait(int waitMs) {
 
 bool VexanFileReader::TakeContainer(JovFileWrapper* container) {
     if (locked_) return true;
-    const QCoreApplication* app = QCoreApplication::instance();
-    const bool guiThread = app != nullptr && QThread::currentThread() == app->thread();
     QElapsedTimer clock;
     clock.start();
     for (;;) {
-        if (container->TryLockContainer(guiThread ? 50 : 200) == 0) {
+        if (container->TryLockContainer(200) == 0) {
             locked_ = true;
             return true;
         }
@@ -101,7 +95,6 @@ bool VexanFileReader::TakeContainer(JovFileWrapper* container) {
             qWarning() << "The print-job container stayed busy with another job.";
             return false;
         }
-        if (guiThread) QCoreApplication::processEvents();
     }
 }
 
@@ -140,7 +133,8 @@ int VexanFileReader::FinishLoad(int result, bool header) {
         code = kUnreadable;
     } else {
         const QString machine = container.GetMachineName();
-        if (result == 0 && machine == ChosenPrinterName()) return 0;
+        const QString chosen = chosenSet_ ? chosenPrinter_ : ChosenPrinterName();
+        if (result == 0 && machine == chosen) return 0;
         if (result == 0 && !header) qWarning() << "vxn file type mismatch!";
         SetLoadedJobMachineName(machine);
         code = kOtherModel;

@@ -5,13 +5,19 @@
 // Close (or its destruction), so that another thread's load, a job being
 // sent or written, never replaces the job between this reader's queries.
 // While another thread holds the container (a job being built or sent) a
-// load waits for it, at most the lock wait (the GUI thread handles its
-// events meanwhile), then fails as unreadable.
+// load waits for it, at most the lock wait, then fails as unreadable.
 // Use a reader on one thread: create it, load, query, close or let it go.
+// The loads wait: the GUI thread reads through ReadAsync, which runs them on
+// a pool thread and hands the result back queued.
+#include <QFutureWatcher>
+#include <QObject>
 #include <QString>
 #include <QVector>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <functional>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 class JovFileWrapper;
@@ -82,8 +88,40 @@ class VexanFileReader {
     /// (120000 unless set).
     static void SetLockWait(int waitMs);
 
+    /// Runs read (VexanFileReader& -> result) with a reader of its own on a
+    /// pool thread and returns at once; done receives the result on the
+    /// thread of context (the calling one), queued. The loads compare the
+    /// job with the printer chosen now. Nothing reaches done once context is
+    /// gone: the read then ends on its own.
+    template <typename Read, typename Done>
+    static void ReadAsync(QObject* context, Read read, Done done);
+
   private:
     int FinishLoad(int result, bool header);
     bool TakeContainer(JovFileWrapper* container);
+    /// The display name of the printer chosen in the settings (empty when
+    /// the libraries cannot say).
+    static QString ChosenPrinterName();
     bool locked_ = false;
+    /// The printer a loaded job must be made for; asked at the load unless set.
+    bool chosenSet_ = false;
+    QString chosenPrinter_;
 };
+
+template <typename Read, typename Done>
+void VexanFileReader::ReadAsync(QObject* context, Read read, Done done) {
+    using Result = std::decay_t<decltype(read(std::declval<VexanFileReader&>()))>;
+    const QString chosen = ChosenPrinterName();
+    auto* watcher = new QFutureWatcher<Result>(context);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher,
+                     [watcher, done = std::move(done)]() mutable {
+                         watcher->deleteLater();
+                         done(watcher->result());
+                     });
+    watcher->setFuture(QtConcurrent::run([read = std::move(read), chosen]() mutable {
+        VexanFileReader reader;
+        reader.chosenSet_ = true;
+        reader.chosenPrinter_ = chosen;
+        return read(reader);
+    }));
+}

@@ -1,6 +1,5 @@
 #include "Jovvxn/VexanFileWrapper.h"
 
-#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QElapsedTimer>
@@ -115,10 +114,11 @@ VexanFileWrapper::VexanFileWrapper(SceneManager* scene, int printerType, ResinDa
                                           [this](int worker) { OnTaskFinished(worker); })) {}
 
 VexanFileWrapper::~VexanFileWrapper() {
-    // A running phase completes; the ones queued behind it see the abort
-    // flag and do nothing, and no callback reaches the owner any more.
+    // A running phase is stopped and completes; the ones queued behind it
+    // see the abort flag and do nothing, and no callback reaches the owner
+    // any more.
     destroying = true;
-    abortFlag = true;
+    RequestStop();
     // The worker may be posting the next phase while it finishes one: the
     // queue is joined while the pointer still names it, then released.
     queue->Shutdown();
@@ -280,22 +280,21 @@ bool VexanFileWrapper::SaveVxnAsync(QString target) {
 void VexanFileWrapper::Cancel() {
     qInfo() << "Cancel in State:" << VexanFilePhaseToString(int(phase.load()));
     cancelRequested = true;
+    RequestStop();
+}
+
+void VexanFileWrapper::RequestStop() {
     abortFlag = true;
     {
         // The project save may run in any phase.
         std::lock_guard<std::mutex> lock(modelFileMutex);
         if (modelFile) modelFile->Cancel();
     }
-    switch (phase.load()) {
-        case VexanFilePhase::Slicing:
-            if (slicer) slicer->StopSlice();
-            break;
-        default:
-            break;  // the writer's progress callback answers false
+    if (phase.load() == VexanFilePhase::Slicing) {
+        std::lock_guard<std::mutex> lock(slicerMutex);
+        if (slicer) slicer->StopSlice();
     }
-    qInfo() << "waiting phase changed to Non";
-    while (phase.load() != VexanFilePhase::Non) QCoreApplication::processEvents();
-    qInfo() << "Cancel finsihed.";
+    // In the other phases the writer's progress callback answers false.
 }
 
 QString VexanFileWrapper::JobFilePath(const QString& name) const {
@@ -515,19 +514,19 @@ void VexanFileWrapper::SaveSvg(double layerHeight) {
     qInfo() << "Start...";
     QElapsedTimer clock;
     clock.start();
+    std::unique_ptr<SVGFile> made;
     try {
         if (IsSmartPeeling(printerType, resinData)) {
             qInfo() << "SmartPeeling ON";
-            slicer =
-                slicerLibraryPath.isEmpty()
-                    ? std::make_unique<SvgFile_SmartPeeling>(layerHeight, GetSmartPeelingAreas())
-                    : std::make_unique<SvgFile_SmartPeeling>(layerHeight, GetSmartPeelingAreas(),
-                                                             slicerLibraryPath);
+            made = slicerLibraryPath.isEmpty()
+                       ? std::make_unique<SvgFile_SmartPeeling>(layerHeight, GetSmartPeelingAreas())
+                       : std::make_unique<SvgFile_SmartPeeling>(layerHeight, GetSmartPeelingAreas(),
+                                                                slicerLibraryPath);
         } else {
             qInfo() << "SmartPeeling OFF";
-            slicer = slicerLibraryPath.isEmpty()
-                         ? std::make_unique<SVGFile>(layerHeight)
-                         : std::make_unique<SVGFile>(layerHeight, slicerLibraryPath);
+            made = slicerLibraryPath.isEmpty()
+                       ? std::make_unique<SVGFile>(layerHeight)
+                       : std::make_unique<SVGFile>(layerHeight, slicerLibraryPath);
         }
     } catch (const char* message) {
         // A slicer that cannot be loaded fails the job like a failed slice.
@@ -535,6 +534,12 @@ void VexanFileWrapper::SaveSvg(double layerHeight) {
         Fail(kErrorSlice);
         return;
     }
+    {
+        std::lock_guard<std::mutex> lock(slicerMutex);
+        slicer = std::move(made);
+    }
+    // A stop asked before the slicer was there.
+    if (abortFlag) return;
     for (int i = 0; i < models.size(); ++i) {
         ModelSlice& m = models[i];
         m.corners = WorldVerticesOf(m.meshes);
@@ -567,7 +572,10 @@ void VexanFileWrapper::Finish(bool aborted) {
     imageController.reset();
     powerTable.reset();
     writer.reset();
-    slicer.reset();
+    {
+        std::lock_guard<std::mutex> lock(slicerMutex);
+        slicer.reset();
+    }
     {
         std::lock_guard<std::mutex> lock(modelFileMutex);
         modelFile.reset();
@@ -581,7 +589,9 @@ void VexanFileWrapper::Finish(bool aborted) {
     jobFolder.reset();
     // A preview of the caller's own stays; only the default one goes.
     if (thumbnailPath.isEmpty()) QFile::remove(TempPath(QStringLiteral("Thumbnail.png")));
-    if (finishedCallback && !destroying) finishedCallback(aborted);
+    if (destroying) return;
+    if (finishedCallback) finishedCallback(aborted);
+    emit signalFinished(aborted);
 }
 
 void VexanFileWrapper::SaveVxn() {

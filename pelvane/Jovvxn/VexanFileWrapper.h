@@ -14,11 +14,13 @@
 // disk-full error, 0x4005.
 //
 // The GUI thread constructs, starts, cancels and destroys the wrapper; the
-// worker runs the phases, the finished callback and the error signals
-// (receivers connect with automatic, so queued, connections). A failure sets
-// the abort flag and emits signalErrorOccurred (once a job: the first
-// failure); a failed or cancelled job ends with the finished callback
-// receiving true.
+// worker runs the phases, the finished callback and the error and finished
+// signals (receivers connect with automatic, so queued, connections). A
+// failure sets the abort flag and emits signalErrorOccurred (once a job: the
+// first failure); a failed or cancelled job ends with the finished callback
+// and signalFinished receiving true. A cancel only asks: the job ends on the
+// worker, and the wrapper is destroyed without a wait once signalFinished
+// came.
 #include <QList>
 #include <QObject>
 #include <QSize>
@@ -76,14 +78,17 @@ class VexanFileWrapper : public QObject {
 
     /// scene is not owned and outlives the wrapper. Touches no file.
     VexanFileWrapper(SceneManager* scene, int printerType, ResinData resinData);
-    /// Shuts the queue down (a running phase completes), then releases.
+    /// Asks a running job to stop as Cancel does and shuts the queue down
+    /// (the phase that runs completes), then releases.
     ~VexanFileWrapper() override;
 
     void SetProgressCallback(std::function<bool(VexanFilePhase, int)> callback);
     void SetFinishedCallback(std::function<void(bool)> callback);
     /// Checks memory and starts a job; true when started.
     bool SaveVxnAsync(QString target);
-    /// Asks the running job to stop; returns when the phase is Non.
+    /// Asks the running job to stop and returns at once: the job ends on the
+    /// worker, its files removed, with the finished callback and
+    /// signalFinished receiving true.
     void Cancel();
     /// Removes old "*.vxn" and "*.vxs" files from the temporary folder, but
     /// keep: all of them while no other run uses the data folder
@@ -148,6 +153,10 @@ class VexanFileWrapper : public QObject {
 
   signals:
     void signalErrorOccurred(int code);
+    /// The job has ended and its files are removed; the worker touches the
+    /// job no more. Emitted on the worker after the finished callback, once
+    /// a started job, not while the wrapper is destroyed.
+    void signalFinished(bool aborted);
 
   public slots:
     void OnSaveStlProgress(int percent);
@@ -190,6 +199,8 @@ class VexanFileWrapper : public QObject {
     void OnTaskFinished(int worker);
     void PostPhaseTask(VexanFilePhase after);
     void Finish(bool aborted);
+    /// Sets the abort flag and stops the slice and the project save that run.
+    void RequestStop();
     void Report(VexanFilePhase at, int percent);
     void Fail(int code);
     std::unique_ptr<LayerImageController> CreateLayerImageController(
@@ -218,6 +229,7 @@ class VexanFileWrapper : public QObject {
     std::unique_ptr<PowerTableController> powerTable;
     std::unique_ptr<VexanFile> writer;
     std::unique_ptr<SVGFile> slicer;
+    std::mutex slicerMutex;  // slicer, for a stop from the GUI thread
     std::unique_ptr<JovFile> modelFile;
     std::mutex modelFileMutex;  // modelFile, for a cancel from the GUI thread
     std::thread projectSave;

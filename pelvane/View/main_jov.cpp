@@ -72,13 +72,6 @@ const char* const kTitleFrameStyle =
 const char* const kTitleFrameHoverStyle = "\nQFrame#frame_Printer:hover {\nbackground: #c3c3c3;\n}";
 }  // namespace
 
-template <typename Done>
-void main_jov::WaitUntil(Done done) {
-    // Nested loop on the GUI thread: other slots of the window may run here.
-    while (!done())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-}
-
 main_jov::main_jov(QWidget* parent) : QMainWindow(parent, Qt::WindowFlags()) {
     // The 3D view and the printer control below ask, and set fonts, through these.
     InstallWindowServices();
@@ -132,6 +125,7 @@ main_jov::main_jov(QWidget* parent) : QMainWindow(parent, Qt::WindowFlags()) {
     connect(toolBar_, &ToolBar::signalErrorOccurred, this, &main_jov::OnGetErrorCode);
     connect(toolBar_, &ToolBar::signalPrintPageChanged, this, &main_jov::OnPrintPageChanged);
     connect(toolBar_, &ToolBar::signalPageVisibleChanged, this, &main_jov::OnPageVisibleChanged);
+    connect(toolBar_, &ToolBar::signalPrintFileRead, this, &main_jov::OnPrintFileRead);
     ConnectPrintSettingsPanel();
 
     if (EditionGroup() == 0) {
@@ -229,6 +223,7 @@ void main_jov::ConnectView3D() {
     connect(v, &View3DControl::signalNewFile, this, &main_jov::OnNewFileFromView3DControl);
     connect(v, &View3DControl::signalExportComplete, this, [this] { EndSave(true); });
     connect(v, &View3DControl::signalExportFailed, this, [this] { EndSave(false); });
+    connect(v, &View3DControl::signalJobBuildEnded, this, &main_jov::OnJobBuildEnded);
 }
 
 // Public operations
@@ -377,6 +372,20 @@ void main_jov::EndSave(bool completed) {
     saveRunning_ = false;
     saveCompleted_ = completed;
     saveWindow_ = nullptr;
+    if (!closeAfterSave_) return;
+    // The close that waited for this save: a completed one closes the
+    // window (from the event loop, after this handler), any other keeps it.
+    closeAfterSave_ = false;
+    if (!completed) return;
+    closeDecided_ = true;
+    QMetaObject::invokeMethod(
+        this, [this] { close(); }, Qt::QueuedConnection);
+}
+
+void main_jov::OnJobBuildEnded() {
+    if (!closeAfterJob_) return;
+    QMetaObject::invokeMethod(
+        this, [this] { close(); }, Qt::QueuedConnection);
 }
 
 void main_jov::OnDisableWidgets(bool disabled) {
@@ -469,24 +478,13 @@ void main_jov::OnAskMessage(QString subtitle, QString message, bool& answer) {
                           AskMessageBox::NO_ICON, nullptr);
     box->setAttribute(Qt::WA_DeleteOnClose);
     connect(box, &QObject::destroyed, this, &main_jov::OnPopupFormClose);
-    // The wait ends with a button, and also when the box is closed another way
-    // (Escape, the window system) or destroyed; the answer is then false.
-    auto ended = std::make_shared<bool>(false);
-    answer = false;
-    connect(box, &AskMessageBox::signalYesOrNo, this, [&answer, ended](bool yes) {
-        answer = yes;
-        *ended = true;
-    });
-    connect(box, &QDialog::finished, this, [ended] { *ended = true; });
-    connect(box, &QObject::destroyed, this, [ended] { *ended = true; });
+    // Asked modally, as the window's other questions: a button answers; a box
+    // closed another way (Escape, the window system) or destroyed is a no.
+    bool yes = false;
+    connect(box, &AskMessageBox::signalYesOrNo, box, [&yes](bool chosen) { yes = chosen; });
     box->move(width() / 2 - box->width() / 2, height() / 2 - box->height() / 2);
-    box->raise();
-    box->show();
-    WaitUntil([&] { return *ended || box.isNull() || !box->isVisible(); });
-    if (box) {
-        disconnect(box, &AskMessageBox::signalYesOrNo, this, nullptr);
-        if (box->isVisible()) box->close();
-    }
+    box->exec();
+    answer = yes;
 }
 
 void main_jov::OnSupportPageChanged() {
@@ -505,8 +503,15 @@ void main_jov::OnSupportCanceled() {
 void main_jov::OnReadyToPrint(QString path, uint source) {
     Q_UNUSED(path);
     if (source == 2) view3D_->ShowPrintPreview();
-    if (!toolBar_->LoadPrintFile(view3D_->GetPrintFilePath()))
-        qWarning() << "Failed to load vxn data";
+    // The print page opens once it has read the job.
+    printPageOnRead_ = true;
+    toolBar_->LoadPrintFile(view3D_->GetPrintFilePath());
+}
+
+void main_jov::OnPrintFileRead(bool ok) {
+    if (!printPageOnRead_) return;
+    printPageOnRead_ = false;
+    if (!ok) qWarning() << "Failed to load vxn data";
     printReady_ = true;
     RefreshToolSteps();
     toolBar_->ShowPage(ToolBar::PRINT);
@@ -717,9 +722,9 @@ void main_jov::OpenPrinterConnectionDialog() {
     presenter->ShowForm();
 }
 
-bool main_jov::DecideClose() {
+main_jov::CloseAnswer main_jov::DecideClose() {
     if (view3D_->VisibleModelCount() <= 0 || !ProjectChangeTracker::Instance()->IsChanged())
-        return true;
+        return CloseAnswer::Close;
     AskMessageBox box(Text("W_QueryBox"), Text("M_ProjectChanged"), Text("M_ProjectChangedDetail"),
                       AskMessageBox::YES | AskMessageBox::NO | AskMessageBox::CANCEL,
                       AskMessageBox::NO_ICON);
@@ -727,11 +732,12 @@ bool main_jov::DecideClose() {
     box.SetNoButtonText(Text("B_NO"));
     box.SetCancelButtonText(Text("B_CANCEL"));
     const int answer = box.Exec();
-    if (answer == AskMessageBox::NO) return true;
-    if (answer != AskMessageBox::YES) return false;
-    if (!menu_->Save()) return false;
-    WaitUntil([this] { return !saveRunning_; });
-    return saveCompleted_;
+    if (answer == AskMessageBox::NO) return CloseAnswer::Close;
+    if (answer != AskMessageBox::YES) return CloseAnswer::Stay;
+    if (!menu_->Save()) return CloseAnswer::Stay;
+    // The save runs on: its end decides (EndSave).
+    if (saveRunning_) return CloseAnswer::AfterSave;
+    return saveCompleted_ ? CloseAnswer::Close : CloseAnswer::Stay;
 }
 
 // Events
@@ -784,10 +790,29 @@ void main_jov::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    if (!DecideClose()) {
+    // A close that followed its save or its job was decided before.
+    if (!closeDecided_) {
+        const CloseAnswer answer = DecideClose();
+        if (answer != CloseAnswer::Close) {
+            closeAfterSave_ = answer == CloseAnswer::AfterSave;
+            event->ignore();
+            return;
+        }
+        closeDecided_ = true;
+    }
+    // A job still building is stopped: its worker ends before the window
+    // (and the 3D view with the job) goes, at signalJobBuildEnded.
+    if (view3D_->IsJobBuilding()) {
+        if (!closeAfterJob_) {
+            qInfo().noquote() << "Close waits for the job build to stop.";
+            closeAfterJob_ = true;
+            view3D_->CancelJobBuild();
+        }
         event->ignore();
         return;
     }
+    closeDecided_ = false;
+    closeAfterJob_ = false;
     sidebarPresenter_->StopMonitoring();
     event->accept();
 }

@@ -101,6 +101,10 @@ class main_jov : public QMainWindow {
     void OnSupportGenerate();
     void OnSupportCanceled();
     void OnReadyToPrint(QString path, uint source);
+    /// The print page read the job OnReadyToPrint handed it: the page opens.
+    void OnPrintFileRead(bool ok);
+    /// A job build ended: a close that waited for it goes on.
+    void OnJobBuildEnded();
     void OnAddFloor_Clicked();
     void OnRemoveFloor_Clicked();
     void OnMoveToFloor_Clicked();
@@ -147,11 +151,13 @@ class main_jov : public QMainWindow {
     void RefreshInformation();
     void OpenOnboarding(const SearchingResult& printer);
     void OpenPrinterConnectionDialog();
-    bool DecideClose();
+    /// Close: nothing to save or not saved; Stay: cancelled, or the save
+    /// did not start or failed; AfterSave: the save runs, its end decides.
+    enum class CloseAnswer { Close, Stay, AfterSave };
+    /// Asks about unsaved changes and starts the save the user chose.
+    CloseAnswer DecideClose();
+    /// A save ended: a close that waited for it closes when it completed.
     void EndSave(bool completed);
-    /// Processes events (at most 100 ms per pass) until done() is true.
-    template <typename Done>
-    static void WaitUntil(Done done);
 
     Ui::main_jov* ui_ = nullptr;
     View3DControl* view3D_ = nullptr;
@@ -181,4 +187,11 @@ class main_jov : public QMainWindow {
     bool saveCompleted_ = false;
     const QObject* saveWindow_ = nullptr;  ///< identity only; also compared while destroyed
     bool saveWindowClosed_ = false;
+    // A close waits without blocking: for the save the user chose to make
+    // first, then for a job build to stop; the question is not asked again.
+    bool closeAfterSave_ = false;
+    bool closeAfterJob_ = false;
+    bool closeDecided_ = false;
+    /// OnReadyToPrint handed the print page a job: its read opens the page.
+    bool printPageOnRead_ = false;
 };

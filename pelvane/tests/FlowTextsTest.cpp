@@ -51,6 +51,7 @@
 #include "Setting/EditorSetting.h"
 #include "Setting/PrinterSetting.h"
 #include "TextFit.h"
+#include "ToolPageTestSupport.h"
 #include "View/About.h"
 #include "View/AskMessageBox.h"
 #include "View/Fonts/CustomFont.h"
@@ -506,7 +507,7 @@ const FlowWindow kFlow[] = {
          // The job was built for this printer.
          const int printer = PrinterSetting::Instance().GetPrinterType();
          PrinterSetting::Instance().SetPrinterType(PRINTER_ZERIN_ULTRAFINE);
-         EXPECT_TRUE(flow.Bar()->LoadPrintFile(flow.job));
+         EXPECT_TRUE(pelvane_test::ReadPrintFile(flow.Bar()->PrintPage(), flow.job));
          emit flow.View()->signalPrintButtonEnableChanged(true);
          Settle();
          flow.Bar()->ShowPage(ToolBar::PRINT);

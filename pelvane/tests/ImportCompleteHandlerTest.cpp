@@ -160,6 +160,61 @@ TEST_F(HandlerTest, ACancelDuringAVertexListStopsAfterTheMeshBeingAdded) {
     EXPECT_TRUE(scene->Objects().IsDrawEnabled());
 }
 
+// A cancel of a legacy project returns at once, handling no event: while its
+// meshes are added they stop after the one being added; while its supports
+// load, their loading is stopped.
+TEST_F(HandlerTest, ACancelOfALegacyProjectReturnsAtOnceAndStopsWhatRuns) {
+    struct Case {
+        const char* when;
+        bool duringSupports;
+        int models, supportLoads, supportStops;
+    } cases[] = {{"while its meshes are added", false, 1, 0, 0},
+                 {"while its supports load", true, 3, 1, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.when);
+        scene->ResetScene();
+        int loads = 0, stops = 0;
+        bool cancelled = false, handledInCancel = false;
+        // A cancel as the progress window's button makes it; an event posted
+        // before it must still be waiting when it returns.
+        const auto cancel = [&] {
+            if (cancelled) return;
+            cancelled = true;
+            bool handled = false;
+            QMetaObject::invokeMethod(
+                scene.get(), [&handled] { handled = true; }, Qt::QueuedConnection);
+            handler->Cancel();
+            handledInCancel = handled;
+            QCoreApplication::processEvents();
+        };
+        handler->SetSupportLoaders([](const QList<ProjectSupportRecord>&, const QString&) {},
+                                   [&](const QString&) {
+                                       ++loads;
+                                       if (c.duringSupports) cancel();
+                                       return true;
+                                   },
+                                   [&] { ++stops; });
+        // A legacy project's models keep their place: the first one added is
+        // selected.
+        const QMetaObject::Connection added =
+            QObject::connect(scene.get(), &SceneManager::signalModelSelectChanged, [&] {
+                if (!c.duringSupports) cancel();
+            });
+        auto output = Soups({jov::testing::Tetrahedron(2), jov::testing::Tetrahedron(3),
+                             jov::testing::Tetrahedron(4)});
+        EXPECT_EQ(handler->OnImportComplete(output.get(), FORMAT_PROJECT_LEGACY, "old.vxs"),
+                  ImportCompleteHandler::CANCELLED);
+        QObject::disconnect(added);
+        EXPECT_TRUE(cancelled);
+        EXPECT_FALSE(handledInCancel) << "the cancel handled events";
+        EXPECT_EQ(handler->GetModelIds().size(), c.models);
+        EXPECT_EQ(loads, c.supportLoads);
+        EXPECT_EQ(stops, c.supportStops);
+        EXPECT_FALSE(handler->IsBusy());
+        EXPECT_TRUE(scene->Objects().IsDrawEnabled());
+    }
+}
+
 TEST_F(HandlerTest, AStandard3mfGroupIsPlacedAndItsOutlierSetBesideTheLargestModel) {
     JovCore::ThreemfWriter writer;
     const IndexedMesh big = IndexedBox(20, 10, 8), small = IndexedBox(2, 2, 2),

@@ -1,18 +1,24 @@
 // A print-job file opened as a model: the import's choice of output by the
 // embedded model, and the loader's two roads (binary STL and project).
+#include <QCoreApplication>
 #include <QDir>
 #include <QSignalSpy>
+#include <QThread>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cctype>
 #include <string>
+#include <thread>
 
 #include "Common/PathHelper.h"
 #include "IO/ImportModel.h"
 #include "JovFile/ImportOutputData.h"
 #include "JovFile/ThreemfReader.h"
 #include "JovFile/VexanLoader.h"
+#include "Jovvxn/JovFileWrapper.h"
 #include "Jovvxn/VexanFileReader.h"
 #include "ModelFileTestSupport.h"
 #include "PrintJobFixture.h"
@@ -86,6 +92,55 @@ TEST_F(PrintJobImport, TheEmbeddedModelChoosesTheOutput) {
         }
         EXPECT_EQ(c.vertexList, qobject_cast<ImportOutputDataVertexList*>(output.get()) != nullptr);
         EXPECT_EQ(!c.vertexList, qobject_cast<ImportOutputData3mfReader*>(output.get()) != nullptr);
+    }
+}
+
+// Opening a job checks it on a pool thread: while another thread holds the
+// container (a job being sent) the import has started and the caller's
+// thread goes on; the load follows the check, and a cancel meanwhile ends
+// the import with its cancel alone.
+TEST_F(PrintJobImport, AnImportChecksTheJobOffTheCallersThread) {
+    const QString path = Job("stl.vxn", printjob::BinaryStl(soup));
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "loaded");
+        std::atomic<bool> held{false}, release{false};
+        std::thread holder([&] {
+            JovFileWrapper::Instance().LockContainer();
+            held = true;
+            while (!release) QThread::msleep(5);
+            JovFileWrapper::Instance().UnlockContainer();
+        });
+        while (!held) QThread::msleep(1);
+        ImportModel import;
+        QSignalSpy complete(&import, &ImportBase::signalImportComplete);
+        QSignalSpy failed(&import, &ImportBase::signalImportFailed);
+        QSignalSpy cancelled(&import, &ImportBase::signalImportCancel);
+        ASSERT_TRUE(import.Import(path, true));
+        EXPECT_EQ(FORMAT_PRINT_JOB, import.GetFileFormat());
+        EXPECT_EQ(nullptr, import.GetOutput()) << "checked while the container was held";
+        if (cancel) {
+            import.Cancel();
+            EXPECT_TRUE(cancelled.isEmpty()) << "told before the cancel returned";
+            ASSERT_TRUE(cancelled.wait(5000));
+            EXPECT_EQ(FORMAT_PRINT_JOB, cancelled[0][0].toInt());
+        }
+        release = true;
+        holder.join();
+        if (cancel) {
+            // The check's answer starts nothing.
+            ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(15000));
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(complete.isEmpty());
+            EXPECT_EQ(nullptr, import.GetTask());
+        } else {
+            ASSERT_TRUE(complete.wait(15000));
+            auto* list = qobject_cast<ImportOutputDataVertexList*>(import.GetOutput());
+            ASSERT_NE(nullptr, list);
+            ASSERT_EQ(1, list->GetList()->size());
+            EXPECT_EQ(soup, *list->GetList()->first());
+        }
+        EXPECT_TRUE(failed.isEmpty());
+        EXPECT_EQ(cancelled.size(), cancel ? 1 : 0);
     }
 }
 

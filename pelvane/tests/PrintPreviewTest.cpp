@@ -154,6 +154,27 @@ TEST_F(PrintPreview, MakingPreviewsDuringThePreviewLeavesItsOwnOut) {
     EXPECT_TRUE(a->IsVisible());
 }
 
+// Clearing the previews (a reset, a delete during the preview) hands the
+// event loop nothing: an event posted before is still waiting after it.
+TEST_F(PrintPreview, ClearingThePreviewsHandlesNoEvents) {
+    ModelObject* a = AddCube(10);
+    AddMeshedSupport(a);
+    AddCube(8, {20, 0, 0});
+    scene->CreatePrintPreview();
+    ASSERT_EQ(3, previewer()->PreviewObjects().size());
+    bool handled = false;
+    QMetaObject::invokeMethod(
+        scene.get(), [&handled] { handled = true; }, Qt::QueuedConnection);
+    previewer()->ClearPreviewObjects();
+    EXPECT_FALSE(handled);
+    EXPECT_TRUE(previewer()->PreviewObjects().isEmpty());
+    EXPECT_EQ(0, Count(OBJECTTYPE::PREVIEW));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(handled);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(a->IsVisible());
+}
+
 // With nothing visible, entering the preview reports an empty platform.
 TEST_F(PrintPreview, EnteringWithNothingVisibleReportsAnEmptyPlatform) {
     ModelObject* a = AddCube(10);

@@ -43,6 +43,7 @@
 #include "PrintJobFixture.h"
 #include "PrinterJobTestSupport.h"
 #include "Setting/PrinterSetting.h"
+#include "ToolPageTestSupport.h"
 #include "View/AskMessageBox.h"
 #include "View/PrinterSetting/PrinterConnectionForm.h"
 #include "View/PrinterSetting/PrinterConnectionPresenter.h"
@@ -444,7 +445,7 @@ class PrinterFaultAtPrint : public PrinterFaultScenario {
         const QString job = Folder() + "/tetra.vxn";
         view->SetReadyToPrint(job, 1);
         Settle();
-        ASSERT_TRUE(page->LoadPrintFile(job));
+        ASSERT_TRUE(pelvane_test::ReadPrintFile(page, job));
         page->show();
         Settle();
         ASSERT_TRUE(RunUntil([&] { return PrintButton()->isEnabled(); }, 5000));

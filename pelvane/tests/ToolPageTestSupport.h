@@ -1,9 +1,11 @@
 #pragma once
 // Support for the tool page tests: answers every message box of the main
-// window while it lives, counting them.
+// window while it lives, counting them, and waits for the print page's read.
+#include <QSignalSpy>
 #include <QTimer>
 
 #include "View/AskMessageBox.h"
+#include "View/ToolBar/ToolPrint.h"
 #include "WindowTestSupport.h"
 
 namespace pelvane_test {
@@ -27,5 +29,13 @@ class BoxConfirmer {
     QTimer timer_;
     int count_ = 0;
 };
+
+/// Hands path to the print page and waits for the end of its read, at most
+/// 15 s; whether it read the job information.
+inline bool ReadPrintFile(ToolPrint* page, const QString& path) {
+    QSignalSpy read(page, &ToolPrint::signalPrintFileRead);
+    page->LoadPrintFile(path);
+    return read.wait(15000) && read.last().value(0).toBool();
+}
 
 }  // namespace pelvane_test

@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "Common/JovConfigWrapper.h"
 #include "Common/PathHelper.h"
 #include "Common/TimeExtension.h"
@@ -22,6 +25,7 @@
 #include "Controller/Printer/PrinterControlRefactoring.h"
 #include "Controller/Printer/PrinterJobInfoWrapper.h"
 #include "GermanDesktop.h"
+#include "Jovvxn/JovFileWrapper.h"
 #include "Jovvxn/VexanFileReader.h"
 #include "MainWindowFixture.h"
 #include "PrintJobFixture.h"
@@ -98,7 +102,7 @@ class ToolPrintPage : public pelvane_test::MainWindowFixture {
     void HandJob(const QString& path) {
         view->SetReadyToPrint(path, 1);
         Settle();
-        ASSERT_TRUE(page->LoadPrintFile(path));
+        ASSERT_TRUE(pelvane_test::ReadPrintFile(page, path));
         page->show();
         Settle();
     }
@@ -259,11 +263,48 @@ TEST_F(ToolPrintPage, ShowsTheJobsNumbersInTheDesktopsFormUnderAGermanLocale) {
     pelvane_test::SaveScreenshot(page, "ToolPrintPage_Job_GermanDesktop");
 }
 
+// The job is read off the GUI thread: while another thread holds the
+// container (as a job being sent does) the hand-over returns with the page
+// busy and the window handling its events; the shown page takes the job's
+// information when the read gets the container.
+TEST_F(ToolPrintPage, AJobIsReadOffTheGuiThreadAndShownWhenRead) {
+    QObject::disconnect(page, &ToolPrint::signalHiddenChanged, nullptr, nullptr);
+    page->show();
+    Settle();
+    std::atomic<bool> held{false}, release{false};
+    std::thread holder([&] {
+        JovFileWrapper::Instance().LockContainer();
+        held = true;
+        while (!release) QThread::msleep(5);
+        JovFileWrapper::Instance().UnlockContainer();
+    });
+    while (!held) QThread::msleep(1);
+    QSignalSpy read(page, &ToolPrint::signalPrintFileRead);
+    page->LoadPrintFile(job);
+    EXPECT_TRUE(page->IsBusy());
+    EXPECT_EQ(page->GetPrintFilePath(), job);
+    bool handled = false;
+    QMetaObject::invokeMethod(
+        page, [&handled] { handled = true; }, Qt::QueuedConnection);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(handled);
+    EXPECT_EQ(read.count(), 0) << "read while the container was held";
+    EXPECT_EQ(Text("lb_Layers"), "0");
+    release = true;
+    holder.join();
+    ASSERT_TRUE(read.wait(15000));
+    EXPECT_TRUE(read[0][0].toBool());
+    EXPECT_FALSE(page->IsBusy());
+    EXPECT_EQ(page->GetPrintInfo().layerCount, 100);
+    EXPECT_EQ(Text("lb_Layers"), "100");
+    EXPECT_EQ(Text("lb_Material"), "Purple");
+}
+
 TEST_F(ToolPrintPage, AJobThatCannotBeReadKeepsTheInformationOfTheLastOne) {
-    ASSERT_TRUE(page->LoadPrintFile(job));
+    ASSERT_TRUE(pelvane_test::ReadPrintFile(page, job));
     QSignalSpy errors(page, &ToolPrint::signalErrorOccurred);
     const QString missing = env.File("missing.vxn");
-    EXPECT_FALSE(page->LoadPrintFile(missing));
+    EXPECT_FALSE(pelvane_test::ReadPrintFile(page, missing));
     ASSERT_EQ(errors.count(), 1);
     EXPECT_EQ(errors[0][0].toInt(), 16385);
     EXPECT_EQ(page->GetPrintFilePath(), missing);
@@ -271,7 +312,7 @@ TEST_F(ToolPrintPage, AJobThatCannotBeReadKeepsTheInformationOfTheLastOne) {
 
     // A job of another printer model.
     PrinterSetting::Instance().SetPrinterType(PRINTER_ARVO120);
-    EXPECT_FALSE(page->LoadPrintFile(job));
+    EXPECT_FALSE(pelvane_test::ReadPrintFile(page, job));
     ASSERT_EQ(errors.count(), 2);
     EXPECT_EQ(errors[1][0].toInt(), 16394);
 }
@@ -288,7 +329,7 @@ TEST_F(ToolPrintPage, TheArvo120ShowsTheJobsTankInTheQualityRow) {
         printerjob::JobOptions options;
         options.tank = tank;
         ASSERT_TRUE(printerjob::WriteJob(path, options));
-        ASSERT_TRUE(page->LoadPrintFile(path));
+        ASSERT_TRUE(pelvane_test::ReadPrintFile(page, path));
         page->hide();
         page->show();
         EXPECT_EQ(Text("lb_QualityT"), t->GetText("L_TANK_TYPE"));

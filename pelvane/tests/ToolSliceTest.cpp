@@ -356,7 +356,9 @@ TEST_F(ToolSlicePage, SlicesTheVisibleModelsIntoARealJob) {
     EXPECT_FALSE(SliceButton()->isEnabled()) << "no second build over the running one";
     um_progressbar* progress = window->CurrentProgressBar();
     ASSERT_NE(progress, nullptr);
-    // A click that still arrives starts nothing.
+    // A click that still arrives starts nothing, nor does a slice asked
+    // of the view itself.
+    EXPECT_FALSE(view->Slice());
     page->OnBtnSlice_Clicked();
     page->OnModelOutofBoundaryChanged(false);
     EXPECT_FALSE(SliceButton()->isEnabled());
@@ -373,15 +375,43 @@ TEST_F(ToolSlicePage, SlicesTheVisibleModelsIntoARealJob) {
     EXPECT_NEAR(summary.zSizeMm, 0.3, 0.01);
     reader.Close();
 
-    // The main window hands the job to the print page and shows it.
-    Settle();
+    // The main window hands the job to the print page and shows it once the
+    // page has read it.
     if (auto* print = window->findChild<ToolPrint*>()) {
-        EXPECT_TRUE(print->isVisible());
+        EXPECT_TRUE(QTest::qWaitFor([print] { return print->isVisible(); }, 15000));
         EXPECT_FALSE(page->isVisible());
         EXPECT_EQ(print->GetPrintFilePath(), job);
         EXPECT_EQ(print->GetPrintInfo().layerCount, 3);
         pelvane_test::SaveScreenshot(window.get(), "ToolSlicePage_SlicedJobOnThePrintPage");
     }
+}
+
+// Closing the window while a job builds stops the build without a wait: the
+// close is refused until the job's worker has ended, then the window closes.
+TEST_F(ToolSlicePage, ClosingTheWindowDuringABuildStopsItAndClosesAtItsEnd) {
+    ChoosePrinter(PRINTER_ZERIN_ULTRAFINE);
+    PrinterSetting::Instance().SetPrinterType(PRINTER_ZERIN_ULTRAFINE);
+    view->SetDiskSpaceCheck([](const QString&) { return true; });
+    view->AddModel(ModelMesh{QVector3D(25, 25, 0.3f), QVector3D(15, 15, 0)}, false);
+    SetTank(1);
+    ShowPage();
+    QSignalSpy ended(view, &View3DControl::signalJobBuildEnded);
+    QSignalSpy ready(view, &View3DControl::signalReadyToPrint);
+    bool shownAtTheEnd = false;
+    QObject::connect(view, &View3DControl::signalJobBuildEnded, window.get(),
+                     [&] { shownAtTheEnd = window->isVisible(); });
+    window->ShowProgressBar(SLICE, "T", "M", 0, 100, true, true);
+    ASSERT_TRUE(view->Slice());
+    ASSERT_TRUE(view->IsJobBuilding());
+    EXPECT_FALSE(window->close()) << "closed while the job's worker runs";
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->close()) << "a second close waits as well";
+    ASSERT_TRUE(ended.wait(120000));
+    EXPECT_EQ(ended.count(), 1);
+    EXPECT_TRUE(shownAtTheEnd) << "the window went before the job's end";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 5000));
+    EXPECT_EQ(ready.count(), 0) << "the stopped job is not ready to print";
+    EXPECT_FALSE(view->IsJobBuilding());
 }
 
 // A user reads the same captions over the same values on the slice page and
@@ -408,10 +438,9 @@ TEST_F(ToolSlicePage, TheSliceAndPrintPagesNameMaterialAndResinAlike) {
     QSignalSpy ended(view, &View3DControl::signalJobBuildEnded);
     QTest::mouseClick(SliceButton(), Qt::LeftButton);
     ASSERT_TRUE(ended.wait(120000));
-    Settle();
     auto* print = window->findChild<ToolPrint*>();
     ASSERT_NE(print, nullptr);
-    ASSERT_TRUE(print->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([print] { return print->isVisible(); }, 15000));
     const auto printText = [print](const char* name) {
         return print->findChild<QLabel*>(name)->text();
     };

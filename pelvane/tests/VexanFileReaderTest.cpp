@@ -1,6 +1,7 @@
 // The print-job reader over the real container library: its result codes,
 // the wait for a file that is still being written, the bounded reading of
 // the embedded model, and the container's lock from load to close.
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QThread>
@@ -111,10 +112,18 @@ TEST_F(VexanFileReaderTest, UnknownModelIdentifiersHaveOneName) {
 TEST_F(VexanFileReaderTest, LoadWaitsForAFileThatIsStillComing) {
     const QString source = Job("source.vxn", "Arvo120 vR");
     const QString late = ToQString(dir.File("late.vxn"));
-    // Written while Load waits; the timer runs in Load's event processing.
-    QTimer::singleShot(150, [&] { QFile::copy(source, late); });
+    // Written by another thread while Load waits, which handles no event.
+    std::thread writer([&] {
+        QThread::msleep(150);
+        QFile::copy(source, late);
+    });
+    bool handled = false;
+    QTimer::singleShot(0, [&] { handled = true; });
     VexanFileReader reader;
     EXPECT_EQ(0, reader.Load(late));
+    writer.join();
+    EXPECT_FALSE(handled) << "Load handled events while it waited";
+    QCoreApplication::processEvents();
     unsigned resin = 7;
     float amount = -1;
     QString version = QStringLiteral("x");
@@ -175,6 +184,73 @@ TEST_F(VexanFileReaderTest, TheContainerIsHeldFromLoadToClose) {
     other.join();
     EXPECT_EQ(0, otherResult);
     EXPECT_EQ(QStringLiteral("Zerin Ultrafine"), otherName);
+}
+
+// The GUI thread's read: ReadAsync returns at once while the read waits on a
+// pool thread for a container another thread holds, and its answer comes
+// queued to the caller's thread; the job is checked against the printer
+// chosen at the call. A context gone before the answer gets none.
+TEST_F(VexanFileReaderTest, ReadAsyncAnswersOnTheCallersThreadAfterTheWait) {
+    const QString job = Job("async.vxn", "Arvo120 vR");
+    struct Answer {
+        int code = -1;
+        QString machine;
+        bool onPool = false;
+    };
+    for (const bool contextGoes : {false, true}) {
+        SCOPED_TRACE(contextGoes ? "context gone" : "context kept");
+        std::atomic<bool> held{false}, release{false}, readEnded{false};
+        std::thread holder([&] {
+            JovFileWrapper::Instance().LockContainer();
+            held = true;
+            while (!release) QThread::msleep(5);
+            JovFileWrapper::Instance().UnlockContainer();
+        });
+        while (!held) QThread::msleep(1);
+        auto context = std::make_unique<QObject>();
+        QThread* caller = QThread::currentThread();
+        std::vector<Answer> answers;
+        QThread* answeredOn = nullptr;
+        VexanFileReader::ReadAsync(
+            context.get(),
+            [job, caller, &readEnded](VexanFileReader& reader) {
+                Answer answer;
+                answer.onPool = QThread::currentThread() != caller;
+                answer.code = reader.Load(job);
+                if (answer.code == 0) answer.machine = JovFileWrapper::Instance().GetMachineName();
+                reader.Close();
+                readEnded = true;
+                return answer;
+            },
+            [&](const Answer& answer) {
+                answers.push_back(answer);
+                answeredOn = QThread::currentThread();
+            });
+        // Another printer chosen after the call: the job was for the one before.
+        PrinterSetting::Instance().SetPrinterType(2);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(answers.empty()) << "answered while the container was held";
+        EXPECT_FALSE(readEnded.load());
+        if (contextGoes) context.reset();
+        release = true;
+        holder.join();
+        for (int i = 0; i < 1000 && !readEnded; ++i) QThread::msleep(5);
+        ASSERT_TRUE(readEnded.load());
+        for (int i = 0; i < 100 && answers.empty(); ++i) {
+            QCoreApplication::processEvents();
+            QThread::msleep(5);
+        }
+        PrinterSetting::Instance().SetPrinterType(kArvo120);
+        if (contextGoes) {
+            EXPECT_TRUE(answers.empty());
+            continue;
+        }
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_EQ(answeredOn, caller);
+        EXPECT_TRUE(answers[0].onPool);
+        EXPECT_EQ(answers[0].code, 0);
+        EXPECT_EQ(answers[0].machine, QStringLiteral("Arvo120 vR"));
+    }
 }
 
 TEST_F(VexanFileReaderTest, AFailedLoadHoldsNothing) {

@@ -36,6 +36,7 @@
 #include "Jovvxn/PolygonsToPixelConvertor.h"
 #include "Jovvxn/VexanFileReader.h"
 #include "OpenModeTestSupport.h"
+#include "QueuedSignalSpy.h"
 #include "Setting/ComponentVersions.h"
 #include "Setting/PrinterSetting.h"
 #include "View/ErrorMessages.h"
@@ -307,8 +308,8 @@ TEST_F(VexanFileWrapperTest, CancelInEachPhaseEndsTheJobWithoutAFile) {
                 << "phase " << int(at) << " was never reported";
         }
         w->Cancel();
-        EXPECT_EQ(w->GetPhase(), VexanFilePhase::Non);
         WaitFinished(run);
+        EXPECT_EQ(w->GetPhase(), VexanFilePhase::Non);
         EXPECT_EQ(run.finished.load(), 1) << int(at);
         EXPECT_TRUE(run.aborted.load()) << int(at);
         EXPECT_TRUE(run.errors.isEmpty()) << int(at) << " " << run.errors.value(0);
@@ -321,6 +322,51 @@ TEST_F(VexanFileWrapperTest, CancelInEachPhaseEndsTheJobWithoutAFile) {
         }
     }
     ConfigureSlicer(0, false);
+}
+
+// A cancel only asks: it returns while the worker is still in its phase,
+// and the job's end (files removed, the callback and signalFinished once)
+// comes when the worker gets there; the wrapper then goes without a wait.
+TEST_F(VexanFileWrapperTest, CancelReturnsBeforeTheJobEndsWhichCleansUpOnce) {
+    for (const VexanFilePhase at : {VexanFilePhase::StlSaving, VexanFilePhase::Formatting}) {
+        SCOPED_TRACE(int(at));
+        ConfigureSlicer(0, false);
+        scene->ResetScene();
+        JobRun run;
+        auto w = Make(kZerinUltrafine, {Box({1, 1, 0}, {5, 5, 3})}, run);
+        std::atomic<bool> reached{false}, released{false};
+        w->SetProgressCallback([&, at](VexanFilePhase phase, int percent) {
+            if (phase == at && percent < 100 && !reached) {
+                reached = true;
+                // The worker stays here until the test lets it go on.
+                EXPECT_TRUE(WaitUntil([&] { return released.load(); })) << "never released";
+            }
+            return true;
+        });
+        pelvane_test::QueuedSignalSpy finished(w.get(), &VexanFileWrapper::signalFinished);
+        ASSERT_TRUE(w->SaveVxnAsync(target));
+        const QString folder = w->GetJobFolder();
+        ASSERT_TRUE(WaitUntil([&] { return reached.load(); })) << "the phase was never reported";
+        w->Cancel();
+        // Back at once: the worker is still held in its phase.
+        EXPECT_EQ(run.finished.load(), 0);
+        EXPECT_NE(w->GetPhase(), VexanFilePhase::Non);
+        EXPECT_TRUE(w->IsAborted());
+        EXPECT_TRUE(QFileInfo::exists(folder)) << "cleaned up before the worker's end";
+        EXPECT_EQ(finished.count(), 0);
+        released = true;
+        ASSERT_TRUE(finished.wait(15000)) << "the job never ended";
+        EXPECT_EQ(finished[0][0].toBool(), true);
+        EXPECT_EQ(run.finished.load(), 1);
+        EXPECT_TRUE(run.aborted.load());
+        EXPECT_TRUE(run.errors.isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(folder));
+        EXPECT_FALSE(QFile::exists(target));
+        // Gone on the finish: nothing more comes.
+        w.reset();
+        EXPECT_EQ(finished.count(), 1);
+        EXPECT_EQ(run.finished.load(), 1);
+    }
 }
 
 TEST_F(VexanFileWrapperTest, BuildsAJobForEveryFamilyThroughTheRealSlicer) {

@@ -179,7 +179,7 @@ TEST_F(MainWindow, CloseQuestionNoClosesAndCancelKeeps) {
     EXPECT_TRUE(*asked);
 }
 
-TEST_F(MainWindow, CloseQuestionYesWaitsForTheSave) {
+TEST_F(MainWindow, CloseQuestionYesClosesAfterTheSave) {
     MakeUnsavedScene();
     // Yes, then the save dialog is cancelled: the window stays.
     auto asked = Answer("btn_Yes");
@@ -198,7 +198,9 @@ TEST_F(MainWindow, CloseQuestionYesWaitsForTheSave) {
     dialog = AnswerSaveDialog(env.File("scene.stl"));
     EXPECT_FALSE(window->close());
     EXPECT_EQ(exports, QStringList{env.File("scene.stl")});
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !window->IsSaving(); }, 5000));
     Settle();
+    EXPECT_TRUE(window->isVisible());
 
     // Yes, and the save completes: the window closes.
     view->SetExportHandler([this](const QString& path, bool) {
@@ -210,7 +212,12 @@ TEST_F(MainWindow, CloseQuestionYesWaitsForTheSave) {
     });
     asked = Answer("btn_Yes");
     dialog = AnswerSaveDialog(env.File("scene2.stl"));
-    EXPECT_TRUE(window->close());
+    // The close returns at once and follows the save's end.
+    EXPECT_FALSE(window->close());
+    EXPECT_TRUE(window->IsSaving());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !window->isVisible(); }, 5000));
+    EXPECT_FALSE(window->IsSaving());
     EXPECT_EQ(exports.size(), 2);
 }
 
@@ -228,9 +235,11 @@ TEST_F(MainWindow, CloseWaitsForItsOwnSaveNotForOtherWorkReaching100) {
         // and its 100 % reaches the save's window too.
         window->ShowProgressBar(IMPORT, "T", "M", 0, 100, true, true);
         auto saveEnded = std::make_shared<bool>(false);
-        view->SetExportHandler([this, c, saveEnded](const QString&, bool) {
+        auto shownAtTheEnd = std::make_shared<bool>(false);
+        view->SetExportHandler([this, c, saveEnded, shownAtTheEnd](const QString&, bool) {
             QTimer::singleShot(20, view, [this] { emit view->signalProgressPercentage(100); });
-            QTimer::singleShot(150, view, [this, c, saveEnded] {
+            QTimer::singleShot(150, view, [this, c, saveEnded, shownAtTheEnd] {
+                *shownAtTheEnd = window->isVisible();
                 *saveEnded = true;
                 if (c.saveSucceeds) {
                     emit view->signalProgressPercentage(100);
@@ -242,10 +251,13 @@ TEST_F(MainWindow, CloseWaitsForItsOwnSaveNotForOtherWorkReaching100) {
         });
         auto asked = Answer("btn_Yes");
         auto dialog = AnswerSaveDialog(env.File("scene.vxs"));
-        EXPECT_EQ(window->close(), c.closes) << c.what;
-        EXPECT_TRUE(*saveEnded) << c.what << ": the close ended before its save";
+        // The close returns at once; the save's own end decides.
+        EXPECT_FALSE(window->close()) << c.what;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return *saveEnded; }, 5000)) << c.what;
+        EXPECT_TRUE(*shownAtTheEnd) << c.what << ": the window closed before its save ended";
         EXPECT_FALSE(window->IsSaving()) << c.what;
         Settle();
+        EXPECT_EQ(!window->isVisible(), c.closes) << c.what;
         view->ResetWorkspace(64, 40, 120);
     }
 }

@@ -122,13 +122,12 @@ bool PrintRequestController::Ask(const char* key) {
     return yes;
 }
 
-bool PrintRequestController::ReadJob(Job& job) {
-    VexanFileReader reader;
-    const int code = reader.Load(path_);
-    if (code != 0) {
-        Fail(code);
-        return false;
-    }
+PrintRequestController::JobRead PrintRequestController::ReadJob(VexanFileReader& reader,
+                                                                const QString& path) {
+    JobRead read;
+    read.code = reader.Load(path);
+    if (read.code != 0) return read;
+    Job& job = read.job;
     unsigned resinId = 0;
     bool named = false;
     reader.GetFileArguments(resinId, job.resinAmount, job.fileVersion, &named);
@@ -140,7 +139,7 @@ bool PrintRequestController::ReadJob(Job& job) {
                          seconds, amount, calibrated);
     job.calibrated = calibrated != 0;
     reader.Close();
-    return true;
+    return read;
 }
 
 void PrintRequestController::Start() {
@@ -153,9 +152,17 @@ void PrintRequestController::OnStatus(int status) {
     if (status == PRINTER_STATUS_UNCONNECTED) return Fail(kNotConnected);
     if (status != PRINTER_STATUS_IDLE) return Fail(kNotIdle);
     if (!control_->GetConnectWrapper()) return Fail(kNotConnected);
-    job_ = Job();
-    // A job that cannot be read has been said and has ended the checks.
-    if (!ReadJob(job_)) return;
+    // The job is read off this thread (its load may wait for the container);
+    // the checks go on with its answer.
+    const QString path = path_;
+    VexanFileReader::ReadAsync(
+        this, [path](VexanFileReader& reader) { return ReadJob(reader, path); },
+        [this](const JobRead& read) { OnJobRead(read); });
+}
+
+void PrintRequestController::OnJobRead(const JobRead& read) {
+    if (read.code != 0) return Fail(read.code);
+    job_ = read.job;
     sensors_ = SensorFlags{};
     if (PrinterModelOf(control_->GetPrinterType()).family == PrinterFamily::Av120)
         return ReadSensors();

@@ -16,7 +16,8 @@
 // not answer (or is gone) is a lost connection (12289), which disconnects
 // the printer control. Runs on the GUI thread without waiting: each printer
 // query is a request on the printer control's executor, within its call
-// bound, and the next check runs on its queued answer.
+// bound, the job is read on a pool thread, and the next check runs on the
+// queued answer.
 #include <QObject>
 #include <QString>
 
@@ -28,6 +29,7 @@
 class JovConnectWrapper;
 class PrinterControlRefactoring;
 class UserAsker;
+class VexanFileReader;
 
 class PrintRequestController : public QObject {
     Q_OBJECT
@@ -129,6 +131,12 @@ class PrintRequestController : public QObject {
         bool calibrated = false;
     };
 
+    /// A read of the job: the reader's code, and the job when it is 0.
+    struct JobRead {
+        int code = 0;
+        Job job;
+    };
+
     struct Cartridge {
         int status = 0, remain = 0, resinId = -1, total = 0, percent = 0;
         QString color, serial, name, expiry, lot, last;
@@ -139,6 +147,7 @@ class PrintRequestController : public QObject {
 
     /// The steps, each on the answer of the one before.
     void OnStatus(int status);
+    void OnJobRead(const JobRead& read);
     void ReadSensors();
     void ReadCartridge();
     void ReadCartridgeAmount(std::shared_ptr<Cartridge> cartridge);
@@ -152,8 +161,8 @@ class PrintRequestController : public QObject {
     void FailQuery(int result, int code);
     /// Runs call on the printer and next on its result (1 for no answer).
     void Query(std::function<int(JovConnectWrapper&)> call, std::function<void(int)> next);
-    /// Reads the job; false when it failed (said, and the checks ended).
-    bool ReadJob(Job& job);
+    /// Reads the job at path with reader (on a pool thread).
+    static JobRead ReadJob(VexanFileReader& reader, const QString& path);
     bool Ask(const char* key);
 
     PrinterControlRefactoring* control_;

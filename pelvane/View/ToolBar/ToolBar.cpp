@@ -36,6 +36,7 @@ ToolBar::ToolBar(QWidget* parent) : QWidget(parent), ui_(new Ui::jovToolbar) {
     printPage_ = new ToolPrint(parent);
     connect(printPage_, &ToolPrint::signalErrorOccurred, this, &ToolBar::OnErrorOccurred);
     connect(printPage_, &ToolPrint::signalHiddenChanged, this, &ToolBar::OnPrintHiddenChanged);
+    connect(printPage_, &ToolPrint::signalPrintFileRead, this, &ToolBar::signalPrintFileRead);
 
     supportPage_->hide();
     positionPage_->hide();
@@ -83,8 +84,8 @@ void ToolBar::RefreshPage() {
         supportPage_->RefreshForSelection();
 }
 
-bool ToolBar::LoadPrintFile(const QString& path) {
-    return printPage_->LoadPrintFile(path);
+void ToolBar::LoadPrintFile(const QString& path) {
+    printPage_->LoadPrintFile(path);
 }
 
 void ToolBar::SetSupportEditMode() {

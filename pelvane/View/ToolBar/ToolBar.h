@@ -44,9 +44,9 @@ class ToolBar : public QWidget {
     void SetStepsEnabled(ToolButtons buttons);
     /// Reloads the shown position or support page from the selection.
     void RefreshPage();
-    /// Hands a built print-job file to the print page; false when the page
-    /// could not read its job information.
-    bool LoadPrintFile(const QString& path);
+    /// Hands a built print-job file to the print page, which starts reading
+    /// its job information; signalPrintFileRead follows.
+    void LoadPrintFile(const QString& path);
     /// Switches the support page to manual editing, also while it is hidden.
     void SetSupportEditMode();
     /// The support page's next show keeps its mode instead of opening in AUTO.
@@ -63,6 +63,9 @@ class ToolBar : public QWidget {
     ToolPrint* PrintPage() const { return printPage_; }
 
   signals:
+    /// The print page's read of the job LoadPrintFile handed it ended: ok
+    /// when it read the job information.
+    void signalPrintFileRead(bool ok);
     /// A non-zero error code of the slice or print page.
     void signalErrorOccurred(int code);
     /// The print page was shown (true) or hidden (false).

@@ -72,6 +72,36 @@ bool CopyJobFile(const QString& source, const QString& target, QString& why) {
     return false;
 }
 
+struct JobInfoRead {
+    int code = 0;
+    PrintInfo info;
+};
+
+// Reads the job at path with reader (on a pool thread): 0 and its
+// information, or the reader's code.
+JobInfoRead ReadJobInfo(VexanFileReader& reader, const QString& path) {
+    JobInfoRead read;
+    read.code = reader.Load(path);
+    if (read.code != 0) return read;
+    PrintJobSummary summary;
+    reader.GetPrintSummary(summary);
+    PrintInfo& info = read.info;
+    ToolPrintRules::SplitResinText(summary.resinText, info.resinName, info.material);
+    info.qualityText = summary.qualityText;
+    info.tankText = summary.tankText;
+    info.layerHeightMm = double(summary.layerHeightMm);
+    info.layerCount = int(summary.layerCount);
+    info.xScalingPercent = summary.xScalingPercent;
+    info.yScalingPercent = summary.yScalingPercent;
+    info.volume = summary.volume;
+    info.xSizeMm = summary.xSizeMm;
+    info.ySizeMm = summary.ySizeMm;
+    info.zSizeMm = summary.zSizeMm;
+    info.printSeconds = summary.printSeconds;
+    reader.Close();
+    return read;
+}
+
 const char kScrollBarStyle[] =
     "QScrollBar:vertical { border: none; background: #ededed; width: 6px; margin: 6px 0 6px 0;"
     " border-radius: 3px; }"
@@ -194,36 +224,33 @@ void ToolPrint::SetConnectedText(bool connected) {
     if (ui_->lb_Status->styleSheet() != style) ui_->lb_Status->setStyleSheet(style);
 }
 
-bool ToolPrint::LoadPrintFile(const QString& path) {
+void ToolPrint::LoadPrintFile(const QString& path) {
     printFilePath_ = path;
-    BusyScope busy(busy_);
-    return ReadJobInfo(path, info_);
+    // Counted as running until its answer: the page starts no other action.
+    ++busy_;
+    const unsigned round = ++readRound_;
+    VexanFileReader::ReadAsync(
+        this, [path](VexanFileReader& reader) { return ReadJobInfo(reader, path); },
+        [this, round](const JobInfoRead& read) { OnJobInfoRead(round, read.code, read.info); });
 }
 
-bool ToolPrint::ReadJobInfo(const QString& path, PrintInfo& info) {
-    VexanFileReader reader;
-    const int result = reader.Load(path);
-    if (result != 0) {
+void ToolPrint::OnJobInfoRead(unsigned round, int code, const PrintInfo& info) {
+    --busy_;
+    // A later read supersedes this one: only its answer counts.
+    if (round != readRound_) return;
+    if (code != 0) {
         errorFlag_ = true;
-        emit signalErrorOccurred(result);
-        return false;
+        emit signalErrorOccurred(code);
+    } else {
+        info_ = info;
+        if (isVisible()) ShowJobInfo(info_);
     }
-    PrintJobSummary summary;
-    reader.GetPrintSummary(summary);
-    ToolPrintRules::SplitResinText(summary.resinText, info.resinName, info.material);
-    info.qualityText = summary.qualityText;
-    info.tankText = summary.tankText;
-    info.layerHeightMm = double(summary.layerHeightMm);
-    info.layerCount = int(summary.layerCount);
-    info.xScalingPercent = summary.xScalingPercent;
-    info.yScalingPercent = summary.yScalingPercent;
-    info.volume = summary.volume;
-    info.xSizeMm = summary.xSizeMm;
-    info.ySizeMm = summary.ySizeMm;
-    info.zSizeMm = summary.zSizeMm;
-    info.printSeconds = summary.printSeconds;
-    reader.Close();
-    return true;
+    // The status and Print follow the printer again, once no action runs.
+    if (!IsBusy()) {
+        PrinterControlRefactoring* control = Control();
+        if (control) OnPrinterStatusChanged(PrinterStatus(control->GetPrinterStatus()));
+    }
+    emit signalPrintFileRead(code == 0);
 }
 
 void ToolPrint::ShowJobInfo(const PrintInfo& info) {

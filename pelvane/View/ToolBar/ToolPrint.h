@@ -46,10 +46,12 @@ class ToolPrint : public QWidget {
     explicit ToolPrint(QWidget* parent);
     ~ToolPrint() override;
 
-    /// Keeps path as the job to check, send and save and reads its job
-    /// information; false (after signalErrorOccurred with the reader's code)
-    /// when it cannot be read. The labels follow at the next show.
-    bool LoadPrintFile(const QString& path);
+    /// Keeps path as the job to check, send and save and starts reading its
+    /// job information off the GUI thread; signalPrintFileRead follows
+    /// (after signalErrorOccurred with the reader's code when it cannot be
+    /// read). A read started later supersedes it. A shown page shows what
+    /// it read, a hidden one at its next show.
+    void LoadPrintFile(const QString& path);
 
     /// Replaces the save dialog.
     void SetSaveFileNameSource(SaveFileNameSource source) { saveFileName_ = std::move(source); }
@@ -73,6 +75,9 @@ class ToolPrint : public QWidget {
   signals:
     void signalErrorOccurred(int err);
     void signalHiddenChanged(bool isHidden);
+    /// The last LoadPrintFile's read ended: ok when the job information was
+    /// read (the last job's stays otherwise).
+    void signalPrintFileRead(bool ok);
 
   private slots:
     void UpdateLanguage();
@@ -97,7 +102,8 @@ class ToolPrint : public QWidget {
     void SetConnectedText(bool connected);
     /// A print action that sends nothing ended: the page shows the status.
     void EndPrintAction();
-    bool ReadJobInfo(const QString& path, PrintInfo& info);
+    /// The end of a read of LoadPrintFile (round: which one).
+    void OnJobInfoRead(unsigned round, int code, const PrintInfo& info);
     void ShowJobInfo(const PrintInfo& info);
     /// The quality row's caption and, on type 5, its tank text.
     void ShowQualityRow(const PrintInfo& info);
@@ -119,6 +125,8 @@ class ToolPrint : public QWidget {
     int busy_ = 0;
     /// From a Print click until its send starts or it ends without one.
     bool starting_ = false;
+    /// The number of the last read LoadPrintFile started.
+    unsigned readRound_ = 0;
     /// A send this page started has not ended yet.
     bool sending_ = false;
 };

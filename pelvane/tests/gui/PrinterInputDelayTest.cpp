@@ -27,6 +27,7 @@
 #include "PrintJobFixture.h"
 #include "PrinterJobTestSupport.h"
 #include "Setting/PrinterSetting.h"
+#include "ToolPageTestSupport.h"
 #include "View/PrinterSetting/menu_Light_Strength_Tuning.h"
 #include "View/SidebarPresenter.h"
 #include "View/ToolBar/ToolPrint.h"
@@ -116,7 +117,7 @@ class PrinterInputDelay : public pelvane_test::MainWindowFixture {
         simulator->SetReply("F105", "F105 OK S1 R80 C:Grey V4 P1 Q25");
         view->SetReadyToPrint(Job(), 1);
         Settle();
-        ASSERT_TRUE(page->LoadPrintFile(Job()));
+        ASSERT_TRUE(pelvane_test::ReadPrintFile(page, Job()));
         page->show();
         Settle();
         ASSERT_TRUE(RunUntil([&] { return PrintButton()->isEnabled(); }, 5000));

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -58,6 +59,13 @@ class View3DDraw : public testing::Test {
     /// the top; hidden, the colours below it read plain.
     void HideLimitRectangle() {
         view->GetScene()->GetPlateShapes()->GetLimitRectangle()->SetVisible(false);
+    }
+    /// Waits for the end of the job build that runs (a new one waits for it).
+    void WaitForTheBuild() {
+        QSignalSpy ended(view.get(), &View3DControl::signalJobBuildEnded);
+        if (view->IsJobBuilding()) {
+            ASSERT_TRUE(ended.wait(120000));
+        }
     }
 
     ViewEnvironment environment;
@@ -209,6 +217,7 @@ TEST_F(View3DDraw, SliceSavesThumbnailInAFileOfItsOwn) {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("planted");
     }
+    ASSERT_NO_FATAL_FAILURE(WaitForTheBuild());
     EXPECT_TRUE(view->Slice());
     EXPECT_NE(view->ThumbnailPath(), planted);
     QFile file(planted);
@@ -235,6 +244,9 @@ TEST_F(View3DDraw, AJobSavedAfterTheSceneChangedPicturesTheSceneAsItIsNow) {
     const QImage withBox(view->ThumbnailPath());
     ASSERT_FALSE(withBox.isNull());
     view->ResetWorkspace(64, 40, 120);
+    // No second build over the one that runs: the next starts after its end.
+    EXPECT_FALSE(view->SaveJobFile(environment.File("empty.vxn"), false));
+    ASSERT_NO_FATAL_FAILURE(WaitForTheBuild());
     ASSERT_TRUE(view->SaveJobFile(environment.File("empty.vxn"), false));
     const QImage empty(view->ThumbnailPath());
     ASSERT_FALSE(empty.isNull());
