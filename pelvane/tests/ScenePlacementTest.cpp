@@ -439,7 +439,8 @@ TEST_F(ScenePlacement, AModelTurnedOverThePlatesEdgeMovesTheLeastWayBackOrToAFre
     scene->AutoRotate();
     const QRectF free = screw->GetBoundingBox().ToRectF();
     EXPECT_FALSE(screw->IsOutOfBoundary());
-    EXPECT_GE(Inside(free, Plate()), 0.0);
+    // A spot at the plate's edge is reached through float transforms.
+    EXPECT_GE(Inside(free, Plate()), -1e-4);
     EXPECT_FALSE(FootprintsOverlap(free, nut->GetBoundingBox().ToRectF()));
 }
 
