@@ -620,6 +620,7 @@ class FlowTexts : public pelvane_test::MainWindowFixture {
         Opening opening;
         opening.wizard = Wizard::kLeftOpen;
         opening.size = QSize();
+        opening.recordFiles = false;
         opening.inSetUp = false;
         return opening;
     }

@@ -53,23 +53,26 @@ class MainWindowFixture : public testing::Test {
         kLeftOpen,
     };
     /// How the window is opened.
+    /// By default: the opening of the tests that only ask of the window what
+    /// they record, a window without a search whose files are recorded.
     struct Opening {
-        Wizard wizard = Wizard::kClosedAfterItsSearch;
+        Wizard wizard = Wizard::kClosedUnshown;
         /// Empty: the window's own size.
-        QSize size{1280, 800};
+        QSize size;
         /// Imports and exports are recorded in imports and exports, and save
         /// names come from AnswerSaveDialog, in place of real files.
-        bool recordFiles = false;
+        bool recordFiles = true;
         /// False: the test calls OpenWindow itself.
         bool inSetUp = true;
     };
-    /// The opening of the window tests that only ask of the window what
-    /// they record: a window without a search, whose files are recorded.
-    static Opening Recorded() {
+    static Opening Recorded() { return Opening(); }
+    /// The opening of the scenario tests: a window of 1280 x 800 on real
+    /// files, its wizard closed once its search and connect ended.
+    static Opening OnScreen() {
         Opening opening;
-        opening.wizard = Wizard::kClosedUnshown;
-        opening.size = QSize();
-        opening.recordFiles = true;
+        opening.wizard = Wizard::kClosedAfterItsSearch;
+        opening.size = QSize(1280, 800);
+        opening.recordFiles = false;
         return opening;
     }
 

@@ -51,6 +51,7 @@ QString Text(const char* key) {
 
 class PrinterInputDelay : public pelvane_test::MainWindowFixture {
   protected:
+    PrinterInputDelay() : MainWindowFixture(OnScreen()) {}
     static void SetUpTestSuite() {
         // Before the library is first loaded: the real read time-out.
         setenv("JOV_CONNECT_READ_TIMEOUT_MS", "36000", 1);

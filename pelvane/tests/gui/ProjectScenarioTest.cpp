@@ -44,6 +44,7 @@ QString DataFile(const char* name) {
 
 class View3DModelFiles : public pelvane_test::MainWindowFixture {
   protected:
+    View3DModelFiles() : MainWindowFixture(OnScreen()) {}
     void SetUp() override {
         openscad_ = QStandardPaths::findExecutable(QStringLiteral("openscad"));
         if (openscad_.isEmpty())

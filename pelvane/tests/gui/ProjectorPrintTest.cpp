@@ -157,6 +157,7 @@ struct Resin {
 class ProjectorPrint : public pelvane_test::MainWindowFixture,
                        public testing::WithParamInterface<Resin> {
   protected:
+    ProjectorPrint() : MainWindowFixture(OnScreen()) {}
     void SetUp() override {
         screenshotPrefix = QStringLiteral("ProjectorPrint_%1_").arg(GetParam().name);
         // As the program's start-up does: the professional resin is offered.

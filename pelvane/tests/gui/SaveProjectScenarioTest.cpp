@@ -68,6 +68,7 @@ bool IsBinaryStl(const QString& path) {
 
 class SaveProject : public pelvane_test::MainWindowFixture {
   protected:
+    SaveProject() : MainWindowFixture(OnScreen()) {}
     void SetUp() override {
         screenshotPrefix = QStringLiteral("SaveProject_");
         RecentFiles::Instance()->Clear();

@@ -73,6 +73,7 @@ QByteArray BoxStl(float lx, float ly, float lz) {
 
 class ToolWalk : public pelvane_test::MainWindowFixture {
   protected:
+    ToolWalk() : MainWindowFixture(OnScreen()) {}
     void SetUp() override {
         ASSERT_TRUE(SupportWrapper::Instance().IsLoaded());
         screenshotPrefix = QStringLiteral("ToolWalk_");

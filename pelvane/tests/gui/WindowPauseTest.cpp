@@ -244,6 +244,7 @@ const PlacedModel kPlate[] = {
 
 class WindowPause : public pelvane_test::MainWindowFixture {
   protected:
+    WindowPause() : MainWindowFixture(OnScreen()) {}
     void SetUp() override {
         ASSERT_TRUE(SupportWrapper::Instance().IsLoaded());
         screenshotPrefix = QStringLiteral("WindowPause_");
