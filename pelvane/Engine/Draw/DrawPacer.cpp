@@ -5,7 +5,7 @@
 
 namespace {
 // The longest wait on a chunk's fence; past it drawing goes on.
-constexpr GLuint64 kWaitNs = 1000000000;
+constexpr GLuint64 kWaitNs = 250000000;
 }  // namespace
 
 DrawPacer::DrawPacer(QOpenGLContext* context) {

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QObject>
+#include <QOpenGLContext>
 #include <QSurfaceFormat>
 #include <QTest>
 
@@ -25,6 +26,7 @@
 #include "Controller/UndoRedo/UndoManager.h"
 #include "Controller/View3DControl.h"
 #include "Engine/Camera/CameraHolder.h"
+#include "Engine/Draw/DrawPacer.h"
 #include "Engine/Model/BoundingBox.h"
 #include "Engine/Model/ModelData.h"
 #include "Engine/Model/ObjectIdList.h"
@@ -181,6 +183,25 @@ TEST_P(View3DSupportCulling, APickFindsASupportTheFrameLeftOut) {
     PickResult hit;
     ASSERT_TRUE(caster.Intersect(float(at.x()), float(at.y()), &hit));
     EXPECT_EQ(hit.ids, QList<QString>{supports[index]->GetId()});
+}
+
+// The pacing of the frame: a chunk closes at every kChunkCorners corners on
+// the view's context, and nothing happens without a context.
+TEST_P(View3DSupportCulling, ThePacerClosesAChunkEveryChunkOfCorners) {
+    view->makeCurrent();
+    {
+        DrawPacer pacer(QOpenGLContext::currentContext());
+        pacer.Drew(DrawPacer::kChunkCorners - 1);
+        EXPECT_EQ(pacer.Chunks(), 0);
+        pacer.Drew(1);
+        pacer.Drew(2 * DrawPacer::kChunkCorners);
+        pacer.Drew(DrawPacer::kChunkCorners);
+        EXPECT_EQ(pacer.Chunks(), 3);
+    }
+    view->doneCurrent();
+    DrawPacer none(nullptr);
+    none.Drew(10 * DrawPacer::kChunkCorners);
+    EXPECT_EQ(none.Chunks(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(View3DSamples, View3DSupportCulling, testing::Values(0, 4));
