@@ -5,8 +5,9 @@
 // the open is waited for (bounded) until the import has ended and the
 // window's pending events have run. Reports the open's time (open_s, with its
 // CPU seconds of all threads) and its part on the GUI thread (complete_s), the
-// information updates the window refreshed for, the resident memory the open
-// adds per support and the peak resident size of the open; and the save of
+// information updates the window refreshed for, the supports its last frame
+// left out, the resident memory the open adds per support and the peak
+// resident size of the open; and the save of
 // such a project from a shown main window. Needs an X server with OpenGL:
 //   xvfb-run -a -s "-screen 0 1600x900x24" build/bin/pelvane_window_project_supports_bench
 #include <QApplication>
@@ -104,7 +105,7 @@ void BM_OpenProjectSupportsInWindow(benchmark::State& state) {
         return;
     }
     double seconds = 0, cpuSeconds = 0, addedMiB = 0, peakMiB = 0, opened = 0, updateSignals = 0,
-           completeSeconds = 0;
+           completeSeconds = 0, culled = 0;
     for (auto _ : state) {
         UndoManager::Instance()->Clear(false);
         UndoManager::Instance()->Clear(true);
@@ -145,6 +146,7 @@ void BM_OpenProjectSupportsInWindow(benchmark::State& state) {
         peakMiB = jov::bench::StatusMiB("VmHWM:");
         addedMiB = jov::bench::StatusMiB("VmRSS:") - before;
         opened = VisibleSupports(view->GetScene());
+        culled = view->GetScene()->CulledSupports();
         updateSignals = updates;
         if (!ended || !failed.isEmpty()) {
             state.SkipWithError(ended ? "the open failed" : "the open did not end");
@@ -155,6 +157,8 @@ void BM_OpenProjectSupportsInWindow(benchmark::State& state) {
     }
     state.counters["supports"] = double(count);
     state.counters["opened_supports"] = opened;
+    // The supports the last frame left out, hidden by the slab or outside the view.
+    state.counters["culled_supports"] = culled;
     state.counters["open_s"] = seconds;
     state.counters["open_cpu_s"] = cpuSeconds;
     // From the first information update (the completion adds the models and

@@ -79,6 +79,23 @@ TEST(SceneObjectList, DrawPassesLeaveOutWhatTheSwitchSays) {
     }
 }
 
+TEST(SceneObjectList, DrawLeavesOutTheFlaggedObjectsAndReportsEachDrawnOne) {
+    std::vector<std::unique_ptr<TypedObject>> objects;
+    SceneObjectList list;
+    for (int i = 0; i < 4; ++i) {
+        objects.push_back(std::make_unique<TypedObject>(OBJECTTYPE::SUPPORT));
+        list.Append(objects.back().get());
+    }
+    QList<const ObjectBase*> reported;
+    // Flags shorter than the list leave the rest drawn.
+    list.Draw(true, {0, 1, 0}, [&](const ObjectBase& object) { reported.append(&object); });
+    const QList<const ObjectBase*> expected = {objects[0].get(), objects[2].get(),
+                                               objects[3].get()};
+    EXPECT_EQ(reported, expected);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(objects[std::size_t(i)]->GetImplementor()->DrawCount(), i == 1 ? 0 : 1) << i;
+}
+
 TEST(SceneFunctions, MatrixVectorAndTextHelpers) {
     EXPECT_EQ(RoundVector3({1.23456f, 0, -2.5f}, 3), QVector3D(1.235f, 0, -2.5f));
     QMatrix4x4 m;

@@ -51,6 +51,7 @@ class ModelDrawImplementor : public DrawImplementor {
         cornerCount_ = count;
     }
     bool IsDrawable() const { return vertexBuffer_ != 0 && cornerCount_ > 0; }
+    std::uint32_t VertexBuffer() const { return vertexBuffer_; }
     int CornerCount() const { return cornerCount_; }
     void SetSelected(bool selected) { selected_ = selected; }
     bool IsSelected() const { return selected_; }

@@ -43,14 +43,17 @@ QList<ObjectBase*> SceneObjectList::ModelsAndFloors() const {
     return result;
 }
 
-void SceneObjectList::Draw(bool all) {
-    for (ObjectBase* object : objects_) {
+void SceneObjectList::Draw(bool all, const std::vector<char>& skip,
+                           const std::function<void(const ObjectBase&)>& drawn) {
+    for (int i = 0; i < objects_.size(); ++i) {
+        if (std::size_t(i) < skip.size() && skip[std::size_t(i)]) continue;
+        ObjectBase* object = objects_.at(i);
         const OBJECTTYPE type = object->GetType();
-        if (drawEnabled_) {
-            if (all || type == OBJECTTYPE::MODEL) object->Draw();
-        } else if (type != OBJECTTYPE::MODEL && type != OBJECTTYPE::GUMBALL &&
-                   type != OBJECTTYPE::SUPPORT) {
-            object->Draw();
-        }
+        const bool draw = drawEnabled_ ? all || type == OBJECTTYPE::MODEL
+                                       : type != OBJECTTYPE::MODEL && type != OBJECTTYPE::GUMBALL &&
+                                             type != OBJECTTYPE::SUPPORT;
+        if (!draw) continue;
+        object->Draw();
+        if (drawn) drawn(*object);
     }
 }

@@ -4,6 +4,9 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+#include <vector>
+
 class ObjectBase;
 
 class SceneObjectList {
@@ -22,8 +25,11 @@ class SceneObjectList {
     int Size() const { return objects_.size(); }
     void Clear() { objects_.clear(); }
 
-    /// all false: models only (the thumbnail pass).
-    void Draw(bool all);
+    /// all false: models only (the thumbnail pass). skip: flags by index, 1
+    /// for an object left out; shorter than the list (empty) for none.
+    /// drawn, when set, follows each object's draw.
+    void Draw(bool all, const std::vector<char>& skip = {},
+              const std::function<void(const ObjectBase&)>& drawn = {});
     void SetDrawEnabled(bool enabled) { drawEnabled_ = enabled; }
     bool IsDrawEnabled() const { return drawEnabled_; }
 

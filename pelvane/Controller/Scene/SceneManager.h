@@ -14,6 +14,7 @@
 #include <QVector3D>
 #include <QVector>
 
+#include <cstdint>
 #include <memory>
 
 #include "Controller/Model/SceneObjectList.h"
@@ -243,6 +244,11 @@ class SceneManager : public QObject {
     bool SaveThumbnail(const QString& path);
     /// Size of the last thumbnail render; empty before the first.
     QSize ThumbnailRenderSize() const;
+    /// Supports the view's last frame left out, hidden by the models or
+    /// outside the view (SupportCulling.h).
+    int CulledSupports() const;
+    /// The corners of supports below which a frame leaves none out.
+    void SetSupportCullingMinCorners(std::int64_t corners);
     /// The layer clip of the slice preview: keeps what lies below z; 0 off.
     void SetClipHeight(double z);
     void BeginCameraDrag();

@@ -1,5 +1,6 @@
 // The draw pass of the scene manager: background, camera, lights, the object
-// list, the thumbnail pass into an offscreen framebuffer, and the camera and
+// list (less the supports the frame can leave out, SupportCulling.h, and paced
+// by DrawPacer), the thumbnail pass into an offscreen framebuffer, and the camera and
 // clip links the 3D view drives. The camera's matrices reach OpenGL through
 // the view state's loader, which also keeps them for the casters. Every function runs on the GUI
 // thread with the view's OpenGL context current.
@@ -20,12 +21,14 @@
 #include "Controller/Model/SupportObject.h"
 #include "Controller/Scene/SceneManager.h"
 #include "Controller/Scene/SceneSetting.h"
+#include "Controller/Scene/SupportCulling.h"
 #include "Controller/Support/SupportData.h"
 #include "Controller/Support/SupportMode.h"
 #include "Controller/View3DControl.h"
 #include "Engine/Camera/CameraHolder.h"
 #include "Engine/Camera/ViewState.h"
 #include "Engine/Draw/BackgroundDrawImplementor.h"
+#include "Engine/Draw/DrawPacer.h"
 #include "Engine/Draw/LegacyGL.h"
 #include "Engine/Model/ModelData.h"
 #include "Jovvxn/PrintPrivewer.h"
@@ -73,6 +76,8 @@ struct SceneDrawState {
     QSize renderSize;
     QSize viewSize{1, 1};
     bool lightsReady = false;
+    std::int64_t cullingMinCorners = SupportCulling::kDefaultMinCorners;
+    int culledSupports = 0;
 };
 
 SceneDrawState& SceneManager::DrawState() {
@@ -166,7 +171,15 @@ void SceneManager::Draw(bool thumbnail) {
     gl->glDisable(GL_DEPTH_TEST);
     gl->glEnable(GL_LIGHTING);
     gl->glEnable(GL_COLOR_MATERIAL);
-    objects_.Draw(true);
+    const std::vector<char> culled =
+        SupportCulling::Cull(objects_.Objects(), gl, ViewState::Current(), state.cullingMinCorners,
+                             [this] { BindDefaultFramebuffer(view_); });
+    state.culledSupports = int(std::count(culled.begin(), culled.end(), char(1)));
+    DrawPacer pacer(QOpenGLContext::currentContext());
+    objects_.Draw(true, culled, [&pacer](const ObjectBase& object) {
+        const auto* drawer = dynamic_cast<const ModelDrawImplementor*>(object.GetImplementor());
+        if (drawer && object.IsVisible() && drawer->IsDrawable()) pacer.Drew(drawer->CornerCount());
+    });
     MakeOpaque(gl);
     if (thumbnail) DrawThumbnailPass(state);
     BindDefaultFramebuffer(view_);
@@ -238,6 +251,14 @@ void SceneManager::ResizeFramebuffer() {
     state.framebufferContext = context;
     if (!state.framebuffer->isValid()) state.framebuffer.reset();
     BindDefaultFramebuffer(view_);
+}
+
+int SceneManager::CulledSupports() const {
+    return drawState_ ? drawState_->culledSupports : 0;
+}
+
+void SceneManager::SetSupportCullingMinCorners(std::int64_t corners) {
+    DrawState().cullingMinCorners = corners;
 }
 
 QSize SceneManager::ThumbnailRenderSize() const {

@@ -23,4 +23,16 @@ void MeshData::SetArrays(QVector<QVector3D>* vertices, QVector<QVector3D>* norma
     delete normals_;
     vertices_ = vertices;
     normals_ = normals;
+    boundsKnown_ = false;
+}
+
+const BoundingBox& MeshData::Bounds() const {
+    if (!boundsKnown_) {
+        bounds_ = BoundingBox();
+        if (vertices_) {
+            for (const QVector3D& corner : *vertices_) bounds_.Expand(corner);
+        }
+        boundsKnown_ = true;
+    }
+    return bounds_;
 }

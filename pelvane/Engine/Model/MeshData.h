@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+#include "Engine/Model/BoundingBox.h"
+
 class MeshData {
   public:
     /// name: the source file's path, or "Support" for support meshes.
@@ -38,6 +40,9 @@ class MeshData {
     /// replacing older ones.
     void SetArrays(QVector<QVector3D>* vertices, QVector<QVector3D>* normals);
     int VertexCount() const { return vertices_ ? vertices_->size() : 0; }
+    /// The box of the corners, worked out once per pair of arrays; empty
+    /// without corners.
+    const BoundingBox& Bounds() const;
     int TriangleCount() const { return VertexCount() / 3; }
 
     std::uint32_t VertexBuffer() const { return vertexBuffer_; }
@@ -51,6 +56,8 @@ class MeshData {
     std::uint32_t normalBuffer_ = 0;
     QVector<QVector3D>* vertices_ = nullptr;
     QVector<QVector3D>* normals_ = nullptr;
+    mutable BoundingBox bounds_;
+    mutable bool boundsKnown_ = false;
     QString name_;
     QString uuid_;
 };
