@@ -1,10 +1,14 @@
 // Cylinder supports for 2,000 points under a 100 mm sphere of about 200 k
-// triangles lifted 5 mm off the plate, and the automatic point run on the
+// triangles lifted 5 mm off the plate (their records, and the records' mesh
+// images one at a time or together), and the automatic point run on the
 // same model through our slicer. Counters: records, points, layers, ms per
-// layer and the peak resident memory of the process.
+// layer and the peak resident memory of the process. The whole generation
+// on a 1 M-triangle sphere and a bunny-like model of 1 M triangles.
 #include <benchmark/benchmark.h>
+#include <omp.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -54,6 +58,14 @@ std::vector<SupportSymbolPtr> Points(int count) {
         points.push_back(std::make_shared<SupportPoint>(p, RHVector3(0, 0, -1), 0.4));
     }
     return points;
+}
+
+// Processor seconds of all the process's threads.
+double CpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
 double PeakMegabytes() {
@@ -146,16 +158,11 @@ void BM_AutomaticPoints(benchmark::State& state) {
 }
 BENCHMARK(BM_AutomaticPoints)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
-// The whole automatic generation as the program's task calls it, on a 30 mm
-// sphere of 1 M triangles 5 mm over the plate: the model handed over, the
-// automatic points (slicing included), the records. Milliseconds of each
-// phase, the counts and the process's CPU seconds over the run.
-void BM_MillionGeneration(benchmark::State& state) {
-    static const std::vector<std::uint8_t> image = [] {
-        jov::testing::Soup soup = jov::testing::SphereWithTriangles(15.0f, 1000000);
-        soup.Transform(0, 0, 0, 100.0f, 60.0f, 20.0f);
-        return JovSupport::test::ImageOf(soup);
-    }();
+// The whole automatic generation as the program's task calls it on a model
+// image: the model handed over, the automatic points (slicing included), the
+// records. Milliseconds of each phase, the counts and the process's CPU
+// seconds over the run.
+void Generation(benchmark::State& state, const std::vector<std::uint8_t>& image) {
     const std::u16string slicer =
         jov::Utf8ToUtf16((jov::platform::ApplicationFolder() /
                           jov::platform::DynamicLibrary::FileName("layerslicer"))
@@ -171,31 +178,25 @@ void BM_MillionGeneration(benchmark::State& state) {
         return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t)
             .count();
     };
-    const auto cpuSeconds = [] {
-        rusage u{};
-        getrusage(RUSAGE_SELF, &u);
-        return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-               double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-    };
     for (auto _ : state) {
-        const double cpuStart = cpuSeconds();
+        const double cpuStart = CpuSeconds();
         auto t = std::chrono::steady_clock::now();
         JovSupport::SUP_Create(1, 0, 0, 0.6f, 1, 0, 0, 200.0f, 120.0f);
         JovSupport::SUP_SetModelAndTrans(image.data(), identity);
         modelMs = since(t);
-        modelCpu = cpuSeconds() - cpuStart;
+        modelCpu = CpuSeconds() - cpuStart;
         t = std::chrono::steady_clock::now();
         JovSupport::SUP_AddSupportPointAuto(u"MED", 0.2, thresholds,
                                             jov::Utf8ToUtf16(work.Path()).c_str(), slicer.c_str(),
                                             u"", nullptr);
         pointsMs = since(t);
-        pointsCpu = cpuSeconds() - cpuStart - modelCpu;
+        pointsCpu = CpuSeconds() - cpuStart - modelCpu;
         t = std::chrono::steady_clock::now();
         JovSupport::SUP_GenSupportDataWOMesh(&records);
         points = JovSupport::SUP_GetSupportPointsCount();
         JovSupport::SUP_Release();
         recordsMs = since(t);
-        cpu = cpuSeconds() - cpuStart;
+        cpu = CpuSeconds() - cpuStart;
         recordsCpu = cpu - modelCpu - pointsCpu;
     }
     state.counters["model_ms"] = modelMs;
@@ -208,6 +209,74 @@ void BM_MillionGeneration(benchmark::State& state) {
     state.counters["records"] = records;
     state.counters["points"] = points;
 }
+
+// A 30 mm sphere of 1 M triangles 5 mm over the plate.
+void BM_MillionGeneration(benchmark::State& state) {
+    static const std::vector<std::uint8_t> image = [] {
+        jov::testing::Soup soup = jov::testing::SphereWithTriangles(15.0f, 1000000);
+        soup.Transform(0, 0, 0, 100.0f, 60.0f, 20.0f);
+        return JovSupport::test::ImageOf(soup);
+    }();
+    Generation(state, image);
+}
 BENCHMARK(BM_MillionGeneration)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// A bunny-like model of 1 M triangles, 40 mm tall, 3 mm over the plate: its
+// feet and ears make layers of several regions.
+void BM_BunnyGeneration(benchmark::State& state) {
+    static const std::vector<std::uint8_t> image = [] {
+        jov::testing::Soup soup = jov::testing::Bunny(10.0f, 1000, 500);
+        float lowest = 0;
+        for (std::size_t i = 2; i < soup.corners.size(); i += 3)
+            lowest = std::min(lowest, soup.corners[i]);
+        soup.Transform(0, 0, 0, 100.0f, 60.0f, 3.0f - lowest);
+        return JovSupport::test::ImageOf(soup);
+    }();
+    Generation(state, image);
+}
+BENCHMARK(BM_BunnyGeneration)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// The mesh images of the records of 2,000 cylinder supports: one request
+// after another (threads 0), or made together on a team of that many
+// threads. Wall and process CPU milliseconds.
+void BM_RecordImages(benchmark::State& state) {
+    const int threads = static_cast<int>(state.range(0));
+    const auto& image = ModelImage();
+    std::size_t records = 0;
+    double cpuMs = 0;
+    const int previous = omp_get_max_threads();
+    omp_set_num_threads(std::max(threads, 1));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto generator =
+            std::make_unique<SupportMeshsCylinder>(1, 0, 0.0f, 0, 0, 0, 200.0f, 120.0f);
+        StlImageToTopoModel(image.data(), image.size(), generator->model);
+        generator->Symbols = Points(2000);
+        generator->Generate2();
+        records = generator->_items2.size();
+        state.ResumeTiming();
+        const double cpu = CpuSeconds();
+        if (threads == 0) {
+            for (std::size_t i = 0; i < records; ++i)
+                benchmark::DoNotOptimize(generator->MeshImage(i).data());
+        } else {
+            generator->MakeMeshImages(0, records);
+        }
+        cpuMs += 1000.0 * (CpuSeconds() - cpu);
+        state.PauseTiming();
+        generator.reset();
+        state.ResumeTiming();
+    }
+    omp_set_num_threads(previous);
+    state.counters["records"] = static_cast<double>(records);
+    state.counters["cpu_ms"] = cpuMs / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_RecordImages)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 }  // namespace

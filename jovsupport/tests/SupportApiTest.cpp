@@ -34,6 +34,7 @@ struct Api {
     decltype(&SP3_AddSupportDataWOMesh) restore = nullptr;
     decltype(&SP3_GetSupportDataWOMesh) getData = nullptr;
     decltype(&SP3_GenSupportDataMesh) mesh = nullptr;
+    decltype(&SP3_GenSupportDataMeshes) meshes = nullptr;
     decltype(&SP3_GetSupportPointsCount) pointCount = nullptr;
     decltype(&SUP_GetSupportPointsCount) pointCountAlias = nullptr;
     decltype(&SP3_GetSupportPoint) getPoint = nullptr;
@@ -65,6 +66,7 @@ const Api& Library() {
         sym(a.restore, "SP3_AddSupportDataWOMesh");
         sym(a.getData, "SP3_GetSupportDataWOMesh");
         sym(a.mesh, "SP3_GenSupportDataMesh");
+        sym(a.meshes, "SP3_GenSupportDataMeshes");
         sym(a.pointCount, "SP3_GetSupportPointsCount");
         sym(a.pointCountAlias, "SUP_GetSupportPointsCount");
         sym(a.getPoint, "SP3_GetSupportPoint");
@@ -137,8 +139,8 @@ class SupportApi : public ::testing::Test {
         api = Library();
         ASSERT_TRUE(api.create && api.setModel && api.addAuto && api.addManual && api.addCone &&
                     api.addTreePoint && api.addTree && api.generate && api.restore && api.getData &&
-                    api.mesh && api.pointCount && api.pointCountAlias && api.getPoint &&
-                    api.release && api.basicMesh);
+                    api.mesh && api.meshes && api.pointCount && api.pointCountAlias &&
+                    api.getPoint && api.release && api.basicMesh);
         g_reports.clear();
         g_cancelAt = -1.0f;
     }
@@ -261,6 +263,61 @@ TEST_F(SupportApi, RestoreAndReadOut) {
     ASSERT_NE(anchor, nullptr);
     EXPECT_EQ(size, 84);
     EXPECT_EQ(FacetCount(anchor), 0u);
+}
+
+// The images made together for a range of records are, byte for byte, those
+// made one at a time; they are handed out as made and report no progress.
+TEST_F(SupportApi, MeshesMadeTogetherAreThoseMadeOneAtATime) {
+    EXPECT_EQ(api.meshes(0, 10), -1);
+    struct Restored {
+        int kind;
+        double values[4];
+    };
+    const Restored records[] = {
+        {2, {0.1, 0, 0.4, 0}},   {3, {0, 0, 0.3, 0}},   {4, {0, 3, 0.4, 0.8}},
+        {5, {0, 2.5, 0.3, 0.5}}, {6, {0.2, 4, 0.6, 0}}, {15, {0.5, 0, 0, 0}},
+        {16, {0.5, 0, 0, 0}},    {17, {0.5, 0, 0, 0}},  {18, {0.5, 0, 0, 0}},
+        {19, {0, 1.5, 20, 30}},  {4, {0, 7, 0.5, 1.2}}, {6, {0, 0.5, 0.2, 0}}};
+    const float transform[16] = {0, 1, 0, 5, -1, 0, 0, 6, 0, 0, 1, 7, 0, 0, 0, 1};
+    const auto fill = [&](int editMode, int typeCode) {
+        ASSERT_EQ(api.create(editMode, typeCode, 1, 0.6f, 1, 0, 1, 200, 120, Record), 0);
+        // Three copies of the table: more records than one thread's share.
+        for (int copy = 0; copy < 3; ++copy)
+            for (const Restored& r : records)
+                ASSERT_EQ(api.restore(0, r.kind, r.values[0], r.values[1] + copy, r.values[2],
+                                      r.values[3], transform),
+                          0);
+    };
+    const int count = 3 * int(std::size(records));
+    for (const int typeCode : {0, 1}) {
+        SCOPED_TRACE(typeCode);
+        fill(1, typeCode);
+        std::vector<std::vector<unsigned char>> single;
+        std::vector<std::array<float, 16>> singleTransforms;
+        for (int i = 0; i < count; ++i) {
+            int size = 0;
+            std::array<float, 16> m{};
+            const unsigned char* image = api.mesh(i, &size, m.data());
+            ASSERT_NE(image, nullptr);
+            single.emplace_back(image, image + size);
+            singleTransforms.push_back(m);
+        }
+        fill(1, typeCode);
+        g_reports.clear();
+        // The range is cut to the records there are.
+        EXPECT_EQ(api.meshes(-5, count + 10), 0);
+        EXPECT_EQ(api.meshes(count, 4), 0);
+        EXPECT_TRUE(g_reports.empty());
+        for (int i = 0; i < count; ++i) {
+            int size = 0;
+            std::array<float, 16> m{};
+            const unsigned char* image = api.mesh(i, &size, m.data());
+            ASSERT_NE(image, nullptr);
+            EXPECT_EQ(std::vector<unsigned char>(image, image + size), single[std::size_t(i)]) << i;
+            EXPECT_EQ(m, singleTransforms[std::size_t(i)]) << i;
+            EXPECT_EQ(api.mesh(i, &size, m.data()), image) << i;
+        }
+    }
 }
 
 TEST_F(SupportApi, BadIndexesGiveTheirCodes) {

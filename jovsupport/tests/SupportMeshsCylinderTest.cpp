@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <omp.h>
+
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "SupportTestSupport.h"
 
@@ -69,6 +73,66 @@ TEST(SupportMeshsCylinder, OnlySpheresOfKindTwoUpdateTheirTransform) {
     g->GenMesh(three);
     EXPECT_EQ(three->transMatrix, Matrix4());
     EXPECT_FALSE(three->boundingBox.IsSet());
+}
+
+// Records of every kind with their values varied, a sphere that its mesh
+// turns, and one record listed three times (meshed again at each index).
+std::vector<SupportDataPtr> ManyRecords() {
+    std::vector<SupportDataPtr> records;
+    const int kinds[] = {2, 3, 4, 5, 6, 15, 16, 17, 18, 19};
+    for (int i = 0; i < 120; ++i) {
+        const int kind = kinds[i % 10];
+        SupportDataPtr r = Record(kind, 1.0 + 0.37 * i, 0.2 + 0.01 * (i % 7), 0.3 + 0.02 * (i % 5));
+        r->position = Vector3f(float(i), 2.0f, 3.5f);
+        r->direction = RHVector3(0.1 * (i % 3), 0.2, -1.0);
+        records.push_back(r);
+    }
+    records[40] = records[3];
+    records[77] = records[3];
+    return records;
+}
+
+// Made together on any team, the images are those made one after another,
+// and so are the records they change; an image whose record was replaced is
+// made again and the old one retired.
+TEST(SupportMeshsCylinder, ImagesMadeTogetherAreThoseMadeOneAfterAnother) {
+    auto one = Generator();
+    one->_items2 = ManyRecords();
+    std::vector<std::vector<std::uint8_t>> expected;
+    for (std::size_t i = 0; i < one->_items2.size(); ++i) expected.push_back(one->MeshImage(i));
+    const int previous = omp_get_max_threads();
+    const int dynamic = omp_get_dynamic();
+    omp_set_dynamic(0);
+    for (const int threads : {1, 3, 8}) {
+        SCOPED_TRACE(threads);
+        omp_set_num_threads(threads);
+        auto g = Generator();
+        g->_items2 = ManyRecords();
+        g->MakeMeshImages(0, 50);
+        g->MakeMeshImages(30, 500);
+        ASSERT_EQ(g->meshImages.size(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(g->meshImages[i], expected[i]) << i;
+            const SupportData& a = *g->_items2[i];
+            const SupportData& b = *one->_items2[i];
+            EXPECT_EQ(std::memcmp(&a.transMatrix, &b.transMatrix, sizeof a.transMatrix), 0) << i;
+            EXPECT_EQ(a.boundingBox.minPoint, b.boundingBox.minPoint) << i;
+            EXPECT_EQ(a.boundingBox.maxPoint, b.boundingBox.maxPoint) << i;
+        }
+        // Made images are kept: asking again hands out the same bytes.
+        const std::uint8_t* kept = g->meshImages[7].data();
+        g->MakeMeshImages(0, 120);
+        EXPECT_EQ(g->MeshImage(7).data(), kept);
+        g->_items2[7] = Record(6, 9, 0.5, 0);
+        g->MakeMeshImages(7, 8);
+        ASSERT_EQ(g->retiredImages.size(), 1u);
+        EXPECT_EQ(g->retiredImages[0], expected[7]);
+        auto fresh = Generator();
+        fresh->_items2 = {Record(6, 9, 0.5, 0)};
+        EXPECT_EQ(g->MeshImage(7), fresh->MeshImage(0));
+    }
+    omp_set_num_threads(previous);
+    omp_set_dynamic(dynamic);
 }
 
 TEST(SupportMeshsCylinder, BrimSpansThePlateWhenTheFootprintDoesNotFit) {

@@ -5,19 +5,23 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
+#include <QHash>
 #include <QLibrary>
+#include <QSet>
 #include <QStringList>
 #include <QThread>
 
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <memory>
 
 #include <gtest/gtest.h>
 
 #include "BindingTestSupport.h"
 #include "Controller/Model/SymbolObject.h"
 #include "Controller/Support/SupportAutoTask.h"
+#include "Controller/Support/SupportBuilder.h"
 #include "Controller/Support/SupportManualTask.h"
 #include "Controller/Support/SupportReduceWrapper.h"
 #include "Controller/Support/SupportSetting.h"
@@ -72,6 +76,9 @@ struct Receiver {
     QStringList events;
     QStringList supports;
     QStringList symbols;
+    /// The element records in order, and every mesh by its object.
+    QList<Support_VXS> records;
+    QHash<QString, QVector<float>> meshes;
     bool offGuiThread = false;
     std::function<void(float)> onPercent;
 
@@ -90,6 +97,7 @@ struct Receiver {
                 data->AddSupportObject(support, AUTO, support->GetId());
                 id = support->GetId();
                 supports << id;
+                records << record;
                 events << QStringLiteral("S%1").arg(record.kind);
             },
             blocking);
@@ -111,6 +119,7 @@ struct Receiver {
             [=, this](QString, QString id, QVector<float>* vertices) {
                 guiThread();
                 events << QStringLiteral("M");
+                meshes.insert(id, *vertices);
                 data->AttachMesh(id, sceneobjects::BuildMesh(*vertices, "Support"));
             },
             blocking);
@@ -604,6 +613,46 @@ TEST(SupportTaskThreads, WorkOnTheSupportDataRunsInTheGuiThread) {
     GuiThreadProbe probe;
     RunToEnd(probe);
     EXPECT_EQ(probe.ranOn, qApp->thread());
+}
+
+// The elements' meshes, made in batches on all threads, are byte for byte
+// those SupportBuilder makes one record at a time: twenty balls over a base,
+// more records than a batch.
+TEST_F(SupportTasks, AnAutomaticRunGivesEachElementTheMeshOfItsRecord) {
+    ASSERT_TRUE(SupportWrapper::Instance().IsLoaded());
+    SupportAutoParameter automatic;
+    automatic.baseMode = 1;
+    SupportSetting::Instance().SetAutoParameter(automatic);
+    PrinterSetting::Instance().SetPrinterType(3);
+    QVector<float> balls;
+    for (int i = 0; i < 20; ++i)
+        balls += SphereSoup({float(9 + 11 * (i % 5)), float(7 + 9 * (i / 5)), 8}, 3.5f, 24, 32);
+    ModelObject* model = AddModel(balls);
+    SupportAutoTask task(model->GetId());
+    Receiver receiver;
+    receiver.Connect(task, DataOf(model), &context_);
+    RunToEnd(task);
+
+    ASSERT_EQ(receiver.records.size(), receiver.supports.size());
+    EXPECT_GT(receiver.records.size(), 512);
+    QSet<int> kinds;
+    int compared = 0;
+    const SupportBuilder builder;
+    for (int k = 0; k < receiver.records.size(); ++k) {
+        const Support_VXS& record = receiver.records[k];
+        kinds.insert(record.kind);
+        // Base pieces after the first of their kind share its mesh.
+        if (!receiver.meshes.contains(receiver.supports[k])) continue;
+        const QVector<float>& got = receiver.meshes.value(receiver.supports[k]);
+        std::unique_ptr<QVector<float>> expected(builder.BuildRecordMesh(&record, 1, 0, nullptr));
+        ASSERT_EQ(got.size(), expected->size()) << k << " kind " << record.kind;
+        EXPECT_EQ(std::memcmp(got.constData(), expected->constData(), sizeof(float) * got.size()),
+                  0)
+            << k << " kind " << record.kind;
+        ++compared;
+    }
+    EXPECT_GT(compared, 100);
+    for (const int kind : {4, 5, 15, 16}) EXPECT_TRUE(kinds.contains(kind)) << kind;
 }
 
 TEST_F(SupportTasks, ARealRunOfTheSupportLibraryOnASmallModel) {

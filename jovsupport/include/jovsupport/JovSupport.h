@@ -146,6 +146,12 @@ JOV_API int SP3_GetSupportPoint(int index, double* position, double* direction, 
 /// generator: valid until SP3_Release or the next SP3_Create. Null without a
 /// generator, without records or for a bad index.
 JOV_API const unsigned char* SP3_GenSupportDataMesh(int index, int* size, float* finalTransform);
+/// Makes the mesh images of records first to first + count - 1 (those that
+/// exist and have none yet) on the machine's threads; SP3_GenSupportDataMesh
+/// then hands each out without making it again. The images are those that
+/// SP3_GenSupportDataMesh makes one at a time. No progress is reported. 0, or
+/// JOVSUPPORT_NO_GENERATOR.
+JOV_API int SP3_GenSupportDataMeshes(int first, int count);
 /// Built-in meshes of the base kinds (15, 16 and 18); constant data of the library.
 /// Other kinds: null and size 0. Needs no generator.
 JOV_API const unsigned char* SP3_GenBasicMesh(int kind, int* size);

@@ -168,6 +168,10 @@ JOV_API const unsigned char* SP3_GenSupportDataMesh(int index, int* size, float*
     }
 }
 
+JOV_API int SP3_GenSupportDataMeshes(int first, int count) {
+    return Guarded([&] { return JovSupport::SUP_GenSupportDataMeshes(first, count); });
+}
+
 JOV_API int SP3_GetSupportPointsCount(void) {
     return JovSupport::SUP_GetSupportPointsCount();
 }

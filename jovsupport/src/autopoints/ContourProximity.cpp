@@ -42,26 +42,108 @@ ClipperLib::Path ClipSide(const ClipperLib::Path& in, int axis, ClipperLib::cInt
 
 }  // namespace
 
-ContourProximity::ContourProximity(const ClipperLib::Path& contour)
-    : contour_(contour), bounds_(contour), counterClockwise_(ClipperLib::Area(contour) > 0) {}
+ContourProximity::ContourProximity(const ClipperLib::Path& contour, bool indexed)
+    : contour_(contour), bounds_(contour), counterClockwise_(ClipperLib::Area(contour) > 0) {
+    if (indexed) BuildGrid();
+}
+
+bool ContourProximity::EdgeWithin(std::size_t i, double x, double y, double limit,
+                                  double limit2) const {
+    const std::size_t n = contour_.size();
+    const ClipperLib::IntPoint& a = contour_[i];
+    const ClipperLib::IntPoint& b = contour_[(i + 1) % n];
+    const double ax = static_cast<double>(a.X), ay = static_cast<double>(a.Y);
+    const double ex = static_cast<double>(b.X) - ax, ey = static_cast<double>(b.Y) - ay;
+    // Edges whose box is farther than the limit cannot come closer.
+    if (std::min(ax, ax + ex) - x > limit || x - std::max(ax, ax + ex) > limit ||
+        std::min(ay, ay + ey) - y > limit || y - std::max(ay, ay + ey) > limit)
+        return false;
+    const double len2 = ex * ex + ey * ey;
+    double t = len2 > 0 ? ((x - ax) * ex + (y - ay) * ey) / len2 : 0.0;
+    t = std::clamp(t, 0.0, 1.0);
+    const double dx = ax + t * ex - x, dy = ay + t * ey - y;
+    return dx * dx + dy * dy <= limit2;
+}
+
+int ContourProximity::Cell(double v, double origin, int cells) const {
+    const double c = std::floor((v - origin) / cellSize_);
+    if (!(c > 0)) return 0;
+    return c >= cells - 1 ? cells - 1 : static_cast<int>(c);
+}
+
+void ContourProximity::BuildGrid() {
+    const std::size_t n = contour_.size();
+    if (n < 16 || bounds_.Empty()) return;
+    // About one cell per edge over the contour's box, at most 1024 a side.
+    const double width = static_cast<double>(bounds_.maxX - bounds_.minX) + 1.0;
+    const double height = static_cast<double>(bounds_.maxY - bounds_.minY) + 1.0;
+    cellSize_ = std::max(
+        {std::sqrt(width * height / static_cast<double>(n)), width / 1024.0, height / 1024.0, 1.0});
+    columns_ = static_cast<int>(std::ceil(width / cellSize_));
+    rows_ = static_cast<int>(std::ceil(height / cellSize_));
+    const double ox = static_cast<double>(bounds_.minX), oy = static_cast<double>(bounds_.minY);
+    const auto cells = [&](std::size_t i, int& x0, int& x1, int& y0, int& y1) {
+        const ClipperLib::IntPoint& a = contour_[i];
+        const ClipperLib::IntPoint& b = contour_[(i + 1) % n];
+        x0 = Cell(static_cast<double>(std::min(a.X, b.X)), ox, columns_);
+        x1 = Cell(static_cast<double>(std::max(a.X, b.X)), ox, columns_);
+        y0 = Cell(static_cast<double>(std::min(a.Y, b.Y)), oy, rows_);
+        y1 = Cell(static_cast<double>(std::max(a.Y, b.Y)), oy, rows_);
+    };
+    // Long slanted edges would fill many cells: such a contour is walked
+    // whole instead.
+    const std::size_t most = 8 * n + 4096;
+    std::size_t filed = 0;
+    cellStart_.assign(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_) + 1, 0);
+    for (std::size_t i = 0; i < n; ++i) {
+        int x0, x1, y0, y1;
+        cells(i, x0, x1, y0, y1);
+        filed += static_cast<std::size_t>(x1 - x0 + 1) * static_cast<std::size_t>(y1 - y0 + 1);
+        if (filed > most) {
+            cellStart_.clear();
+            return;
+        }
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                ++cellStart_[static_cast<std::size_t>(y) * columns_ + static_cast<std::size_t>(x)];
+    }
+    for (std::size_t c = 1; c < cellStart_.size(); ++c) cellStart_[c] += cellStart_[c - 1];
+    cellEdges_.resize(filed);
+    for (std::size_t i = n; i-- > 0;) {
+        int x0, x1, y0, y1;
+        cells(i, x0, x1, y0, y1);
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                cellEdges_[--cellStart_[static_cast<std::size_t>(y) * columns_ +
+                                        static_cast<std::size_t>(x)]] =
+                    static_cast<std::uint32_t>(i);
+    }
+}
 
 bool ContourProximity::FartherThan(double x, double y, double limit) const {
     const double limit2 = limit * limit;
-    const std::size_t n = contour_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        const ClipperLib::IntPoint& a = contour_[i];
-        const ClipperLib::IntPoint& b = contour_[(i + 1) % n];
-        const double ax = static_cast<double>(a.X), ay = static_cast<double>(a.Y);
-        const double ex = static_cast<double>(b.X) - ax, ey = static_cast<double>(b.Y) - ay;
-        // Edges whose box is farther than the limit cannot come closer.
-        if (std::min(ax, ax + ex) - x > limit || x - std::max(ax, ax + ex) > limit ||
-            std::min(ay, ay + ey) - y > limit || y - std::max(ay, ay + ey) > limit)
-            continue;
-        const double len2 = ex * ex + ey * ey;
-        double t = len2 > 0 ? ((x - ax) * ex + (y - ay) * ey) / len2 : 0.0;
-        t = std::clamp(t, 0.0, 1.0);
-        const double dx = ax + t * ex - x, dy = ay + t * ey - y;
-        if (dx * dx + dy * dy <= limit2) return false;
+    if (cellStart_.empty()) {
+        for (std::size_t i = 0; i < contour_.size(); ++i)
+            if (EdgeWithin(i, x, y, limit, limit2)) return false;
+        return true;
+    }
+    // Every edge that the box test lets through lies in a cell of the square
+    // around (x, y); one unit more on each side covers the rounding of the
+    // sums.
+    const double ox = static_cast<double>(bounds_.minX), oy = static_cast<double>(bounds_.minY);
+    const double reach = limit + 1.0;
+    if (x + reach < ox || y + reach < oy || x - reach > static_cast<double>(bounds_.maxX) ||
+        y - reach > static_cast<double>(bounds_.maxY))
+        return true;
+    const int x0 = Cell(x - reach, ox, columns_), x1 = Cell(x + reach, ox, columns_);
+    const int y0 = Cell(y - reach, oy, rows_), y1 = Cell(y + reach, oy, rows_);
+    for (int cy = y0; cy <= y1; ++cy) {
+        for (int cx = x0; cx <= x1; ++cx) {
+            const std::size_t c =
+                static_cast<std::size_t>(cy) * columns_ + static_cast<std::size_t>(cx);
+            for (std::uint32_t k = cellStart_[c]; k < cellStart_[c + 1]; ++k)
+                if (EdgeWithin(cellEdges_[k], x, y, limit, limit2)) return false;
+        }
     }
     return true;
 }

@@ -3,6 +3,9 @@
 // IntersectPathTree with positive fill on both, but without Clipper when the
 // path lies clearly on one side of the contour, and with Clipper on only the
 // stretch of the contour around the path otherwise.
+#include <cstdint>
+#include <vector>
+
 #include <polyclipping/clipper.hpp>
 
 #include "autopoints/PathBounds.h"
@@ -11,7 +14,10 @@ namespace JovSupport {
 
 class ContourProximity {
   public:
-    explicit ContourProximity(const ClipperLib::Path& contour);
+    /// With indexed, the contour's edges are filed in a grid first, so that
+    /// many calls of Meets each look at the edges near their path only; the
+    /// answers are the same.
+    explicit ContourProximity(const ClipperLib::Path& contour, bool indexed = false);
 
     /// True when the intersection of the contour and path has an outer
     /// contour after cleaning.
@@ -20,10 +26,22 @@ class ContourProximity {
   private:
     // Distance from (x, y) to the nearest contour edge exceeds limit.
     bool FartherThan(double x, double y, double limit) const;
+    // Whether edge i (from vertex i to the next) comes within limit.
+    bool EdgeWithin(std::size_t i, double x, double y, double limit, double limit2) const;
+    void BuildGrid();
+    // The grid cell of a coordinate along one axis, clamped to the grid.
+    int Cell(double v, double origin, int cells) const;
 
     const ClipperLib::Path& contour_;
     PathBounds bounds_;
     bool counterClockwise_;
+    // The edges by grid cell (row-major), each edge in every cell its box
+    // covers: cellStart_[c] to cellStart_[c + 1] in cellEdges_. Empty when
+    // not indexed.
+    double cellSize_ = 0;
+    int columns_ = 0, rows_ = 0;
+    std::vector<std::uint32_t> cellStart_;
+    std::vector<std::uint32_t> cellEdges_;
 };
 
 }  // namespace JovSupport

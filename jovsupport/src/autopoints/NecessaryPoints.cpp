@@ -56,7 +56,7 @@ void SupportPointsList::StartFromFirstLayer(int f, double z0, double r) {
         prevHexagons.push_back(CoverageHexagon(p, RHVector3(0.0, 0.0, -1.0), true));
 }
 
-void SupportPointsList::TreatRegion(int j, int k, double z, double r) {
+void SupportPointsList::TreatRegion(int j, int k, double z, double r, RegionAhead* ahead) {
     const double G = RegionNetArea(j);
     if (curOverlaps[j].empty()) {
         curSmallFlags.push_back(G <= smallRegionArea);
@@ -75,7 +75,10 @@ void SupportPointsList::TreatRegion(int j, int k, double z, double r) {
 
     std::vector<int> hexagons;
     SplitPaths unsupported;
-    UnsupportedPart(j, hexagons, unsupported);
+    if (ahead && ahead->ready)
+        UnsupportedPart(j, *ahead, hexagons, unsupported);
+    else
+        UnsupportedPart(j, hexagons, unsupported);
     if (unsupported.outers.empty()) return;
     SortPathsByArea(unsupported.outers);
     for (const ClipperLib::Path& P : unsupported.outers) {
@@ -120,6 +123,11 @@ void SupportPointsList::FindNecessarySupportPointsNew(double r, std::vector<Poin
     layerHexagons.clear();
     pointlessIslands.clear();
     islandPoints.clear();
+    {
+        const std::lock_guard<std::mutex> lock(coverageMutex_);
+        coverageCache_.clear();
+        coverageNext_ = 0;
+    }
     if (thresholds.size() < 4 || Threshold(1) <= 0 || Threshold(2) <= 0) {
         DebugLog(
             "JovSupport::SupportPointsList::FindNecessarySupportPointsNew===> Error: "
@@ -143,6 +151,7 @@ void SupportPointsList::FindNecessarySupportPointsNew(double r, std::vector<Poin
     // are made for a block of layers at a time on every thread.
     constexpr int kPreparedBlock = 32;
     std::vector<PreparedLayer> prepared;
+    std::vector<RegionAhead> ahead;
     int preparedFrom = f + 1;
     for (int k = f + 1; k < n; ++k) {
         const double share = static_cast<double>(k + 1) / n;
@@ -161,7 +170,9 @@ void SupportPointsList::FindNecessarySupportPointsNew(double r, std::vector<Poin
         curOuters = std::move(layer.outers);
         curHoles = std::move(layer.holes);
         curOverlaps = std::move(layer.overlaps);
-        for (int j = 0; j < static_cast<int>(curOuters.size()); ++j) TreatRegion(j, k, z, r);
+        LookAhead(ahead);
+        for (int j = 0; j < static_cast<int>(curOuters.size()); ++j)
+            TreatRegion(j, k, z, r, &ahead[static_cast<std::size_t>(j)]);
 
         prevPoints = layerPointSet.points;
         prevHexagons = layerHexagons;

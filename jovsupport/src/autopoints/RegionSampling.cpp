@@ -2,6 +2,7 @@
 // contact radius, a triangular lattice inside, a fallback for narrow
 // regions, merging of crowded candidates and the test against found points.
 #include <cmath>
+#include <exception>
 #include <limits>
 
 #include "autopoints/SupportPointsList.h"
@@ -265,34 +266,25 @@ void SupportPointsList::SupportIsland(int j, double z, double r) {
 
 void SupportPointsList::SupportPointlessIslands(double r) {
     islandPoints.clear();
-    for (const PointlessIsland& island : pointlessIslands) {
-        ClipperLib::Path candidates;
-        SampleRegionWithHoles(island.outer, island.holes, island.z, candidates, r, true);
-        const std::size_t first = islandPoints.size();
-        const auto place = [&](const ClipperLib::IntPoint& c) {
-            islandPoints.emplace_back(RHVector3(static_cast<double>(c.X) * 0.0001,
-                                                static_cast<double>(c.Y) * 0.0001, island.z),
-                                      RHVector3(0.0, 0.0, -1.0), r);
-        };
-        // Only the island's own points are near: nothing else stands here.
-        for (const ClipperLib::IntPoint& c : candidates) {
-            if (ClipperLib::PointInPolygon(c, island.outer) == 0) continue;
-            bool tooNear = false;
-            for (std::size_t i = first; i < islandPoints.size() && !tooNear; ++i)
-                tooNear = Length(static_cast<double>(c.X) -
-                                     islandPoints[i].position.x * kClipperUnitsPerMm,
-                                 static_cast<double>(c.Y) -
-                                     islandPoints[i].position.y * kClipperUnitsPerMm) < 10000;
-            if (!tooNear) place(c);
+    // Only an island's own points crowd it: the islands are sampled side by
+    // side and their points listed in island order. A failure is raised
+    // where the walk over the islands would have met it.
+    const long count = static_cast<long>(pointlessIslands.size());
+    std::vector<std::vector<SupportPoint>> placed(pointlessIslands.size());
+    std::vector<std::exception_ptr> failures(pointlessIslands.size());
+#pragma omp parallel for schedule(dynamic, 1) if (count > 1)
+    for (long k = 0; k < count; ++k) {
+        try {
+            placed[static_cast<std::size_t>(k)] =
+                IslandPoints(pointlessIslands[static_cast<std::size_t>(k)], r);
+        } catch (...) {
+            failures[static_cast<std::size_t>(k)] = std::current_exception();
         }
-        if (islandPoints.size() == first) {
-            // Every candidate fell just outside (edge points are truncated):
-            // the centroid where it lies inside, else the first vertex.
-            const ClipperLib::IntPoint centre = Centroid(island.outer);
-            const bool inside = ClipperLib::PointInPolygon(centre, island.outer) == 1 &&
-                                InNoHole(centre, island.holes);
-            place(inside ? centre : island.outer.front());
-        }
+    }
+    for (std::size_t k = 0; k < pointlessIslands.size(); ++k) {
+        if (failures[k]) std::rethrow_exception(failures[k]);
+        const PointlessIsland& island = pointlessIslands[k];
+        islandPoints.insert(islandPoints.end(), placed[k].begin(), placed[k].end());
         double area = ClipperLib::Area(island.outer);
         for (const ClipperLib::Path& hole : island.holes) area += ClipperLib::Area(hole);
         const ClipperLib::IntPoint& at = island.outer.front();
@@ -300,9 +292,39 @@ void SupportPointsList::SupportPointlessIslands(double r) {
             "JovSupport::SupportPointsList::SupportPointlessIslands===> island of %.4f mm2 at "
             "(%.3f, %.3f, %.2f): %d points",
             area / (kClipperUnitsPerMm * kClipperUnitsPerMm), static_cast<double>(at.X) * 0.0001,
-            static_cast<double>(at.Y) * 0.0001, island.z,
-            static_cast<int>(islandPoints.size() - first));
+            static_cast<double>(at.Y) * 0.0001, island.z, static_cast<int>(placed[k].size()));
     }
+}
+
+std::vector<SupportPoint> SupportPointsList::IslandPoints(const PointlessIsland& island,
+                                                          double r) const {
+    std::vector<SupportPoint> points;
+    ClipperLib::Path candidates;
+    SampleRegionWithHoles(island.outer, island.holes, island.z, candidates, r, true);
+    const auto place = [&](const ClipperLib::IntPoint& c) {
+        points.emplace_back(RHVector3(static_cast<double>(c.X) * 0.0001,
+                                      static_cast<double>(c.Y) * 0.0001, island.z),
+                            RHVector3(0.0, 0.0, -1.0), r);
+    };
+    // Only the island's own points are near: nothing else stands here.
+    for (const ClipperLib::IntPoint& c : candidates) {
+        if (ClipperLib::PointInPolygon(c, island.outer) == 0) continue;
+        bool tooNear = false;
+        for (std::size_t i = 0; i < points.size() && !tooNear; ++i)
+            tooNear = Length(static_cast<double>(c.X) - points[i].position.x * kClipperUnitsPerMm,
+                             static_cast<double>(c.Y) - points[i].position.y * kClipperUnitsPerMm) <
+                      10000;
+        if (!tooNear) place(c);
+    }
+    if (points.empty()) {
+        // Every candidate fell just outside (edge points are truncated): the
+        // centroid where it lies inside, else the first vertex.
+        const ClipperLib::IntPoint centre = Centroid(island.outer);
+        const bool inside =
+            ClipperLib::PointInPolygon(centre, island.outer) == 1 && InNoHole(centre, island.holes);
+        place(inside ? centre : island.outer.front());
+    }
+    return points;
 }
 
 void SupportPointsList::SupportPart(const ClipperLib::Path& part, const ClipperLib::Paths& holes,

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -119,8 +120,31 @@ class SupportPointsList : public SupportMeshsBase {
     ClipperLib::Path CoverageHexagon(const ClipperLib::IntPoint& p, const RHVector3& d,
                                      bool small) const;
     std::vector<int> HexagonsTouching(int j) const;
+    /// The same among the hexagons from index first on.
+    std::vector<int> HexagonsTouching(int j, std::size_t first) const;
+    /// Carries the hexagons' points on (CarryHexagons) and gives their union.
     ClipperLib::Paths CoverageOfHexagons(const std::vector<int>& hexagons);
+    /// Each hexagon's point goes on to the next layer once, with its hexagon.
+    void CarryHexagons(const std::vector<int>& hexagons);
+    ClipperLib::Paths UnionOfHexagons(const std::vector<int>& hexagons) const;
+    /// What of region j neither the regions below it overlaps nor the
+    /// hexagons cover.
+    SplitPaths UnsupportedGeometry(int j, const std::vector<int>& hexagons) const;
     void UnsupportedPart(int j, std::vector<int>& hexagons, SplitPaths& result);
+    /// A region's hexagons and unsupported part made ahead of the walk, from
+    /// the first hexagonsBefore hexagons.
+    struct RegionAhead {
+        bool ready = false;
+        std::size_t hexagonsBefore = 0;
+        std::vector<int> hexagons;
+        SplitPaths part;
+    };
+    /// UnsupportedPart from what was made ahead (ready).
+    void UnsupportedPart(int j, RegionAhead& ahead, std::vector<int>& hexagons, SplitPaths& result);
+    /// For a layer of two or more regions that stand on the layer below, each
+    /// such region's RegionAhead, made on the machine's threads; otherwise
+    /// none is ready.
+    void LookAhead(std::vector<RegionAhead>& ahead) const;
     ClipperLib::Path BoundaryCandidates(const ClipperLib::Path& part) const;
     std::vector<double> CandidateScores(const ClipperLib::Path& candidates,
                                         const std::vector<int>& hexagons) const;
@@ -211,12 +235,24 @@ class SupportPointsList : public SupportMeshsBase {
     std::vector<SupportPoint> islandPoints;
 
   private:
+    /// The points SupportPointlessIslands gives one island.
+    std::vector<SupportPoint> IslandPoints(const PointlessIsland& island, double r) const;
     void StartFromFirstLayer(int f, double z0, double r);
-    void TreatRegion(int j, int k, double z, double r);
+    void TreatRegion(int j, int k, double z, double r, RegionAhead* ahead = nullptr);
     int Threshold(int i) const;
     std::vector<int> FlatFacetsAt(double height) const;
 
     std::map<double, std::vector<int>> flatFacetsByHeight_;
+
+    // The last unions of hexagons made, by their hexagons.
+    struct CoverageEntry {
+        ClipperLib::Paths hexagons;
+        ClipperLib::Paths coverage;
+    };
+    static constexpr std::size_t kCoverageCacheSize = 8;
+    mutable std::mutex coverageMutex_;
+    mutable std::vector<CoverageEntry> coverageCache_;
+    mutable std::size_t coverageNext_ = 0;
 };
 
 /// Ordering by signed area, largest first; equal areas keep their order.

@@ -1,7 +1,10 @@
 // Coverage hexagons of the points that act on a layer, the part of a region
 // that nothing below supports, and candidate points on its rim.
+#include <omp.h>
+
 #include <cmath>
 #include <limits>
+#include <mutex>
 
 #include "autopoints/ContourProximity.h"
 #include "autopoints/PathBounds.h"
@@ -50,39 +53,111 @@ ClipperLib::Path SupportPointsList::CoverageHexagon(const ClipperLib::IntPoint& 
 }
 
 std::vector<int> SupportPointsList::HexagonsTouching(int j) const {
-    const ContourProximity outer(curOuters[j]);
-    // Each hexagon is tested on its own; the list keeps their order.
-    const long count = static_cast<long>(prevHexagons.size());
-    std::vector<char> meets(prevHexagons.size(), 0);
-#pragma omp parallel for schedule(dynamic, 4) if (count > 16)
-    for (long i = 0; i < count; ++i) meets[i] = outer.Meets(prevHexagons[i]) ? 1 : 0;
+    return HexagonsTouching(j, 0);
+}
+
+std::vector<int> SupportPointsList::HexagonsTouching(int j, std::size_t first) const {
+    // On this thread: with the contour's edges in a grid each test is short,
+    // and a team woken for every region of every layer would spin through
+    // the rest of the walk.
+    const ContourProximity outer(curOuters[j], prevHexagons.size() - first > 4);
     std::vector<int> touching;
-    for (long i = 0; i < count; ++i)
-        if (meets[i]) touching.push_back(static_cast<int>(i));
+    for (std::size_t i = first; i < prevHexagons.size(); ++i)
+        if (outer.Meets(prevHexagons[i])) touching.push_back(static_cast<int>(i));
     return touching;
 }
 
 ClipperLib::Paths SupportPointsList::CoverageOfHexagons(const std::vector<int>& hexagons) {
-    if (hexagons.empty()) return {};
+    CarryHexagons(hexagons);
+    return UnionOfHexagons(hexagons);
+}
+
+void SupportPointsList::CarryHexagons(const std::vector<int>& hexagons) {
     for (int i : hexagons) {
         // The point is carried on to the next layer; a point already carried
         // keeps its one hexagon, so points and hexagons stay paired.
         if (layerPointSet.Insert(prevPoints[i])) layerHexagons.push_back(prevHexagons[i]);
     }
+}
+
+ClipperLib::Paths SupportPointsList::UnionOfHexagons(const std::vector<int>& hexagons) const {
+    if (hexagons.empty()) return {};
     if (hexagons.size() == 1) return {prevHexagons[hexagons[0]]};
-    ClipperLib::Paths others;
-    for (std::size_t k = 1; k < hexagons.size(); ++k) others.push_back(prevHexagons[hexagons[k]]);
-    return UnionPathWithPaths(prevHexagons[hexagons[0]], others);
+    ClipperLib::Paths all;
+    all.reserve(hexagons.size());
+    for (int i : hexagons) all.push_back(prevHexagons[i]);
+    // The points carried up keep their hexagons, so a region often meets
+    // the very hexagons that a region of the layer below met: their union is
+    // made once.
+    {
+        const std::lock_guard<std::mutex> lock(coverageMutex_);
+        for (const CoverageEntry& e : coverageCache_)
+            if (e.hexagons == all) return e.coverage;
+    }
+    const ClipperLib::Paths coverage =
+        UnionPathWithPaths(all.front(), ClipperLib::Paths(all.begin() + 1, all.end()));
+    const std::lock_guard<std::mutex> lock(coverageMutex_);
+    if (coverageCache_.size() < kCoverageCacheSize) {
+        coverageCache_.push_back({std::move(all), coverage});
+    } else {
+        coverageCache_[coverageNext_] = {std::move(all), coverage};
+        coverageNext_ = (coverageNext_ + 1) % kCoverageCacheSize;
+    }
+    return coverage;
+}
+
+SplitPaths SupportPointsList::UnsupportedGeometry(int j, const std::vector<int>& hexagons) const {
+    const ClipperLib::Paths below = PreviousRegionPaths(curOverlaps[j]);
+    const ClipperLib::Paths region = RegionPaths(curOuters[j], curHoles[j]);
+    const ClipperLib::Paths supported = UnionPaths(below, UnionOfHexagons(hexagons));
+    return ClipPathTree(region, supported, ClipperLib::ctDifference, ClipperLib::pftEvenOdd,
+                        ClipperLib::pftEvenOdd);
 }
 
 void SupportPointsList::UnsupportedPart(int j, std::vector<int>& hexagons, SplitPaths& result) {
-    const ClipperLib::Paths below = PreviousRegionPaths(curOverlaps[j]);
-    const ClipperLib::Paths region = RegionPaths(curOuters[j], curHoles[j]);
     hexagons = HexagonsTouching(j);
-    const ClipperLib::Paths coverage = CoverageOfHexagons(hexagons);
-    const ClipperLib::Paths supported = UnionPaths(below, coverage);
-    result = ClipPathTree(region, supported, ClipperLib::ctDifference, ClipperLib::pftEvenOdd,
-                          ClipperLib::pftEvenOdd);
+    CarryHexagons(hexagons);
+    result = UnsupportedGeometry(j, hexagons);
+}
+
+void SupportPointsList::UnsupportedPart(int j, RegionAhead& ahead, std::vector<int>& hexagons,
+                                        SplitPaths& result) {
+    // Only hexagons placed in this layer, after the look ahead, can add to
+    // the region's list; without them its part is the one found.
+    const std::vector<int> later = HexagonsTouching(j, ahead.hexagonsBefore);
+    hexagons = std::move(ahead.hexagons);
+    hexagons.insert(hexagons.end(), later.begin(), later.end());
+    CarryHexagons(hexagons);
+    result = later.empty() ? std::move(ahead.part) : UnsupportedGeometry(j, hexagons);
+}
+
+void SupportPointsList::LookAhead(std::vector<RegionAhead>& ahead) const {
+    const long count = static_cast<long>(curOuters.size());
+    ahead.assign(curOuters.size(), {});
+    // The regions of a layer are apart: each one's hexagons and unsupported
+    // part, from the hexagons of the layers below, are made side by side (on
+    // one thread the walk makes them itself). A region that fails here is
+    // made again in the walk, which then meets the failure where it always
+    // did.
+    long standing = 0;
+    for (long j = 0; j < count; ++j) standing += curOverlaps[j].empty() ? 0 : 1;
+    if (standing < 2) return;
+#pragma omp parallel
+    if (omp_get_num_threads() > 1) {
+#pragma omp for schedule(dynamic, 1)
+        for (long j = 0; j < count; ++j) {
+            if (curOverlaps[j].empty()) continue;
+            RegionAhead& a = ahead[static_cast<std::size_t>(j)];
+            try {
+                a.hexagonsBefore = prevHexagons.size();
+                a.hexagons = HexagonsTouching(static_cast<int>(j));
+                a.part = UnsupportedGeometry(static_cast<int>(j), a.hexagons);
+                a.ready = true;
+            } catch (...) {
+                a = RegionAhead();
+            }
+        }
+    }
 }
 
 ClipperLib::Path SupportPointsList::BoundaryCandidates(const ClipperLib::Path& part) const {

@@ -1,5 +1,6 @@
 #include "core/SupInterface.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -183,31 +184,22 @@ const std::uint8_t* SUP_GenSupportDataMesh(int index, int* size, float* transfor
     SupportMeshsBase* g = g_generator;
     if (!g || g->_items2.empty()) return nullptr;
     if (!ValidIndex(index, g->_items2.size())) return nullptr;
-    // One cache entry per record, also for records added after the first
-    // request.
-    if (g->meshImages.size() < g->_items2.size()) {
-        g->meshImages.resize(g->_items2.size());
-        g->meshImageRecords.resize(g->_items2.size(), nullptr);
-    }
     const std::size_t i = static_cast<std::size_t>(index);
-    const SupportDataPtr& record = g->_items2[i];
-    std::vector<std::uint8_t>& image = g->meshImages[i];
-    if (!image.empty() && g->meshImageRecords[i] != record.get()) {
-        // The record at this index was replaced by a later run; the old image
-        // may still be in a caller's hands.
-        g->retiredImages.push_back(std::move(image));
-        image.clear();
-    }
-    if (image.empty()) {
-        g->GenMesh(record);
-        // A mesh without triangles gives the 84-byte image with count 0.
-        image.assign(record->mesh.ImageSize(), 0);
-        record->mesh.ToStlImage(image.data());
-        g->meshImageRecords[i] = record.get();
-    }
+    const std::vector<std::uint8_t>& image = g->MeshImage(i);
     if (size) *size = static_cast<int>(image.size());
-    if (transform) record->transMatrix.CopyTo(transform);
+    if (transform) g->_items2[i]->transMatrix.CopyTo(transform);
     return image.data();
+}
+
+int SUP_GenSupportDataMeshes(int first, int count) {
+    const jov::platform::ThreadsByLoad threads;
+    SupportMeshsBase* g = g_generator;
+    if (!g) return kSupportNoGenerator;
+    const auto n = static_cast<long long>(g->_items2.size());
+    const auto from = std::clamp<long long>(first, 0, n);
+    const auto to = std::clamp<long long>(static_cast<long long>(first) + count, 0, n);
+    if (from < to) g->MakeMeshImages(static_cast<std::size_t>(from), static_cast<std::size_t>(to));
+    return kSupportOk;
 }
 
 int SUP_GetSupportDataWOMesh(int index, float* position, float* scale, float* rotation, int* type,

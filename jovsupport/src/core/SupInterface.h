@@ -41,6 +41,10 @@ int SUP_GenSupportDataWOMesh(unsigned* count);
 /// The record's image, owned by the generator; null without records or for a
 /// bad index.
 const std::uint8_t* SUP_GenSupportDataMesh(int index, int* size, float* transform);
+/// Makes the images of records first to first + count - 1 (those that exist
+/// and have none) on the machine's threads; SUP_GenSupportDataMesh then hands
+/// them out as made. The images are those it would make one at a time.
+int SUP_GenSupportDataMeshes(int first, int count);
 int SUP_GetSupportDataWOMesh(int index, float* position, float* scale, float* rotation, int* type,
                              double* direction, float* orientation, float* baseMatrix,
                              float* workMatrix, double* box, double* value1, double* value2,

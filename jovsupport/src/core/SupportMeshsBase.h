@@ -46,6 +46,13 @@ class SupportMeshsBase {
     /// The interface's restore: only kind, values and final transform given.
     int AddSupportDataWOMesh(int type, const double values[4], const float* finalTransform);
 
+    /// Record i's mesh image (GenMesh, then the STL image), made on the
+    /// first request and kept.
+    const std::vector<std::uint8_t>& MeshImage(std::size_t i);
+    /// Makes the images of records first to last - 1 that have none, on the
+    /// machine's threads: the images MeshImage would make one after another.
+    void MakeMeshImages(std::size_t first, std::size_t last);
+
     /// One image per record index, empty until asked for, with the record it
     /// was made from. An image whose record was replaced is retired, not
     /// freed: every image handed out stays valid until the generator goes.
@@ -62,6 +69,16 @@ class SupportMeshsBase {
     float plateDepth = 0.0f;
     int status = 0;  ///< 1 while running, 2 when finished
     int editMode = 1;
+
+  private:
+    // One cache entry per record, also for records added after the first
+    // request.
+    void SizeImageCache();
+    // Whether record i needs its image made; an image whose record was
+    // replaced by a later run is retired first (it may still be in a
+    // caller's hands).
+    bool ImageWanted(std::size_t i);
+    void MakeImage(std::size_t i);
 };
 
 }  // namespace JovSupport

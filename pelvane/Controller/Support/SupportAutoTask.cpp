@@ -1,12 +1,17 @@
 #include "Controller/Support/SupportAutoTask.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QCoreApplication>
+#include <QDataStream>
+#include <QHash>
 
 #include <QDebug>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <vector>
 
 #include "Common/PathHelper.h"
 #include "Controller/Model/ModelObject.h"
@@ -20,6 +25,7 @@
 #include "Engine/Model/MeshData.h"
 #include "Engine/Model/ModelData.h"
 #include "Setting/PrinterSetting.h"
+#include "platform/ThreadsByLoad.h"
 
 namespace {
 std::atomic<SupportAutoTask*> currentAutoTask{nullptr};
@@ -29,6 +35,109 @@ constexpr int kEditMode = 1;
 constexpr int kTypeCode = 0;
 constexpr unsigned char kEasyReleaseTab = 1;
 constexpr float kMarkBaseZScale = 0.6f;
+
+// The settings of SupportBuilder's single-item generators: a batch of
+// records in one of them gets the meshes that BuildRecordMesh gives each.
+constexpr unsigned char kRecordInnerSupport = 1;
+constexpr float kRecordBaseZScale = 0.6f;
+constexpr int kRecordBaseType = 0;
+constexpr int kRecordHaveBrim = 1;
+// Records per generator: bounds the images held at once.
+constexpr int kMeshBatch = 512;
+
+using MakeMeshesFunction = int (*)(int first, int count);
+
+bool IsBasePiece(int kind) {
+    return kind == JOVSUPPORT_KIND_BASE_CELL || kind == JOVSUPPORT_KIND_CUBOID_CELL ||
+           kind == JOVSUPPORT_KIND_TAB_CELL;
+}
+
+// The corner array of a mesh image, as SupportBuilder reads one.
+QVector<float>* ReadMeshImage(const unsigned char* image, int size) {
+    auto* mesh = new QVector<float>;
+    if (!image || size <= 0) return mesh;
+    QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(image), size);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QDataStream stream(&buffer);
+    SupportBuilder::ReadStlMesh(stream, *mesh);
+    return mesh;
+}
+
+// Every record's mesh as BuildRecordMesh makes it, in order: per batch, one
+// generator holds the records, the library makes their images on all
+// threads and they are read side by side; base pieces get their kind's
+// built-in mesh. Empty when stopped (nothing left over). Without the
+// library's batch export, one record after another.
+QList<QVector<float>*> BuildRecordMeshes(const QList<Support_VXS>& records,
+                                         const std::atomic<bool>& stop) {
+    const SupportBuilder builder;
+    QList<QVector<float>*> meshes;
+    SupportWrapper& library = SupportWrapper::Instance();
+    const auto makeMeshes = library.Resolve<MakeMeshesFunction>("SP3_GenSupportDataMeshes");
+    if (!makeMeshes) {
+        for (const Support_VXS& record : records) {
+            if (stop.load()) {
+                qDeleteAll(meshes);
+                return {};
+            }
+            meshes.append(builder.BuildRecordMesh(&record, kEditMode, kTypeCode, nullptr));
+        }
+        return meshes;
+    }
+    // The built-in meshes, read once per kind.
+    QHash<int, QVector<float>> basic;
+    for (const Support_VXS& record : records)
+        if (IsBasePiece(record.kind) && !basic.contains(record.kind)) {
+            QVector<float>* mesh = builder.BuildBasicMesh(record.kind);
+            basic.insert(record.kind, *mesh);
+            delete mesh;
+        }
+    const SceneSetting* scene = SceneSetting::Instance();
+    const int total = records.size();
+    std::vector<QVector<float>*> built(std::size_t(total), nullptr);
+    for (int from = 0; from < total && !stop.load(); from += kMeshBatch) {
+        const int to = std::min(total, from + kMeshBatch);
+        // Generator index of each record of the batch; -1 for base pieces.
+        std::vector<int> slot(std::size_t(to - from), -1);
+        library.SP3_Create(kEditMode, kTypeCode, kRecordInnerSupport, kRecordBaseZScale,
+                           kEasyReleaseTab, kRecordBaseType, kRecordHaveBrim,
+                           float(scene->PlatformWidth()), float(scene->PlatformDepth()), nullptr);
+        int added = 0;
+        for (int k = from; k < to; ++k) {
+            const Support_VXS& r = records[k];
+            if (IsBasePiece(r.kind)) continue;
+            library.SP3_AddSupportDataWOMesh(0, r.kind, r.contactSize, r.length, r.topRadius,
+                                             r.bottomRadius, r.transform);
+            slot[std::size_t(k - from)] = added++;
+        }
+        makeMeshes(0, added);
+        std::vector<const unsigned char*> images(std::size_t(added), nullptr);
+        std::vector<int> sizes(std::size_t(added), 0);
+        for (int i = 0; i < added; ++i)
+            images[std::size_t(i)] =
+                library.SP3_GenSupportDataMesh(i, &sizes[std::size_t(i)], nullptr);
+        {
+            const jov::platform::ThreadsByLoad threads;
+            const int count = to - from;
+#pragma omp parallel for schedule(dynamic, 8) if (count > 1)
+            for (int k = 0; k < count; ++k) {
+                const int i = slot[std::size_t(k)];
+                const Support_VXS& r = records[from + k];
+                built[std::size_t(from + k)] =
+                    i < 0 ? new QVector<float>(basic.value(r.kind))
+                          : ReadMeshImage(images[std::size_t(i)], sizes[std::size_t(i)]);
+            }
+        }
+        library.SP3_Release();
+    }
+    if (stop.load()) {
+        for (QVector<float>* mesh : built) delete mesh;
+        return {};
+    }
+    for (QVector<float>* mesh : built) meshes.append(mesh);
+    return meshes;
+}
 }  // namespace
 
 SupportAutoTask::SupportAutoTask(const QString& id) : GenerateTaskBase() {
@@ -163,15 +272,12 @@ void SupportAutoTask::run() {
     }
     library.SP3_Release();
 
-    const SupportBuilder builder;
-    QList<QVector<float>*> meshes;
-    for (const Support_VXS& record : records) {
-        if (stopRequested.load()) {
-            qDeleteAll(meshes);
-            return;
-        }
-        meshes.append(builder.BuildRecordMesh(&record, kEditMode, kTypeCode, nullptr));
+    const QList<QVector<float>*> meshes = BuildRecordMeshes(records, stopRequested);
+    if (stopRequested.load()) {
+        qDeleteAll(meshes);
+        return;
     }
+    const SupportBuilder builder;
 
     const QString generationId = CreateUuidString();
     HandOverRecords(records, meshes, generationId);
