@@ -215,8 +215,8 @@ void BM_DeduplicateFourMillionTriangles(benchmark::State& state) {
     for (auto _ : state) {
         std::vector<float> vertices;
         std::vector<std::uint32_t> triangles;
-        benchmark::DoNotOptimize(DeduplicateVertices(
-            soup.constData(), std::size_t(soup.size()), vertices, triangles, nullptr, threads));
+        benchmark::DoNotOptimize(DeduplicateVertices(soup.constData(), std::size_t(soup.size()),
+                                                     vertices, triangles, nullptr, threads));
         state.counters["vertices"] = double(vertices.size() / 3);
     }
 }
