@@ -1,4 +1,5 @@
 // The whole print job of a 1 M-triangle sphere of 60 mm at 0.05 mm layers
+// (JOV_BENCH_SPHERE_TRIANGLES sets another count)
 // through the program's pipeline, on the Arvo120 vR (1920 x 1080) and on the
 // 3024 x 3024 Zerin 1.0A and on the 3552 x 3552 Arvo150 vR, with 1, 2, 4
 // and 8 writer threads: the time of each step as the pipeline measures it,

@@ -77,9 +77,16 @@ const Printer& PrinterOfType(long type) {
 
 namespace {
 
+// JOV_BENCH_SPHERE_TRIANGLES sets another size (the 4 M-triangle job).
+std::size_t SphereTriangles() {
+    const char* set = std::getenv("JOV_BENCH_SPHERE_TRIANGLES");
+    const long long n = set ? std::atoll(set) : 0;
+    return n > 0 ? std::size_t(n) : 1000000;
+}
+
 const QVector<float>& SphereSoup() {
     static const QVector<float> soup = [] {
-        jov::testing::Soup sphere = jov::testing::SphereWithTriangles(kRadius, 1000000);
+        jov::testing::Soup sphere = jov::testing::SphereWithTriangles(kRadius, SphereTriangles());
         return QVector<float>(sphere.corners.begin(), sphere.corners.end());
     }();
     return soup;
