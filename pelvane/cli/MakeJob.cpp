@@ -405,13 +405,17 @@ int BuildJob(QGuiApplication& app, std::unique_ptr<SceneManager>& scene, const O
         }
         return true;
     });
-    wrapper.SetFinishedCallback([&](bool failed) {
-        aborted = failed;
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-    });
+    // The end comes queued after the build's errors and phases, which the
+    // loop has then shown.
+    QObject::connect(
+        &wrapper, &VexanFileWrapper::signalFinished, &loop,
+        [&](bool failed) {
+            aborted = failed;
+            loop.quit();
+        },
+        Qt::QueuedConnection);
     const QString target = QFileInfo(out).absoluteFilePath();
     if (wrapper.SaveVxnAsync(target)) loop.exec();
-    QCoreApplication::processEvents();
     std::fprintf(stderr, "job: %lld ms\n", static_cast<long long>(clock.elapsed()));
     for (int code : errors) std::fprintf(stderr, "make-job: error 0x%04X\n", unsigned(code));
     scene->ResetScene();
