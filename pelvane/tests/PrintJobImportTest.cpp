@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "Common/PathHelper.h"
+#include "ContainerHolder.h"
 #include "IO/ImportModel.h"
 #include "JovFile/ImportOutputData.h"
 #include "JovFile/ThreemfReader.h"
@@ -103,14 +104,7 @@ TEST_F(PrintJobImport, AnImportChecksTheJobOffTheCallersThread) {
     const QString path = Job("stl.vxn", printjob::BinaryStl(soup));
     for (const bool cancel : {false, true}) {
         SCOPED_TRACE(cancel ? "cancelled" : "loaded");
-        std::atomic<bool> held{false}, release{false};
-        std::thread holder([&] {
-            JovFileWrapper::Instance().LockContainer();
-            held = true;
-            while (!release) QThread::msleep(5);
-            JovFileWrapper::Instance().UnlockContainer();
-        });
-        while (!held) QThread::msleep(1);
+        pelvane_test::ContainerHolder holder;
         ImportModel import;
         QSignalSpy complete(&import, &ImportBase::signalImportComplete);
         QSignalSpy failed(&import, &ImportBase::signalImportFailed);
@@ -124,8 +118,7 @@ TEST_F(PrintJobImport, AnImportChecksTheJobOffTheCallersThread) {
             ASSERT_TRUE(cancelled.wait(5000));
             EXPECT_EQ(FORMAT_PRINT_JOB, cancelled[0][0].toInt());
         }
-        release = true;
-        holder.join();
+        holder.Release();
         if (cancel) {
             // The check's answer starts nothing.
             ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(15000));

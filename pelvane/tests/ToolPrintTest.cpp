@@ -22,6 +22,7 @@
 #include "Common/PathHelper.h"
 #include "Common/TimeExtension.h"
 #include "Common/Translation.h"
+#include "ContainerHolder.h"
 #include "Controller/Printer/PrinterControlRefactoring.h"
 #include "Controller/Printer/PrinterJobInfoWrapper.h"
 #include "GermanDesktop.h"
@@ -271,14 +272,7 @@ TEST_F(ToolPrintPage, AJobIsReadOffTheGuiThreadAndShownWhenRead) {
     QObject::disconnect(page, &ToolPrint::signalHiddenChanged, nullptr, nullptr);
     page->show();
     Settle();
-    std::atomic<bool> held{false}, release{false};
-    std::thread holder([&] {
-        JovFileWrapper::Instance().LockContainer();
-        held = true;
-        while (!release) QThread::msleep(5);
-        JovFileWrapper::Instance().UnlockContainer();
-    });
-    while (!held) QThread::msleep(1);
+    pelvane_test::ContainerHolder holder;
     QSignalSpy read(page, &ToolPrint::signalPrintFileRead);
     page->LoadPrintFile(job);
     EXPECT_TRUE(page->IsBusy());
@@ -290,8 +284,7 @@ TEST_F(ToolPrintPage, AJobIsReadOffTheGuiThreadAndShownWhenRead) {
     EXPECT_TRUE(handled);
     EXPECT_EQ(read.count(), 0) << "read while the container was held";
     EXPECT_EQ(Text("lb_Layers"), "0");
-    release = true;
-    holder.join();
+    holder.Release();
     ASSERT_TRUE(read.wait(15000));
     EXPECT_TRUE(read[0][0].toBool());
     EXPECT_FALSE(page->IsBusy());

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "Common/PathHelper.h"
+#include "ContainerHolder.h"
 #include "Jovvxn/JovFileWrapper.h"
 #include "Jovvxn/VexanFileReader.h"
 #include "ModelFileTestSupport.h"
@@ -199,14 +200,8 @@ TEST_F(VexanFileReaderTest, ReadAsyncAnswersOnTheCallersThreadAfterTheWait) {
     };
     for (const bool contextGoes : {false, true}) {
         SCOPED_TRACE(contextGoes ? "context gone" : "context kept");
-        std::atomic<bool> held{false}, release{false}, readEnded{false};
-        std::thread holder([&] {
-            JovFileWrapper::Instance().LockContainer();
-            held = true;
-            while (!release) QThread::msleep(5);
-            JovFileWrapper::Instance().UnlockContainer();
-        });
-        while (!held) QThread::msleep(1);
+        std::atomic<bool> readEnded{false};
+        pelvane_test::ContainerHolder holder;
         auto context = std::make_unique<QObject>();
         QThread* caller = QThread::currentThread();
         std::vector<Answer> answers;
@@ -232,8 +227,7 @@ TEST_F(VexanFileReaderTest, ReadAsyncAnswersOnTheCallersThreadAfterTheWait) {
         EXPECT_TRUE(answers.empty()) << "answered while the container was held";
         EXPECT_FALSE(readEnded.load());
         if (contextGoes) context.reset();
-        release = true;
-        holder.join();
+        holder.Release();
         for (int i = 0; i < 1000 && !readEnded; ++i) QThread::msleep(5);
         ASSERT_TRUE(readEnded.load());
         for (int i = 0; i < 100 && answers.empty(); ++i) {
