@@ -89,6 +89,17 @@ qint64 GuiPauseProbe::LongestDelayMs() const {
     return longest;
 }
 
+qint64 GuiPauseProbe::LongestOwnDelayMs() const {
+    const Stamp now = Now();
+    std::lock_guard<std::mutex> lock(mutex_);
+    qint64 longest = figures_.input.byOwn.ownMs;
+    if (answered_ < int(moves_.size())) {
+        const Stamp& oldest = moves_[std::size_t(answered_)];
+        longest = std::max(longest, (now.ns - oldest.ns - (now.queueNs - oldest.queueNs)) / kMs);
+    }
+    return longest;
+}
+
 int GuiPauseProbe::Sent() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return int(moves_.size());

@@ -76,6 +76,10 @@ class GuiPauseProbe : public QObject {
     /// The longest input delay so far, by wall time, with the delay of
     /// moves sent but not received yet counted up to now.
     qint64 LongestDelayMs() const;
+    /// The same less the time the GUI thread was ready but waited for a
+    /// processor: what the program held the input back for, whatever the
+    /// load. A wait on a socket, a lock or a worker still counts.
+    qint64 LongestOwnDelayMs() const;
     /// Moves sent.
     int Sent() const;
     /// Receipts that answered at least one move.

@@ -3,7 +3,8 @@
 // pointer move waits that second; a handler that blocks holds both. And it
 // tells the GUI thread's work from its waits: a handler that sleeps holds
 // both for a second of wall time but almost no work, one that computes for
-// a second of the thread's time holds both for that much work.
+// a second of the thread's time holds both for that much work. Less the
+// thread's waits for a processor, a pump or a block still holds the input.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTest>
@@ -42,6 +43,7 @@ struct Case {
     Range timer;      ///< the longest timer gap by wall time
     Range timerWork;  ///< the longest timer gap by work
     Range inputWork;  ///< the longest input delay by work
+    Range inputOwn;   ///< LongestOwnDelayMs
 };
 
 void ExpectIn(qint64 value, const Range& range, const char* what) {
@@ -61,10 +63,22 @@ TEST(GuiPauseProbe, MeasuresTheInputHeldBackNotTheTimersAndTheWorkNotTheWaits) {
     // wall time has no upper bound.
     constexpr qint64 kAny = 1000000;
     const Case cases[] = {
-        {"idle", Handler::None, {0, 250}, {0, 110}, {0, 110}, {0, 250}},
-        {"pump without input", Handler::Pump, {900, 1600}, {0, 110}, {0, 110}, {0, 1600}},
-        {"blocked", Handler::Block, {900, 1600}, {900, 1600}, {0, 110}, {0, 250}},
-        {"computing", Handler::Compute, {900, kAny}, {900, kAny}, {900, 1600}, {900, 1600}},
+        {"idle", Handler::None, {0, 250}, {0, 110}, {0, 110}, {0, 250}, {0, 250}},
+        {"pump without input",
+         Handler::Pump,
+         {900, 1600},
+         {0, 110},
+         {0, 110},
+         {0, 1600},
+         {900, 1600}},
+        {"blocked", Handler::Block, {900, 1600}, {900, 1600}, {0, 110}, {0, 250}, {900, 1600}},
+        {"computing",
+         Handler::Compute,
+         {900, kAny},
+         {900, kAny},
+         {900, 1600},
+         {900, 1600},
+         {900, kAny}},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
@@ -99,6 +113,7 @@ TEST(GuiPauseProbe, MeasuresTheInputHeldBackNotTheTimersAndTheWorkNotTheWaits) {
         ExpectIn(f.timer.byWall.wallMs, test.timer, "timer gap");
         ExpectIn(f.timer.byWork.workMs, test.timerWork, "timer gap by work");
         ExpectIn(f.input.byWork.workMs, test.inputWork, "input delay by work");
+        ExpectIn(probe.LongestOwnDelayMs(), test.inputOwn, "input delay less the processor wait");
         qInfo().noquote() << QStringLiteral(
                                  "%1: longest input delay %2 ms (work %3), timer gap %4 ms "
                                  "(work %5)")

@@ -154,20 +154,26 @@ class PrinterInputDelay : public pelvane_test::MainWindowFixture {
     /// The figures of the scenario: logged, recorded and held to the bound.
     void StopWatching() {
         const qint64 longest = probe->LongestDelayMs();
+        // Held to the delay less the GUI thread's waits for a processor: on
+        // a loaded machine those grow whatever the program does, while a
+        // wait on the printer or a worker still counts in full.
+        const qint64 own = probe->LongestOwnDelayMs();
         pelvane_test::SaveScreenshot(window.get(), ScreenshotName());
         EXPECT_GT(probe->Received(), 10) << "the probe's motions did not arrive";
         probe.reset();
         qInfo().noquote() << QStringLiteral(
-                                 "Input delay | %1 | longest %2 ms | boxes %3 | Not Connected "
-                                 "after %4 ms")
+                                 "Input delay | %1 | longest %2 ms (%5 ms less the processor "
+                                 "wait) | boxes %3 | Not Connected after %4 ms")
                                  .arg(scenario)
                                  .arg(longest)
                                  .arg(recorder->Count())
-                                 .arg(notConnectedAtMs);
+                                 .arg(notConnectedAtMs)
+                                 .arg(own);
         RecordProperty("longestInputDelayMs", int(longest));
+        RecordProperty("longestInputDelayOwnMs", int(own));
         RecordProperty("boxes", recorder->Count());
         RecordProperty("notConnectedAfterMs", int(notConnectedAtMs));
-        EXPECT_LE(longest, kInputBoundMs) << scenario.toStdString();
+        EXPECT_LE(own, kInputBoundMs) << scenario.toStdString() << ", " << longest << " ms in all";
     }
     QString ScreenshotName(const QString& suffix = QString()) const {
         return QStringLiteral("PrinterInputDelay-") +

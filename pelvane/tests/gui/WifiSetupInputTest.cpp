@@ -148,10 +148,12 @@ TEST_P(WifiSetupInput, EveryStepIsARequestAndOneFaultOneMessage) {
     probe.Stop();
     const int messages = pageErrors.count() + controlErrors.count();
     std::printf(
-        "[ figures  ] %s: longest input delay %lld ms, %d message(s), answer after %lld ms\n",
-        c.name, static_cast<long long>(probe.LongestDelayMs()), messages,
+        "[ figures  ] %s: longest input delay %lld ms (%lld ms less the processor wait), %d "
+        "message(s), answer after %lld ms\n",
+        c.name, static_cast<long long>(probe.LongestDelayMs()),
+        static_cast<long long>(probe.LongestOwnDelayMs()), messages,
         static_cast<long long>(answeredMs));
-    EXPECT_LE(probe.LongestDelayMs(), 250);
+    EXPECT_LE(probe.LongestOwnDelayMs(), 250);
     EXPECT_GT(probe.Received(), 10);
     EXPECT_EQ(messages, c.messages);
     if (c.printer == Printer::kHealthy) {
@@ -274,11 +276,12 @@ TEST(WizardSearch, ASilentOrLatePrinterHoldsNoInput) {
         const qint64 answerMs = clock.elapsed();
         probe.Stop();
         std::printf(
-            "[ figures  ] wizard search, %s: longest input delay %lld ms, show %lld ms, "
-            "answer after %lld ms\n",
-            c.name, static_cast<long long>(probe.LongestDelayMs()), static_cast<long long>(showMs),
+            "[ figures  ] wizard search, %s: longest input delay %lld ms (%lld ms less the "
+            "processor wait), show %lld ms, answer after %lld ms\n",
+            c.name, static_cast<long long>(probe.LongestDelayMs()),
+            static_cast<long long>(probe.LongestOwnDelayMs()), static_cast<long long>(showMs),
             static_cast<long long>(answerMs));
-        EXPECT_LE(probe.LongestDelayMs(), 250);
+        EXPECT_LE(probe.LongestOwnDelayMs(), 250);
         EXPECT_LT(showMs, 250);
         EXPECT_TRUE(wizard->findChild<QPushButton*>("btn_Start")->isEnabled());
         if (c.found) {
