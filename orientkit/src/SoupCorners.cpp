@@ -8,13 +8,6 @@
 namespace jov::orient {
 namespace {
 
-// A distinct corner: its coordinate bits and its position among the
-// distinct corners plus one (0 marks a free slot).
-struct Slot {
-    std::uint32_t bits[3];
-    std::uint32_t rankPlusOne;
-};
-
 std::uint64_t Hash(const std::uint32_t* bits) {
     std::uint64_t h = bits[0] * 0x9E3779B97F4A7C15ull ^ bits[1] * 0xC2B2AE3D27D4EB4Full ^
                       bits[2] * 0x165667B19E3779F9ull;
@@ -23,29 +16,30 @@ std::uint64_t Hash(const std::uint32_t* bits) {
     return h ^ (h >> 32);
 }
 
+// The distinct corners met so far, each by its position in the soup plus one
+// (0 marks a free slot): four bytes a slot keep the table small, and the
+// corner compared with is mostly one met shortly before, still in the cache.
 class CornerTable {
   public:
-    explicit CornerTable(std::size_t expected) {
+    CornerTable(const float* soup, std::size_t expected) : soup_(soup) {
         std::size_t size = 1024;
         while (size < 2 * expected) size *= 2;
         Resize(size);
     }
-    /// Asks for the slot of a corner to come into the cache.
-    void Prefetch(const std::uint32_t* bits) const {
-        __builtin_prefetch(&slots_[Hash(bits) >> shift_]);
-    }
-    /// True when the corner is new.
-    bool Insert(const std::uint32_t* bits) {
+    /// Asks for the slot of a corner of hash h to come into the cache.
+    void Prefetch(std::uint64_t h) const { __builtin_prefetch(&slots_[h >> shift_]); }
+    /// True when corner i, of bits and hash h, is new.
+    bool Insert(std::uint32_t i, const std::uint32_t* bits, std::uint64_t h) {
         if (2 * (used_ + 1) > slots_.size()) Resize(2 * slots_.size());
-        std::size_t s = Hash(bits) >> shift_;
+        std::size_t s = h >> shift_;
         for (;;) {
-            Slot& slot = slots_[s];
-            if (slot.rankPlusOne == 0) {
-                std::memcpy(slot.bits, bits, sizeof slot.bits);
-                slot.rankPlusOne = static_cast<std::uint32_t>(++used_);
+            const std::uint32_t held = slots_[s];
+            if (held == 0) {
+                slots_[s] = i + 1;
+                ++used_;
                 return true;
             }
-            if (slot.bits[0] == bits[0] && slot.bits[1] == bits[1] && slot.bits[2] == bits[2])
+            if (std::memcmp(soup_ + 3 * std::size_t(held - 1), bits, 3 * sizeof(float)) == 0)
                 return false;
             s = (s + 1) & (slots_.size() - 1);
         }
@@ -53,21 +47,24 @@ class CornerTable {
 
   private:
     void Resize(std::size_t size) {
-        std::vector<Slot> old;
+        std::vector<std::uint32_t> old;
         old.swap(slots_);
         platform::ReserveOnHugePages(slots_, size);
-        slots_.assign(size, Slot{});
+        slots_.assign(size, 0);
         shift_ = 64;
         for (std::size_t s = size; s > 1; s /= 2) --shift_;
-        for (const Slot& slot : old) {
-            if (slot.rankPlusOne == 0) continue;
-            std::size_t s = Hash(slot.bits) >> shift_;
-            while (slots_[s].rankPlusOne != 0) s = (s + 1) & (size - 1);
-            slots_[s] = slot;
+        for (const std::uint32_t held : old) {
+            if (held == 0) continue;
+            std::uint32_t bits[3];
+            std::memcpy(bits, soup_ + 3 * std::size_t(held - 1), sizeof bits);
+            std::size_t s = Hash(bits) >> shift_;
+            while (slots_[s] != 0) s = (s + 1) & (size - 1);
+            slots_[s] = held;
         }
     }
 
-    std::vector<Slot> slots_;
+    const float* soup_;
+    std::vector<std::uint32_t> slots_;
     std::size_t used_ = 0;
     int shift_ = 64;
 };
@@ -79,18 +76,27 @@ std::vector<double> DistinctSoupCorners(const float* soup, std::size_t count) {
     if (!soup || count == 0) return out;
     // Soups repeat every corner about six times, close together, so the table
     // of about a sixth of the corners stays warm in the cache.
-    CornerTable table(count / 6 + 1);
+    CornerTable table(soup, count / 6 + 1);
     std::vector<std::uint32_t> firsts;
     platform::ReserveOnHugePages(firsts, count / 4 + 1);
     constexpr std::size_t kAhead = 16;
-    for (std::size_t i = 0; i < count; ++i) {
+    std::uint64_t hashes[kAhead];
+    const auto hashOf = [soup](std::size_t i) {
         std::uint32_t bits[3];
-        if (i + kAhead < count) {
-            std::memcpy(bits, soup + 3 * (i + kAhead), sizeof bits);
-            table.Prefetch(bits);
-        }
         std::memcpy(bits, soup + 3 * i, sizeof bits);
-        if (table.Insert(bits)) firsts.push_back(static_cast<std::uint32_t>(i));
+        return Hash(bits);
+    };
+    for (std::size_t i = 0; i < kAhead && i < count; ++i) hashes[i] = hashOf(i);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint64_t h = hashes[i % kAhead];
+        if (i + kAhead < count) {
+            hashes[i % kAhead] = hashOf(i + kAhead);
+            table.Prefetch(hashes[i % kAhead]);
+        }
+        std::uint32_t bits[3];
+        std::memcpy(bits, soup + 3 * i, sizeof bits);
+        if (table.Insert(static_cast<std::uint32_t>(i), bits, h))
+            firsts.push_back(static_cast<std::uint32_t>(i));
     }
     platform::ReserveOnHugePages(out, 3 * firsts.size());
     out.resize(3 * firsts.size());
