@@ -17,8 +17,8 @@ std::uint64_t Hash(const std::uint32_t* bits) {
 }
 
 // The distinct corners met so far, each by its position in the soup plus one
-// (0 marks a free slot): four bytes a slot keep the table small, and the
-// corner compared with is mostly one met shortly before, still in the cache.
+// (0 marks a free slot) and the low half of its hash: eight bytes a slot
+// keep the table small, and the soup is read only where the hashes agree.
 class CornerTable {
   public:
     CornerTable(const float* soup, std::size_t expected) : soup_(soup) {
@@ -31,40 +31,46 @@ class CornerTable {
     /// True when corner i, of bits and hash h, is new.
     bool Insert(std::uint32_t i, const std::uint32_t* bits, std::uint64_t h) {
         if (2 * (used_ + 1) > slots_.size()) Resize(2 * slots_.size());
+        const auto tag = static_cast<std::uint32_t>(h);
         std::size_t s = h >> shift_;
         for (;;) {
-            const std::uint32_t held = slots_[s];
-            if (held == 0) {
-                slots_[s] = i + 1;
+            Slot& slot = slots_[s];
+            if (slot.positionPlusOne == 0) {
+                slot = Slot{tag, i + 1};
                 ++used_;
                 return true;
             }
-            if (std::memcmp(soup_ + 3 * std::size_t(held - 1), bits, 3 * sizeof(float)) == 0)
+            if (slot.tag == tag && std::memcmp(soup_ + 3 * std::size_t(slot.positionPlusOne - 1),
+                                               bits, 3 * sizeof(float)) == 0)
                 return false;
             s = (s + 1) & (slots_.size() - 1);
         }
     }
 
   private:
+    struct Slot {
+        std::uint32_t tag = 0;
+        std::uint32_t positionPlusOne = 0;
+    };
     void Resize(std::size_t size) {
-        std::vector<std::uint32_t> old;
+        std::vector<Slot> old;
         old.swap(slots_);
         platform::ReserveOnHugePages(slots_, size);
-        slots_.assign(size, 0);
+        slots_.assign(size, Slot{});
         shift_ = 64;
         for (std::size_t s = size; s > 1; s /= 2) --shift_;
-        for (const std::uint32_t held : old) {
-            if (held == 0) continue;
+        for (const Slot& slot : old) {
+            if (slot.positionPlusOne == 0) continue;
             std::uint32_t bits[3];
-            std::memcpy(bits, soup_ + 3 * std::size_t(held - 1), sizeof bits);
+            std::memcpy(bits, soup_ + 3 * std::size_t(slot.positionPlusOne - 1), sizeof bits);
             std::size_t s = Hash(bits) >> shift_;
-            while (slots_[s] != 0) s = (s + 1) & (size - 1);
-            slots_[s] = held;
+            while (slots_[s].positionPlusOne != 0) s = (s + 1) & (size - 1);
+            slots_[s] = slot;
         }
     }
 
     const float* soup_;
-    std::vector<std::uint32_t> slots_;
+    std::vector<Slot> slots_;
     std::size_t used_ = 0;
     int shift_ = 64;
 };
