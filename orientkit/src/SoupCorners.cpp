@@ -1,7 +1,11 @@
 #include "SoupCorners.h"
 
+#include <omp.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 #include "platform/HugePages.h"
 
@@ -75,39 +79,78 @@ class CornerTable {
     int shift_ = 64;
 };
 
+constexpr std::size_t kAhead = 16;
+
+std::uint64_t HashAt(const float* soup, std::size_t i) {
+    std::uint32_t bits[3];
+    std::memcpy(bits, soup + 3 * i, sizeof bits);
+    return Hash(bits);
+}
+
+// Calls take(i) for each corner i of at(0) .. at(n - 1) that is new to the
+// table, in that order.
+template <class At, class Take>
+void InsertAll(const float* soup, CornerTable& table, std::size_t n, const At& at,
+               const Take& take) {
+    std::uint64_t hashes[kAhead];
+    for (std::size_t k = 0; k < kAhead && k < n; ++k) hashes[k] = HashAt(soup, at(k));
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::uint64_t h = hashes[k % kAhead];
+        if (k + kAhead < n) {
+            hashes[k % kAhead] = HashAt(soup, at(k + kAhead));
+            table.Prefetch(hashes[k % kAhead]);
+        }
+        const std::size_t i = at(k);
+        std::uint32_t bits[3];
+        std::memcpy(bits, soup + 3 * i, sizeof bits);
+        if (table.Insert(static_cast<std::uint32_t>(i), bits, h)) take(i);
+    }
+}
+
 }  // namespace
 
 std::vector<double> DistinctSoupCorners(const float* soup, std::size_t count) {
     std::vector<double> out;
     if (!soup || count == 0) return out;
-    // Soups repeat every corner about six times, close together, so the table
-    // of about a sixth of the corners stays warm in the cache.
-    CornerTable table(soup, count / 6 + 1);
-    std::vector<std::uint32_t> firsts;
-    platform::ReserveOnHugePages(firsts, count / 4 + 1);
-    constexpr std::size_t kAhead = 16;
-    std::uint64_t hashes[kAhead];
-    const auto hashOf = [soup](std::size_t i) {
-        std::uint32_t bits[3];
-        std::memcpy(bits, soup + 3 * i, sizeof bits);
-        return Hash(bits);
-    };
-    for (std::size_t i = 0; i < kAhead && i < count; ++i) hashes[i] = hashOf(i);
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::uint64_t h = hashes[i % kAhead];
-        if (i + kAhead < count) {
-            hashes[i % kAhead] = hashOf(i + kAhead);
-            table.Prefetch(hashes[i % kAhead]);
-        }
-        std::uint32_t bits[3];
-        std::memcpy(bits, soup + 3 * i, sizeof bits);
-        if (table.Insert(static_cast<std::uint32_t>(i), bits, h))
-            firsts.push_back(static_cast<std::uint32_t>(i));
+    // The first appearances within each of runs stretches of the soup, a
+    // thread each. Those of the first stretch are first in the soup; one of
+    // a later stretch is when no earlier stretch has its value, which one
+    // pass over them in order tells with the first stretch's table.
+    const std::size_t runs =
+        count >= 65536 ? static_cast<std::size_t>(std::max(1, omp_get_max_threads())) : 1;
+    std::vector<std::vector<std::uint32_t>> firsts(runs);
+    std::unique_ptr<CornerTable> seen;
+#pragma omp parallel for schedule(static, 1) if (runs > 1)
+    for (std::size_t r = 0; r < runs; ++r) {
+        const std::size_t begin = count * r / runs, end = count * (r + 1) / runs;
+        // Soups repeat every corner about six times, close together.
+        auto table = std::make_unique<CornerTable>(soup, (r == 0 ? count : end - begin) / 6 + 1);
+        std::vector<std::uint32_t>& list = firsts[r];
+        platform::ReserveOnHugePages(list, (end - begin) / 4 + 1);
+        InsertAll(
+            soup, *table, end - begin, [begin](std::size_t k) { return begin + k; },
+            [&list](std::size_t i) { list.push_back(static_cast<std::uint32_t>(i)); });
+        if (r == 0) seen = std::move(table);
     }
-    platform::ReserveOnHugePages(out, 3 * firsts.size());
-    out.resize(3 * firsts.size());
-    for (std::size_t k = 0; k < firsts.size(); ++k)
-        for (int c = 0; c < 3; ++c) out[3 * k + c] = soup[3 * std::size_t(firsts[k]) + c];
+    std::size_t most = 0;
+    for (const auto& list : firsts) most += list.size();
+    std::vector<std::uint32_t>& all = firsts[0];
+    all.reserve(most);
+    for (std::size_t r = 1; r < runs; ++r) {
+        const std::vector<std::uint32_t>& list = firsts[r];
+        InsertAll(
+            soup, *seen, list.size(), [&list](std::size_t k) { return std::size_t(list[k]); },
+            [&all](std::size_t i) { all.push_back(static_cast<std::uint32_t>(i)); });
+        std::vector<std::uint32_t>().swap(firsts[r]);
+    }
+    seen.reset();
+    platform::ReserveOnHugePages(out, 3 * all.size());
+    out.resize(3 * all.size());
+    const auto total = static_cast<std::ptrdiff_t>(all.size());
+#pragma omp parallel for schedule(static) if (runs > 1 && total >= 65536)
+    for (std::ptrdiff_t k = 0; k < total; ++k)
+        for (std::size_t c = 0; c < 3; ++c)
+            out[3 * std::size_t(k) + c] = soup[3 * std::size_t(all[std::size_t(k)]) + c];
     return out;
 }
 
