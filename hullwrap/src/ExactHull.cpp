@@ -107,7 +107,7 @@ class Pool {
         data_ = static_cast<OutsidePoint*>(room);
         bytes_ = bytes;
         capacity_ = bytes / sizeof(OutsidePoint);
-        // On the whole mapping: advice on a part would split it in two, and
+        // On the whole mapping: advice on some of it would split it in two, and
         // a mapping is remapped whole only.
         if (bytes_ >= platform::kHugePageMinimum) AdviseWhole();
     }
