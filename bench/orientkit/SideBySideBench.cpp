@@ -2,15 +2,18 @@
 // Auto_OrientationForQT call on the 1 M-triangle sphere and on the noisy 1 M
 // model at 1 and 8 threads, the hull alone (ours and Qhull's through the
 // hull library's core) and the qconvex program on the same points. Each run
-// happens in a child process of its own, which reports the time and the peak
-// memory (ChildRun.h) and its CPU time (cpu_s, as for qconvex); the one-minute load average before
-// each run is a counter. qconvex's own figure for the hull after reading its input is the counter
-// qhull_s. It runs beside the libraries, where the orientation library finds the hull library.
+// happens in a child process of its own, which reports the time, the peak
+// memory (ChildRun.h; for qconvex read while it runs) and the CPU time
+// (cpu_s); the one-minute load average before each run is a counter.
+// qconvex's own figure for the hull after reading its input is the counter
+// qhull_s. It runs beside the libraries, where the orientation library finds
+// the hull library.
 #include <benchmark/benchmark.h>
 #include <omp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -105,7 +108,28 @@ void BM_HullOwnNoisySphere(benchmark::State& state) {
     BM_Hull(state, true, jov::hull::HullEngine::Own);
 }
 
-// qconvex on every corner of the soup, written with all digits.
+// The peak resident size (VmHWM) of process pid once it runs program, else -1.
+double ProgramPeakKiB(pid_t pid, const char* program) {
+    const std::string path = "/proc/" + std::to_string(pid) + "/status";
+    FILE* f = std::fopen(path.c_str(), "r");
+    if (!f) return -1;
+    char line[256];
+    bool named = false;
+    double peak = -1;
+    while (std::fgets(line, sizeof line, f)) {
+        if (std::strncmp(line, "Name:", 5) == 0) {
+            char name[64] = "";
+            named = std::sscanf(line + 5, "%63s", name) == 1 && std::strcmp(name, program) == 0;
+        } else if (named && std::strncmp(line, "VmHWM:", 6) == 0) {
+            peak = std::atof(line + 6);
+        }
+    }
+    std::fclose(f);
+    return peak;
+}
+
+// qconvex on every corner of the soup, written with all digits; its peak
+// memory is read from the kernel every 2 ms while it runs.
 void BM_Qconvex(benchmark::State& state, bool noisy) {
     const char* program = "/usr/bin/qconvex";
     if (access(program, X_OK) != 0) return state.SkipWithError("no qconvex (package qhull-bin)");
@@ -134,7 +158,13 @@ void BM_Qconvex(benchmark::State& state, bool noisy) {
         }
         int status = 0;
         rusage usage{};
-        wait4(pid, &status, 0, &usage);
+        // The child's own peak after exec: its rusage would count the
+        // benchmark's pages it held before.
+        double peakKiB = -1;
+        while (pid > 0 && wait4(pid, &status, WNOHANG, &usage) == 0) {
+            peakKiB = std::max(peakKiB, ProgramPeakKiB(pid, "qconvex"));
+            usleep(2000);
+        }
         const double wall =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
@@ -150,6 +180,7 @@ void BM_Qconvex(benchmark::State& state, bool noisy) {
         }
         state.counters["qhull_s"] = hull;
         state.counters["cpu_s"] = jov::bench::CpuSeconds(usage);
+        state.counters["peak_MiB"] = peakKiB / 1024.0;
     }
     std::filesystem::remove(input);
     std::filesystem::remove(output);

@@ -1,5 +1,8 @@
 #include "ExactHull.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -77,14 +80,15 @@ std::size_t ArgMax(std::size_t n, F f) {
     return best;
 }
 
-// A growable array that leaves new room uninitialised. It grows by realloc,
-// which moves a large block by remapping its pages rather than copying them.
+// A growable array that leaves new room uninitialised. Its room is mapped
+// pages of its own, which grow by remapping: nothing is copied, and only the
+// added pages are new.
 class Pool {
   public:
     Pool() = default;
     Pool(const Pool&) = delete;
     Pool& operator=(const Pool&) = delete;
-    ~Pool() { std::free(data_); }
+    ~Pool() { Release(); }
     std::size_t Size() const { return size_; }
     OutsidePoint* Data() { return data_; }
     OutsidePoint& operator[](std::size_t i) { return data_[i]; }
@@ -94,27 +98,40 @@ class Pool {
     }
     void Reserve(std::size_t n) {
         if (n <= capacity_) return;
-        void* bigger = std::realloc(data_, n * sizeof(OutsidePoint));
-        if (!bigger) throw std::bad_alloc();
-        data_ = static_cast<OutsidePoint*>(bigger);
-        capacity_ = n;
-        platform::AdviseHugePages(data_, n * sizeof(OutsidePoint));
+        const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+        const std::size_t bytes = (n * sizeof(OutsidePoint) + page - 1) / page * page;
+        void* room = data_ ? mremap(data_, bytes_, bytes, MREMAP_MAYMOVE)
+                           : mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
+                                  MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (room == MAP_FAILED) throw std::bad_alloc();
+        data_ = static_cast<OutsidePoint*>(room);
+        bytes_ = bytes;
+        capacity_ = bytes / sizeof(OutsidePoint);
+        // On the whole mapping: advice on some of it would split it in two, and
+        // a mapping is remapped whole only.
+        if (bytes_ >= platform::kHugePageMinimum) AdviseWhole();
     }
     void Clear() { size_ = 0; }
     void Release() {
-        std::free(data_);
+        if (data_) munmap(data_, bytes_);
         data_ = nullptr;
-        size_ = capacity_ = 0;
+        size_ = capacity_ = bytes_ = 0;
     }
     void Swap(Pool& other) {
         std::swap(data_, other.data_);
         std::swap(size_, other.size_);
         std::swap(capacity_, other.capacity_);
+        std::swap(bytes_, other.bytes_);
     }
 
   private:
+    void AdviseWhole() {
+#ifdef MADV_HUGEPAGE
+        madvise(data_, bytes_, MADV_HUGEPAGE);
+#endif
+    }
     OutsidePoint* data_ = nullptr;
-    std::size_t size_ = 0, capacity_ = 0;
+    std::size_t size_ = 0, capacity_ = 0, bytes_ = 0;
 };
 
 class Builder {

@@ -1,5 +1,8 @@
 #include "CandidateSet.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "Rounding.h"
 #include "platform/HugePages.h"
 
@@ -19,6 +22,7 @@ void CandidateSet::ComputeNormals() {
         model.normals.col(t) = n;
     }
     tableBuilt = count <= tableLimit;
+    firstMatchReady_ = false;
     if (!tableBuilt) byKey_.Reserve(static_cast<std::size_t>(count) / 2);
 }
 
@@ -33,18 +37,83 @@ void CandidateSet::Classify(int t) {
     if (!tableBuilt) return ClassifyByKey();
     if (triangleCandidates.size() < static_cast<std::size_t>(model.normals.cols()))
         triangleCandidates.resize(static_cast<std::size_t>(model.normals.cols()), -1);
-    for (int j = 0; j < t; ++j) {
-        if (RoundsToOneAtThousandths(Product(j, t))) {
-            const int found = triangleCandidates[static_cast<std::size_t>(j)];
-            if (found < 0) break;
-            triangleCandidates[static_cast<std::size_t>(t)] = found;
-            currentCandidate = found;
-            currentKey = keyList[static_cast<std::size_t>(found)];
-            newCandidate = false;
-            return;
+    if (!firstMatchReady_ || firstMatch_.size() != static_cast<std::size_t>(model.normals.cols()))
+        FindFirstMatches();
+    const int j = firstMatch_[static_cast<std::size_t>(t)];
+    const int found = j >= 0 ? triangleCandidates[static_cast<std::size_t>(j)] : -1;
+    if (found < 0) return OpenCandidate();
+    triangleCandidates[static_cast<std::size_t>(t)] = found;
+    currentCandidate = found;
+    currentKey = keyList[static_cast<std::size_t>(found)];
+    newCandidate = false;
+}
+
+void CandidateSet::FindFirstMatches() {
+    const auto count = static_cast<int>(model.normals.cols());
+    firstMatch_.assign(static_cast<std::size_t>(count), -1);
+    firstMatchReady_ = true;
+    // Normals of squared length 1 +- 1e-6 whose product rounds to one differ
+    // by less than 0.032 in each coordinate: they lie in the same or in
+    // neighbouring cells of width 1/16. A zero normal's products are zero or
+    // not numbers, it matches nothing. Any other normal is compared with all.
+    constexpr int kCells = 34;
+    const auto cellCoordinate = [](double v) {
+        return std::clamp(static_cast<int>(std::floor((v + 1.0) * 16.0)) + 1, 0, kCells - 1);
+    };
+    std::vector<int> cellOf(static_cast<std::size_t>(count), -1), others;
+    for (int t = 0; t < count; ++t) {
+        const Vec3 n = model.normals.col(t);
+        if (n[0] == 0 && n[1] == 0 && n[2] == 0) continue;
+        const double squared = n.dot(n);
+        if (!n.allFinite() || !(std::abs(squared - 1.0) <= 1e-6)) {
+            others.push_back(t);
+            continue;
         }
+        cellOf[static_cast<std::size_t>(t)] =
+            (cellCoordinate(n[0]) * kCells + cellCoordinate(n[1])) * kCells + cellCoordinate(n[2]);
     }
-    OpenCandidate();
+    // The triangles of each cell in ascending order.
+    std::vector<int> cellStart(kCells * kCells * kCells + 1, 0), inCell;
+    for (int c : cellOf)
+        if (c >= 0) ++cellStart[static_cast<std::size_t>(c) + 1];
+    for (std::size_t c = 1; c < cellStart.size(); ++c) cellStart[c] += cellStart[c - 1];
+    inCell.resize(static_cast<std::size_t>(cellStart.back()));
+    std::vector<int> fill(cellStart.begin(), cellStart.end() - 1);
+    for (int t = 0; t < count; ++t)
+        if (const int c = cellOf[static_cast<std::size_t>(t)]; c >= 0)
+            inCell[static_cast<std::size_t>(fill[static_cast<std::size_t>(c)]++)] = t;
+    // The first match among ascending candidates below t and below best.
+    const auto scan = [this](const int* begin, const int* end, int t, int& best) {
+        for (const int* j = begin; j != end && *j < t && *j < best; ++j)
+            if (RoundsToOneAtThousandths(Product(*j, t))) {
+                best = *j;
+                return;
+            }
+    };
+    for (int t = 0; t < count; ++t) {
+        const int c = cellOf[static_cast<std::size_t>(t)];
+        int best = t;
+        if (c < 0) {
+            const Vec3 n = model.normals.col(t);
+            if (n[0] == 0 && n[1] == 0 && n[2] == 0) continue;
+            for (int j = 0; j < t; ++j)
+                if (RoundsToOneAtThousandths(Product(j, t))) {
+                    best = j;
+                    break;
+                }
+        } else {
+            const int x = c / (kCells * kCells), y = c / kCells % kCells, z = c % kCells;
+            for (int i = std::max(x - 1, 0); i <= std::min(x + 1, kCells - 1); ++i)
+                for (int k = std::max(y - 1, 0); k <= std::min(y + 1, kCells - 1); ++k)
+                    for (int m = std::max(z - 1, 0); m <= std::min(z + 1, kCells - 1); ++m) {
+                        const auto cell = static_cast<std::size_t>((i * kCells + k) * kCells + m);
+                        scan(inCell.data() + cellStart[cell], inCell.data() + cellStart[cell + 1],
+                             t, best);
+                    }
+            scan(others.data(), others.data() + others.size(), t, best);
+        }
+        if (best < t) firstMatch_[static_cast<std::size_t>(t)] = best;
+    }
 }
 
 void CandidateSet::OpenCandidate() {
@@ -147,6 +216,8 @@ void CandidateSet::ResetClassification() {
 }
 
 void CandidateSet::BuildCandidateMatrix() {
+    ReleaseStorage(firstMatch_);
+    firstMatchReady_ = false;
     model.normals = ListToMatrix(model.pointList);
     model.pointList.clear();
     model.pointList.shrink_to_fit();

@@ -17,8 +17,8 @@ class CandidateSet {
 
     /// Unit normal per hull triangle ((c1 - c0) x (c2 - c1), zero for a
     /// degenerate triangle) into model.normals. Up to kTableLimit triangles the
-    /// normals are compared by dot product; the products are computed when
-    /// needed rather than stored as a T x T table, with the same decisions.
+    /// normals are compared by dot product; only those of neighbouring cells
+    /// are, with the same decisions as a T x T table.
     void ComputeNormals();
     /// Assigns hull triangle t (ascending, each once); currentKey,
     /// currentCandidate and newCandidate tell the outcome.
@@ -57,6 +57,14 @@ class CandidateSet {
     void OpenCandidate();
     void ClassifyByKey();
     double Product(int j, int t) const;
+    /// Per triangle, the first earlier one whose normal's product with its
+    /// own rounds to one at thousandths (-1 for none): what the table path
+    /// scans for, found among the normals of neighbouring cells.
+    void FindFirstMatches();
+
+    // Table path: the first matching earlier triangle per triangle.
+    std::vector<int> firstMatch_;
+    bool firstMatchReady_ = false;
 
     // Key path: candidate position by the normal's key (integers, or the text
     // for keys that the integers do not fix), the same identity as the texts.

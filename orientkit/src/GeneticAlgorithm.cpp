@@ -8,6 +8,7 @@ namespace jov::orient {
 
 void GeneticAlgorithm::Initialize(const OrientModel& model, std::string mode) {
     RandomSource::SeedForSearch();
+    measured_.clear();
     mode_ = std::move(mode);
     points_ = model.points;
     baseRotation_ = model.baseRotation;
@@ -74,8 +75,24 @@ void GeneticAlgorithm::Evaluate(int index, const std::vector<int>& bits) {
     Individual& individual = current_.individuals[index];
     individual.bits = bits;
     individual.Decode();
+    // The measure depends on the angles alone, and they on which bits are 1.
+    const bool keyed = bits.size() <= 32;
+    std::uint32_t key = 0;
+    for (std::size_t k = 0; k < bits.size() && keyed; ++k)
+        key |= static_cast<std::uint32_t>(bits[k] == 1) << k;
+    if (keyed) {
+        if (const auto it = measured_.find(key); it != measured_.end()) {
+            individual.fitness = it->second.fitness;
+            for (int i = 0; i < 3; ++i) individual.extents[i] = it->second.extents[i];
+            return;
+        }
+    }
     individual.fitness =
         ComputeFitness(mode_, points_, baseRotation_, individual.angles, individual.extents);
+    if (keyed)
+        measured_.emplace(
+            key, Measure{individual.fitness,
+                         {individual.extents[0], individual.extents[1], individual.extents[2]}});
 }
 
 void GeneticAlgorithm::Crossover() {
@@ -121,6 +138,7 @@ void GeneticAlgorithm::Mutate() {
 }
 
 void GeneticAlgorithm::ReleaseGenes() {
+    ReleaseStorage(measured_);
     selected_.ReleaseGenes();
     current_.ReleaseGenes();
 }

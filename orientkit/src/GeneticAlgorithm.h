@@ -1,7 +1,10 @@
 #pragma once
 // The three-angle genetic search: ten individuals, proportional selection with
 // a tournament fill, two-point crossover, one-bit mutation, the best kept apart.
+#include <array>
+#include <cstdint>
 #include <string>
+#include <unordered_map>
 
 #include "OrientProgress.h"
 #include "Population.h"
@@ -42,7 +45,7 @@ class GeneticAlgorithm {
 
   private:
     /// Copies bits into individual index of the current population, decodes and
-    /// measures it.
+    /// measures it. A bit string measured before takes its earlier measure.
     void Evaluate(int index, const std::vector<int>& bits);
     int DrawOtherIndex(int a) const;
 
@@ -58,6 +61,12 @@ class GeneticAlgorithm {
     int size_ = Population::kSize;
     int length_ = 0;
     Points points_;
+    // Fitness and extents by bit string (bit k of the key: bits[k] is 1).
+    struct Measure {
+        double fitness;
+        std::array<double, 3> extents;
+    };
+    std::unordered_map<std::uint32_t, Measure> measured_;
     Mat3 baseRotation_ = Mat3::Identity();
     OrientProgressCallback progress_ = nullptr;
     bool initialized_ = false;

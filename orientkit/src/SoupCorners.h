@@ -8,7 +8,8 @@ namespace jov::orient {
 
 /// The count corners of soup (x, y, z floats one after the other) whose three
 /// coordinates differ bitwise from every earlier corner, each at its first
-/// appearance, in order, as doubles (3 per corner).
+/// appearance, in order, as doubles (3 per corner). Shared among the threads
+/// of the OpenMP runtime; the result does not depend on their number.
 std::vector<double> DistinctSoupCorners(const float* soup, std::size_t count);
 
 }  // namespace jov::orient

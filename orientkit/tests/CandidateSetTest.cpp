@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include <random>
@@ -11,6 +12,7 @@
 
 #include <cmath>
 
+#include "IrregularMeshes.h"
 #include "TestSupport.h"
 
 namespace jov::orient {
@@ -89,6 +91,74 @@ TEST(CandidateSet, ZeroAreaTrianglesOpenPlanesOfTheirOwnWithTheTable) {
         set.model.triangles = {flat, flat, flat};
         ClassifyAll(set);
         EXPECT_EQ(set.keyList.size(), limit > 0 ? 3u : 1u);
+    }
+}
+
+// The table path's rule triangle by triangle: the first earlier triangle
+// whose normal's product rounds to one gives its candidate, else a new one.
+std::vector<int> CandidatesByScan(const Points& normals) {
+    std::vector<int> candidate(static_cast<std::size_t>(normals.cols()), -1);
+    int opened = 0;
+    for (int t = 0; t < static_cast<int>(normals.cols()); ++t) {
+        const auto b = normals.col(t);
+        for (int j = 0; j < t; ++j) {
+            const auto a = normals.col(j);
+            if (RoundsToOneAtThousandths(a[0] * b[0] + a[1] * b[1] + a[2] * b[2])) {
+                candidate[static_cast<std::size_t>(t)] = candidate[static_cast<std::size_t>(j)];
+                break;
+            }
+        }
+        if (candidate[static_cast<std::size_t>(t)] < 0)
+            candidate[static_cast<std::size_t>(t)] = opened++;
+    }
+    return candidate;
+}
+
+// Normals a little apart around +z and around a cell corner, zero-area and
+// not-a-number triangles among them.
+std::vector<Triangle> NearlyParallelCluster() {
+    std::vector<Triangle> out;
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> tilt(-2.5, 2.5);
+    const Vec3 nan(std::nan(""), 0, 0);
+    for (int i = 0; i < 3000; ++i) {
+        const Mat3 r =
+            AxisRotation(0, Degrees(tilt(random))) * AxisRotation(1, Degrees(tilt(random)));
+        const Mat3 base = i % 2
+                              ? Mat3(AxisRotation(2, Degrees(45)) * AxisRotation(0, Degrees(54.7)))
+                              : Mat3::Identity();
+        const Triangle t{
+            {base * r * Vec3(0, 0, 0), base * r * Vec3(1, 0, 0), base * r * Vec3(0, 1, 0)}};
+        out.push_back(t);
+        if (i % 500 == 0) out.push_back(Triangle{{Vec3(0, 0, 0), Vec3(1, 1, 1), Vec3(2, 2, 2)}});
+        if (i % 700 == 0) out.push_back(Triangle{{nan, Vec3(1, 0, 0), Vec3(0, 1, 0)}});
+    }
+    return out;
+}
+
+TEST(CandidateSet, TablePathJoinsTheFirstMatchLikeTheScan) {
+    const std::vector<Triangle> fixtures[] = {
+        NearlyParallelCluster(),
+        SoupTriangles(test::NoisySphere(30, 9'000)),
+        SoupTriangles(jov::testing::Torus(30, 8, 60, 30)),
+        SoupTriangles(jov::testing::Bunny(1, 40, 30)),
+        SoupTriangles(jov::testing::SubdividedBox(40, 30, 20, 20)),
+    };
+    for (const auto& triangles : fixtures) {
+        ASSERT_LE(triangles.size(), static_cast<std::size_t>(CandidateSet::kTableLimit));
+        CandidateSet set;
+        set.model.triangles = triangles;
+        set.ComputeNormals();
+        ASSERT_TRUE(set.tableBuilt);
+        const std::vector<int> expected = CandidatesByScan(set.model.normals);
+        std::vector<int> got;
+        for (int t = 0; t < static_cast<int>(triangles.size()); ++t) {
+            set.Classify(t);
+            got.push_back(set.currentCandidate);
+        }
+        EXPECT_EQ(got, expected) << triangles.size() << " triangles";
+        EXPECT_EQ(set.keyList.size(), static_cast<std::size_t>(
+                                          *std::max_element(expected.begin(), expected.end()) + 1));
     }
 }
 

@@ -137,6 +137,30 @@ TEST_F(GeneticSearch, BestNeverGetsWorseAndRunsAreRepeatable) {
     EXPECT_LE(a.Best().fitness, 20.0 * 10 * 8 + 1e-9);  // its axis-aligned box
 }
 
+TEST_F(GeneticSearch, RepeatedBitStringsKeepTheirFreshMeasure) {
+    // Measures taken again for bit strings seen before are those measured anew.
+    const jov::testing::Soup shapes[] = {jov::testing::Bunny(1, 30, 20),
+                                         jov::testing::HexNut(10, 4, 3, 6)};
+    for (const auto& shape : shapes)
+        for (const char* mode : {"AutoOrientation", "AutoPosition"}) {
+            OrientModel model;
+            model.points = test::SoupPoints(shape);
+            model.baseRotation = AxisRotation(0, Degrees(20)) * AxisRotation(2, Degrees(35));
+            GeneticAlgorithm search;
+            search.Initialize(model, mode);
+            for (int g = 0; g < 300; ++g) {
+                search.Generation();
+                for (const auto& individual : search.Current().individuals) {
+                    double extents[3];
+                    const double fitness = ComputeFitness(mode, model.points, model.baseRotation,
+                                                          individual.angles, extents);
+                    ASSERT_EQ(individual.fitness, fitness) << mode << " generation " << g;
+                    for (int i = 0; i < 3; ++i) ASSERT_EQ(individual.extents[i], extents[i]);
+                }
+            }
+        }
+}
+
 std::vector<float> g_progress;
 void RecordProgress(float percent, bool*) {
     g_progress.push_back(percent);

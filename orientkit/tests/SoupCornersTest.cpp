@@ -1,5 +1,6 @@
 // The distinct corners of a soup against a plain search.
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <array>
 #include <cmath>
@@ -10,7 +11,9 @@
 #include <set>
 #include <vector>
 
+#include "IrregularMeshes.h"
 #include "SoupCorners.h"
+#include "testing/MeshFixtures.h"
 
 namespace jov::orient {
 namespace {
@@ -61,6 +64,32 @@ TEST(SoupCorners, FirstAppearancesInOrderBitForBit) {
         EXPECT_EQ(std::memcmp(got.data(), want.data(), sizeof(double) * got.size()), 0) << c.name;
     }
     EXPECT_TRUE(DistinctSoupCorners(nullptr, 5).empty());
+}
+
+TEST(SoupCorners, EveryThreadCountGivesTheFirstAppearances) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    jov::testing::Soup nuts = jov::testing::Plate(jov::testing::HexNut(10, 4, 3, 24), 12, 12, 14);
+    nuts.corners.insert(nuts.corners.begin() + 300, {nan, 1, 2, -0.0f, 0, 0, 0, 0, 0, nan, 1, 2});
+    const std::vector<float> soups[] = {
+        test::NoisySphere(30, 100'000).corners,
+        jov::testing::Bunny(30, 200, 120).corners,
+        jov::testing::Screw(8, 30, 1.25f, 0.6f, 13, 5, 400).corners,
+        nuts.corners,
+        RandomSoup(300000, 40000, 3),  // repeats far apart, across the threads' stretches
+    };
+    const int threads = omp_get_max_threads();
+    for (const std::vector<float>& soup : soups) {
+        ASSERT_GE(soup.size() / 3, 65536u);
+        const std::vector<double> want = PlainDistinct(soup);
+        for (int n : {1, 2, 3, 8}) {
+            omp_set_num_threads(n);
+            const std::vector<double> got = DistinctSoupCorners(soup.data(), soup.size() / 3);
+            ASSERT_EQ(got.size(), want.size()) << n << " threads";
+            EXPECT_EQ(std::memcmp(got.data(), want.data(), sizeof(double) * got.size()), 0)
+                << n << " threads, " << soup.size() / 3 << " corners";
+        }
+        omp_set_num_threads(threads);
+    }
 }
 
 }  // namespace
