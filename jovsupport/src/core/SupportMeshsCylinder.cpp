@@ -77,11 +77,18 @@ void SupportMeshsCylinder::Generate2() {
 }
 
 void SupportMeshsCylinder::BuildWorldMesh() {
+    worldTriangles_ = WorldTriangles(model, trans.m.data());
+    worldTrans_ = trans;
     worldVertices.assign(model.vertices.size(), RHVector3());
-    worldNormals.assign(model.triangles.size(), RHVector3());
+    worldNormals.resize(model.triangles.size());
+    const long count = static_cast<long>(model.triangles.size());
+#pragma omp parallel for schedule(static, 4096) if (count >= 16384)
+    for (long i = 0; i < count; ++i)
+        worldNormals[static_cast<std::size_t>(i)] =
+            worldTriangles_[static_cast<std::size_t>(i)].normal;
+    // In triangle order: a vertex keeps the position of its last corner.
     for (std::size_t i = 0; i < model.triangles.size(); ++i) {
-        const TopoTriangle w = getTriWorByMesh(static_cast<int>(i), model, trans.m.data());
-        worldNormals[i] = w.normal;
+        const TopoTriangle& w = worldTriangles_[i];
         const TopoTriangle& t = model.triangles[i];
         for (int k = 0; k < 3; ++k) {
             const int vi = t.corners[static_cast<std::size_t>(k)].index;
@@ -90,6 +97,14 @@ void SupportMeshsCylinder::BuildWorldMesh() {
                     w.corners[static_cast<std::size_t>(k)].position;
         }
     }
+}
+
+std::vector<TopoTriangle> SupportMeshsCylinder::TakeWorldTriangles() {
+    std::vector<TopoTriangle> world;
+    world.swap(worldTriangles_);
+    if (world.size() != model.triangles.size() || !(worldTrans_ == trans))
+        world = WorldTriangles(model, trans.m.data());
+    return world;
 }
 
 void SupportMeshsCylinder::BuildCubeSpace() {
@@ -101,8 +116,7 @@ void SupportMeshsCylinder::BuildCubeSpace() {
     const RHVector3 hi(modelBox.maxPoint.x + 2.0, modelBox.maxPoint.y + 2.0, modelBox.maxPoint.z);
     modelBox.SetCorners(lo, hi);
     cubeSpaceforNewsup = CubeMatrix(RHVector3(lo.x, lo.y, 0.0), hi, 2.0);
-    const std::vector<RHVector3> vertices = worldVertices;
-    cubeSpaceforNewsup.AssignTriangles(model, vertices);
+    cubeSpaceforNewsup.AssignTriangles(model, worldVertices);
     cubeSpaceforNewsup.MarkModelCubes(model, trans.m.data());
 }
 

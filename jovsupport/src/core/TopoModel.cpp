@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -33,8 +34,18 @@ void WriteCount(std::uint8_t* p, std::uint32_t n) {
     p[3] = static_cast<std::uint8_t>((n >> 24) & 0xff);
 }
 
+// Below this many facets a pass stays on the calling thread.
+constexpr long kParallelFacets = 16384;
+
 bool SameVertex(const TopoVertex& a, const TopoVertex& b) {
     return a.position == b.position && a.index == b.index;
+}
+
+// The triangle in world coordinates, as getTriWorByMesh gives it.
+TopoTriangle WorldTriangle(const TopoTriangle& t, const Matrix4& m) {
+    RHVector3 w[3];
+    for (int k = 0; k < 3; ++k) w[k] = m.Apply(t.corners[static_cast<std::size_t>(k)].position);
+    return TopoTriangle::FromPoints(w[0], w[1], w[2]);
 }
 
 }  // namespace
@@ -221,6 +232,7 @@ void StlImageToTopoModel(const std::uint8_t* image, std::size_t size, TopoModel&
     // corner indices), so the result is that of the corner walk whatever the
     // thread count.
     const std::size_t corners = 3 * static_cast<std::size_t>(n);
+    const long facets = static_cast<long>(n);
     constexpr std::uint32_t kUnkeyed = 0xffffffffu;
     // Left uninitialised: the first loop sets every entry.
     const std::unique_ptr<std::uint32_t[]> hashOf(new std::uint32_t[corners]);
@@ -282,27 +294,78 @@ void StlImageToTopoModel(const std::uint8_t* image, std::size_t size, TopoModel&
             }
         }
     }
-    std::int32_t* const vertexOf = first.get();  // reused: corner to vertex index
-    jov::platform::ReserveOnHugePages(model.vertices, corners / 4);
-    for (std::size_t c = 0; c < corners; ++c) {
-        const RHVector3 p = CornerPosition(Corner(image, c));
-        if (first[c] == static_cast<std::int32_t>(c)) {
-            vertexOf[c] = static_cast<std::int32_t>(model.vertices.size());
-            model.vertices.push_back(TopoVertex{p, vertexOf[c]});
-        } else {
-            vertexOf[c] = vertexOf[static_cast<std::size_t>(first[c])];
+    // Vertices in the order of their first corners: per block of corners
+    // the heads are counted, then numbered from the block's offset. The box
+    // takes corner 0 as Add does and then, block by block in order, the
+    // strict minima and maxima (NaN never wins, as in Add).
+    if (corners > 0) model.boundingBox.Add(CornerPosition(Corner(image, 0)));
+    const int blocks = facets >= kParallelFacets ? omp_get_max_threads() : 1;
+    std::vector<std::size_t> heads(static_cast<std::size_t>(blocks) + 1, 0);
+    std::vector<RHVector3> lows(static_cast<std::size_t>(blocks)),
+        highs(static_cast<std::size_t>(blocks));
+    std::vector<std::int32_t> vertexOf;  // at the heads only: the vertex index
+    jov::platform::ReserveOnHugePages(vertexOf, corners);
+    vertexOf.resize(corners);
+    const auto isHead = [&](std::size_t c) { return first[c] == static_cast<std::int32_t>(c); };
+#pragma omp parallel num_threads(blocks) if (blocks > 1)
+    {
+        const std::size_t team = static_cast<std::size_t>(omp_get_num_threads());
+        const std::size_t b = static_cast<std::size_t>(omp_get_thread_num());
+        const std::size_t from = corners * b / team, to = corners * (b + 1) / team;
+        constexpr double kInf = std::numeric_limits<double>::infinity();
+        RHVector3 lo(kInf, kInf, kInf), hi(-kInf, -kInf, -kInf);
+        std::size_t own = 0;
+        for (std::size_t c = from; c < to; ++c) {
+            const RHVector3 p = CornerPosition(Corner(image, c));
+            if (p.x < lo.x) lo.x = p.x;
+            if (p.y < lo.y) lo.y = p.y;
+            if (p.z < lo.z) lo.z = p.z;
+            if (p.x > hi.x) hi.x = p.x;
+            if (p.y > hi.y) hi.y = p.y;
+            if (p.z > hi.z) hi.z = p.z;
+            if (isHead(c)) ++own;
         }
-        model.boundingBox.Add(p);
+        lows[b] = lo;
+        highs[b] = hi;
+        heads[b + 1] = own;
+#pragma omp barrier
+#pragma omp single
+        {
+            for (std::size_t k = 0; k < team; ++k) {
+                heads[k + 1] += heads[k];
+                BoundingBox& box = model.boundingBox;
+                if (lows[k].x < box.minPoint.x) box.minPoint.x = lows[k].x;
+                if (lows[k].y < box.minPoint.y) box.minPoint.y = lows[k].y;
+                if (lows[k].z < box.minPoint.z) box.minPoint.z = lows[k].z;
+                if (highs[k].x > box.maxPoint.x) box.maxPoint.x = highs[k].x;
+                if (highs[k].y > box.maxPoint.y) box.maxPoint.y = highs[k].y;
+                if (highs[k].z > box.maxPoint.z) box.maxPoint.z = highs[k].z;
+            }
+            jov::platform::ReserveOnHugePages(model.vertices, heads[team]);
+            model.vertices.resize(heads[team]);
+        }
+        std::int32_t next = static_cast<std::int32_t>(heads[b]);
+        TopoVertex* const out = model.vertices.data();
+        for (std::size_t c = from; c < to; ++c) {
+            if (!isHead(c)) continue;
+            vertexOf[c] = next;
+            out[next] = TopoVertex{CornerPosition(Corner(image, c)), next};
+            ++next;
+        }
     }
     model.vertexCount_ = static_cast<std::int32_t>(model.vertices.size());
     // The cube map is made again only if a vertex is ever added.
     model.vertexMapStale_ = true;
-    // Appended one by one: no pass over the list before its triangles are set.
-    for (std::size_t i = 0; i < n; ++i) {
-        TopoTriangle t;
+    // Sized first, then filled on the threads.
+    model.triangles.resize(n);
+    TopoTriangle* const triangles = model.triangles.data();
+    const TopoVertex* const vertices = model.vertices.data();
+#pragma omp parallel for schedule(static, 4096) if (facets >= kParallelFacets)
+    for (long i = 0; i < facets; ++i) {
+        TopoTriangle& t = triangles[i];
         for (std::size_t k = 0; k < 3; ++k)
-            t.corners[k] = model.vertices[static_cast<std::size_t>(vertexOf[3 * i + k])];
-        model.triangles.push_back(t);
+            t.corners[k] = vertices[vertexOf[static_cast<std::size_t>(
+                first[3 * static_cast<std::size_t>(i) + k])]];
     }
 }
 
@@ -315,9 +378,12 @@ int TransformStlImage(const std::uint8_t* image, std::size_t size, const float* 
     out.assign(84 + 50 * static_cast<std::size_t>(n), 0);
     WriteCount(out.data() + 80, n);
     const Matrix4 m = Matrix4::FromArray(matrix);
-    for (std::uint32_t i = 0; i < n; ++i) {
+    std::uint8_t* const target = out.data();
+    const long facets = static_cast<long>(n);
+#pragma omp parallel for schedule(static, 4096) if (facets >= kParallelFacets)
+    for (long i = 0; i < facets; ++i) {
         const std::uint8_t* src = image + 84 + 50 * static_cast<std::size_t>(i);
-        std::uint8_t* dst = out.data() + 84 + 50 * static_cast<std::size_t>(i);
+        std::uint8_t* dst = target + 84 + 50 * static_cast<std::size_t>(i);
         std::memcpy(dst, src, 12);
         for (int k = 0; k < 3; ++k) {
             float x = ReadFloat(src + 12 + 12 * k), y = ReadFloat(src + 16 + 12 * k),
@@ -338,11 +404,21 @@ TopoTriangle getTriWorByMesh(int triIdx, const TopoModel& mesh, const float* mat
         for (TopoVertex& c : zero.corners) c = TopoVertex{RHVector3(), 0};
         return zero;
     }
+    return WorldTriangle(mesh.triangles[static_cast<std::size_t>(triIdx)],
+                         Matrix4::FromArray(matrix));
+}
+
+std::vector<TopoTriangle> WorldTriangles(const TopoModel& mesh, const float* matrix) {
     const Matrix4 m = Matrix4::FromArray(matrix);
-    const TopoTriangle& t = mesh.triangles[static_cast<std::size_t>(triIdx)];
-    RHVector3 w[3];
-    for (int k = 0; k < 3; ++k) w[k] = m.Apply(t.corners[static_cast<std::size_t>(k)].position);
-    return TopoTriangle::FromPoints(w[0], w[1], w[2]);
+    const long count = static_cast<long>(mesh.triangles.size());
+    std::vector<TopoTriangle> world;
+    jov::platform::ReserveOnHugePages(world, mesh.triangles.size());
+    world.resize(mesh.triangles.size());
+    const TopoTriangle* const source = mesh.triangles.data();
+    TopoTriangle* const target = world.data();
+#pragma omp parallel for schedule(static, 4096) if (count >= kParallelFacets)
+    for (long i = 0; i < count; ++i) target[i] = WorldTriangle(source[i], m);
+    return world;
 }
 
 }  // namespace JovSupport

@@ -106,4 +106,7 @@ int TransformStlImage(const std::uint8_t* image, std::size_t size, const float* 
 /// a bad index logs an error and gives the all-zero triangle.
 TopoTriangle getTriWorByMesh(int triIdx, const TopoModel& mesh, const float* matrix);
 
+/// getTriWorByMesh of every triangle, in order; made on the threads.
+std::vector<TopoTriangle> WorldTriangles(const TopoModel& mesh, const float* matrix);
+
 }  // namespace JovSupport
