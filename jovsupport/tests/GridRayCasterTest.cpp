@@ -4,6 +4,8 @@
 
 #include <limits>
 
+#include <omp.h>
+
 #include "SupportTestSupport.h"
 #include "core/SupportMeshsCylinder.h"
 #include "testing/MeshFixtures.h"
@@ -111,6 +113,58 @@ TEST(GridRayCaster, VerticalGridCastsMatchATestOfEveryTriangle) {
             }
         }
     }
+}
+
+// Oblique casts over a sphere's grid (several hundred cubes with triangles,
+// cast on the threads) on teams of 1 and 8: the same hit, normal and
+// direction bit for bit, and the nearest front face of every triangle.
+TEST(GridRayCaster, ObliqueGridCastsAreTheSameOnEveryTeam) {
+    jov::testing::Soup soup = jov::testing::SphereWithTriangles(12.0f, 20000);
+    soup.Transform(0, 0, 0, 40.0f, 30.0f, 14.0f);
+    const auto gen = GridOf(soup);
+    const GridRayCaster rays(gen->cubeSpaceforNewsup, gen->model, gen->trans);
+    std::size_t occupied = 0;
+    for (const Cube& c : gen->cubeSpaceforNewsup.cubes) occupied += !c.triangleRefs.empty();
+    ASSERT_GE(occupied, 256u);
+    const int triangles = static_cast<int>(gen->model.triangles.size());
+    const int previous = omp_get_max_threads();
+    int hits = 0;
+    // Inside (back faces only: no hit), above, beside and below the sphere.
+    for (const RHVector3 origin : {RHVector3(40, 30, 14), RHVector3(41, 29, 40),
+                                   RHVector3(70, 33, 15), RHVector3(12, 5, 4)}) {
+        for (const RHVector3 direction :
+             {RHVector3(0.05, 0.02, -1), RHVector3(-1, -0.08, -0.02), RHVector3(1, 0.9, 0.3),
+              RHVector3(-0.1, 0.01, -1), RHVector3(-1, 0.1, 0.05), RHVector3(0.3, -0.2, -1)}) {
+            SCOPED_TRACE(origin.ToString() + " " + direction.ToString());
+            RHVector3 dir[2], hit[2], normal[2];
+            bool found[2];
+            for (int team = 0; team < 2; ++team) {
+                omp_set_num_threads(team == 0 ? 1 : 8);
+                dir[team] = direction;
+                found[team] = rays.rayCastGrid(origin, dir[team], 0.0, hit[team], normal[team]);
+            }
+            EXPECT_EQ(found[0], found[1]);
+            EXPECT_TRUE(ExactlyEqual(dir[0], dir[1]));
+            EXPECT_TRUE(ExactlyEqual(hit[0], hit[1]));
+            EXPECT_TRUE(ExactlyEqual(normal[0], normal[1]));
+            RHVector3 unit = direction;
+            unit.Normalize();
+            double best = std::numeric_limits<double>::infinity();
+            for (int i = 0; i < triangles; ++i) {
+                double d = 0, u = 0, v = 0;
+                if (RayHitsTriangle(rays.WorldTriangle(i), origin, unit, d, u, v) && d > 0 &&
+                    d < best)
+                    best = d;
+            }
+            EXPECT_EQ(found[0], best < std::numeric_limits<double>::infinity());
+            if (found[0]) {
+                EXPECT_NEAR(dir[0].Length(), best, 1e-5);
+                ++hits;
+            }
+        }
+    }
+    omp_set_num_threads(previous);
+    EXPECT_GE(hits, 4);
 }
 
 TEST(GridRayCaster, SlabTestPassesOnAFacePlaneWithAParallelRay) {

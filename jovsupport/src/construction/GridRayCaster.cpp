@@ -46,7 +46,7 @@ void SortHits(std::vector<RayHit>& hits) {
 GridRayCaster::GridRayCaster(const CubeMatrix& grid, const TopoModel& model, const Matrix4& trans)
     : GridRayCaster(grid, WorldTriangles(model, trans.m.data())) {}
 
-GridRayCaster::GridRayCaster(const CubeMatrix& grid, std::vector<TopoTriangle> world)
+GridRayCaster::GridRayCaster(const CubeMatrix& grid, TriangleBlock world)
     : grid_(grid), world_(std::move(world)) {
     for (std::size_t i = 0; i < grid.cubes.size(); ++i)
         if (!grid.cubes[i].triangleRefs.empty()) occupied_.push_back(static_cast<int>(i));

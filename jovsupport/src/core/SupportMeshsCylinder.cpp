@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "base/SupportMeshsBed.h"
 #include "core/DebugLog.h"
@@ -99,9 +100,8 @@ void SupportMeshsCylinder::BuildWorldMesh() {
     }
 }
 
-std::vector<TopoTriangle> SupportMeshsCylinder::TakeWorldTriangles() {
-    std::vector<TopoTriangle> world;
-    world.swap(worldTriangles_);
+TriangleBlock SupportMeshsCylinder::TakeWorldTriangles() {
+    TriangleBlock world = std::move(worldTriangles_);
     if (world.size() != model.triangles.size() || !(worldTrans_ == trans))
         world = WorldTriangles(model, trans.m.data());
     return world;

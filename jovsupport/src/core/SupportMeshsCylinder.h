@@ -45,7 +45,7 @@ class SupportMeshsCylinder : public SupportMeshsBase {
     /// and trans): those BuildWorldMesh kept when model and trans are still
     /// the same size and matrix, else made anew. The kept ones are handed
     /// over once.
-    std::vector<TopoTriangle> TakeWorldTriangles();
+    TriangleBlock TakeWorldTriangles();
 
     // Settings, fixed at construction.
     std::uint8_t innerSupport = 0;
@@ -74,7 +74,7 @@ class SupportMeshsCylinder : public SupportMeshsBase {
     int unsupportedPoints = 0;
 
   private:
-    std::vector<TopoTriangle> worldTriangles_;
+    TriangleBlock worldTriangles_;
     Matrix4 worldTrans_;
 };
 

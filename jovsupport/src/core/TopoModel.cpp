@@ -5,6 +5,8 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <new>
+#include <type_traits>
 #include <vector>
 
 #include <omp.h>
@@ -408,16 +410,23 @@ TopoTriangle getTriWorByMesh(int triIdx, const TopoModel& mesh, const float* mat
                          Matrix4::FromArray(matrix));
 }
 
-std::vector<TopoTriangle> WorldTriangles(const TopoModel& mesh, const float* matrix) {
+TriangleBlock WorldTriangles(const TopoModel& mesh, const float* matrix) {
+    static_assert(std::is_trivially_copyable_v<TopoTriangle> &&
+                  std::is_trivially_destructible_v<TopoTriangle>);
     const Matrix4 m = Matrix4::FromArray(matrix);
-    const long count = static_cast<long>(mesh.triangles.size());
-    std::vector<TopoTriangle> world;
-    jov::platform::ReserveOnHugePages(world, mesh.triangles.size());
-    world.resize(mesh.triangles.size());
+    const std::size_t n = mesh.triangles.size();
+    TriangleBlock world;
+    if (n == 0) return world;
+    void* const storage = std::malloc(n * sizeof(TopoTriangle));
+    if (!storage) throw std::bad_alloc();
+    world.data_.reset(static_cast<TopoTriangle*>(storage));
+    world.size_ = n;
+    jov::platform::AdviseHugePages(storage, n * sizeof(TopoTriangle));
+    const long count = static_cast<long>(n);
     const TopoTriangle* const source = mesh.triangles.data();
-    TopoTriangle* const target = world.data();
+    TopoTriangle* const target = static_cast<TopoTriangle*>(storage);
 #pragma omp parallel for schedule(static, 4096) if (count >= kParallelFacets)
-    for (long i = 0; i < count; ++i) target[i] = WorldTriangle(source[i], m);
+    for (long i = 0; i < count; ++i) new (target + i) TopoTriangle(WorldTriangle(source[i], m));
     return world;
 }
 
