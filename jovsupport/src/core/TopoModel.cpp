@@ -272,7 +272,18 @@ void StlImageToTopoModel(const std::uint8_t* image, std::size_t size, TopoModel&
         for (std::size_t c = 0; c < corners && planned > 0; ++c) {
             const std::uint32_t h = hashOf[c];
             if (!mine(h)) continue;
-            const QuantisedKey key = keyOf(c);
+            // Corners of the same bits share their cube; others compare keys.
+            const std::uint8_t* const bits = Corner(image, c);
+            bool keyed = false;
+            QuantisedKey key;
+            const auto sameCube = [&](std::size_t other) {
+                if (std::memcmp(Corner(image, other), bits, 12) == 0) return true;
+                if (!keyed) {
+                    key = keyOf(c);
+                    keyed = true;
+                }
+                return keyOf(other) == key;
+            };
             for (std::size_t at = slotOf(h);; at = (at + 1) & (table.size() - 1)) {
                 const std::int32_t other = table[at];
                 if (other < 0) {
@@ -280,7 +291,7 @@ void StlImageToTopoModel(const std::uint8_t* image, std::size_t size, TopoModel&
                     ++held;
                     break;
                 }
-                if (hashOf[other] == h && keyOf(static_cast<std::size_t>(other)) == key) {
+                if (hashOf[other] == h && sameCube(static_cast<std::size_t>(other))) {
                     first[c] = other;
                     break;
                 }
