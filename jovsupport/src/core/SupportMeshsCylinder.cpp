@@ -6,6 +6,7 @@
 
 #include "base/SupportMeshsBed.h"
 #include "core/DebugLog.h"
+#include "core/FirstTouch.h"
 #include "core/Stopwatch.h"
 #include "jovsupport/JovSupport.h"
 
@@ -80,7 +81,10 @@ void SupportMeshsCylinder::Generate2() {
 void SupportMeshsCylinder::BuildWorldMesh() {
     worldTriangles_ = WorldTriangles(model, trans.m.data());
     worldTrans_ = trans;
-    worldVertices.assign(model.vertices.size(), RHVector3());
+    worldVertices.clear();
+    ReserveTouched(worldVertices, model.vertices.size());
+    worldVertices.resize(model.vertices.size());
+    ReserveTouched(worldNormals, model.triangles.size());
     worldNormals.resize(model.triangles.size());
     const long count = static_cast<long>(model.triangles.size());
 #pragma omp parallel for schedule(static, 4096) if (count >= 16384)

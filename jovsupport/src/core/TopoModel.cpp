@@ -12,6 +12,7 @@
 #include <omp.h>
 
 #include "core/DebugLog.h"
+#include "core/FirstTouch.h"
 #include "platform/HugePages.h"
 
 namespace JovSupport {
@@ -215,7 +216,7 @@ void StlImageToTopoModel(const std::uint8_t* image, std::size_t size, TopoModel&
     if (image == nullptr) return;
     model.triangles.clear();
     const std::uint32_t n = StlFacetCount(image, size);
-    jov::platform::ReserveOnHugePages(model.triangles, n);
+    ReserveTouched(model.triangles, n);
     if (!model.vertices.empty() || model.vertexCount_ != 0 || !model.vertexMap_.empty()) {
         // Welded onto the vertices the model holds already: one corner at a time.
         for (std::uint32_t i = 0; i < n; ++i) {
@@ -317,7 +318,7 @@ void StlImageToTopoModel(const std::uint8_t* image, std::size_t size, TopoModel&
     std::vector<RHVector3> lows(static_cast<std::size_t>(blocks)),
         highs(static_cast<std::size_t>(blocks));
     std::vector<std::int32_t> vertexOf;  // at the heads only: the vertex index
-    jov::platform::ReserveOnHugePages(vertexOf, corners);
+    ReserveTouched(vertexOf, corners);
     vertexOf.resize(corners);
     const auto isHead = [&](std::size_t c) { return first[c] == static_cast<std::int32_t>(c); };
 #pragma omp parallel num_threads(blocks) if (blocks > 1)
@@ -387,7 +388,7 @@ int TransformStlImage(const std::uint8_t* image, std::size_t size, const float* 
     if (image == nullptr) return -2;
     const std::uint32_t n = StlFacetCount(image, size);
     out.clear();
-    jov::platform::ReserveOnHugePages(out, 84 + 50 * static_cast<std::size_t>(n));
+    ReserveTouched(out, 84 + 50 * static_cast<std::size_t>(n));
     out.assign(84 + 50 * static_cast<std::size_t>(n), 0);
     WriteCount(out.data() + 80, n);
     const Matrix4 m = Matrix4::FromArray(matrix);
