@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <limits>
 
 #include <omp.h>
@@ -165,6 +166,50 @@ TEST(GridRayCaster, ObliqueGridCastsAreTheSameOnEveryTeam) {
     }
     omp_set_num_threads(previous);
     EXPECT_GE(hits, 4);
+}
+
+// The world vertices and normals of a sphere whose triangles name some
+// vertices at other positions (the last corner naming a vertex gives its
+// position) on teams of 1 and 8: those of the walk over the triangles.
+TEST(GridRayCaster, WorldMeshIsTheSameOnEveryTeam) {
+    jov::testing::Soup soup = jov::testing::SphereWithTriangles(12.0f, 20000);
+    soup.Transform(0, 0, 0, 40.0f, 30.0f, 14.0f);
+    const auto gen = GridOf(soup);
+    for (std::size_t t = 5; t < gen->model.triangles.size(); t += 997)
+        gen->model.triangles[t].corners[t % 3].position.x += 0.25 * static_cast<double>(t % 7);
+    gen->model.triangles[9].corners[1].index = -4;
+    gen->trans = Matrix4::FromArray(
+        std::array<float, 16>{0.6f, -0.8f, 0, 3, 0.8f, 0.6f, 0, -2, 0, 0, 1, 0.5f, 0, 0, 0, 1}
+            .data());
+    std::vector<RHVector3> vertices(gen->model.vertices.size()), normals;
+    for (std::size_t t = 0; t < gen->model.triangles.size(); ++t) {
+        const TopoTriangle w =
+            getTriWorByMesh(static_cast<int>(t), gen->model, gen->trans.m.data());
+        normals.push_back(w.normal);
+        for (std::size_t k = 0; k < 3; ++k) {
+            const int vi = gen->model.triangles[t].corners[k].index;
+            if (vi >= 0 && static_cast<std::size_t>(vi) < vertices.size())
+                vertices[static_cast<std::size_t>(vi)] = w.corners[k].position;
+        }
+    }
+    const int previous = omp_get_max_threads();
+    for (const int threads : {1, 8}) {
+        SCOPED_TRACE(threads);
+        omp_set_num_threads(threads);
+        gen->BuildWorldMesh();
+        ASSERT_EQ(gen->worldVertices.size(), vertices.size());
+        ASSERT_EQ(gen->worldNormals.size(), normals.size());
+        for (std::size_t v = 0; v < vertices.size(); ++v)
+            ASSERT_TRUE(ExactlyEqual(gen->worldVertices[v], vertices[v])) << v;
+        for (std::size_t t = 0; t < normals.size(); ++t)
+            ASSERT_TRUE(ExactlyEqual(gen->worldNormals[t], normals[t])) << t;
+        const TriangleBlock world = gen->TakeWorldTriangles();
+        ASSERT_EQ(world.size(), normals.size());
+        EXPECT_TRUE(
+            ExactlyEqual(world[77].corners[2].position,
+                         getTriWorByMesh(77, gen->model, gen->trans.m.data()).corners[2].position));
+    }
+    omp_set_num_threads(previous);
 }
 
 TEST(GridRayCaster, SlabTestPassesOnAFacePlaneWithAParallelRay) {

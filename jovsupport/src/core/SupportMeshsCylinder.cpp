@@ -1,7 +1,9 @@
 #include "core/SupportMeshsCylinder.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <memory>
 #include <utility>
 
 #include "base/SupportMeshsBed.h"
@@ -87,19 +89,37 @@ void SupportMeshsCylinder::BuildWorldMesh() {
     ReserveTouched(worldNormals, model.triangles.size());
     worldNormals.resize(model.triangles.size());
     const long count = static_cast<long>(model.triangles.size());
-#pragma omp parallel for schedule(static, 4096) if (count >= 16384)
-    for (long i = 0; i < count; ++i)
-        worldNormals[static_cast<std::size_t>(i)] =
-            worldTriangles_[static_cast<std::size_t>(i)].normal;
-    // In triangle order: a vertex keeps the position of its last corner.
-    for (std::size_t i = 0; i < model.triangles.size(); ++i) {
-        const TopoTriangle& w = worldTriangles_[i];
-        const TopoTriangle& t = model.triangles[i];
-        for (int k = 0; k < 3; ++k) {
-            const int vi = t.corners[static_cast<std::size_t>(k)].index;
-            if (vi >= 0 && static_cast<std::size_t>(vi) < worldVertices.size())
-                worldVertices[static_cast<std::size_t>(vi)] =
-                    w.corners[static_cast<std::size_t>(k)].position;
+    const long vertexCount = static_cast<long>(worldVertices.size());
+    // A vertex keeps the position of its last corner in triangle order: the
+    // highest corner number (3 * triangle + slot) that names it.
+    const std::unique_ptr<std::atomic<long>[]> last(new std::atomic<long>[worldVertices.size()]);
+    const bool team = count >= 16384;
+#pragma omp parallel if (team)
+    {
+#pragma omp for schedule(static)
+        for (long v = 0; v < vertexCount; ++v) last[v].store(-1, std::memory_order_relaxed);
+#pragma omp for schedule(static, 4096)
+        for (long i = 0; i < count; ++i) {
+            const std::size_t at = static_cast<std::size_t>(i);
+            worldNormals[at] = worldTriangles_[at].normal;
+            for (long k = 0; k < 3; ++k) {
+                const int vi = model.triangles[at].corners[static_cast<std::size_t>(k)].index;
+                if (vi < 0 || vi >= vertexCount) continue;
+                const long corner = 3 * i + k;
+                long seen = last[vi].load(std::memory_order_relaxed);
+                while (seen < corner &&
+                       !last[vi].compare_exchange_weak(seen, corner, std::memory_order_relaxed)) {
+                }
+            }
+        }
+#pragma omp for schedule(static)
+        for (long v = 0; v < vertexCount; ++v) {
+            const long corner = last[v].load(std::memory_order_relaxed);
+            if (corner >= 0)
+                worldVertices[static_cast<std::size_t>(v)] =
+                    worldTriangles_[static_cast<std::size_t>(corner / 3)]
+                        .corners[static_cast<std::size_t>(corner % 3)]
+                        .position;
         }
     }
 }
