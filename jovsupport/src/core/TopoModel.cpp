@@ -319,6 +319,8 @@ void StlImageToTopoModel(const std::uint8_t* image, std::size_t size, TopoModel&
         highs(static_cast<std::size_t>(blocks));
     std::vector<std::int32_t> vertexOf;  // at the heads only: the vertex index
     ReserveTouched(vertexOf, corners);
+    // A closed mesh has about one vertex per six corners.
+    ReserveTouched(model.vertices, corners / 4);
     vertexOf.resize(corners);
     const auto isHead = [&](std::size_t c) { return first[c] == static_cast<std::int32_t>(c); };
 #pragma omp parallel num_threads(blocks) if (blocks > 1)
@@ -355,7 +357,6 @@ void StlImageToTopoModel(const std::uint8_t* image, std::size_t size, TopoModel&
                 if (highs[k].y > box.maxPoint.y) box.maxPoint.y = highs[k].y;
                 if (highs[k].z > box.maxPoint.z) box.maxPoint.z = highs[k].z;
             }
-            jov::platform::ReserveOnHugePages(model.vertices, heads[team]);
             model.vertices.resize(heads[team]);
         }
         std::int32_t next = static_cast<std::int32_t>(heads[b]);
