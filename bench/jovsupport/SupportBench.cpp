@@ -3,7 +3,8 @@
 // images one at a time or together), and the automatic point run on the
 // same model through our slicer. Counters: records, points, layers, ms per
 // layer and the peak resident memory of the process. The whole generation
-// on a 1 M-triangle sphere and a bunny-like model of 1 M triangles.
+// on a 1 M-triangle sphere and a bunny-like model of 1 M triangles; the
+// model hand-over and the records on the automatic run's reduced sphere.
 #include <benchmark/benchmark.h>
 #include <omp.h>
 #include <sys/resource.h>
