@@ -265,11 +265,15 @@ void StlImageToTopoModel(const std::uint8_t* image, std::size_t size, TopoModel&
         // doubles whenever it is half full.
         std::size_t slots = 16;
         while (slots < planned / 2) slots *= 2;
-        std::vector<std::int32_t> table;
+        // An entry holds a corner's hash (high half) and index (low half);
+        // no stored hash is the unkeyed mark, so all ones is an empty slot.
+        constexpr std::uint64_t kEmpty = ~std::uint64_t{0};
+        std::vector<std::uint64_t> table;
         jov::platform::ReserveOnHugePages(table, slots);
-        table.assign(slots, -1);
+        table.assign(slots, kEmpty);
         std::size_t held = 0;
         const auto slotOf = [&](std::uint32_t h) { return (h / shards) & (table.size() - 1); };
+        const auto hashIn = [](std::uint64_t e) { return static_cast<std::uint32_t>(e >> 32); };
         for (std::size_t c = 0; c < corners && planned > 0; ++c) {
             const std::uint32_t h = hashOf[c];
             if (!mine(h)) continue;
@@ -286,25 +290,26 @@ void StlImageToTopoModel(const std::uint8_t* image, std::size_t size, TopoModel&
                 return keyOf(other) == key;
             };
             for (std::size_t at = slotOf(h);; at = (at + 1) & (table.size() - 1)) {
-                const std::int32_t other = table[at];
-                if (other < 0) {
-                    table[at] = static_cast<std::int32_t>(c);
+                const std::uint64_t entry = table[at];
+                if (entry == kEmpty) {
+                    table[at] = (static_cast<std::uint64_t>(h) << 32) | c;
                     ++held;
                     break;
                 }
-                if (hashOf[other] == h && sameCube(static_cast<std::size_t>(other))) {
-                    first[c] = other;
+                const std::uint32_t other = static_cast<std::uint32_t>(entry);
+                if (hashIn(entry) == h && sameCube(other)) {
+                    first[c] = static_cast<std::int32_t>(other);
                     break;
                 }
             }
             if (2 * held <= table.size()) continue;
-            std::vector<std::int32_t> grown(2 * table.size(), -1);
+            std::vector<std::uint64_t> grown(2 * table.size(), kEmpty);
             table.swap(grown);
-            for (const std::int32_t corner : grown) {
-                if (corner < 0) continue;
-                std::size_t at = slotOf(hashOf[corner]);
-                while (table[at] >= 0) at = (at + 1) & (table.size() - 1);
-                table[at] = corner;
+            for (const std::uint64_t entry : grown) {
+                if (entry == kEmpty) continue;
+                std::size_t at = slotOf(hashIn(entry));
+                while (table[at] != kEmpty) at = (at + 1) & (table.size() - 1);
+                table[at] = entry;
             }
         }
     }
