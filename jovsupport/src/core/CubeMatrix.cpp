@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 
 #include <omp.h>
 
@@ -76,10 +77,11 @@ CubeMatrix::CubeMatrix(const RHVector3& minP, const RHVector3& maxP, double size
 namespace {
 
 // The cubes a triangle's box overlaps and the slot of its lowest corner;
-// lowest -1 for a triangle with a corner index outside the vertices.
+// lowest -1 for a triangle with a corner index outside the vertices. No
+// initialisers: a large array of them is first written on the threads.
 struct TriangleSpan {
-    int lowest = -1;
-    int x0 = 0, y0 = 0, z0 = 0, x1 = -1, y1 = -1, z1 = -1;
+    int lowest;
+    int x0, y0, z0, x1, y1, z1;
 };
 
 }  // namespace
@@ -87,7 +89,7 @@ struct TriangleSpan {
 void CubeMatrix::AssignTriangles(const TopoModel& model, const std::vector<RHVector3>& vertices) {
     if (cubes.empty()) return;
     const auto spanOf = [&](std::size_t i) {
-        TriangleSpan s;
+        TriangleSpan s{-1, 0, 0, 0, -1, -1, -1};
         const TopoTriangle& t = model.triangles[i];
         RHVector3 c[3];
         for (int k = 0; k < 3; ++k) {
@@ -131,7 +133,7 @@ void CubeMatrix::AssignTriangles(const TopoModel& model, const std::vector<RHVec
     }
     // Each thread takes one run of triangles; a cube lists the runs' refs in
     // run order, so every list is in triangle order as on one thread.
-    std::vector<TriangleSpan> spans(count);
+    const std::unique_ptr<TriangleSpan[]> spans(new TriangleSpan[count]);
     std::vector<std::size_t> slots(cubeCount * static_cast<std::size_t>(threads), 0);
 #pragma omp parallel num_threads(threads)
     {
