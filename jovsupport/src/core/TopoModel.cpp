@@ -257,7 +257,11 @@ void StlImageToTopoModel(const std::uint8_t* image, std::size_t size, TopoModel&
         }
         const std::uint32_t shards = static_cast<std::uint32_t>(omp_get_num_threads());
         const std::uint32_t shard = static_cast<std::uint32_t>(omp_get_thread_num());
-        const auto mine = [&](std::uint32_t h) { return h != kUnkeyed && h % shards == shard; };
+        // A hash (31 bits) goes to the shard of its high bits and to the
+        // slot of its low bits: a product and a mask, no division per corner.
+        const auto mine = [&](std::uint32_t h) {
+            return h != kUnkeyed && ((std::uint64_t{h} * shards) >> 31) == shard;
+        };
         std::size_t planned = 0;
         for (std::size_t c = 0; c < corners; ++c)
             if (mine(hashOf[c])) ++planned;
@@ -272,7 +276,7 @@ void StlImageToTopoModel(const std::uint8_t* image, std::size_t size, TopoModel&
         jov::platform::ReserveOnHugePages(table, slots);
         table.assign(slots, kEmpty);
         std::size_t held = 0;
-        const auto slotOf = [&](std::uint32_t h) { return (h / shards) & (table.size() - 1); };
+        const auto slotOf = [&](std::uint32_t h) { return h & (table.size() - 1); };
         const auto hashIn = [](std::uint64_t e) { return static_cast<std::uint32_t>(e >> 32); };
         for (std::size_t c = 0; c < corners && planned > 0; ++c) {
             const std::uint32_t h = hashOf[c];
