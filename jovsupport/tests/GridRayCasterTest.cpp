@@ -8,6 +8,7 @@
 #include <omp.h>
 
 #include "SupportTestSupport.h"
+#include "construction/SupportConstruction.h"
 #include "core/SupportMeshsCylinder.h"
 #include "testing/MeshFixtures.h"
 
@@ -210,6 +211,41 @@ TEST(GridRayCaster, WorldMeshIsTheSameOnEveryTeam) {
                          getTriWorByMesh(77, gen->model, gen->trans.m.data()).corners[2].position));
     }
     omp_set_num_threads(previous);
+}
+
+// The first-step candidates under a sphere (their blocking casts made on
+// the threads) on teams of 1 and 8: the same cubes, centres and angles in
+// the same order.
+TEST(GridRayCaster, FirstStepCandidatesAreTheSameOnEveryTeam) {
+    jov::testing::Soup soup = jov::testing::SphereWithTriangles(12.0f, 20000);
+    soup.Transform(0, 0, 0, 40.0f, 30.0f, 14.0f);
+    const auto gen = GridOf(soup);
+    SupportConstruction construction(*gen);
+    const CubeMatrix& grid = gen->cubeSpaceforNewsup;
+    const int previous = omp_get_max_threads();
+    std::size_t found = 0;
+    for (const RHVector3 start : {RHVector3(40, 30, 1.9), RHVector3(45.5, 27, 3.2),
+                                  RHVector3(33, 36.5, 5.1), RHVector3(40.2, 31, 13.5)}) {
+        const int x = static_cast<int>((start.x - grid.minPoint.x) / grid.cubeSize);
+        const int y = static_cast<int>((start.y - grid.minPoint.y) / grid.cubeSize);
+        const int z = static_cast<int>((start.z - grid.minPoint.z) / grid.cubeSize);
+        std::vector<StepCandidate> lists[2];
+        for (int team = 0; team < 2; ++team) {
+            omp_set_num_threads(team == 0 ? 1 : 8);
+            lists[team] = construction.findFirstStepCandidates(start, grid, x, y, z);
+        }
+        ASSERT_EQ(lists[0].size(), lists[1].size()) << start.ToString();
+        for (std::size_t k = 0; k < lists[0].size(); ++k) {
+            EXPECT_TRUE(ExactlyEqual(lists[0][k].centre, lists[1][k].centre));
+            EXPECT_EQ(lists[0][k].angle, lists[1][k].angle);
+            EXPECT_EQ(lists[0][k].x, lists[1][k].x);
+            EXPECT_EQ(lists[0][k].y, lists[1][k].y);
+            EXPECT_EQ(lists[0][k].z, lists[1][k].z);
+        }
+        found += lists[0].size();
+    }
+    omp_set_num_threads(previous);
+    EXPECT_GT(found, 0u);
 }
 
 TEST(GridRayCaster, SlabTestPassesOnAFacePlaneWithAParallelRay) {
