@@ -3,7 +3,8 @@
 // images one at a time or together), and the automatic point run on the
 // same model through our slicer. Counters: records, points, layers, ms per
 // layer and the peak resident memory of the process. The whole generation
-// on a 1 M-triangle sphere and a bunny-like model of 1 M triangles.
+// on a 1 M-triangle sphere and a bunny-like model of 1 M triangles; the
+// model hand-over and the records on the automatic run's reduced sphere.
 #include <benchmark/benchmark.h>
 #include <omp.h>
 #include <sys/resource.h>
@@ -220,6 +221,49 @@ void BM_MillionGeneration(benchmark::State& state) {
     Generation(state, image);
 }
 BENCHMARK(BM_MillionGeneration)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// The model hand-over and the support construction of the automatic run on
+// its reduced model: a 30 mm sphere of 500 k triangles 20 mm over the plate
+// and 60 points under it, with the teams the interface takes (model_ms:
+// SUP_SetModelAndTrans; records_ms: SUP_GenSupportDataWOMesh).
+void BM_ModelAndRecords(benchmark::State& state) {
+    static const std::vector<std::uint8_t> image = [] {
+        jov::testing::Soup soup = jov::testing::SphereWithTriangles(15.0f, 500000);
+        soup.Transform(0, 0, 0, 100.0f, 60.0f, 20.0f);
+        return JovSupport::test::ImageOf(soup);
+    }();
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    double modelMs = 0, recordsMs = 0;
+    unsigned records = 0;
+    const auto since = [](std::chrono::steady_clock::time_point t) {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t)
+            .count();
+    };
+    for (auto _ : state) {
+        auto t = std::chrono::steady_clock::now();
+        JovSupport::SUP_Create(1, 0, 0, 0.6f, 1, 0, 0, 200.0f, 120.0f);
+        JovSupport::SUP_SetModelAndTrans(image.data(), identity);
+        modelMs += since(t);
+        const double golden = M_PI * (3.0 - std::sqrt(5.0));
+        for (int i = 0; i < 60; ++i) {
+            const double polar = M_PI * (0.62 + 0.36 * (i + 0.5) / 60.0);
+            const double r = 14.99 * std::sin(polar);
+            const double p[3] = {100.0 + r * std::cos(golden * i), 60.0 + r * std::sin(golden * i),
+                                 20.0 + 14.99 * std::cos(polar)};
+            const double down[3] = {0, 0, -1};
+            JovSupport::SUP_AddSupportPointManual(p, down, 0.2);
+        }
+        t = std::chrono::steady_clock::now();
+        JovSupport::SUP_GenSupportDataWOMesh(&records);
+        recordsMs += since(t);
+        JovSupport::SUP_Release();
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["model_ms"] = modelMs / n;
+    state.counters["records_ms"] = recordsMs / n;
+    state.counters["records"] = records;
+}
+BENCHMARK(BM_ModelAndRecords)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(6);
 
 // A bunny-like model of 1 M triangles, 40 mm tall, 3 mm over the plate: its
 // feet and ears make layers of several regions.

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
+#include <omp.h>
+
 #include "SupportTestSupport.h"
+#include "testing/MeshFixtures.h"
 
 namespace JovSupport {
 namespace {
@@ -61,6 +65,43 @@ TEST(CubeMatrix, TrianglesOnACubeFaceBelongToTheUpperCube) {
     EXPECT_FALSE(g.At(1, 0, 0).footBlocked);
     EXPECT_TRUE(g.At(0, 0, 0).isFree);
     EXPECT_TRUE(g.At(2, 0, 0).isFree);
+}
+
+// The triangle lists of a lifted sphere's grid on teams of 1, 3 and 8
+// threads: every cube lists the same (corner, triangle) pairs in the same
+// order as the walk over the triangles on one thread.
+TEST(CubeMatrix, TriangleListsAreTheSameOnEveryTeam) {
+    jov::testing::Soup soup = jov::testing::SphereWithTriangles(9.0f, 40000);
+    soup.Transform(0, 0, 0, 30.0f, 20.0f, 12.0f);
+    const std::vector<std::uint8_t> image = test::ImageOf(soup);
+    TopoModel model;
+    StlImageToTopoModel(image.data(), image.size(), model);
+    std::vector<RHVector3> vertices;
+    for (const TopoVertex& v : model.vertices) vertices.push_back(v.position);
+    std::vector<std::vector<std::pair<int, int>>> expected;
+    const int previous = omp_get_max_threads();
+    for (const int threads : {1, 3, 8}) {
+        SCOPED_TRACE(threads);
+        omp_set_num_threads(threads);
+        CubeMatrix grid({19, 9, 0}, {41, 31, 23}, 2.0);
+        grid.AssignTriangles(model, vertices);
+        std::vector<std::vector<std::pair<int, int>>> lists;
+        for (const Cube& c : grid.cubes) lists.push_back(c.triangleRefs);
+        if (expected.empty()) {
+            // One thread: the walk itself.
+            std::size_t refs = 0;
+            for (const auto& l : lists) {
+                refs += l.size();
+                EXPECT_TRUE(std::is_sorted(l.begin(), l.end(), [](const auto& a, const auto& b) {
+                    return a.second < b.second;
+                }));
+            }
+            EXPECT_GE(refs, model.triangles.size());
+            expected = lists;
+        }
+        EXPECT_EQ(lists, expected);
+    }
+    omp_set_num_threads(previous);
 }
 
 TEST(TriangleOverlapsBox, SeparatingAxes) {

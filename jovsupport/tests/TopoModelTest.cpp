@@ -74,6 +74,73 @@ TEST(TopoModel, ImageWeldIsTheCornerWalkAtAnyThreadCount) {
     omp_set_num_threads(previous);
 }
 
+bool SameBits(const RHVector3& a, const RHVector3& b) {
+    return std::memcmp(&a.x, &b.x, sizeof(double)) == 0 &&
+           std::memcmp(&a.y, &b.y, sizeof(double)) == 0 &&
+           std::memcmp(&a.z, &b.z, sizeof(double)) == 0;
+}
+
+bool SameTriangle(const TopoTriangle& a, const TopoTriangle& b) {
+    for (std::size_t k = 0; k < 3; ++k)
+        if (!SameBits(a.corners[k].position, b.corners[k].position) ||
+            a.corners[k].index != b.corners[k].index)
+            return false;
+    return a.tag == b.tag && SameBits(a.normal, b.normal);
+}
+
+// The model, its box, the transformed image and the world triangles of a
+// bunny (also with a NaN first corner) on teams of 1, 3 and 8 threads: those
+// of the corner walk and of getTriWorByMesh, bit for bit.
+TEST(TopoModel, ImageModelTransformAndWorldAreTheSameOnEveryTeam) {
+    const float turn[16] = {0.8f, -0.6f, 0, 12.5f, 0.6f, 0.8f, 0, -3.25f, 0, 0, 1, 7, 0, 0, 0, 1};
+    for (const bool nanFirst : {false, true}) {
+        jov::testing::Soup soup = jov::testing::Bunny(10.0f, 120, 90);
+        if (nanFirst) soup.corners[0] = std::nanf("");
+        const std::vector<std::uint8_t> image = ImageOf(soup);
+        ASSERT_GT(soup.TriangleCount(), 20000u);
+        TopoModel walk;
+        BoundingBox box;
+        for (std::size_t i = 0; i < soup.corners.size(); i += 3) {
+            const RHVector3 p(soup.corners[i], soup.corners[i + 1], soup.corners[i + 2]);
+            walk.AddVertex(p, walk.VertexCount());
+            box.Add(p);
+        }
+        std::vector<std::uint8_t> firstImage;
+        const int previous = omp_get_max_threads();
+        for (const int threads : {1, 3, 8}) {
+            SCOPED_TRACE(threads);
+            omp_set_num_threads(threads);
+            TopoModel m;
+            StlImageToTopoModel(image.data(), image.size(), m);
+            ASSERT_EQ(m.vertices.size(), walk.vertices.size());
+            for (std::size_t v = 0; v < m.vertices.size(); ++v) {
+                ASSERT_TRUE(SameBits(m.vertices[v].position, walk.vertices[v].position)) << v;
+                ASSERT_EQ(m.vertices[v].index, walk.vertices[v].index);
+            }
+            ASSERT_TRUE(SameBits(m.boundingBox.minPoint, box.minPoint));
+            ASSERT_TRUE(SameBits(m.boundingBox.maxPoint, box.maxPoint));
+            ASSERT_EQ(m.triangles.size(), soup.TriangleCount());
+            for (std::size_t t = 0; t < m.triangles.size(); ++t) {
+                TopoTriangle expected;
+                for (std::size_t k = 0; k < 3; ++k)
+                    expected.corners[k] =
+                        walk.vertices[static_cast<std::size_t>(m.triangles[t].corners[k].index)];
+                ASSERT_TRUE(SameTriangle(m.triangles[t], expected)) << t;
+            }
+            std::vector<std::uint8_t> moved;
+            ASSERT_EQ(TransformStlImage(image.data(), image.size(), turn, moved), 0);
+            if (firstImage.empty()) firstImage = moved;
+            EXPECT_EQ(moved, firstImage);
+            const TriangleBlock world = WorldTriangles(m, turn);
+            ASSERT_EQ(world.size(), m.triangles.size());
+            for (std::size_t t = 0; t < world.size(); ++t)
+                ASSERT_TRUE(SameTriangle(world[t], getTriWorByMesh(static_cast<int>(t), m, turn)))
+                    << t;
+        }
+        omp_set_num_threads(previous);
+    }
+}
+
 TEST(TopoModel, VerticesWhoseKeysCollideStayApart) {
     // Two cubes with the same 64-bit hash are two vertices.
     TopoModel m;

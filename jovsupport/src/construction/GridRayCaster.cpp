@@ -2,11 +2,18 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "construction/GridAccess.h"
-#include "platform/HugePages.h"
 
 namespace JovSupport {
+
+namespace {
+
+// Casts over fewer occupied cubes stay on the calling thread.
+constexpr std::size_t kParallelCubes = 256;
+
+}  // namespace
 
 bool rayHitsBox(const RHVector3& m, const RHVector3& M, const RHVector3& o, RHVector3& d) {
     d.Normalize();
@@ -37,10 +44,10 @@ void SortHits(std::vector<RayHit>& hits) {
 }
 
 GridRayCaster::GridRayCaster(const CubeMatrix& grid, const TopoModel& model, const Matrix4& trans)
-    : grid_(grid) {
-    const int count = static_cast<int>(model.triangles.size());
-    jov::platform::ReserveOnHugePages(world_, static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) world_.push_back(getTriWorByMesh(i, model, trans.m.data()));
+    : GridRayCaster(grid, WorldTriangles(model, trans.m.data())) {}
+
+GridRayCaster::GridRayCaster(const CubeMatrix& grid, TriangleBlock world)
+    : grid_(grid), world_(std::move(world)) {
     for (std::size_t i = 0; i < grid.cubes.size(); ++i)
         if (!grid.cubes[i].triangleRefs.empty()) occupied_.push_back(static_cast<int>(i));
 }
@@ -96,17 +103,32 @@ bool GridRayCaster::rayCastGrid(const RHVector3& o, RHVector3& d, double filter,
     // cubes whose x and y ranges hold the origin, or, through the NaN of a
     // parallel face, whose x face plane holds it; the others are skipped.
     const bool vertical = unit.x == 0.0 && unit.y == 0.0 && unit.z != 0.0;
-    for (int index : occupied_) {
-        const Cube& cube = grid_.cubes[static_cast<std::size_t>(index)];
-        if (vertical) {
-            const double x0 = cube.corner.x, x1 = cube.corner.x + cube.size;
-            const double y0 = cube.corner.y, y1 = cube.corner.y + cube.size;
-            const bool onXFace = o.x == x0 || o.x == x1;
-            if (!onXFace && !(x0 <= o.x && o.x <= x1 && y0 <= o.y && o.y <= y1)) continue;
+    if (!vertical && occupied_.size() >= kParallelCubes) {
+        // Every cube on the threads, the hits kept in cube order.
+        std::vector<CellResult> found(occupied_.size(), CellResult{0.0, RHVector3(), false});
+        const long count = static_cast<long>(occupied_.size());
+#pragma omp parallel for schedule(dynamic, 8)
+        for (long k = 0; k < count; ++k) {
+            const std::size_t at = static_cast<std::size_t>(k);
+            RHVector3 copy = d;
+            found[at] = rayCastCell(grid_.cubes[static_cast<std::size_t>(occupied_[at])], o, copy,
+                                    filter, false);
         }
-        RHVector3 copy = d;
-        const CellResult r = rayCastCell(cube, o, copy, filter, false);
-        if (r.hit) hits.push_back({r.distance, r.normal});
+        for (const CellResult& r : found)
+            if (r.hit) hits.push_back({r.distance, r.normal});
+    } else {
+        for (int index : occupied_) {
+            const Cube& cube = grid_.cubes[static_cast<std::size_t>(index)];
+            if (vertical) {
+                const double x0 = cube.corner.x, x1 = cube.corner.x + cube.size;
+                const double y0 = cube.corner.y, y1 = cube.corner.y + cube.size;
+                const bool onXFace = o.x == x0 || o.x == x1;
+                if (!onXFace && !(x0 <= o.x && o.x <= x1 && y0 <= o.y && o.y <= y1)) continue;
+            }
+            RHVector3 copy = d;
+            const CellResult r = rayCastCell(cube, o, copy, filter, false);
+            if (r.hit) hits.push_back({r.distance, r.normal});
+        }
     }
     if (hits.empty()) return false;
     SortHits(hits);

@@ -29,6 +29,8 @@ void SortHits(std::vector<RayHit>& hits);
 class GridRayCaster {
   public:
     GridRayCaster(const CubeMatrix& grid, const TopoModel& model, const Matrix4& trans);
+    /// The same with the world triangles made already (WorldTriangles).
+    GridRayCaster(const CubeMatrix& grid, TriangleBlock world);
 
     /// Nearest hit over every cube of the grid. On a hit, direction becomes
     /// the hit vector (hit - origin), hit and normal are set; else all stay
@@ -64,7 +66,7 @@ class GridRayCaster {
                           std::vector<RayHit>& hits) const;
 
     const CubeMatrix& grid_;
-    std::vector<TopoTriangle> world_;
+    TriangleBlock world_;
     std::vector<int> occupied_;  ///< indices of cubes with triangles, in order
     TopoTriangle zero_;
 };

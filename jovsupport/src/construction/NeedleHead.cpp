@@ -78,12 +78,20 @@ std::vector<StepCandidate> SupportConstruction::findFirstStepCandidates(const RH
     std::vector<StepCandidate> list;
     const auto visitLayer = [&](int layer) {
         if (layer < 1) return;
-        for (const auto& off : kOrder) {
-            const Cube* c = CubeAt(grid, x + off[0], y + off[1], layer);
-            if (!c || !c->isFree) continue;
-            const RHVector3 step = c->centre - start;
-            if (isStepBlocked(startCube, start, step)) continue;
-            addStepCandidate(grid, step, x + off[0], y + off[1], layer, list);
+        // The nine casts on the threads; the candidates in their order.
+        const Cube* cubes[9];
+        bool blocked[9];
+        for (int k = 0; k < 9; ++k) {
+            const Cube* c = CubeAt(grid, x + kOrder[k][0], y + kOrder[k][1], layer);
+            cubes[k] = c && c->isFree ? c : nullptr;
+        }
+#pragma omp parallel for schedule(dynamic, 1)
+        for (int k = 0; k < 9; ++k)
+            blocked[k] = !cubes[k] || isStepBlocked(startCube, start, cubes[k]->centre - start);
+        for (int k = 0; k < 9; ++k) {
+            if (blocked[k]) continue;
+            addStepCandidate(grid, cubes[k]->centre - start, x + kOrder[k][0], y + kOrder[k][1],
+                             layer, list);
         }
     };
     visitLayer(z - 1);

@@ -53,7 +53,7 @@ float ConstructionProgress(int done, int total) {
 }
 
 SupportConstruction::SupportConstruction(SupportMeshsCylinder& generator)
-    : gen_(generator), rays_(generator.cubeSpaceforNewsup, generator.model, generator.trans) {}
+    : gen_(generator), rays_(generator.cubeSpaceforNewsup, generator.TakeWorldTriangles()) {}
 
 bool SupportConstruction::Report(int done) {
     gen_.ReportProgress(ConstructionProgress(done, total_), &cancel_);

@@ -57,7 +57,8 @@ void setHeadShape(double radius, SupportData& head);
 
 class SupportConstruction {
   public:
-    /// The generator's grid must be built (Generate2 does it first).
+    /// The generator's grid must be built (Generate2 does it first); the
+    /// casts use the world triangles it kept (TakeWorldTriangles).
     explicit SupportConstruction(SupportMeshsCylinder& generator);
 
     /// Runs every stage; the cancel byte set to 1 by the progress callback

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
+
+#include <omp.h>
 
 #include "core/DebugLog.h"
 
@@ -71,36 +74,98 @@ CubeMatrix::CubeMatrix(const RHVector3& minP, const RHVector3& maxP, double size
     state = 3;
 }
 
+namespace {
+
+// The cubes a triangle's box overlaps and the slot of its lowest corner;
+// lowest -1 for a triangle with a corner index outside the vertices. No
+// initialisers: a large array of them is first written on the threads.
+struct TriangleSpan {
+    int lowest;
+    int x0, y0, z0, x1, y1, z1;
+};
+
+}  // namespace
+
 void CubeMatrix::AssignTriangles(const TopoModel& model, const std::vector<RHVector3>& vertices) {
     if (cubes.empty()) return;
-    for (std::size_t i = 0; i < model.triangles.size(); ++i) {
+    const auto spanOf = [&](std::size_t i) {
+        TriangleSpan s{-1, 0, 0, 0, -1, -1, -1};
         const TopoTriangle& t = model.triangles[i];
         RHVector3 c[3];
-        bool ok = true;
         for (int k = 0; k < 3; ++k) {
             const int vi = t.corners[static_cast<std::size_t>(k)].index;
-            if (vi < 0 || static_cast<std::size_t>(vi) >= vertices.size()) {
-                ok = false;
-                break;
-            }
+            if (vi < 0 || static_cast<std::size_t>(vi) >= vertices.size()) return s;
             c[k] = vertices[static_cast<std::size_t>(vi)];
         }
-        if (!ok) continue;
         int lowest = 0;
         for (int k = 1; k < 3; ++k)
             if (c[k].z < c[lowest].z) lowest = k;
         BoundingBox box;
         for (const RHVector3& p : c) box.Add(p);
-        const int x0 = std::max(0, AxisIndex(box.minPoint.x, minPoint.x, cubeSize, nx));
-        const int y0 = std::max(0, AxisIndex(box.minPoint.y, minPoint.y, cubeSize, ny));
-        const int z0 = std::max(0, AxisIndex(box.minPoint.z, minPoint.z, cubeSize, nz));
-        const int x1 = std::min(nx - 1, AxisIndex(box.maxPoint.x, minPoint.x, cubeSize, nx));
-        const int y1 = std::min(ny - 1, AxisIndex(box.maxPoint.y, minPoint.y, cubeSize, ny));
-        const int z1 = std::min(nz - 1, AxisIndex(box.maxPoint.z, minPoint.z, cubeSize, nz));
-        for (int iz = z0; iz <= z1; ++iz)
-            for (int iy = y0; iy <= y1; ++iy)
-                for (int ix = x0; ix <= x1; ++ix)
-                    At(ix, iy, iz).triangleRefs.emplace_back(lowest, static_cast<int>(i));
+        s.lowest = lowest;
+        s.x0 = std::max(0, AxisIndex(box.minPoint.x, minPoint.x, cubeSize, nx));
+        s.y0 = std::max(0, AxisIndex(box.minPoint.y, minPoint.y, cubeSize, ny));
+        s.z0 = std::max(0, AxisIndex(box.minPoint.z, minPoint.z, cubeSize, nz));
+        s.x1 = std::min(nx - 1, AxisIndex(box.maxPoint.x, minPoint.x, cubeSize, nx));
+        s.y1 = std::min(ny - 1, AxisIndex(box.maxPoint.y, minPoint.y, cubeSize, ny));
+        s.z1 = std::min(nz - 1, AxisIndex(box.maxPoint.z, minPoint.z, cubeSize, nz));
+        return s;
+    };
+    const auto forEachCube = [&](const TriangleSpan& s, auto&& f) {
+        for (int iz = s.z0; iz <= s.z1; ++iz)
+            for (int iy = s.y0; iy <= s.y1; ++iy)
+                for (int ix = s.x0; ix <= s.x1; ++ix) f(Index(ix, iy, iz));
+    };
+    const std::size_t count = model.triangles.size();
+    const std::size_t cubeCount = cubes.size();
+    const int threads = omp_get_max_threads();
+    // One count per thread and cube: only where that stays small next to the
+    // triangles.
+    if (count < 16384 || threads < 2 || cubeCount * static_cast<std::size_t>(threads) > 4 * count) {
+        for (std::size_t i = 0; i < count; ++i) {
+            const TriangleSpan s = spanOf(i);
+            if (s.lowest < 0) continue;
+            forEachCube(s, [&](std::size_t c) {
+                cubes[c].triangleRefs.emplace_back(s.lowest, static_cast<int>(i));
+            });
+        }
+        return;
+    }
+    // Each thread takes one run of triangles; a cube lists the runs' refs in
+    // run order, so every list is in triangle order as on one thread.
+    const std::unique_ptr<TriangleSpan[]> spans(new TriangleSpan[count]);
+    std::vector<std::size_t> slots(cubeCount * static_cast<std::size_t>(threads), 0);
+#pragma omp parallel num_threads(threads)
+    {
+        const std::size_t team = static_cast<std::size_t>(omp_get_num_threads());
+        const std::size_t me = static_cast<std::size_t>(omp_get_thread_num());
+        const std::size_t from = count * me / team, to = count * (me + 1) / team;
+        std::size_t* const mine = slots.data() + me * cubeCount;
+        for (std::size_t i = from; i < to; ++i) {
+            spans[i] = spanOf(i);
+            if (spans[i].lowest >= 0) forEachCube(spans[i], [&](std::size_t c) { ++mine[c]; });
+        }
+#pragma omp barrier
+#pragma omp for schedule(static)
+        for (long c = 0; c < static_cast<long>(cubeCount); ++c) {
+            std::vector<std::pair<int, int>>& refs =
+                cubes[static_cast<std::size_t>(c)].triangleRefs;
+            std::size_t at = refs.size();
+            for (std::size_t t = 0; t < team; ++t) {
+                std::size_t& slot = slots[t * cubeCount + static_cast<std::size_t>(c)];
+                const std::size_t n = slot;
+                slot = at;
+                at += n;
+            }
+            refs.resize(at);
+        }
+        for (std::size_t i = from; i < to; ++i) {
+            const TriangleSpan& s = spans[i];
+            if (s.lowest < 0) continue;
+            forEachCube(s, [&](std::size_t c) {
+                cubes[c].triangleRefs[mine[c]++] = {s.lowest, static_cast<int>(i)};
+            });
+        }
     }
 }
 

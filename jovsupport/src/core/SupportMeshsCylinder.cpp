@@ -1,10 +1,14 @@
 #include "core/SupportMeshsCylinder.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <memory>
+#include <utility>
 
 #include "base/SupportMeshsBed.h"
 #include "core/DebugLog.h"
+#include "core/FirstTouch.h"
 #include "core/Stopwatch.h"
 #include "jovsupport/JovSupport.h"
 
@@ -77,19 +81,54 @@ void SupportMeshsCylinder::Generate2() {
 }
 
 void SupportMeshsCylinder::BuildWorldMesh() {
-    worldVertices.assign(model.vertices.size(), RHVector3());
-    worldNormals.assign(model.triangles.size(), RHVector3());
-    for (std::size_t i = 0; i < model.triangles.size(); ++i) {
-        const TopoTriangle w = getTriWorByMesh(static_cast<int>(i), model, trans.m.data());
-        worldNormals[i] = w.normal;
-        const TopoTriangle& t = model.triangles[i];
-        for (int k = 0; k < 3; ++k) {
-            const int vi = t.corners[static_cast<std::size_t>(k)].index;
-            if (vi >= 0 && static_cast<std::size_t>(vi) < worldVertices.size())
-                worldVertices[static_cast<std::size_t>(vi)] =
-                    w.corners[static_cast<std::size_t>(k)].position;
+    worldTriangles_ = WorldTriangles(model, trans.m.data());
+    worldTrans_ = trans;
+    worldVertices.clear();
+    ReserveTouched(worldVertices, model.vertices.size());
+    worldVertices.resize(model.vertices.size());
+    ReserveTouched(worldNormals, model.triangles.size());
+    worldNormals.resize(model.triangles.size());
+    const long count = static_cast<long>(model.triangles.size());
+    const long vertexCount = static_cast<long>(worldVertices.size());
+    // A vertex keeps the position of its last corner in triangle order: the
+    // highest corner number (3 * triangle + slot) that names it.
+    const std::unique_ptr<std::atomic<long>[]> last(new std::atomic<long>[worldVertices.size()]);
+    const bool team = count >= 16384;
+#pragma omp parallel if (team)
+    {
+#pragma omp for schedule(static)
+        for (long v = 0; v < vertexCount; ++v) last[v].store(-1, std::memory_order_relaxed);
+#pragma omp for schedule(static, 4096)
+        for (long i = 0; i < count; ++i) {
+            const std::size_t at = static_cast<std::size_t>(i);
+            worldNormals[at] = worldTriangles_[at].normal;
+            for (long k = 0; k < 3; ++k) {
+                const int vi = model.triangles[at].corners[static_cast<std::size_t>(k)].index;
+                if (vi < 0 || vi >= vertexCount) continue;
+                const long corner = 3 * i + k;
+                long seen = last[vi].load(std::memory_order_relaxed);
+                while (seen < corner &&
+                       !last[vi].compare_exchange_weak(seen, corner, std::memory_order_relaxed)) {
+                }
+            }
+        }
+#pragma omp for schedule(static)
+        for (long v = 0; v < vertexCount; ++v) {
+            const long corner = last[v].load(std::memory_order_relaxed);
+            if (corner >= 0)
+                worldVertices[static_cast<std::size_t>(v)] =
+                    worldTriangles_[static_cast<std::size_t>(corner / 3)]
+                        .corners[static_cast<std::size_t>(corner % 3)]
+                        .position;
         }
     }
+}
+
+TriangleBlock SupportMeshsCylinder::TakeWorldTriangles() {
+    TriangleBlock world = std::move(worldTriangles_);
+    if (world.size() != model.triangles.size() || !(worldTrans_ == trans))
+        world = WorldTriangles(model, trans.m.data());
+    return world;
 }
 
 void SupportMeshsCylinder::BuildCubeSpace() {
@@ -101,8 +140,7 @@ void SupportMeshsCylinder::BuildCubeSpace() {
     const RHVector3 hi(modelBox.maxPoint.x + 2.0, modelBox.maxPoint.y + 2.0, modelBox.maxPoint.z);
     modelBox.SetCorners(lo, hi);
     cubeSpaceforNewsup = CubeMatrix(RHVector3(lo.x, lo.y, 0.0), hi, 2.0);
-    const std::vector<RHVector3> vertices = worldVertices;
-    cubeSpaceforNewsup.AssignTriangles(model, vertices);
+    cubeSpaceforNewsup.AssignTriangles(model, worldVertices);
     cubeSpaceforNewsup.MarkModelCubes(model, trans.m.data());
 }
 

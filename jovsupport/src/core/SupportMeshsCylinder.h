@@ -26,7 +26,8 @@ class SupportMeshsCylinder : public SupportMeshsBase {
     /// supports and hand them to the base when one is wanted.
     void Generate2();
 
-    /// Grid set-up, in the order Generate2 calls them.
+    /// Grid set-up, in the order Generate2 calls them. BuildWorldMesh keeps
+    /// the world triangles for the construction that follows.
     void BuildWorldMesh();
     void BuildCubeSpace();
     void CentreCubes();
@@ -39,6 +40,12 @@ class SupportMeshsCylinder : public SupportMeshsBase {
 
     /// Drops the base anchors (kind 17) from _items2, keeping the order.
     void removeBaseAnchors();
+
+    /// The model's triangles in world coordinates (WorldTriangles of model
+    /// and trans): those BuildWorldMesh kept when model and trans are still
+    /// the same size and matrix, else made anew. The kept ones are handed
+    /// over once.
+    TriangleBlock TakeWorldTriangles();
 
     // Settings, fixed at construction.
     std::uint8_t innerSupport = 0;
@@ -65,6 +72,10 @@ class SupportMeshsCylinder : public SupportMeshsBase {
     /// Points of the last construction that no support could hold (they
     /// left Symbols).
     int unsupportedPoints = 0;
+
+  private:
+    TriangleBlock worldTriangles_;
+    Matrix4 worldTrans_;
 };
 
 }  // namespace JovSupport

@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
+#include <new>
+#include <type_traits>
 #include <vector>
 
 #include <omp.h>
 
 #include "core/DebugLog.h"
+#include "core/FirstTouch.h"
 #include "platform/HugePages.h"
 
 namespace JovSupport {
@@ -33,8 +37,18 @@ void WriteCount(std::uint8_t* p, std::uint32_t n) {
     p[3] = static_cast<std::uint8_t>((n >> 24) & 0xff);
 }
 
+// Below this many facets a pass stays on the calling thread.
+constexpr long kParallelFacets = 16384;
+
 bool SameVertex(const TopoVertex& a, const TopoVertex& b) {
     return a.position == b.position && a.index == b.index;
+}
+
+// The triangle in world coordinates, as getTriWorByMesh gives it.
+TopoTriangle WorldTriangle(const TopoTriangle& t, const Matrix4& m) {
+    RHVector3 w[3];
+    for (int k = 0; k < 3; ++k) w[k] = m.Apply(t.corners[static_cast<std::size_t>(k)].position);
+    return TopoTriangle::FromPoints(w[0], w[1], w[2]);
 }
 
 }  // namespace
@@ -202,7 +216,7 @@ void StlImageToTopoModel(const std::uint8_t* image, std::size_t size, TopoModel&
     if (image == nullptr) return;
     model.triangles.clear();
     const std::uint32_t n = StlFacetCount(image, size);
-    jov::platform::ReserveOnHugePages(model.triangles, n);
+    ReserveTouched(model.triangles, n);
     if (!model.vertices.empty() || model.vertexCount_ != 0 || !model.vertexMap_.empty()) {
         // Welded onto the vertices the model holds already: one corner at a time.
         for (std::uint32_t i = 0; i < n; ++i) {
@@ -221,6 +235,7 @@ void StlImageToTopoModel(const std::uint8_t* image, std::size_t size, TopoModel&
     // corner indices), so the result is that of the corner walk whatever the
     // thread count.
     const std::size_t corners = 3 * static_cast<std::size_t>(n);
+    const long facets = static_cast<long>(n);
     constexpr std::uint32_t kUnkeyed = 0xffffffffu;
     // Left uninitialised: the first loop sets every entry.
     const std::unique_ptr<std::uint32_t[]> hashOf(new std::uint32_t[corners]);
@@ -242,7 +257,11 @@ void StlImageToTopoModel(const std::uint8_t* image, std::size_t size, TopoModel&
         }
         const std::uint32_t shards = static_cast<std::uint32_t>(omp_get_num_threads());
         const std::uint32_t shard = static_cast<std::uint32_t>(omp_get_thread_num());
-        const auto mine = [&](std::uint32_t h) { return h != kUnkeyed && h % shards == shard; };
+        // A hash (31 bits) goes to the shard of its high bits and to the
+        // slot of its low bits: a product and a mask, no division per corner.
+        const auto mine = [&](std::uint32_t h) {
+            return h != kUnkeyed && ((std::uint64_t{h} * shards) >> 31) == shard;
+        };
         std::size_t planned = 0;
         for (std::size_t c = 0; c < corners; ++c)
             if (mine(hashOf[c])) ++planned;
@@ -250,59 +269,127 @@ void StlImageToTopoModel(const std::uint8_t* image, std::size_t size, TopoModel&
         // doubles whenever it is half full.
         std::size_t slots = 16;
         while (slots < planned / 2) slots *= 2;
-        std::vector<std::int32_t> table;
+        // An entry holds a corner's hash (high half) and index (low half);
+        // no stored hash is the unkeyed mark, so all ones is an empty slot.
+        constexpr std::uint64_t kEmpty = ~std::uint64_t{0};
+        std::vector<std::uint64_t> table;
         jov::platform::ReserveOnHugePages(table, slots);
-        table.assign(slots, -1);
+        table.assign(slots, kEmpty);
         std::size_t held = 0;
-        const auto slotOf = [&](std::uint32_t h) { return (h / shards) & (table.size() - 1); };
+        const auto slotOf = [&](std::uint32_t h) { return h & (table.size() - 1); };
+        const auto hashIn = [](std::uint64_t e) { return static_cast<std::uint32_t>(e >> 32); };
         for (std::size_t c = 0; c < corners && planned > 0; ++c) {
             const std::uint32_t h = hashOf[c];
             if (!mine(h)) continue;
-            const QuantisedKey key = keyOf(c);
+            // Corners of the same bits share their cube; others compare keys.
+            const std::uint8_t* const bits = Corner(image, c);
+            bool keyed = false;
+            QuantisedKey key;
+            const auto sameCube = [&](std::size_t other) {
+                if (std::memcmp(Corner(image, other), bits, 12) == 0) return true;
+                if (!keyed) {
+                    key = keyOf(c);
+                    keyed = true;
+                }
+                return keyOf(other) == key;
+            };
             for (std::size_t at = slotOf(h);; at = (at + 1) & (table.size() - 1)) {
-                const std::int32_t other = table[at];
-                if (other < 0) {
-                    table[at] = static_cast<std::int32_t>(c);
+                const std::uint64_t entry = table[at];
+                if (entry == kEmpty) {
+                    table[at] = (static_cast<std::uint64_t>(h) << 32) | c;
                     ++held;
                     break;
                 }
-                if (hashOf[other] == h && keyOf(static_cast<std::size_t>(other)) == key) {
-                    first[c] = other;
+                const std::uint32_t other = static_cast<std::uint32_t>(entry);
+                if (hashIn(entry) == h && sameCube(other)) {
+                    first[c] = static_cast<std::int32_t>(other);
                     break;
                 }
             }
             if (2 * held <= table.size()) continue;
-            std::vector<std::int32_t> grown(2 * table.size(), -1);
+            std::vector<std::uint64_t> grown(2 * table.size(), kEmpty);
             table.swap(grown);
-            for (const std::int32_t corner : grown) {
-                if (corner < 0) continue;
-                std::size_t at = slotOf(hashOf[corner]);
-                while (table[at] >= 0) at = (at + 1) & (table.size() - 1);
-                table[at] = corner;
+            for (const std::uint64_t entry : grown) {
+                if (entry == kEmpty) continue;
+                std::size_t at = slotOf(hashIn(entry));
+                while (table[at] != kEmpty) at = (at + 1) & (table.size() - 1);
+                table[at] = entry;
             }
         }
     }
-    std::int32_t* const vertexOf = first.get();  // reused: corner to vertex index
-    jov::platform::ReserveOnHugePages(model.vertices, corners / 4);
-    for (std::size_t c = 0; c < corners; ++c) {
-        const RHVector3 p = CornerPosition(Corner(image, c));
-        if (first[c] == static_cast<std::int32_t>(c)) {
-            vertexOf[c] = static_cast<std::int32_t>(model.vertices.size());
-            model.vertices.push_back(TopoVertex{p, vertexOf[c]});
-        } else {
-            vertexOf[c] = vertexOf[static_cast<std::size_t>(first[c])];
+    // Vertices in the order of their first corners: per block of corners
+    // the heads are counted, then numbered from the block's offset. The box
+    // takes corner 0 as Add does and then, block by block in order, the
+    // strict minima and maxima (NaN never wins, as in Add).
+    if (corners > 0) model.boundingBox.Add(CornerPosition(Corner(image, 0)));
+    const int blocks = facets >= kParallelFacets ? omp_get_max_threads() : 1;
+    std::vector<std::size_t> heads(static_cast<std::size_t>(blocks) + 1, 0);
+    std::vector<RHVector3> lows(static_cast<std::size_t>(blocks)),
+        highs(static_cast<std::size_t>(blocks));
+    std::vector<std::int32_t> vertexOf;  // at the heads only: the vertex index
+    ReserveTouched(vertexOf, corners);
+    // A closed mesh has about one vertex per six corners.
+    ReserveTouched(model.vertices, corners / 4);
+    vertexOf.resize(corners);
+    const auto isHead = [&](std::size_t c) { return first[c] == static_cast<std::int32_t>(c); };
+#pragma omp parallel num_threads(blocks) if (blocks > 1)
+    {
+        const std::size_t team = static_cast<std::size_t>(omp_get_num_threads());
+        const std::size_t b = static_cast<std::size_t>(omp_get_thread_num());
+        const std::size_t from = corners * b / team, to = corners * (b + 1) / team;
+        constexpr double kInf = std::numeric_limits<double>::infinity();
+        RHVector3 lo(kInf, kInf, kInf), hi(-kInf, -kInf, -kInf);
+        std::size_t own = 0;
+        for (std::size_t c = from; c < to; ++c) {
+            const RHVector3 p = CornerPosition(Corner(image, c));
+            if (p.x < lo.x) lo.x = p.x;
+            if (p.y < lo.y) lo.y = p.y;
+            if (p.z < lo.z) lo.z = p.z;
+            if (p.x > hi.x) hi.x = p.x;
+            if (p.y > hi.y) hi.y = p.y;
+            if (p.z > hi.z) hi.z = p.z;
+            if (isHead(c)) ++own;
         }
-        model.boundingBox.Add(p);
+        lows[b] = lo;
+        highs[b] = hi;
+        heads[b + 1] = own;
+#pragma omp barrier
+#pragma omp single
+        {
+            for (std::size_t k = 0; k < team; ++k) {
+                heads[k + 1] += heads[k];
+                BoundingBox& box = model.boundingBox;
+                if (lows[k].x < box.minPoint.x) box.minPoint.x = lows[k].x;
+                if (lows[k].y < box.minPoint.y) box.minPoint.y = lows[k].y;
+                if (lows[k].z < box.minPoint.z) box.minPoint.z = lows[k].z;
+                if (highs[k].x > box.maxPoint.x) box.maxPoint.x = highs[k].x;
+                if (highs[k].y > box.maxPoint.y) box.maxPoint.y = highs[k].y;
+                if (highs[k].z > box.maxPoint.z) box.maxPoint.z = highs[k].z;
+            }
+            model.vertices.resize(heads[team]);
+        }
+        std::int32_t next = static_cast<std::int32_t>(heads[b]);
+        TopoVertex* const out = model.vertices.data();
+        for (std::size_t c = from; c < to; ++c) {
+            if (!isHead(c)) continue;
+            vertexOf[c] = next;
+            out[next] = TopoVertex{CornerPosition(Corner(image, c)), next};
+            ++next;
+        }
     }
     model.vertexCount_ = static_cast<std::int32_t>(model.vertices.size());
     // The cube map is made again only if a vertex is ever added.
     model.vertexMapStale_ = true;
-    // Appended one by one: no pass over the list before its triangles are set.
-    for (std::size_t i = 0; i < n; ++i) {
-        TopoTriangle t;
+    // Sized first, then filled on the threads.
+    model.triangles.resize(n);
+    TopoTriangle* const triangles = model.triangles.data();
+    const TopoVertex* const vertices = model.vertices.data();
+#pragma omp parallel for schedule(static, 4096) if (facets >= kParallelFacets)
+    for (long i = 0; i < facets; ++i) {
+        TopoTriangle& t = triangles[i];
         for (std::size_t k = 0; k < 3; ++k)
-            t.corners[k] = model.vertices[static_cast<std::size_t>(vertexOf[3 * i + k])];
-        model.triangles.push_back(t);
+            t.corners[k] = vertices[vertexOf[static_cast<std::size_t>(
+                first[3 * static_cast<std::size_t>(i) + k])]];
     }
 }
 
@@ -311,13 +398,16 @@ int TransformStlImage(const std::uint8_t* image, std::size_t size, const float* 
     if (image == nullptr) return -2;
     const std::uint32_t n = StlFacetCount(image, size);
     out.clear();
-    jov::platform::ReserveOnHugePages(out, 84 + 50 * static_cast<std::size_t>(n));
+    ReserveTouched(out, 84 + 50 * static_cast<std::size_t>(n));
     out.assign(84 + 50 * static_cast<std::size_t>(n), 0);
     WriteCount(out.data() + 80, n);
     const Matrix4 m = Matrix4::FromArray(matrix);
-    for (std::uint32_t i = 0; i < n; ++i) {
+    std::uint8_t* const target = out.data();
+    const long facets = static_cast<long>(n);
+#pragma omp parallel for schedule(static, 4096) if (facets >= kParallelFacets)
+    for (long i = 0; i < facets; ++i) {
         const std::uint8_t* src = image + 84 + 50 * static_cast<std::size_t>(i);
-        std::uint8_t* dst = out.data() + 84 + 50 * static_cast<std::size_t>(i);
+        std::uint8_t* dst = target + 84 + 50 * static_cast<std::size_t>(i);
         std::memcpy(dst, src, 12);
         for (int k = 0; k < 3; ++k) {
             float x = ReadFloat(src + 12 + 12 * k), y = ReadFloat(src + 16 + 12 * k),
@@ -338,11 +428,28 @@ TopoTriangle getTriWorByMesh(int triIdx, const TopoModel& mesh, const float* mat
         for (TopoVertex& c : zero.corners) c = TopoVertex{RHVector3(), 0};
         return zero;
     }
+    return WorldTriangle(mesh.triangles[static_cast<std::size_t>(triIdx)],
+                         Matrix4::FromArray(matrix));
+}
+
+TriangleBlock WorldTriangles(const TopoModel& mesh, const float* matrix) {
+    static_assert(std::is_trivially_copyable_v<TopoTriangle> &&
+                  std::is_trivially_destructible_v<TopoTriangle>);
     const Matrix4 m = Matrix4::FromArray(matrix);
-    const TopoTriangle& t = mesh.triangles[static_cast<std::size_t>(triIdx)];
-    RHVector3 w[3];
-    for (int k = 0; k < 3; ++k) w[k] = m.Apply(t.corners[static_cast<std::size_t>(k)].position);
-    return TopoTriangle::FromPoints(w[0], w[1], w[2]);
+    const std::size_t n = mesh.triangles.size();
+    TriangleBlock world;
+    if (n == 0) return world;
+    void* const storage = std::malloc(n * sizeof(TopoTriangle));
+    if (!storage) throw std::bad_alloc();
+    world.data_.reset(static_cast<TopoTriangle*>(storage));
+    world.size_ = n;
+    jov::platform::AdviseHugePages(storage, n * sizeof(TopoTriangle));
+    const long count = static_cast<long>(n);
+    const TopoTriangle* const source = mesh.triangles.data();
+    TopoTriangle* const target = static_cast<TopoTriangle*>(storage);
+#pragma omp parallel for schedule(static, 4096) if (count >= kParallelFacets)
+    for (long i = 0; i < count; ++i) new (target + i) TopoTriangle(WorldTriangle(source[i], m));
+    return world;
 }
 
 }  // namespace JovSupport

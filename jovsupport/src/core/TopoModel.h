@@ -5,7 +5,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/BoundingBox.h"
@@ -105,5 +108,37 @@ int TransformStlImage(const std::uint8_t* image, std::size_t size, const float* 
 /// Triangle triIdx of a mesh in world coordinates (corner indices 0, 1, 2);
 /// a bad index logs an error and gives the all-zero triangle.
 TopoTriangle getTriWorByMesh(int triIdx, const TopoModel& mesh, const float* matrix);
+
+/// A fixed list of triangles in one block whose elements are written once,
+/// on the threads, without a pass that clears them first (on a fresh block
+/// of many megabytes that pass, one thread faulting every page in, costs
+/// more than the triangles). Moves, never copies.
+class TriangleBlock {
+  public:
+    TriangleBlock() = default;
+    TriangleBlock(TriangleBlock&& other) noexcept
+        : data_(std::move(other.data_)), size_(std::exchange(other.size_, 0)) {}
+    TriangleBlock& operator=(TriangleBlock&& other) noexcept {
+        data_ = std::move(other.data_);
+        size_ = std::exchange(other.size_, 0);
+        return *this;
+    }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const TopoTriangle& operator[](std::size_t i) const { return data_.get()[i]; }
+    const TopoTriangle* begin() const { return data_.get(); }
+    const TopoTriangle* end() const { return data_.get() + size_; }
+
+  private:
+    struct Free {
+        void operator()(TopoTriangle* p) const { std::free(p); }
+    };
+    std::unique_ptr<TopoTriangle, Free> data_;
+    std::size_t size_ = 0;
+    friend TriangleBlock WorldTriangles(const TopoModel& mesh, const float* matrix);
+};
+
+/// getTriWorByMesh of every triangle, in order; made on the threads.
+TriangleBlock WorldTriangles(const TopoModel& mesh, const float* matrix);
 
 }  // namespace JovSupport

@@ -7,6 +7,7 @@
 
 #include <climits>
 #include <cmath>
+#include <vector>
 
 #include "Controller/Model/SupportObject.h"
 #include "Controller/Printer/PrinterModels.h"
@@ -107,27 +108,44 @@ void GenerateTaskBase::HandOverRecords(const QList<Support_VXS>& records,
     RunInGuiThread([&] { data = ObjectIdList::Find(SupportDataRegistry(), modelId); });
     // Base kind to the key of the mesh record its first piece got.
     QHash<int, QString> sharedKeys;
+    // Objects whose mapping id (and shared mesh) is set in one call at the
+    // end: every object but the base pieces that may give their kind's key.
+    struct Later {
+        QString objectId;
+        int kind;
+        bool shared;
+    };
+    std::vector<Later> later;
+    later.reserve(std::size_t(records.size()));
+    const auto finish = [&](const QString& objectId, int kind, bool shared) {
+        SupportObject* support = nullptr;
+        if (!data || objectId.isEmpty() || !data->FindSupportObject(objectId, support)) return;
+        support->SetMappingId(mappingId);
+        if (!IsBasePiece(kind)) return;
+        MeshData* mesh = nullptr;
+        if (shared) {
+            if (data->FindSupportMesh(sharedKeys.value(kind), mesh))
+                data->AttachMesh(objectId, mesh->AddRef());
+        } else if (data->FindSupportMesh(support->GetMeshKey(), mesh)) {
+            sharedKeys.insert(kind, support->GetMeshKey());
+        }
+    };
     for (int k = 0; k < records.size(); ++k) {
         // The mode discards what a stopped run handed over.
-        if (stopRequested.load()) return;
+        if (stopRequested.load()) break;
         const int kind = records[k].kind;
         QString objectId;
         emit signalGenSupportObjectTask(modelId, records[k], objectId);
         const bool shared = IsBasePiece(kind) && sharedKeys.contains(kind);
         if (!shared && meshes.value(k))
             emit signalGenSupportMeshTask(modelId, objectId, meshes.value(k));
-        RunInGuiThread([&] {
-            SupportObject* support = nullptr;
-            if (!data || objectId.isEmpty() || !data->FindSupportObject(objectId, support)) return;
-            support->SetMappingId(mappingId);
-            if (!IsBasePiece(kind)) return;
-            MeshData* mesh = nullptr;
-            if (shared) {
-                if (data->FindSupportMesh(sharedKeys.value(kind), mesh))
-                    data->AttachMesh(objectId, mesh->AddRef());
-            } else if (data->FindSupportMesh(support->GetMeshKey(), mesh)) {
-                sharedKeys.insert(kind, support->GetMeshKey());
-            }
-        });
+        if (IsBasePiece(kind) && !shared)
+            RunInGuiThread([&] { finish(objectId, kind, shared); });
+        else
+            later.push_back({objectId, kind, shared});
     }
+    if (!later.empty())
+        RunInGuiThread([&] {
+            for (const Later& l : later) finish(l.objectId, l.kind, l.shared);
+        });
 }

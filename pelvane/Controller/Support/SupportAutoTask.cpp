@@ -283,22 +283,28 @@ void SupportAutoTask::run() {
     HandOverRecords(records, meshes, generationId);
     qDeleteAll(meshes);
 
-    for (int i = 0; i < positions.size(); ++i) {
-        if (stopRequested.load()) return;
+    // The symbols get the run's mapping id together, in their order, once
+    // the last is made (or a stop ends the loop).
+    QList<QString> symbolIds;
+    for (int i = 0; i < positions.size() && !stopRequested.load(); ++i) {
         Support_VXS record;
         builder.BuildPointSymbolRecord(&record, &positions[i], &directions[i], radii[i], nullptr);
         QString symbolId;
         emit signalGenSymbolObjectTask(modelId, record, directions[i], symbolId);
         QVector<float>* mark = builder.BuildMesh(kEditMode, 1, &record, nullptr, kMarkBaseZScale);
         emit signalGenSupportMeshTask(modelId, symbolId, mark);
-        RunInGuiThread([&] {
-            SupportData* data = ObjectIdList::Find(SupportDataRegistry(), modelId);
-            SymbolObject* symbol = nullptr;
-            if (data && !symbolId.isEmpty() && data->FindSymbolObject(symbolId, symbol))
-                symbol->AddMappingId(generationId);
-        });
+        symbolIds.append(symbolId);
         delete mark;
     }
+    if (!symbolIds.isEmpty())
+        RunInGuiThread([&] {
+            SupportData* data = ObjectIdList::Find(SupportDataRegistry(), modelId);
+            for (const QString& symbolId : symbolIds) {
+                SymbolObject* symbol = nullptr;
+                if (data && !symbolId.isEmpty() && data->FindSymbolObject(symbolId, symbol))
+                    symbol->AddMappingId(generationId);
+            }
+        });
 
     if (stopRequested.load()) return;
     SupportAutoTask* current = currentAutoTask.load();
