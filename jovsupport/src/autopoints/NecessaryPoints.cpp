@@ -2,11 +2,11 @@
 // sticks out beyond it, and a point wherever something would hang in the air.
 #include <algorithm>
 #include <cmath>
-#include <exception>
 
 #include <omp.h>
 
 #include "autopoints/SupportPointsList.h"
+#include "autopoints/WorkTeam.h"
 #include "core/DebugLog.h"
 #include "jovsupport/JovSupport.h"
 
@@ -126,7 +126,8 @@ bool SupportPointsList::Walk(int f, int n, double z0, double r) {
     // The hexagon tests and unsupported parts of the layers ahead are made
     // on the threads for as long as no point is added: over more layers
     // while the plans hold, fewer once points come.
-    const bool team = omp_get_num_threads() > 1;
+    WorkTeam workers(omp_get_max_threads());
+    const bool team = workers.Size() > 1;
     constexpr int kLongestPlan = 64;
     int window = team ? 4 : 1;
     WalkPlan plan;
@@ -147,7 +148,7 @@ bool SupportPointsList::Walk(int f, int n, double z0, double r) {
                 window = used >= static_cast<int>(plan.carried.size())
                              ? std::min(2 * window, kLongestPlan)
                              : std::max(2, 2 * used);
-            PlanWalk(k, std::min(window, n - k), prepared, preparedFrom, plan);
+            PlanWalk(k, std::min(window, n - k), prepared, preparedFrom, plan, &workers);
         }
         PreparedLayer& layer = prepared[static_cast<std::size_t>(k - preparedFrom)];
         const std::size_t m = static_cast<std::size_t>(k - plan.first);
@@ -209,22 +210,7 @@ void SupportPointsList::FindNecessarySupportPointsNew(double r, std::vector<Poin
     if (f == n) f = 0;
     const double z0 = RoundCentis(f * layerThickness + layerThickness * 0.5);
     FirstLayerRegions(f);
-    // One team for the whole walk: its threads wait at the end for the work
-    // that the walk hands out, so that a layer waits for its work only, not
-    // for a team to meet. The walk itself runs on this thread.
-    bool walked = false;
-    std::exception_ptr failure;
-#pragma omp parallel
-#pragma omp master
-    {
-        try {
-            walked = Walk(f, n, z0, r);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    }
-    if (failure) std::rethrow_exception(failure);
-    if (!walked) return;
+    if (!Walk(f, n, z0, r)) return;
 
     SupportPointlessIslands(r);
     // The islands' points first: the build visits the list from its end, so

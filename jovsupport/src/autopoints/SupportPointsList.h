@@ -28,6 +28,8 @@
 
 namespace JovSupport {
 
+class WorkTeam;
+
 /// One found point: radius, position x, y, z, direction x, y, z.
 using PointRecord = std::array<double, 7>;
 
@@ -186,11 +188,11 @@ class SupportPointsList : public SupportMeshsBase {
         std::vector<HexagonTests> tested;
     };
     /// Plans up to count layers from first, the walk's own layer, with the
-    /// prepared layers from preparedFrom on; made on the machine's threads.
-    /// The plan ends before a layer whose hexagon tests fail: the walk meets
-    /// the failure there itself.
+    /// prepared layers from preparedFrom on; made on team (on this thread
+    /// without one). The plan ends before a layer whose hexagon tests fail:
+    /// the walk meets the failure there itself.
     void PlanWalk(int first, int count, const std::vector<PreparedLayer>& prepared,
-                  int preparedFrom, WalkPlan& plan) const;
+                  int preparedFrom, WalkPlan& plan, WorkTeam* team = nullptr) const;
     /// Whether the plan covers layer k and the walk holds the hexagons it
     /// foresaw there.
     bool PlanHolds(const WalkPlan& plan, int k) const;
@@ -291,8 +293,8 @@ class SupportPointsList : public SupportMeshsBase {
     /// Its points, islands and hexagons, from the regions alone.
     void SampleFirstLayer(int f, double z0, double r);
     void TreatRegion(int j, int k, double z, double r, RegionAhead* ahead = nullptr);
-    /// The walk from the first layer, f, over the layers up to n - 1, on
-    /// the current team; false when it was cancelled.
+    /// The walk from the first layer, f, over the layers up to n - 1; false
+    /// when it was cancelled.
     bool Walk(int f, int n, double z0, double r);
     int Threshold(int i) const;
     std::vector<int> FlatFacetsAt(double height) const;

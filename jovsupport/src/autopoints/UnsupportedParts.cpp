@@ -11,6 +11,7 @@
 #include "autopoints/ContourProximity.h"
 #include "autopoints/PathBounds.h"
 #include "autopoints/SupportPointsList.h"
+#include "autopoints/WorkTeam.h"
 
 namespace JovSupport {
 namespace {
@@ -156,7 +157,7 @@ void SupportPointsList::UnsupportedPart(int j, RegionAhead& ahead, std::vector<i
 }
 
 void SupportPointsList::PlanWalk(int first, int count, const std::vector<PreparedLayer>& prepared,
-                                 int preparedFrom, WalkPlan& plan) const {
+                                 int preparedFrom, WalkPlan& plan, WorkTeam* team) const {
     plan.first = first;
     plan.points = prevPoints;
     plan.hexagons = prevHexagons;
@@ -210,16 +211,20 @@ void SupportPointsList::PlanWalk(int first, int count, const std::vector<Prepare
             runs.push_back(
                 {m, from,
                  std::min(from + runLength, untested[static_cast<std::size_t>(m)].size())});
-    const long runCount = static_cast<long>(runs.size());
     std::vector<ClipperLib::Paths> touching(sites.size());
     int planned = count;
-    // Tasks of the current team (the walk's), one after another without
-    // one: each layer's regions against the hexagons new to it, the
+    // On the team: each layer's regions against the hexagons new to it, the
     // carrying on this thread, then the unsupported parts.
+    const auto onTeam = [team](std::size_t n, const std::function<void(std::size_t)>& work) {
+        if (team) {
+            team->Run(n, work);
+        } else {
+            for (std::size_t i = 0; i < n; ++i) work(i);
+        }
+    };
     {
-#pragma omp taskloop grainsize(1) default(shared)
-        for (long t = 0; t < runCount; ++t) {
-            const Run& run = runs[static_cast<std::size_t>(t)];
+        onTeam(runs.size(), [&](std::size_t t) {
+            const Run& run = runs[t];
             const auto& hexagons = untested[static_cast<std::size_t>(run.m)];
             for (std::size_t s = firstSite[static_cast<std::size_t>(run.m)];
                  s < firstSite[static_cast<std::size_t>(run.m) + 1]; ++s) {
@@ -237,7 +242,7 @@ void SupportPointsList::PlanWalk(int first, int count, const std::vector<Prepare
                     for (std::size_t h = run.from; h < run.to; ++h) (*hexagons[h].second)[j] = 2;
                 }
             }
-        }
+        });
         {
             // The walk's carrying, with only the hexagons of the plan: each
             // standing region carries those it meets, each point once a layer.
@@ -275,10 +280,8 @@ void SupportPointsList::PlanWalk(int first, int count, const std::vector<Prepare
                 carried = std::move(next);
             }
         }
-        const long partCount = static_cast<long>(firstSite[static_cast<std::size_t>(planned)]);
-#pragma omp taskloop grainsize(1) default(shared)
-        for (long s = 0; s < partCount; ++s) {
-            const Site& site = sites[static_cast<std::size_t>(s)];
+        onTeam(firstSite[static_cast<std::size_t>(planned)], [&](std::size_t s) {
+            const Site& site = sites[s];
             const PreparedLayer& layer = layerAt(site.m);
             const std::size_t j = static_cast<std::size_t>(site.j);
             RegionAhead& a =
@@ -295,7 +298,7 @@ void SupportPointsList::PlanWalk(int first, int count, const std::vector<Prepare
             } catch (...) {
                 a = RegionAhead();
             }
-        }
+        });
     }
 }
 
