@@ -196,21 +196,26 @@ void SupportPointsList::PlanWalk(int first, int count, const std::vector<Prepare
         }
     }
     firstSite[static_cast<std::size_t>(count)] = sites.size();
-    // The tests in runs of hexagons of one layer, enough runs to share out.
+    // The tests in runs of hexagons of one layer: a layer's contour is
+    // indexed once for all its hexagons unless the layers are too few to
+    // share out among the team.
     struct Run {
         int m;
         std::size_t from, to;
     };
-    std::size_t testCount = 0;
-    for (const auto& hexagons : untested) testCount += hexagons.size();
-    const std::size_t runLength = std::max<std::size_t>(4, (testCount + 63) / 64);
+    std::size_t layersToTest = 0;
+    for (const auto& hexagons : untested) layersToTest += hexagons.empty() ? 0 : 1;
+    const std::size_t wanted = 2 * static_cast<std::size_t>(team ? team->Size() : 1);
+    const std::size_t runsPerLayer =
+        layersToTest == 0 ? 1 : (wanted + layersToTest - 1) / layersToTest;
     std::vector<Run> runs;
-    for (int m = 0; m < count; ++m)
-        for (std::size_t from = 0; from < untested[static_cast<std::size_t>(m)].size();
-             from += runLength)
-            runs.push_back(
-                {m, from,
-                 std::min(from + runLength, untested[static_cast<std::size_t>(m)].size())});
+    for (int m = 0; m < count; ++m) {
+        const std::size_t n = untested[static_cast<std::size_t>(m)].size();
+        const std::size_t runLength =
+            std::max<std::size_t>(8, (n + runsPerLayer - 1) / runsPerLayer);
+        for (std::size_t from = 0; from < n; from += runLength)
+            runs.push_back({m, from, std::min(from + runLength, n)});
+    }
     std::vector<ClipperLib::Paths> touching(sites.size());
     int planned = count;
     // On the team: each layer's regions against the hexagons new to it, the
