@@ -16,6 +16,9 @@
 namespace JovSupport {
 namespace {
 
+// Hexagon tests that a plan makes without waking its team.
+constexpr std::size_t kFewTests = 16;
+
 double Distance(const ClipperLib::IntPoint& a, const ClipperLib::IntPoint& b) {
     const double dx = static_cast<double>(a.X - b.X), dy = static_cast<double>(a.Y - b.Y);
     return std::sqrt(dx * dx + dy * dy);
@@ -220,34 +223,44 @@ void SupportPointsList::PlanWalk(int first, int count, const std::vector<Prepare
     int planned = count;
     // On the team: each layer's regions against the hexagons new to it, the
     // carrying on this thread, then the unsupported parts.
-    const auto onTeam = [team](std::size_t n, const std::function<void(std::size_t)>& work) {
-        if (team) {
+    // A few tests are quicker here than the team's waking.
+    std::size_t testCount = 0;
+    for (const auto& hexagons : untested) testCount += hexagons.size();
+    const auto onTeam = [team](std::size_t n, const std::function<void(std::size_t)>& work,
+                               bool worthIt = true) {
+        if (team && worthIt) {
             team->Run(n, work);
         } else {
             for (std::size_t i = 0; i < n; ++i) work(i);
         }
     };
     {
-        onTeam(runs.size(), [&](std::size_t t) {
-            const Run& run = runs[t];
-            const auto& hexagons = untested[static_cast<std::size_t>(run.m)];
-            for (std::size_t s = firstSite[static_cast<std::size_t>(run.m)];
-                 s < firstSite[static_cast<std::size_t>(run.m) + 1]; ++s) {
-                const std::size_t j = static_cast<std::size_t>(sites[s].j);
-                try {
-                    const ContourProximity contour(layerAt(run.m).outers[j], run.to - run.from > 4);
-                    for (std::size_t h = run.from; h < run.to; ++h) {
-                        try {
-                            (*hexagons[h].second)[j] = contour.Meets(*hexagons[h].first) ? 1 : 0;
-                        } catch (...) {
-                            (*hexagons[h].second)[j] = 2;
+        onTeam(
+            runs.size(),
+            [&](std::size_t t) {
+                const Run& run = runs[t];
+                const auto& hexagons = untested[static_cast<std::size_t>(run.m)];
+                for (std::size_t s = firstSite[static_cast<std::size_t>(run.m)];
+                     s < firstSite[static_cast<std::size_t>(run.m) + 1]; ++s) {
+                    const std::size_t j = static_cast<std::size_t>(sites[s].j);
+                    try {
+                        const ContourProximity contour(layerAt(run.m).outers[j],
+                                                       run.to - run.from > 4);
+                        for (std::size_t h = run.from; h < run.to; ++h) {
+                            try {
+                                (*hexagons[h].second)[j] =
+                                    contour.Meets(*hexagons[h].first) ? 1 : 0;
+                            } catch (...) {
+                                (*hexagons[h].second)[j] = 2;
+                            }
                         }
+                    } catch (...) {
+                        for (std::size_t h = run.from; h < run.to; ++h)
+                            (*hexagons[h].second)[j] = 2;
                     }
-                } catch (...) {
-                    for (std::size_t h = run.from; h < run.to; ++h) (*hexagons[h].second)[j] = 2;
                 }
-            }
-        });
+            },
+            testCount >= kFewTests);
         {
             // The walk's carrying, with only the hexagons of the plan: each
             // standing region carries those it meets, each point once a layer.
