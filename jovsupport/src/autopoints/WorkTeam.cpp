@@ -1,5 +1,6 @@
 #include "autopoints/WorkTeam.h"
 
+#include <algorithm>
 #include <system_error>
 
 namespace JovSupport {
@@ -81,7 +82,9 @@ void WorkTeam::Run(std::size_t count, const std::function<void(std::size_t)>& wo
         failure_ = nullptr;
         ++batch_;
     }
-    wake_.notify_all();
+    // As many helpers as there are items besides this thread's first.
+    const std::size_t helpers = std::min(count - 1, workers_.size());
+    for (std::size_t i = 0; i < helpers; ++i) wake_.notify_one();
     Take(work, count);
     std::exception_ptr failure;
     {
