@@ -158,11 +158,6 @@ class SupportPointsList : public SupportMeshsBase {
     };
     /// UnsupportedPart from what was made ahead (ready).
     void UnsupportedPart(int j, RegionAhead& ahead, std::vector<int>& hexagons, SplitPaths& result);
-    /// The walk's look ahead over the layers from first on, as though no
-    /// point were added on the way: the hexagons each layer would get from
-    /// the one below and the RegionAhead of each region that stands on the
-    /// layer below. A layer's entries hold while the walk brings exactly
-    /// those hexagons to it.
     /// Paths ordered point by point, x before y.
     struct PathLess {
         bool operator()(const ClipperLib::Path& a, const ClipperLib::Path& b) const {
@@ -174,6 +169,11 @@ class SupportPointsList : public SupportMeshsBase {
         }
     };
     using HexagonTests = std::map<ClipperLib::Path, std::vector<char>, PathLess>;
+    /// The walk's look ahead over the layers from first on, as though no
+    /// point were added on the way: the hexagons each layer would get from
+    /// the one below and the RegionAhead of each region that stands on the
+    /// layer below. A layer's entries hold while the walk brings exactly
+    /// those hexagons to it.
     struct WalkPlan {
         int first = 0;
         /// The walk's points and hexagons when the plan was made.
