@@ -22,15 +22,15 @@ WorkTeam::~WorkTeam() {
     for (std::thread& t : workers_) t.join();
 }
 
-void WorkTeam::Take(const std::function<void(std::size_t)>& work, std::size_t count) {
-    for (std::size_t i = next_.fetch_add(1); i < count; i = next_.fetch_add(1)) {
+void WorkTeam::Take(Batch& batch) {
+    for (std::size_t i = batch.next.fetch_add(1); i < batch.count; i = batch.next.fetch_add(1)) {
         try {
-            work(i);
+            (*batch.work)(i);
         } catch (...) {
             const std::lock_guard<std::mutex> lock(mutex_);
-            if (!failure_) failure_ = std::current_exception();
+            if (!batch.failure) batch.failure = std::current_exception();
         }
-        if (finished_.fetch_add(1) + 1 == count) {
+        if (batch.finished.fetch_add(1) + 1 == batch.count) {
             const std::lock_guard<std::mutex> lock(mutex_);
             done_.notify_all();
         }
@@ -40,22 +40,15 @@ void WorkTeam::Take(const std::function<void(std::size_t)>& work, std::size_t co
 void WorkTeam::Serve() {
     std::size_t seen = 0;
     for (;;) {
-        const std::function<void(std::size_t)>* work = nullptr;
-        std::size_t count = 0;
+        std::shared_ptr<Batch> batch;
         {
             std::unique_lock<std::mutex> lock(mutex_);
-            wake_.wait(lock, [&] { return stop_ || batch_ != seen; });
+            wake_.wait(lock, [&] { return stop_ || batches_ != seen; });
             if (stop_) return;
-            seen = batch_;
-            // A batch that ended before this thread woke is left alone.
-            if (!work_) continue;
-            work = work_;
-            count = count_;
-            ++joined_;
+            seen = batches_;
+            batch = batch_;
         }
-        Take(*work, count);
-        const std::lock_guard<std::mutex> lock(mutex_);
-        if (--joined_ == 0) done_.notify_all();
+        if (batch) Take(*batch);
     }
 }
 
@@ -73,26 +66,24 @@ void WorkTeam::Run(std::size_t count, const std::function<void(std::size_t)>& wo
         if (failure) std::rethrow_exception(failure);
         return;
     }
+    const auto batch = std::make_shared<Batch>();
+    batch->work = &work;
+    batch->count = count;
     {
         const std::lock_guard<std::mutex> lock(mutex_);
-        work_ = &work;
-        count_ = count;
-        next_.store(0);
-        finished_.store(0);
-        failure_ = nullptr;
-        ++batch_;
+        batch_ = batch;
+        ++batches_;
     }
     // As many helpers as there are items besides this thread's first.
     const std::size_t helpers = std::min(count - 1, workers_.size());
     for (std::size_t i = 0; i < helpers; ++i) wake_.notify_one();
-    Take(work, count);
+    Take(*batch);
     std::exception_ptr failure;
     {
         std::unique_lock<std::mutex> lock(mutex_);
-        // Every item done and every worker out of the batch before the next.
-        done_.wait(lock, [&] { return finished_.load() == count && joined_ == 0; });
-        failure = failure_;
-        work_ = nullptr;
+        done_.wait(lock, [&] { return batch->finished.load() == count; });
+        failure = batch->failure;
+        batch_.reset();
     }
     if (failure) std::rethrow_exception(failure);
 }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -31,20 +32,24 @@ class WorkTeam {
     void Run(std::size_t count, const std::function<void(std::size_t)>& work);
 
   private:
+    // One call of Run: a thread that comes late finds its items all taken
+    // and leaves it, so that Run waits for the items only.
+    struct Batch {
+        const std::function<void(std::size_t)>* work = nullptr;
+        std::size_t count = 0;
+        std::atomic<std::size_t> next{0};
+        std::atomic<std::size_t> finished{0};
+        std::exception_ptr failure;  // under the team's mutex
+    };
     void Serve();
-    void Take(const std::function<void(std::size_t)>& work, std::size_t count);
+    void Take(Batch& batch);
 
     std::mutex mutex_;
     std::condition_variable wake_, done_;
     std::vector<std::thread> workers_;
-    const std::function<void(std::size_t)>* work_ = nullptr;
-    std::size_t count_ = 0;
-    std::size_t batch_ = 0;
-    int joined_ = 0;  // workers inside the current batch
+    std::shared_ptr<Batch> batch_;
+    std::size_t batches_ = 0;
     bool stop_ = false;
-    std::atomic<std::size_t> next_{0};
-    std::atomic<std::size_t> finished_{0};
-    std::exception_ptr failure_;
 };
 
 }  // namespace JovSupport
