@@ -123,13 +123,14 @@ bool SupportPointsList::Walk(int f, int n, double z0, double r) {
 
     double z = RoundCentis(z0 + layerThickness);
     char cancel = 0;
-    // The hexagon tests and unsupported parts of the layers ahead are made
-    // on the threads for as long as no point is added: over more layers
-    // while the plans hold, fewer once points come.
+    // On a team the hexagon tests and unsupported parts of the layers ahead
+    // are made on its threads for as long as no point is added: over more
+    // layers while the plans hold, fewer once points come. Alone, the walk
+    // makes each region's itself.
     WorkTeam workers(omp_get_max_threads());
     const bool team = workers.Size() > 1;
     constexpr int kLongestPlan = 64;
-    int window = team ? 4 : 1;
+    int window = 4;
     WalkPlan plan;
     plan.first = f + 1;
     std::vector<RegionAhead> ahead;
@@ -142,9 +143,9 @@ bool SupportPointsList::Walk(int f, int n, double z0, double r) {
         layerPointSet.Clear();
         layerHexagons.clear();
         curSmallFlags.clear();
-        if (!PlanHolds(plan, k)) {
+        if (team && !PlanHolds(plan, k)) {
             const int used = k - plan.first;
-            if (team && k > f + 1)
+            if (k > f + 1)
                 window = used >= static_cast<int>(plan.carried.size())
                              ? std::min(2 * window, kLongestPlan)
                              : std::max(2, 2 * used);
