@@ -17,7 +17,7 @@ namespace JovSupport {
 namespace {
 
 // Hexagon tests that a plan makes without waking its team.
-constexpr std::size_t kFewTests = 16;
+constexpr std::size_t kFewTests = 4;
 
 double Distance(const ClipperLib::IntPoint& a, const ClipperLib::IntPoint& b) {
     const double dx = static_cast<double>(a.X - b.X), dy = static_cast<double>(a.Y - b.Y);
