@@ -516,6 +516,58 @@ TEST_F(AutomaticRun, SamePointsAtAnyThreadCount) {
     }
 }
 
+// The walk plans its hexagon tests and unsupported parts ahead on a team,
+// over more layers while no point comes; on one thread it plans each layer
+// alone. Models off the plate whose layers gain points now and then, one
+// region or several a layer, give the same points bit for bit on any team.
+TEST_F(AutomaticRun, PlannedLayersGiveTheSamePointsOnEveryTeam) {
+    const auto lifted = [](jov::testing::Soup soup, float x, float y, float lift) {
+        float lowest = std::numeric_limits<float>::max();
+        for (std::size_t i = 2; i < soup.corners.size(); i += 3)
+            lowest = std::min(lowest, soup.corners[i]);
+        soup.Transform(0, 0, 0, x, y, lift - lowest);
+        return soup;
+    };
+    jov::testing::Soup nut = jov::testing::HexNut(10, 5, 2.5f, 12);
+    nut.Transform(1.5707964f, 0, 0, 0, 0, 0);
+    const struct {
+        const char* name;
+        jov::testing::Soup model;
+    } cases[] = {
+        {"sphere", lifted(jov::testing::SphereWithTriangles(10, 20000), 30, 30, 4)},
+        {"bunny", lifted(jov::testing::Bunny(12.0f, 64, 48), 30, 30, 3)},
+        {"torus", lifted(jov::testing::Torus(8, 2, 48, 24), 30, 30, 5)},
+        {"nut on its side", lifted(nut, 30, 30, 2)},
+    };
+    const int previous = omp_get_max_threads();
+    const bool dynamic = omp_get_dynamic();
+    omp_set_dynamic(0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::vector<SupportPoint>> runs;
+        for (const int threads : {1, 2, 8}) {
+            omp_set_num_threads(threads);
+            runs.push_back(Run(c.model));
+        }
+        EXPECT_GT(runs[0].size(), 3u);
+        for (std::size_t r = 1; r < runs.size(); ++r) {
+            ASSERT_EQ(runs[r].size(), runs[0].size()) << r;
+            for (std::size_t i = 0; i < runs[0].size(); ++i) {
+                EXPECT_EQ(std::memcmp(&runs[r][i].position, &runs[0][i].position,
+                                      sizeof(runs[0][i].position)),
+                          0)
+                    << r << " " << i;
+                EXPECT_EQ(std::memcmp(&runs[r][i].direction, &runs[0][i].direction,
+                                      sizeof(runs[0][i].direction)),
+                          0)
+                    << r << " " << i;
+            }
+        }
+    }
+    omp_set_num_threads(previous);
+    omp_set_dynamic(dynamic);
+}
+
 TEST(WriteModelStlFile, WritesTheImageAndGivesTheCornerMinima) {
     jov::testing::TempFolder folder("stlfile");
     jov::testing::Soup box = jov::testing::Box(-2, 3, 0, 5, 6, 1);

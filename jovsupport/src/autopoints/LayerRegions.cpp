@@ -1,7 +1,10 @@
 // Layer polygons to regions (an outer contour with its holes), their order,
 // and the regions of the layer below that each region stands on.
+#include <omp.h>
+
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <numeric>
 
 #include "autopoints/PathBounds.h"
@@ -149,24 +152,49 @@ std::vector<std::vector<int>> SupportPointsList::FindOverlaps(
     return overlaps;
 }
 
-void SupportPointsList::PrepareLayers(int first, int last, std::vector<PreparedLayer>& out) const {
+void SupportPointsList::PrepareLayers(int first, int last, std::vector<PreparedLayer>& out,
+                                      const std::function<void()>& alongside) const {
     const long count = std::max(last - first, 0);
     out.assign(static_cast<std::size_t>(count), {});
-#pragma omp parallel for schedule(dynamic, 1) if (count > 1)
-    for (long i = 0; i < count; ++i) {
-        PreparedLayer& layer = out[static_cast<std::size_t>(i)];
-        std::vector<ClipperLib::Paths> raw;
-        ReadLayerRegions(layer.outers, raw, first + static_cast<int>(i));
-        MergeLayerRegions(layer.outers, raw);
-        layer.holes = AssignHoles(layer.outers, raw);
+    std::exception_ptr failure;
+    // The regions of every layer, then the overlaps of every layer with the
+    // one below, as tasks of the current team or of a team of their own;
+    // alongside is a task of its own.
+    const auto body = [&] {
+        if (alongside) {
+#pragma omp task default(shared)
+            try {
+                alongside();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        }
+#pragma omp taskloop grainsize(1) default(shared)
+        for (long i = 0; i < count; ++i) {
+            PreparedLayer& layer = out[static_cast<std::size_t>(i)];
+            std::vector<ClipperLib::Paths> raw;
+            ReadLayerRegions(layer.outers, raw, first + static_cast<int>(i));
+            MergeLayerRegions(layer.outers, raw);
+            layer.holes = AssignHoles(layer.outers, raw);
+        }
+#pragma omp taskloop grainsize(1) default(shared)
+        for (long i = 0; i < count; ++i) {
+            const PreparedLayer* below = i > 0 ? &out[static_cast<std::size_t>(i) - 1] : nullptr;
+            PreparedLayer& layer = out[static_cast<std::size_t>(i)];
+            layer.overlaps =
+                FindOverlaps(below ? below->outers : prevOuters, below ? below->holes : prevHoles,
+                             layer.outers, layer.holes);
+        }
+#pragma omp taskwait
+    };
+    if (omp_in_parallel()) {
+        body();
+    } else {
+#pragma omp parallel if (count > 1 || alongside)
+#pragma omp single
+        body();
     }
-#pragma omp parallel for schedule(dynamic, 1) if (count > 1)
-    for (long i = 0; i < count; ++i) {
-        const PreparedLayer* below = i > 0 ? &out[static_cast<std::size_t>(i) - 1] : nullptr;
-        PreparedLayer& layer = out[static_cast<std::size_t>(i)];
-        layer.overlaps = FindOverlaps(below ? below->outers : prevOuters,
-                                      below ? below->holes : prevHoles, layer.outers, layer.holes);
-    }
+    if (failure) std::rethrow_exception(failure);
 }
 
 ClipperLib::Paths SupportPointsList::PreviousRegionPaths(const std::vector<int>& indices) const {

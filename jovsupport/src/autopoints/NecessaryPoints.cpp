@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include <omp.h>
+
 #include "autopoints/SupportPointsList.h"
+#include "autopoints/WorkTeam.h"
 #include "core/DebugLog.h"
 #include "jovsupport/JovSupport.h"
 
@@ -32,7 +35,7 @@ void SupportPointsList::IndexFlatFacets() {
         flatFacetsByHeight_[height].push_back(facet);
 }
 
-void SupportPointsList::StartFromFirstLayer(int f, double z0, double r) {
+void SupportPointsList::FirstLayerRegions(int f) {
     std::vector<ClipperLib::Paths> raw;
     ReadLayerRegions(prevOuters, raw, f);
     MergeLayerRegions(prevOuters, raw);
@@ -40,6 +43,9 @@ void SupportPointsList::StartFromFirstLayer(int f, double z0, double r) {
     prevSmallFlags.clear();
     for (std::size_t j = 0; j < prevOuters.size(); ++j)
         prevSmallFlags.push_back(NetArea(prevOuters[j], prevHoles[j]) <= smallRegionArea);
+}
+
+void SupportPointsList::SampleFirstLayer(int f, double z0, double r) {
     prevPoints = SampleRegions(prevOuters, prevHoles, z0, r);
     // Above the lowest layer the first regions stand on nothing.
     if (f > 0) {
@@ -108,6 +114,67 @@ void SupportPointsList::TreatRegion(int j, int k, double z, double r, RegionAhea
     }
 }
 
+bool SupportPointsList::Walk(int f, int n, double z0, double r) {
+    // Regions and overlaps depend only on the layers, not on the walk: all
+    // are made on every thread, while one samples the first layer.
+    std::vector<PreparedLayer> prepared;
+    const int preparedFrom = f + 1;
+    PrepareLayers(preparedFrom, n, prepared, [&] { SampleFirstLayer(f, z0, r); });
+
+    double z = RoundCentis(z0 + layerThickness);
+    char cancel = 0;
+    // On a team the hexagon tests and unsupported parts of the layers ahead
+    // are made on its threads for as long as no point is added: over more
+    // layers while the plans hold, fewer once points come. Alone, the walk
+    // makes each region's itself.
+    WorkTeam workers(omp_get_max_threads());
+    const bool team = workers.Size() > 1;
+    constexpr int kLongestPlan = 64;
+    int window = 4;
+    WalkPlan plan;
+    plan.first = f + 1;
+    std::vector<RegionAhead> ahead;
+    for (int k = f + 1; k < n; ++k) {
+        const double share = static_cast<double>(k + 1) / n;
+        callProgress(static_cast<float>(50.0 + 50.0 * share), &cancel);
+        progress(static_cast<float>(20.0 + 30.0 * share), &cancel);
+        if (cancel == 1) return false;
+
+        layerPointSet.Clear();
+        layerHexagons.clear();
+        curSmallFlags.clear();
+        if (team && !PlanHolds(plan, k)) {
+            const int used = k - plan.first;
+            if (k > f + 1)
+                window = used >= static_cast<int>(plan.carried.size())
+                             ? std::min(2 * window, kLongestPlan)
+                             : std::max(2, 2 * used);
+            PlanWalk(k, std::min(window, n - k), prepared, preparedFrom, plan, &workers);
+        }
+        PreparedLayer& layer = prepared[static_cast<std::size_t>(k - preparedFrom)];
+        const std::size_t m = static_cast<std::size_t>(k - plan.first);
+        if (m < plan.regions.size())
+            ahead = std::move(plan.regions[m]);
+        else
+            ahead.clear();
+        ahead.resize(layer.outers.size());
+        curOuters = std::move(layer.outers);
+        curHoles = std::move(layer.holes);
+        curOverlaps = std::move(layer.overlaps);
+        for (int j = 0; j < static_cast<int>(curOuters.size()); ++j)
+            TreatRegion(j, k, z, r, &ahead[static_cast<std::size_t>(j)]);
+
+        prevPoints = std::move(layerPointSet.points);
+        layerPointSet.Clear();
+        prevHexagons.swap(layerHexagons);
+        prevSmallFlags.swap(curSmallFlags);
+        prevOuters = std::move(curOuters);
+        prevHoles = std::move(curHoles);
+        z = RoundCentis(z + layerThickness);
+    }
+    return true;
+}
+
 void SupportPointsList::FindNecessarySupportPointsNew(double r, std::vector<PointRecord>& result) {
     foundPoints.clear();
     prevOuters.clear();
@@ -143,44 +210,8 @@ void SupportPointsList::FindNecessarySupportPointsNew(double r, std::vector<Poin
     while (f < n && polygonLayers.paths[f].empty()) ++f;
     if (f == n) f = 0;
     const double z0 = RoundCentis(f * layerThickness + layerThickness * 0.5);
-    StartFromFirstLayer(f, z0, r);
-
-    double z = RoundCentis(z0 + layerThickness);
-    char cancel = 0;
-    // Regions and overlaps depend only on the layers, not on the walk: they
-    // are made for a block of layers at a time on every thread.
-    constexpr int kPreparedBlock = 32;
-    std::vector<PreparedLayer> prepared;
-    std::vector<RegionAhead> ahead;
-    int preparedFrom = f + 1;
-    for (int k = f + 1; k < n; ++k) {
-        const double share = static_cast<double>(k + 1) / n;
-        callProgress(static_cast<float>(50.0 + 50.0 * share), &cancel);
-        progress(static_cast<float>(20.0 + 30.0 * share), &cancel);
-        if (cancel == 1) return;
-
-        layerPointSet.Clear();
-        layerHexagons.clear();
-        curSmallFlags.clear();
-        if (k - preparedFrom >= static_cast<int>(prepared.size())) {
-            preparedFrom = k;
-            PrepareLayers(k, std::min(n, k + kPreparedBlock), prepared);
-        }
-        PreparedLayer& layer = prepared[static_cast<std::size_t>(k - preparedFrom)];
-        curOuters = std::move(layer.outers);
-        curHoles = std::move(layer.holes);
-        curOverlaps = std::move(layer.overlaps);
-        LookAhead(ahead);
-        for (int j = 0; j < static_cast<int>(curOuters.size()); ++j)
-            TreatRegion(j, k, z, r, &ahead[static_cast<std::size_t>(j)]);
-
-        prevPoints = layerPointSet.points;
-        prevHexagons = layerHexagons;
-        prevSmallFlags = curSmallFlags;
-        prevOuters = curOuters;
-        prevHoles = curHoles;
-        z = RoundCentis(z + layerThickness);
-    }
+    FirstLayerRegions(f);
+    if (!Walk(f, n, z0, r)) return;
 
     SupportPointlessIslands(r);
     // The islands' points first: the build visits the list from its end, so

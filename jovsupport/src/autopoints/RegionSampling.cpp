@@ -1,6 +1,8 @@
 // Covering whole regions with points: contour points kept inside by the
 // contact radius, a triangular lattice inside, a fallback for narrow
 // regions, merging of crowded candidates and the test against found points.
+#include <omp.h>
+
 #include <cmath>
 #include <exception>
 #include <limits>
@@ -12,6 +14,9 @@ namespace JovSupport {
 namespace {
 
 constexpr double kDegreesPerRadian = 180.0 / 3.141592653589793;
+// Contours of this many points or more have their two insets made side by
+// side on a team.
+constexpr std::size_t kLatticeAheadSize = 256;
 
 double Length(double dx, double dy) {
     return std::sqrt(dx * dx + dy * dy);
@@ -115,7 +120,32 @@ void SupportPointsList::SampleRegionWithHoles(const ClipperLib::Path& outer,
                                               ClipperLib::Path& candidates, double r,
                                               bool narrowPointsOnly) const {
     const int inset = static_cast<int>(std::trunc((r + 0.1) * kClipperUnitsPerMm));
-    const ClipperLib::Paths inner = OffsetPath(outer, -inset);
+    const ClipperLib::cInt T = Threshold(2);
+    // On a team, a large contour's lattice inset is made by another thread
+    // meanwhile; its failure is raised where it would be made.
+    const bool latticeAhead = T > 0 && omp_in_parallel() && outer.size() >= kLatticeAheadSize;
+    ClipperLib::Paths inner, latticeInset;
+    std::exception_ptr latticeFailure;
+    if (latticeAhead) {
+        std::exception_ptr innerFailure;
+#pragma omp taskgroup
+        {
+#pragma omp task default(shared)
+            try {
+                latticeInset = OffsetPath(outer, -10000);
+            } catch (...) {
+                latticeFailure = std::current_exception();
+            }
+            try {
+                inner = OffsetPath(outer, -inset);
+            } catch (...) {
+                innerFailure = std::current_exception();
+            }
+        }
+        if (innerFailure) std::rethrow_exception(innerFailure);
+    } else {
+        inner = OffsetPath(outer, -inset);
+    }
     if (inner.empty()) {
         NarrowRegionPoints(outer, holes, candidates, narrowPointsOnly);
         return;
@@ -125,11 +155,12 @@ void SupportPointsList::SampleRegionWithHoles(const ClipperLib::Path& outer,
         const ClipperLib::Paths around = OffsetPath(hole, inset);
         if (!around.empty()) SampleContour(around[0], z, candidates);
     }
-    const ClipperLib::cInt T = Threshold(2);
     if (T <= 0) return;
+    if (latticeFailure) std::rethrow_exception(latticeFailure);
+    if (!latticeAhead) latticeInset = OffsetPath(outer, -10000);
     const double s = std::sqrt(3.0);
     const double rowStep = static_cast<double>(T) * s;
-    for (const ClipperLib::Path& p : OffsetPath(outer, -10000)) {
+    for (const ClipperLib::Path& p : latticeInset) {
         ClipperLib::cInt minX = std::numeric_limits<ClipperLib::cInt>::max(), minY = minX;
         ClipperLib::cInt maxX = std::numeric_limits<ClipperLib::cInt>::min(), maxY = maxX;
         for (const ClipperLib::IntPoint& q : p) {

@@ -7,9 +7,12 @@
 // Plane coordinates of the search are Clipper integers in 0.0001 mm units
 // (10000 per mm), areas square units; heights stay millimetres. Layer k of
 // the slicer's files lies at height (k + 0.5) * 0.1 mm.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -24,6 +27,8 @@
 #include "core/SupportSymbol.h"
 
 namespace JovSupport {
+
+class WorkTeam;
 
 /// One found point: radius, position x, y, z, direction x, y, z.
 using PointRecord = std::array<double, 7>;
@@ -112,8 +117,11 @@ class SupportPointsList : public SupportMeshsBase {
         std::vector<std::vector<int>> overlaps;
     };
     /// Layers first to last - 1 prepared in parallel; the layer below the
-    /// first is the one the walk holds (prevOuters, prevHoles).
-    void PrepareLayers(int first, int last, std::vector<PreparedLayer>& out) const;
+    /// first is the one the walk holds (prevOuters, prevHoles). alongside,
+    /// when given, runs on one of the threads meanwhile; what it throws is
+    /// thrown here once the layers are made.
+    void PrepareLayers(int first, int last, std::vector<PreparedLayer>& out,
+                       const std::function<void()>& alongside = {}) const;
     ClipperLib::Paths PreviousRegionPaths(const std::vector<int>& indices) const;
 
     // ---- Unsupported parts and coverage hexagons ----
@@ -127,9 +135,18 @@ class SupportPointsList : public SupportMeshsBase {
     /// Each hexagon's point goes on to the next layer once, with its hexagon.
     void CarryHexagons(const std::vector<int>& hexagons);
     ClipperLib::Paths UnionOfHexagons(const std::vector<int>& hexagons) const;
+    /// The same of the hexagons themselves.
+    ClipperLib::Paths UnionOfHexagonPaths(ClipperLib::Paths hexagons) const;
     /// What of region j neither the regions below it overlaps nor the
     /// hexagons cover.
     SplitPaths UnsupportedGeometry(int j, const std::vector<int>& hexagons) const;
+    /// The same of a region (outer, holes) over the regions below of the
+    /// indices overlaps, with the hexagons themselves.
+    SplitPaths UnsupportedGeometry(const ClipperLib::Path& outer, const ClipperLib::Paths& holes,
+                                   const ClipperLib::Paths& belowOuters,
+                                   const std::vector<ClipperLib::Paths>& belowHoles,
+                                   const std::vector<int>& overlaps,
+                                   const ClipperLib::Paths& hexagons) const;
     void UnsupportedPart(int j, std::vector<int>& hexagons, SplitPaths& result);
     /// A region's hexagons and unsupported part made ahead of the walk, from
     /// the first hexagonsBefore hexagons.
@@ -141,10 +158,44 @@ class SupportPointsList : public SupportMeshsBase {
     };
     /// UnsupportedPart from what was made ahead (ready).
     void UnsupportedPart(int j, RegionAhead& ahead, std::vector<int>& hexagons, SplitPaths& result);
-    /// For a layer of two or more regions that stand on the layer below, each
-    /// such region's RegionAhead, made on the machine's threads; otherwise
-    /// none is ready.
-    void LookAhead(std::vector<RegionAhead>& ahead) const;
+    /// Paths ordered point by point, x before y.
+    struct PathLess {
+        bool operator()(const ClipperLib::Path& a, const ClipperLib::Path& b) const {
+            return std::lexicographical_compare(
+                a.begin(), a.end(), b.begin(), b.end(),
+                [](const ClipperLib::IntPoint& p, const ClipperLib::IntPoint& q) {
+                    return p.X < q.X || (p.X == q.X && p.Y < q.Y);
+                });
+        }
+    };
+    using HexagonTests = std::map<ClipperLib::Path, std::vector<char>, PathLess>;
+    /// The walk's look ahead over the layers from first on, as though no
+    /// point were added on the way: the hexagons each layer would get from
+    /// the one below and the RegionAhead of each region that stands on the
+    /// layer below. A layer's entries hold while the walk brings exactly
+    /// those hexagons to it.
+    struct WalkPlan {
+        int first = 0;
+        /// The walk's points and hexagons when the plan was made.
+        ClipperLib::Path points;
+        ClipperLib::Paths hexagons;
+        /// By layer: the indices of the hexagons it gets, in order.
+        std::vector<std::vector<int>> carried;
+        /// By layer and region.
+        std::vector<std::vector<RegionAhead>> regions;
+        /// By prepared layer, the hexagon tests made for its regions (1
+        /// meets, 0 apart, 2 the test failed), kept from plan to plan.
+        std::vector<HexagonTests> tested;
+    };
+    /// Plans up to count layers from first, the walk's own layer, with the
+    /// prepared layers from preparedFrom on; made on team (on this thread
+    /// without one). The plan ends before a layer whose hexagon tests fail:
+    /// the walk meets the failure there itself.
+    void PlanWalk(int first, int count, const std::vector<PreparedLayer>& prepared,
+                  int preparedFrom, WalkPlan& plan, WorkTeam* team = nullptr) const;
+    /// Whether the plan covers layer k and the walk holds the hexagons it
+    /// foresaw there.
+    bool PlanHolds(const WalkPlan& plan, int k) const;
     ClipperLib::Path BoundaryCandidates(const ClipperLib::Path& part) const;
     std::vector<double> CandidateScores(const ClipperLib::Path& candidates,
                                         const std::vector<int>& hexagons) const;
@@ -237,8 +288,14 @@ class SupportPointsList : public SupportMeshsBase {
   private:
     /// The points SupportPointlessIslands gives one island.
     std::vector<SupportPoint> IslandPoints(const PointlessIsland& island, double r) const;
-    void StartFromFirstLayer(int f, double z0, double r);
+    /// The regions of the first layer, f, as the walk holds the layer below.
+    void FirstLayerRegions(int f);
+    /// Its points, islands and hexagons, from the regions alone.
+    void SampleFirstLayer(int f, double z0, double r);
     void TreatRegion(int j, int k, double z, double r, RegionAhead* ahead = nullptr);
+    /// The walk from the first layer, f, over the layers up to n - 1; false
+    /// when it was cancelled.
+    bool Walk(int f, int n, double z0, double r);
     int Threshold(int i) const;
     std::vector<int> FlatFacetsAt(double height) const;
 

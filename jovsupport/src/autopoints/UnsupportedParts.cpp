@@ -2,16 +2,22 @@
 // that nothing below supports, and candidate points on its rim.
 #include <omp.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <mutex>
 
 #include "autopoints/ContourProximity.h"
 #include "autopoints/PathBounds.h"
 #include "autopoints/SupportPointsList.h"
+#include "autopoints/WorkTeam.h"
 
 namespace JovSupport {
 namespace {
+
+// Hexagon tests that a plan makes without waking its team.
+constexpr std::size_t kFewTests = 4;
 
 double Distance(const ClipperLib::IntPoint& a, const ClipperLib::IntPoint& b) {
     const double dx = static_cast<double>(a.X - b.X), dy = static_cast<double>(a.Y - b.Y);
@@ -60,6 +66,7 @@ std::vector<int> SupportPointsList::HexagonsTouching(int j, std::size_t first) c
     // On this thread: with the contour's edges in a grid each test is short,
     // and a team woken for every region of every layer would spin through
     // the rest of the walk.
+    if (first >= prevHexagons.size()) return {};
     const ContourProximity outer(curOuters[j], prevHexagons.size() - first > 4);
     std::vector<int> touching;
     for (std::size_t i = first; i < prevHexagons.size(); ++i)
@@ -81,11 +88,15 @@ void SupportPointsList::CarryHexagons(const std::vector<int>& hexagons) {
 }
 
 ClipperLib::Paths SupportPointsList::UnionOfHexagons(const std::vector<int>& hexagons) const {
-    if (hexagons.empty()) return {};
-    if (hexagons.size() == 1) return {prevHexagons[hexagons[0]]};
     ClipperLib::Paths all;
     all.reserve(hexagons.size());
     for (int i : hexagons) all.push_back(prevHexagons[i]);
+    return UnionOfHexagonPaths(std::move(all));
+}
+
+ClipperLib::Paths SupportPointsList::UnionOfHexagonPaths(ClipperLib::Paths all) const {
+    if (all.empty()) return {};
+    if (all.size() == 1) return all;
     // The points carried up keep their hexagons, so a region often meets
     // the very hexagons that a region of the layer below met: their union is
     // made once.
@@ -107,9 +118,26 @@ ClipperLib::Paths SupportPointsList::UnionOfHexagons(const std::vector<int>& hex
 }
 
 SplitPaths SupportPointsList::UnsupportedGeometry(int j, const std::vector<int>& hexagons) const {
-    const ClipperLib::Paths below = PreviousRegionPaths(curOverlaps[j]);
-    const ClipperLib::Paths region = RegionPaths(curOuters[j], curHoles[j]);
-    const ClipperLib::Paths supported = UnionPaths(below, UnionOfHexagons(hexagons));
+    ClipperLib::Paths paths;
+    paths.reserve(hexagons.size());
+    for (int i : hexagons) paths.push_back(prevHexagons[i]);
+    return UnsupportedGeometry(curOuters[j], curHoles[j], prevOuters, prevHoles, curOverlaps[j],
+                               paths);
+}
+
+SplitPaths SupportPointsList::UnsupportedGeometry(const ClipperLib::Path& outer,
+                                                  const ClipperLib::Paths& holes,
+                                                  const ClipperLib::Paths& belowOuters,
+                                                  const std::vector<ClipperLib::Paths>& belowHoles,
+                                                  const std::vector<int>& overlaps,
+                                                  const ClipperLib::Paths& hexagons) const {
+    ClipperLib::Paths below;
+    for (int i : overlaps) {
+        below.push_back(belowOuters[i]);
+        below.insert(below.end(), belowHoles[i].begin(), belowHoles[i].end());
+    }
+    const ClipperLib::Paths region = RegionPaths(outer, holes);
+    const ClipperLib::Paths supported = UnionPaths(below, UnionOfHexagonPaths(hexagons));
     return ClipPathTree(region, supported, ClipperLib::ctDifference, ClipperLib::pftEvenOdd,
                         ClipperLib::pftEvenOdd);
 }
@@ -131,33 +159,176 @@ void SupportPointsList::UnsupportedPart(int j, RegionAhead& ahead, std::vector<i
     result = later.empty() ? std::move(ahead.part) : UnsupportedGeometry(j, hexagons);
 }
 
-void SupportPointsList::LookAhead(std::vector<RegionAhead>& ahead) const {
-    const long count = static_cast<long>(curOuters.size());
-    ahead.assign(curOuters.size(), {});
-    // The regions of a layer are apart: each one's hexagons and unsupported
-    // part, from the hexagons of the layers below, are made side by side (on
-    // one thread the walk makes them itself). A region that fails here is
-    // made again in the walk, which then meets the failure where it always
-    // did.
-    long standing = 0;
-    for (long j = 0; j < count; ++j) standing += curOverlaps[j].empty() ? 0 : 1;
-    if (standing < 2) return;
-#pragma omp parallel
-    if (omp_get_num_threads() > 1) {
-#pragma omp for schedule(dynamic, 1)
-        for (long j = 0; j < count; ++j) {
-            if (curOverlaps[j].empty()) continue;
-            RegionAhead& a = ahead[static_cast<std::size_t>(j)];
+void SupportPointsList::PlanWalk(int first, int count, const std::vector<PreparedLayer>& prepared,
+                                 int preparedFrom, WalkPlan& plan, WorkTeam* team) const {
+    plan.first = first;
+    plan.points = prevPoints;
+    plan.hexagons = prevHexagons;
+    plan.carried.clear();
+    plan.regions.clear();
+    count = std::max(count, 0);
+    plan.tested.resize(prepared.size());
+    for (int i = 0; i < first - preparedFrom && i < static_cast<int>(plan.tested.size()); ++i)
+        plan.tested[static_cast<std::size_t>(i)].clear();
+    const auto layerAt = [&](int m) -> const PreparedLayer& {
+        return prepared[static_cast<std::size_t>(first + m - preparedFrom)];
+    };
+    const auto testedAt = [&](int m) -> HexagonTests& {
+        return plan.tested[static_cast<std::size_t>(first + m - preparedFrom)];
+    };
+    // The regions that stand on the layer below, layer by layer, and the
+    // hexagons not yet tested against a layer's regions.
+    struct Site {
+        int m, j;
+    };
+    std::vector<Site> sites;
+    std::vector<std::size_t> firstSite(static_cast<std::size_t>(count) + 1, 0);
+    std::vector<std::vector<std::pair<const ClipperLib::Path*, std::vector<char>*>>> untested(
+        static_cast<std::size_t>(count));
+    for (int m = 0; m < count; ++m) {
+        firstSite[static_cast<std::size_t>(m)] = sites.size();
+        const PreparedLayer& layer = layerAt(m);
+        for (std::size_t j = 0; j < layer.outers.size(); ++j)
+            if (!layer.overlaps[j].empty()) sites.push_back({m, static_cast<int>(j)});
+        if (sites.size() == firstSite[static_cast<std::size_t>(m)]) continue;
+        for (const ClipperLib::Path& hexagon : plan.hexagons) {
+            auto [it, added] = testedAt(m).try_emplace(hexagon);
+            if (!added) continue;
+            it->second.assign(layer.outers.size(), 0);
+            untested[static_cast<std::size_t>(m)].emplace_back(&it->first, &it->second);
+        }
+    }
+    firstSite[static_cast<std::size_t>(count)] = sites.size();
+    // The tests in runs of hexagons of one layer: a layer's contour is
+    // indexed once for all its hexagons unless the layers are too few to
+    // share out among the team.
+    struct Run {
+        int m;
+        std::size_t from, to;
+    };
+    std::size_t layersToTest = 0;
+    for (const auto& hexagons : untested) layersToTest += hexagons.empty() ? 0 : 1;
+    const std::size_t wanted = 2 * static_cast<std::size_t>(team ? team->Size() : 1);
+    const std::size_t runsPerLayer =
+        layersToTest == 0 ? 1 : (wanted + layersToTest - 1) / layersToTest;
+    std::vector<Run> runs;
+    for (int m = 0; m < count; ++m) {
+        const std::size_t n = untested[static_cast<std::size_t>(m)].size();
+        const std::size_t runLength =
+            std::max<std::size_t>(8, (n + runsPerLayer - 1) / runsPerLayer);
+        for (std::size_t from = 0; from < n; from += runLength)
+            runs.push_back({m, from, std::min(from + runLength, n)});
+    }
+    std::vector<ClipperLib::Paths> touching(sites.size());
+    int planned = count;
+    // On the team: each layer's regions against the hexagons new to it, the
+    // carrying on this thread, then the unsupported parts.
+    // A few tests are quicker here than the team's waking.
+    std::size_t testCount = 0;
+    for (const auto& hexagons : untested) testCount += hexagons.size();
+    const auto onTeam = [team](std::size_t n, const std::function<void(std::size_t)>& work,
+                               bool worthIt = true) {
+        if (team && worthIt) {
+            team->Run(n, work);
+        } else {
+            for (std::size_t i = 0; i < n; ++i) work(i);
+        }
+    };
+    {
+        onTeam(
+            runs.size(),
+            [&](std::size_t t) {
+                const Run& run = runs[t];
+                const auto& hexagons = untested[static_cast<std::size_t>(run.m)];
+                for (std::size_t s = firstSite[static_cast<std::size_t>(run.m)];
+                     s < firstSite[static_cast<std::size_t>(run.m) + 1]; ++s) {
+                    const std::size_t j = static_cast<std::size_t>(sites[s].j);
+                    try {
+                        const ContourProximity contour(layerAt(run.m).outers[j],
+                                                       run.to - run.from > 4);
+                        for (std::size_t h = run.from; h < run.to; ++h) {
+                            try {
+                                (*hexagons[h].second)[j] =
+                                    contour.Meets(*hexagons[h].first) ? 1 : 0;
+                            } catch (...) {
+                                (*hexagons[h].second)[j] = 2;
+                            }
+                        }
+                    } catch (...) {
+                        for (std::size_t h = run.from; h < run.to; ++h)
+                            (*hexagons[h].second)[j] = 2;
+                    }
+                }
+            },
+            testCount >= kFewTests);
+        {
+            // The walk's carrying, with only the hexagons of the plan: each
+            // standing region carries those it meets, each point once a layer.
+            std::vector<int> carried(plan.hexagons.size());
+            for (std::size_t i = 0; i < carried.size(); ++i) carried[i] = static_cast<int>(i);
+            for (int m = 0; m < count && planned == count; ++m) {
+                const PreparedLayer& layer = layerAt(m);
+                std::vector<RegionAhead> regions(layer.outers.size());
+                std::vector<const std::vector<char>*> answers(carried.size(), nullptr);
+                if (firstSite[static_cast<std::size_t>(m)] <
+                    firstSite[static_cast<std::size_t>(m) + 1])
+                    for (std::size_t i = 0; i < carried.size(); ++i)
+                        answers[i] =
+                            &testedAt(m).at(plan.hexagons[static_cast<std::size_t>(carried[i])]);
+                std::vector<int> next;
+                IntPointSet seen;
+                for (std::size_t s = firstSite[static_cast<std::size_t>(m)];
+                     s < firstSite[static_cast<std::size_t>(m) + 1]; ++s) {
+                    const std::size_t j = static_cast<std::size_t>(sites[s].j);
+                    RegionAhead& a = regions[j];
+                    a.hexagonsBefore = carried.size();
+                    for (std::size_t i = 0; i < carried.size(); ++i) {
+                        const char answer = (*answers[i])[j];
+                        if (answer == 2) planned = m;
+                        if (answer != 1) continue;
+                        const std::size_t h = static_cast<std::size_t>(carried[i]);
+                        a.hexagons.push_back(static_cast<int>(i));
+                        touching[s].push_back(plan.hexagons[h]);
+                        if (seen.Insert(plan.points[h])) next.push_back(carried[i]);
+                    }
+                }
+                if (planned != count) break;
+                plan.carried.push_back(std::move(carried));
+                plan.regions.push_back(std::move(regions));
+                carried = std::move(next);
+            }
+        }
+        onTeam(firstSite[static_cast<std::size_t>(planned)], [&](std::size_t s) {
+            const Site& site = sites[s];
+            const PreparedLayer& layer = layerAt(site.m);
+            const std::size_t j = static_cast<std::size_t>(site.j);
+            RegionAhead& a =
+                plan.regions[static_cast<std::size_t>(site.m)][static_cast<std::size_t>(site.j)];
             try {
-                a.hexagonsBefore = prevHexagons.size();
-                a.hexagons = HexagonsTouching(static_cast<int>(j));
-                a.part = UnsupportedGeometry(static_cast<int>(j), a.hexagons);
+                const ClipperLib::Paths& belowOuters =
+                    site.m == 0 ? prevOuters : layerAt(site.m - 1).outers;
+                const std::vector<ClipperLib::Paths>& belowHoles =
+                    site.m == 0 ? prevHoles : layerAt(site.m - 1).holes;
+                a.part =
+                    UnsupportedGeometry(layer.outers[j], layer.holes[j], belowOuters, belowHoles,
+                                        layer.overlaps[j], touching[static_cast<std::size_t>(s)]);
                 a.ready = true;
             } catch (...) {
                 a = RegionAhead();
             }
-        }
+        });
     }
+}
+
+bool SupportPointsList::PlanHolds(const WalkPlan& plan, int k) const {
+    if (k < plan.first || k - plan.first >= static_cast<int>(plan.carried.size())) return false;
+    const std::vector<int>& carried = plan.carried[static_cast<std::size_t>(k - plan.first)];
+    if (carried.size() != prevHexagons.size() || carried.size() != prevPoints.size()) return false;
+    for (std::size_t i = 0; i < carried.size(); ++i) {
+        const std::size_t h = static_cast<std::size_t>(carried[i]);
+        if (prevPoints[i] != plan.points[h] || prevHexagons[i] != plan.hexagons[h]) return false;
+    }
+    return true;
 }
 
 ClipperLib::Path SupportPointsList::BoundaryCandidates(const ClipperLib::Path& part) const {
