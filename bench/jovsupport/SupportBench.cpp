@@ -221,6 +221,40 @@ void BM_MillionGeneration(benchmark::State& state) {
 }
 BENCHMARK(BM_MillionGeneration)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
+// The slicing of the automatic run alone (SliceInMemory: the slicer in
+// memory and the slice records) on a 30 mm sphere 5 mm over the plate, of
+// the reduced run's 501 k triangles (Arg 501000) or the whole million.
+void BM_SliceInMemory(benchmark::State& state) {
+    const auto triangles = static_cast<std::size_t>(state.range(0));
+    jov::testing::Soup soup = jov::testing::SphereWithTriangles(15.0f, triangles);
+    soup.Transform(0, 0, 0, 100.0f, 60.0f, 20.0f);
+    const std::vector<std::uint8_t> image = JovSupport::test::ImageOf(soup);
+    const std::u16string slicer =
+        jov::Utf8ToUtf16((jov::platform::ApplicationFolder() /
+                          jov::platform::DynamicLibrary::FileName("layerslicer"))
+                             .string());
+    std::size_t layers = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto list = std::make_unique<SupportPointsList>();
+        state.ResumeTiming();
+        if (list->SliceInMemory(image, slicer) != SupportPointsList::SliceRoute::kSliced)
+            state.SkipWithError("not sliced");
+        layers = list->polygonLayers.layers.size();
+        state.PauseTiming();
+        list.reset();
+        state.ResumeTiming();
+    }
+    state.counters["layers"] = static_cast<double>(layers);
+    state.counters["facets"] = static_cast<double>(soup.TriangleCount());
+}
+BENCHMARK(BM_SliceInMemory)
+    ->Arg(501000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(7);
+
 // A bunny-like model of 1 M triangles, 40 mm tall, 3 mm over the plate: its
 // feet and ears make layers of several regions.
 void BM_BunnyGeneration(benchmark::State& state) {
