@@ -1,12 +1,15 @@
 #include "LayerSweep.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <numeric>
 #include <span>
-#include <unordered_map>
+#include <type_traits>
+#include <utility>
 
 #include "ParallelFor.h"
 #include "platform/HugePages.h"
@@ -19,28 +22,41 @@ struct VertexKey {
     bool operator==(const VertexKey& o) const { return x == o.x && y == o.y && z == o.z; }
 };
 
-struct VertexKeyHash {
-    std::size_t operator()(const VertexKey& k) const {
-        // Only finds candidates; equality above decides.
-        std::uint64_t h = 1469598103934665603ull;
-        for (float f : {k.x, k.y, k.z}) {
-            std::uint32_t bits;
-            static_assert(sizeof bits == sizeof f);
-            __builtin_memcpy(&bits, &f, sizeof bits);
-            h = (h ^ bits) * 1099511628211ull;
-        }
-        return static_cast<std::size_t>(h);
+std::size_t VertexKeyHash(const VertexKey& k) {
+    // Only finds candidates; equality above decides.
+    std::uint64_t h = 1469598103934665603ull;
+    for (float f : {k.x, k.y, k.z}) {
+        std::uint32_t bits;
+        static_assert(sizeof bits == sizeof f);
+        __builtin_memcpy(&bits, &f, sizeof bits);
+        h = (h ^ bits) * 1099511628211ull;
+    }
+    return static_cast<std::size_t>(h);
+}
+
+// Leaves trivial elements uninitialised on resize: large arrays are then
+// first touched by the threads that fill them.
+template <class T>
+struct DefaultInit : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = DefaultInit<U>;
+    };
+    DefaultInit() = default;
+    template <class U>
+    DefaultInit(const DefaultInit<U>&) noexcept {}
+    template <class U>
+    void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
     }
 };
 
-struct PointKeyHash {
-    std::size_t operator()(const std::pair<double, double>& p) const {
-        std::uint64_t a, b;
-        __builtin_memcpy(&a, &p.first, sizeof a);
-        __builtin_memcpy(&b, &p.second, sizeof b);
-        return static_cast<std::size_t>(a * 0x9E3779B97F4A7C15ull ^ (b + 0x632BE59BD9B4E019ull));
-    }
-};
+template <class T>
+using Array = std::vector<T, DefaultInit<T>>;
 
 struct WeldedFacet {
     int v[3];
@@ -55,9 +71,10 @@ struct Segment {
     int start, end, facet;
 };
 
-bool Finite(const Facet& f) {
-    for (float c : f)
-        if (!std::isfinite(c)) return false;
+// The nine corner values of a facet.
+bool Finite(const float* f) {
+    for (int k = 0; k < 9; ++k)
+        if (!std::isfinite(f[k])) return false;
     return true;
 }
 
@@ -134,29 +151,64 @@ void OrientByNesting(SliceLayer& layer) {
 // corner lies below the layer's height and whose highest at or above it.
 struct LayerFacets {
     std::vector<std::size_t> starts;  // layer i: entries starts[i] to starts[i + 1]
-    std::vector<int> facets;
+    Array<int> facets;
     std::span<const int> Of(long layer) const {
         return {facets.data() + starts[layer], facets.data() + starts[layer + 1]};
     }
 };
 
-// One thread's maps for cutting a layer.
+// One thread's tables for cutting a layer, kept from layer to layer: the cut
+// point of each welded edge and the point of each position, both open
+// addressed and at most half full.
 struct Scratch {
-    std::unordered_map<std::uint64_t, int> edgePoints;
-    std::unordered_map<std::pair<double, double>, int, PointKeyHash> points;
+    std::vector<std::uint64_t> edgeKeys;  // 0: empty (no edge joins a vertex to itself)
+    std::vector<int> edgePoints;
+    std::vector<int> points;  // a point index of the layer, -1: empty
+    std::size_t mask = 0;
+    int shift = 0;
     std::vector<Segment> segments;
+    std::vector<int> firstOut, nextOut;
+    std::vector<char> used;
+
+    // Room for the cuts of the given number of facets: two each.
+    void Reset(std::size_t facets) {
+        std::size_t slots = 16;
+        int bits = 4;
+        while (slots < 4 * facets) {
+            slots *= 2;
+            ++bits;
+        }
+        edgeKeys.assign(slots, 0);
+        edgePoints.resize(slots);
+        points.assign(slots, -1);
+        mask = slots - 1;
+        shift = 64 - bits;
+        segments.clear();
+    }
+    std::size_t EdgeSlot(std::uint64_t key) const {
+        return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> shift);
+    }
+    std::size_t PointSlot(double x, double y) const {
+        std::uint64_t a, b;
+        __builtin_memcpy(&a, &x, sizeof a);
+        __builtin_memcpy(&b, &y, sizeof b);
+        const std::uint64_t h = (a ^ (b * 0xC2B2AE3D27D4EB4Full)) * 0x9E3779B97F4A7C15ull;
+        return static_cast<std::size_t>(h >> shift);
+    }
 };
+
+// Facets a block of the parallel passes.
+constexpr std::size_t kBlock = 16384;
 
 class Sweeper {
   public:
-    Sweeper(const std::vector<Facet>& facets, double thickness)
-        : facets_(facets), thickness_(thickness) {}
+    Sweeper(const float* corners, std::size_t count, double thickness, WorkerPool& pool)
+        : corners_(corners), count_(count), thickness_(thickness), pool_(pool) {}
 
     bool Run(SliceResult& result, std::string& error, const LayerProgress& progress) {
         result = SliceResult{};
-        ComputeMinima(result);
-        Weld();
-        const double zTop = TopZ();
+        double zTop = 0;
+        if (!Weld(result, zTop, error)) return false;
         long layerCount = 0;
         if (zTop > 0) {
             const double layers = std::ceil(zTop / thickness_);
@@ -168,104 +220,189 @@ class Sweeper {
         }
         result.layers.resize(static_cast<std::size_t>(layerCount));
         const LayerFacets cut = FacetsPerLayer(layerCount);
-        // Layers are independent: each block of them is cut in parallel, and
-        // progress (on the calling thread) hears every layer of a block in
-        // order once the block is done.
-        constexpr long kBlock = 64;
-        for (long first = 0; first < layerCount; first += kBlock) {
-            const long last = std::min(layerCount, first + kBlock);
-            ParallelFor(first, last, [&](long i) {
-                Scratch scratch;
-                CutLayer(cut.Of(i), Height(i), result.minX, result.minY, scratch, result.layers[i]);
-            });
-            for (long i = first; i < last; ++i) {
-                if (progress &&
-                    !progress(static_cast<double>(i + 1) / static_cast<double>(layerCount))) {
-                    error = "stopped";
-                    return false;
-                }
-            }
-        }
-        return true;
+        const bool ok = CutLayers(cut, result, error, progress);
+        return ok;
     }
 
   private:
-    void ComputeMinima(SliceResult& result) {
+    const float* Corners(std::size_t facet) const { return corners_ + 9 * facet; }
+
+    // A corner's coordinates, -0 folded into 0 (they compare equal anyway,
+    // and the hash sees bits); KeyOf takes corner k of welded facet w as 3 w + k.
+    VertexKey KeyOf(std::size_t corner) const {
+        return KeyAt(Corners(static_cast<std::size_t>(facetIndex_[corner / 3])) + 3 * (corner % 3));
+    }
+    static VertexKey KeyAt(const float* corner) {
+        return {corner[0] + 0.0f, corner[1] + 0.0f, corner[2] + 0.0f};
+    }
+
+    // Per block of facets: its finite facets, the first smallest corner x
+    // and y among them, their highest corner z and its first corners.
+    struct BlockSums {
+        std::size_t finite = 0;
         double minX = std::numeric_limits<double>::max();
         double minY = std::numeric_limits<double>::max();
-        for (const Facet& f : facets_) {
-            // A facet that is never cut sets no offset either.
-            if (!Finite(f)) continue;
-            for (int k = 0; k < 3; ++k) {
-                const double x = f[3 * k], y = f[3 * k + 1];
-                if (x < minX) minX = x;
-                if (y < minY) minY = y;
-            }
-        }
-        result.minX = minX;
-        result.minY = minY;
+        double top = 0;
+        std::size_t firsts = 0;
+    };
+
+    struct CornerEntry {
+        VertexKey key;
+        std::uint32_t corner;  // 3 * welded facet + corner
+    };
+
+    static std::uint64_t HashOf(const VertexKey& key) {
+        return static_cast<std::uint64_t>(VertexKeyHash(key)) * 0x9E3779B97F4A7C15ull;
     }
 
-    // Corners with equal coordinates become one vertex, numbered in the order
-    // of their first appearance. An open-addressed table of vertex indices,
-    // doubled whenever it is half full.
-    void Weld() {
-        jov::platform::ReserveOnHugePages(welded_, facets_.size());
-        jov::platform::ReserveOnHugePages(facetIndex_, facets_.size());
-        jov::platform::ReserveOnHugePages(vertices_, facets_.size() / 2 + 3);
-        std::size_t slots = 16;
-        while (slots < facets_.size()) slots *= 2;
-        std::vector<int> table;
-        jov::platform::ReserveOnHugePages(table, slots);
-        table.assign(slots, -1);
-        const auto slotOf = [&](const VertexKey& key) {
-            return (VertexKeyHash{}(key)*0x9E3779B97F4A7C15ull >> 20) & (table.size() - 1);
+    // The minima (over finite facets; a facet that is never cut sets no
+    // offset either), the highest corner, and the welded facets: corners
+    // with equal coordinates become one vertex, numbered in the order of
+    // their first appearance. The corners are sorted stably into buckets by
+    // their hash, and each bucket is matched on a table of its own that
+    // stays in the cache; the vertices are then the first corners in order.
+    bool Weld(SliceResult& result, double& zTop, std::string& error) {
+        const std::size_t blockSize = std::max(kBlock, (count_ + 255) / 256);
+        const std::size_t blocks = (count_ + blockSize - 1) / blockSize;
+        int bits = 0;
+        while (bits < 12 && ((3 * count_) >> bits) > 8192) ++bits;
+        const std::size_t buckets = std::size_t{1} << bits;
+        const auto bucketOf = [&](std::uint64_t h) {
+            return bits == 0 ? std::size_t{0} : static_cast<std::size_t>(h >> (64 - bits));
         };
-        const auto sameAs = [&](const VertexKey& key, int v) {
-            const Vertex& p = vertices_[static_cast<std::size_t>(v)];
-            return p.x == key.x && p.y == key.y && p.z == key.z;
-        };
-        for (std::size_t i = 0; i < facets_.size(); ++i) {
-            const Facet& f = facets_[i];
-            if (!Finite(f)) continue;
-            WeldedFacet w;
-            for (int k = 0; k < 3; ++k) {
-                // +0.0f folds -0 into 0, which compare equal anyway.
-                const VertexKey key{f[3 * k] + 0.0f, f[3 * k + 1] + 0.0f, f[3 * k + 2] + 0.0f};
-                std::size_t at = slotOf(key);
-                while (table[at] >= 0 && !sameAs(key, table[at]))
-                    at = (at + 1) & (table.size() - 1);
-                if (table[at] < 0) {
-                    table[at] = static_cast<int>(vertices_.size());
-                    vertices_.push_back({key.x, key.y, key.z});
-                    if (2 * vertices_.size() > table.size()) Regrow(table, slotOf);
-                    w.v[k] = static_cast<int>(vertices_.size()) - 1;
+        // Per block and bucket: the count of corners, then where they go.
+        std::vector<std::size_t> at(blocks * buckets, 0);
+        std::vector<BlockSums> sums(blocks);
+        pool_.ForBlocks(count_, blockSize, [&](std::size_t begin, std::size_t end, int) {
+            BlockSums& s = sums[begin / blockSize];
+            std::size_t* count = at.data() + begin / blockSize * buckets;
+            for (std::size_t i = begin; i < end; ++i) {
+                const float* f = Corners(i);
+                if (!Finite(f)) continue;
+                ++s.finite;
+                for (int k = 0; k < 3; ++k) {
+                    const double x = f[3 * k], y = f[3 * k + 1];
+                    if (x < s.minX) s.minX = x;
+                    if (y < s.minY) s.minY = y;
+                    ++count[bucketOf(HashOf(KeyAt(f + 3 * k)))];
+                }
+                s.top = std::max(s.top, static_cast<double>(std::max({f[2], f[5], f[8]})));
+            }
+        });
+        // In block order, so that the first of equal minima wins as in one pass.
+        std::vector<std::size_t> firstWelded(blocks + 1, 0);
+        result.minX = std::numeric_limits<double>::max();
+        result.minY = std::numeric_limits<double>::max();
+        for (std::size_t b = 0; b < blocks; ++b) {
+            if (sums[b].minX < result.minX) result.minX = sums[b].minX;
+            if (sums[b].minY < result.minY) result.minY = sums[b].minY;
+            zTop = std::max(zTop, sums[b].top);
+            firstWelded[b + 1] = firstWelded[b] + sums[b].finite;
+        }
+        const std::size_t welded = firstWelded[blocks];
+        if (welded > static_cast<std::size_t>(std::numeric_limits<int>::max()) / 3) {
+            error = "model has too many facets";
+            return false;
+        }
+        const std::size_t corners = 3 * welded;
+        std::vector<std::size_t> bucketStart(buckets + 1, 0);
+        std::size_t total = 0;
+        for (std::size_t k = 0; k < buckets; ++k) {
+            bucketStart[k] = total;
+            for (std::size_t b = 0; b < blocks; ++b) {
+                const std::size_t count = at[b * buckets + k];
+                at[b * buckets + k] = total;
+                total += count;
+            }
+        }
+        bucketStart[buckets] = total;
+
+        jov::platform::ReserveOnHugePages(welded_, welded);
+        jov::platform::ReserveOnHugePages(facetIndex_, welded);
+        welded_.resize(welded);
+        facetIndex_.resize(welded);
+        Array<CornerEntry> entries;
+        jov::platform::ReserveOnHugePages(entries, corners);
+        entries.resize(corners);
+        pool_.ForBlocks(count_, blockSize, [&](std::size_t begin, std::size_t end, int) {
+            std::size_t* next = at.data() + begin / blockSize * buckets;
+            std::size_t w = firstWelded[begin / blockSize];
+            for (std::size_t i = begin; i < end; ++i) {
+                const float* f = Corners(i);
+                if (!Finite(f)) continue;
+                welded_[w].zMin = std::min({f[2], f[5], f[8]});
+                welded_[w].zMax = std::max({f[2], f[5], f[8]});
+                facetIndex_[w] = static_cast<int>(i);
+                for (int k = 0; k < 3; ++k) {
+                    const VertexKey key = KeyAt(f + 3 * k);
+                    entries[next[bucketOf(HashOf(key))]++] = {
+                        key, static_cast<std::uint32_t>(3 * w + static_cast<std::size_t>(k))};
+                }
+                ++w;
+            }
+        });
+
+        // The first corner with the coordinates of each corner: in a bucket
+        // the corners keep their order, and the first of equal ones enters
+        // the table.
+        Array<std::uint32_t> first;
+        jov::platform::ReserveOnHugePages(first, corners);
+        first.resize(corners);
+        std::vector<std::vector<std::uint32_t>> tables(static_cast<std::size_t>(pool_.Threads()));
+        pool_.For(0, static_cast<long>(buckets), [&](long k, int worker) {
+            const std::size_t begin = bucketStart[static_cast<std::size_t>(k)];
+            const std::size_t end = bucketStart[static_cast<std::size_t>(k) + 1];
+            std::size_t slots = 16;
+            while (slots < 2 * (end - begin)) slots *= 2;
+            std::vector<std::uint32_t>& table = tables[static_cast<std::size_t>(worker)];
+            table.assign(slots, 0);  // an entry of the bucket + 1, 0: empty
+            const std::size_t mask = slots - 1;
+            for (std::size_t e = begin; e < end; ++e) {
+                const CornerEntry& entry = entries[e];
+                std::size_t slot = (HashOf(entry.key) >> 20) & mask;
+                while (table[slot] != 0 && !(entries[begin + table[slot] - 1].key == entry.key))
+                    slot = (slot + 1) & mask;
+                if (table[slot] == 0) {
+                    table[slot] = static_cast<std::uint32_t>(e - begin + 1);
+                    first[entry.corner] = entry.corner;
                 } else {
-                    w.v[k] = table[at];
+                    first[entry.corner] = entries[begin + table[slot] - 1].corner;
                 }
             }
-            w.zMin = std::min({f[2], f[5], f[8]});
-            w.zMax = std::max({f[2], f[5], f[8]});
-            welded_.push_back(w);
-            facetIndex_.push_back(static_cast<int>(i));
-        }
-    }
+        });
 
-    template <class SlotOf>
-    void Regrow(std::vector<int>& table, const SlotOf& slotOf) const {
-        std::vector<int> grown;
-        jov::platform::ReserveOnHugePages(grown, 2 * table.size());
-        grown.assign(2 * table.size(), -1);
-        table.swap(grown);
-        for (const int v : grown) {
-            if (v < 0) continue;
-            const Vertex& p = vertices_[static_cast<std::size_t>(v)];
-            const VertexKey key{static_cast<float>(p.x), static_cast<float>(p.y),
-                                static_cast<float>(p.z)};
-            std::size_t at = slotOf(key);
-            while (table[at] >= 0) at = (at + 1) & (table.size() - 1);
-            table[at] = v;
-        }
+        const auto weldedBlocks = [&](const auto& body) {
+            pool_.For(0, static_cast<long>(blocks), [&](long b, int) {
+                const std::size_t bb = static_cast<std::size_t>(b);
+                body(bb, 3 * firstWelded[bb], 3 * firstWelded[bb + 1]);
+            });
+        };
+        weldedBlocks([&](std::size_t b, std::size_t begin, std::size_t end) {
+            std::size_t firsts = 0;
+            for (std::size_t c = begin; c < end; ++c)
+                if (first[c] == c) ++firsts;
+            sums[b].firsts = firsts;
+        });
+        std::vector<std::size_t> firstVertex(blocks + 1, 0);
+        for (std::size_t b = 0; b < blocks; ++b)
+            firstVertex[b + 1] = firstVertex[b] + sums[b].firsts;
+        jov::platform::ReserveOnHugePages(vertices_, firstVertex[blocks]);
+        vertices_.resize(firstVertex[blocks]);
+        weldedBlocks([&](std::size_t b, std::size_t begin, std::size_t end) {
+            std::size_t v = firstVertex[b];
+            for (std::size_t c = begin; c < end; ++c) {
+                if (first[c] != c) continue;
+                const VertexKey key = KeyOf(c);
+                vertices_[v] = {key.x, key.y, key.z};
+                welded_[c / 3].v[c % 3] = static_cast<int>(v);
+                ++v;
+            }
+        });
+        weldedBlocks([&](std::size_t, std::size_t begin, std::size_t end) {
+            for (std::size_t c = begin; c < end; ++c)
+                if (first[c] != c) welded_[c / 3].v[c % 3] = welded_[first[c] / 3].v[first[c] % 3];
+        });
+        return true;
     }
 
     double Height(long layer) const {
@@ -286,27 +423,83 @@ class Sweeper {
         return {first, end};
     }
 
+    // Counted per block of facets and layer, then filled block by block:
+    // each layer's list is in facet order on any pool.
     LayerFacets FacetsPerLayer(long layerCount) const {
         LayerFacets out;
-        out.starts.assign(static_cast<std::size_t>(layerCount) + 1, 0);
-        std::vector<std::pair<long, long>> ranges(welded_.size());
-        for (std::size_t f = 0; f < welded_.size(); ++f) {
-            ranges[f] = LayerRange(welded_[f], layerCount);
-            for (long i = ranges[f].first; i < ranges[f].second; ++i) ++out.starts[i + 1];
+        const std::size_t layers = static_cast<std::size_t>(layerCount);
+        const std::size_t n = welded_.size();
+        out.starts.assign(layers + 1, 0);
+        if (n == 0 || layers == 0) return out;
+        std::size_t blocks =
+            std::min<std::size_t>(64, 4 * static_cast<std::size_t>(pool_.Threads()));
+        blocks = std::min(blocks, std::max<std::size_t>(1, (std::size_t{1} << 20) / layers));
+        blocks = std::min(blocks, (n + 1023) / 1024);
+        const std::size_t size = (n + blocks - 1) / blocks;
+        blocks = (n + size - 1) / size;
+        Array<std::pair<int, int>> ranges(n);
+        std::vector<std::size_t> at(blocks * layers, 0);
+        pool_.ForBlocks(n, size, [&](std::size_t begin, std::size_t end, int) {
+            std::size_t* count = at.data() + begin / size * layers;
+            for (std::size_t f = begin; f < end; ++f) {
+                const auto [first, last] = LayerRange(welded_[f], layerCount);
+                ranges[f] = {static_cast<int>(first), static_cast<int>(last)};
+                for (long i = first; i < last; ++i) ++count[i];
+            }
+        });
+        std::size_t total = 0;
+        for (std::size_t i = 0; i < layers; ++i) {
+            out.starts[i] = total;
+            for (std::size_t b = 0; b < blocks; ++b) {
+                const std::size_t count = at[b * layers + i];
+                at[b * layers + i] = total;
+                total += count;
+            }
         }
-        for (long i = 0; i < layerCount; ++i) out.starts[i + 1] += out.starts[i];
-        out.facets.resize(out.starts.back());
-        std::vector<std::size_t> next(out.starts.begin(), out.starts.end() - 1);
-        for (std::size_t f = 0; f < welded_.size(); ++f)
-            for (long i = ranges[f].first; i < ranges[f].second; ++i)
-                out.facets[next[i]++] = static_cast<int>(f);
+        out.starts[layers] = total;
+        out.facets.resize(total);
+        pool_.ForBlocks(n, size, [&](std::size_t begin, std::size_t end, int) {
+            std::size_t* next = at.data() + begin / size * layers;
+            for (std::size_t f = begin; f < end; ++f)
+                for (int i = ranges[f].first; i < ranges[f].second; ++i)
+                    out.facets[next[i]++] = static_cast<int>(f);
+        });
         return out;
     }
 
-    double TopZ() const {
-        double top = 0;
-        for (const WeldedFacet& w : welded_) top = std::max(top, static_cast<double>(w.zMax));
-        return top;
+    // Layers are independent and cut on the whole pool; progress hears them
+    // in order on the calling thread, which reports between its own layers
+    // and at the end.
+    bool CutLayers(const LayerFacets& cut, SliceResult& result, std::string& error,
+                   const LayerProgress& progress) {
+        const long layerCount = static_cast<long>(result.layers.size());
+        std::vector<Scratch> scratch(static_cast<std::size_t>(pool_.Threads()));
+        std::vector<std::atomic<bool>> done(static_cast<std::size_t>(progress ? layerCount : 0));
+        std::atomic<bool> stop{false};
+        long reported = 0;
+        const auto report = [&] {
+            while (!stop.load(std::memory_order_relaxed) && reported < layerCount &&
+                   done[static_cast<std::size_t>(reported)].load(std::memory_order_acquire)) {
+                ++reported;
+                if (!progress(static_cast<double>(reported) / static_cast<double>(layerCount)))
+                    stop = true;
+            }
+        };
+        pool_.For(0, layerCount, [&](long i, int worker) {
+            if (stop.load(std::memory_order_relaxed)) return;
+            CutLayer(cut.Of(i), Height(i), result.minX, result.minY,
+                     scratch[static_cast<std::size_t>(worker)],
+                     result.layers[static_cast<std::size_t>(i)]);
+            if (!progress) return;
+            done[static_cast<std::size_t>(i)].store(true, std::memory_order_release);
+            if (worker == 0) report();
+        });
+        if (progress) report();
+        if (stop) {
+            error = "stopped";
+            return false;
+        }
+        return true;
     }
 
     // The cut point of the welded edge from a vertex below h to one at or
@@ -316,8 +509,9 @@ class Sweeper {
                  SliceLayer& layer) const {
         const std::uint64_t key = (static_cast<std::uint64_t>(std::min(below, above)) << 32) |
                                   static_cast<std::uint32_t>(std::max(below, above));
-        auto found = scratch.edgePoints.find(key);
-        if (found != scratch.edgePoints.end()) return found->second;
+        std::size_t edge = scratch.EdgeSlot(key);
+        for (; scratch.edgeKeys[edge] != 0; edge = (edge + 1) & scratch.mask)
+            if (scratch.edgeKeys[edge] == key) return scratch.edgePoints[edge];
         const Vertex& a = vertices_[below];
         const Vertex& b = vertices_[above];
         const double t = (h - a.z) / (b.z - a.z);
@@ -325,20 +519,28 @@ class Sweeper {
         // texts stay short; points that round alike are one point.
         const double x = std::round(((a.x + (b.x - a.x) * t) - minX) * 1e6) / 1e6 + 0.0;
         const double y = std::round(((a.y + (b.y - a.y) * t) - minY) * 1e6) / 1e6 + 0.0;
-        auto [it, added] = scratch.points.try_emplace({x, y}, static_cast<int>(layer.xs.size()));
-        if (added) {
-            layer.xs.push_back(x);
-            layer.ys.push_back(y);
+        std::size_t at = scratch.PointSlot(x, y);
+        int point;
+        while (true) {
+            point = scratch.points[at];
+            if (point < 0) {
+                point = static_cast<int>(layer.xs.size());
+                scratch.points[at] = point;
+                layer.xs.push_back(x);
+                layer.ys.push_back(y);
+                break;
+            }
+            if (layer.xs[point] == x && layer.ys[point] == y) break;
+            at = (at + 1) & scratch.mask;
         }
-        scratch.edgePoints.emplace(key, it->second);
-        return it->second;
+        scratch.edgeKeys[edge] = key;
+        scratch.edgePoints[edge] = point;
+        return point;
     }
 
     void CutLayer(std::span<const int> active, double h, double minX, double minY, Scratch& scratch,
                   SliceLayer& layer) const {
-        scratch.edgePoints.clear();
-        scratch.points.clear();
-        scratch.segments.clear();
+        scratch.Reset(active.size());
         for (int f : active) {
             const WeldedFacet& w = welded_[f];
             bool below[3];
@@ -358,18 +560,22 @@ class Sweeper {
             }
             if (start != end) scratch.segments.push_back({start, end, facetIndex_[f]});
         }
-        Chain(scratch.segments, layer);
+        Chain(scratch, layer);
         OrientByNesting(layer);
     }
 
-    static void Chain(const std::vector<Segment>& segments, SliceLayer& layer) {
-        const std::size_t pointCount = layer.xs.size();
-        std::vector<int> firstOut(pointCount, -1), nextOut(segments.size(), -1);
+    static void Chain(Scratch& scratch, SliceLayer& layer) {
+        const std::vector<Segment>& segments = scratch.segments;
+        std::vector<int>& firstOut = scratch.firstOut;
+        std::vector<int>& nextOut = scratch.nextOut;
+        std::vector<char>& used = scratch.used;
+        firstOut.assign(layer.xs.size(), -1);
+        nextOut.assign(segments.size(), -1);
         for (std::size_t s = segments.size(); s-- > 0;) {
             nextOut[s] = firstOut[segments[s].start];
             firstOut[segments[s].start] = static_cast<int>(s);
         }
-        std::vector<char> used(segments.size(), 0);
+        used.assign(segments.size(), 0);
         for (std::size_t s0 = 0; s0 < segments.size(); ++s0) {
             if (used[s0]) continue;
             SliceContour contour;
@@ -399,19 +605,29 @@ class Sweeper {
         }
     }
 
-    const std::vector<Facet>& facets_;
+    const float* const corners_;
+    const std::size_t count_;
     const double thickness_;
-    std::vector<Vertex> vertices_;
-    std::vector<WeldedFacet> welded_;
-    std::vector<int> facetIndex_;  // STL index of each welded facet
+    WorkerPool& pool_;
+    Array<Vertex> vertices_;
+    Array<WeldedFacet> welded_;
+    Array<int> facetIndex_;  // STL index of each welded facet
 };
 
 }  // namespace
 
+bool SliceCorners(const float* corners, std::size_t facetCount, double thickness, WorkerPool& pool,
+                  SliceResult& result, std::string& error, const LayerProgress& progress) {
+    Sweeper sweeper(facetCount > 0 ? corners : nullptr, facetCount, thickness, pool);
+    return sweeper.Run(result, error, progress);
+}
+
 bool SliceFacets(const std::vector<Facet>& facets, double thickness, SliceResult& result,
                  std::string& error, const LayerProgress& progress) {
-    Sweeper sweeper(facets, thickness);
-    return sweeper.Run(result, error, progress);
+    static_assert(sizeof(Facet) == 9 * sizeof(float), "facets are packed corners");
+    WorkerPool pool;
+    return SliceCorners(facets.empty() ? nullptr : facets.front().data(), facets.size(), thickness,
+                        pool, result, error, progress);
 }
 
 }  // namespace layerslicer
