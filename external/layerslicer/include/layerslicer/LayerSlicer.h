@@ -87,7 +87,8 @@ JOV_API int fnLayerslicerProgress(const jov_wchar* stlPath, double thickness,
 /// back to the contour's first), in contour and point order, is one segment
 /// made by facet edgeFacets[p].
 /// Mesh layer: facetCount facets, corners[9 f] to corners[9 f + 8] being the
-/// corners of facet f as given.
+/// corners of facet f as given: corners is the caller's own array, which
+/// must stay as it is while the layers are read.
 typedef struct LayerSlicerLayers {
     double minX;
     double minY;
