@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
-#include <numeric>
 #include <span>
 #include <type_traits>
 #include <utility>
@@ -16,23 +15,6 @@
 
 namespace layerslicer {
 namespace {
-
-struct VertexKey {
-    float x, y, z;
-    bool operator==(const VertexKey& o) const { return x == o.x && y == o.y && z == o.z; }
-};
-
-std::size_t VertexKeyHash(const VertexKey& k) {
-    // Only finds candidates; equality above decides.
-    std::uint64_t h = 1469598103934665603ull;
-    for (float f : {k.x, k.y, k.z}) {
-        std::uint32_t bits;
-        static_assert(sizeof bits == sizeof f);
-        __builtin_memcpy(&bits, &f, sizeof bits);
-        h = (h ^ bits) * 1099511628211ull;
-    }
-    return static_cast<std::size_t>(h);
-}
 
 // Leaves trivial elements uninitialised on resize: large arrays are then
 // first touched by the threads that fill them.
@@ -58,13 +40,9 @@ struct DefaultInit : std::allocator<T> {
 template <class T>
 using Array = std::vector<T, DefaultInit<T>>;
 
-struct WeldedFacet {
-    int v[3];
+// The lowest and highest corner of a finite facet.
+struct FacetSpan {
     float zMin, zMax;
-};
-
-struct Vertex {
-    double x, y, z;
 };
 
 struct Segment {
@@ -147,7 +125,7 @@ void OrientByNesting(SliceLayer& layer) {
     }
 }
 
-// The welded facets each layer cuts, in facet order: those whose lowest
+// The finite facets each layer cuts, in facet order: those whose lowest
 // corner lies below the layer's height and whose highest at or above it.
 struct LayerFacets {
     std::vector<std::size_t> starts;  // layer i: entries starts[i] to starts[i + 1]
@@ -157,12 +135,9 @@ struct LayerFacets {
     }
 };
 
-// One thread's tables for cutting a layer, kept from layer to layer: the cut
-// point of each welded edge and the point of each position, both open
-// addressed and at most half full.
+// One thread's table of a layer's points by position, open addressed, at
+// most half full, kept from layer to layer with the chaining lists.
 struct Scratch {
-    std::vector<std::uint64_t> edgeKeys;  // 0: empty (no edge joins a vertex to itself)
-    std::vector<int> edgePoints;
     std::vector<int> points;  // a point index of the layer, -1: empty
     std::size_t mask = 0;
     int shift = 0;
@@ -178,15 +153,10 @@ struct Scratch {
             slots *= 2;
             ++bits;
         }
-        edgeKeys.assign(slots, 0);
-        edgePoints.resize(slots);
         points.assign(slots, -1);
         mask = slots - 1;
         shift = 64 - bits;
         segments.clear();
-    }
-    std::size_t EdgeSlot(std::uint64_t key) const {
-        return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> shift);
     }
     std::size_t PointSlot(double x, double y) const {
         std::uint64_t a, b;
@@ -208,7 +178,7 @@ class Sweeper {
     bool Run(SliceResult& result, std::string& error, const LayerProgress& progress) {
         result = SliceResult{};
         double zTop = 0;
-        if (!Weld(result, zTop, error)) return false;
+        if (!Prepare(result, zTop, error)) return false;
         long layerCount = 0;
         if (zTop > 0) {
             const double layers = std::ceil(zTop / thickness_);
@@ -220,62 +190,30 @@ class Sweeper {
         }
         result.layers.resize(static_cast<std::size_t>(layerCount));
         const LayerFacets cut = FacetsPerLayer(layerCount);
-        const bool ok = CutLayers(cut, result, error, progress);
-        return ok;
+        return CutLayers(cut, result, error, progress);
     }
 
   private:
     const float* Corners(std::size_t facet) const { return corners_ + 9 * facet; }
 
-    // A corner's coordinates, -0 folded into 0 (they compare equal anyway,
-    // and the hash sees bits); KeyOf takes corner k of welded facet w as 3 w + k.
-    VertexKey KeyOf(std::size_t corner) const {
-        return KeyAt(Corners(static_cast<std::size_t>(facetIndex_[corner / 3])) + 3 * (corner % 3));
-    }
-    static VertexKey KeyAt(const float* corner) {
-        return {corner[0] + 0.0f, corner[1] + 0.0f, corner[2] + 0.0f};
-    }
-
     // Per block of facets: its finite facets, the first smallest corner x
-    // and y among them, their highest corner z and its first corners.
+    // and y among them and their highest corner z.
     struct BlockSums {
         std::size_t finite = 0;
         double minX = std::numeric_limits<double>::max();
         double minY = std::numeric_limits<double>::max();
         double top = 0;
-        std::size_t firsts = 0;
     };
 
-    struct CornerEntry {
-        VertexKey key;
-        std::uint32_t corner;  // 3 * welded facet + corner
-    };
-
-    static std::uint64_t HashOf(const VertexKey& key) {
-        return static_cast<std::uint64_t>(VertexKeyHash(key)) * 0x9E3779B97F4A7C15ull;
-    }
-
-    // The minima (over finite facets; a facet that is never cut sets no
-    // offset either), the highest corner, and the welded facets: corners
-    // with equal coordinates become one vertex, numbered in the order of
-    // their first appearance. The corners are sorted stably into buckets by
-    // their hash, and each bucket is matched on a table of its own that
-    // stays in the cache; the vertices are then the first corners in order.
-    bool Weld(SliceResult& result, double& zTop, std::string& error) {
+    // The minima over the finite facets (a facet that is never cut sets no
+    // offset either), their highest corner, and the finite facets in order
+    // with their heights.
+    bool Prepare(SliceResult& result, double& zTop, std::string& error) {
         const std::size_t blockSize = std::max(kBlock, (count_ + 255) / 256);
         const std::size_t blocks = (count_ + blockSize - 1) / blockSize;
-        int bits = 0;
-        while (bits < 12 && ((3 * count_) >> bits) > 8192) ++bits;
-        const std::size_t buckets = std::size_t{1} << bits;
-        const auto bucketOf = [&](std::uint64_t h) {
-            return bits == 0 ? std::size_t{0} : static_cast<std::size_t>(h >> (64 - bits));
-        };
-        // Per block and bucket: the count of corners, then where they go.
-        std::vector<std::size_t> at(blocks * buckets, 0);
         std::vector<BlockSums> sums(blocks);
         pool_.ForBlocks(count_, blockSize, [&](std::size_t begin, std::size_t end, int) {
             BlockSums& s = sums[begin / blockSize];
-            std::size_t* count = at.data() + begin / blockSize * buckets;
             for (std::size_t i = begin; i < end; ++i) {
                 const float* f = Corners(i);
                 if (!Finite(f)) continue;
@@ -284,123 +222,38 @@ class Sweeper {
                     const double x = f[3 * k], y = f[3 * k + 1];
                     if (x < s.minX) s.minX = x;
                     if (y < s.minY) s.minY = y;
-                    ++count[bucketOf(HashOf(KeyAt(f + 3 * k)))];
                 }
                 s.top = std::max(s.top, static_cast<double>(std::max({f[2], f[5], f[8]})));
             }
         });
         // In block order, so that the first of equal minima wins as in one pass.
-        std::vector<std::size_t> firstWelded(blocks + 1, 0);
+        std::vector<std::size_t> firstKept(blocks + 1, 0);
         result.minX = std::numeric_limits<double>::max();
         result.minY = std::numeric_limits<double>::max();
         for (std::size_t b = 0; b < blocks; ++b) {
             if (sums[b].minX < result.minX) result.minX = sums[b].minX;
             if (sums[b].minY < result.minY) result.minY = sums[b].minY;
             zTop = std::max(zTop, sums[b].top);
-            firstWelded[b + 1] = firstWelded[b] + sums[b].finite;
+            firstKept[b + 1] = firstKept[b] + sums[b].finite;
         }
-        const std::size_t welded = firstWelded[blocks];
-        if (welded > static_cast<std::size_t>(std::numeric_limits<int>::max()) / 3) {
+        const std::size_t kept = firstKept[blocks];
+        if (kept > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
             error = "model has too many facets";
             return false;
         }
-        const std::size_t corners = 3 * welded;
-        std::vector<std::size_t> bucketStart(buckets + 1, 0);
-        std::size_t total = 0;
-        for (std::size_t k = 0; k < buckets; ++k) {
-            bucketStart[k] = total;
-            for (std::size_t b = 0; b < blocks; ++b) {
-                const std::size_t count = at[b * buckets + k];
-                at[b * buckets + k] = total;
-                total += count;
-            }
-        }
-        bucketStart[buckets] = total;
-
-        jov::platform::ReserveOnHugePages(welded_, welded);
-        jov::platform::ReserveOnHugePages(facetIndex_, welded);
-        welded_.resize(welded);
-        facetIndex_.resize(welded);
-        Array<CornerEntry> entries;
-        jov::platform::ReserveOnHugePages(entries, corners);
-        entries.resize(corners);
+        jov::platform::ReserveOnHugePages(spans_, kept);
+        jov::platform::ReserveOnHugePages(facetIndex_, kept);
+        spans_.resize(kept);
+        facetIndex_.resize(kept);
         pool_.ForBlocks(count_, blockSize, [&](std::size_t begin, std::size_t end, int) {
-            std::size_t* next = at.data() + begin / blockSize * buckets;
-            std::size_t w = firstWelded[begin / blockSize];
+            std::size_t w = firstKept[begin / blockSize];
             for (std::size_t i = begin; i < end; ++i) {
                 const float* f = Corners(i);
                 if (!Finite(f)) continue;
-                welded_[w].zMin = std::min({f[2], f[5], f[8]});
-                welded_[w].zMax = std::max({f[2], f[5], f[8]});
+                spans_[w] = {std::min({f[2], f[5], f[8]}), std::max({f[2], f[5], f[8]})};
                 facetIndex_[w] = static_cast<int>(i);
-                for (int k = 0; k < 3; ++k) {
-                    const VertexKey key = KeyAt(f + 3 * k);
-                    entries[next[bucketOf(HashOf(key))]++] = {
-                        key, static_cast<std::uint32_t>(3 * w + static_cast<std::size_t>(k))};
-                }
                 ++w;
             }
-        });
-
-        // The first corner with the coordinates of each corner: in a bucket
-        // the corners keep their order, and the first of equal ones enters
-        // the table.
-        Array<std::uint32_t> first;
-        jov::platform::ReserveOnHugePages(first, corners);
-        first.resize(corners);
-        std::vector<std::vector<std::uint32_t>> tables(static_cast<std::size_t>(pool_.Threads()));
-        pool_.For(0, static_cast<long>(buckets), [&](long k, int worker) {
-            const std::size_t begin = bucketStart[static_cast<std::size_t>(k)];
-            const std::size_t end = bucketStart[static_cast<std::size_t>(k) + 1];
-            std::size_t slots = 16;
-            while (slots < 2 * (end - begin)) slots *= 2;
-            std::vector<std::uint32_t>& table = tables[static_cast<std::size_t>(worker)];
-            table.assign(slots, 0);  // an entry of the bucket + 1, 0: empty
-            const std::size_t mask = slots - 1;
-            for (std::size_t e = begin; e < end; ++e) {
-                const CornerEntry& entry = entries[e];
-                std::size_t slot = (HashOf(entry.key) >> 20) & mask;
-                while (table[slot] != 0 && !(entries[begin + table[slot] - 1].key == entry.key))
-                    slot = (slot + 1) & mask;
-                if (table[slot] == 0) {
-                    table[slot] = static_cast<std::uint32_t>(e - begin + 1);
-                    first[entry.corner] = entry.corner;
-                } else {
-                    first[entry.corner] = entries[begin + table[slot] - 1].corner;
-                }
-            }
-        });
-
-        const auto weldedBlocks = [&](const auto& body) {
-            pool_.For(0, static_cast<long>(blocks), [&](long b, int) {
-                const std::size_t bb = static_cast<std::size_t>(b);
-                body(bb, 3 * firstWelded[bb], 3 * firstWelded[bb + 1]);
-            });
-        };
-        weldedBlocks([&](std::size_t b, std::size_t begin, std::size_t end) {
-            std::size_t firsts = 0;
-            for (std::size_t c = begin; c < end; ++c)
-                if (first[c] == c) ++firsts;
-            sums[b].firsts = firsts;
-        });
-        std::vector<std::size_t> firstVertex(blocks + 1, 0);
-        for (std::size_t b = 0; b < blocks; ++b)
-            firstVertex[b + 1] = firstVertex[b] + sums[b].firsts;
-        jov::platform::ReserveOnHugePages(vertices_, firstVertex[blocks]);
-        vertices_.resize(firstVertex[blocks]);
-        weldedBlocks([&](std::size_t b, std::size_t begin, std::size_t end) {
-            std::size_t v = firstVertex[b];
-            for (std::size_t c = begin; c < end; ++c) {
-                if (first[c] != c) continue;
-                const VertexKey key = KeyOf(c);
-                vertices_[v] = {key.x, key.y, key.z};
-                welded_[c / 3].v[c % 3] = static_cast<int>(v);
-                ++v;
-            }
-        });
-        weldedBlocks([&](std::size_t, std::size_t begin, std::size_t end) {
-            for (std::size_t c = begin; c < end; ++c)
-                if (first[c] != c) welded_[c / 3].v[c % 3] = welded_[first[c] / 3].v[first[c] % 3];
         });
         return true;
     }
@@ -411,7 +264,7 @@ class Sweeper {
 
     // The layers a facet meets: from the first whose height lies above its
     // lowest corner up to the last at or below its highest.
-    std::pair<long, long> LayerRange(const WeldedFacet& w, long layerCount) const {
+    std::pair<long, long> LayerRange(const FacetSpan& w, long layerCount) const {
         // Clamped as a double: a corner far below the plate has no long.
         const double guess = std::floor(w.zMin / thickness_) - 1;
         long first = guess <= 0                                 ? 0
@@ -428,7 +281,7 @@ class Sweeper {
     LayerFacets FacetsPerLayer(long layerCount) const {
         LayerFacets out;
         const std::size_t layers = static_cast<std::size_t>(layerCount);
-        const std::size_t n = welded_.size();
+        const std::size_t n = spans_.size();
         out.starts.assign(layers + 1, 0);
         if (n == 0 || layers == 0) return out;
         std::size_t blocks =
@@ -442,7 +295,7 @@ class Sweeper {
         pool_.ForBlocks(n, size, [&](std::size_t begin, std::size_t end, int) {
             std::size_t* count = at.data() + begin / size * layers;
             for (std::size_t f = begin; f < end; ++f) {
-                const auto [first, last] = LayerRange(welded_[f], layerCount);
+                const auto [first, last] = LayerRange(spans_[f], layerCount);
                 ranges[f] = {static_cast<int>(first), static_cast<int>(last)};
                 for (long i = first; i < last; ++i) ++count[i];
             }
@@ -502,63 +355,55 @@ class Sweeper {
         return true;
     }
 
-    // The cut point of the welded edge from a vertex below h to one at or
-    // above it, computed once per edge and layer, and merged with an equal
-    // point of another edge.
-    int CutPoint(int below, int above, double h, double minX, double minY, Scratch& scratch,
-                 SliceLayer& layer) const {
-        const std::uint64_t key = (static_cast<std::uint64_t>(std::min(below, above)) << 32) |
-                                  static_cast<std::uint32_t>(std::max(below, above));
-        std::size_t edge = scratch.EdgeSlot(key);
-        for (; scratch.edgeKeys[edge] != 0; edge = (edge + 1) & scratch.mask)
-            if (scratch.edgeKeys[edge] == key) return scratch.edgePoints[edge];
-        const Vertex& a = vertices_[below];
-        const Vertex& b = vertices_[above];
-        const double t = (h - a.z) / (b.z - a.z);
+    // The cut point of the edge from corner a below h to corner b at or
+    // above it, merged with an equal point of another edge. Both facets of
+    // an edge compute it from the same corners alike, so they share it.
+    static int CutPoint(const double* a, const double* b, double h, double minX, double minY,
+                        Scratch& scratch, SliceLayer& layer) {
+        const double t = (h - a[2]) / (b[2] - a[2]);
         // Rounded to 1e-6 mm, far below the search's 1e-4 mm units, so the
         // texts stay short; points that round alike are one point.
-        const double x = std::round(((a.x + (b.x - a.x) * t) - minX) * 1e6) / 1e6 + 0.0;
-        const double y = std::round(((a.y + (b.y - a.y) * t) - minY) * 1e6) / 1e6 + 0.0;
-        std::size_t at = scratch.PointSlot(x, y);
-        int point;
-        while (true) {
-            point = scratch.points[at];
+        const double x = std::round(((a[0] + (b[0] - a[0]) * t) - minX) * 1e6) / 1e6 + 0.0;
+        const double y = std::round(((a[1] + (b[1] - a[1]) * t) - minY) * 1e6) / 1e6 + 0.0;
+        for (std::size_t at = scratch.PointSlot(x, y);; at = (at + 1) & scratch.mask) {
+            const int point = scratch.points[at];
             if (point < 0) {
-                point = static_cast<int>(layer.xs.size());
-                scratch.points[at] = point;
+                scratch.points[at] = static_cast<int>(layer.xs.size());
                 layer.xs.push_back(x);
                 layer.ys.push_back(y);
-                break;
+                return scratch.points[at];
             }
-            if (layer.xs[point] == x && layer.ys[point] == y) break;
-            at = (at + 1) & scratch.mask;
+            if (layer.xs[point] == x && layer.ys[point] == y) return point;
         }
-        scratch.edgeKeys[edge] = key;
-        scratch.edgePoints[edge] = point;
-        return point;
     }
 
     void CutLayer(std::span<const int> active, double h, double minX, double minY, Scratch& scratch,
                   SliceLayer& layer) const {
         scratch.Reset(active.size());
         for (int f : active) {
-            const WeldedFacet& w = welded_[f];
+            const int facet = facetIndex_[f];
+            const float* c = Corners(static_cast<std::size_t>(facet));
+            // -0 folded into 0, as equal corners are one.
+            double v[3][3];
             bool below[3];
-            for (int k = 0; k < 3; ++k) below[k] = vertices_[w.v[k]].z < h;
+            for (int k = 0; k < 3; ++k) {
+                for (int j = 0; j < 3; ++j) v[k][j] = c[3 * k + j] + 0.0f;
+                below[k] = v[k][2] < h;
+            }
             if (below[0] == below[1] && below[1] == below[2]) continue;
             int start = -1, end = -1;
             for (int k = 0; k < 3; ++k) {
-                const int a = w.v[k], b = w.v[(k + 1) % 3];
-                const bool ba = below[k], bb = below[(k + 1) % 3];
+                const int a = k, b = (k + 1) % 3;
+                const bool ba = below[a], bb = below[b];
                 if (ba == bb) continue;
                 // Walking the facet's winding, the cut leaves the edge that goes
                 // down and arrives at the edge that goes up: material on the left.
                 if (!ba && bb)
-                    start = CutPoint(b, a, h, minX, minY, scratch, layer);
+                    start = CutPoint(v[b], v[a], h, minX, minY, scratch, layer);
                 else
-                    end = CutPoint(a, b, h, minX, minY, scratch, layer);
+                    end = CutPoint(v[a], v[b], h, minX, minY, scratch, layer);
             }
-            if (start != end) scratch.segments.push_back({start, end, facetIndex_[f]});
+            if (start != end) scratch.segments.push_back({start, end, facet});
         }
         Chain(scratch, layer);
         OrientByNesting(layer);
@@ -609,9 +454,8 @@ class Sweeper {
     const std::size_t count_;
     const double thickness_;
     WorkerPool& pool_;
-    Array<Vertex> vertices_;
-    Array<WeldedFacet> welded_;
-    Array<int> facetIndex_;  // STL index of each welded facet
+    Array<FacetSpan> spans_;  // of each finite facet
+    Array<int> facetIndex_;   // STL index of each finite facet
 };
 
 }  // namespace
