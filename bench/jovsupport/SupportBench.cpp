@@ -24,6 +24,7 @@
 #include "platform/DebugOutput.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/Paths.h"
+#include "platform/ThreadsByLoad.h"
 #include "platform/WideChar.h"
 #include "testing/MeshFixtures.h"
 #include "testing/TempFolder.h"
@@ -238,6 +239,8 @@ void BM_SliceInMemory(benchmark::State& state) {
         state.PauseTiming();
         auto list = std::make_unique<SupportPointsList>();
         state.ResumeTiming();
+        // As the run does it: parallel regions take the threads the load leaves.
+        const jov::platform::ThreadsByLoad threads;
         if (list->SliceInMemory(image, slicer) != SupportPointsList::SliceRoute::kSliced)
             state.SkipWithError("not sliced");
         layers = list->polygonLayers.layers.size();
