@@ -3,9 +3,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <system_error>
 
@@ -137,24 +139,45 @@ namespace {
 
 // The facet count of an STL image and the minimum corner x and y; false when
 // the image is shorter than its count says. corners (if given) receives the
-// nine corner values of each facet.
+// nine corner values of each facet. Read in blocks on the runtime's threads;
+// the blocks' minima are taken in order, so the first of equal ones wins as
+// in one pass.
 bool ReadModelImage(const std::vector<std::uint8_t>& image, std::uint64_t& count,
-                    PlaneMinima& minima, std::vector<float>* corners) {
-    minima = {std::numeric_limits<double>::max(), std::numeric_limits<double>::max()};
+                    PlaneMinima& minima, std::unique_ptr<float[]>* corners) {
+    constexpr double kNone = std::numeric_limits<double>::max();
+    minima = {kNone, kNone};
     if (image.size() < 84) return false;
     count = ReadU32(image.data() + 80);
     if (count > (image.size() - 84) / 50) return false;
-    if (corners) corners->resize(count * 9);
-    for (std::uint64_t i = 0; i < count; ++i) {
-        const std::uint8_t* facet = image.data() + 84 + i * 50;
-        for (int corner = 0; corner < 3; ++corner) {
-            const double x = ReadFloat(facet + 12 + 12 * corner);
-            const double y = ReadFloat(facet + 16 + 12 * corner);
-            if (x < minima.first) minima.first = x;
-            if (y < minima.second) minima.second = y;
+    float* out = nullptr;
+    if (corners) {
+        // Left unset here: each block's thread writes its own part first.
+        corners->reset(new float[count * 9]);
+        out = corners->get();
+    }
+    constexpr std::uint64_t kBlock = 16384;
+    const long blocks = static_cast<long>((count + kBlock - 1) / kBlock);
+    std::vector<PlaneMinima> blockMinima(static_cast<std::size_t>(blocks), {kNone, kNone});
+#pragma omp parallel for schedule(static)
+    for (long b = 0; b < blocks; ++b) {
+        PlaneMinima m = {kNone, kNone};
+        const std::uint64_t end = std::min(count, (static_cast<std::uint64_t>(b) + 1) * kBlock);
+        for (std::uint64_t i = static_cast<std::uint64_t>(b) * kBlock; i < end; ++i) {
+            const std::uint8_t* facet = image.data() + 84 + i * 50;
+            for (int corner = 0; corner < 3; ++corner) {
+                const double x = ReadFloat(facet + 12 + 12 * corner);
+                const double y = ReadFloat(facet + 16 + 12 * corner);
+                if (x < m.first) m.first = x;
+                if (y < m.second) m.second = y;
+            }
+            if (out)
+                for (int k = 0; k < 9; ++k) out[9 * i + k] = ReadFloat(facet + 12 + 4 * k);
         }
-        if (corners)
-            for (int k = 0; k < 9; ++k) (*corners)[9 * i + k] = ReadFloat(facet + 12 + 4 * k);
+        blockMinima[static_cast<std::size_t>(b)] = m;
+    }
+    for (const PlaneMinima& m : blockMinima) {
+        if (m.first < minima.first) minima.first = m.first;
+        if (m.second < minima.second) minima.second = m.second;
     }
     return true;
 }
@@ -275,7 +298,7 @@ SupportPointsList::SliceRoute SupportPointsList::SliceInMemory(
 
     std::uint64_t count = 0;
     PlaneMinima minima;
-    std::vector<float> corners;
+    std::unique_ptr<float[]> corners;
     if (!ReadModelImage(modelImage, count, minima, &corners)) {
         DebugLog(
             "JovSupport::SupportPointsList::SliceInMemory===> Error: the model image is shorter "
@@ -286,7 +309,7 @@ SupportPointsList::SliceRoute SupportPointsList::SliceInMemory(
              minima.second);
     SliceProgress sliceProgress{progress};
     LayerSlicerLayers* layers = nullptr;
-    const int sliced = slice(corners.data(), count, kSliceThickness, &SliceProgress::Forward,
+    const int sliced = slice(corners.get(), count, kSliceThickness, &SliceProgress::Forward,
                              &sliceProgress, &layers);
     if (sliceProgress.cancelled || sliced == kSlicerCancelled) {
         release(layers);
