@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -10,6 +11,7 @@
 
 #include <omp.h>
 
+#include "autopoints/LayerSvgReaders.h"
 #include "autopoints/MemoryLayers.h"
 #include "autopoints/SupportPointsList.h"
 #include "platform/DebugOutput.h"
@@ -487,6 +489,42 @@ TEST(MeshFileValue, IsTheFloatsTextReadAsADouble) {
     EXPECT_EQ(v, 3.4028235e38);
     EXPECT_FALSE(MeshFileValue(std::nanf(""), v));
     EXPECT_FALSE(MeshFileValue(-std::numeric_limits<float>::infinity(), v));
+}
+
+// The float's text read by the file reader, for floats spread over every
+// exponent and sign, and the texts' edges: whole numbers, the largest powers
+// of ten taken without the reader, subnormals.
+TEST(MeshFileValue, GivesTheReadersValueForEveryKindOfFloat) {
+    std::vector<float> floats = {1e22f,
+                                 1e23f,
+                                 1e-22f,
+                                 1e-23f,
+                                 123456790000.0f,
+                                 16777216.0f,
+                                 9007199254740992.0f,
+                                 1.17549435e-38f,
+                                 1.4e-45f,
+                                 0.0f,
+                                 -0.0f};
+    for (std::uint64_t bits = 0; bits < (std::uint64_t{1} << 32); bits += 4093) {
+        float f;
+        const std::uint32_t b = static_cast<std::uint32_t>(bits);
+        std::memcpy(&f, &b, sizeof f);
+        floats.push_back(f);
+    }
+    std::size_t read = 0;
+    for (const float f : floats) {
+        char text[32];
+        const auto [end, ec] = std::to_chars(text, text + sizeof text, f);
+        ASSERT_EQ(ec, std::errc());
+        double expected = 0, value = 0;
+        const bool readable = ReadNumber(std::string_view(text, end - text), expected);
+        ASSERT_EQ(MeshFileValue(f, value), readable) << text;
+        if (!readable) continue;
+        ASSERT_EQ(std::memcmp(&value, &expected, sizeof value), 0) << text;
+        ++read;
+    }
+    EXPECT_GT(read, 1000000u);
 }
 
 // The layer walk tests hexagons and overlapping regions on every thread the

@@ -85,12 +85,55 @@ class MeshValueCache {
     std::vector<Entry> entries_;
 };
 
+// The number of a float's shortest text without the reader, where that is
+// exact: with at most 2^53 as its digits and a power of ten of at most 22
+// both are doubles, so one rounded product or quotient is the nearest double
+// to the text, as the reader gives. False for any other text.
+bool ShortValue(const char* p, const char* end, double& value) {
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const bool negative = p < end && *p == '-';
+    if (negative) ++p;
+    std::uint64_t digits = 0;
+    int count = 0, exponent = 0;
+    bool point = false;
+    for (; p < end && *p != 'e'; ++p) {
+        if (*p == '.' && !point) {
+            point = true;
+            continue;
+        }
+        if (*p < '0' || *p > '9' || ++count > 18) return false;
+        digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
+        if (point) --exponent;
+    }
+    if (count == 0) return false;
+    if (p < end) {
+        ++p;
+        const bool down = p < end && *p == '-';
+        if (p < end && (*p == '-' || *p == '+')) ++p;
+        int e = 0;
+        if (p == end) return false;
+        for (; p < end; ++p) {
+            if (*p < '0' || *p > '9' || e > 1000) return false;
+            e = e * 10 + (*p - '0');
+        }
+        exponent += down ? -e : e;
+    }
+    if (digits > (std::uint64_t{1} << 53) || exponent < -22 || exponent > 22) return false;
+    const double magnitude = exponent < 0 ? static_cast<double>(digits) / kPowers[-exponent]
+                                          : static_cast<double>(digits) * kPowers[exponent];
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
+
 }  // namespace
 
 bool MeshFileValue(float corner, double& value) {
     char text[32];
     const auto [end, ec] = std::to_chars(text, text + sizeof text, corner);
-    return ec == std::errc() && ReadNumber(std::string_view(text, end - text), value);
+    if (ec != std::errc()) return false;
+    return ShortValue(text, end, value) || ReadNumber(std::string_view(text, end - text), value);
 }
 
 bool ReadMemoryLayers(const LayerSlicerLayers& l, PolygonLayers& polygons, SliceMesh& mesh,
