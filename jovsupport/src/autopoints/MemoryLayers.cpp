@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "autopoints/LayerSvgReaders.h"
+#include "platform/HugePages.h"
 
 namespace JovSupport {
 namespace {
@@ -34,6 +35,10 @@ bool Finite(const double* xy) {
 
 void PolygonsOfLayer(const LayerSlicerLayers& l, uint64_t i, PolygonLayer& layer,
                      std::vector<SliceSegment>& segments) {
+    segments.reserve(segments.size() + (l.contourPoints[l.layerContours[i + 1]] -
+                                        l.contourPoints[l.layerContours[i]]));
+    layer.polygons.reserve(l.layerContours[i + 1] - l.layerContours[i]);
+    layer.kinds.reserve(l.layerContours[i + 1] - l.layerContours[i]);
     for (uint64_t c = l.layerContours[i]; c < l.layerContours[i + 1]; ++c) {
         const uint64_t first = l.contourPoints[c];
         const uint64_t n = l.contourPoints[c + 1] - first;
@@ -144,6 +149,7 @@ bool ReadMemoryLayers(const LayerSlicerLayers& l, PolygonLayers& polygons, Slice
     const std::size_t facetBase = mesh.facets.size();
     polygons.layers.resize(layerBase + l.layerCount);
     segments.layers.resize(segmentBase + l.layerCount);
+    jov::platform::ReserveOnHugePages(mesh.facets, facetBase + l.facetCount);
     mesh.facets.resize(facetBase + l.facetCount);
     const long layerCount = static_cast<long>(l.layerCount);
     const long facetCount = static_cast<long>(l.facetCount);
