@@ -61,10 +61,27 @@ void PolygonsOfLayer(const LayerSlicerLayers& l, uint64_t i, PolygonLayer& layer
 }
 
 // MeshFileValue for the corners of one thread's facets: neighbouring facets
-// share corners, so each value is converted once while it stays in the cache.
+// share corners, so each corner, and each value, is converted once while it
+// stays in the cache.
 class MeshValueCache {
   public:
-    MeshValueCache() : entries_(kSize) {}
+    MeshValueCache() : entries_(kSize), corners_(kCornerSize) {}
+    // The three values of a corner; false when the reader refuses one.
+    bool Corner(const float* corner, double* value) {
+        std::uint32_t bits[3];
+        std::memcpy(bits, corner, sizeof bits);
+        const std::uint32_t h =
+            (bits[0] * 0x9E3779B1u) ^ (bits[1] * 0x85EBCA77u) ^ (bits[2] * 0xC2B2AE3Du);
+        CornerEntry& e = corners_[h >> (32 - kCornerBits)];
+        if (!e.filled || e.bits[0] != bits[0] || e.bits[1] != bits[1] || e.bits[2] != bits[2]) {
+            e.ok = Value(corner[0], e.value[0]) && Value(corner[1], e.value[1]) &&
+                   Value(corner[2], e.value[2]);
+            std::memcpy(e.bits, bits, sizeof bits);
+            e.filled = true;
+        }
+        std::memcpy(value, e.value, sizeof e.value);
+        return e.ok;
+    }
     bool Value(float corner, double& value) {
         std::uint32_t bits;
         std::memcpy(&bits, &corner, sizeof bits);
@@ -88,6 +105,15 @@ class MeshValueCache {
         double value = 0;
     };
     std::vector<Entry> entries_;
+    static constexpr int kCornerBits = 12;
+    static constexpr std::size_t kCornerSize = std::size_t{1} << kCornerBits;
+    struct CornerEntry {
+        std::uint32_t bits[3] = {};
+        bool filled = false;
+        bool ok = false;
+        double value[3] = {};
+    };
+    std::vector<CornerEntry> corners_;
 };
 
 // The number of a float's shortest text without the reader, where that is
@@ -167,7 +193,7 @@ bool ReadMemoryLayers(const LayerSlicerLayers& l, PolygonLayers& polygons, Slice
             const float* c = l.corners + 9 * f;
             double v[9];
             bool whole = true;
-            for (int k = 0; k < 9 && whole; ++k) whole = cache.Value(c[k], v[k]);
+            for (int k = 0; k < 3 && whole; ++k) whole = cache.Corner(c + 3 * k, v + 3 * k);
             if (!whole) continue;
             std::vector<Point3d>& facet = mesh.facets[facetBase + static_cast<std::size_t>(f)];
             facet = {{v[0], v[1], v[2]}, {v[3], v[4], v[5]}, {v[6], v[7], v[8]}};
