@@ -17,6 +17,7 @@
 #include "core/Stopwatch.h"
 #include "mesh/MarkMeshing.h"
 #include "platform/DynamicLibrary.h"
+#include "platform/HugePages.h"
 #include "platform/Paths.h"
 #include "platform/WideChar.h"
 
@@ -154,6 +155,7 @@ bool ReadModelImage(const std::vector<std::uint8_t>& image, std::uint64_t& count
         // Left unset here: each block's thread writes its own part first.
         corners->reset(new float[count * 9]);
         out = corners->get();
+        jov::platform::AdviseHugePages(out, count * 9 * sizeof(float));
     }
     constexpr std::uint64_t kBlock = 16384;
     const long blocks = static_cast<long>((count + kBlock - 1) / kBlock);
