@@ -49,6 +49,19 @@ struct Segment {
     int start, end, facet;
 };
 
+// std::round without the library call: halves away from zero, the sign of
+// zero kept, numbers of 2^52 and more (and those not finite) as they are.
+double RoundHalfAway(double x) {
+    if (!(std::fabs(x) < 4503599627370496.0)) return x;
+    double t = static_cast<double>(static_cast<std::int64_t>(x));
+    const double rest = x - t;  // exact
+    if (rest >= 0.5)
+        t += 1.0;
+    else if (rest <= -0.5)
+        t -= 1.0;
+    return std::copysign(t, x);
+}
+
 // The nine corner values of a facet.
 bool Finite(const float* f) {
     for (int k = 0; k < 9; ++k)
@@ -363,8 +376,8 @@ class Sweeper {
         const double t = (h - a[2]) / (b[2] - a[2]);
         // Rounded to 1e-6 mm, far below the search's 1e-4 mm units, so the
         // texts stay short; points that round alike are one point.
-        const double x = std::round(((a[0] + (b[0] - a[0]) * t) - minX) * 1e6) / 1e6 + 0.0;
-        const double y = std::round(((a[1] + (b[1] - a[1]) * t) - minY) * 1e6) / 1e6 + 0.0;
+        const double x = RoundHalfAway(((a[0] + (b[0] - a[0]) * t) - minX) * 1e6) / 1e6 + 0.0;
+        const double y = RoundHalfAway(((a[1] + (b[1] - a[1]) * t) - minY) * 1e6) / 1e6 + 0.0;
         for (std::size_t at = scratch.PointSlot(x, y);; at = (at + 1) & scratch.mask) {
             const int point = scratch.points[at];
             if (point < 0) {
