@@ -167,30 +167,34 @@ bool MeshFileValue(float corner, double& value) {
     return ShortValue(text, end, value) || ReadNumber(std::string_view(text, end - text), value);
 }
 
-bool ReadMemoryLayers(const LayerSlicerLayers& l, PolygonLayers& polygons, SliceMesh& mesh,
-                      SegmentLayers& segments) {
+bool ReadMemoryContours(const LayerSlicerLayers& l, PolygonLayers& polygons,
+                        SegmentLayers& segments) {
     if (!OffsetsFit(l)) return false;
     const std::size_t layerBase = polygons.layers.size();
     const std::size_t segmentBase = segments.layers.size();
-    const std::size_t facetBase = mesh.facets.size();
     polygons.layers.resize(layerBase + l.layerCount);
     segments.layers.resize(segmentBase + l.layerCount);
-    jov::platform::ReserveOnHugePages(mesh.facets, facetBase + l.facetCount);
-    mesh.facets.resize(facetBase + l.facetCount);
     const long layerCount = static_cast<long>(l.layerCount);
-    const long facetCount = static_cast<long>(l.facetCount);
+#pragma omp parallel for schedule(dynamic, 16)
+    for (long i = 0; i < layerCount; ++i)
+        PolygonsOfLayer(l, static_cast<uint64_t>(i),
+                        polygons.layers[layerBase + static_cast<std::size_t>(i)],
+                        segments.layers[segmentBase + static_cast<std::size_t>(i)]);
+    return true;
+}
+
+void ReadMemoryMesh(const float* corners, uint64_t facetCount, SliceMesh& mesh) {
+    const std::size_t facetBase = mesh.facets.size();
+    jov::platform::ReserveOnHugePages(mesh.facets, facetBase + facetCount);
+    mesh.facets.resize(facetBase + facetCount);
+    const long count = static_cast<long>(facetCount);
 #pragma omp parallel
     {
         MeshValueCache cache;
-#pragma omp for schedule(dynamic, 16) nowait
-        for (long i = 0; i < layerCount; ++i)
-            PolygonsOfLayer(l, static_cast<uint64_t>(i),
-                            polygons.layers[layerBase + static_cast<std::size_t>(i)],
-                            segments.layers[segmentBase + static_cast<std::size_t>(i)]);
 #pragma omp for schedule(static, 4096)
-        for (long f = 0; f < facetCount; ++f) {
+        for (long f = 0; f < count; ++f) {
             // A facet with a corner the file reader refuses has no corners.
-            const float* c = l.corners + 9 * f;
+            const float* c = corners + 9 * f;
             double v[9];
             bool whole = true;
             for (int k = 0; k < 3 && whole; ++k) whole = cache.Corner(c + 3 * k, v + 3 * k);
@@ -199,6 +203,12 @@ bool ReadMemoryLayers(const LayerSlicerLayers& l, PolygonLayers& polygons, Slice
             facet = {{v[0], v[1], v[2]}, {v[3], v[4], v[5]}, {v[6], v[7], v[8]}};
         }
     }
+}
+
+bool ReadMemoryLayers(const LayerSlicerLayers& l, PolygonLayers& polygons, SliceMesh& mesh,
+                      SegmentLayers& segments) {
+    if (!ReadMemoryContours(l, polygons, segments)) return false;
+    ReadMemoryMesh(l.corners, l.facetCount, mesh);
     return true;
 }
 

@@ -1,11 +1,13 @@
 #include "autopoints/SupportPointsList.h"
 
 #include <fcntl.h>
+#include <omp.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -309,18 +311,41 @@ SupportPointsList::SliceRoute SupportPointsList::SliceInMemory(
     }
     DebugLog("JovSupport::SupportPointsList::GenerateAuto==> xyMinLaction: %f, %f", minima.first,
              minima.second);
+    // The mesh layer is the corners given, read on a thread of its own
+    // while the slicer cuts; taken back if the layers do not come.
+    const std::size_t facetBase = sliceMesh.facets.size();
+    const auto readMesh = [this, &corners, count, dynamic = omp_get_dynamic(),
+                           threads = omp_get_max_threads()] {
+        omp_set_dynamic(dynamic);
+        omp_set_num_threads(threads);
+        ReadMemoryMesh(corners.get(), count, sliceMesh);
+    };
+    std::future<void> mesh;
+    try {
+        mesh = std::async(std::launch::async, readMesh);
+    } catch (const std::system_error&) {
+        readMesh();
+    }
     SliceProgress sliceProgress{progress};
     LayerSlicerLayers* layers = nullptr;
     const int sliced = slice(corners.get(), count, kSliceThickness, &SliceProgress::Forward,
                              &sliceProgress, &layers);
+    if (mesh.valid()) mesh.get();
     if (sliceProgress.cancelled || sliced == kSlicerCancelled) {
         release(layers);
+        sliceMesh.facets.resize(facetBase);
         DebugLog("JovSupport::SupportPointsList::SliceInMemory===> cancelled while slicing");
         return SliceRoute::kFailed;
     }
     // A failed slice leaves the records empty, as missing layer files do.
-    if (layers && !ReadMemoryLayers(*layers, polygonLayers, sliceMesh, segmentLayers))
+    const bool read = layers && ReadMemoryContours(*layers, polygonLayers, segmentLayers);
+    if (layers && !read)
         DebugLog("JovSupport::SupportPointsList::SliceInMemory===> Error: malformed layers");
+    if (!read || layers->facetCount != count || layers->corners != corners.get()) {
+        // A slicer that hands back other corners: the mesh layer is its own.
+        sliceMesh.facets.resize(facetBase);
+        if (read) ReadMemoryMesh(layers->corners, layers->facetCount, sliceMesh);
+    }
     release(layers);
     slicer.Close();
 
