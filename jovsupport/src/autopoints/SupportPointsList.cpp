@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <future>
 #include <limits>
+#include <map>
 #include <memory>
 #include <optional>
 #include <system_error>
@@ -311,14 +312,24 @@ SupportPointsList::SliceRoute SupportPointsList::SliceInMemory(
     }
     DebugLog("JovSupport::SupportPointsList::GenerateAuto==> xyMinLaction: %f, %f", minima.first,
              minima.second);
-    // The mesh layer is the corners given, read on a thread of its own
-    // while the slicer cuts; taken back if the layers do not come.
+    // The mesh layer is the corners given: read, with its normals, on a
+    // thread of its own while the slicer cuts, and taken back where the run
+    // would not have had it.
     const std::size_t facetBase = sliceMesh.facets.size();
+    const std::size_t normalBase = sliceMesh.normals.size();
+    const std::map<int, double> heightsBefore = sliceMesh.downFacingHeights;
+    bool normalsMade = true;
+    const auto dropNormals = [&] {
+        sliceMesh.normals.resize(normalBase);
+        sliceMesh.downFacingHeights = heightsBefore;
+        normalsMade = false;
+    };
     const auto readMesh = [this, &corners, count, dynamic = omp_get_dynamic(),
                            threads = omp_get_max_threads()] {
         omp_set_dynamic(dynamic);
         omp_set_num_threads(threads);
         ReadMemoryMesh(corners.get(), count, sliceMesh);
+        sliceMesh.ComputeNormals();
     };
     std::future<void> mesh;
     try {
@@ -334,6 +345,7 @@ SupportPointsList::SliceRoute SupportPointsList::SliceInMemory(
     if (sliceProgress.cancelled || sliced == kSlicerCancelled) {
         release(layers);
         sliceMesh.facets.resize(facetBase);
+        dropNormals();
         DebugLog("JovSupport::SupportPointsList::SliceInMemory===> cancelled while slicing");
         return SliceRoute::kFailed;
     }
@@ -344,6 +356,7 @@ SupportPointsList::SliceRoute SupportPointsList::SliceInMemory(
     if (!read || layers->facetCount != count || layers->corners != corners.get()) {
         // A slicer that hands back other corners: the mesh layer is its own.
         sliceMesh.facets.resize(facetBase);
+        dropNormals();
         if (read) ReadMemoryMesh(layers->corners, layers->facetCount, sliceMesh);
     }
     release(layers);
@@ -351,8 +364,11 @@ SupportPointsList::SliceRoute SupportPointsList::SliceInMemory(
 
     char cancel = 0;
     progress(kSliceProgressFrom + kSliceProgressSpan, &cancel);
-    if (cancel == 1) return SliceRoute::kFailed;
-    sliceMesh.ComputeNormals();
+    if (cancel == 1) {
+        if (normalsMade) dropNormals();
+        return SliceRoute::kFailed;
+    }
+    if (!normalsMade) sliceMesh.ComputeNormals();
     segmentLayers.BuildEdgeFacets(sliceMesh.normals);
     polygonLayers.BuildPaths(minima.first, minima.second);
     return SliceRoute::kSliced;
