@@ -261,6 +261,40 @@ TEST_F(AutomaticRun, CancelWhileSlicingEndsTheRunBeforeTheSearch) {
     }
 }
 
+// The mesh layer and its normals are made beside the slicer: a stop while
+// slicing takes them back, a stop right after leaves the layers without
+// normals, and a whole slice has the normals that the records give.
+TEST_F(AutomaticRun, SlicingInMemoryLeavesTheRecordsOfTheRouteItTook) {
+    const std::vector<std::uint8_t> image = Image(TShape());
+    for (float from : {5.0f, 12.0f, 19.0f, 1000.0f}) {
+        SCOPED_TRACE(from);
+        log_ = ProgressLog{};
+        log_.generatorCancelFrom = from;
+        SupportPointsList list;
+        list.progress = &Generator;
+        const auto route = list.SliceInMemory(image, SlicerPath());
+        const SliceMesh& mesh = list.sliceMesh;
+        if (from > 100.0f) {
+            ASSERT_EQ(route, SupportPointsList::SliceRoute::kSliced);
+            ASSERT_EQ(mesh.facets.size(), TShape().TriangleCount());
+            SliceMesh again;
+            again.facets = mesh.facets;
+            again.ComputeNormals();
+            ASSERT_EQ(mesh.normals.size(), again.normals.size());
+            EXPECT_EQ(std::memcmp(mesh.normals.data(), again.normals.data(),
+                                  mesh.normals.size() * sizeof(Point3d)),
+                      0);
+            EXPECT_EQ(mesh.downFacingHeights, again.downFacingHeights);
+            EXPECT_FALSE(mesh.downFacingHeights.empty());
+            continue;
+        }
+        EXPECT_EQ(route, SupportPointsList::SliceRoute::kFailed);
+        EXPECT_TRUE(mesh.normals.empty());
+        EXPECT_TRUE(mesh.downFacingHeights.empty());
+        EXPECT_EQ(mesh.facets.empty(), list.polygonLayers.layers.empty());
+    }
+}
+
 TEST_F(AutomaticRun, CancelAfterSlicingEndsTheRunAndRemovesItsFiles) {
     struct Case {
         char value;
