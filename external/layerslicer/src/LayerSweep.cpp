@@ -157,6 +157,7 @@ struct Scratch {
     std::vector<Segment> segments;
     std::vector<int> firstOut, nextOut;
     std::vector<char> used;
+    std::vector<int> contourPoints, contourFacets;  // the contour being chained
 
     // Room for the cuts of the given number of facets: two each.
     void Reset(std::size_t facets) {
@@ -393,6 +394,9 @@ class Sweeper {
     void CutLayer(std::span<const int> active, double h, double minX, double minY, Scratch& scratch,
                   SliceLayer& layer) const {
         scratch.Reset(active.size());
+        // About one point a cut facet on a closed mesh.
+        layer.xs.reserve(active.size());
+        layer.ys.reserve(active.size());
         for (int f : active) {
             const int facet = facetIndex_[f];
             const float* c = Corners(static_cast<std::size_t>(facet));
@@ -436,14 +440,17 @@ class Sweeper {
         used.assign(segments.size(), 0);
         for (std::size_t s0 = 0; s0 < segments.size(); ++s0) {
             if (used[s0]) continue;
-            SliceContour contour;
+            std::vector<int>& points = scratch.contourPoints;
+            std::vector<int>& facets = scratch.contourFacets;
+            points.clear();
+            facets.clear();
             const int origin = segments[s0].start;
             int current = static_cast<int>(s0);
             bool closed = false;
             while (true) {
                 used[current] = 1;
-                contour.points.push_back(segments[current].start);
-                contour.facets.push_back(segments[current].facet);
+                points.push_back(segments[current].start);
+                facets.push_back(segments[current].facet);
                 const int node = segments[current].end;
                 if (node == origin) {
                     closed = true;
@@ -459,7 +466,11 @@ class Sweeper {
                 if (following < 0) break;
                 current = following;
             }
-            if (closed && contour.points.size() >= 3) layer.contours.push_back(std::move(contour));
+            if (closed && points.size() >= 3) {
+                SliceContour& contour = layer.contours.emplace_back();
+                contour.points.assign(points.begin(), points.end());
+                contour.facets.assign(facets.begin(), facets.end());
+            }
         }
     }
 
