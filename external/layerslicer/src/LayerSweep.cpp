@@ -226,6 +226,8 @@ class Sweeper {
         const std::size_t blockSize = std::max(kBlock, (count_ + 255) / 256);
         const std::size_t blocks = (count_ + blockSize - 1) / blockSize;
         std::vector<BlockSums> sums(blocks);
+        jov::platform::ReserveOnHugePages(spans_, count_);
+        spans_.resize(count_);
         pool_.ForBlocks(count_, blockSize, [&](std::size_t begin, std::size_t end, int) {
             BlockSums& s = sums[begin / blockSize];
             for (std::size_t i = begin; i < end; ++i) {
@@ -237,7 +239,8 @@ class Sweeper {
                     if (x < s.minX) s.minX = x;
                     if (y < s.minY) s.minY = y;
                 }
-                s.top = std::max(s.top, static_cast<double>(std::max({f[2], f[5], f[8]})));
+                spans_[i] = {std::min({f[2], f[5], f[8]}), std::max({f[2], f[5], f[8]})};
+                s.top = std::max(s.top, static_cast<double>(spans_[i].zMax));
             }
         });
         // In block order, so that the first of equal minima wins as in one pass.
@@ -255,21 +258,29 @@ class Sweeper {
             error = "model has too many facets";
             return false;
         }
-        jov::platform::ReserveOnHugePages(spans_, kept);
+        if (kept == count_) return true;
+        // Facets with a corner not finite are left out; the others keep their order.
+        Array<FacetSpan> spans;
+        jov::platform::ReserveOnHugePages(spans, kept);
         jov::platform::ReserveOnHugePages(facetIndex_, kept);
-        spans_.resize(kept);
+        spans.resize(kept);
         facetIndex_.resize(kept);
         pool_.ForBlocks(count_, blockSize, [&](std::size_t begin, std::size_t end, int) {
             std::size_t w = firstKept[begin / blockSize];
             for (std::size_t i = begin; i < end; ++i) {
-                const float* f = Corners(i);
-                if (!Finite(f)) continue;
-                spans_[w] = {std::min({f[2], f[5], f[8]}), std::max({f[2], f[5], f[8]})};
+                if (!Finite(Corners(i))) continue;
+                spans[w] = spans_[i];
                 facetIndex_[w] = static_cast<int>(i);
                 ++w;
             }
         });
+        spans_.swap(spans);
         return true;
+    }
+
+    // The STL index of finite facet w: itself when every facet is finite.
+    int FacetOf(std::size_t w) const {
+        return facetIndex_.empty() ? static_cast<int>(w) : facetIndex_[w];
     }
 
     double Height(long layer) const {
@@ -398,7 +409,7 @@ class Sweeper {
         layer.xs.reserve(active.size());
         layer.ys.reserve(active.size());
         for (int f : active) {
-            const int facet = facetIndex_[f];
+            const int facet = FacetOf(static_cast<std::size_t>(f));
             const float* c = Corners(static_cast<std::size_t>(facet));
             // -0 folded into 0, as equal corners are one.
             double v[3][3];
@@ -479,7 +490,7 @@ class Sweeper {
     const double thickness_;
     WorkerPool& pool_;
     Array<FacetSpan> spans_;  // of each finite facet
-    Array<int> facetIndex_;   // STL index of each finite facet
+    Array<int> facetIndex_;   // STL index of each finite facet, empty when all are
 };
 
 }  // namespace
