@@ -191,7 +191,7 @@ void ReadMemoryMesh(const float* corners, uint64_t facetCount, SliceMesh& mesh) 
 #pragma omp parallel
     {
         MeshValueCache cache;
-#pragma omp for schedule(static, 4096)
+#pragma omp for schedule(dynamic, 2048)
         for (long f = 0; f < count; ++f) {
             // A facet with a corner the file reader refuses has no corners.
             const float* c = corners + 9 * f;
