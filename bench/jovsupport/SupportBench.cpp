@@ -25,6 +25,7 @@
 #include "platform/DebugOutput.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/Paths.h"
+#include "platform/ThreadsByLoad.h"
 #include "platform/WideChar.h"
 #include "testing/MeshFixtures.h"
 #include "testing/TempFolder.h"
@@ -264,6 +265,42 @@ void BM_ModelAndRecords(benchmark::State& state) {
     state.counters["records"] = records;
 }
 BENCHMARK(BM_ModelAndRecords)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(6);
+
+// The slicing of the automatic run alone (SliceInMemory: the slicer in
+// memory and the slice records) on a 30 mm sphere 5 mm over the plate, of
+// the reduced run's 501 k triangles (Arg 501000) or the whole million.
+void BM_SliceInMemory(benchmark::State& state) {
+    const auto triangles = static_cast<std::size_t>(state.range(0));
+    jov::testing::Soup soup = jov::testing::SphereWithTriangles(15.0f, triangles);
+    soup.Transform(0, 0, 0, 100.0f, 60.0f, 20.0f);
+    const std::vector<std::uint8_t> image = JovSupport::test::ImageOf(soup);
+    const std::u16string slicer =
+        jov::Utf8ToUtf16((jov::platform::ApplicationFolder() /
+                          jov::platform::DynamicLibrary::FileName("layerslicer"))
+                             .string());
+    std::size_t layers = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto list = std::make_unique<SupportPointsList>();
+        state.ResumeTiming();
+        // As the run does it: parallel regions take the threads the load leaves.
+        const jov::platform::ThreadsByLoad threads;
+        if (list->SliceInMemory(image, slicer) != SupportPointsList::SliceRoute::kSliced)
+            state.SkipWithError("not sliced");
+        layers = list->polygonLayers.layers.size();
+        state.PauseTiming();
+        list.reset();
+        state.ResumeTiming();
+    }
+    state.counters["layers"] = static_cast<double>(layers);
+    state.counters["facets"] = static_cast<double>(soup.TriangleCount());
+}
+BENCHMARK(BM_SliceInMemory)
+    ->Arg(501000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(7);
 
 // A bunny-like model of 1 M triangles, 40 mm tall, 3 mm over the plate: its
 // feet and ears make layers of several regions.

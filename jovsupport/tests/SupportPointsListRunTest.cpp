@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -10,6 +11,7 @@
 
 #include <omp.h>
 
+#include "autopoints/LayerSvgReaders.h"
 #include "autopoints/MemoryLayers.h"
 #include "autopoints/SupportPointsList.h"
 #include "platform/DebugOutput.h"
@@ -259,6 +261,40 @@ TEST_F(AutomaticRun, CancelWhileSlicingEndsTheRunBeforeTheSearch) {
     }
 }
 
+// The mesh layer and its normals are made beside the slicer: a stop while
+// slicing takes them back, a stop right after leaves the layers without
+// normals, and a whole slice has the normals that the records give.
+TEST_F(AutomaticRun, SlicingInMemoryLeavesTheRecordsOfTheRouteItTook) {
+    const std::vector<std::uint8_t> image = Image(TShape());
+    for (float from : {5.0f, 12.0f, 19.0f, 1000.0f}) {
+        SCOPED_TRACE(from);
+        log_ = ProgressLog{};
+        log_.generatorCancelFrom = from;
+        SupportPointsList list;
+        list.progress = &Generator;
+        const auto route = list.SliceInMemory(image, SlicerPath());
+        const SliceMesh& mesh = list.sliceMesh;
+        if (from > 100.0f) {
+            ASSERT_EQ(route, SupportPointsList::SliceRoute::kSliced);
+            ASSERT_EQ(mesh.facets.size(), TShape().TriangleCount());
+            SliceMesh again;
+            again.facets = mesh.facets;
+            again.ComputeNormals();
+            ASSERT_EQ(mesh.normals.size(), again.normals.size());
+            EXPECT_EQ(std::memcmp(mesh.normals.data(), again.normals.data(),
+                                  mesh.normals.size() * sizeof(Point3d)),
+                      0);
+            EXPECT_EQ(mesh.downFacingHeights, again.downFacingHeights);
+            EXPECT_FALSE(mesh.downFacingHeights.empty());
+            continue;
+        }
+        EXPECT_EQ(route, SupportPointsList::SliceRoute::kFailed);
+        EXPECT_TRUE(mesh.normals.empty());
+        EXPECT_TRUE(mesh.downFacingHeights.empty());
+        EXPECT_EQ(mesh.facets.empty(), list.polygonLayers.layers.empty());
+    }
+}
+
 TEST_F(AutomaticRun, CancelAfterSlicingEndsTheRunAndRemovesItsFiles) {
     struct Case {
         char value;
@@ -487,6 +523,42 @@ TEST(MeshFileValue, IsTheFloatsTextReadAsADouble) {
     EXPECT_EQ(v, 3.4028235e38);
     EXPECT_FALSE(MeshFileValue(std::nanf(""), v));
     EXPECT_FALSE(MeshFileValue(-std::numeric_limits<float>::infinity(), v));
+}
+
+// The float's text read by the file reader, for floats spread over every
+// exponent and sign, and the texts' edges: whole numbers, the largest powers
+// of ten taken without the reader, subnormals.
+TEST(MeshFileValue, GivesTheReadersValueForEveryKindOfFloat) {
+    std::vector<float> floats = {1e22f,
+                                 1e23f,
+                                 1e-22f,
+                                 1e-23f,
+                                 123456790000.0f,
+                                 16777216.0f,
+                                 9007199254740992.0f,
+                                 1.17549435e-38f,
+                                 1.4e-45f,
+                                 0.0f,
+                                 -0.0f};
+    for (std::uint64_t bits = 0; bits < (std::uint64_t{1} << 32); bits += 4093) {
+        float f;
+        const std::uint32_t b = static_cast<std::uint32_t>(bits);
+        std::memcpy(&f, &b, sizeof f);
+        floats.push_back(f);
+    }
+    std::size_t read = 0;
+    for (const float f : floats) {
+        char text[32];
+        const auto [end, ec] = std::to_chars(text, text + sizeof text, f);
+        ASSERT_EQ(ec, std::errc());
+        double expected = 0, value = 0;
+        const bool readable = ReadNumber(std::string_view(text, end - text), expected);
+        ASSERT_EQ(MeshFileValue(f, value), readable) << text;
+        if (!readable) continue;
+        ASSERT_EQ(std::memcmp(&value, &expected, sizeof value), 0) << text;
+        ++read;
+    }
+    EXPECT_GT(read, 1000000u);
 }
 
 // The layer walk tests hexagons and overlapping regions on every thread the

@@ -1,12 +1,14 @@
 #include "LayerSweep.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <numeric>
+#include <memory>
 #include <span>
-#include <unordered_map>
+#include <type_traits>
+#include <utility>
 
 #include "ParallelFor.h"
 #include "platform/HugePages.h"
@@ -14,50 +16,56 @@
 namespace layerslicer {
 namespace {
 
-struct VertexKey {
-    float x, y, z;
-    bool operator==(const VertexKey& o) const { return x == o.x && y == o.y && z == o.z; }
-};
-
-struct VertexKeyHash {
-    std::size_t operator()(const VertexKey& k) const {
-        // Only finds candidates; equality above decides.
-        std::uint64_t h = 1469598103934665603ull;
-        for (float f : {k.x, k.y, k.z}) {
-            std::uint32_t bits;
-            static_assert(sizeof bits == sizeof f);
-            __builtin_memcpy(&bits, &f, sizeof bits);
-            h = (h ^ bits) * 1099511628211ull;
-        }
-        return static_cast<std::size_t>(h);
+// Leaves trivial elements uninitialised on resize: large arrays are then
+// first touched by the threads that fill them.
+template <class T>
+struct DefaultInit : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = DefaultInit<U>;
+    };
+    DefaultInit() = default;
+    template <class U>
+    DefaultInit(const DefaultInit<U>&) noexcept {}
+    template <class U>
+    void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
     }
 };
 
-struct PointKeyHash {
-    std::size_t operator()(const std::pair<double, double>& p) const {
-        std::uint64_t a, b;
-        __builtin_memcpy(&a, &p.first, sizeof a);
-        __builtin_memcpy(&b, &p.second, sizeof b);
-        return static_cast<std::size_t>(a * 0x9E3779B97F4A7C15ull ^ (b + 0x632BE59BD9B4E019ull));
-    }
-};
+template <class T>
+using Array = std::vector<T, DefaultInit<T>>;
 
-struct WeldedFacet {
-    int v[3];
+// The lowest and highest corner of a finite facet.
+struct FacetSpan {
     float zMin, zMax;
-};
-
-struct Vertex {
-    double x, y, z;
 };
 
 struct Segment {
     int start, end, facet;
 };
 
-bool Finite(const Facet& f) {
-    for (float c : f)
-        if (!std::isfinite(c)) return false;
+// std::round without the library call: halves away from zero, the sign of
+// zero kept, numbers of 2^52 and more (and those not finite) as they are.
+double RoundHalfAway(double x) {
+    if (!(std::fabs(x) < 4503599627370496.0)) return x;
+    double t = static_cast<double>(static_cast<std::int64_t>(x));
+    const double rest = x - t;  // exact
+    if (rest >= 0.5)
+        t += 1.0;
+    else if (rest <= -0.5)
+        t -= 1.0;
+    return std::copysign(t, x);
+}
+
+// The nine corner values of a facet.
+bool Finite(const float* f) {
+    for (int k = 0; k < 9; ++k)
+        if (!std::isfinite(f[k])) return false;
     return true;
 }
 
@@ -130,33 +138,61 @@ void OrientByNesting(SliceLayer& layer) {
     }
 }
 
-// The welded facets each layer cuts, in facet order: those whose lowest
+// The finite facets each layer cuts, in facet order: those whose lowest
 // corner lies below the layer's height and whose highest at or above it.
 struct LayerFacets {
     std::vector<std::size_t> starts;  // layer i: entries starts[i] to starts[i + 1]
-    std::vector<int> facets;
+    Array<int> facets;
     std::span<const int> Of(long layer) const {
         return {facets.data() + starts[layer], facets.data() + starts[layer + 1]};
     }
 };
 
-// One thread's maps for cutting a layer.
+// One thread's table of a layer's points by position, open addressed, at
+// most half full, kept from layer to layer with the chaining lists.
 struct Scratch {
-    std::unordered_map<std::uint64_t, int> edgePoints;
-    std::unordered_map<std::pair<double, double>, int, PointKeyHash> points;
+    std::vector<int> points;  // a point index of the layer, -1: empty
+    std::size_t mask = 0;
+    int shift = 0;
     std::vector<Segment> segments;
+    std::vector<int> firstOut, nextOut;
+    std::vector<char> used;
+    std::vector<int> contourPoints, contourFacets;  // the contour being chained
+
+    // Room for the cuts of the given number of facets: two each.
+    void Reset(std::size_t facets) {
+        std::size_t slots = 16;
+        int bits = 4;
+        while (slots < 4 * facets) {
+            slots *= 2;
+            ++bits;
+        }
+        points.assign(slots, -1);
+        mask = slots - 1;
+        shift = 64 - bits;
+        segments.clear();
+    }
+    std::size_t PointSlot(double x, double y) const {
+        std::uint64_t a, b;
+        __builtin_memcpy(&a, &x, sizeof a);
+        __builtin_memcpy(&b, &y, sizeof b);
+        const std::uint64_t h = (a ^ (b * 0xC2B2AE3D27D4EB4Full)) * 0x9E3779B97F4A7C15ull;
+        return static_cast<std::size_t>(h >> shift);
+    }
 };
+
+// Facets a block of the parallel passes.
+constexpr std::size_t kBlock = 16384;
 
 class Sweeper {
   public:
-    Sweeper(const std::vector<Facet>& facets, double thickness)
-        : facets_(facets), thickness_(thickness) {}
+    Sweeper(const float* corners, std::size_t count, double thickness, WorkerPool& pool)
+        : corners_(corners), count_(count), thickness_(thickness), pool_(pool) {}
 
     bool Run(SliceResult& result, std::string& error, const LayerProgress& progress) {
         result = SliceResult{};
-        ComputeMinima(result);
-        Weld();
-        const double zTop = TopZ();
+        double zTop = 0;
+        if (!Prepare(result, zTop, error)) return false;
         long layerCount = 0;
         if (zTop > 0) {
             const double layers = std::ceil(zTop / thickness_);
@@ -168,104 +204,83 @@ class Sweeper {
         }
         result.layers.resize(static_cast<std::size_t>(layerCount));
         const LayerFacets cut = FacetsPerLayer(layerCount);
-        // Layers are independent: each block of them is cut in parallel, and
-        // progress (on the calling thread) hears every layer of a block in
-        // order once the block is done.
-        constexpr long kBlock = 64;
-        for (long first = 0; first < layerCount; first += kBlock) {
-            const long last = std::min(layerCount, first + kBlock);
-            ParallelFor(first, last, [&](long i) {
-                Scratch scratch;
-                CutLayer(cut.Of(i), Height(i), result.minX, result.minY, scratch, result.layers[i]);
-            });
-            for (long i = first; i < last; ++i) {
-                if (progress &&
-                    !progress(static_cast<double>(i + 1) / static_cast<double>(layerCount))) {
-                    error = "stopped";
-                    return false;
-                }
-            }
-        }
-        return true;
+        return CutLayers(cut, result, error, progress);
     }
 
   private:
-    void ComputeMinima(SliceResult& result) {
+    const float* Corners(std::size_t facet) const { return corners_ + 9 * facet; }
+
+    // Per block of facets: its finite facets, the first smallest corner x
+    // and y among them and their highest corner z.
+    struct BlockSums {
+        std::size_t finite = 0;
         double minX = std::numeric_limits<double>::max();
         double minY = std::numeric_limits<double>::max();
-        for (const Facet& f : facets_) {
-            // A facet that is never cut sets no offset either.
-            if (!Finite(f)) continue;
-            for (int k = 0; k < 3; ++k) {
-                const double x = f[3 * k], y = f[3 * k + 1];
-                if (x < minX) minX = x;
-                if (y < minY) minY = y;
-            }
-        }
-        result.minX = minX;
-        result.minY = minY;
-    }
+        double top = 0;
+    };
 
-    // Corners with equal coordinates become one vertex, numbered in the order
-    // of their first appearance. An open-addressed table of vertex indices,
-    // doubled whenever it is half full.
-    void Weld() {
-        jov::platform::ReserveOnHugePages(welded_, facets_.size());
-        jov::platform::ReserveOnHugePages(facetIndex_, facets_.size());
-        jov::platform::ReserveOnHugePages(vertices_, facets_.size() / 2 + 3);
-        std::size_t slots = 16;
-        while (slots < facets_.size()) slots *= 2;
-        std::vector<int> table;
-        jov::platform::ReserveOnHugePages(table, slots);
-        table.assign(slots, -1);
-        const auto slotOf = [&](const VertexKey& key) {
-            return (VertexKeyHash{}(key)*0x9E3779B97F4A7C15ull >> 20) & (table.size() - 1);
-        };
-        const auto sameAs = [&](const VertexKey& key, int v) {
-            const Vertex& p = vertices_[static_cast<std::size_t>(v)];
-            return p.x == key.x && p.y == key.y && p.z == key.z;
-        };
-        for (std::size_t i = 0; i < facets_.size(); ++i) {
-            const Facet& f = facets_[i];
-            if (!Finite(f)) continue;
-            WeldedFacet w;
-            for (int k = 0; k < 3; ++k) {
-                // +0.0f folds -0 into 0, which compare equal anyway.
-                const VertexKey key{f[3 * k] + 0.0f, f[3 * k + 1] + 0.0f, f[3 * k + 2] + 0.0f};
-                std::size_t at = slotOf(key);
-                while (table[at] >= 0 && !sameAs(key, table[at]))
-                    at = (at + 1) & (table.size() - 1);
-                if (table[at] < 0) {
-                    table[at] = static_cast<int>(vertices_.size());
-                    vertices_.push_back({key.x, key.y, key.z});
-                    if (2 * vertices_.size() > table.size()) Regrow(table, slotOf);
-                    w.v[k] = static_cast<int>(vertices_.size()) - 1;
-                } else {
-                    w.v[k] = table[at];
+    // The minima over the finite facets (a facet that is never cut sets no
+    // offset either), their highest corner, and the finite facets in order
+    // with their heights.
+    bool Prepare(SliceResult& result, double& zTop, std::string& error) {
+        const std::size_t blockSize = std::max(kBlock, (count_ + 255) / 256);
+        const std::size_t blocks = (count_ + blockSize - 1) / blockSize;
+        std::vector<BlockSums> sums(blocks);
+        jov::platform::ReserveOnHugePages(spans_, count_);
+        spans_.resize(count_);
+        pool_.ForBlocks(count_, blockSize, [&](std::size_t begin, std::size_t end, int) {
+            BlockSums& s = sums[begin / blockSize];
+            for (std::size_t i = begin; i < end; ++i) {
+                const float* f = Corners(i);
+                if (!Finite(f)) continue;
+                ++s.finite;
+                for (int k = 0; k < 3; ++k) {
+                    const double x = f[3 * k], y = f[3 * k + 1];
+                    if (x < s.minX) s.minX = x;
+                    if (y < s.minY) s.minY = y;
                 }
+                spans_[i] = {std::min({f[2], f[5], f[8]}), std::max({f[2], f[5], f[8]})};
+                s.top = std::max(s.top, static_cast<double>(spans_[i].zMax));
             }
-            w.zMin = std::min({f[2], f[5], f[8]});
-            w.zMax = std::max({f[2], f[5], f[8]});
-            welded_.push_back(w);
-            facetIndex_.push_back(static_cast<int>(i));
+        });
+        // In block order, so that the first of equal minima wins as in one pass.
+        std::vector<std::size_t> firstKept(blocks + 1, 0);
+        result.minX = std::numeric_limits<double>::max();
+        result.minY = std::numeric_limits<double>::max();
+        for (std::size_t b = 0; b < blocks; ++b) {
+            if (sums[b].minX < result.minX) result.minX = sums[b].minX;
+            if (sums[b].minY < result.minY) result.minY = sums[b].minY;
+            zTop = std::max(zTop, sums[b].top);
+            firstKept[b + 1] = firstKept[b] + sums[b].finite;
         }
+        const std::size_t kept = firstKept[blocks];
+        if (kept > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+            error = "model has too many facets";
+            return false;
+        }
+        if (kept == count_) return true;
+        // Facets with a corner not finite are left out; the others keep their order.
+        Array<FacetSpan> spans;
+        jov::platform::ReserveOnHugePages(spans, kept);
+        jov::platform::ReserveOnHugePages(facetIndex_, kept);
+        spans.resize(kept);
+        facetIndex_.resize(kept);
+        pool_.ForBlocks(count_, blockSize, [&](std::size_t begin, std::size_t end, int) {
+            std::size_t w = firstKept[begin / blockSize];
+            for (std::size_t i = begin; i < end; ++i) {
+                if (!Finite(Corners(i))) continue;
+                spans[w] = spans_[i];
+                facetIndex_[w] = static_cast<int>(i);
+                ++w;
+            }
+        });
+        spans_.swap(spans);
+        return true;
     }
 
-    template <class SlotOf>
-    void Regrow(std::vector<int>& table, const SlotOf& slotOf) const {
-        std::vector<int> grown;
-        jov::platform::ReserveOnHugePages(grown, 2 * table.size());
-        grown.assign(2 * table.size(), -1);
-        table.swap(grown);
-        for (const int v : grown) {
-            if (v < 0) continue;
-            const Vertex& p = vertices_[static_cast<std::size_t>(v)];
-            const VertexKey key{static_cast<float>(p.x), static_cast<float>(p.y),
-                                static_cast<float>(p.z)};
-            std::size_t at = slotOf(key);
-            while (table[at] >= 0) at = (at + 1) & (table.size() - 1);
-            table[at] = v;
-        }
+    // The STL index of finite facet w: itself when every facet is finite.
+    int FacetOf(std::size_t w) const {
+        return facetIndex_.empty() ? static_cast<int>(w) : facetIndex_[w];
     }
 
     double Height(long layer) const {
@@ -274,7 +289,7 @@ class Sweeper {
 
     // The layers a facet meets: from the first whose height lies above its
     // lowest corner up to the last at or below its highest.
-    std::pair<long, long> LayerRange(const WeldedFacet& w, long layerCount) const {
+    std::pair<long, long> LayerRange(const FacetSpan& w, long layerCount) const {
         // Clamped as a double: a corner far below the plate has no long.
         const double guess = std::floor(w.zMin / thickness_) - 1;
         long first = guess <= 0                                 ? 0
@@ -286,100 +301,167 @@ class Sweeper {
         return {first, end};
     }
 
+    // Counted per block of facets and layer, then filled block by block:
+    // each layer's list is in facet order on any pool.
     LayerFacets FacetsPerLayer(long layerCount) const {
         LayerFacets out;
-        out.starts.assign(static_cast<std::size_t>(layerCount) + 1, 0);
-        std::vector<std::pair<long, long>> ranges(welded_.size());
-        for (std::size_t f = 0; f < welded_.size(); ++f) {
-            ranges[f] = LayerRange(welded_[f], layerCount);
-            for (long i = ranges[f].first; i < ranges[f].second; ++i) ++out.starts[i + 1];
+        const std::size_t layers = static_cast<std::size_t>(layerCount);
+        const std::size_t n = spans_.size();
+        out.starts.assign(layers + 1, 0);
+        if (n == 0 || layers == 0) return out;
+        std::size_t blocks =
+            std::min<std::size_t>(64, 4 * static_cast<std::size_t>(pool_.Threads()));
+        blocks = std::min(blocks, std::max<std::size_t>(1, (std::size_t{1} << 20) / layers));
+        blocks = std::min(blocks, (n + 1023) / 1024);
+        const std::size_t size = (n + blocks - 1) / blocks;
+        blocks = (n + size - 1) / size;
+        Array<std::pair<int, int>> ranges(n);
+        std::vector<std::size_t> at(blocks * layers, 0);
+        pool_.ForBlocks(n, size, [&](std::size_t begin, std::size_t end, int) {
+            std::size_t* count = at.data() + begin / size * layers;
+            for (std::size_t f = begin; f < end; ++f) {
+                const auto [first, last] = LayerRange(spans_[f], layerCount);
+                ranges[f] = {static_cast<int>(first), static_cast<int>(last)};
+                for (long i = first; i < last; ++i) ++count[i];
+            }
+        });
+        std::size_t total = 0;
+        for (std::size_t i = 0; i < layers; ++i) {
+            out.starts[i] = total;
+            for (std::size_t b = 0; b < blocks; ++b) {
+                const std::size_t count = at[b * layers + i];
+                at[b * layers + i] = total;
+                total += count;
+            }
         }
-        for (long i = 0; i < layerCount; ++i) out.starts[i + 1] += out.starts[i];
-        out.facets.resize(out.starts.back());
-        std::vector<std::size_t> next(out.starts.begin(), out.starts.end() - 1);
-        for (std::size_t f = 0; f < welded_.size(); ++f)
-            for (long i = ranges[f].first; i < ranges[f].second; ++i)
-                out.facets[next[i]++] = static_cast<int>(f);
+        out.starts[layers] = total;
+        out.facets.resize(total);
+        pool_.ForBlocks(n, size, [&](std::size_t begin, std::size_t end, int) {
+            std::size_t* next = at.data() + begin / size * layers;
+            for (std::size_t f = begin; f < end; ++f)
+                for (int i = ranges[f].first; i < ranges[f].second; ++i)
+                    out.facets[next[i]++] = static_cast<int>(f);
+        });
         return out;
     }
 
-    double TopZ() const {
-        double top = 0;
-        for (const WeldedFacet& w : welded_) top = std::max(top, static_cast<double>(w.zMax));
-        return top;
+    // Layers are independent and cut on the whole pool; progress hears them
+    // in order on the calling thread, which reports between its own layers
+    // and at the end.
+    bool CutLayers(const LayerFacets& cut, SliceResult& result, std::string& error,
+                   const LayerProgress& progress) {
+        const long layerCount = static_cast<long>(result.layers.size());
+        std::vector<Scratch> scratch(static_cast<std::size_t>(pool_.Threads()));
+        std::vector<std::atomic<bool>> done(static_cast<std::size_t>(progress ? layerCount : 0));
+        std::atomic<bool> stop{false};
+        long reported = 0;
+        const auto report = [&] {
+            while (!stop.load(std::memory_order_relaxed) && reported < layerCount &&
+                   done[static_cast<std::size_t>(reported)].load(std::memory_order_acquire)) {
+                ++reported;
+                if (!progress(static_cast<double>(reported) / static_cast<double>(layerCount)))
+                    stop = true;
+            }
+        };
+        pool_.For(0, layerCount, [&](long i, int worker) {
+            if (stop.load(std::memory_order_relaxed)) return;
+            CutLayer(cut.Of(i), Height(i), result.minX, result.minY,
+                     scratch[static_cast<std::size_t>(worker)],
+                     result.layers[static_cast<std::size_t>(i)]);
+            if (!progress) return;
+            done[static_cast<std::size_t>(i)].store(true, std::memory_order_release);
+            if (worker == 0) report();
+        });
+        if (progress) report();
+        if (stop) {
+            error = "stopped";
+            return false;
+        }
+        return true;
     }
 
-    // The cut point of the welded edge from a vertex below h to one at or
-    // above it, computed once per edge and layer, and merged with an equal
-    // point of another edge.
-    int CutPoint(int below, int above, double h, double minX, double minY, Scratch& scratch,
-                 SliceLayer& layer) const {
-        const std::uint64_t key = (static_cast<std::uint64_t>(std::min(below, above)) << 32) |
-                                  static_cast<std::uint32_t>(std::max(below, above));
-        auto found = scratch.edgePoints.find(key);
-        if (found != scratch.edgePoints.end()) return found->second;
-        const Vertex& a = vertices_[below];
-        const Vertex& b = vertices_[above];
-        const double t = (h - a.z) / (b.z - a.z);
+    // The cut point of the edge from corner a below h to corner b at or
+    // above it, merged with an equal point of another edge. Both facets of
+    // an edge compute it from the same corners alike, so they share it.
+    static int CutPoint(const double* a, const double* b, double h, double minX, double minY,
+                        Scratch& scratch, SliceLayer& layer) {
+        const double t = (h - a[2]) / (b[2] - a[2]);
         // Rounded to 1e-6 mm, far below the search's 1e-4 mm units, so the
         // texts stay short; points that round alike are one point.
-        const double x = std::round(((a.x + (b.x - a.x) * t) - minX) * 1e6) / 1e6 + 0.0;
-        const double y = std::round(((a.y + (b.y - a.y) * t) - minY) * 1e6) / 1e6 + 0.0;
-        auto [it, added] = scratch.points.try_emplace({x, y}, static_cast<int>(layer.xs.size()));
-        if (added) {
-            layer.xs.push_back(x);
-            layer.ys.push_back(y);
+        const double x = RoundHalfAway(((a[0] + (b[0] - a[0]) * t) - minX) * 1e6) / 1e6 + 0.0;
+        const double y = RoundHalfAway(((a[1] + (b[1] - a[1]) * t) - minY) * 1e6) / 1e6 + 0.0;
+        for (std::size_t at = scratch.PointSlot(x, y);; at = (at + 1) & scratch.mask) {
+            const int point = scratch.points[at];
+            if (point < 0) {
+                scratch.points[at] = static_cast<int>(layer.xs.size());
+                layer.xs.push_back(x);
+                layer.ys.push_back(y);
+                return scratch.points[at];
+            }
+            if (layer.xs[point] == x && layer.ys[point] == y) return point;
         }
-        scratch.edgePoints.emplace(key, it->second);
-        return it->second;
     }
 
     void CutLayer(std::span<const int> active, double h, double minX, double minY, Scratch& scratch,
                   SliceLayer& layer) const {
-        scratch.edgePoints.clear();
-        scratch.points.clear();
-        scratch.segments.clear();
+        scratch.Reset(active.size());
+        // About one point a cut facet on a closed mesh.
+        layer.xs.reserve(active.size());
+        layer.ys.reserve(active.size());
         for (int f : active) {
-            const WeldedFacet& w = welded_[f];
+            const int facet = FacetOf(static_cast<std::size_t>(f));
+            const float* c = Corners(static_cast<std::size_t>(facet));
+            // -0 folded into 0, as equal corners are one.
+            double v[3][3];
             bool below[3];
-            for (int k = 0; k < 3; ++k) below[k] = vertices_[w.v[k]].z < h;
+            for (int k = 0; k < 3; ++k) {
+                for (int j = 0; j < 3; ++j) v[k][j] = c[3 * k + j] + 0.0f;
+                below[k] = v[k][2] < h;
+            }
             if (below[0] == below[1] && below[1] == below[2]) continue;
             int start = -1, end = -1;
             for (int k = 0; k < 3; ++k) {
-                const int a = w.v[k], b = w.v[(k + 1) % 3];
-                const bool ba = below[k], bb = below[(k + 1) % 3];
+                const int a = k, b = (k + 1) % 3;
+                const bool ba = below[a], bb = below[b];
                 if (ba == bb) continue;
                 // Walking the facet's winding, the cut leaves the edge that goes
                 // down and arrives at the edge that goes up: material on the left.
                 if (!ba && bb)
-                    start = CutPoint(b, a, h, minX, minY, scratch, layer);
+                    start = CutPoint(v[b], v[a], h, minX, minY, scratch, layer);
                 else
-                    end = CutPoint(a, b, h, minX, minY, scratch, layer);
+                    end = CutPoint(v[a], v[b], h, minX, minY, scratch, layer);
             }
-            if (start != end) scratch.segments.push_back({start, end, facetIndex_[f]});
+            if (start != end) scratch.segments.push_back({start, end, facet});
         }
-        Chain(scratch.segments, layer);
+        Chain(scratch, layer);
         OrientByNesting(layer);
     }
 
-    static void Chain(const std::vector<Segment>& segments, SliceLayer& layer) {
-        const std::size_t pointCount = layer.xs.size();
-        std::vector<int> firstOut(pointCount, -1), nextOut(segments.size(), -1);
+    static void Chain(Scratch& scratch, SliceLayer& layer) {
+        const std::vector<Segment>& segments = scratch.segments;
+        std::vector<int>& firstOut = scratch.firstOut;
+        std::vector<int>& nextOut = scratch.nextOut;
+        std::vector<char>& used = scratch.used;
+        firstOut.assign(layer.xs.size(), -1);
+        nextOut.assign(segments.size(), -1);
         for (std::size_t s = segments.size(); s-- > 0;) {
             nextOut[s] = firstOut[segments[s].start];
             firstOut[segments[s].start] = static_cast<int>(s);
         }
-        std::vector<char> used(segments.size(), 0);
+        used.assign(segments.size(), 0);
         for (std::size_t s0 = 0; s0 < segments.size(); ++s0) {
             if (used[s0]) continue;
-            SliceContour contour;
+            std::vector<int>& points = scratch.contourPoints;
+            std::vector<int>& facets = scratch.contourFacets;
+            points.clear();
+            facets.clear();
             const int origin = segments[s0].start;
             int current = static_cast<int>(s0);
             bool closed = false;
             while (true) {
                 used[current] = 1;
-                contour.points.push_back(segments[current].start);
-                contour.facets.push_back(segments[current].facet);
+                points.push_back(segments[current].start);
+                facets.push_back(segments[current].facet);
                 const int node = segments[current].end;
                 if (node == origin) {
                     closed = true;
@@ -395,23 +477,36 @@ class Sweeper {
                 if (following < 0) break;
                 current = following;
             }
-            if (closed && contour.points.size() >= 3) layer.contours.push_back(std::move(contour));
+            if (closed && points.size() >= 3) {
+                SliceContour& contour = layer.contours.emplace_back();
+                contour.points.assign(points.begin(), points.end());
+                contour.facets.assign(facets.begin(), facets.end());
+            }
         }
     }
 
-    const std::vector<Facet>& facets_;
+    const float* const corners_;
+    const std::size_t count_;
     const double thickness_;
-    std::vector<Vertex> vertices_;
-    std::vector<WeldedFacet> welded_;
-    std::vector<int> facetIndex_;  // STL index of each welded facet
+    WorkerPool& pool_;
+    Array<FacetSpan> spans_;  // of each finite facet
+    Array<int> facetIndex_;   // STL index of each finite facet, empty when all are
 };
 
 }  // namespace
 
+bool SliceCorners(const float* corners, std::size_t facetCount, double thickness, WorkerPool& pool,
+                  SliceResult& result, std::string& error, const LayerProgress& progress) {
+    Sweeper sweeper(facetCount > 0 ? corners : nullptr, facetCount, thickness, pool);
+    return sweeper.Run(result, error, progress);
+}
+
 bool SliceFacets(const std::vector<Facet>& facets, double thickness, SliceResult& result,
                  std::string& error, const LayerProgress& progress) {
-    Sweeper sweeper(facets, thickness);
-    return sweeper.Run(result, error, progress);
+    static_assert(sizeof(Facet) == 9 * sizeof(float), "facets are packed corners");
+    WorkerPool pool;
+    return SliceCorners(facets.empty() ? nullptr : facets.front().data(), facets.size(), thickness,
+                        pool, result, error, progress);
 }
 
 }  // namespace layerslicer

@@ -9,6 +9,8 @@
 
 namespace layerslicer {
 
+class WorkerPool;
+
 /// One closed contour of a layer.
 struct SliceContour {
     std::vector<int> points;  ///< indices into SliceLayer::xs / ys, in winding order
@@ -41,7 +43,14 @@ using LayerProgress = std::function<bool(double share)>;
 /// and count for neither minimum.
 /// Fails (with a message) when the model would need more than kMaxLayers
 /// layers, or when progress (if set) stops it.
+/// Runs on a pool of its own, as many threads as the load leaves free.
 bool SliceFacets(const std::vector<Facet>& facets, double thickness, SliceResult& result,
                  std::string& error, const LayerProgress& progress = {});
+
+/// SliceFacets on facetCount facets of nine corner values each (x, y, z of
+/// corners 0, 1 and 2) on the given pool; progress is called on the calling
+/// thread only. The same layers on any pool.
+bool SliceCorners(const float* corners, std::size_t facetCount, double thickness, WorkerPool& pool,
+                  SliceResult& result, std::string& error, const LayerProgress& progress = {});
 
 }  // namespace layerslicer

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/HugePages.h"
+
 namespace JovSupport {
 namespace {
 
@@ -61,6 +63,7 @@ void PolygonLayers::BuildPaths(double minX, double minY) {
 
 void SliceMesh::ComputeNormals() {
     const std::size_t base = normals.size();
+    jov::platform::ReserveOnHugePages(normals, base + facets.size());
     normals.resize(base + facets.size());
     const long count = static_cast<long>(facets.size());
 #pragma omp parallel for schedule(static, 4096)

@@ -1,11 +1,16 @@
 #include "autopoints/SupportPointsList.h"
 
 #include <fcntl.h>
+#include <omp.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <limits>
+#include <map>
+#include <memory>
 #include <optional>
 #include <system_error>
 
@@ -15,6 +20,7 @@
 #include "core/Stopwatch.h"
 #include "mesh/MarkMeshing.h"
 #include "platform/DynamicLibrary.h"
+#include "platform/HugePages.h"
 #include "platform/Paths.h"
 #include "platform/WideChar.h"
 
@@ -137,24 +143,46 @@ namespace {
 
 // The facet count of an STL image and the minimum corner x and y; false when
 // the image is shorter than its count says. corners (if given) receives the
-// nine corner values of each facet.
+// nine corner values of each facet. Read in blocks on the runtime's threads;
+// the blocks' minima are taken in order, so the first of equal ones wins as
+// in one pass.
 bool ReadModelImage(const std::vector<std::uint8_t>& image, std::uint64_t& count,
-                    PlaneMinima& minima, std::vector<float>* corners) {
-    minima = {std::numeric_limits<double>::max(), std::numeric_limits<double>::max()};
+                    PlaneMinima& minima, std::unique_ptr<float[]>* corners) {
+    constexpr double kNone = std::numeric_limits<double>::max();
+    minima = {kNone, kNone};
     if (image.size() < 84) return false;
     count = ReadU32(image.data() + 80);
     if (count > (image.size() - 84) / 50) return false;
-    if (corners) corners->resize(count * 9);
-    for (std::uint64_t i = 0; i < count; ++i) {
-        const std::uint8_t* facet = image.data() + 84 + i * 50;
-        for (int corner = 0; corner < 3; ++corner) {
-            const double x = ReadFloat(facet + 12 + 12 * corner);
-            const double y = ReadFloat(facet + 16 + 12 * corner);
-            if (x < minima.first) minima.first = x;
-            if (y < minima.second) minima.second = y;
+    float* out = nullptr;
+    if (corners) {
+        // Left unset here: each block's thread writes its own part first.
+        corners->reset(new float[count * 9]);
+        out = corners->get();
+        jov::platform::AdviseHugePages(out, count * 9 * sizeof(float));
+    }
+    constexpr std::uint64_t kBlock = 16384;
+    const long blocks = static_cast<long>((count + kBlock - 1) / kBlock);
+    std::vector<PlaneMinima> blockMinima(static_cast<std::size_t>(blocks), {kNone, kNone});
+#pragma omp parallel for schedule(static)
+    for (long b = 0; b < blocks; ++b) {
+        PlaneMinima m = {kNone, kNone};
+        const std::uint64_t end = std::min(count, (static_cast<std::uint64_t>(b) + 1) * kBlock);
+        for (std::uint64_t i = static_cast<std::uint64_t>(b) * kBlock; i < end; ++i) {
+            const std::uint8_t* facet = image.data() + 84 + i * 50;
+            for (int corner = 0; corner < 3; ++corner) {
+                const double x = ReadFloat(facet + 12 + 12 * corner);
+                const double y = ReadFloat(facet + 16 + 12 * corner);
+                if (x < m.first) m.first = x;
+                if (y < m.second) m.second = y;
+            }
+            if (out)
+                for (int k = 0; k < 9; ++k) out[9 * i + k] = ReadFloat(facet + 12 + 4 * k);
         }
-        if (corners)
-            for (int k = 0; k < 9; ++k) (*corners)[9 * i + k] = ReadFloat(facet + 12 + 4 * k);
+        blockMinima[static_cast<std::size_t>(b)] = m;
+    }
+    for (const PlaneMinima& m : blockMinima) {
+        if (m.first < minima.first) minima.first = m.first;
+        if (m.second < minima.second) minima.second = m.second;
     }
     return true;
 }
@@ -275,7 +303,7 @@ SupportPointsList::SliceRoute SupportPointsList::SliceInMemory(
 
     std::uint64_t count = 0;
     PlaneMinima minima;
-    std::vector<float> corners;
+    std::unique_ptr<float[]> corners;
     if (!ReadModelImage(modelImage, count, minima, &corners)) {
         DebugLog(
             "JovSupport::SupportPointsList::SliceInMemory===> Error: the model image is shorter "
@@ -284,25 +312,63 @@ SupportPointsList::SliceRoute SupportPointsList::SliceInMemory(
     }
     DebugLog("JovSupport::SupportPointsList::GenerateAuto==> xyMinLaction: %f, %f", minima.first,
              minima.second);
+    // The mesh layer is the corners given: read, with its normals, on a
+    // thread of its own while the slicer cuts, and taken back where the run
+    // would not have had it.
+    const std::size_t facetBase = sliceMesh.facets.size();
+    const std::size_t normalBase = sliceMesh.normals.size();
+    const std::map<int, double> heightsBefore = sliceMesh.downFacingHeights;
+    bool normalsMade = true;
+    const auto dropNormals = [&] {
+        sliceMesh.normals.resize(normalBase);
+        sliceMesh.downFacingHeights = heightsBefore;
+        normalsMade = false;
+    };
+    const auto readMesh = [this, &corners, count, dynamic = omp_get_dynamic(),
+                           threads = omp_get_max_threads()] {
+        omp_set_dynamic(dynamic);
+        omp_set_num_threads(threads);
+        ReadMemoryMesh(corners.get(), count, sliceMesh);
+        sliceMesh.ComputeNormals();
+    };
+    std::future<void> mesh;
+    try {
+        mesh = std::async(std::launch::async, readMesh);
+    } catch (const std::system_error&) {
+        readMesh();
+    }
     SliceProgress sliceProgress{progress};
     LayerSlicerLayers* layers = nullptr;
-    const int sliced = slice(corners.data(), count, kSliceThickness, &SliceProgress::Forward,
+    const int sliced = slice(corners.get(), count, kSliceThickness, &SliceProgress::Forward,
                              &sliceProgress, &layers);
+    if (mesh.valid()) mesh.get();
     if (sliceProgress.cancelled || sliced == kSlicerCancelled) {
         release(layers);
+        sliceMesh.facets.resize(facetBase);
+        dropNormals();
         DebugLog("JovSupport::SupportPointsList::SliceInMemory===> cancelled while slicing");
         return SliceRoute::kFailed;
     }
     // A failed slice leaves the records empty, as missing layer files do.
-    if (layers && !ReadMemoryLayers(*layers, polygonLayers, sliceMesh, segmentLayers))
+    const bool read = layers && ReadMemoryContours(*layers, polygonLayers, segmentLayers);
+    if (layers && !read)
         DebugLog("JovSupport::SupportPointsList::SliceInMemory===> Error: malformed layers");
+    if (!read || layers->facetCount != count || layers->corners != corners.get()) {
+        // A slicer that hands back other corners: the mesh layer is its own.
+        sliceMesh.facets.resize(facetBase);
+        dropNormals();
+        if (read) ReadMemoryMesh(layers->corners, layers->facetCount, sliceMesh);
+    }
     release(layers);
     slicer.Close();
 
     char cancel = 0;
     progress(kSliceProgressFrom + kSliceProgressSpan, &cancel);
-    if (cancel == 1) return SliceRoute::kFailed;
-    sliceMesh.ComputeNormals();
+    if (cancel == 1) {
+        if (normalsMade) dropNormals();
+        return SliceRoute::kFailed;
+    }
+    if (!normalsMade) sliceMesh.ComputeNormals();
     segmentLayers.BuildEdgeFacets(sliceMesh.normals);
     polygonLayers.BuildPaths(minima.first, minima.second);
     return SliceRoute::kSliced;

@@ -29,8 +29,8 @@
 // to the same value: cut points rounded to 1e-6 mm as doubles, mesh corners
 // as the STL's floats. A corner counts as above the cutting plane when its z
 // is at or above it, so a cut point lies strictly inside an edge or on its
-// upper end; each cut point is computed once per welded edge, and an edge
-// shared by two facets gives both the same point.
+// upper end; an edge shared by two facets (corners of equal coordinates)
+// gives both the same point.
 //
 // Facets are swept in order of their lowest corner; work grows with the
 // number of cut facets, not with facets times layers. Contours that do not
@@ -87,7 +87,8 @@ JOV_API int fnLayerslicerProgress(const jov_wchar* stlPath, double thickness,
 /// back to the contour's first), in contour and point order, is one segment
 /// made by facet edgeFacets[p].
 /// Mesh layer: facetCount facets, corners[9 f] to corners[9 f + 8] being the
-/// corners of facet f as given.
+/// corners of facet f as given: corners is the caller's own array, which
+/// must stay as it is while the layers are read.
 typedef struct LayerSlicerLayers {
     double minX;
     double minY;
