@@ -20,4 +20,8 @@ struct WeldResult {
 /// the number of threads. Throws std::bad_alloc for 2^31 corners or more.
 WeldResult weldCorners(const std::uint32_t* cells, const std::uint64_t* keys, std::size_t count);
 
+/// The weld of buildFromSoup (scaledGrid false) or buildFromByteSoup (true)
+/// for a float soup of n triangles (9 floats each).
+WeldResult weldFloatSoup(std::size_t n, const float* coords, bool scaledGrid);
+
 }  // namespace jovmesh

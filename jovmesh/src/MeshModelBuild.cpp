@@ -620,11 +620,15 @@ void MeshModel::splitShellsByWalk() {
     }
 }
 
+WeldResult weldFloatSoup(std::size_t n, const float* coords, bool scaledGrid) {
+    const FloatPosition position{coords};
+    return scaledGrid ? WeldSoup(n, position, ScaledGrid(n, coords), BitKey)
+                      : WeldSoup(n, position, FloatGrid(n, coords), BitKey);
+}
+
 std::size_t weldedPositions(std::size_t n, const float* coords, bool scaledGrid, float* out) {
     if (n == 0 || coords == nullptr) return 0;
-    const FloatPosition position{coords};
-    const WeldResult weld = scaledGrid ? WeldSoup(n, position, ScaledGrid(n, coords), BitKey)
-                                       : WeldSoup(n, position, FloatGrid(n, coords), BitKey);
+    const WeldResult weld = weldFloatSoup(n, coords, scaledGrid);
     const std::int32_t* ids = weld.ids.data();
     const std::uint32_t* first = weld.firstCorner.data();
     // Kept triangles are counted per chunk, then each chunk writes its own run.

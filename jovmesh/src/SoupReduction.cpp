@@ -1,0 +1,536 @@
+// The random reduction of a plain soup on flat arrays. Incidence lists are
+// one array sorted by (facet, corner) per vertex; a merged vertex chains the
+// runs of the vertices merged into it. Every test of a collapse counts or
+// looks for any entry, so the order of the runs in a chain does not matter.
+// The frozen facets are found block by block ahead of the collapses, which
+// stop once enough facets are gone: blocks past that point are never made.
+#include "SoupReduction.h"
+
+#include <omp.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <iostream>
+#include <new>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "CornerWeld.h"
+#include "LargeBuffers.h"
+#include "MeshGeometry.h"
+#include "MeshReduction.h"
+#include "ParallelLoops.h"
+#include "ReductionLoops.h"
+
+namespace jovmesh {
+namespace {
+
+/// Storage that is left unwritten until the threads that use it first write
+/// it, so its pages are cleared on all of them.
+template <typename T>
+class RawArray {
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+
+  public:
+    explicit RawArray(std::size_t n)
+        : data_(static_cast<T*>(::operator new(std::max<std::size_t>(n, 1) * sizeof(T)))) {
+        adviseHugePages(data_, n * sizeof(T));
+    }
+    ~RawArray() { ::operator delete(data_); }
+    RawArray(const RawArray&) = delete;
+    RawArray& operator=(const RawArray&) = delete;
+    T& operator[](std::size_t i) { return data_[i]; }
+    const T& operator[](std::size_t i) const { return data_[i]; }
+
+  private:
+    T* data_;
+};
+
+constexpr std::size_t kBlock = 4096;  ///< facets per block of frozen flags
+constexpr std::int32_t kNone = -1;
+
+std::size_t Part(std::size_t count, std::size_t parts, std::size_t i) {
+    return count * i / parts;
+}
+
+bool Distinct(const std::int32_t* id) {
+    return id[0] != id[1] && id[1] != id[2] && id[0] != id[2];
+}
+
+/// Entries of the incidence array: facet << 2 | corner.
+std::int32_t FacetOf(std::uint32_t entry) {
+    return static_cast<std::int32_t>(entry >> 2);
+}
+int CornerOf(std::uint32_t entry) {
+    return int(entry & 3u);
+}
+
+class SoupReducer {
+  public:
+    SoupReducer(std::size_t n, const float* coords, WeldResult weld, int threads)
+        : n_(n),
+          coords_(coords),
+          weld_(std::move(weld)),
+          vertexCount_(weld_.firstCorner.size()),
+          threads_(std::size_t(threads)),
+          original_(3 * n),
+          current_(3 * n),
+          deleted_(n),
+          frozen_(n),
+          normals_(n),
+          neighbours_(3 * n),
+          entries_(3 * n),
+          position_(3 * vertexCount_),
+          vertexNormals_(vertexCount_),
+          offsets_(vertexCount_ + 1),
+          cursor_(vertexCount_),
+          head_(vertexCount_),
+          tail_(vertexCount_),
+          next_(vertexCount_),
+          size_(vertexCount_),
+          chunkSums_(threads_ + 1, 0),
+          vertexSums_(threads_ + 1, 0) {}
+
+    /// Facets, positions, incidence, normals, neighbours: one team.
+    void Build();
+    std::size_t FacetCount() const { return facetCount_; }
+    /// The first sweep of the edges on this thread, the frozen flags made
+    /// ahead of it on the team.
+    void FirstSweep(std::uint64_t target, std::uint64_t& removed, std::uint64_t& swept);
+    /// A further sweep from the edges of the live facets as they are now.
+    void Sweep(std::uint64_t target, std::uint64_t& removed, std::uint64_t& swept);
+    /// The live facets' positions, 9 floats each, into out.
+    void Export(float* out);
+
+  private:
+    bool TryCollapse(std::int32_t keep, std::int32_t remove);
+    bool Tilts(std::int32_t target, std::int32_t other) const;
+    bool OnBoundary(std::int32_t vertex) const;
+    template <typename Visit>
+    bool AnyEntry(std::int32_t vertex, Visit visit) const;
+    void Collapses(const std::int32_t* v, std::uint64_t target, std::uint64_t& removed,
+                   std::uint64_t& swept);
+
+    void FreezeBlock(std::size_t block, std::vector<std::int32_t>& ring,
+                     std::vector<Vec3d>& ringNormals);
+    bool Bent(std::int32_t p) const;
+    bool Feature(std::int32_t p, std::vector<std::int32_t>& ring,
+                 std::vector<Vec3d>& ringNormals) const;
+
+    std::size_t n_;
+    const float* coords_;
+    WeldResult weld_;
+    std::size_t vertexCount_;
+    std::size_t threads_;
+    std::size_t facetCount_ = 0;
+
+    RawArray<std::int32_t> original_;  ///< 3 per facet, as built
+    RawArray<std::int32_t> current_;   ///< 3 per facet, relabelled by the collapses
+    RawArray<std::uint8_t> deleted_;
+    RawArray<std::uint8_t> frozen_;
+    RawArray<Vec3d> normals_;            ///< of the facets as built
+    RawArray<std::int32_t> neighbours_;  ///< 3 per facet
+    RawArray<std::uint32_t> entries_;
+    RawArray<float> position_;  ///< 3 per vertex
+    RawArray<Vec3d> vertexNormals_;
+    RawArray<std::uint32_t> offsets_;
+    RawArray<std::uint32_t> cursor_;
+    RawArray<std::int32_t> head_;  ///< first run of a vertex's chain, kNone when merged away
+    RawArray<std::int32_t> tail_;
+    RawArray<std::int32_t> next_;   ///< run after this vertex's run in its chain
+    RawArray<std::uint32_t> size_;  ///< entries in the chain
+    std::vector<std::size_t> chunkSums_;
+    std::vector<std::size_t> vertexSums_;
+};
+
+void SoupReducer::Build() {
+    const std::int32_t* ids = weld_.ids.data();
+    const std::uint32_t* first = weld_.firstCorner.data();
+#pragma omp parallel num_threads(int(threads_))
+    {
+        const std::size_t team = std::size_t(omp_get_num_threads());
+        const std::size_t t = std::size_t(omp_get_thread_num());
+        // Kept triangles per chunk of the soup; positions and counters.
+        const std::size_t tBegin = Part(n_, team, t), tEnd = Part(n_, team, t + 1);
+        std::size_t kept = 0;
+        for (std::size_t i = tBegin; i < tEnd; ++i) kept += Distinct(&ids[3 * i]);
+        chunkSums_[t + 1] = kept;
+        const std::size_t vBegin = Part(vertexCount_, team, t);
+        const std::size_t vEnd = Part(vertexCount_, team, t + 1);
+        for (std::size_t v = vBegin; v < vEnd; ++v) {
+            const float* p = coords_ + 3 * std::size_t(first[v]);
+            position_[3 * v] = p[0];
+            position_[3 * v + 1] = p[1];
+            position_[3 * v + 2] = p[2];
+            size_[v] = 0;
+        }
+#pragma omp barrier
+        // Facets in soup order, their normals and the vertex valences.
+        std::size_t facet = 0;
+        for (std::size_t c = 0; c < t; ++c) facet += chunkSums_[c + 1];
+        const std::size_t fBegin = facet;
+        for (std::size_t i = tBegin; i < tEnd; ++i) {
+            const std::int32_t* id = &ids[3 * i];
+            if (!Distinct(id)) continue;
+            for (int c = 0; c < 3; ++c) {
+                original_[3 * facet + c] = id[c];
+                current_[3 * facet + c] = id[c];
+                std::atomic_ref<std::uint32_t>(size_[id[c]])
+                    .fetch_add(1, std::memory_order_relaxed);
+            }
+            const float* a = &position_[3 * std::size_t(id[0])];
+            const float* b = &position_[3 * std::size_t(id[1])];
+            const float* d = &position_[3 * std::size_t(id[2])];
+            normals_[facet] = facetNormal(a[0], a[1], a[2], b[0], b[1], b[2], d[0], d[1], d[2]);
+            deleted_[facet] = 0;
+            ++facet;
+        }
+        const std::size_t fEnd = facet;
+#pragma omp single
+        {
+            std::size_t total = 0;
+            for (std::size_t c = 0; c < team; ++c) total += chunkSums_[c + 1];
+            facetCount_ = total;
+        }
+        // Run offsets: per range of vertices, then their sums.
+        std::size_t valence = 0;
+        for (std::size_t v = vBegin; v < vEnd; ++v) valence += size_[v];
+        vertexSums_[t + 1] = valence;
+#pragma omp barrier
+        std::size_t at = 0;
+        for (std::size_t c = 0; c < t; ++c) at += vertexSums_[c + 1];
+        for (std::size_t v = vBegin; v < vEnd; ++v) {
+            offsets_[v] = static_cast<std::uint32_t>(at);
+            cursor_[v] = static_cast<std::uint32_t>(at);
+            at += size_[v];
+            head_[v] = tail_[v] = static_cast<std::int32_t>(v);
+            next_[v] = kNone;
+        }
+        if (t + 1 == team) offsets_[vertexCount_] = static_cast<std::uint32_t>(at);
+#pragma omp barrier
+        for (std::size_t f = fBegin; f < fEnd; ++f)
+            for (int c = 0; c < 3; ++c) {
+                const std::uint32_t slot =
+                    std::atomic_ref<std::uint32_t>(cursor_[original_[3 * f + c]])
+                        .fetch_add(1, std::memory_order_relaxed);
+                entries_[slot] = static_cast<std::uint32_t>(f << 2) | std::uint32_t(c);
+            }
+#pragma omp barrier
+        // Every run ascending, as the builders' lists are.
+        for (std::size_t v = vBegin; v < vEnd; ++v) {
+            std::uint32_t* run = &entries_[offsets_[v]];
+            const std::size_t count = offsets_[v + 1] - offsets_[v];
+            for (std::size_t i = 1; i < count; ++i) {
+                const std::uint32_t e = run[i];
+                std::size_t j = i;
+                for (; j > 0 && run[j - 1] > e; --j) run[j] = run[j - 1];
+                run[j] = e;
+            }
+        }
+#pragma omp barrier
+        // Per facet side the first other facet across it, 0 when there is
+        // none; per vertex the normalized sum of its facets' normals.
+        for (std::size_t f = fBegin; f < fEnd; ++f)
+            for (int k = 0; k < 3; ++k) {
+                const std::int32_t a = original_[3 * f + k], b = original_[3 * f + (k + 1) % 3];
+                std::int32_t across = 0;
+                for (std::uint32_t i = offsets_[a], e = offsets_[a + 1]; i < e; ++i) {
+                    const std::int32_t g = FacetOf(entries_[i]);
+                    const int corner = CornerOf(entries_[i]);
+                    if (std::size_t(g) == f) continue;
+                    if (original_[3 * std::size_t(g) + (corner + 2) % 3] == b ||
+                        original_[3 * std::size_t(g) + (corner + 1) % 3] == b) {
+                        across = g;
+                        break;
+                    }
+                }
+                neighbours_[3 * f + k] = across;
+            }
+        for (std::size_t v = vBegin; v < vEnd; ++v) {
+            Vec3d sum;
+            for (std::uint32_t i = offsets_[v], e = offsets_[v + 1]; i < e; ++i)
+                sum = Add(sum, normals_[FacetOf(entries_[i])]);
+            vertexNormals_[v] = normalize(sum);
+            size_[v] = offsets_[v + 1] - offsets_[v];
+        }
+    }
+}
+
+bool SoupReducer::Bent(std::int32_t p) const {
+    // The walk stops after its 15th new facet: later ones do not count.
+    std::int32_t marked[32], queue[32];
+    int markedCount = 0, queued = 0, head = 0, listed = 0, counter = 0;
+    marked[markedCount++] = p;
+    queue[queued++] = p;
+    const Vec3d np = normals_[p];
+    while (head < queued && listed < 10) {
+        const std::int32_t f = queue[head++];
+        ++listed;
+        for (int e = 0; e < 3; ++e) {
+            const std::int32_t q = neighbours_[3 * std::size_t(f) + e];
+            if (std::find(marked, marked + markedCount, q) != marked + markedCount) continue;
+            marked[markedCount++] = q;
+            ++counter;
+            const float dot = float(Dot(np, normals_[q]));
+            if (dot < 0.5f) return true;
+            if (dot >= 0.5f) queue[queued++] = q;
+            if (counter == 15) return false;
+        }
+    }
+    return false;
+}
+
+bool SoupReducer::Feature(std::int32_t p, std::vector<std::int32_t>& ring,
+                          std::vector<Vec3d>& ringNormals) const {
+    ring.clear();
+    for (int c = 0; c < 3; ++c) {
+        const std::int32_t centre = original_[3 * std::size_t(p) + c];
+        ring.push_back(centre);
+        for (std::uint32_t i = offsets_[centre], e = offsets_[centre + 1]; i < e; ++i) {
+            const std::int32_t g = FacetOf(entries_[i]);
+            if (g == p) continue;
+            const std::int32_t next =
+                original_[3 * std::size_t(g) + (CornerOf(entries_[i]) + 1) % 3];
+            if (next != centre) ring.push_back(next);
+        }
+    }
+    for (std::size_t i = 1; i < ring.size(); ++i) {
+        const std::int32_t x = ring[i];
+        std::size_t j = i;
+        for (; j > 0 && ring[j - 1] > x; --j) ring[j] = ring[j - 1];
+        ring[j] = x;
+    }
+    ring.erase(std::unique(ring.begin(), ring.end()), ring.end());
+    ringNormals.resize(ring.size());
+    for (std::size_t i = 0; i < ring.size(); ++i) ringNormals[i] = vertexNormals_[ring[i]];
+    return hasPairBelow(ringNormals.data(), ringNormals.size(), double(0.6f));
+}
+
+void SoupReducer::FreezeBlock(std::size_t block, std::vector<std::int32_t>& ring,
+                              std::vector<Vec3d>& ringNormals) {
+    const std::size_t end = std::min(facetCount_, (block + 1) * kBlock);
+    for (std::size_t f = block * kBlock; f < end; ++f) {
+        const auto p = static_cast<std::int32_t>(f);
+        frozen_[f] = Bent(p) || Feature(p, ring, ringNormals);
+    }
+}
+
+template <typename Visit>
+bool SoupReducer::AnyEntry(std::int32_t vertex, Visit visit) const {
+    for (std::int32_t run = head_[vertex]; run != kNone; run = next_[run])
+        for (std::uint32_t i = offsets_[run], e = offsets_[run + 1]; i < e; ++i) {
+            const std::int32_t f = FacetOf(entries_[i]);
+            if (!deleted_[f] && visit(f, CornerOf(entries_[i]))) return true;
+        }
+    return false;
+}
+
+bool SoupReducer::Tilts(std::int32_t target, std::int32_t other) const {
+    const float* t = &position_[3 * std::size_t(target)];
+    return AnyEntry(other, [&](std::int32_t f, int k) {
+        const std::int32_t before = current_[3 * std::size_t(f) + (k + 2) % 3];
+        const std::int32_t after = current_[3 * std::size_t(f) + (k + 1) % 3];
+        if (before == target || after == target) return false;
+        const float* b = &position_[3 * std::size_t(before)];
+        const float* a = &position_[3 * std::size_t(after)];
+        const Vec3d newN = facetNormal(b[0], b[1], b[2], t[0], t[1], t[2], a[0], a[1], a[2]);
+        return Dot(normals_[f], newN) < kRandomTiltLimit;
+    });
+}
+
+bool SoupReducer::OnBoundary(std::int32_t vertex) const {
+    std::uint32_t acc = 0xFFFFFFFFu;
+    AnyEntry(vertex, [&](std::int32_t f, int k) {
+        acc ^= std::uint32_t(current_[3 * std::size_t(f) + (k + 2) % 3]) ^
+               std::uint32_t(current_[3 * std::size_t(f) + (k + 1) % 3]);
+        return false;
+    });
+    return acc != 0xFFFFFFFFu;
+}
+
+bool SoupReducer::TryCollapse(std::int32_t keep, std::int32_t remove) {
+    if (keep == remove) return false;
+    if (size_[keep] < 3 || size_[remove] < 3) return false;
+    if (Tilts(keep, remove) || Tilts(remove, keep)) return false;
+    if (OnBoundary(keep) || OnBoundary(remove)) return false;
+    std::int32_t shared[3];
+    int sharedCount = 0;
+    AnyEntry(remove, [&](std::int32_t f, int k) {
+        const int hits = (current_[3 * std::size_t(f) + (k + 1) % 3] == keep) +
+                         (current_[3 * std::size_t(f) + (k + 2) % 3] == keep);
+        if (hits == 1) shared[sharedCount++] = f;
+        return sharedCount == 3;
+    });
+    if (sharedCount != 2) return false;
+    AnyEntry(remove, [&](std::int32_t f, int k) {
+        current_[3 * std::size_t(f) + k] = keep;
+        return false;
+    });
+    next_[tail_[keep]] = head_[remove];
+    tail_[keep] = tail_[remove];
+    head_[remove] = kNone;
+    size_[keep] += size_[remove];
+    size_[remove] = 0;
+    float* k = &position_[3 * std::size_t(keep)];
+    const float* r = &position_[3 * std::size_t(remove)];
+    k[0] = (k[0] + r[0]) / 2;
+    k[1] = (k[1] + r[1]) / 2;
+    k[2] = (k[2] + r[2]) / 2;
+    deleted_[shared[0]] = 1;
+    deleted_[shared[1]] = 1;
+    return true;
+}
+
+void SoupReducer::Collapses(const std::int32_t* v, std::uint64_t target, std::uint64_t& removed,
+                            std::uint64_t& swept) {
+    const std::int32_t edges[3][2] = {{v[0], v[1]}, {v[1], v[2]}, {v[2], v[0]}};
+    for (const auto& edge : edges) {
+        if (edge[0] >= edge[1]) continue;
+        if (removed >= target) return;
+        if (TryCollapse(edge[0], edge[1])) {
+            removed += 2;
+            swept += 2;
+        }
+    }
+}
+
+void SoupReducer::FirstSweep(std::uint64_t target, std::uint64_t& removed, std::uint64_t& swept) {
+    const std::size_t blocks = (facetCount_ + kBlock - 1) / kBlock;
+    std::vector<std::atomic<int>> ready(blocks);  // 1 made, 2 failed
+    for (std::atomic<int>& state : ready) state.store(0, std::memory_order_relaxed);
+    std::atomic<std::size_t> nextBlock{0};
+    std::atomic<bool> stop{false}, failed{false};
+    const auto make = [&](std::size_t block, std::vector<std::int32_t>& ring,
+                          std::vector<Vec3d>& ringNormals) {
+        int state = 1;
+        try {
+            FreezeBlock(block, ring, ringNormals);
+        } catch (...) {
+            state = 2;
+            failed = true;
+            stop = true;
+        }
+        ready[block].store(state, std::memory_order_release);
+        ready[block].notify_all();
+    };
+#pragma omp parallel num_threads(int(threads_))
+    {
+        std::vector<std::int32_t> ring;
+        std::vector<Vec3d> ringNormals;
+        if (omp_get_thread_num() != 0) {
+            while (!stop.load(std::memory_order_relaxed)) {
+                const std::size_t block = nextBlock.fetch_add(1);
+                if (block >= blocks) break;
+                make(block, ring, ringNormals);
+            }
+        } else {
+            // The sweep takes the blocks in order; while its next one is not
+            // made, it makes the next unclaimed one itself.
+            for (std::size_t block = 0; block < blocks && removed < target; ++block) {
+                for (;;) {
+                    const int state = ready[block].load(std::memory_order_acquire);
+                    if (state != 0) break;
+                    const std::size_t other = nextBlock.fetch_add(1);
+                    if (other < blocks)
+                        make(other, ring, ringNormals);
+                    else
+                        ready[block].wait(0, std::memory_order_acquire);
+                }
+                if (failed.load()) break;
+                const std::size_t end = std::min(facetCount_, (block + 1) * kBlock);
+                for (std::size_t f = block * kBlock; f < end && removed < target; ++f)
+                    if (!frozen_[f]) Collapses(&original_[3 * f], target, removed, swept);
+            }
+            stop = true;
+        }
+    }
+    if (failed) throw std::bad_alloc();
+}
+
+void SoupReducer::Sweep(std::uint64_t target, std::uint64_t& removed, std::uint64_t& swept) {
+    std::vector<std::int32_t> facets;
+    for (std::size_t f = 0; f < facetCount_; ++f)
+        if (!deleted_[f] && !frozen_[f])
+            for (int c = 0; c < 3; ++c) facets.push_back(current_[3 * f + c]);
+    for (std::size_t i = 0; i < facets.size() && removed < target; i += 3)
+        Collapses(&facets[i], target, removed, swept);
+}
+
+void SoupReducer::Export(float* out) {
+#pragma omp parallel num_threads(int(threads_))
+    {
+        const std::size_t team = std::size_t(omp_get_num_threads());
+        const std::size_t t = std::size_t(omp_get_thread_num());
+        const std::size_t begin = Part(facetCount_, team, t);
+        const std::size_t end = Part(facetCount_, team, t + 1);
+        std::size_t live = 0;
+        for (std::size_t f = begin; f < end; ++f) live += deleted_[f] ? 0 : 1;
+        chunkSums_[t + 1] = live;
+#pragma omp barrier
+        std::size_t at = 0;
+        for (std::size_t c = 0; c < t; ++c) at += chunkSums_[c + 1];
+        float* to = out + 9 * at;
+        for (std::size_t f = begin; f < end; ++f) {
+            if (deleted_[f]) continue;
+            for (int c = 0; c < 3; ++c, to += 3) {
+                const float* p = &position_[3 * std::size_t(current_[3 * f + c])];
+                to[0] = p[0];
+                to[1] = p[1];
+                to[2] = p[2];
+            }
+        }
+    }
+}
+
+}  // namespace
+
+std::size_t reduceSoupPositions(std::size_t n, const float* coords, double ratio,
+                                std::unique_ptr<float[]>& out, const std::function<void()>& built) {
+    if (coords == nullptr) n = 0;
+    WeldResult weld;
+    if (n > 0) weld = weldFloatSoup(n, coords, false);
+    const int threads =
+        std::int64_t(n) >= parallelThreshold() ? std::max(1, omp_get_max_threads()) : 1;
+    SoupReducer reducer(n, coords, std::move(weld), threads);
+    if (n > 0) reducer.Build();
+    if (built) built();
+    std::cout << "[meshReduceFromData] is_colored\n";
+    std::cout << "[meshReduceFromData] random reduce\n";
+    const std::size_t facetCount = reducer.FacetCount();
+    std::uint64_t removed = 0;
+    if (ratio < 1) {
+        const auto started = std::chrono::steady_clock::now();
+        const std::uint64_t target = removalTarget(facetCount, ratio, kRandomMinRatio);
+        std::uint64_t swept = 1001;
+        int passes = 0;
+        if (target > 0) {
+            swept = 0;
+            reducer.FirstSweep(target, removed, swept);
+            passes = 1;
+            const auto elapsedMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                       std::chrono::steady_clock::now() - started)
+                                       .count();
+            std::cout << double(elapsedMs) / 1000.0 << "\n";
+            while (passes < 10 && removed < target && swept >= 1001) {
+                swept = 0;
+                reducer.Sweep(target, removed, swept);
+                ++passes;
+            }
+        } else {
+            std::cout << 0.0 << "\n";
+        }
+        std::cout << "[meshReduceFromData] random reduce step = " << passes << "\n";
+        std::cout << "[meshReduceFromData] random reducedfn = " << swept << "\n";
+    }
+    std::cout << "[meshReduceFromData] done reduce\n";
+    const std::size_t live = facetCount - std::size_t(removed);
+    out.reset(new float[9 * live]);
+    adviseHugePages(out.get(), 36 * live);
+    if (live > 0) reducer.Export(out.get());
+    return live;
+}
+
+}  // namespace jovmesh
