@@ -82,8 +82,8 @@ std::uint64_t ScaledKey(float x, float y, float z) {
 template <typename PositionFn, typename CellFn, typename KeyFn>
 WeldResult WeldPoints(std::size_t count, PositionFn position, CellFn cellOf, KeyFn keyOf) {
     if (count >= std::size_t(INT32_MAX)) throw std::bad_alloc();
-    std::vector<std::uint32_t> cells;
-    std::vector<std::uint64_t> keys;
+    RawVector<std::uint32_t> cells;
+    RawVector<std::uint64_t> keys;
     resizeLarge(cells, count);
     resizeLarge(keys, count);
     const auto total = static_cast<std::int64_t>(count);
@@ -203,15 +203,36 @@ struct Extent {
 
 template <typename T>
 Extent SoupExtent(std::size_t n, const T* coords) {
-    T lo[3] = {T(1000000), T(1000000), T(1000000)};
-    T hi[3] = {T(-1000000), T(-1000000), T(-1000000)};
-    for (std::size_t i = 0; i < 3 * n; ++i) {
-        for (int a = 0; a < 3; ++a) {
-            const T c = coords[3 * i + a];
-            if (c < lo[a]) lo[a] = c;
-            if (c > hi[a]) hi[a] = c;
+    // Chunks of corners on the threads, joined in order by the same strict
+    // tests: the first of equal extremes wins, as in one pass.
+    const std::size_t corners = 3 * n;
+    const int threads =
+        std::int64_t(n) >= parallelThreshold() ? std::max(1, omp_get_max_threads()) : 1;
+    std::vector<T> chunkLo(3 * std::size_t(threads), T(1000000));
+    std::vector<T> chunkHi(3 * std::size_t(threads), T(-1000000));
+#pragma omp parallel for schedule(static) num_threads(threads)
+    for (int chunk = 0; chunk < threads; ++chunk) {
+        T* lo = &chunkLo[3 * std::size_t(chunk)];
+        T* hi = &chunkHi[3 * std::size_t(chunk)];
+        for (std::size_t i = corners * std::size_t(chunk) / std::size_t(threads),
+                         end = corners * std::size_t(chunk + 1) / std::size_t(threads);
+             i < end; ++i) {
+            for (int a = 0; a < 3; ++a) {
+                const T c = coords[3 * i + a];
+                if (c < lo[a]) lo[a] = c;
+                if (c > hi[a]) hi[a] = c;
+            }
         }
     }
+    T lo[3] = {T(1000000), T(1000000), T(1000000)};
+    T hi[3] = {T(-1000000), T(-1000000), T(-1000000)};
+    for (int chunk = 0; chunk < threads; ++chunk)
+        for (int a = 0; a < 3; ++a) {
+            if (chunkLo[3 * std::size_t(chunk) + a] < lo[a])
+                lo[a] = chunkLo[3 * std::size_t(chunk) + a];
+            if (chunkHi[3 * std::size_t(chunk) + a] > hi[a])
+                hi[a] = chunkHi[3 * std::size_t(chunk) + a];
+        }
     Extent e;
     for (int a = 0; a < 3; ++a) {
         e.min[a] = lo[a];

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <exception>
 #include <iostream>
 #include <new>
 #include <type_traits>
@@ -92,25 +93,49 @@ class SoupReducer {
           next_(vertexCount_),
           size_(vertexCount_),
           chunkSums_(threads_ + 1, 0),
-          vertexSums_(threads_ + 1, 0) {}
+          vertexSums_(threads_ + 1, 0),
+          ready_(n / kBlock + 1) {
+        for (std::atomic<int>& state : ready_) state.store(0, std::memory_order_relaxed);
+    }
 
-    /// Facets, positions, incidence, normals, neighbours: one team.
-    void Build();
-    std::size_t FacetCount() const { return facetCount_; }
-    /// The first sweep of the edges on this thread, the frozen flags made
-    /// ahead of it on the team.
-    void FirstSweep(std::uint64_t target, std::uint64_t& removed, std::uint64_t& swept);
-    /// A further sweep from the edges of the live facets as they are now.
-    void Sweep(std::uint64_t target, std::uint64_t& removed, std::uint64_t& swept);
-    /// The live facets' positions, 9 floats each, into out.
-    void Export(float* out);
+    /// Builds, reduces and exports on one team.
+    void Run(double ratio, const std::function<void()>& built);
+    /// The exported positions; returns their triangle count.
+    std::size_t TakeOut(std::unique_ptr<float[]>& out) {
+        out = std::move(out_);
+        return outCount_;
+    }
 
   private:
+    /// Facets, positions, incidence, normals, neighbours: thread t of team.
+    void Build(std::size_t team, std::size_t t);
+    /// The sweeps and the output's allocation, on one thread.
+    void Reduce(double ratio);
+    /// The first sweep of the edges, the frozen flags made ahead of it.
+    void FirstSweep(std::uint64_t target, std::uint64_t& removed, std::uint64_t& swept,
+                    std::vector<std::int32_t>& ring, std::vector<Vec3d>& ringNormals);
+    /// A further sweep from the edges of the live facets as they are now.
+    void Sweep(std::uint64_t target, std::uint64_t& removed, std::uint64_t& swept);
+    /// Makes unclaimed blocks of frozen flags until none is left or stop_.
+    void MakeBlocks(std::vector<std::int32_t>& ring, std::vector<Vec3d>& ringNormals);
+    void MakeBlock(std::size_t block, std::vector<std::int32_t>& ring,
+                   std::vector<Vec3d>& ringNormals);
+    /// Thread t's share of the live facets' positions.
+    void Export(std::size_t team, std::size_t t);
+
+    /// A live facet at a vertex: its corner there and the corners before
+    /// and after it.
+    struct LiveCorner {
+        std::int32_t facet;
+        int corner;
+        std::int32_t before, after;
+    };
+    void Gather(std::int32_t vertex, std::vector<LiveCorner>& out) const;
     bool TryCollapse(std::int32_t keep, std::int32_t remove);
-    bool Tilts(std::int32_t target, std::int32_t other) const;
-    bool OnBoundary(std::int32_t vertex) const;
-    template <typename Visit>
-    bool AnyEntry(std::int32_t vertex, Visit visit) const;
+    /// Whether putting target in place of the corners' vertex tilts a facet.
+    bool Tilts(std::int32_t target, const std::vector<LiveCorner>& corners) const;
+    /// A boundary or non-manifold fan: its neighbours do not cancel out.
+    static bool OnBoundary(const std::vector<LiveCorner>& corners);
     void Collapses(const std::int32_t* v, std::uint64_t target, std::uint64_t& removed,
                    std::uint64_t& swept);
 
@@ -144,15 +169,21 @@ class SoupReducer {
     RawArray<std::uint32_t> size_;  ///< entries in the chain
     std::vector<std::size_t> chunkSums_;
     std::vector<std::size_t> vertexSums_;
+
+    std::size_t blocks_ = 0;
+    std::vector<std::atomic<int>> ready_;  ///< per block: 1 made, 2 failed
+    std::atomic<std::size_t> nextBlock_{0};
+    std::atomic<bool> stop_{false}, failed_{false};
+    std::uint64_t removed_ = 0;
+    std::vector<LiveCorner> keepCorners_, removeCorners_;
+    std::unique_ptr<float[]> out_;
+    std::size_t outCount_ = 0;
 };
 
-void SoupReducer::Build() {
+void SoupReducer::Build(std::size_t team, std::size_t t) {
     const std::int32_t* ids = weld_.ids.data();
     const std::uint32_t* first = weld_.firstCorner.data();
-#pragma omp parallel num_threads(int(threads_))
     {
-        const std::size_t team = std::size_t(omp_get_num_threads());
-        const std::size_t t = std::size_t(omp_get_thread_num());
         // Kept triangles per chunk of the soup; positions and counters.
         const std::size_t tBegin = Part(n_, team, t), tEnd = Part(n_, team, t + 1);
         std::size_t kept = 0;
@@ -194,6 +225,7 @@ void SoupReducer::Build() {
             std::size_t total = 0;
             for (std::size_t c = 0; c < team; ++c) total += chunkSums_[c + 1];
             facetCount_ = total;
+            blocks_ = (total + kBlock - 1) / kBlock;
         }
         // Run offsets: per range of vertices, then their sums.
         std::size_t valence = 0;
@@ -312,63 +344,59 @@ bool SoupReducer::Feature(std::int32_t p, std::vector<std::int32_t>& ring,
 void SoupReducer::FreezeBlock(std::size_t block, std::vector<std::int32_t>& ring,
                               std::vector<Vec3d>& ringNormals) {
     const std::size_t end = std::min(facetCount_, (block + 1) * kBlock);
-    for (std::size_t f = block * kBlock; f < end; ++f) {
-        const auto p = static_cast<std::int32_t>(f);
-        frozen_[f] = Bent(p) || Feature(p, ring, ringNormals);
-    }
+    for (std::size_t f = block * kBlock; f < end; ++f) frozen_[f] = Bent(std::int32_t(f));
+    for (std::size_t f = block * kBlock; f < end; ++f)
+        if (!frozen_[f]) frozen_[f] = Feature(std::int32_t(f), ring, ringNormals);
 }
 
-template <typename Visit>
-bool SoupReducer::AnyEntry(std::int32_t vertex, Visit visit) const {
+void SoupReducer::Gather(std::int32_t vertex, std::vector<LiveCorner>& out) const {
+    out.clear();
     for (std::int32_t run = head_[vertex]; run != kNone; run = next_[run])
         for (std::uint32_t i = offsets_[run], e = offsets_[run + 1]; i < e; ++i) {
             const std::int32_t f = FacetOf(entries_[i]);
-            if (!deleted_[f] && visit(f, CornerOf(entries_[i]))) return true;
+            if (deleted_[f]) continue;
+            const int k = CornerOf(entries_[i]);
+            const std::int32_t* v = &current_[3 * std::size_t(f)];
+            out.push_back({f, k, v[(k + 2) % 3], v[(k + 1) % 3]});
         }
+}
+
+bool SoupReducer::Tilts(std::int32_t target, const std::vector<LiveCorner>& corners) const {
+    const float* t = &position_[3 * std::size_t(target)];
+    for (const LiveCorner& c : corners) {
+        if (c.before == target || c.after == target) continue;
+        const float* b = &position_[3 * std::size_t(c.before)];
+        const float* a = &position_[3 * std::size_t(c.after)];
+        const Vec3d newN = facetNormal(b[0], b[1], b[2], t[0], t[1], t[2], a[0], a[1], a[2]);
+        if (Dot(normals_[c.facet], newN) < kRandomTiltLimit) return true;
+    }
     return false;
 }
 
-bool SoupReducer::Tilts(std::int32_t target, std::int32_t other) const {
-    const float* t = &position_[3 * std::size_t(target)];
-    return AnyEntry(other, [&](std::int32_t f, int k) {
-        const std::int32_t before = current_[3 * std::size_t(f) + (k + 2) % 3];
-        const std::int32_t after = current_[3 * std::size_t(f) + (k + 1) % 3];
-        if (before == target || after == target) return false;
-        const float* b = &position_[3 * std::size_t(before)];
-        const float* a = &position_[3 * std::size_t(after)];
-        const Vec3d newN = facetNormal(b[0], b[1], b[2], t[0], t[1], t[2], a[0], a[1], a[2]);
-        return Dot(normals_[f], newN) < kRandomTiltLimit;
-    });
-}
-
-bool SoupReducer::OnBoundary(std::int32_t vertex) const {
+bool SoupReducer::OnBoundary(const std::vector<LiveCorner>& corners) {
     std::uint32_t acc = 0xFFFFFFFFu;
-    AnyEntry(vertex, [&](std::int32_t f, int k) {
-        acc ^= std::uint32_t(current_[3 * std::size_t(f) + (k + 2) % 3]) ^
-               std::uint32_t(current_[3 * std::size_t(f) + (k + 1) % 3]);
-        return false;
-    });
+    for (const LiveCorner& c : corners) acc ^= std::uint32_t(c.before) ^ std::uint32_t(c.after);
     return acc != 0xFFFFFFFFu;
 }
 
 bool SoupReducer::TryCollapse(std::int32_t keep, std::int32_t remove) {
     if (keep == remove) return false;
     if (size_[keep] < 3 || size_[remove] < 3) return false;
-    if (Tilts(keep, remove) || Tilts(remove, keep)) return false;
-    if (OnBoundary(keep) || OnBoundary(remove)) return false;
+    // Every test only reads: the cheap ones go first, each on the live
+    // corners gathered once.
+    Gather(remove, removeCorners_);
     std::int32_t shared[3];
     int sharedCount = 0;
-    AnyEntry(remove, [&](std::int32_t f, int k) {
-        const int hits = (current_[3 * std::size_t(f) + (k + 1) % 3] == keep) +
-                         (current_[3 * std::size_t(f) + (k + 2) % 3] == keep);
-        if (hits == 1) shared[sharedCount++] = f;
-        return sharedCount == 3;
-    });
+    for (const LiveCorner& c : removeCorners_) {
+        if ((c.after == keep) + (c.before == keep) != 1) continue;
+        shared[sharedCount++] = c.facet;
+        if (sharedCount == 3) break;
+    }
     if (sharedCount != 2) return false;
-    AnyEntry(remove, [&](std::int32_t f, int k) {
-        current_[3 * std::size_t(f) + k] = keep;
-        return false;
-    });
+    Gather(keep, keepCorners_);
+    if (OnBoundary(keepCorners_) || OnBoundary(removeCorners_)) return false;
+    if (Tilts(keep, removeCorners_) || Tilts(remove, keepCorners_)) return false;
+    for (const LiveCorner& c : removeCorners_) current_[3 * std::size_t(c.facet) + c.corner] = keep;
     next_[tail_[keep]] = head_[remove];
     tail_[keep] = tail_[remove];
     head_[remove] = kNone;
@@ -397,57 +425,46 @@ void SoupReducer::Collapses(const std::int32_t* v, std::uint64_t target, std::ui
     }
 }
 
-void SoupReducer::FirstSweep(std::uint64_t target, std::uint64_t& removed, std::uint64_t& swept) {
-    const std::size_t blocks = (facetCount_ + kBlock - 1) / kBlock;
-    std::vector<std::atomic<int>> ready(blocks);  // 1 made, 2 failed
-    for (std::atomic<int>& state : ready) state.store(0, std::memory_order_relaxed);
-    std::atomic<std::size_t> nextBlock{0};
-    std::atomic<bool> stop{false}, failed{false};
-    const auto make = [&](std::size_t block, std::vector<std::int32_t>& ring,
-                          std::vector<Vec3d>& ringNormals) {
-        int state = 1;
-        try {
-            FreezeBlock(block, ring, ringNormals);
-        } catch (...) {
-            state = 2;
-            failed = true;
-            stop = true;
-        }
-        ready[block].store(state, std::memory_order_release);
-        ready[block].notify_all();
-    };
-#pragma omp parallel num_threads(int(threads_))
-    {
-        std::vector<std::int32_t> ring;
-        std::vector<Vec3d> ringNormals;
-        if (omp_get_thread_num() != 0) {
-            while (!stop.load(std::memory_order_relaxed)) {
-                const std::size_t block = nextBlock.fetch_add(1);
-                if (block >= blocks) break;
-                make(block, ring, ringNormals);
-            }
-        } else {
-            // The sweep takes the blocks in order; while its next one is not
-            // made, it makes the next unclaimed one itself.
-            for (std::size_t block = 0; block < blocks && removed < target; ++block) {
-                for (;;) {
-                    const int state = ready[block].load(std::memory_order_acquire);
-                    if (state != 0) break;
-                    const std::size_t other = nextBlock.fetch_add(1);
-                    if (other < blocks)
-                        make(other, ring, ringNormals);
-                    else
-                        ready[block].wait(0, std::memory_order_acquire);
-                }
-                if (failed.load()) break;
-                const std::size_t end = std::min(facetCount_, (block + 1) * kBlock);
-                for (std::size_t f = block * kBlock; f < end && removed < target; ++f)
-                    if (!frozen_[f]) Collapses(&original_[3 * f], target, removed, swept);
-            }
-            stop = true;
-        }
+void SoupReducer::MakeBlocks(std::vector<std::int32_t>& ring, std::vector<Vec3d>& ringNormals) {
+    while (!stop_.load(std::memory_order_relaxed)) {
+        const std::size_t block = nextBlock_.fetch_add(1);
+        if (block >= blocks_) break;
+        MakeBlock(block, ring, ringNormals);
     }
-    if (failed) throw std::bad_alloc();
+}
+
+void SoupReducer::MakeBlock(std::size_t block, std::vector<std::int32_t>& ring,
+                            std::vector<Vec3d>& ringNormals) {
+    int state = 1;
+    try {
+        FreezeBlock(block, ring, ringNormals);
+    } catch (...) {
+        state = 2;
+        failed_ = true;
+        stop_ = true;
+    }
+    ready_[block].store(state, std::memory_order_release);
+    ready_[block].notify_all();
+}
+
+void SoupReducer::FirstSweep(std::uint64_t target, std::uint64_t& removed, std::uint64_t& swept,
+                             std::vector<std::int32_t>& ring, std::vector<Vec3d>& ringNormals) {
+    // The blocks in order; while the next one is not made, this thread makes
+    // the next unclaimed one itself.
+    for (std::size_t block = 0; block < blocks_ && removed < target; ++block) {
+        for (;;) {
+            if (ready_[block].load(std::memory_order_acquire) != 0) break;
+            const std::size_t other = nextBlock_.fetch_add(1);
+            if (other < blocks_)
+                MakeBlock(other, ring, ringNormals);
+            else
+                ready_[block].wait(0, std::memory_order_acquire);
+        }
+        if (failed_.load()) return;
+        const std::size_t end = std::min(facetCount_, (block + 1) * kBlock);
+        for (std::size_t f = block * kBlock; f < end && removed < target; ++f)
+            if (!frozen_[f]) Collapses(&original_[3 * f], target, removed, swept);
+    }
 }
 
 void SoupReducer::Sweep(std::uint64_t target, std::uint64_t& removed, std::uint64_t& swept) {
@@ -459,30 +476,95 @@ void SoupReducer::Sweep(std::uint64_t target, std::uint64_t& removed, std::uint6
         Collapses(&facets[i], target, removed, swept);
 }
 
-void SoupReducer::Export(float* out) {
+void SoupReducer::Reduce(double ratio) {
+    std::cout << "[meshReduceFromData] is_colored\n";
+    std::cout << "[meshReduceFromData] random reduce\n";
+    const std::uint64_t target = ratio < 1 ? removalTarget(facetCount_, ratio, kRandomMinRatio) : 0;
+    if (target == 0) stop_ = true;
+    if (ratio < 1) {
+        const auto started = std::chrono::steady_clock::now();
+        std::uint64_t swept = 1001;
+        int passes = 0;
+        if (target > 0) {
+            swept = 0;
+            std::vector<std::int32_t> ring;
+            std::vector<Vec3d> ringNormals;
+            FirstSweep(target, removed_, swept, ring, ringNormals);
+            stop_ = true;
+            if (failed_) throw std::bad_alloc();
+            passes = 1;
+        }
+        const auto elapsedMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   std::chrono::steady_clock::now() - started)
+                                   .count();
+        std::cout << double(elapsedMs) / 1000.0 << "\n";
+        while (passes > 0 && passes < 10 && removed_ < target && swept >= 1001) {
+            swept = 0;
+            Sweep(target, removed_, swept);
+            ++passes;
+        }
+        std::cout << "[meshReduceFromData] random reduce step = " << passes << "\n";
+        std::cout << "[meshReduceFromData] random reducedfn = " << swept << "\n";
+    }
+    std::cout << "[meshReduceFromData] done reduce\n";
+    const std::size_t live = facetCount_ - std::size_t(removed_);
+    out_.reset(new float[9 * live]);
+    adviseHugePages(out_.get(), 36 * live);
+    outCount_ = live;
+}
+
+void SoupReducer::Export(std::size_t team, std::size_t t) {
+    const std::size_t begin = Part(facetCount_, team, t);
+    const std::size_t end = Part(facetCount_, team, t + 1);
+    std::size_t live = 0;
+    for (std::size_t f = begin; f < end; ++f) live += deleted_[f] ? 0 : 1;
+    chunkSums_[t + 1] = live;
+#pragma omp barrier
+    std::size_t at = 0;
+    for (std::size_t c = 0; c < t; ++c) at += chunkSums_[c + 1];
+    float* to = out_.get() + 9 * at;
+    for (std::size_t f = begin; f < end; ++f) {
+        if (deleted_[f]) continue;
+        for (int c = 0; c < 3; ++c, to += 3) {
+            const float* p = &position_[3 * std::size_t(current_[3 * f + c])];
+            to[0] = p[0];
+            to[1] = p[1];
+            to[2] = p[2];
+        }
+    }
+}
+
+void SoupReducer::Run(double ratio, const std::function<void()>& built) {
+    // One team for the whole call. While this thread sweeps, the others make
+    // frozen flags ahead of it and then sleep until the export.
+    std::atomic<int> reduced{0};  // 1 done, 2 failed
+    std::exception_ptr error;
 #pragma omp parallel num_threads(int(threads_))
     {
         const std::size_t team = std::size_t(omp_get_num_threads());
         const std::size_t t = std::size_t(omp_get_thread_num());
-        const std::size_t begin = Part(facetCount_, team, t);
-        const std::size_t end = Part(facetCount_, team, t + 1);
-        std::size_t live = 0;
-        for (std::size_t f = begin; f < end; ++f) live += deleted_[f] ? 0 : 1;
-        chunkSums_[t + 1] = live;
+        if (n_ > 0) Build(team, t);
 #pragma omp barrier
-        std::size_t at = 0;
-        for (std::size_t c = 0; c < t; ++c) at += chunkSums_[c + 1];
-        float* to = out + 9 * at;
-        for (std::size_t f = begin; f < end; ++f) {
-            if (deleted_[f]) continue;
-            for (int c = 0; c < 3; ++c, to += 3) {
-                const float* p = &position_[3 * std::size_t(current_[3 * f + c])];
-                to[0] = p[0];
-                to[1] = p[1];
-                to[2] = p[2];
+        if (t == 0) {
+            try {
+                if (built) built();
+                Reduce(ratio);
+                reduced = 1;
+            } catch (...) {
+                error = std::current_exception();
+                stop_ = true;
+                reduced = 2;
             }
+            reduced.notify_all();
+        } else {
+            std::vector<std::int32_t> ring;
+            std::vector<Vec3d> ringNormals;
+            MakeBlocks(ring, ringNormals);
+            for (int state = reduced.load(); state == 0; state = reduced.load()) reduced.wait(0);
         }
+        if (reduced.load() == 1) Export(team, t);
     }
+    if (error) std::rethrow_exception(error);
 }
 
 }  // namespace
@@ -495,42 +577,8 @@ std::size_t reduceSoupPositions(std::size_t n, const float* coords, double ratio
     const int threads =
         std::int64_t(n) >= parallelThreshold() ? std::max(1, omp_get_max_threads()) : 1;
     SoupReducer reducer(n, coords, std::move(weld), threads);
-    if (n > 0) reducer.Build();
-    if (built) built();
-    std::cout << "[meshReduceFromData] is_colored\n";
-    std::cout << "[meshReduceFromData] random reduce\n";
-    const std::size_t facetCount = reducer.FacetCount();
-    std::uint64_t removed = 0;
-    if (ratio < 1) {
-        const auto started = std::chrono::steady_clock::now();
-        const std::uint64_t target = removalTarget(facetCount, ratio, kRandomMinRatio);
-        std::uint64_t swept = 1001;
-        int passes = 0;
-        if (target > 0) {
-            swept = 0;
-            reducer.FirstSweep(target, removed, swept);
-            passes = 1;
-            const auto elapsedMs = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                       std::chrono::steady_clock::now() - started)
-                                       .count();
-            std::cout << double(elapsedMs) / 1000.0 << "\n";
-            while (passes < 10 && removed < target && swept >= 1001) {
-                swept = 0;
-                reducer.Sweep(target, removed, swept);
-                ++passes;
-            }
-        } else {
-            std::cout << 0.0 << "\n";
-        }
-        std::cout << "[meshReduceFromData] random reduce step = " << passes << "\n";
-        std::cout << "[meshReduceFromData] random reducedfn = " << swept << "\n";
-    }
-    std::cout << "[meshReduceFromData] done reduce\n";
-    const std::size_t live = facetCount - std::size_t(removed);
-    out.reset(new float[9 * live]);
-    adviseHugePages(out.get(), 36 * live);
-    if (live > 0) reducer.Export(out.get());
-    return live;
+    reducer.Run(ratio, built);
+    return reducer.TakeOut(out);
 }
 
 }  // namespace jovmesh
