@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <cstdint>
 #include <exception>
 #include <iostream>
@@ -25,6 +26,7 @@
 #include "MeshReduction.h"
 #include "ParallelLoops.h"
 #include "ReductionLoops.h"
+#include "SoupGrid.h"
 
 namespace jovmesh {
 namespace {
@@ -51,6 +53,8 @@ class RawArray {
 };
 
 constexpr std::size_t kBlock = 4096;  ///< facets per block of frozen flags
+constexpr int kGroupBits = 8;
+constexpr std::size_t kGroups = std::size_t(1) << kGroupBits;
 constexpr std::int32_t kNone = -1;
 
 std::size_t Part(std::size_t count, std::size_t parts, std::size_t i) {
@@ -71,12 +75,15 @@ int CornerOf(std::uint32_t entry) {
 
 class SoupReducer {
   public:
-    SoupReducer(std::size_t n, const float* coords, WeldResult weld, int threads)
+    SoupReducer(std::size_t n, const float* coords, int threads)
         : n_(n),
           coords_(coords),
-          weld_(std::move(weld)),
-          vertexCount_(weld_.firstCorner.size()),
           threads_(std::size_t(threads)),
+          ids_(3 * n),
+          firstOf_(3 * n),
+          group_(3 * n),
+          records_(3 * n),
+          firstCorner_(3 * n),
           original_(3 * n),
           current_(3 * n),
           deleted_(n),
@@ -84,16 +91,18 @@ class SoupReducer {
           normals_(n),
           neighbours_(3 * n),
           entries_(3 * n),
-          position_(3 * vertexCount_),
-          vertexNormals_(vertexCount_),
-          offsets_(vertexCount_ + 1),
-          cursor_(vertexCount_),
-          head_(vertexCount_),
-          tail_(vertexCount_),
-          next_(vertexCount_),
-          size_(vertexCount_),
+          position_(9 * n),
+          vertexNormals_(3 * n),
+          offsets_(3 * n + 1),
+          cursor_(3 * n),
+          head_(3 * n),
+          tail_(3 * n),
+          next_(3 * n),
+          size_(3 * n),
           chunkSums_(threads_ + 1, 0),
           vertexSums_(threads_ + 1, 0),
+          extent_(6 * threads_, 0.0f),
+          histogram_(kGroups * threads_, 0),
           ready_(n / kBlock + 1) {
         for (std::atomic<int>& state : ready_) state.store(0, std::memory_order_relaxed);
     }
@@ -107,6 +116,10 @@ class SoupReducer {
     }
 
   private:
+    /// The weld of buildFromSoup: corners equal in grid cell and bit key
+    /// share a vertex, numbered in the order of their first corner. The
+    /// corners are split by hash into groups welded apart.
+    void Weld(std::size_t team, std::size_t t);
     /// Facets, positions, incidence, normals, neighbours: thread t of team.
     void Build(std::size_t team, std::size_t t);
     /// The sweeps and the output's allocation, on one thread.
@@ -147,13 +160,22 @@ class SoupReducer {
 
     std::size_t n_;
     const float* coords_;
-    WeldResult weld_;
-    std::size_t vertexCount_;
+    std::size_t vertexCount_ = 0;
     std::size_t threads_;
     std::size_t facetCount_ = 0;
 
-    RawArray<std::int32_t> original_;  ///< 3 per facet, as built
-    RawArray<std::int32_t> current_;   ///< 3 per facet, relabelled by the collapses
+    struct Record {
+        std::uint64_t key;
+        std::uint32_t cell;
+        std::uint32_t corner;
+    };
+    RawArray<std::int32_t> ids_;           ///< vertex of every corner
+    RawArray<std::uint32_t> firstOf_;      ///< first corner equal to every corner
+    RawArray<std::uint8_t> group_;         ///< of every corner
+    RawArray<Record> records_;             ///< the corners of every group, ascending
+    RawArray<std::uint32_t> firstCorner_;  ///< of every vertex
+    RawArray<std::int32_t> original_;      ///< 3 per facet, as built
+    RawArray<std::int32_t> current_;       ///< 3 per facet, relabelled by the collapses
     RawArray<std::uint8_t> deleted_;
     RawArray<std::uint8_t> frozen_;
     RawArray<Vec3d> normals_;            ///< of the facets as built
@@ -169,6 +191,9 @@ class SoupReducer {
     RawArray<std::uint32_t> size_;  ///< entries in the chain
     std::vector<std::size_t> chunkSums_;
     std::vector<std::size_t> vertexSums_;
+    std::vector<float> extent_;           ///< per thread: lowest, then highest x, y, z
+    std::vector<std::size_t> histogram_;  ///< per thread: corners of every group
+    std::atomic<std::size_t> nextGroup_{0};
 
     std::size_t blocks_ = 0;
     std::vector<std::atomic<int>> ready_;  ///< per block: 1 made, 2 failed
@@ -180,9 +205,138 @@ class SoupReducer {
     std::size_t outCount_ = 0;
 };
 
+void SoupReducer::Weld(std::size_t team, std::size_t t) {
+    const std::size_t corners = 3 * n_;
+    const std::size_t cBegin = Part(corners, team, t), cEnd = Part(corners, team, t + 1);
+    // The extent: per chunk, then the chunks in order by the same strict
+    // tests, so the first of equal extremes wins as in one pass.
+    {
+        float lo[3] = {1000000.0f, 1000000.0f, 1000000.0f};
+        float hi[3] = {-1000000.0f, -1000000.0f, -1000000.0f};
+        for (std::size_t c = cBegin; c < cEnd; ++c)
+            for (int a = 0; a < 3; ++a) {
+                const float v = coords_[3 * c + a];
+                if (v < lo[a]) lo[a] = v;
+                if (v > hi[a]) hi[a] = v;
+            }
+        for (int a = 0; a < 3; ++a) {
+            extent_[6 * t + a] = lo[a];
+            extent_[6 * t + 3 + a] = hi[a];
+        }
+    }
+#pragma omp barrier
+    float lo[3] = {1000000.0f, 1000000.0f, 1000000.0f};
+    float hi[3] = {-1000000.0f, -1000000.0f, -1000000.0f};
+    for (std::size_t c = 0; c < team; ++c)
+        for (int a = 0; a < 3; ++a) {
+            if (extent_[6 * c + a] < lo[a]) lo[a] = extent_[6 * c + a];
+            if (extent_[6 * c + 3 + a] > hi[a]) hi[a] = extent_[6 * c + 3 + a];
+        }
+    float size[3];
+    for (int a = 0; a < 3; ++a) size[a] = std::max(0.0f, float(hi[a] - lo[a]));
+    const FloatGrid grid(lo, size);
+    const auto hashOf = [&](std::size_t c, std::uint32_t& cell, std::uint64_t& key) {
+        const float* p = coords_ + 3 * c;
+        cell = grid(p[0], p[1], p[2]);
+        key = bitKey(p[0], p[1], p[2]);
+        return weldHash(cell, key);
+    };
+    std::size_t* histogram = &histogram_[kGroups * t];
+    for (std::size_t g = 0; g < kGroups; ++g) histogram[g] = 0;
+    for (std::size_t c = cBegin; c < cEnd; ++c) {
+        std::uint32_t cell;
+        std::uint64_t key;
+        const auto g = std::uint8_t(hashOf(c, cell, key) >> (64 - kGroupBits));
+        group_[c] = g;
+        ++histogram[g];
+    }
+#pragma omp barrier
+    // Stable scatter: every group lists its corners ascending.
+    std::size_t groupStart[kGroups + 1], at[kGroups];
+    {
+        std::size_t next = 0;
+        for (std::size_t g = 0; g < kGroups; ++g) {
+            groupStart[g] = next;
+            for (std::size_t c = 0; c < team; ++c) {
+                if (c == t) at[g] = next;
+                next += histogram_[kGroups * c + g];
+            }
+        }
+        groupStart[kGroups] = next;
+    }
+    for (std::size_t c = cBegin; c < cEnd; ++c) {
+        std::uint32_t cell;
+        std::uint64_t key;
+        hashOf(c, cell, key);
+        records_[at[group_[c]]++] = Record{key, cell, std::uint32_t(c)};
+    }
+#pragma omp barrier
+    {
+        struct Slot {
+            std::uint64_t key;
+            std::uint32_t cell;
+            std::uint32_t corner;  // UINT32_MAX for an empty slot
+        };
+        std::vector<Slot> slots;
+        for (std::size_t g = nextGroup_.fetch_add(1); g < kGroups; g = nextGroup_.fetch_add(1)) {
+            if (failed_.load(std::memory_order_relaxed)) continue;
+            const std::size_t begin = groupStart[g], end = groupStart[g + 1];
+            std::size_t capacity = 16;
+            while (capacity < 2 * (end - begin)) capacity <<= 1;
+            try {
+                slots.assign(capacity, Slot{0, 0, UINT32_MAX});
+            } catch (...) {
+                failed_ = true;
+                continue;
+            }
+            const std::size_t mask = capacity - 1;
+            for (std::size_t i = begin; i < end; ++i) {
+                const Record& r = records_[i];
+                std::size_t s = weldHash(r.cell, r.key) & mask;
+                for (;;) {
+                    Slot& slot = slots[s];
+                    if (slot.corner == UINT32_MAX) {
+                        slot = Slot{r.key, r.cell, r.corner};
+                        firstOf_[r.corner] = r.corner;
+                        break;
+                    }
+                    if (slot.key == r.key && slot.cell == r.cell) {
+                        firstOf_[r.corner] = slot.corner;
+                        break;
+                    }
+                    s = (s + 1) & mask;
+                }
+            }
+        }
+    }
+#pragma omp barrier
+    if (failed_.load()) return;
+    // Numbering: the new corners of each chunk, then their offsets.
+    std::size_t added = 0;
+    for (std::size_t c = cBegin; c < cEnd; ++c) added += firstOf_[c] == c;
+    chunkSums_[t + 1] = added;
+#pragma omp barrier
+    std::size_t id = 0, total = 0;
+    for (std::size_t c = 0; c < team; ++c) {
+        if (c == t) id = total;
+        total += chunkSums_[c + 1];
+    }
+    for (std::size_t c = cBegin; c < cEnd; ++c)
+        if (firstOf_[c] == c) {
+            ids_[c] = static_cast<std::int32_t>(id);
+            firstCorner_[id++] = static_cast<std::uint32_t>(c);
+        }
+    if (t == 0) vertexCount_ = total;
+#pragma omp barrier
+    // A repeated corner takes the vertex of its first corner, set above.
+    for (std::size_t c = cBegin; c < cEnd; ++c)
+        if (firstOf_[c] != c) ids_[c] = ids_[firstOf_[c]];
+#pragma omp barrier
+}
+
 void SoupReducer::Build(std::size_t team, std::size_t t) {
-    const std::int32_t* ids = weld_.ids.data();
-    const std::uint32_t* first = weld_.firstCorner.data();
+    const std::int32_t* ids = &ids_[0];
+    const std::uint32_t* first = &firstCorner_[0];
     {
         // Kept triangles per chunk of the soup; positions and counters.
         const std::size_t tBegin = Part(n_, team, t), tEnd = Part(n_, team, t + 1);
@@ -543,10 +697,12 @@ void SoupReducer::Run(double ratio, const std::function<void()>& built) {
     {
         const std::size_t team = std::size_t(omp_get_num_threads());
         const std::size_t t = std::size_t(omp_get_thread_num());
-        if (n_ > 0) Build(team, t);
+        if (n_ > 0) Weld(team, t);
+        if (n_ > 0 && !failed_.load()) Build(team, t);
 #pragma omp barrier
         if (t == 0) {
             try {
+                if (failed_) throw std::bad_alloc();
                 if (built) built();
                 Reduce(ratio);
                 reduced = 1;
@@ -572,11 +728,10 @@ void SoupReducer::Run(double ratio, const std::function<void()>& built) {
 std::size_t reduceSoupPositions(std::size_t n, const float* coords, double ratio,
                                 std::unique_ptr<float[]>& out, const std::function<void()>& built) {
     if (coords == nullptr) n = 0;
-    WeldResult weld;
-    if (n > 0) weld = weldFloatSoup(n, coords, false);
+    if (3 * n >= std::size_t(INT32_MAX)) throw std::bad_alloc();
     const int threads =
         std::int64_t(n) >= parallelThreshold() ? std::max(1, omp_get_max_threads()) : 1;
-    SoupReducer reducer(n, coords, std::move(weld), threads);
+    SoupReducer reducer(n, coords, threads);
     reducer.Run(ratio, built);
     return reducer.TakeOut(out);
 }
