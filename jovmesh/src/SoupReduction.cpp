@@ -73,6 +73,29 @@ int CornerOf(std::uint32_t entry) {
     return int(entry & 3u);
 }
 
+/// A barrier whose waiters sleep: on a busy machine a spinning team holds
+/// back the very thread it waits for.
+class SleepingBarrier {
+  public:
+    void SetTeam(int team) { team_ = team; }
+    void Wait() {
+        const int phase = phase_.load(std::memory_order_acquire);
+        if (arrived_.fetch_add(1, std::memory_order_acq_rel) + 1 == team_) {
+            arrived_.store(0, std::memory_order_relaxed);
+            phase_.store(phase + 1, std::memory_order_release);
+            phase_.notify_all();
+            return;
+        }
+        while (phase_.load(std::memory_order_acquire) == phase)
+            phase_.wait(phase, std::memory_order_acquire);
+    }
+
+  private:
+    int team_ = 1;
+    std::atomic<int> arrived_{0};
+    std::atomic<int> phase_{0};
+};
+
 class SoupReducer {
   public:
     SoupReducer(std::size_t n, const float* coords, int threads)
@@ -194,6 +217,7 @@ class SoupReducer {
     std::vector<float> extent_;           ///< per thread: lowest, then highest x, y, z
     std::vector<std::size_t> histogram_;  ///< per thread: corners of every group
     std::atomic<std::size_t> nextGroup_{0};
+    SleepingBarrier barrier_;
 
     std::size_t blocks_ = 0;
     std::vector<std::atomic<int>> ready_;  ///< per block: 1 made, 2 failed
@@ -224,7 +248,7 @@ void SoupReducer::Weld(std::size_t team, std::size_t t) {
             extent_[6 * t + 3 + a] = hi[a];
         }
     }
-#pragma omp barrier
+    barrier_.Wait();
     float lo[3] = {1000000.0f, 1000000.0f, 1000000.0f};
     float hi[3] = {-1000000.0f, -1000000.0f, -1000000.0f};
     for (std::size_t c = 0; c < team; ++c)
@@ -250,7 +274,7 @@ void SoupReducer::Weld(std::size_t team, std::size_t t) {
         group_[c] = g;
         ++histogram[g];
     }
-#pragma omp barrier
+    barrier_.Wait();
     // Stable scatter: every group lists its corners ascending.
     std::size_t groupStart[kGroups + 1], at[kGroups];
     {
@@ -270,7 +294,7 @@ void SoupReducer::Weld(std::size_t team, std::size_t t) {
         hashOf(c, cell, key);
         records_[at[group_[c]]++] = Record{key, cell, std::uint32_t(c)};
     }
-#pragma omp barrier
+    barrier_.Wait();
     {
         struct Slot {
             std::uint64_t key;
@@ -309,13 +333,13 @@ void SoupReducer::Weld(std::size_t team, std::size_t t) {
             }
         }
     }
-#pragma omp barrier
+    barrier_.Wait();
     if (failed_.load()) return;
     // Numbering: the new corners of each chunk, then their offsets.
     std::size_t added = 0;
     for (std::size_t c = cBegin; c < cEnd; ++c) added += firstOf_[c] == c;
     chunkSums_[t + 1] = added;
-#pragma omp barrier
+    barrier_.Wait();
     std::size_t id = 0, total = 0;
     for (std::size_t c = 0; c < team; ++c) {
         if (c == t) id = total;
@@ -327,11 +351,11 @@ void SoupReducer::Weld(std::size_t team, std::size_t t) {
             firstCorner_[id++] = static_cast<std::uint32_t>(c);
         }
     if (t == 0) vertexCount_ = total;
-#pragma omp barrier
+    barrier_.Wait();
     // A repeated corner takes the vertex of its first corner, set above.
     for (std::size_t c = cBegin; c < cEnd; ++c)
         if (firstOf_[c] != c) ids_[c] = ids_[firstOf_[c]];
-#pragma omp barrier
+    barrier_.Wait();
 }
 
 void SoupReducer::Build(std::size_t team, std::size_t t) {
@@ -352,7 +376,7 @@ void SoupReducer::Build(std::size_t team, std::size_t t) {
             position_[3 * v + 2] = p[2];
             size_[v] = 0;
         }
-#pragma omp barrier
+        barrier_.Wait();
         // Facets in soup order, their normals and the vertex valences.
         std::size_t facet = 0;
         for (std::size_t c = 0; c < t; ++c) facet += chunkSums_[c + 1];
@@ -374,18 +398,18 @@ void SoupReducer::Build(std::size_t team, std::size_t t) {
             ++facet;
         }
         const std::size_t fEnd = facet;
-#pragma omp single
-        {
+        if (t == 0) {
             std::size_t total = 0;
             for (std::size_t c = 0; c < team; ++c) total += chunkSums_[c + 1];
             facetCount_ = total;
             blocks_ = (total + kBlock - 1) / kBlock;
         }
+        barrier_.Wait();
         // Run offsets: per range of vertices, then their sums.
         std::size_t valence = 0;
         for (std::size_t v = vBegin; v < vEnd; ++v) valence += size_[v];
         vertexSums_[t + 1] = valence;
-#pragma omp barrier
+        barrier_.Wait();
         std::size_t at = 0;
         for (std::size_t c = 0; c < t; ++c) at += vertexSums_[c + 1];
         for (std::size_t v = vBegin; v < vEnd; ++v) {
@@ -396,7 +420,7 @@ void SoupReducer::Build(std::size_t team, std::size_t t) {
             next_[v] = kNone;
         }
         if (t + 1 == team) offsets_[vertexCount_] = static_cast<std::uint32_t>(at);
-#pragma omp barrier
+        barrier_.Wait();
         for (std::size_t f = fBegin; f < fEnd; ++f)
             for (int c = 0; c < 3; ++c) {
                 const std::uint32_t slot =
@@ -404,7 +428,7 @@ void SoupReducer::Build(std::size_t team, std::size_t t) {
                         .fetch_add(1, std::memory_order_relaxed);
                 entries_[slot] = static_cast<std::uint32_t>(f << 2) | std::uint32_t(c);
             }
-#pragma omp barrier
+        barrier_.Wait();
         // Every run ascending, as the builders' lists are.
         for (std::size_t v = vBegin; v < vEnd; ++v) {
             std::uint32_t* run = &entries_[offsets_[v]];
@@ -416,7 +440,7 @@ void SoupReducer::Build(std::size_t team, std::size_t t) {
                 run[j] = e;
             }
         }
-#pragma omp barrier
+        barrier_.Wait();
         // Per facet side the first other facet across it, 0 when there is
         // none; per vertex the normalized sum of its facets' normals.
         for (std::size_t f = fBegin; f < fEnd; ++f)
@@ -673,7 +697,7 @@ void SoupReducer::Export(std::size_t team, std::size_t t) {
     std::size_t live = 0;
     for (std::size_t f = begin; f < end; ++f) live += deleted_[f] ? 0 : 1;
     chunkSums_[t + 1] = live;
-#pragma omp barrier
+    barrier_.Wait();
     std::size_t at = 0;
     for (std::size_t c = 0; c < t; ++c) at += chunkSums_[c + 1];
     float* to = out_.get() + 9 * at;
@@ -697,9 +721,11 @@ void SoupReducer::Run(double ratio, const std::function<void()>& built) {
     {
         const std::size_t team = std::size_t(omp_get_num_threads());
         const std::size_t t = std::size_t(omp_get_thread_num());
+        if (t == 0) barrier_.SetTeam(int(team));
+#pragma omp barrier
         if (n_ > 0) Weld(team, t);
         if (n_ > 0 && !failed_.load()) Build(team, t);
-#pragma omp barrier
+        barrier_.Wait();
         if (t == 0) {
             try {
                 if (failed_) throw std::bad_alloc();
