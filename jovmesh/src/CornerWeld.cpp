@@ -12,16 +12,6 @@
 
 namespace jovmesh {
 
-std::uint64_t weldHash(std::uint32_t cell, std::uint64_t key) {
-    std::uint64_t h = key ^ (std::uint64_t(cell) * 0x9E3779B97F4A7C15ull);
-    h ^= h >> 33;
-    h *= 0xff51afd7ed558ccdull;
-    h ^= h >> 33;
-    h *= 0xc4ceb9fe1a85ec53ull;
-    h ^= h >> 33;
-    return h;
-}
-
 namespace {
 
 constexpr int kGroupBits = 8;

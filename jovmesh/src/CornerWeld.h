@@ -8,7 +8,15 @@
 namespace jovmesh {
 
 /// The hash of a (cell, key) pair; its top bits choose the corner's group.
-std::uint64_t weldHash(std::uint32_t cell, std::uint64_t key);
+inline std::uint64_t weldHash(std::uint32_t cell, std::uint64_t key) {
+    std::uint64_t h = key ^ (std::uint64_t(cell) * 0x9E3779B97F4A7C15ull);
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ull;
+    h ^= h >> 33;
+    return h;
+}
 
 struct WeldResult {
     std::vector<std::int32_t> ids;           ///< vertex of every corner

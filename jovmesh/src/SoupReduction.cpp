@@ -53,7 +53,8 @@ class RawArray {
 };
 
 constexpr std::size_t kBlock = 4096;  ///< facets per block of frozen flags
-constexpr int kGroupBits = 8;
+// Groups of about 3,000 corners on a 1 M soup: each one's table stays in cache.
+constexpr int kGroupBits = 10;
 constexpr std::size_t kGroups = std::size_t(1) << kGroupBits;
 constexpr std::int32_t kNone = -1;
 
@@ -194,7 +195,7 @@ class SoupReducer {
     };
     RawArray<std::int32_t> ids_;           ///< vertex of every corner
     RawArray<std::uint32_t> firstOf_;      ///< first corner equal to every corner
-    RawArray<std::uint8_t> group_;         ///< of every corner
+    RawArray<std::uint16_t> group_;        ///< of every corner
     RawArray<Record> records_;             ///< the corners of every group, ascending
     RawArray<std::uint32_t> firstCorner_;  ///< of every vertex
     RawArray<std::int32_t> original_;      ///< 3 per facet, as built
@@ -270,7 +271,7 @@ void SoupReducer::Weld(std::size_t team, std::size_t t) {
     for (std::size_t c = cBegin; c < cEnd; ++c) {
         std::uint32_t cell;
         std::uint64_t key;
-        const auto g = std::uint8_t(hashOf(c, cell, key) >> (64 - kGroupBits));
+        const auto g = std::uint16_t(hashOf(c, cell, key) >> (64 - kGroupBits));
         group_[c] = g;
         ++histogram[g];
     }
@@ -305,8 +306,9 @@ void SoupReducer::Weld(std::size_t team, std::size_t t) {
         for (std::size_t g = nextGroup_.fetch_add(1); g < kGroups; g = nextGroup_.fetch_add(1)) {
             if (failed_.load(std::memory_order_relaxed)) continue;
             const std::size_t begin = groupStart[g], end = groupStart[g + 1];
+            // Room for every corner of the group, which most repeat.
             std::size_t capacity = 16;
-            while (capacity < 2 * (end - begin)) capacity <<= 1;
+            while (capacity < end - begin + 1) capacity <<= 1;
             try {
                 slots.assign(capacity, Slot{0, 0, UINT32_MAX});
             } catch (...) {
