@@ -157,6 +157,12 @@ class SoupReducer {
     void MakeBlocks(std::vector<std::int32_t>& ring, std::vector<Vec3d>& ringNormals);
     void MakeBlock(std::size_t block, std::vector<std::int32_t>& ring,
                    std::vector<Vec3d>& ringNormals);
+    /// No more blocks: wakes the threads that wait for the sweep.
+    void StopBlocks() {
+        stop_ = true;
+        sweptBlock_.fetch_add(blocks_ + 1, std::memory_order_release);
+        sweptBlock_.notify_all();
+    }
     /// Thread t's share of the live facets' positions.
     void Export(std::size_t team, std::size_t t);
 
@@ -224,6 +230,7 @@ class SoupReducer {
     std::vector<std::atomic<int>> ready_;  ///< per block: 1 made, 2 failed
     std::atomic<std::size_t> nextBlock_{0};
     std::atomic<bool> stop_{false}, failed_{false};
+    std::atomic<std::size_t> sweptBlock_{0};  ///< the block the sweep is at
     std::uint64_t removed_ = 0;
     std::vector<LiveCorner> keepCorners_, removeCorners_;
     std::unique_ptr<float[]> out_;
@@ -606,7 +613,15 @@ void SoupReducer::Collapses(const std::int32_t* v, std::uint64_t target, std::ui
 }
 
 void SoupReducer::MakeBlocks(std::vector<std::int32_t>& ring, std::vector<Vec3d>& ringNormals) {
+    // A few blocks ahead of the sweep at most: the sweep often ends early,
+    // and blocks past its end are never needed.
+    const std::size_t ahead = 2 * threads_ + 4;
     while (!stop_.load(std::memory_order_relaxed)) {
+        const std::size_t swept = sweptBlock_.load(std::memory_order_acquire);
+        if (nextBlock_.load(std::memory_order_relaxed) >= swept + ahead) {
+            sweptBlock_.wait(swept, std::memory_order_acquire);
+            continue;
+        }
         const std::size_t block = nextBlock_.fetch_add(1);
         if (block >= blocks_) break;
         MakeBlock(block, ring, ringNormals);
@@ -632,6 +647,8 @@ void SoupReducer::FirstSweep(std::uint64_t target, std::uint64_t& removed, std::
     // The blocks in order; while the next one is not made, this thread makes
     // the next unclaimed one itself.
     for (std::size_t block = 0; block < blocks_ && removed < target; ++block) {
+        sweptBlock_.store(block, std::memory_order_release);
+        sweptBlock_.notify_all();
         for (;;) {
             if (ready_[block].load(std::memory_order_acquire) != 0) break;
             const std::size_t other = nextBlock_.fetch_add(1);
@@ -660,7 +677,7 @@ void SoupReducer::Reduce(double ratio) {
     std::cout << "[meshReduceFromData] is_colored\n";
     std::cout << "[meshReduceFromData] random reduce\n";
     const std::uint64_t target = ratio < 1 ? removalTarget(facetCount_, ratio, kRandomMinRatio) : 0;
-    if (target == 0) stop_ = true;
+    if (target == 0) StopBlocks();
     if (ratio < 1) {
         const auto started = std::chrono::steady_clock::now();
         std::uint64_t swept = 1001;
@@ -670,7 +687,7 @@ void SoupReducer::Reduce(double ratio) {
             std::vector<std::int32_t> ring;
             std::vector<Vec3d> ringNormals;
             FirstSweep(target, removed_, swept, ring, ringNormals);
-            stop_ = true;
+            StopBlocks();
             if (failed_) throw std::bad_alloc();
             passes = 1;
         }
@@ -736,7 +753,7 @@ void SoupReducer::Run(double ratio, const std::function<void()>& built) {
                 reduced = 1;
             } catch (...) {
                 error = std::current_exception();
-                stop_ = true;
+                StopBlocks();
                 reduced = 2;
             }
             reduced.notify_all();
