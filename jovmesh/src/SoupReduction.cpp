@@ -676,9 +676,10 @@ void SoupReducer::Sweep(std::uint64_t target, std::uint64_t& removed, std::uint6
 void SoupReducer::Reduce(double ratio) {
     std::cout << "[meshReduceFromData] is_colored\n";
     std::cout << "[meshReduceFromData] random reduce\n";
-    const std::uint64_t target = ratio < 1 ? removalTarget(facetCount_, ratio, kRandomMinRatio) : 0;
+    const std::uint64_t target =
+        !(ratio >= 1) ? removalTarget(facetCount_, ratio, kRandomMinRatio) : 0;
     if (target == 0) StopBlocks();
-    if (ratio < 1) {
+    if (!(ratio >= 1)) {
         const auto started = std::chrono::steady_clock::now();
         std::uint64_t swept = 1001;
         int passes = 0;

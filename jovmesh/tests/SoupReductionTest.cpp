@@ -135,7 +135,7 @@ class SoupReduction : public test::TeamSizeTest {};
 
 TEST_P(SoupReduction, GivesTheMeshPathsBitsAndLog) {
     for (const Fixture& fixture : Fixtures())
-        for (double ratio : {0.5, 0.2, 0.0, 0.97, 1.0}) {
+        for (double ratio : {0.5, 0.2, 0.0, 0.97, 1.0, std::nan("")}) {
             const Outcome expected = ThroughTheMesh(fixture.soup, ratio);
             const Outcome got = OnFlatArrays(fixture.soup, ratio);
             EXPECT_EQ(got.log, expected.log) << fixture.name << " " << ratio;
