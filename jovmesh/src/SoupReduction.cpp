@@ -53,8 +53,7 @@ class RawArray {
 };
 
 constexpr std::size_t kBlock = 4096;  ///< facets per block of frozen flags
-// Groups of about 3,000 corners on a 1 M soup: each one's table stays in cache.
-constexpr int kGroupBits = 10;
+constexpr int kGroupBits = 8;
 constexpr std::size_t kGroups = std::size_t(1) << kGroupBits;
 constexpr std::int32_t kNone = -1;
 
@@ -201,7 +200,7 @@ class SoupReducer {
     };
     RawArray<std::int32_t> ids_;           ///< vertex of every corner
     RawArray<std::uint32_t> firstOf_;      ///< first corner equal to every corner
-    RawArray<std::uint16_t> group_;        ///< of every corner
+    RawArray<std::uint8_t> group_;         ///< of every corner
     RawArray<Record> records_;             ///< the corners of every group, ascending
     RawArray<std::uint32_t> firstCorner_;  ///< of every vertex
     RawArray<std::int32_t> original_;      ///< 3 per facet, as built
@@ -267,18 +266,16 @@ void SoupReducer::Weld(std::size_t team, std::size_t t) {
     float size[3];
     for (int a = 0; a < 3; ++a) size[a] = std::max(0.0f, float(hi[a] - lo[a]));
     const FloatGrid grid(lo, size);
-    const auto hashOf = [&](std::size_t c, std::uint32_t& cell, std::uint64_t& key) {
+    // Equal corners have equal keys: the key alone picks the group.
+    const auto groupOf = [&](std::size_t c) {
         const float* p = coords_ + 3 * c;
-        cell = grid(p[0], p[1], p[2]);
-        key = bitKey(p[0], p[1], p[2]);
-        return weldHash(cell, key);
+        const std::uint64_t h = bitKey(p[0], p[1], p[2]) * 0x9E3779B97F4A7C15ull;
+        return std::uint8_t(h >> (64 - kGroupBits));
     };
     std::size_t* histogram = &histogram_[kGroups * t];
     for (std::size_t g = 0; g < kGroups; ++g) histogram[g] = 0;
     for (std::size_t c = cBegin; c < cEnd; ++c) {
-        std::uint32_t cell;
-        std::uint64_t key;
-        const auto g = std::uint16_t(hashOf(c, cell, key) >> (64 - kGroupBits));
+        const std::uint8_t g = groupOf(c);
         group_[c] = g;
         ++histogram[g];
     }
@@ -297,10 +294,9 @@ void SoupReducer::Weld(std::size_t team, std::size_t t) {
         groupStart[kGroups] = next;
     }
     for (std::size_t c = cBegin; c < cEnd; ++c) {
-        std::uint32_t cell;
-        std::uint64_t key;
-        hashOf(c, cell, key);
-        records_[at[group_[c]]++] = Record{key, cell, std::uint32_t(c)};
+        const float* p = coords_ + 3 * c;
+        records_[at[group_[c]]++] =
+            Record{bitKey(p[0], p[1], p[2]), grid(p[0], p[1], p[2]), std::uint32_t(c)};
     }
     barrier_.Wait();
     {
