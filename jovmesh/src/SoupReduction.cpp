@@ -13,6 +13,7 @@
 #include <chrono>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <iostream>
 #include <new>
@@ -156,6 +157,9 @@ class SoupReducer {
     void MakeBlocks(std::vector<std::int32_t>& ring, std::vector<Vec3d>& ringNormals);
     void MakeBlock(std::size_t block, std::vector<std::int32_t>& ring,
                    std::vector<Vec3d>& ringNormals);
+    /// Clears the pages of the next unclaimed piece of the output; false
+    /// when there is none.
+    bool ClearOutputPiece();
     /// No more blocks: wakes the threads that wait for the sweep.
     void StopBlocks() {
         stop_ = true;
@@ -232,8 +236,11 @@ class SoupReducer {
     std::atomic<std::size_t> sweptBlock_{0};  ///< the block the sweep is at
     std::uint64_t removed_ = 0;
     std::vector<LiveCorner> keepCorners_, removeCorners_;
-    std::unique_ptr<float[]> out_;
+    std::unique_ptr<float[]> out_, spare_;
     std::size_t outCount_ = 0;
+    std::size_t outCapacity_ = 0;           ///< triangles
+    std::atomic<float*> cleared_{nullptr};  ///< the output while its pages are cleared
+    std::atomic<std::size_t> nextPiece_{0};
 };
 
 void SoupReducer::Weld(std::size_t team, std::size_t t) {
@@ -615,13 +622,24 @@ void SoupReducer::MakeBlocks(std::vector<std::int32_t>& ring, std::vector<Vec3d>
     while (!stop_.load(std::memory_order_relaxed)) {
         const std::size_t swept = sweptBlock_.load(std::memory_order_acquire);
         if (nextBlock_.load(std::memory_order_relaxed) >= swept + ahead) {
-            sweptBlock_.wait(swept, std::memory_order_acquire);
+            if (!ClearOutputPiece()) sweptBlock_.wait(swept, std::memory_order_acquire);
             continue;
         }
         const std::size_t block = nextBlock_.fetch_add(1);
         if (block >= blocks_) break;
         MakeBlock(block, ring, ringNormals);
     }
+}
+
+bool SoupReducer::ClearOutputPiece() {
+    constexpr std::size_t kPiece = std::size_t(2) << 20;
+    float* out = cleared_.load(std::memory_order_acquire);
+    if (out == nullptr) return false;
+    const std::size_t bytes = 36 * outCapacity_;
+    const std::size_t begin = nextPiece_.fetch_add(1) * kPiece;
+    if (begin >= bytes) return false;
+    std::memset(reinterpret_cast<char*>(out) + begin, 0, std::min(kPiece, bytes - begin));
+    return true;
 }
 
 void SoupReducer::MakeBlock(std::size_t block, std::vector<std::int32_t>& ring,
@@ -680,6 +698,12 @@ void SoupReducer::Reduce(double ratio) {
         std::uint64_t swept = 1001;
         int passes = 0;
         if (target > 0) {
+            // The output for the triangles that the sweep leaves once it
+            // reaches its target: the team clears its pages while it waits.
+            outCapacity_ = facetCount_ - std::size_t(target) + 1;
+            out_.reset(new float[9 * outCapacity_]);
+            adviseHugePages(out_.get(), 36 * outCapacity_);
+            cleared_.store(out_.get(), std::memory_order_release);
             swept = 0;
             std::vector<std::int32_t> ring;
             std::vector<Vec3d> ringNormals;
@@ -702,8 +726,12 @@ void SoupReducer::Reduce(double ratio) {
     }
     std::cout << "[meshReduceFromData] done reduce\n";
     const std::size_t live = facetCount_ - std::size_t(removed_);
-    out_.reset(new float[9 * live]);
-    adviseHugePages(out_.get(), 36 * live);
+    if (!out_ || live > outCapacity_) {
+        // The cleared output stays until the team is done with it.
+        spare_ = std::move(out_);
+        out_.reset(new float[9 * live]);
+        adviseHugePages(out_.get(), 36 * live);
+    }
     outCount_ = live;
 }
 
