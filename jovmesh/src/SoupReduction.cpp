@@ -142,7 +142,7 @@ class SoupReducer {
   private:
     /// The weld of buildFromSoup: corners equal in grid cell and bit key
     /// share a vertex, numbered in the order of their first corner. The
-    /// corners are split by hash into groups welded apart.
+    /// corners are split by key into groups welded apart.
     void Weld(std::size_t team, std::size_t t);
     /// Facets, positions, incidence, normals, neighbours: thread t of team.
     void Build(std::size_t team, std::size_t t);
