@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cfloat>
 #include <chrono>
 #include <climits>
 #include <cstdint>
@@ -73,6 +74,16 @@ std::int32_t FacetOf(std::uint32_t entry) {
 int CornerOf(std::uint32_t entry) {
     return int(entry & 3u);
 }
+
+/// A facet normal: facetNormal's components are floats, kept in half the
+/// room and given back exactly.
+static_assert(FLT_EVAL_METHOD == 0, "float arithmetic in float");
+struct FloatNormal {
+    float x, y, z;
+    FloatNormal() = default;
+    explicit FloatNormal(const Vec3d& n) : x(float(n.x)), y(float(n.y)), z(float(n.z)) {}
+    Vec3d Double() const { return {x, y, z}; }
+};
 
 /// A barrier whose waiters sleep: on a busy machine a spinning team holds
 /// back the very thread it waits for.
@@ -211,7 +222,7 @@ class SoupReducer {
     RawArray<std::int32_t> current_;       ///< 3 per facet, relabelled by the collapses
     RawArray<std::uint8_t> deleted_;
     RawArray<std::uint8_t> frozen_;
-    RawArray<Vec3d> normals_;            ///< of the facets as built
+    RawArray<FloatNormal> normals_;      ///< of the facets as built
     RawArray<std::int32_t> neighbours_;  ///< 3 per facet
     RawArray<std::uint32_t> entries_;
     RawArray<float> position_;  ///< 3 per vertex
@@ -405,7 +416,8 @@ void SoupReducer::Build(std::size_t team, std::size_t t) {
             const float* a = &position_[3 * std::size_t(id[0])];
             const float* b = &position_[3 * std::size_t(id[1])];
             const float* d = &position_[3 * std::size_t(id[2])];
-            normals_[facet] = facetNormal(a[0], a[1], a[2], b[0], b[1], b[2], d[0], d[1], d[2]);
+            normals_[facet] =
+                FloatNormal(facetNormal(a[0], a[1], a[2], b[0], b[1], b[2], d[0], d[1], d[2]));
             deleted_[facet] = 0;
             ++facet;
         }
@@ -474,7 +486,7 @@ void SoupReducer::Build(std::size_t team, std::size_t t) {
         for (std::size_t v = vBegin; v < vEnd; ++v) {
             Vec3d sum;
             for (std::uint32_t i = offsets_[v], e = offsets_[v + 1]; i < e; ++i)
-                sum = Add(sum, normals_[FacetOf(entries_[i])]);
+                sum = Add(sum, normals_[FacetOf(entries_[i])].Double());
             vertexNormals_[v] = normalize(sum);
             size_[v] = offsets_[v + 1] - offsets_[v];
         }
@@ -487,7 +499,7 @@ bool SoupReducer::Bent(std::int32_t p) const {
     int markedCount = 0, queued = 0, head = 0, listed = 0, counter = 0;
     marked[markedCount++] = p;
     queue[queued++] = p;
-    const Vec3d np = normals_[p];
+    const Vec3d np = normals_[p].Double();
     while (head < queued && listed < 10) {
         const std::int32_t f = queue[head++];
         ++listed;
@@ -496,7 +508,7 @@ bool SoupReducer::Bent(std::int32_t p) const {
             if (std::find(marked, marked + markedCount, q) != marked + markedCount) continue;
             marked[markedCount++] = q;
             ++counter;
-            const float dot = float(Dot(np, normals_[q]));
+            const float dot = float(Dot(np, normals_[q].Double()));
             if (dot < 0.5f) return true;
             if (dot >= 0.5f) queue[queued++] = q;
             if (counter == 15) return false;
@@ -558,7 +570,7 @@ bool SoupReducer::Tilts(std::int32_t target, const std::vector<LiveCorner>& corn
         const float* b = &position_[3 * std::size_t(c.before)];
         const float* a = &position_[3 * std::size_t(c.after)];
         const Vec3d newN = facetNormal(b[0], b[1], b[2], t[0], t[1], t[2], a[0], a[1], a[2]);
-        if (Dot(normals_[c.facet], newN) < kRandomTiltLimit) return true;
+        if (Dot(normals_[c.facet].Double(), newN) < kRandomTiltLimit) return true;
     }
     return false;
 }
