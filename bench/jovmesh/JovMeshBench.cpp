@@ -1,6 +1,7 @@
 // Timings of the mesh library at 1 M triangles. Import, repair and check go
 // through the exported interface; the ordered reduction (reached through the exports
-// only for coloured files) runs on the core directly. The Scale series run
+// only for coloured files) runs on the core directly, as does the support
+// task's reduction through the indexed mesh, beside its exported call. The Scale series run
 // every stage with 8 threads on spheres of 10 k to 4 M triangles and fit the
 // growth in the triangle count.
 #include <benchmark/benchmark.h>
