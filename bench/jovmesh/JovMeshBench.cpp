@@ -1,6 +1,7 @@
 // Timings of the mesh library at 1 M triangles. Import, repair and check go
 // through the exported interface; the ordered reduction (reached through the exports
-// only for coloured files) runs on the core directly. The Scale series run
+// only for coloured files) runs on the core directly, as does the support
+// task's reduction through the indexed mesh, beside its exported call. The Scale series run
 // every stage with 8 threads on spheres of 10 k to 4 M triangles and fit the
 // growth in the triangle count.
 #include <benchmark/benchmark.h>
@@ -122,6 +123,57 @@ void BM_RandomReduce(benchmark::State& state) {
         meshReduceFromData(0.5f, &in, &inCount, &out, &count, nullptr);
         freeAllArray();
     }
+}
+
+/// The support task's model: a 30 mm sphere of 1 M triangles, 5 mm over the
+/// plate's middle.
+const jov::testing::Soup& SupportSphere() {
+    static const jov::testing::Soup sphere = [] {
+        jov::testing::Soup s = jov::testing::SphereWithTriangles(15.0f, kTriangles);
+        s.Transform(0, 0, 0, 100.0f, 60.0f, 20.0f);
+        return s;
+    }();
+    return sphere;
+}
+
+// The support task's reduction to 501,000 facets through the exported call.
+void BM_SupportReduce(benchmark::State& state) {
+    omp_set_num_threads(int(state.range(0)));
+    jov::testing::Soup soup = SupportSphere();
+    const double cpu = jov::bench::ProcessCpuSeconds();
+    for (auto _ : state) {
+        float* in = soup.corners.data();
+        unsigned inCount = unsigned(soup.TriangleCount()), count = 0;
+        float* out = nullptr;
+        meshReduceFromData(0.5f, &in, &inCount, &out, &count, nullptr);
+        freeAllArray();
+        if (count != 501000) state.SkipWithError("unexpected facet count");
+    }
+    state.counters["process_cpu_s"] = benchmark::Counter(jov::bench::ProcessCpuSeconds() - cpu,
+                                                         benchmark::Counter::kAvgIterations);
+}
+
+// The same result through the indexed mesh: build, Reduce, export.
+void BM_SupportReduceThroughMesh(benchmark::State& state) {
+    omp_set_num_threads(int(state.range(0)));
+    const jov::testing::Soup& soup = SupportSphere();
+    const double cpu = jov::bench::ProcessCpuSeconds();
+    for (auto _ : state) {
+        jovmesh::MeshModel mesh;
+        mesh.buildFromSoup(soup.TriangleCount(), soup.corners.data(), nullptr, nullptr, nullptr);
+        mesh.Reduce(0.5f);
+        std::vector<float> out;
+        out.reserve(9 * mesh.liveFacetCount());
+        for (const jovmesh::MeshFacet& f : mesh.facets)
+            if (!f.deleted)
+                for (int k = 0; k < 3; ++k) {
+                    const jovmesh::MeshVertex& v = mesh.vertices[f.v[k]];
+                    out.insert(out.end(), {v.x, v.y, v.z});
+                }
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["process_cpu_s"] = benchmark::Counter(jov::bench::ProcessCpuSeconds() - cpu,
+                                                         benchmark::Counter::kAvgIterations);
 }
 
 void BM_OrderedReduce(benchmark::State& state) {
@@ -256,6 +308,8 @@ BENCHMARK(BM_ImportAsciiStl)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Repair)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Check)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RandomReduce)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SupportReduce)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SupportReduceThroughMesh)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OrderedReduce)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScaleImportBinary)->Apply(ScaleSizes);
 BENCHMARK(BM_ScaleImportAscii)->Apply(ScaleSizes);

@@ -12,16 +12,6 @@
 
 namespace jovmesh {
 
-std::uint64_t weldHash(std::uint32_t cell, std::uint64_t key) {
-    std::uint64_t h = key ^ (std::uint64_t(cell) * 0x9E3779B97F4A7C15ull);
-    h ^= h >> 33;
-    h *= 0xff51afd7ed558ccdull;
-    h ^= h >> 33;
-    h *= 0xc4ceb9fe1a85ec53ull;
-    h ^= h >> 33;
-    return h;
-}
-
 namespace {
 
 constexpr int kGroupBits = 8;
@@ -42,16 +32,16 @@ WeldResult weldCorners(const std::uint32_t* cells, const std::uint64_t* keys, st
     const auto groupOf = [&](std::size_t c) {
         return std::size_t(weldHash(cells[c], keys[c]) >> (64 - kGroupBits));
     };
-    std::vector<std::uint8_t> group;
+    RawVector<std::uint8_t> group;
     // first[c]: the first corner equal to corner c.
-    std::vector<std::uint32_t> first;
+    RawVector<std::uint32_t> first;
     // The corners of every group, ascending, with their cell and key.
     struct Record {
         std::uint64_t key;
         std::uint32_t cell;
         std::uint32_t corner;
     };
-    std::vector<Record> records;
+    RawVector<Record> records;
     resizeLarge(group, count);
     resizeLarge(first, count);
     resizeLarge(records, count);

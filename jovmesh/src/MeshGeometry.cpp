@@ -30,18 +30,6 @@ Vec3d normalize(const Vec3d& v) {
     return r;
 }
 
-Vec3d facetNormal(float ax, float ay, float az, float bx, float by, float bz, float cx, float cy,
-                  float cz) {
-    const float ux = bx - ax, uy = by - ay, uz = bz - az;
-    const float wx = cx - bx, wy = cy - by, wz = cz - bz;
-    const float nx = uy * wz - uz * wy;
-    const float ny = uz * wx - ux * wz;
-    const float nz = ux * wy - uy * wx;
-    const float length = std::sqrt(nx * nx + ny * ny + nz * nz);
-    if (!(length > 0.0f)) return {};
-    return {nx / length, ny / length, nz / length};
-}
-
 Vec3d facetNormal(const MeshVertex& a, const MeshVertex& b, const MeshVertex& c) {
     return facetNormal(a.x, a.y, a.z, b.x, b.y, b.z, c.x, c.y, c.z);
 }

@@ -1,5 +1,6 @@
 #pragma once
 // Small geometric helpers shared by the passes of the mesh library.
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -35,8 +36,17 @@ Vec3d normalize(const Vec3d& v);
 
 /// Unit normal (b - a) x (c - b), computed in float; zero for a degenerate triangle.
 Vec3d facetNormal(const MeshVertex& a, const MeshVertex& b, const MeshVertex& c);
-Vec3d facetNormal(float ax, float ay, float az, float bx, float by, float bz, float cx, float cy,
-                  float cz);
+inline Vec3d facetNormal(float ax, float ay, float az, float bx, float by, float bz, float cx,
+                         float cy, float cz) {
+    const float ux = bx - ax, uy = by - ay, uz = bz - az;
+    const float wx = cx - bx, wy = cy - by, wz = cz - bz;
+    const float nx = uy * wz - uz * wy;
+    const float ny = uz * wx - ux * wz;
+    const float nz = ux * wy - uy * wx;
+    const float length = std::sqrt(nx * nx + ny * ny + nz * nz);
+    if (!(length > 0.0f)) return {};
+    return {nx / length, ny / length, nz / length};
+}
 
 /// b - a in double.
 Vec3d difference(const MeshVertex& a, const MeshVertex& b);

@@ -13,16 +13,11 @@
 #include "LargeBuffers.h"
 #include "MeshModel.h"
 #include "ParallelLoops.h"
+#include "SoupGrid.h"
 
 namespace jovmesh {
 
 namespace {
-
-std::uint32_t FloatBits(float f) {
-    std::uint32_t bits;
-    std::memcpy(&bits, &f, sizeof bits);
-    return bits;
-}
 
 /// trunc(value) as a 64-bit integer; not-a-number gives 0, huge values saturate.
 std::int64_t TruncToInt64(double value) {
@@ -58,17 +53,8 @@ void AppendFacetUvs(std::vector<UvCoord>& uvs, MeshFacet& f, const Real* uv, std
     }
 }
 
-/// Cell index trunc(q) clamped to 0..last; q not above 0 or not a number gives 0.
-template <typename T>
-std::uint32_t ClampCell(T q, std::uint32_t last) {
-    if (!(q > T(0))) return 0;
-    if (q >= T(last)) return last;
-    return static_cast<std::uint32_t>(q);
-}
-
 std::uint64_t BitKey(float x, float y, float z) {
-    return std::uint64_t(FloatBits(z)) * 118081u + std::uint64_t(FloatBits(y)) * 110881u +
-           std::uint64_t(FloatBits(x)) * 108881u;
+    return bitKey(x, y, z);
 }
 
 std::uint64_t ScaledKey(float x, float y, float z) {
@@ -82,8 +68,8 @@ std::uint64_t ScaledKey(float x, float y, float z) {
 template <typename PositionFn, typename CellFn, typename KeyFn>
 WeldResult WeldPoints(std::size_t count, PositionFn position, CellFn cellOf, KeyFn keyOf) {
     if (count >= std::size_t(INT32_MAX)) throw std::bad_alloc();
-    std::vector<std::uint32_t> cells;
-    std::vector<std::uint64_t> keys;
+    RawVector<std::uint32_t> cells;
+    RawVector<std::uint64_t> keys;
     resizeLarge(cells, count);
     resizeLarge(keys, count);
     const auto total = static_cast<std::int64_t>(count);
@@ -203,15 +189,36 @@ struct Extent {
 
 template <typename T>
 Extent SoupExtent(std::size_t n, const T* coords) {
-    T lo[3] = {T(1000000), T(1000000), T(1000000)};
-    T hi[3] = {T(-1000000), T(-1000000), T(-1000000)};
-    for (std::size_t i = 0; i < 3 * n; ++i) {
-        for (int a = 0; a < 3; ++a) {
-            const T c = coords[3 * i + a];
-            if (c < lo[a]) lo[a] = c;
-            if (c > hi[a]) hi[a] = c;
+    // Chunks of corners on the threads, joined in order by the same strict
+    // tests: the first of equal extremes wins, as in one pass.
+    const std::size_t corners = 3 * n;
+    const int threads =
+        std::int64_t(n) >= parallelThreshold() ? std::max(1, omp_get_max_threads()) : 1;
+    std::vector<T> chunkLo(3 * std::size_t(threads), T(1000000));
+    std::vector<T> chunkHi(3 * std::size_t(threads), T(-1000000));
+#pragma omp parallel for schedule(static) num_threads(threads)
+    for (int chunk = 0; chunk < threads; ++chunk) {
+        T* lo = &chunkLo[3 * std::size_t(chunk)];
+        T* hi = &chunkHi[3 * std::size_t(chunk)];
+        for (std::size_t i = corners * std::size_t(chunk) / std::size_t(threads),
+                         end = corners * std::size_t(chunk + 1) / std::size_t(threads);
+             i < end; ++i) {
+            for (int a = 0; a < 3; ++a) {
+                const T c = coords[3 * i + a];
+                if (c < lo[a]) lo[a] = c;
+                if (c > hi[a]) hi[a] = c;
+            }
         }
     }
+    T lo[3] = {T(1000000), T(1000000), T(1000000)};
+    T hi[3] = {T(-1000000), T(-1000000), T(-1000000)};
+    for (int chunk = 0; chunk < threads; ++chunk)
+        for (int a = 0; a < 3; ++a) {
+            if (chunkLo[3 * std::size_t(chunk) + a] < lo[a])
+                lo[a] = chunkLo[3 * std::size_t(chunk) + a];
+            if (chunkHi[3 * std::size_t(chunk) + a] > hi[a])
+                hi[a] = chunkHi[3 * std::size_t(chunk) + a];
+        }
     Extent e;
     for (int a = 0; a < 3; ++a) {
         e.min[a] = lo[a];
@@ -230,28 +237,16 @@ struct FloatPosition {
     }
 };
 
-/// The 101^3 grid of buildFromSoup, computed in float as the cells of the
-/// original welding were.
-class FloatGrid {
-  public:
-    FloatGrid(std::size_t n, const float* coords) {
-        const Extent e = SoupExtent(n, coords);
-        for (int a = 0; a < 3; ++a) {
-            lo_[a] = float(e.min[a]);
-            cell_[a] = float(e.size[a]) / 100.0f;
-        }
+/// The 101^3 grid of buildFromSoup over the soup's extent.
+FloatGrid SoupFloatGrid(std::size_t n, const float* coords) {
+    const Extent e = SoupExtent(n, coords);
+    float lo[3], size[3];
+    for (int a = 0; a < 3; ++a) {
+        lo[a] = float(e.min[a]);
+        size[a] = float(e.size[a]);
     }
-    std::uint32_t operator()(float x, float y, float z) const {
-        const float c[3] = {x, y, z};
-        std::uint32_t idx[3];
-        for (int a = 0; a < 3; ++a)
-            idx[a] = c[a] > lo_[a] ? ClampCell((c[a] - lo_[a]) / cell_[a], 100) : 0;
-        return (idx[0] * 101 + idx[1]) * 101 + idx[2];
-    }
-
-  private:
-    float lo_[3], cell_[3];
-};
+    return FloatGrid(lo, size);
+}
 
 /// The grid of buildFromByteSoup: larger meshes get a finer grid, one cell up
 /// to 20,000 triangles, 51 per axis above 1,000,000.
@@ -272,7 +267,7 @@ class ScaledGrid {
         std::uint32_t idx[3];
         for (int a = 0; a < 3; ++a)
             idx[a] = c[a] > lo_[a] && last_ > 0
-                         ? ClampCell((c[a] - lo_[a]) / double(cell_[a]), last_)
+                         ? clampCell((c[a] - lo_[a]) / double(cell_[a]), last_)
                          : 0;
         return (idx[0] * side_ + idx[1]) * side_ + idx[2];
     }
@@ -307,7 +302,7 @@ void MeshModel::buildFromSoup(std::size_t n, const float* coords, const float* c
     if (n == 0 || coords == nullptr) return;
 
     const std::vector<std::int32_t> ids =
-        WeldCorners(n, FloatPosition{coords}, FloatGrid(n, coords), BitKey, vertices);
+        WeldCorners(n, FloatPosition{coords}, SoupFloatGrid(n, coords), BitKey, vertices);
     const std::vector<std::uint32_t> source =
         AddFacets(ids, false, facets, vertices, [&](MeshFacet& f, std::size_t t) {
             if (colours) SetFacetColours(f, colours, t);
@@ -346,7 +341,7 @@ void MeshModel::buildFromDoubleSoup(std::size_t n, const double* coords, const d
     const auto cellOf = [&](float x, float y, float z) {
         const double c[3] = {x, y, z};
         std::uint32_t idx[3];
-        for (int a = 0; a < 3; ++a) idx[a] = ClampCell((c[a] - e.min[a]) / cell[a], 10);
+        for (int a = 0; a < 3; ++a) idx[a] = clampCell((c[a] - e.min[a]) / cell[a], 10);
         return (idx[0] * 11 + idx[1]) * 11 + idx[2];
     };
     const auto position = [&](std::size_t corner, float& x, float& y, float& z) {
@@ -620,11 +615,15 @@ void MeshModel::splitShellsByWalk() {
     }
 }
 
+WeldResult weldFloatSoup(std::size_t n, const float* coords, bool scaledGrid) {
+    const FloatPosition position{coords};
+    return scaledGrid ? WeldSoup(n, position, ScaledGrid(n, coords), BitKey)
+                      : WeldSoup(n, position, SoupFloatGrid(n, coords), BitKey);
+}
+
 std::size_t weldedPositions(std::size_t n, const float* coords, bool scaledGrid, float* out) {
     if (n == 0 || coords == nullptr) return 0;
-    const FloatPosition position{coords};
-    const WeldResult weld = scaledGrid ? WeldSoup(n, position, ScaledGrid(n, coords), BitKey)
-                                       : WeldSoup(n, position, FloatGrid(n, coords), BitKey);
+    const WeldResult weld = weldFloatSoup(n, coords, scaledGrid);
     const std::int32_t* ids = weld.ids.data();
     const std::uint32_t* first = weld.firstCorner.data();
     // Kept triangles are counted per chunk, then each chunk writes its own run.

@@ -16,13 +16,6 @@ namespace jovmesh {
 
 namespace {
 
-/// Facets removed by each variant: that fraction of count, truncated.
-std::uint64_t RemovalTarget(std::size_t count, double ratio, double minRatio) {
-    const double keep = std::max(ratio, minRatio);
-    const double target = double(count) * (1.0 - keep);
-    return target > 0 ? static_cast<std::uint64_t>(target) : 0;
-}
-
 template <typename OldNormal>
 bool Tilts(const MeshModel& mesh, std::int32_t target, const std::vector<FacetCorner>& incidence,
            double tiltLimit, OldNormal oldNormal) {
@@ -130,6 +123,12 @@ void AddCandidates(const MeshFacet& f, std::vector<std::pair<std::int32_t, std::
 
 }  // namespace
 
+std::uint64_t removalTarget(std::size_t count, double ratio, double minRatio) {
+    const double keep = std::max(ratio, minRatio);
+    const double target = double(count) * (1.0 - keep);
+    return target > 0 ? static_cast<std::uint64_t>(target) : 0;
+}
+
 bool tiltsFacets(const MeshModel& mesh, std::int32_t target,
                  const std::vector<FacetCorner>& incidence, double tiltLimit) {
     return Tilts(mesh, target, incidence, tiltLimit, [&](std::int32_t, const MeshFacet& f) {
@@ -164,7 +163,7 @@ void orderedReduce(MeshModel& mesh, double ratio, double minRatio, double tiltLi
     };
     using Candidate = std::tuple<double, std::int32_t, std::int32_t>;
     for (const Shell& shell : mesh.shells) {
-        const std::uint64_t target = RemovalTarget(shell.size(), ratio, minRatio);
+        const std::uint64_t target = removalTarget(shell.size(), ratio, minRatio);
         std::uint64_t removed = 0;
         // A min-heap stands in for the ordered candidate set: equal triples
         // come out one after another, and a repeat finds its edge either
@@ -236,7 +235,7 @@ void randomReduce(MeshModel& mesh, double ratio, double minRatio, double tiltLim
                                .count();
     std::cout << double(elapsedMs) / 1000.0 << "\n";
 
-    const std::uint64_t target = RemovalTarget(facetCount, ratio, minRatio);
+    const std::uint64_t target = removalTarget(facetCount, ratio, minRatio);
     std::uint64_t removedTotal = 0, lastPass = 1001;
     int passes = 0;
     const auto tilts = [&](std::int32_t t, const std::vector<FacetCorner>& list) {
@@ -282,7 +281,7 @@ void MeshModel::Reduce(double ratio) {
         orderedReduce(*this, ratio, 0.05, 0.985);
     } else {
         std::cout << "[meshReduceFromData] random reduce\n";
-        randomReduce(*this, ratio, 0.05, 0.99);
+        randomReduce(*this, ratio, kRandomMinRatio, kRandomTiltLimit);
     }
     std::cout << "[meshReduceFromData] done reduce\n";
 }

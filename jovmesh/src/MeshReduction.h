@@ -11,6 +11,13 @@
 
 namespace jovmesh {
 
+/// The floor and the tilt limit of the random reduction that Reduce runs.
+inline constexpr double kRandomMinRatio = 0.05;
+inline constexpr double kRandomTiltLimit = 0.99;
+
+/// Facets a reduction of count facets removes: that fraction, truncated.
+std::uint64_t removalTarget(std::size_t count, double ratio, double minRatio);
+
 /// Per shell, cheapest quadric error first (colours or texture included).
 void orderedReduce(MeshModel& mesh, double ratio, double minRatio, double tiltLimit);
 /// Feature regions frozen, then sweeps of the edges in facet order (at most 10).

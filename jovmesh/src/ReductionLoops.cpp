@@ -95,16 +95,20 @@ std::vector<std::int32_t> facetVertexNeighbourhood(const MeshModel& mesh, std::i
 }
 
 bool hasPairBelow(const std::vector<Vec3d>& normals, double limit) {
-    const std::size_t n = normals.size();
+    return hasPairBelow(normals.data(), normals.size(), limit);
+}
+
+bool hasPairBelow(const Vec3d* normals, std::size_t n, double limit) {
     if (n < 2) return false;
     // Every x = m + e with |e| <= r around the mean m gives
     // x . y >= |m|^2 - 2 |m| r - r^2; a bound clear of the limit settles it
     // without the pairs (the margin covers the rounding of both sides).
     Vec3d m;
-    for (const Vec3d& v : normals) m = Add(m, v);
+    for (std::size_t i = 0; i < n; ++i) m = Add(m, normals[i]);
     m = {m.x / double(n), m.y / double(n), m.z / double(n)};
     double r2 = 0;
-    for (const Vec3d& v : normals) {
+    for (std::size_t i = 0; i < n; ++i) {
+        const Vec3d& v = normals[i];
         const double dx = v.x - m.x, dy = v.y - m.y, dz = v.z - m.z;
         r2 = std::max(r2, dx * dx + dy * dy + dz * dz);
     }

@@ -40,6 +40,8 @@ void BentNeighbourhoodLoop(const std::vector<Vec3d>& normals,
                            const std::vector<std::int64_t>& neighbours, FacetBits& frozen);
 /// True when two of the vectors have a dot product below limit.
 bool hasPairBelow(const std::vector<Vec3d>& normals, double limit);
+/// The same for the n vectors at normals.
+bool hasPairBelow(const Vec3d* normals, std::size_t n, double limit);
 /// Freezes facets whose vertex ring holds two normals at a cosine below 0.6.
 void FeatureFreezeLoop(const MeshModel& mesh, const std::vector<Vec3d>& vertexNormals,
                        FacetBits& frozen);

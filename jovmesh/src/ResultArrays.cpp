@@ -100,6 +100,16 @@ void ResultArrays::ExportPositions(const MeshModel& mesh, unsigned* outTriCount,
     if (outSoup) *outSoup = vertexArray_;
 }
 
+void ResultArrays::AdoptPositions(std::unique_ptr<float[]> positions, std::size_t triangles,
+                                  unsigned* outTriCount, float** outSoup) {
+    vertexArray_ = positions.release();
+    colorArray_ = nullptr;
+    uvArray_ = nullptr;
+    materialArray_ = nullptr;
+    if (outTriCount) *outTriCount = static_cast<unsigned>(triangles);
+    if (outSoup) *outSoup = vertexArray_;
+}
+
 void ResultArrays::ExportWeldedSoup(std::size_t n, const float* coords, bool scaledGrid,
                                     unsigned* outTriCount, float** outSoup) {
     float* positions = new float[9 * n];

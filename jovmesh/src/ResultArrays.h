@@ -2,6 +2,7 @@
 // The library-owned result arrays and the progress target of the exported
 // interface. Process-wide: the library serves one call at a time.
 #include <cstdint>
+#include <memory>
 
 #include "MeshModel.h"
 
@@ -21,6 +22,9 @@ class ResultArrays {
     /// or buildFromByteSoup (true) makes of the soup.
     void ExportWeldedSoup(std::size_t n, const float* coords, bool scaledGrid,
                           unsigned* outTriCount, float** outSoup);
+    /// As ExportPositions for positions already made (9 floats per triangle).
+    void AdoptPositions(std::unique_ptr<float[]> positions, std::size_t triangles,
+                        unsigned* outTriCount, float** outSoup);
     /// Writes all parts one after another, with the part sizes.
     void ExportParts(const MeshModel& mesh, unsigned* outPartCount, int** outPartTriCounts,
                      float** outSoup, float** outRgb, float** outUv, int** outMaterial);

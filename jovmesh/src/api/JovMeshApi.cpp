@@ -2,12 +2,14 @@
 // result out through the library-owned arrays. Nothing is thrown across it.
 #include "jovmesh/JovMesh.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "MeshModel.h"
 #include "ParallelLoops.h"
 #include "ResultArrays.h"
+#include "SoupReduction.h"
 #include "io/MeshImport.h"
 
 using jovmesh::MeshModel;
@@ -64,12 +66,14 @@ JOVMESH_API void meshReduceFromData(float ratio, float** inSoup, unsigned* inTri
     Results().BeginProgress(progress);
     try {
         Results().Progress(0);
-        MeshModel mesh;
-        BuildFromInput(mesh, inSoup, inTriCount);
-        Results().Progress(30);
-        mesh.Reduce(ratio);
+        // A plain soup takes the random reduction: it runs on flat arrays.
+        const std::size_t n = inTriCount ? *inTriCount : 0;
+        const float* soup = inSoup ? *inSoup : nullptr;
+        std::unique_ptr<float[]> positions;
+        const std::size_t count =
+            jovmesh::reduceSoupPositions(n, soup, ratio, positions, [] { Results().Progress(30); });
         Results().Progress(70);
-        Results().ExportPositions(mesh, outTriCount, outSoup);
+        Results().AdoptPositions(std::move(positions), count, outTriCount, outSoup);
     } catch (...) {
         FailWithEmptyResult(outTriCount, outSoup);
     }
