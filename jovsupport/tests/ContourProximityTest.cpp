@@ -2,9 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
 
+#include "SupportTestSupport.h"
+#include "autopoints/PathBounds.h"
 #include "autopoints/PolygonOperations.h"
+#include "autopoints/SupportPointsList.h"
+#include "platform/DynamicLibrary.h"
+#include "platform/Paths.h"
+#include "platform/WideChar.h"
+#include "testing/MeshFixtures.h"
 
 namespace JovSupport {
 namespace {
@@ -91,6 +103,184 @@ TEST(ContourProximity, PathsThatOnlyShareAnEdgeOrAPointDoNotMeet) {
     EXPECT_FALSE(proximity.Meets(edge));
     EXPECT_FALSE(proximity.Meets(corner));
     EXPECT_TRUE(proximity.Meets(Hexagon(50000, 50000, 15000)));
+}
+
+// The answer as it was first made: the far case by a walk over every edge,
+// else Clipper on the contour clipped to a window around the path.
+ClipperLib::Path OldClipSide(const ClipperLib::Path& in, int axis, ClipperLib::cInt limit,
+                             bool upper) {
+    ClipperLib::Path out;
+    const std::size_t n = in.size();
+    const auto coord = [axis](const ClipperLib::IntPoint& p) { return axis == 0 ? p.X : p.Y; };
+    const auto inside = [&](const ClipperLib::IntPoint& p) {
+        return upper ? coord(p) <= limit : coord(p) >= limit;
+    };
+    for (std::size_t i = 0; i < n; ++i) {
+        const ClipperLib::IntPoint& a = in[(i + n - 1) % n];
+        const ClipperLib::IntPoint& b = in[i];
+        if (inside(a) != inside(b)) {
+            const double t =
+                static_cast<double>(limit - coord(a)) / static_cast<double>(coord(b) - coord(a));
+            const double other =
+                axis == 0 ? static_cast<double>(a.Y) + t * static_cast<double>(b.Y - a.Y)
+                          : static_cast<double>(a.X) + t * static_cast<double>(b.X - a.X);
+            const auto rounded = static_cast<ClipperLib::cInt>(std::llround(other));
+            out.push_back(axis == 0 ? ClipperLib::IntPoint{limit, rounded}
+                                    : ClipperLib::IntPoint{rounded, limit});
+        }
+        if (inside(b)) out.push_back(b);
+    }
+    return out;
+}
+
+bool OldFartherThan(const ClipperLib::Path& contour, double x, double y, double limit) {
+    const std::size_t n = contour.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const ClipperLib::IntPoint& a = contour[i];
+        const ClipperLib::IntPoint& b = contour[(i + 1) % n];
+        const double ax = static_cast<double>(a.X), ay = static_cast<double>(a.Y);
+        const double ex = static_cast<double>(b.X) - ax, ey = static_cast<double>(b.Y) - ay;
+        if (std::min(ax, ax + ex) - x > limit || x - std::max(ax, ax + ex) > limit ||
+            std::min(ay, ay + ey) - y > limit || y - std::max(ay, ay + ey) > limit)
+            continue;
+        const double len2 = ex * ex + ey * ey;
+        const double t =
+            std::clamp(len2 > 0 ? ((x - ax) * ex + (y - ay) * ey) / len2 : 0.0, 0.0, 1.0);
+        const double dx = ax + t * ex - x, dy = ay + t * ey - y;
+        if (dx * dx + dy * dy <= limit * limit) return false;
+    }
+    return true;
+}
+
+bool OldMeets(const ClipperLib::Path& contour, const ClipperLib::Path& path) {
+    const PathBounds box(path);
+    if (!PathBounds(contour).Meets(box)) return false;
+    if (ClipperLib::Area(contour) > 0 && path.size() >= 3) {
+        const double cx = (static_cast<double>(box.minX) + static_cast<double>(box.maxX)) / 2;
+        const double cy = (static_cast<double>(box.minY) + static_cast<double>(box.maxY)) / 2;
+        double radius = 0;
+        for (const ClipperLib::IntPoint& p : path)
+            radius = std::max(
+                radius, std::hypot(static_cast<double>(p.X) - cx, static_cast<double>(p.Y) - cy));
+        if (OldFartherThan(contour, cx, cy, radius + 4.0)) {
+            const ClipperLib::IntPoint centre{static_cast<ClipperLib::cInt>(std::llround(cx)),
+                                              static_cast<ClipperLib::cInt>(std::llround(cy))};
+            if (ClipperLib::PointInPolygon(centre, contour) != 1) return false;
+            ClipperLib::Path cleaned;
+            ClipperLib::CleanPolygon(path, cleaned, kCleanDistance);
+            return ClipperLib::Area(path) > 0 && !cleaned.empty();
+        }
+    }
+    constexpr ClipperLib::cInt kMargin = 64;
+    ClipperLib::Path near = OldClipSide(contour, 0, box.minX - kMargin, false);
+    near = OldClipSide(near, 0, box.maxX + kMargin, true);
+    near = OldClipSide(near, 1, box.minY - kMargin, false);
+    near = OldClipSide(near, 1, box.maxY + kMargin, true);
+    if (near.size() < 3) return false;
+    return !IntersectPathTree(near, path, ClipperLib::pftPositive, ClipperLib::pftPositive)
+                .outers.empty();
+}
+
+// The regions of every few layers of a model sliced in memory.
+struct SlicedRegions {
+    std::vector<ClipperLib::Path> outers;
+    std::vector<ClipperLib::Paths> holes;
+};
+
+SlicedRegions SliceRegions(const jov::testing::Soup& model, int everyLayers) {
+    SupportPointsList list;
+    const std::u16string slicer =
+        jov::Utf8ToUtf16((jov::platform::ApplicationFolder() /
+                          jov::platform::DynamicLibrary::FileName("layerslicer"))
+                             .string());
+    list.SliceInMemory(test::ImageOf(model), slicer);
+    SlicedRegions regions;
+    for (std::size_t k = 0; k < list.polygonLayers.paths.size();
+         k += static_cast<std::size_t>(everyLayers)) {
+        ClipperLib::Paths outers;
+        std::vector<ClipperLib::Paths> groups;
+        list.ReadLayerRegions(outers, groups, static_cast<int>(k));
+        for (std::size_t j = 0; j < outers.size(); ++j) {
+            regions.outers.push_back(outers[j]);
+            regions.holes.push_back(j < groups.size() ? groups[j] : ClipperLib::Paths{});
+        }
+    }
+    return regions;
+}
+
+// The shortcuts give the first answers on real slices: hexagons of the
+// search's sizes (and reversed ones) centred on contour vertices, moved
+// across the edge at each side, touching a vertex with a corner, in holes and
+// strewn over the region's box; with and without the edge grid.
+TEST(ContourProximity, RealSlicesGetTheFirstAnswers) {
+    jov::testing::Soup sphere = jov::testing::SphereWithTriangles(8.0f, 20000);
+    sphere.Transform(0, 0, 0, 10.1f, 10.1f, 3.1f);
+    jov::testing::Soup bunny = jov::testing::Bunny(12.0f, 64, 48);
+    const struct {
+        const char* name;
+        jov::testing::Soup model;
+        int everyLayers;
+    } models[] = {{"sphere", sphere, 12},
+                  {"bunny", bunny, 25},
+                  {"screw", jov::testing::Screw(6, 20, 1.5f, 0.6f, 10, 3, 48), 20},
+                  {"nut", jov::testing::HexNut(10, 5, 2.5f, 12), 10}};
+    std::mt19937 random(62);
+    std::size_t compared = 0, meeting = 0, regionsSeen = 0, holesSeen = 0;
+    for (const auto& m : models) {
+        SCOPED_TRACE(m.name);
+        const SlicedRegions regions = SliceRegions(m.model, m.everyLayers);
+        ASSERT_FALSE(regions.outers.empty());
+        for (std::size_t j = 0; j < regions.outers.size(); ++j) {
+            const ClipperLib::Path& outer = regions.outers[j];
+            ++regionsSeen;
+            holesSeen += regions.holes[j].size();
+            std::vector<ClipperLib::IntPoint> centres;
+            const std::size_t n = outer.size();
+            const std::size_t step = std::max<std::size_t>(1, n / 24);
+            for (std::size_t i = 0; i < n; i += step) {
+                const ClipperLib::IntPoint& a = outer[i];
+                const ClipperLib::IntPoint& b = outer[(i + 1) % n];
+                const double ex = static_cast<double>(b.X - a.X);
+                const double ey = static_cast<double>(b.Y - a.Y);
+                const double len = std::max(1.0, std::hypot(ex, ey));
+                for (double d : {-60000.0, -30000.0, -5000.0, -65.0, 0.0, 65.0, 5000.0, 30000.0})
+                    centres.push_back(
+                        {a.X + static_cast<ClipperLib::cInt>(std::llround(-ey / len * d)),
+                         a.Y + static_cast<ClipperLib::cInt>(std::llround(ex / len * d))});
+            }
+            for (const ClipperLib::Path& hole : regions.holes[j]) {
+                const PathBounds hb(hole);
+                centres.push_back({(hb.minX + hb.maxX) / 2, (hb.minY + hb.maxY) / 2});
+                centres.push_back(hole.front());
+            }
+            const PathBounds ob(outer);
+            for (int k = 0; k < 40; ++k)
+                centres.push_back(
+                    {std::uniform_int_distribution<ClipperLib::cInt>(ob.minX, ob.maxX)(random),
+                     std::uniform_int_distribution<ClipperLib::cInt>(ob.minY, ob.maxY)(random)});
+            const ClipperLib::Path reversed(outer.rbegin(), outer.rend());
+            for (const ClipperLib::Path* contour : {&outer, &reversed}) {
+                const ContourProximity plain(*contour), indexed(*contour, true);
+                for (ClipperLib::cInt r : {-15000, 3, 25000, 40000, 80000}) {
+                    for (const ClipperLib::IntPoint& c : centres) {
+                        // Centred there, and with its right corner on it.
+                        for (const ClipperLib::Path& hex :
+                             {Hexagon(c.X, c.Y, r), Hexagon(c.X - r, c.Y, r)}) {
+                            const bool old = OldMeets(*contour, hex);
+                            ASSERT_EQ(plain.Meets(hex), old) << c.X << " " << c.Y << " " << r;
+                            ASSERT_EQ(indexed.Meets(hex), old) << c.X << " " << c.Y << " " << r;
+                            ++compared;
+                            meeting += old;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(regionsSeen, 20u);
+    EXPECT_GT(holesSeen, 0u);
+    EXPECT_GT(meeting, compared / 8);
+    EXPECT_LT(meeting, compared / 2);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "autopoints/PolygonOperations.h"
 
@@ -11,12 +12,11 @@ namespace {
 // Clips a closed contour to the half-plane of one window side
 // (Sutherland-Hodgman); axis 0 is x, 1 is y; keep >= limit when upper is
 // false, <= limit when it is true. Crossing points are rounded onto the side.
-ClipperLib::Path ClipSide(const ClipperLib::Path& in, int axis, ClipperLib::cInt limit,
-                          bool upper) {
-    ClipperLib::Path out;
+void ClipSide(const ClipperLib::Path& in, int axis, ClipperLib::cInt limit, bool upper,
+              ClipperLib::Path& out) {
+    out.clear();
     const std::size_t n = in.size();
-    if (n == 0) return out;
-    out.reserve(n + 4);
+    if (n == 0) return;
     const auto coord = [axis](const ClipperLib::IntPoint& p) { return axis == 0 ? p.X : p.Y; };
     const auto inside = [&](const ClipperLib::IntPoint& p) {
         return upper ? coord(p) <= limit : coord(p) >= limit;
@@ -37,7 +37,46 @@ ClipperLib::Path ClipSide(const ClipperLib::Path& in, int axis, ClipperLib::cInt
         }
         if (ib) out.push_back(b);
     }
-    return out;
+}
+
+// Least distance from (x, y) to the lines of the path's edges, positive when
+// the point lies left of every edge of non-zero length and at least three
+// edges have length; otherwise 0. Every point of the disk of that radius then
+// has a positive winding number about the path.
+double LeftClearance(const ClipperLib::Path& path, double x, double y) {
+    const std::size_t n = path.size();
+    double least = std::numeric_limits<double>::infinity();
+    std::size_t edges = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const ClipperLib::IntPoint& a = path[i];
+        const ClipperLib::IntPoint& b = path[(i + 1) % n];
+        const double ex = static_cast<double>(b.X - a.X), ey = static_cast<double>(b.Y - a.Y);
+        const double length = std::hypot(ex, ey);
+        if (!(length > 0)) continue;
+        ++edges;
+        const double left =
+            (ex * (y - static_cast<double>(a.Y)) - ey * (x - static_cast<double>(a.X))) / length;
+        if (!(left > 0)) return 0;
+        least = std::min(least, left);
+    }
+    return edges >= 3 ? least : 0;
+}
+
+// The winding number of the contour about p, which lies on none of its edges.
+long WindingNumber(const ClipperLib::Path& contour, const ClipperLib::IntPoint& p) {
+    const std::size_t n = contour.size();
+    long winding = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const ClipperLib::IntPoint& a = contour[i];
+        const ClipperLib::IntPoint& b = contour[(i + 1) % n];
+        if ((a.Y <= p.Y) == (b.Y <= p.Y)) continue;
+        using Wide = __int128;
+        const Wide side =
+            (Wide{b.X} - a.X) * (Wide{p.Y} - a.Y) - (Wide{p.X} - a.X) * (Wide{b.Y} - a.Y);
+        if (b.Y > a.Y && side > 0) ++winding;
+        if (b.Y <= a.Y && side < 0) --winding;
+    }
+    return winding;
 }
 
 }  // namespace
@@ -168,15 +207,30 @@ bool ContourProximity::Meets(const ClipperLib::Path& path) const {
             ClipperLib::CleanPolygon(path, cleaned, kCleanDistance);
             return ClipperLib::Area(path) > 0 && !cleaned.empty();
         }
+        // A disk around the centre, clear of the contour's edges, inside the
+        // path and inside the contour: the intersection holds the disk, far
+        // wider than what cleaning removes. Paths whose window Clipper would
+        // refuse go on to it.
+        constexpr double kDisk = 64.0;
+        constexpr ClipperLib::cInt kRange = 0x3FFFFFFFFFFFFFFFLL - 128;
+        const bool inRange =
+            box.minX >= -kRange && box.minY >= -kRange && box.maxX <= kRange && box.maxY <= kRange;
+        if (inRange && LeftClearance(path, cx, cy) > kDisk + 1.0 &&
+            FartherThan(cx, cy, kDisk + 1.0)) {
+            const ClipperLib::IntPoint centre{static_cast<ClipperLib::cInt>(std::llround(cx)),
+                                              static_cast<ClipperLib::cInt>(std::llround(cy))};
+            if (WindingNumber(contour_, centre) > 0) return true;
+        }
     }
     // Only the contour near the path matters: clip it to a window around the
     // path first. Inside the window the contour keeps its vertices; edges cut
     // by the window move by under half a unit, far outside the path.
     constexpr ClipperLib::cInt kMargin = 64;
-    ClipperLib::Path near = ClipSide(contour_, 0, box.minX - kMargin, false);
-    near = ClipSide(near, 0, box.maxX + kMargin, true);
-    near = ClipSide(near, 1, box.minY - kMargin, false);
-    near = ClipSide(near, 1, box.maxY + kMargin, true);
+    thread_local ClipperLib::Path near, half;
+    ClipSide(contour_, 0, box.minX - kMargin, false, half);
+    ClipSide(half, 0, box.maxX + kMargin, true, near);
+    ClipSide(near, 1, box.minY - kMargin, false, half);
+    ClipSide(half, 1, box.maxY + kMargin, true, near);
     if (near.size() < 3) return false;
     return !IntersectPathTree(near, path, ClipperLib::pftPositive, ClipperLib::pftPositive)
                 .outers.empty();

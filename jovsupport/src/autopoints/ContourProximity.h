@@ -1,8 +1,9 @@
 #pragma once
 // Whether a small convex path (a coverage hexagon) overlaps a contour:
 // IntersectPathTree with positive fill on both, but without Clipper when the
-// path lies clearly on one side of the contour, and with Clipper on only the
-// stretch of the contour around the path otherwise.
+// path lies clearly on one side of the contour or its centre lies clearly
+// inside both, and with Clipper on only the stretch of the contour around the
+// path otherwise.
 #include <cstdint>
 #include <vector>
 
