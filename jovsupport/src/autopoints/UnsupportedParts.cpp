@@ -6,7 +6,9 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <optional>
 
 #include "autopoints/ContourProximity.h"
 #include "autopoints/PathBounds.h"
@@ -220,6 +222,9 @@ void SupportPointsList::PlanWalk(int first, int count, const std::vector<Prepare
             runs.push_back({m, from, std::min(from + runLength, n)});
     }
     std::vector<ClipperLib::Paths> touching(sites.size());
+    // Each site's contour, indexed once by the first run that needs it.
+    std::vector<std::optional<ContourProximity>> contours(sites.size());
+    const std::unique_ptr<std::once_flag[]> contourMade(new std::once_flag[sites.size()]);
     int planned = count;
     // On the team: each layer's regions against the hexagons new to it, the
     // carrying on this thread, then the unsupported parts.
@@ -240,12 +245,18 @@ void SupportPointsList::PlanWalk(int first, int count, const std::vector<Prepare
             [&](std::size_t t) {
                 const Run& run = runs[t];
                 const auto& hexagons = untested[static_cast<std::size_t>(run.m)];
-                for (std::size_t s = firstSite[static_cast<std::size_t>(run.m)];
-                     s < firstSite[static_cast<std::size_t>(run.m) + 1]; ++s) {
+                // Runs of one layer start at different sites, so that they
+                // seldom wait for one another's index.
+                const std::size_t lo = firstSite[static_cast<std::size_t>(run.m)];
+                const std::size_t span = firstSite[static_cast<std::size_t>(run.m) + 1] - lo;
+                for (std::size_t k = 0; k < span; ++k) {
+                    const std::size_t s = lo + (k + t) % span;
                     const std::size_t j = static_cast<std::size_t>(sites[s].j);
                     try {
-                        const ContourProximity contour(layerAt(run.m).outers[j],
-                                                       run.to - run.from > 4);
+                        std::call_once(contourMade[s], [&] {
+                            contours[s].emplace(layerAt(run.m).outers[j], hexagons.size() > 4);
+                        });
+                        const ContourProximity& contour = *contours[s];
                         for (std::size_t h = run.from; h < run.to; ++h) {
                             try {
                                 (*hexagons[h].second)[j] =
