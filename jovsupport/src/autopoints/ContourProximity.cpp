@@ -62,21 +62,15 @@ double LeftClearance(const ClipperLib::Path& path, double x, double y) {
     return edges >= 3 ? least : 0;
 }
 
-// The winding number of the contour about p, which lies on none of its edges.
-long WindingNumber(const ClipperLib::Path& contour, const ClipperLib::IntPoint& p) {
-    const std::size_t n = contour.size();
-    long winding = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const ClipperLib::IntPoint& a = contour[i];
-        const ClipperLib::IntPoint& b = contour[(i + 1) % n];
-        if ((a.Y <= p.Y) == (b.Y <= p.Y)) continue;
-        using Wide = __int128;
-        const Wide side =
-            (Wide{b.X} - a.X) * (Wide{p.Y} - a.Y) - (Wide{p.X} - a.X) * (Wide{b.Y} - a.Y);
-        if (b.Y > a.Y && side > 0) ++winding;
-        if (b.Y <= a.Y && side < 0) --winding;
-    }
-    return winding;
+// What edge a-b adds to the winding number about p: +1 or -1 when it
+// crosses the horizontal ray from p to the right, else 0.
+int Crossing(const ClipperLib::IntPoint& a, const ClipperLib::IntPoint& b,
+             const ClipperLib::IntPoint& p) {
+    if ((a.Y <= p.Y) == (b.Y <= p.Y)) return 0;
+    using Wide = __int128;
+    const Wide side = (Wide{b.X} - a.X) * (Wide{p.Y} - a.Y) - (Wide{p.X} - a.X) * (Wide{b.Y} - a.Y);
+    if (b.Y > a.Y) return side > 0 ? 1 : 0;
+    return side < 0 ? -1 : 0;
 }
 
 }  // namespace
@@ -187,6 +181,36 @@ bool ContourProximity::FartherThan(double x, double y, double limit) const {
     return true;
 }
 
+long ContourProximity::WindingAbout(const ClipperLib::IntPoint& p) const {
+    const std::size_t n = contour_.size();
+    long winding = 0;
+    if (cellStart_.empty()) {
+        for (std::size_t i = 0; i < n; ++i)
+            winding += Crossing(contour_[i], contour_[(i + 1) % n], p);
+        return winding;
+    }
+    if (p.Y < bounds_.minY || p.Y > bounds_.maxY || p.X > bounds_.maxX) return 0;
+    // Only edges that reach the ray's row and, right of p, its cells can
+    // cross it; each is counted in the first such cell of its box.
+    const double ox = static_cast<double>(bounds_.minX), oy = static_cast<double>(bounds_.minY);
+    const int row = Cell(static_cast<double>(p.Y), oy, rows_);
+    const int from = Cell(static_cast<double>(p.X), ox, columns_);
+    for (int cx = from; cx < columns_; ++cx) {
+        const std::size_t c =
+            static_cast<std::size_t>(row) * columns_ + static_cast<std::size_t>(cx);
+        for (std::uint32_t k = cellStart_[c]; k < cellStart_[c + 1]; ++k) {
+            const std::size_t i = cellEdges_[k];
+            const ClipperLib::IntPoint& a = contour_[i];
+            const ClipperLib::IntPoint& b = contour_[(i + 1) % n];
+            if ((a.Y <= p.Y) == (b.Y <= p.Y)) continue;
+            if (std::max(Cell(static_cast<double>(std::min(a.X, b.X)), ox, columns_), from) != cx)
+                continue;
+            winding += Crossing(a, b, p);
+        }
+    }
+    return winding;
+}
+
 bool ContourProximity::Meets(const ClipperLib::Path& path) const {
     const PathBounds box(path);
     if (!bounds_.Meets(box)) return false;
@@ -207,19 +231,33 @@ bool ContourProximity::Meets(const ClipperLib::Path& path) const {
             ClipperLib::CleanPolygon(path, cleaned, kCleanDistance);
             return ClipperLib::Area(path) > 0 && !cleaned.empty();
         }
-        // A disk around the centre, clear of the contour's edges, inside the
-        // path and inside the contour: the intersection holds the disk, far
-        // wider than what cleaning removes. Paths whose window Clipper would
+        // A disk clear of the contour's edges, inside the path and inside
+        // the contour: the intersection holds the disk, far wider than what
+        // cleaning removes. Paths whose window Clipper would
         // refuse go on to it.
         constexpr double kDisk = 64.0;
         constexpr ClipperLib::cInt kRange = 0x3FFFFFFFFFFFFFFFLL - 128;
         const bool inRange =
             box.minX >= -kRange && box.minY >= -kRange && box.maxX <= kRange && box.maxY <= kRange;
-        if (inRange && LeftClearance(path, cx, cy) > kDisk + 1.0 &&
-            FartherThan(cx, cy, kDisk + 1.0)) {
-            const ClipperLib::IntPoint centre{static_cast<ClipperLib::cInt>(std::llround(cx)),
-                                              static_cast<ClipperLib::cInt>(std::llround(cy))};
-            if (WindingNumber(contour_, centre) > 0) return true;
+        if (inRange) {
+            // The centre, then points towards each corner; with the edges in
+            // a grid each try is short, without it the centre only.
+            const bool cheap = !cellStart_.empty() || contour_.size() < 64;
+            const std::size_t tries = cheap ? 1 + 2 * path.size() : 1;
+            for (std::size_t t = 0; t < tries; ++t) {
+                double x = cx, y = cy;
+                if (t > 0) {
+                    const ClipperLib::IntPoint& v = path[(t - 1) / 2];
+                    const double f = (t - 1) % 2 == 0 ? 0.5 : 0.9;
+                    x = cx + f * (static_cast<double>(v.X) - cx);
+                    y = cy + f * (static_cast<double>(v.Y) - cy);
+                }
+                if (!(LeftClearance(path, x, y) > kDisk + 1.0) || !FartherThan(x, y, kDisk + 1.0))
+                    continue;
+                const ClipperLib::IntPoint q{static_cast<ClipperLib::cInt>(std::llround(x)),
+                                             static_cast<ClipperLib::cInt>(std::llround(y))};
+                if (WindingAbout(q) > 0) return true;
+            }
         }
     }
     // Only the contour near the path matters: clip it to a window around the

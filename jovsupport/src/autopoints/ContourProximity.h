@@ -1,7 +1,7 @@
 #pragma once
 // Whether a small convex path (a coverage hexagon) overlaps a contour:
 // IntersectPathTree with positive fill on both, but without Clipper when the
-// path lies clearly on one side of the contour or its centre lies clearly
+// path lies clearly on one side of the contour or a point of it lies clearly
 // inside both, and with Clipper on only the stretch of the contour around the
 // path otherwise.
 #include <cstdint>
@@ -29,6 +29,8 @@ class ContourProximity {
     bool FartherThan(double x, double y, double limit) const;
     // Whether edge i (from vertex i to the next) comes within limit.
     bool EdgeWithin(std::size_t i, double x, double y, double limit, double limit2) const;
+    // The contour's winding number about p, which lies on none of its edges.
+    long WindingAbout(const ClipperLib::IntPoint& p) const;
     void BuildGrid();
     // The grid cell of a coordinate along one axis, clamped to the grid.
     int Cell(double v, double origin, int cells) const;
