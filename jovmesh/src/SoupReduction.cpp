@@ -89,10 +89,12 @@ struct FloatNormal {
 /// back the very thread it waits for.
 class SleepingBarrier {
   public:
-    void SetTeam(int team) { team_ = team; }
+    /// Every thread of the team sets the same size before its first wait.
+    void SetTeam(int team) { team_.store(team, std::memory_order_relaxed); }
     void Wait() {
         const int phase = phase_.load(std::memory_order_acquire);
-        if (arrived_.fetch_add(1, std::memory_order_acq_rel) + 1 == team_) {
+        if (arrived_.fetch_add(1, std::memory_order_acq_rel) + 1 ==
+            team_.load(std::memory_order_relaxed)) {
             arrived_.store(0, std::memory_order_relaxed);
             phase_.store(phase + 1, std::memory_order_release);
             phase_.notify_all();
@@ -103,7 +105,7 @@ class SleepingBarrier {
     }
 
   private:
-    int team_ = 1;
+    std::atomic<int> team_{1};
     std::atomic<int> arrived_{0};
     std::atomic<int> phase_{0};
 };
@@ -780,8 +782,7 @@ void SoupReducer::Run(double ratio, const std::function<void()>& built) {
     {
         const std::size_t team = std::size_t(omp_get_num_threads());
         const std::size_t t = std::size_t(omp_get_thread_num());
-        if (t == 0) barrier_.SetTeam(int(team));
-#pragma omp barrier
+        barrier_.SetTeam(int(team));
         if (n_ > 0) Weld(team, t);
         if (n_ > 0 && !failed_.load()) Build(team, t);
         barrier_.Wait();
