@@ -321,6 +321,27 @@ BENCHMARK(BM_MillionTaskAgainstTheLibraries)
     ->UseManualTime()
     ->Iterations(2);
 
+// The model image alone on the 1 M-triangle sphere: the mesh's corners to the
+// reduced facets' STL image.
+void BM_MillionModelImage(benchmark::State& state) {
+    const QVector<float>& soup = MillionSoup();
+    QVector<QVector3D> corners;
+    corners.reserve(soup.size() / 3);
+    for (int i = 0; i + 2 < soup.size(); i += 3)
+        corners << QVector3D(soup[i], soup[i + 1], soup[i + 2]);
+    const double load = LoadAverage();
+    int facets = 0;
+    for (auto _ : state) {
+        const QByteArray image =
+            GenerateTaskBase::ModelImage(corners, SupportReduceWrapper::Instance());
+        facets = (image.size() - 84) / 50;
+        benchmark::DoNotOptimize(image.constData());
+    }
+    state.counters["facets"] = facets;
+    state.counters["load_before"] = load;
+}
+BENCHMARK(BM_MillionModelImage)->Unit(benchmark::kMillisecond)->Iterations(15);
+
 struct PrusaFigures {
     double pointsAndTree = 0;  // from its support points to its pad, seconds
     double sliceToTree = 0;    // from its slicing of the model to its pad

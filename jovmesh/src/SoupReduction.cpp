@@ -89,10 +89,12 @@ struct FloatNormal {
 /// back the very thread it waits for.
 class SleepingBarrier {
   public:
-    void SetTeam(int team) { team_ = team; }
+    /// Every thread of the team sets the same size before its first wait.
+    void SetTeam(int team) { team_.store(team, std::memory_order_relaxed); }
     void Wait() {
         const int phase = phase_.load(std::memory_order_acquire);
-        if (arrived_.fetch_add(1, std::memory_order_acq_rel) + 1 == team_) {
+        if (arrived_.fetch_add(1, std::memory_order_acq_rel) + 1 ==
+            team_.load(std::memory_order_relaxed)) {
             arrived_.store(0, std::memory_order_relaxed);
             phase_.store(phase + 1, std::memory_order_release);
             phase_.notify_all();
@@ -103,7 +105,7 @@ class SleepingBarrier {
     }
 
   private:
-    int team_ = 1;
+    std::atomic<int> team_{1};
     std::atomic<int> arrived_{0};
     std::atomic<int> phase_{0};
 };
@@ -257,8 +259,15 @@ class SoupReducer {
 void SoupReducer::Weld(std::size_t team, std::size_t t) {
     const std::size_t corners = 3 * n_;
     const std::size_t cBegin = Part(corners, team, t), cEnd = Part(corners, team, t + 1);
+    // Equal corners have equal keys: the key alone picks the group.
+    const auto groupOf = [&](std::size_t c) {
+        const float* p = coords_ + 3 * c;
+        const std::uint64_t h = bitKey(p[0], p[1], p[2]) * 0x9E3779B97F4A7C15ull;
+        return std::uint8_t(h >> (64 - kGroupBits));
+    };
     // The extent: per chunk, then the chunks in order by the same strict
-    // tests, so the first of equal extremes wins as in one pass.
+    // tests, so the first of equal extremes wins as in one pass. The groups
+    // do not depend on it and are counted before the same wait.
     {
         float lo[3] = {1000000.0f, 1000000.0f, 1000000.0f};
         float hi[3] = {-1000000.0f, -1000000.0f, -1000000.0f};
@@ -273,6 +282,13 @@ void SoupReducer::Weld(std::size_t team, std::size_t t) {
             extent_[6 * t + 3 + a] = hi[a];
         }
     }
+    std::size_t* histogram = &histogram_[kGroups * t];
+    for (std::size_t g = 0; g < kGroups; ++g) histogram[g] = 0;
+    for (std::size_t c = cBegin; c < cEnd; ++c) {
+        const std::uint8_t g = groupOf(c);
+        group_[c] = g;
+        ++histogram[g];
+    }
     barrier_.Wait();
     float lo[3] = {1000000.0f, 1000000.0f, 1000000.0f};
     float hi[3] = {-1000000.0f, -1000000.0f, -1000000.0f};
@@ -284,20 +300,6 @@ void SoupReducer::Weld(std::size_t team, std::size_t t) {
     float size[3];
     for (int a = 0; a < 3; ++a) size[a] = std::max(0.0f, float(hi[a] - lo[a]));
     const FloatGrid grid(lo, size);
-    // Equal corners have equal keys: the key alone picks the group.
-    const auto groupOf = [&](std::size_t c) {
-        const float* p = coords_ + 3 * c;
-        const std::uint64_t h = bitKey(p[0], p[1], p[2]) * 0x9E3779B97F4A7C15ull;
-        return std::uint8_t(h >> (64 - kGroupBits));
-    };
-    std::size_t* histogram = &histogram_[kGroups * t];
-    for (std::size_t g = 0; g < kGroups; ++g) histogram[g] = 0;
-    for (std::size_t c = cBegin; c < cEnd; ++c) {
-        const std::uint8_t g = groupOf(c);
-        group_[c] = g;
-        ++histogram[g];
-    }
-    barrier_.Wait();
     // Stable scatter: every group lists its corners ascending.
     std::size_t groupStart[kGroups + 1], at[kGroups];
     {
@@ -375,13 +377,16 @@ void SoupReducer::Weld(std::size_t team, std::size_t t) {
         }
     if (t == 0) vertexCount_ = total;
     barrier_.Wait();
-    // A repeated corner takes the vertex of its first corner, set above.
-    for (std::size_t c = cBegin; c < cEnd; ++c)
+    // A repeated corner takes the vertex of its first corner, set above; by
+    // the chunks of triangles Build's first loop reads on this thread, so
+    // Build needs no wait before it.
+    const std::size_t rBegin = 3 * Part(n_, team, t), rEnd = 3 * Part(n_, team, t + 1);
+    for (std::size_t c = rBegin; c < rEnd; ++c)
         if (firstOf_[c] != c) ids_[c] = ids_[firstOf_[c]];
-    barrier_.Wait();
 }
 
 void SoupReducer::Build(std::size_t team, std::size_t t) {
+    // Until the first wait, ids of this thread's triangles only.
     const std::int32_t* ids = &ids_[0];
     const std::uint32_t* first = &firstCorner_[0];
     {
@@ -777,8 +782,7 @@ void SoupReducer::Run(double ratio, const std::function<void()>& built) {
     {
         const std::size_t team = std::size_t(omp_get_num_threads());
         const std::size_t t = std::size_t(omp_get_thread_num());
-        if (t == 0) barrier_.SetTeam(int(team));
-#pragma omp barrier
+        barrier_.SetTeam(int(team));
         if (n_ > 0) Weld(team, t);
         if (n_ > 0 && !failed_.load()) Build(team, t);
         barrier_.Wait();

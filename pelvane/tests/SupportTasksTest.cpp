@@ -28,6 +28,7 @@
 #include "Controller/Support/SupportWrapper.h"
 #include "SceneObjectsFixture.h"
 #include "Setting/PrinterSetting.h"
+#include "testing/MeshFixtures.h"
 
 namespace {
 using sceneobjects::BoxSoup;
@@ -385,6 +386,66 @@ TEST(SupportReduction, TheMeshLibraryHalvesTheModel) {
     EXPECT_EQ(image.size(), int(84 + 50 * n));
     EXPECT_GT(n, 1536u * 4 / 10);
     EXPECT_LT(n, 1536u * 6 / 10);
+}
+
+// The image as it was built before: the corners copied to a float array,
+// then header, and per facet a zero normal, the corners and two zero bytes,
+// appended one by one.
+QByteArray AppendedImage(const QVector<QVector3D>& corners, SupportReduceWrapper& reducer) {
+    const int cornerCount = corners.size() - corners.size() % 3;
+    QVector<float> input(cornerCount * 3);
+    for (int i = 0; i < cornerCount; ++i) {
+        input[3 * i] = corners[i].x();
+        input[3 * i + 1] = corners[i].y();
+        input[3 * i + 2] = corners[i].z();
+    }
+    float* in = input.data();
+    unsigned inCount = unsigned(cornerCount / 3);
+    float* out = nullptr;
+    unsigned outCount = 0;
+    int progress = 0;
+    reducer.meshReduceFromData(0.5f, &in, &inCount, &out, &outCount, &progress);
+    const float* triangles = out ? out : input.constData();
+    const unsigned facets = out ? outCount : unsigned(cornerCount / 3);
+    QByteArray image(80, '\0');
+    image.append(reinterpret_cast<const char*>(&facets), 4);
+    for (unsigned i = 0; i < facets; ++i) {
+        image.append(12, '\0');
+        image.append(reinterpret_cast<const char*>(triangles + 9 * i), 36);
+        image.append(2, '\0');
+    }
+    if (out) reducer.freeVertexArray();
+    return image;
+}
+
+TEST(SupportReduction, TheImageIsTheAppendedOneByteForByte) {
+    SupportReduceWrapper none(NoExportsLibraryPath());
+    SupportReduceWrapper& library = SupportReduceWrapper::Instance();
+    ASSERT_TRUE(library.IsLoaded());
+    const struct {
+        const char* name;
+        jov::testing::Soup soup;
+        int extra;     // corners past the last whole facet
+        bool reduces;  // the nut's facets are all kept
+    } cases[] = {
+        {"bunny", jov::testing::Bunny(10, 72, 36), 0, true},
+        {"screw", jov::testing::Screw(3, 10, 0.5f, 0.27f, 5.5f, 3, 24), 2, true},
+        {"nut", jov::testing::HexNut(5.5f, 2.4f, 1.6f, 4), 1, false},
+        {"torus", jov::testing::Torus(10, 4, 48, 24), 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QVector<QVector3D> corners =
+            Corners(QVector<float>(c.soup.corners.begin(), c.soup.corners.end()));
+        for (int k = 0; k < c.extra; ++k) corners << QVector3D(1.5f, 2.5f, 3.5f);
+        for (SupportReduceWrapper* reducer : {&none, &library}) {
+            const QByteArray image = GenerateTaskBase::ModelImage(corners, *reducer);
+            EXPECT_EQ(image, AppendedImage(corners, *reducer));
+            if (reducer == &library && c.reduces) {
+                EXPECT_LT(FacetCount(image), c.soup.TriangleCount());
+            }
+        }
+    }
 }
 
 TEST_F(SupportTasks, TheAutomaticRunAsksTheLibraryInOrderAndHandsEverythingOver) {

@@ -3,10 +3,13 @@
 #include <QCoreApplication>
 #include <QHash>
 #include <QMetaObject>
+#include <QVector3D>
 #include <QtGlobal>
 
 #include <climits>
 #include <cmath>
+#include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "Controller/Model/SupportObject.h"
@@ -18,6 +21,8 @@
 #include "platform/HugePages.h"
 
 static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "the STL image is written in host order");
+static_assert(sizeof(QVector3D) == 3 * sizeof(float) && std::is_standard_layout_v<QVector3D>,
+              "a list of corners is a float array");
 
 namespace {
 constexpr int kHeaderSize = 84;
@@ -54,18 +59,10 @@ float GenerateTaskBase::BaseZScale(int type) {
 QByteArray GenerateTaskBase::ModelImage(const QVector<QVector3D>& corners,
                                         SupportReduceWrapper& reducer) {
     const int cornerCount = corners.size() - corners.size() % 3;
-    // Both copies of the mesh are tens of megabytes on a large model: huge
-    // pages before their first touch.
-    QVector<float> input;
-    input.reserve(cornerCount * 3);
-    jov::platform::AdviseHugePages(input.constData(), sizeof(float) * std::size_t(cornerCount) * 3);
-    input.resize(cornerCount * 3);
-    for (int i = 0; i < cornerCount; ++i) {
-        input[3 * i] = corners[i].x();
-        input[3 * i + 1] = corners[i].y();
-        input[3 * i + 2] = corners[i].z();
-    }
-    float* in = input.data();
+    // The corners are handed over as they lie: three floats each, which the
+    // library only reads.
+    const float* input = reinterpret_cast<const float*>(corners.constData());
+    float* in = const_cast<float*>(input);
     unsigned inCount = unsigned(cornerCount / 3);
     float* out = nullptr;
     unsigned outCount = 0;
@@ -73,20 +70,25 @@ QByteArray GenerateTaskBase::ModelImage(const QVector<QVector3D>& corners,
     reducer.meshReduceFromData(kReduceRatio, &in, &inCount, &out, &outCount, &progress);
     // Without the reduction the library gets the full mesh.
     const bool reduced = out != nullptr;
-    const float* triangles = reduced ? out : input.constData();
+    const char* triangles = reinterpret_cast<const char*>(reduced ? out : input);
     unsigned facets = reduced ? outCount : unsigned(cornerCount / 3);
     if (facets > unsigned((INT_MAX - kHeaderSize) / kFacetSize)) facets = 0;
 
-    QByteArray image;
-    image.reserve(kHeaderSize + kFacetSize * int(facets));
-    jov::platform::AdviseHugePages(image.constData(), std::size_t(image.capacity()));
-    image.append(80, '\0');
+    // Every byte is written below: the array is sized, not cleared, after
+    // huge pages are asked for its first touch.
+    const int size = kHeaderSize + kFacetSize * int(facets);
+    QByteArray image(size, Qt::Uninitialized);
+    jov::platform::AdviseHugePages(image.constData(), std::size_t(size));
+    char header[kHeaderSize] = {};
     const quint32 count = facets;
-    image.append(reinterpret_cast<const char*>(&count), 4);
-    for (unsigned i = 0; i < facets; ++i) {
-        image.append(12, '\0');
-        image.append(reinterpret_cast<const char*>(triangles + 9 * i), 36);
-        image.append(2, '\0');
+    std::memcpy(header + 80, &count, 4);
+    char* to = image.data();
+    std::memcpy(to, header, kHeaderSize);
+    to += kHeaderSize;
+    for (unsigned i = 0; i < facets; ++i, to += kFacetSize) {
+        std::memset(to, 0, 12);
+        std::memcpy(to + 12, triangles + 36 * std::size_t(i), 36);
+        std::memset(to + 48, 0, 2);
     }
     if (reduced) reducer.freeVertexArray();
     return image;
