@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "CallerProgress.h"
 #include "LayerSweep.h"
 #include "ParallelFor.h"
 #include "platform/DebugOutput.h"
@@ -77,14 +78,7 @@ int SliceToFlatLayers(const float* corners, uint64_t facetCount, double thicknes
     auto owned = std::make_unique<FlatLayers>();
     static_cast<LayerSlicerLayers&>(*owned) = LayerSlicerLayers{};
 
-    bool stopped = false;
-    const auto report = [&](double percent) {
-        if (!progress || stopped) return !stopped;
-        char cancel = 0;
-        progress(context, static_cast<float>(percent), &cancel);
-        stopped = cancel == 1;
-        return !stopped;
-    };
+    CallerProgress report(progress, context);
     LayerProgress cut;
     if (progress) cut = [&](double share) { return report(kCutShare * share); };
     SliceResult slices;
@@ -92,7 +86,7 @@ int SliceToFlatLayers(const float* corners, uint64_t facetCount, double thicknes
     WorkerPool pool(threads);
     if (!SliceCorners(corners, static_cast<std::size_t>(facetCount), thickness, pool, slices, error,
                       cut)) {
-        if (stopped) return kLayerSlicerCancelled;
+        if (report.Stopped()) return kLayerSlicerCancelled;
         jov::platform::DebugOutput("[QMT]layerslicer===> " + error);
         return kLayerSlicerTooManyLayers;
     }

@@ -3,6 +3,7 @@
 #include <new>
 #include <string>
 
+#include "CallerProgress.h"
 #include "LayerSweep.h"
 #include "StlFacets.h"
 #include "SvgLayerWriter.h"
@@ -32,14 +33,7 @@ int Slice(const jov_wchar* stlPath, double thickness, LayerSlicerProgress progre
         jov::platform::DebugOutput("[QMT]layerslicer===> " + error);
         return kLayerSlicerBadStl;
     }
-    bool stopped = false;
-    const auto report = [&](double percent) {
-        if (!progress || stopped) return !stopped;
-        char cancel = 0;
-        progress(context, static_cast<float>(percent), &cancel);
-        stopped = cancel == 1;
-        return !stopped;
-    };
+    layerslicer::CallerProgress report(progress, context);
     if (!report(kReadShare)) return kLayerSlicerCancelled;
     layerslicer::LayerProgress cut, write;
     if (progress) {
@@ -48,12 +42,12 @@ int Slice(const jov_wchar* stlPath, double thickness, LayerSlicerProgress progre
     }
     layerslicer::SliceResult slices;
     if (!layerslicer::SliceFacets(facets, thickness, slices, error, cut)) {
-        if (stopped) return kLayerSlicerCancelled;
+        if (report.Stopped()) return kLayerSlicerCancelled;
         jov::platform::DebugOutput("[QMT]layerslicer===> " + error);
         return kLayerSlicerTooManyLayers;
     }
     if (!layerslicer::WriteLayerFiles(Stem(path), facets, slices, error, write)) {
-        if (stopped) return kLayerSlicerCancelled;
+        if (report.Stopped()) return kLayerSlicerCancelled;
         jov::platform::DebugOutput("[QMT]layerslicer===> " + error);
         return kLayerSlicerWriteFailed;
     }
