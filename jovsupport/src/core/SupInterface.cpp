@@ -2,11 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <memory>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 #include "autopoints/SupportPointsList.h"
 #include "core/DebugLog.h"
+#include "core/FirstTouch.h"
 #include "core/SupportMeshsCone.h"
 #include "core/SupportMeshsCylinder.h"
 #include "core/SupportMeshsMark.h"
@@ -20,6 +25,43 @@ namespace JovSupport {
 namespace {
 
 SupportMeshsBase* g_generator = nullptr;
+
+// The welded model SUP_SetModelAndTrans leaves building on a thread of its
+// own while the caller goes on (the point search reads only the transformed
+// image): the image it reads, and the error it ends with. Joined before any
+// call that may read the model, and at unload.
+struct ModelBuild {
+    std::thread worker;
+    std::vector<std::uint8_t> image;
+    std::exception_ptr error;
+
+    void Run(TopoModel& model) noexcept {
+        try {
+            const jov::platform::ThreadsByLoad threads;
+            StlImageToTopoModel(image.data(), image.size(), model);
+        } catch (...) {
+            error = std::current_exception();
+        }
+    }
+    void Join() noexcept {
+        if (worker.joinable()) worker.join();
+        std::vector<std::uint8_t>().swap(image);
+    }
+    ~ModelBuild() { Join(); }
+};
+ModelBuild g_build;
+
+// Waits for the model build; a build that failed throws its error here, once.
+void AwaitModel() {
+    g_build.Join();
+    if (g_build.error) std::rethrow_exception(std::exchange(g_build.error, nullptr));
+}
+
+// The generator, its model complete.
+SupportMeshsBase* Generator() {
+    AwaitModel();
+    return g_generator;
+}
 
 RHVector3 Vec(const double* v) {
     return {v[0], v[1], v[2]};
@@ -50,11 +92,18 @@ std::vector<SupportSymbolPtr>* ConeList(SupportMeshsBase& g) {
 }  // namespace
 
 SupportMeshsBase* CurrentGenerator() {
+    return Generator();
+}
+
+SupportMeshsBase* ReportingGenerator() {
     return g_generator;
 }
 
 void ReleaseGenerator() {
     DebugLog("SUP_Release[IN]");
+    // A build that failed goes with its generator.
+    g_build.Join();
+    g_build.error = nullptr;
     SupportMeshsBase* old = g_generator;
     g_generator = nullptr;
     delete old;
@@ -91,12 +140,23 @@ int SUP_SetModelAndTrans(const std::uint8_t* model, const float* transform) {
     if (!g) return kSupportNoGenerator;
     // A missing image or transform leaves the model as it was.
     if (!model || !transform) return kSupportInvalidArgument;
+    AwaitModel();
     const std::size_t size = StlImageLength(model);
+    // The caller's image need not outlive the call: the build reads a copy.
+    ReserveTouched(g_build.image, size);
+    g_build.image.assign(model, model + size);
     if (g->editMode == 1 || g->editMode == 7)
         TransformStlImage(model, size, transform, g->modelImage);
-    StlImageToTopoModel(model, size, g->model);
     g->trans = Matrix4::FromArray(transform);
     LogMatrixRows(transform, "SetModelTransMatrix()===> trans: ");
+    TopoModel* const target = &g->model;
+    try {
+        g_build.worker = std::thread([target] { g_build.Run(*target); });
+    } catch (const std::system_error&) {
+        // No thread to be had: built here.
+        g_build.Run(*target);
+        AwaitModel();
+    }
     return kSupportOk;
 }
 
@@ -125,7 +185,7 @@ int SUP_AddSupportPointAuto(const char16_t* density, double radius, const int* t
 }
 
 int SUP_AddSupportPointManual(const double* position, const double* direction, double radius) {
-    SupportMeshsBase* g = g_generator;
+    SupportMeshsBase* g = Generator();
     if (!g) return kSupportNoGenerator;
     if (!position || !direction) return kSupportInvalidArgument;
     g->Symbols.push_back(std::make_shared<SupportPoint>(Vec(position), Vec(direction), radius));
@@ -134,7 +194,7 @@ int SUP_AddSupportPointManual(const double* position, const double* direction, d
 
 int SUP_AddSupportSymbolCone(double a, std::uint8_t flag, const double* position,
                              const double* direction, double b, double c) {
-    SupportMeshsBase* g = g_generator;
+    SupportMeshsBase* g = Generator();
     if (!g) return kSupportNoGenerator;
     if (!position || !direction) return kSupportInvalidArgument;
     std::vector<SupportSymbolPtr>* list = ConeList(*g);
@@ -145,7 +205,7 @@ int SUP_AddSupportSymbolCone(double a, std::uint8_t flag, const double* position
 }
 
 int SUP_AddSupportPointTree(const double* position, const double* direction, double radius) {
-    SupportMeshsBase* g = g_generator;
+    SupportMeshsBase* g = Generator();
     if (!g) return kSupportNoGenerator;
     if (!position || !direction) return kSupportInvalidArgument;
     g->Symbols.push_back(std::make_shared<SupportPointTree>(Vec(position), Vec(direction), radius));
@@ -155,7 +215,7 @@ int SUP_AddSupportPointTree(const double* position, const double* direction, dou
 int SUP_AddSupportSymbolTree(double a, const double* first, std::uint8_t flag, const double* second,
                              const double* third, const double* fourth, const double* fifth,
                              double b, double c, double length, int type) {
-    SupportMeshsBase* g = g_generator;
+    SupportMeshsBase* g = Generator();
     if (!g) return kSupportNoGenerator;
     if (!first || !second || !third || !fourth || !fifth) return kSupportInvalidArgument;
     // Only trunks and branches: the generators read a tree symbol by its kind.
@@ -170,7 +230,7 @@ int SUP_AddSupportSymbolTree(double a, const double* first, std::uint8_t flag, c
 int SUP_GenSupportDataWOMesh(unsigned* count) {
     const jov::platform::ThreadsByLoad threads;
     DebugLog("SUP_GenSupportDataWOMesh[IN]");
-    SupportMeshsBase* g = g_generator;
+    SupportMeshsBase* g = Generator();
     if (!g) return kSupportNoGenerator;
     g->Generate();
     const unsigned n = static_cast<unsigned>(g->_items2.size());
@@ -181,7 +241,7 @@ int SUP_GenSupportDataWOMesh(unsigned* count) {
 }
 
 const std::uint8_t* SUP_GenSupportDataMesh(int index, int* size, float* transform) {
-    SupportMeshsBase* g = g_generator;
+    SupportMeshsBase* g = Generator();
     if (!g || g->_items2.empty()) return nullptr;
     if (!ValidIndex(index, g->_items2.size())) return nullptr;
     const std::size_t i = static_cast<std::size_t>(index);
@@ -193,7 +253,7 @@ const std::uint8_t* SUP_GenSupportDataMesh(int index, int* size, float* transfor
 
 int SUP_GenSupportDataMeshes(int first, int count) {
     const jov::platform::ThreadsByLoad threads;
-    SupportMeshsBase* g = g_generator;
+    SupportMeshsBase* g = Generator();
     if (!g) return kSupportNoGenerator;
     const auto n = static_cast<long long>(g->_items2.size());
     const auto from = std::clamp<long long>(first, 0, n);
@@ -206,7 +266,7 @@ int SUP_GetSupportDataWOMesh(int index, float* position, float* scale, float* ro
                              double* direction, float* orientation, float* baseMatrix,
                              float* workMatrix, double* box, double* value1, double* value2,
                              double* value3, double* value4, float* finalTransform) {
-    SupportMeshsBase* g = g_generator;
+    SupportMeshsBase* g = Generator();
     if (!g) return kSupportNoGenerator;
     if (!ValidIndex(index, g->_items2.size())) return kSupportNothingStored;
     const SupportData& r = *g->_items2[static_cast<std::size_t>(index)];
@@ -248,7 +308,7 @@ int SUP_GetSupportDataWOMesh(int index, float* position, float* scale, float* ro
 }
 
 int SUP_GetSupportPoint(int index, double* position, double* direction, double* radius) {
-    SupportMeshsBase* g = g_generator;
+    SupportMeshsBase* g = Generator();
     if (!g) return kSupportNoGenerator;
     if (g->Symbols.empty()) return kSupportNothingStored;
     if (!PointMode(g->editMode)) return kSupportNotApplicable;
@@ -276,7 +336,7 @@ int SUP_GetSupportPoint(int index, double* position, double* direction, double* 
 
 int SUP_GetTopoModelProperties(int index, std::uint8_t* first, std::uint8_t* second,
                                std::uint8_t* third) {
-    SupportMeshsBase* g = g_generator;
+    SupportMeshsBase* g = Generator();
     if (!g) return kSupportNoGenerator;
     if (!ValidIndex(index, g->_items2.size())) return kSupportNothingStored;
     const auto& p = g->_items2[static_cast<std::size_t>(index)]->mesh.properties;
@@ -288,7 +348,7 @@ int SUP_GetTopoModelProperties(int index, std::uint8_t* first, std::uint8_t* sec
 
 int SUP_OnAdjustGenerate() {
     DebugLog("SUP_OnAdjustGenerate[IN]");
-    SupportMeshsBase* g = g_generator;
+    SupportMeshsBase* g = Generator();
     if (!g) return kSupportNoGenerator;
     // Cones and trees adjust their first symbol: without one, or with one of
     // another class, nothing is made and the caller hears why.
