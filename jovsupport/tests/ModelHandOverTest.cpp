@@ -1,6 +1,7 @@
-// The model hand-over of SUP_SetModelAndTrans, whose welding runs on a thread
-// of the library: every later call sees the model the image welds to in the
-// calling thread, bit for bit, whatever becomes of the caller's image.
+// The model hand-over of SUP_SetModelAndTrans, whose welding stays pending
+// (run on a thread of the library during the automatic point search): every
+// later call sees the model the image welds to in the calling thread, bit for
+// bit, whatever becomes of the caller's image.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,10 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "AutoSupportHarness.h"
 #include "SupportTestSupport.h"
 #include "core/SupInterface.h"
 #include "core/TopoModel.h"
 #include "testing/MeshFixtures.h"
+#include "testing/TempFolder.h"
 
 namespace JovSupport {
 namespace {
@@ -57,6 +60,8 @@ void ExpectSameModel(const TopoModel& got, const TopoModel& want, bool box = tru
 TEST(ModelHandOver, LaterCallsSeeTheModelOfTheImage) {
     const double p[3] = {1, 2, 3}, down[3] = {0, 0, -1};
     unsigned count = 0;
+    const jov::testing::TempFolder work("handover");
+    const std::u16string folder = jov::Utf8ToUtf16(work.Path());
     struct Call {
         const char* name;
         std::function<void()> run;
@@ -67,6 +72,16 @@ TEST(ModelHandOver, LaterCallsSeeTheModelOfTheImage) {
         {"records", [&] { EXPECT_EQ(SUP_GenSupportDataWOMesh(&count), kSupportOk); }, false},
         {"point", [&] { SUP_GetSupportPoint(0, nullptr, nullptr, nullptr); }},
         {"generator", [] { EXPECT_NE(CurrentGenerator(), nullptr); }},
+        {"automatic points then records",
+         [&] {
+             const int thresholds[4] = {30000, 22000, 22000, 15000};
+             const std::u16string slicer = test::SlicerLibraryPath();
+             EXPECT_EQ(SUP_AddSupportPointAuto(u"MED", 0.4, thresholds, folder.c_str(),
+                                               slicer.c_str(), u"", nullptr),
+                       kSupportOk);
+             EXPECT_EQ(SUP_GenSupportDataWOMesh(&count), kSupportOk);
+         },
+         false},
     };
     struct Model {
         const char* name;
@@ -105,8 +120,8 @@ TEST(ModelHandOver, LaterCallsSeeTheModelOfTheImage) {
     }
 }
 
-// Release, a new generator or a refused image while the welding runs: the
-// build ends first, nothing leaks into the next generator.
+// Release, a new generator or a refused image while the welding is pending:
+// nothing leaks into the next generator.
 TEST(ModelHandOver, ReleaseOrReplaceDuringTheBuild) {
     const std::vector<std::uint8_t> image = test::ImageOf(jov::testing::Bunny(10.0f, 120, 90));
     const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};

@@ -26,34 +26,58 @@ namespace {
 
 SupportMeshsBase* g_generator = nullptr;
 
-// The welded model SUP_SetModelAndTrans leaves building on a thread of its
-// own while the caller goes on (the point search reads only the transformed
-// image): the image it reads, and the error it ends with. Joined before any
-// call that may read the model, and at unload.
+// The welded model SUP_SetModelAndTrans leaves pending: the image it welds
+// from and its target. The automatic run, whose point search reads only the
+// transformed image, welds it on a thread of its own meanwhile; any call
+// that may read the model finishes it first (joined, or welded there).
 struct ModelBuild {
     std::thread worker;
     std::vector<std::uint8_t> image;
+    TopoModel* target = nullptr;  ///< null when nothing is pending
     std::exception_ptr error;
 
-    void Run(TopoModel& model) noexcept {
+    void Run() noexcept {
         try {
             const jov::platform::ThreadsByLoad threads;
-            StlImageToTopoModel(image.data(), image.size(), model);
+            StlImageToTopoModel(image.data(), image.size(), *target);
         } catch (...) {
             error = std::current_exception();
         }
     }
-    void Join() noexcept {
+    // Starts the pending welding on a thread; without one it stays pending.
+    void Start() noexcept {
+        if (!target || worker.joinable()) return;
+        try {
+            worker = std::thread([this] { Run(); });
+        } catch (const std::system_error&) {
+        }
+    }
+    void Finish() noexcept {
+        if (worker.joinable())
+            worker.join();
+        else if (target)
+            Run();
+        Drop();
+    }
+    // Forgets the pending welding (its model goes with its generator).
+    void Discard() noexcept {
         if (worker.joinable()) worker.join();
+        Drop();
+        error = nullptr;
+    }
+    void Drop() noexcept {
+        target = nullptr;
         std::vector<std::uint8_t>().swap(image);
     }
-    ~ModelBuild() { Join(); }
+    ~ModelBuild() {
+        if (worker.joinable()) worker.join();
+    }
 };
 ModelBuild g_build;
 
-// Waits for the model build; a build that failed throws its error here, once.
+// Finishes the model; a welding that failed throws its error here, once.
 void AwaitModel() {
-    g_build.Join();
+    g_build.Finish();
     if (g_build.error) std::rethrow_exception(std::exchange(g_build.error, nullptr));
 }
 
@@ -101,9 +125,7 @@ SupportMeshsBase* ReportingGenerator() {
 
 void ReleaseGenerator() {
     DebugLog("SUP_Release[IN]");
-    // A build that failed goes with its generator.
-    g_build.Join();
-    g_build.error = nullptr;
+    g_build.Discard();
     SupportMeshsBase* old = g_generator;
     g_generator = nullptr;
     delete old;
@@ -142,21 +164,14 @@ int SUP_SetModelAndTrans(const std::uint8_t* model, const float* transform) {
     if (!model || !transform) return kSupportInvalidArgument;
     AwaitModel();
     const std::size_t size = StlImageLength(model);
-    // The caller's image need not outlive the call: the build reads a copy.
+    // The caller's image need not outlive the call: the welding reads a copy.
     ReserveTouched(g_build.image, size);
     g_build.image.assign(model, model + size);
     if (g->editMode == 1 || g->editMode == 7)
         TransformStlImage(model, size, transform, g->modelImage);
     g->trans = Matrix4::FromArray(transform);
     LogMatrixRows(transform, "SetModelTransMatrix()===> trans: ");
-    TopoModel* const target = &g->model;
-    try {
-        g_build.worker = std::thread([target] { g_build.Run(*target); });
-    } catch (const std::system_error&) {
-        // No thread to be had: built here.
-        g_build.Run(*target);
-        AwaitModel();
-    }
+    g_build.target = &g->model;
     return kSupportOk;
 }
 
@@ -172,6 +187,7 @@ int SUP_AddSupportPointAuto(const char16_t* density, double radius, const int* t
     SupportMeshsBase* g = g_generator;
     if (!g) return kSupportNoGenerator;
     if (g->modelImage.empty() || !thresholds) return kSupportInvalidArgument;
+    g_build.Start();
     auto list = std::make_unique<SupportPointsList>();
     list->progress = g->progress;
     const std::vector<int> limits(thresholds, thresholds + 4);

@@ -18,13 +18,13 @@ enum SupportResult : int {
     kSupportNothingStored = JOVSUPPORT_NOTHING_STORED,
 };
 
-/// The current generator, or null; waits for the model SUP_SetModelAndTrans
-/// builds and throws the error that build ended with, once.
+/// The current generator, or null; finishes the model SUP_SetModelAndTrans
+/// left pending and throws the error its welding ended with, once.
 SupportMeshsBase* CurrentGenerator();
 /// The current generator, or null, without waiting for its model: for
 /// progress reports only.
 SupportMeshsBase* ReportingGenerator();
-/// Waits for the model build, deletes the current generator (logging the
+/// Drops the pending model, deletes the current generator (logging the
 /// release) and clears it. Never throws.
 void ReleaseGenerator();
 
