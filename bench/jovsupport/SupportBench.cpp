@@ -226,7 +226,8 @@ BENCHMARK(BM_MillionGeneration)->Unit(benchmark::kMillisecond)->UseRealTime()->I
 // The model hand-over and the support construction of the automatic run on
 // its reduced model: a 30 mm sphere of 500 k triangles 20 mm over the plate
 // and 60 points under it, with the teams the interface takes (model_ms:
-// SUP_SetModelAndTrans; records_ms: SUP_GenSupportDataWOMesh).
+// SUP_SetModelAndTrans and the points, which wait for the model's welding;
+// records_ms: SUP_GenSupportDataWOMesh).
 void BM_ModelAndRecords(benchmark::State& state) {
     static const std::vector<std::uint8_t> image = [] {
         jov::testing::Soup soup = jov::testing::SphereWithTriangles(15.0f, 500000);
@@ -244,7 +245,6 @@ void BM_ModelAndRecords(benchmark::State& state) {
         auto t = std::chrono::steady_clock::now();
         JovSupport::SUP_Create(1, 0, 0, 0.6f, 1, 0, 0, 200.0f, 120.0f);
         JovSupport::SUP_SetModelAndTrans(image.data(), identity);
-        modelMs += since(t);
         const double golden = M_PI * (3.0 - std::sqrt(5.0));
         for (int i = 0; i < 60; ++i) {
             const double polar = M_PI * (0.62 + 0.36 * (i + 0.5) / 60.0);
@@ -254,6 +254,7 @@ void BM_ModelAndRecords(benchmark::State& state) {
             const double down[3] = {0, 0, -1};
             JovSupport::SUP_AddSupportPointManual(p, down, 0.2);
         }
+        modelMs += since(t);
         t = std::chrono::steady_clock::now();
         JovSupport::SUP_GenSupportDataWOMesh(&records);
         recordsMs += since(t);

@@ -1,7 +1,10 @@
 #pragma once
 // jovsupport: support generation for resin printing. One process-wide
 // generator does the work; every export below acts on it, and the caller
-// serialises its calls (no thread is started, nothing is locked).
+// serialises its calls (nothing is locked). SP3_SetModelAndTrans leaves the
+// model's welding pending; SP3_AddSupportPointAuto runs it on a thread of the
+// library during its search, and the next call that needs the model finishes
+// it and reports its failure.
 //
 // Use: SP3_Create; SP3_SetModelAndTrans; any number of the SP3_Add...
 // calls; SP3_GenSupportDataWOMesh; SP3_GetSupportDataWOMesh for every

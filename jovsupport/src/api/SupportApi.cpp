@@ -17,6 +17,7 @@ using JovSupport::kSupportNoGeneratorAfterCreate;
 using JovSupport::kSupportNothingStored;
 using JovSupport::kSupportOk;
 using JovSupport::ReleaseGenerator;
+using JovSupport::ReportingGenerator;
 using JovSupport::SupportData;
 using JovSupport::SupportMeshsBase;
 using JovSupport::TemplateImage;
@@ -24,7 +25,7 @@ using JovSupport::TemplateImage;
 namespace {
 
 void Report(float percent) {
-    if (SupportMeshsBase* g = CurrentGenerator()) {
+    if (SupportMeshsBase* g = ReportingGenerator()) {
         char cancel = 0;
         g->ReportProgress(percent, &cancel);
     }
@@ -59,7 +60,7 @@ JOV_API int SP3_Create(int editMode, int typeCode, unsigned char innerSupport, f
 JOV_API int SP3_SetModelAndTrans(const unsigned char* model, const float* transform) {
     return Guarded([&] {
         const int result = JovSupport::SUP_SetModelAndTrans(model, transform);
-        if (!CurrentGenerator()) return static_cast<int>(kSupportNoGeneratorAfterCreate);
+        if (!ReportingGenerator()) return static_cast<int>(kSupportNoGeneratorAfterCreate);
         Report(5.0f);
         return result;
     });

@@ -2,11 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <memory>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 #include "autopoints/SupportPointsList.h"
 #include "core/DebugLog.h"
+#include "core/FirstTouch.h"
 #include "core/SupportMeshsCone.h"
 #include "core/SupportMeshsCylinder.h"
 #include "core/SupportMeshsMark.h"
@@ -20,6 +25,67 @@ namespace JovSupport {
 namespace {
 
 SupportMeshsBase* g_generator = nullptr;
+
+// The welded model SUP_SetModelAndTrans leaves pending: the image it welds
+// from and its target. The automatic run, whose point search reads only the
+// transformed image, welds it on a thread of its own meanwhile; any call
+// that may read the model finishes it first (joined, or welded there).
+struct ModelBuild {
+    std::thread worker;
+    std::vector<std::uint8_t> image;
+    TopoModel* target = nullptr;  ///< null when nothing is pending
+    std::exception_ptr error;
+
+    void Run() noexcept {
+        try {
+            const jov::platform::ThreadsByLoad threads;
+            StlImageToTopoModel(image.data(), image.size(), *target);
+        } catch (...) {
+            error = std::current_exception();
+        }
+    }
+    // Starts the pending welding on a thread; without one it stays pending.
+    void Start() noexcept {
+        if (!target || worker.joinable()) return;
+        try {
+            worker = std::thread([this] { Run(); });
+        } catch (const std::system_error&) {
+        }
+    }
+    void Finish() noexcept {
+        if (worker.joinable())
+            worker.join();
+        else if (target)
+            Run();
+        Drop();
+    }
+    // Forgets the pending welding (its model goes with its generator).
+    void Discard() noexcept {
+        if (worker.joinable()) worker.join();
+        Drop();
+        error = nullptr;
+    }
+    void Drop() noexcept {
+        target = nullptr;
+        std::vector<std::uint8_t>().swap(image);
+    }
+    ~ModelBuild() {
+        if (worker.joinable()) worker.join();
+    }
+};
+ModelBuild g_build;
+
+// Finishes the model; a welding that failed throws its error here, once.
+void AwaitModel() {
+    g_build.Finish();
+    if (g_build.error) std::rethrow_exception(std::exchange(g_build.error, nullptr));
+}
+
+// The generator, its model complete.
+SupportMeshsBase* Generator() {
+    AwaitModel();
+    return g_generator;
+}
 
 RHVector3 Vec(const double* v) {
     return {v[0], v[1], v[2]};
@@ -50,11 +116,16 @@ std::vector<SupportSymbolPtr>* ConeList(SupportMeshsBase& g) {
 }  // namespace
 
 SupportMeshsBase* CurrentGenerator() {
+    return Generator();
+}
+
+SupportMeshsBase* ReportingGenerator() {
     return g_generator;
 }
 
 void ReleaseGenerator() {
     DebugLog("SUP_Release[IN]");
+    g_build.Discard();
     SupportMeshsBase* old = g_generator;
     g_generator = nullptr;
     delete old;
@@ -91,12 +162,16 @@ int SUP_SetModelAndTrans(const std::uint8_t* model, const float* transform) {
     if (!g) return kSupportNoGenerator;
     // A missing image or transform leaves the model as it was.
     if (!model || !transform) return kSupportInvalidArgument;
+    AwaitModel();
     const std::size_t size = StlImageLength(model);
+    // The caller's image need not outlive the call: the welding reads a copy.
+    ReserveTouched(g_build.image, size);
+    g_build.image.assign(model, model + size);
     if (g->editMode == 1 || g->editMode == 7)
         TransformStlImage(model, size, transform, g->modelImage);
-    StlImageToTopoModel(model, size, g->model);
     g->trans = Matrix4::FromArray(transform);
     LogMatrixRows(transform, "SetModelTransMatrix()===> trans: ");
+    g_build.target = &g->model;
     return kSupportOk;
 }
 
@@ -112,6 +187,7 @@ int SUP_AddSupportPointAuto(const char16_t* density, double radius, const int* t
     SupportMeshsBase* g = g_generator;
     if (!g) return kSupportNoGenerator;
     if (g->modelImage.empty() || !thresholds) return kSupportInvalidArgument;
+    g_build.Start();
     auto list = std::make_unique<SupportPointsList>();
     list->progress = g->progress;
     const std::vector<int> limits(thresholds, thresholds + 4);
@@ -125,7 +201,7 @@ int SUP_AddSupportPointAuto(const char16_t* density, double radius, const int* t
 }
 
 int SUP_AddSupportPointManual(const double* position, const double* direction, double radius) {
-    SupportMeshsBase* g = g_generator;
+    SupportMeshsBase* g = Generator();
     if (!g) return kSupportNoGenerator;
     if (!position || !direction) return kSupportInvalidArgument;
     g->Symbols.push_back(std::make_shared<SupportPoint>(Vec(position), Vec(direction), radius));
@@ -134,7 +210,7 @@ int SUP_AddSupportPointManual(const double* position, const double* direction, d
 
 int SUP_AddSupportSymbolCone(double a, std::uint8_t flag, const double* position,
                              const double* direction, double b, double c) {
-    SupportMeshsBase* g = g_generator;
+    SupportMeshsBase* g = Generator();
     if (!g) return kSupportNoGenerator;
     if (!position || !direction) return kSupportInvalidArgument;
     std::vector<SupportSymbolPtr>* list = ConeList(*g);
@@ -145,7 +221,7 @@ int SUP_AddSupportSymbolCone(double a, std::uint8_t flag, const double* position
 }
 
 int SUP_AddSupportPointTree(const double* position, const double* direction, double radius) {
-    SupportMeshsBase* g = g_generator;
+    SupportMeshsBase* g = Generator();
     if (!g) return kSupportNoGenerator;
     if (!position || !direction) return kSupportInvalidArgument;
     g->Symbols.push_back(std::make_shared<SupportPointTree>(Vec(position), Vec(direction), radius));
@@ -155,7 +231,7 @@ int SUP_AddSupportPointTree(const double* position, const double* direction, dou
 int SUP_AddSupportSymbolTree(double a, const double* first, std::uint8_t flag, const double* second,
                              const double* third, const double* fourth, const double* fifth,
                              double b, double c, double length, int type) {
-    SupportMeshsBase* g = g_generator;
+    SupportMeshsBase* g = Generator();
     if (!g) return kSupportNoGenerator;
     if (!first || !second || !third || !fourth || !fifth) return kSupportInvalidArgument;
     // Only trunks and branches: the generators read a tree symbol by its kind.
@@ -170,7 +246,7 @@ int SUP_AddSupportSymbolTree(double a, const double* first, std::uint8_t flag, c
 int SUP_GenSupportDataWOMesh(unsigned* count) {
     const jov::platform::ThreadsByLoad threads;
     DebugLog("SUP_GenSupportDataWOMesh[IN]");
-    SupportMeshsBase* g = g_generator;
+    SupportMeshsBase* g = Generator();
     if (!g) return kSupportNoGenerator;
     g->Generate();
     const unsigned n = static_cast<unsigned>(g->_items2.size());
@@ -181,7 +257,7 @@ int SUP_GenSupportDataWOMesh(unsigned* count) {
 }
 
 const std::uint8_t* SUP_GenSupportDataMesh(int index, int* size, float* transform) {
-    SupportMeshsBase* g = g_generator;
+    SupportMeshsBase* g = Generator();
     if (!g || g->_items2.empty()) return nullptr;
     if (!ValidIndex(index, g->_items2.size())) return nullptr;
     const std::size_t i = static_cast<std::size_t>(index);
@@ -193,7 +269,7 @@ const std::uint8_t* SUP_GenSupportDataMesh(int index, int* size, float* transfor
 
 int SUP_GenSupportDataMeshes(int first, int count) {
     const jov::platform::ThreadsByLoad threads;
-    SupportMeshsBase* g = g_generator;
+    SupportMeshsBase* g = Generator();
     if (!g) return kSupportNoGenerator;
     const auto n = static_cast<long long>(g->_items2.size());
     const auto from = std::clamp<long long>(first, 0, n);
@@ -206,7 +282,7 @@ int SUP_GetSupportDataWOMesh(int index, float* position, float* scale, float* ro
                              double* direction, float* orientation, float* baseMatrix,
                              float* workMatrix, double* box, double* value1, double* value2,
                              double* value3, double* value4, float* finalTransform) {
-    SupportMeshsBase* g = g_generator;
+    SupportMeshsBase* g = Generator();
     if (!g) return kSupportNoGenerator;
     if (!ValidIndex(index, g->_items2.size())) return kSupportNothingStored;
     const SupportData& r = *g->_items2[static_cast<std::size_t>(index)];
@@ -248,7 +324,7 @@ int SUP_GetSupportDataWOMesh(int index, float* position, float* scale, float* ro
 }
 
 int SUP_GetSupportPoint(int index, double* position, double* direction, double* radius) {
-    SupportMeshsBase* g = g_generator;
+    SupportMeshsBase* g = Generator();
     if (!g) return kSupportNoGenerator;
     if (g->Symbols.empty()) return kSupportNothingStored;
     if (!PointMode(g->editMode)) return kSupportNotApplicable;
@@ -276,7 +352,7 @@ int SUP_GetSupportPoint(int index, double* position, double* direction, double* 
 
 int SUP_GetTopoModelProperties(int index, std::uint8_t* first, std::uint8_t* second,
                                std::uint8_t* third) {
-    SupportMeshsBase* g = g_generator;
+    SupportMeshsBase* g = Generator();
     if (!g) return kSupportNoGenerator;
     if (!ValidIndex(index, g->_items2.size())) return kSupportNothingStored;
     const auto& p = g->_items2[static_cast<std::size_t>(index)]->mesh.properties;
@@ -288,7 +364,7 @@ int SUP_GetTopoModelProperties(int index, std::uint8_t* first, std::uint8_t* sec
 
 int SUP_OnAdjustGenerate() {
     DebugLog("SUP_OnAdjustGenerate[IN]");
-    SupportMeshsBase* g = g_generator;
+    SupportMeshsBase* g = Generator();
     if (!g) return kSupportNoGenerator;
     // Cones and trees adjust their first symbol: without one, or with one of
     // another class, nothing is made and the caller hears why.

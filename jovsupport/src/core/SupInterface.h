@@ -18,9 +18,14 @@ enum SupportResult : int {
     kSupportNothingStored = JOVSUPPORT_NOTHING_STORED,
 };
 
-/// The current generator, or null.
+/// The current generator, or null; finishes the model SUP_SetModelAndTrans
+/// left pending and throws the error its welding ended with, once.
 SupportMeshsBase* CurrentGenerator();
-/// Deletes the current generator (logging the release) and clears it.
+/// The current generator, or null, without waiting for its model: for
+/// progress reports only.
+SupportMeshsBase* ReportingGenerator();
+/// Drops the pending model, deletes the current generator (logging the
+/// release) and clears it. Never throws.
 void ReleaseGenerator();
 
 int SUP_Create(int editMode, int typeCode, std::uint8_t innerSupport, float newBaseZScale,
