@@ -256,6 +256,7 @@ std::vector<SupportPoint> SupportPointsList::GenerateAuto(
     }
     DebugLog("JovSupport::SupportPointsList::GenerateAuto===> Slice Time: %ld (ms)",
              static_cast<long>(sliceWatch.Stop()));
+    if (sliced) sliced();
 
     callProgress(50.0f, &cancel);
     progress(20.0f, &cancel);

@@ -248,6 +248,9 @@ class SupportPointsList : public SupportMeshsBase {
 
     /// The per-call callback of the run; a no-op unless the run gets one.
     SupportProgressCallback callProgress = NoProgress;
+    /// Called once the model is sliced, before the point search: work that
+    /// may run beside the search starts here rather than beside the slicer.
+    std::function<void()> sliced;
 
     PolygonLayers polygonLayers;
     SliceMesh sliceMesh;

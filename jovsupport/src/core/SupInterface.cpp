@@ -187,9 +187,11 @@ int SUP_AddSupportPointAuto(const char16_t* density, double radius, const int* t
     SupportMeshsBase* g = g_generator;
     if (!g) return kSupportNoGenerator;
     if (g->modelImage.empty() || !thresholds) return kSupportInvalidArgument;
-    g_build.Start();
     auto list = std::make_unique<SupportPointsList>();
     list->progress = g->progress;
+    // The model is welded beside the search's serial start, not beside the
+    // slicer's team; a run that ends before the search leaves it pending.
+    list->sliced = [] { g_build.Start(); };
     const std::vector<int> limits(thresholds, thresholds + 4);
     const std::vector<SupportPoint> found = list->GenerateAuto(
         jov::WideString(density), radius, limits, g->modelImage, jov::WideString(workDirectory),
