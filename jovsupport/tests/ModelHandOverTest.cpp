@@ -4,6 +4,7 @@
 // bit, whatever becomes of the caller's image.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -117,6 +118,77 @@ TEST(ModelHandOver, LaterCallsSeeTheModelOfTheImage) {
             EXPECT_EQ(g->trans, Matrix4::FromArray(kTurn));
             SUP_Release();
         }
+    }
+}
+
+struct RunRecords {
+    std::vector<test::PlacedPoint> points;
+    std::vector<std::array<double, 27>> records;  ///< kind, position, direction, values, matrix
+};
+
+RunRecords ReadRecords() {
+    RunRecords run;
+    unsigned count = 0;
+    EXPECT_EQ(SUP_GenSupportDataWOMesh(&count), kSupportOk);
+    run.points = test::ReadPoints();
+    for (unsigned r = 0; r < count; ++r) {
+        int kind = 0;
+        float position[3], m[16];
+        double direction[3], v[4];
+        SUP_GetSupportDataWOMesh(static_cast<int>(r), position, nullptr, nullptr, &kind, direction,
+                                 nullptr, nullptr, nullptr, nullptr, &v[0], &v[1], &v[2], &v[3], m);
+        std::array<double, 27> row{double(kind), position[0],  position[1],  position[2],
+                                   direction[0], direction[1], direction[2], v[0],
+                                   v[1],         v[2],         v[3]};
+        for (int i = 0; i < 16; ++i) row[static_cast<std::size_t>(11 + i)] = m[i];
+        run.records.push_back(row);
+    }
+    return run;
+}
+
+// The automatic run builds the support grid on its welding thread, aside.
+// The records are those of the grid built by the records call itself (the
+// model welded before the run, so nothing is left to do aside), also when
+// the model is replaced between the run and the records.
+TEST(ModelHandOver, TheGridBuiltAsideMakesTheRecordsOfTheCall) {
+    const jov::testing::TempFolder work("grid-aside");
+    const std::u16string folder = jov::Utf8ToUtf16(work.Path());
+    const std::u16string slicer = test::SlicerLibraryPath();
+    const float lifted[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 4.5f, 0, 0, 0, 1};
+    const std::vector<std::uint8_t> torus =
+        test::ImageOf(test::PlaceOnPlate(jov::testing::Torus(8, 2, 48, 24), test::kArvo120));
+    const auto run = [&](const std::vector<std::uint8_t>& image, bool weldFirst,
+                         const std::vector<std::uint8_t>* replacement) {
+        EXPECT_EQ(SUP_Create(1, 0, 0, 0.6f, 1, 0, 0, 114.0f, 64.0f), kSupportOk);
+        EXPECT_EQ(SUP_SetModelAndTrans(image.data(), lifted), kSupportOk);
+        if (weldFirst) {
+            EXPECT_NE(CurrentGenerator(), nullptr);
+        }
+        EXPECT_EQ(SUP_AddSupportPointAuto(u"MED", 0.4, test::kArvo120.thresholds, folder.c_str(),
+                                          slicer.c_str(), u"", nullptr),
+                  kSupportOk);
+        if (replacement) EXPECT_EQ(SUP_SetModelAndTrans(replacement->data(), lifted), kSupportOk);
+        const RunRecords records = ReadRecords();
+        SUP_Release();
+        return records;
+    };
+    const jov::testing::Soup models[] = {
+        jov::testing::Bunny(30.0f, 120, 90),
+        jov::testing::Screw(6, 20, 1, 0.5f, 10, 4, 48),
+    };
+    for (const jov::testing::Soup& model : models) {
+        const std::vector<std::uint8_t> image =
+            test::ImageOf(test::PlaceOnPlate(model, test::kArvo120));
+        const RunRecords aside = run(image, false, nullptr);
+        ASSERT_FALSE(aside.points.empty());
+        ASSERT_FALSE(aside.records.empty());
+        const RunRecords inCall = run(image, true, nullptr);
+        EXPECT_EQ(inCall.points.size(), aside.points.size());
+        EXPECT_EQ(inCall.records, aside.records);
+        // The model's points on the torus: the torus's grid, not the model's.
+        const RunRecords replaced = run(image, false, &torus);
+        EXPECT_FALSE(replaced.records.empty());
+        EXPECT_EQ(replaced.records, run(image, true, &torus).records);
     }
 }
 

@@ -28,18 +28,21 @@ SupportMeshsBase* g_generator = nullptr;
 
 // The welded model SUP_SetModelAndTrans leaves pending: the image it welds
 // from and its target. The automatic run, whose point search reads only the
-// transformed image, welds it on a thread of its own meanwhile; any call
-// that may read the model finishes it first (joined, or welded there).
+// transformed image, welds it on a thread of its own meanwhile, and there
+// builds the cylinder generator's grid aside too; any call that may read the
+// model finishes it first (joined, or welded there).
 struct ModelBuild {
     std::thread worker;
     std::vector<std::uint8_t> image;
-    TopoModel* target = nullptr;  ///< null when nothing is pending
+    TopoModel* target = nullptr;                ///< null when nothing is pending
+    SupportMeshsCylinder* gridOwner = nullptr;  ///< whose grid the thread builds
     std::exception_ptr error;
 
-    void Run() noexcept {
+    void Run(bool aside) noexcept {
         try {
             const jov::platform::ThreadsByLoad threads;
             StlImageToTopoModel(image.data(), image.size(), *target);
+            if (aside && gridOwner) gridOwner->PrepareGrid();
         } catch (...) {
             error = std::current_exception();
         }
@@ -48,7 +51,7 @@ struct ModelBuild {
     void Start() noexcept {
         if (!target || worker.joinable()) return;
         try {
-            worker = std::thread([this] { Run(); });
+            worker = std::thread([this] { Run(true); });
         } catch (const std::system_error&) {
         }
     }
@@ -56,7 +59,7 @@ struct ModelBuild {
         if (worker.joinable())
             worker.join();
         else if (target)
-            Run();
+            Run(false);
         Drop();
     }
     // Forgets the pending welding (its model goes with its generator).
@@ -67,6 +70,7 @@ struct ModelBuild {
     }
     void Drop() noexcept {
         target = nullptr;
+        gridOwner = nullptr;
         std::vector<std::uint8_t>().swap(image);
     }
     ~ModelBuild() {
@@ -172,6 +176,8 @@ int SUP_SetModelAndTrans(const std::uint8_t* model, const float* transform) {
     g->trans = Matrix4::FromArray(transform);
     LogMatrixRows(transform, "SetModelTransMatrix()===> trans: ");
     g_build.target = &g->model;
+    g_build.gridOwner = dynamic_cast<SupportMeshsCylinder*>(g);
+    if (g_build.gridOwner) g_build.gridOwner->DropPreparedGrid();
     return kSupportOk;
 }
 

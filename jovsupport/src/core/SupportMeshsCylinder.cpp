@@ -55,19 +55,17 @@ void SupportMeshsCylinder::Generate2() {
 
     // A run replaces the records of an earlier run instead of adding to them.
     _items2.clear();
-    modelBox.Reset();
-    for (const TopoVertex& v : model.vertices) modelBox.Add(trans.Apply(v.position));
-    model.boundingBox.SetCorners(modelBox.minPoint, modelBox.maxPoint);
-    if (!modelBox.IsSet()) model.boundingBox.Reset();
+    if (prepared_ && prepared_->trans == trans)
+        PutGrid(std::move(*prepared_));
+    else
+        BuildGrid();
+    prepared_.reset();
     const std::string box = "minPoint: " + model.boundingBox.minPoint.ToString() +
                             " maxPoint: " + model.boundingBox.maxPoint.ToString();
     DebugLog("JovSupport::SupportMeshsCylinder::Generate2===> Cubedata2.Model.boundingBox: %s",
              box.c_str());
-
-    BuildCubeSpace();
     DebugLog("JovSupport::SupportMeshsCylinder::Generate2===> CubeMatrix cubeSpaceforNewsup: %s",
              cubeSpaceforNewsup.ToString().c_str());
-    CentreCubes();
     ReserveConeSymbols();
     MarkReachableCubes();
 
@@ -78,6 +76,53 @@ void SupportMeshsCylinder::Generate2() {
     DebugLog("JovSupport::SupportMeshsCylinder::Generate2===> Generate2() time: %ld (ms)",
              static_cast<long>(watch.Stop()));
     DebugLog("JovSupport::SupportMeshsCylinder::Generate2[OUT]");
+}
+
+void SupportMeshsCylinder::BuildGrid() {
+    modelBox.Reset();
+    for (const TopoVertex& v : model.vertices) modelBox.Add(trans.Apply(v.position));
+    model.boundingBox.SetCorners(modelBox.minPoint, modelBox.maxPoint);
+    if (!modelBox.IsSet()) model.boundingBox.Reset();
+    BuildCubeSpace();
+    CentreCubes();
+}
+
+SupportMeshsCylinder::Grid SupportMeshsCylinder::TakeGrid() {
+    Grid grid;
+    grid.cubes = std::move(cubeSpaceforNewsup);
+    grid.vertices = std::move(worldVertices);
+    grid.normals = std::move(worldNormals);
+    grid.box = modelBox;
+    grid.modelBounds = model.boundingBox;
+    grid.triangles = std::move(worldTriangles_);
+    grid.trans = worldTrans_;
+    return grid;
+}
+
+void SupportMeshsCylinder::PutGrid(Grid&& grid) {
+    cubeSpaceforNewsup = std::move(grid.cubes);
+    worldVertices = std::move(grid.vertices);
+    worldNormals = std::move(grid.normals);
+    modelBox = grid.box;
+    model.boundingBox = grid.modelBounds;
+    worldTriangles_ = std::move(grid.triangles);
+    worldTrans_ = grid.trans;
+}
+
+void SupportMeshsCylinder::PrepareGrid() noexcept {
+    prepared_.reset();
+    try {
+        Grid kept = TakeGrid();
+        try {
+            BuildGrid();
+            prepared_ = std::make_unique<Grid>(TakeGrid());
+        } catch (...) {
+            prepared_.reset();
+        }
+        PutGrid(std::move(kept));
+    } catch (...) {
+        prepared_.reset();
+    }
 }
 
 void SupportMeshsCylinder::BuildWorldMesh() {

@@ -3,6 +3,7 @@
 // support point through the cube grid and builds needles, heads, bodies,
 // branches, legs, inner supports, tails, brim and, when wanted, the base.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/BoundingBox.h"
@@ -25,6 +26,13 @@ class SupportMeshsCylinder : public SupportMeshsBase {
     /// One run: measure the transformed model, build the grid, construct the
     /// supports and hand them to the base when one is wanted.
     void Generate2();
+
+    /// Builds the grid of the current model and trans aside, ahead of
+    /// Generate2, which takes it while model and trans are unchanged. A
+    /// failure leaves nothing aside: Generate2 then builds the grid itself.
+    void PrepareGrid() noexcept;
+    /// Forgets a grid built aside (the model or trans is about to change).
+    void DropPreparedGrid() noexcept { prepared_.reset(); }
 
     /// Grid set-up, in the order Generate2 calls them. BuildWorldMesh keeps
     /// the world triangles for the construction that follows.
@@ -74,8 +82,24 @@ class SupportMeshsCylinder : public SupportMeshsBase {
     int unsupportedPoints = 0;
 
   private:
+    /// What the grid set-up makes of model and trans alone.
+    struct Grid {
+        CubeMatrix cubes;
+        std::vector<RHVector3> vertices;
+        std::vector<RHVector3> normals;
+        BoundingBox box;
+        BoundingBox modelBounds;
+        TriangleBlock triangles;
+        Matrix4 trans;
+    };
+    /// The model's box in world coordinates, the cube space and its centres.
+    void BuildGrid();
+    Grid TakeGrid();
+    void PutGrid(Grid&& grid);
+
     TriangleBlock worldTriangles_;
     Matrix4 worldTrans_;
+    std::unique_ptr<Grid> prepared_;
 };
 
 }  // namespace JovSupport
