@@ -167,7 +167,9 @@ TEST(ModelHandOver, TheGridBuiltAsideMakesTheRecordsOfTheCall) {
         EXPECT_EQ(SUP_AddSupportPointAuto(u"MED", 0.4, test::kArvo120.thresholds, folder.c_str(),
                                           slicer.c_str(), u"", nullptr),
                   kSupportOk);
-        if (replacement) EXPECT_EQ(SUP_SetModelAndTrans(replacement->data(), lifted), kSupportOk);
+        if (replacement) {
+            EXPECT_EQ(SUP_SetModelAndTrans(replacement->data(), lifted), kSupportOk);
+        }
         const RunRecords records = ReadRecords();
         SUP_Release();
         return records;
