@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <random>
 
 namespace JovSupport {
 namespace {
@@ -88,6 +91,77 @@ TEST(PolygonOperations, OffsetShrinksGrowsAndDropsTinyPieces) {
     EXPECT_TRUE(OffsetPath(Square(0, 0, 2000), 0).empty());
     EXPECT_EQ(OffsetPath(Square(0, 0, 2001), 0).size(), 1u);
     EXPECT_TRUE(OffsetPath({}, 100).empty());
+}
+
+ClipperLib::cInt Height(const Path& p) {
+    const auto [low, high] = std::minmax_element(
+        p.begin(), p.end(), [](const IntPoint& a, const IntPoint& b) { return a.Y < b.Y; });
+    return high->Y - low->Y;
+}
+
+// n points around (x, y) at radius r, each radius scaled by 1 + jitter * u
+// with u uniform in [-1, 1]; clockwise when reversed.
+Path Ring(double x, double y, double r, int n, double jitter, std::mt19937& random,
+          bool reversed = false) {
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    Path p;
+    for (int i = 0; i < n; ++i) {
+        const double a = 2 * 3.141592653589793 * i / n;
+        const double q = r * (1 + jitter * u(random));
+        p.push_back({static_cast<ClipperLib::cInt>(std::llround(x + q * std::cos(a))),
+                     static_cast<ClipperLib::cInt>(std::llround(y + q * std::sin(a)))});
+    }
+    if (reversed) std::reverse(p.begin(), p.end());
+    return p;
+}
+
+// The bound holds for every contour the offset gives: circles of edges a few
+// units long, jagged and self-crossing contours, sharp zigzags, long nearly
+// straight runs, repeated and closing points, either turn.
+TEST(PolygonOperations, OffsetHeightBoundHoldsForEveryContourOfTheOffset) {
+    std::mt19937 random(7);
+    std::vector<Path> contours = {
+        Ring(0, 0, 12200, 2004, 0, random),
+        Ring(0, 0, 12200, 2004, 0, random, true),
+        Ring(5000, -3000, 25000, 3000, 0.0002, random),
+        Ring(0, 0, 400000, 4000, 0, random),
+        Square(0, 0, 100000),
+        {{0, 0}, {100000, 0}, {100000, 3000}, {0, 3000}},
+        {{0, 0}, {40000, 0}, {40000, 40000}, {39000, 1000}, {1000, 1000}, {0, 40000}},
+        {{0, 0}, {0, 0}, {30000, 0}, {30000, 30000}, {30000, 30000}, {0, 30000}, {0, 0}},
+        {{0, 0}, {5000, 0}},
+        {},
+    };
+    Path zigzag;
+    for (int i = 0; i <= 20; ++i) zigzag.push_back({i * 2000, i % 2 ? 30000 : 0});
+    zigzag.push_back({40000, -5000});
+    zigzag.push_back({0, -5000});
+    contours.push_back(zigzag);
+    for (int k = 0; k < 60; ++k) {
+        std::uniform_int_distribution<int> count(3, 200);
+        std::uniform_real_distribution<double> jitter(0.0, 0.9);
+        contours.push_back(
+            Ring(0, 0, 5000 + 1000 * k, count(random), jitter(random), random, k % 2));
+    }
+    std::uniform_int_distribution<ClipperLib::cInt> coordinate(-30000, 30000);
+    for (int k = 0; k < 40; ++k) {
+        Path crossing;
+        for (int i = 0; i < 3 + k; ++i)
+            crossing.push_back({coordinate(random), coordinate(random)});
+        contours.push_back(crossing);
+    }
+    for (std::size_t c = 0; c < contours.size(); ++c) {
+        for (const int delta : {-10000, -5000, -1, 5000}) {
+            const ClipperLib::cInt bound = OffsetHeightBound(contours[c], delta);
+            for (const Path& p : OffsetPath(contours[c], delta))
+                EXPECT_LE(Height(p), bound) << c << " " << delta;
+        }
+    }
+    // Tight enough that a bottom contour 2.44 mm across is lower than 2.6 mm
+    // once inset by 1 mm, and far off the grid there is no bound.
+    EXPECT_LT(OffsetHeightBound(contours[0], -10000), 24500);
+    EXPECT_EQ(OffsetHeightBound({{0, 0}, {ClipperLib::cInt{1} << 41, 0}, {0, 1000}}, -10000),
+              std::numeric_limits<ClipperLib::cInt>::max());
 }
 
 }  // namespace

@@ -640,6 +640,92 @@ TEST_F(AutomaticRun, PlannedLayersGiveTheSamePointsOnEveryTeam) {
     omp_set_dynamic(dynamic);
 }
 
+// A region's lattice is left out where the bound on its inset's height says
+// that no lattice point can lie inside: true of the real lowest layers of
+// the fixtures, the 1 M-triangle sphere's bottom among them (2,004 edges a
+// few units long), whose insets are made here to compare.
+TEST(OffsetHeightBound, LeavesOutOnlyLatticesWithoutPointsOnRealLowestLayers) {
+    const auto lifted = [](jov::testing::Soup soup, float lift) {
+        float lowest = std::numeric_limits<float>::max();
+        for (std::size_t i = 2; i < soup.corners.size(); i += 3)
+            lowest = std::min(lowest, soup.corners[i]);
+        soup.Transform(0, 0, 0, 100, 60, lift - lowest);
+        return soup;
+    };
+    jov::testing::Soup nut = jov::testing::HexNut(10, 5, 2.5f, 12);
+    nut.Transform(1.5707964f, 0, 0, 0, 0, 0);
+    const struct {
+        const char* name;
+        jov::testing::Soup model;
+        int leftOut;  // regions of the lowest layer whose lattice is left out at 3 mm
+    } cases[] = {
+        {"sphere 1 M", lifted(jov::testing::SphereWithTriangles(15, 1000000), 5), 1},
+        {"bunny", lifted(jov::testing::Bunny(12.0f, 64, 48), 3), 1},
+        {"screw", lifted(jov::testing::Screw(6, 20, 1.5f, 0.6f, 10, 3, 48), 2), 0},
+        {"nut on its side", lifted(nut, 2), 0},
+        {"torus", lifted(jov::testing::Torus(8, 2, 48, 24), 5), 0},
+        {"cone", lifted(jov::testing::Cone(6, 8, 64), 4), 0},
+    };
+    const double s = std::sqrt(3.0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SupportPointsList list;
+        ASSERT_EQ(list.SliceInMemory(Image(c.model), SlicerPath()),
+                  SupportPointsList::SliceRoute::kSliced);
+        const int n = static_cast<int>(list.polygonLayers.paths.size());
+        int f = 0;
+        while (f < n && list.polygonLayers.paths[f].empty()) ++f;
+        ASSERT_LT(f, n);
+        for (int k = f; k < std::min(n, f + 4); ++k) {
+            ClipperLib::Paths outers;
+            std::vector<ClipperLib::Paths> holes;
+            list.ReadLayerRegions(outers, holes, k);
+            list.MergeLayerRegions(outers, holes);
+            int leftOut = 0;
+            for (const ClipperLib::Path& outer : outers) {
+                const ClipperLib::cInt bound = OffsetHeightBound(outer, -10000);
+                const ClipperLib::Paths inset = OffsetPath(outer, -10000);
+                for (const ClipperLib::Path& p : inset) {
+                    const auto [low, high] = std::minmax_element(
+                        p.begin(), p.end(), [](auto& a, auto& b) { return a.Y < b.Y; });
+                    EXPECT_LE(high->Y - low->Y, bound) << k;
+                }
+                for (const ClipperLib::cInt T : {15000, 22000, 30000, 45000, 65000}) {
+                    if (!(static_cast<double>(bound) + 2.0 < static_cast<double>(T / 2) * s))
+                        continue;
+                    if (k == f && T == 30000) ++leftOut;
+                    // The lattice of the sampling: no point strictly inside.
+                    for (const ClipperLib::Path& p : inset) {
+                        ClipperLib::cInt minX = p[0].X, minY = p[0].Y, maxX = minX, maxY = minY;
+                        for (const ClipperLib::IntPoint& q : p) {
+                            minX = std::min(minX, q.X), maxX = std::max(maxX, q.X);
+                            minY = std::min(minY, q.Y), maxY = std::max(maxY, q.Y);
+                        }
+                        const auto none = [&](ClipperLib::cInt x0, ClipperLib::cInt y0) {
+                            const auto rows = static_cast<ClipperLib::cInt>(
+                                std::trunc(static_cast<double>(maxY - y0) / (T * s)));
+                            for (ClipperLib::cInt i = 0; i <= (maxX - x0) / T; ++i)
+                                for (ClipperLib::cInt j = 0; j <= rows; ++j) {
+                                    const ClipperLib::IntPoint q{
+                                        x0 + T * i, static_cast<ClipperLib::cInt>(std::trunc(
+                                                        T * (j * s) + static_cast<double>(y0)))};
+                                    EXPECT_NE(ClipperLib::PointInPolygon(q, p), 1) << k << " " << T;
+                                }
+                        };
+                        none(minX, minY);
+                        none(minX + T / 2,
+                             static_cast<ClipperLib::cInt>(std::trunc(
+                                 static_cast<double>(T / 2) * s + static_cast<double>(minY))));
+                    }
+                }
+            }
+            if (k == f) {
+                EXPECT_EQ(leftOut, c.leftOut);
+            }
+        }
+    }
+}
+
 TEST(WriteModelStlFile, WritesTheImageAndGivesTheCornerMinima) {
     jov::testing::TempFolder folder("stlfile");
     jov::testing::Soup box = jov::testing::Box(-2, 3, 0, 5, 6, 1);

@@ -40,4 +40,9 @@ ClipperLib::Paths UnionPathWithPaths(const ClipperLib::Path& subject,
 /// before children, of absolute area above kMinOffsetArea; not cleaned.
 ClipperLib::Paths OffsetPath(const ClipperLib::Path& path, int delta);
 
+/// At least the height (largest minus smallest Y) of every contour that
+/// OffsetPath(path, delta) gives, without making them; the largest cInt for
+/// paths with coordinates beyond 2^40.
+ClipperLib::cInt OffsetHeightBound(const ClipperLib::Path& path, int delta);
+
 }  // namespace JovSupport

@@ -17,6 +17,8 @@ constexpr double kDegreesPerRadian = 180.0 / 3.141592653589793;
 // Contours of this many points or more have their two insets made side by
 // side on a team.
 constexpr std::size_t kLatticeAheadSize = 256;
+// The lattice's inset of the outer contour.
+constexpr int kLatticeInset = 10000;
 
 double Length(double dx, double dy) {
     return std::sqrt(dx * dx + dy * dy);
@@ -86,6 +88,14 @@ void NarrowRegionPoints(const ClipperLib::Path& outer, const ClipperLib::Paths& 
         candidates.push_back(outer[0]);
 }
 
+// The lattice of a contour lower than half a row step has no point strictly
+// inside it: the first lattice's bottom row lies on its lowest Y, every other
+// row of both above its highest.
+bool LatticeMissesInset(const ClipperLib::Path& outer, ClipperLib::cInt T) {
+    const double halfRow = static_cast<double>(T / 2) * std::sqrt(3.0);
+    return static_cast<double>(OffsetHeightBound(outer, -kLatticeInset)) + 2.0 < halfRow;
+}
+
 }  // namespace
 
 ClipperLib::Path SupportPointsList::SampleRegions(const ClipperLib::Paths& outers,
@@ -121,9 +131,11 @@ void SupportPointsList::SampleRegionWithHoles(const ClipperLib::Path& outer,
                                               bool narrowPointsOnly) const {
     const int inset = static_cast<int>(std::trunc((r + 0.1) * kClipperUnitsPerMm));
     const ClipperLib::cInt T = Threshold(2);
-    // On a team, a large contour's lattice inset is made by another thread
-    // meanwhile; its failure is raised where it would be made.
-    const bool latticeAhead = T > 0 && omp_in_parallel() && outer.size() >= kLatticeAheadSize;
+    // No lattice inset where no lattice point could fall inside it. On a
+    // team, a large contour's is made by another thread meanwhile; its
+    // failure is raised where it would be made.
+    const bool withLattice = T > 0 && !LatticeMissesInset(outer, T);
+    const bool latticeAhead = withLattice && omp_in_parallel() && outer.size() >= kLatticeAheadSize;
     ClipperLib::Paths inner, latticeInset;
     std::exception_ptr latticeFailure;
     if (latticeAhead) {
@@ -132,7 +144,7 @@ void SupportPointsList::SampleRegionWithHoles(const ClipperLib::Path& outer,
         {
 #pragma omp task default(shared)
             try {
-                latticeInset = OffsetPath(outer, -10000);
+                latticeInset = OffsetPath(outer, -kLatticeInset);
             } catch (...) {
                 latticeFailure = std::current_exception();
             }
@@ -155,9 +167,9 @@ void SupportPointsList::SampleRegionWithHoles(const ClipperLib::Path& outer,
         const ClipperLib::Paths around = OffsetPath(hole, inset);
         if (!around.empty()) SampleContour(around[0], z, candidates);
     }
-    if (T <= 0) return;
+    if (!withLattice) return;
     if (latticeFailure) std::rethrow_exception(latticeFailure);
-    if (!latticeAhead) latticeInset = OffsetPath(outer, -10000);
+    if (!latticeAhead) latticeInset = OffsetPath(outer, -kLatticeInset);
     const double s = std::sqrt(3.0);
     const double rowStep = static_cast<double>(T) * s;
     for (const ClipperLib::Path& p : latticeInset) {
