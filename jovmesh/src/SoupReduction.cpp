@@ -524,6 +524,39 @@ bool SoupReducer::Bent(std::int32_t p) const {
 
 bool SoupReducer::Feature(std::int32_t p, std::vector<std::int32_t>& ring,
                           std::vector<Vec3d>& ringNormals) const {
+    constexpr double kLimit = double(0.6f);
+    {
+        // Every ring normal within r of a centre c gives any two of them
+        // x . y >= |c|^2 - 2 |c| r - r^2: a bound clear of the limit settles
+        // it without the sorted ring (repeats only widen r; the margin
+        // covers the rounding of both sides).
+        const std::int32_t* v = &original_[3 * std::size_t(p)];
+        const Vec3d& a = vertexNormals_[v[0]];
+        const Vec3d& b = vertexNormals_[v[1]];
+        const Vec3d& d = vertexNormals_[v[2]];
+        const Vec3d c{(a.x + b.x + d.x) / 3, (a.y + b.y + d.y) / 3, (a.z + b.z + d.z) / 3};
+        double r2 = 0;
+        bool nan = false;
+        const auto widen = [&](const Vec3d& n) {
+            const double dx = n.x - c.x, dy = n.y - c.y, dz = n.z - c.z;
+            const double e = dx * dx + dy * dy + dz * dz;
+            nan |= e != e;
+            r2 = std::max(r2, e);
+        };
+        for (int k = 0; k < 3; ++k) {
+            const std::int32_t centre = v[k];
+            widen(vertexNormals_[centre]);
+            for (std::uint32_t i = offsets_[centre], e = offsets_[centre + 1]; i < e; ++i) {
+                const std::int32_t g = FacetOf(entries_[i]);
+                if (g == p) continue;
+                const std::int32_t next =
+                    original_[3 * std::size_t(g) + (CornerOf(entries_[i]) + 1) % 3];
+                if (next != centre) widen(vertexNormals_[next]);
+            }
+        }
+        const double cc = Dot(c, c);
+        if (!nan && cc - 2 * std::sqrt(cc) * std::sqrt(r2) - r2 > kLimit + 1e-9) return false;
+    }
     ring.clear();
     for (int c = 0; c < 3; ++c) {
         const std::int32_t centre = original_[3 * std::size_t(p) + c];
@@ -545,7 +578,7 @@ bool SoupReducer::Feature(std::int32_t p, std::vector<std::int32_t>& ring,
     ring.erase(std::unique(ring.begin(), ring.end()), ring.end());
     ringNormals.resize(ring.size());
     for (std::size_t i = 0; i < ring.size(); ++i) ringNormals[i] = vertexNormals_[ring[i]];
-    return hasPairBelow(ringNormals.data(), ringNormals.size(), double(0.6f));
+    return hasPairBelow(ringNormals.data(), ringNormals.size(), kLimit);
 }
 
 void SoupReducer::FreezeBlock(std::size_t block, std::vector<std::int32_t>& ring,
