@@ -22,6 +22,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "CornerWeld.h"
 #include "LargeBuffers.h"
 #include "MeshGeometry.h"
@@ -603,6 +607,65 @@ void SoupReducer::Gather(std::int32_t vertex, std::vector<LiveCorner>& out) cons
 
 bool SoupReducer::Tilts(std::int32_t target, const std::vector<LiveCorner>& corners) const {
     const float* t = &position_[3 * std::size_t(target)];
+#if defined(__SSE2__)
+    // Four corners at a time, each lane by the float and double steps of
+    // facetNormal and Dot; a short batch repeats its first corner.
+    std::int32_t before[4], after[4], facet[4];
+    int lanes = 0;
+    const auto batch = [&] {
+        const auto lane = [&](const std::int32_t* vertex, int a) {
+            const float* p = &position_[std::size_t(a)];
+            return _mm_setr_ps(p[3 * std::size_t(vertex[0])], p[3 * std::size_t(vertex[1])],
+                               p[3 * std::size_t(vertex[2])], p[3 * std::size_t(vertex[3])]);
+        };
+        const __m128 ux = _mm_sub_ps(_mm_set1_ps(t[0]), lane(before, 0));
+        const __m128 uy = _mm_sub_ps(_mm_set1_ps(t[1]), lane(before, 1));
+        const __m128 uz = _mm_sub_ps(_mm_set1_ps(t[2]), lane(before, 2));
+        const __m128 wx = _mm_sub_ps(lane(after, 0), _mm_set1_ps(t[0]));
+        const __m128 wy = _mm_sub_ps(lane(after, 1), _mm_set1_ps(t[1]));
+        const __m128 wz = _mm_sub_ps(lane(after, 2), _mm_set1_ps(t[2]));
+        __m128 nx = _mm_sub_ps(_mm_mul_ps(uy, wz), _mm_mul_ps(uz, wy));
+        __m128 ny = _mm_sub_ps(_mm_mul_ps(uz, wx), _mm_mul_ps(ux, wz));
+        __m128 nz = _mm_sub_ps(_mm_mul_ps(ux, wy), _mm_mul_ps(uy, wx));
+        const __m128 length = _mm_sqrt_ps(
+            _mm_add_ps(_mm_add_ps(_mm_mul_ps(nx, nx), _mm_mul_ps(ny, ny)), _mm_mul_ps(nz, nz)));
+        const __m128 some = _mm_cmpgt_ps(length, _mm_setzero_ps());
+        nx = _mm_and_ps(some, _mm_div_ps(nx, length));
+        ny = _mm_and_ps(some, _mm_div_ps(ny, length));
+        nz = _mm_and_ps(some, _mm_div_ps(nz, length));
+        const FloatNormal* f[4] = {&normals_[facet[0]], &normals_[facet[1]], &normals_[facet[2]],
+                                   &normals_[facet[3]]};
+        const __m128 fx = _mm_setr_ps(f[0]->x, f[1]->x, f[2]->x, f[3]->x);
+        const __m128 fy = _mm_setr_ps(f[0]->y, f[1]->y, f[2]->y, f[3]->y);
+        const __m128 fz = _mm_setr_ps(f[0]->z, f[1]->z, f[2]->z, f[3]->z);
+        const __m128d limit = _mm_set1_pd(kRandomTiltLimit);
+        const auto below = [&](auto half) {
+            const __m128d dot = _mm_add_pd(
+                _mm_add_pd(_mm_mul_pd(half(fx), half(nx)), _mm_mul_pd(half(fy), half(ny))),
+                _mm_mul_pd(half(fz), half(nz)));
+            return _mm_movemask_pd(_mm_cmplt_pd(dot, limit));
+        };
+        const auto low = [](__m128 v) { return _mm_cvtps_pd(v); };
+        const auto high = [](__m128 v) { return _mm_cvtps_pd(_mm_movehl_ps(v, v)); };
+        return (below(low) | below(high)) != 0;
+    };
+    for (const LiveCorner& c : corners) {
+        if (c.before == target || c.after == target) continue;
+        before[lanes] = c.before;
+        after[lanes] = c.after;
+        facet[lanes] = c.facet;
+        if (++lanes < 4) continue;
+        if (batch()) return true;
+        lanes = 0;
+    }
+    if (lanes == 0) return false;
+    for (int i = lanes; i < 4; ++i) {
+        before[i] = before[0];
+        after[i] = after[0];
+        facet[i] = facet[0];
+    }
+    return batch();
+#else
     for (const LiveCorner& c : corners) {
         if (c.before == target || c.after == target) continue;
         const float* b = &position_[3 * std::size_t(c.before)];
@@ -611,6 +674,7 @@ bool SoupReducer::Tilts(std::int32_t target, const std::vector<LiveCorner>& corn
         if (Dot(normals_[c.facet].Double(), newN) < kRandomTiltLimit) return true;
     }
     return false;
+#endif
 }
 
 bool SoupReducer::OnBoundary(const std::vector<LiveCorner>& corners) {
