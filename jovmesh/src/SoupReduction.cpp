@@ -124,7 +124,6 @@ class SoupReducer {
           firstOf_(3 * n),
           group_(3 * n),
           records_(3 * n),
-          firstCorner_(3 * n),
           original_(3 * n),
           current_(3 * n),
           deleted_(n),
@@ -141,7 +140,9 @@ class SoupReducer {
           next_(3 * n),
           size_(3 * n),
           chunkSums_(threads_ + 1, 0),
-          vertexSums_(threads_ + 1, 0),
+          keptSums_(threads_ + 1, 0),
+          vertexBounds_(threads_ + 1, 0),
+          rangeValences_(threads_ * threads_, 0),
           extent_(6 * threads_, 0.0f),
           histogram_(kGroups * threads_, 0),
           ready_(n / kBlock + 1) {
@@ -158,10 +159,11 @@ class SoupReducer {
 
   private:
     /// The weld of buildFromSoup: corners equal in grid cell and bit key
-    /// share a vertex, numbered in the order of their first corner. The
-    /// corners are split by key into groups welded apart.
+    /// share a vertex, numbered in the order of their first corner, whose
+    /// position it takes. The corners are split by key into groups welded
+    /// apart.
     void Weld(std::size_t team, std::size_t t);
-    /// Facets, positions, incidence, normals, neighbours: thread t of team.
+    /// Facets, incidence, normals, neighbours: thread t of team.
     void Build(std::size_t team, std::size_t t);
     /// The sweeps and the output's allocation, on one thread.
     void Reduce(double ratio);
@@ -219,13 +221,12 @@ class SoupReducer {
         std::uint32_t cell;
         std::uint32_t corner;
     };
-    RawArray<std::int32_t> ids_;           ///< vertex of every corner
-    RawArray<std::uint32_t> firstOf_;      ///< first corner equal to every corner
-    RawArray<std::uint8_t> group_;         ///< of every corner
-    RawArray<Record> records_;             ///< the corners of every group, ascending
-    RawArray<std::uint32_t> firstCorner_;  ///< of every vertex
-    RawArray<std::int32_t> original_;      ///< 3 per facet, as built
-    RawArray<std::int32_t> current_;       ///< 3 per facet, relabelled by the collapses
+    RawArray<std::int32_t> ids_;       ///< vertex of every corner
+    RawArray<std::uint32_t> firstOf_;  ///< first corner equal to every corner
+    RawArray<std::uint8_t> group_;     ///< of every corner
+    RawArray<Record> records_;         ///< the corners of every group, ascending
+    RawArray<std::int32_t> original_;  ///< 3 per facet, as built
+    RawArray<std::int32_t> current_;   ///< 3 per facet, relabelled by the collapses
     RawArray<std::uint8_t> deleted_;
     RawArray<std::uint8_t> frozen_;
     RawArray<FloatNormal> normals_;      ///< of the facets as built
@@ -240,9 +241,11 @@ class SoupReducer {
     RawArray<std::int32_t> next_;   ///< run after this vertex's run in its chain
     RawArray<std::uint32_t> size_;  ///< entries in the chain
     std::vector<std::size_t> chunkSums_;
-    std::vector<std::size_t> vertexSums_;
-    std::vector<float> extent_;           ///< per thread: lowest, then highest x, y, z
-    std::vector<std::size_t> histogram_;  ///< per thread: corners of every group
+    std::vector<std::size_t> keptSums_;       ///< kept triangles per chunk
+    std::vector<std::size_t> vertexBounds_;   ///< the threads' ranges of vertices
+    std::vector<std::size_t> rangeValences_;  ///< per thread: entries per range
+    std::vector<float> extent_;               ///< per thread: lowest, then highest x, y, z
+    std::vector<std::size_t> histogram_;      ///< per thread: corners of every group
     std::atomic<std::size_t> nextGroup_{0};
     SleepingBarrier barrier_;
 
@@ -364,10 +367,19 @@ void SoupReducer::Weld(std::size_t team, std::size_t t) {
     }
     barrier_.Wait();
     if (failed_.load()) return;
-    // Numbering: the new corners of each chunk, then their offsets.
+    // Numbering: the new corners of each chunk, then their offsets. The kept
+    // triangles of each chunk are counted before the same wait: a triangle's
+    // corners have distinct vertices when their first corners differ.
     std::size_t added = 0;
     for (std::size_t c = cBegin; c < cEnd; ++c) added += firstOf_[c] == c;
     chunkSums_[t + 1] = added;
+    const std::size_t tBegin = Part(n_, team, t), tEnd = Part(n_, team, t + 1);
+    std::size_t kept = 0;
+    for (std::size_t i = tBegin; i < tEnd; ++i) {
+        const std::uint32_t* f = &firstOf_[3 * i];
+        kept += f[0] != f[1] && f[1] != f[2] && f[0] != f[2];
+    }
+    keptSums_[t + 1] = kept;
     barrier_.Wait();
     std::size_t id = 0, total = 0;
     for (std::size_t c = 0; c < team; ++c) {
@@ -377,42 +389,45 @@ void SoupReducer::Weld(std::size_t team, std::size_t t) {
     for (std::size_t c = cBegin; c < cEnd; ++c)
         if (firstOf_[c] == c) {
             ids_[c] = static_cast<std::int32_t>(id);
-            firstCorner_[id++] = static_cast<std::uint32_t>(c);
+            std::memcpy(&position_[3 * id], coords_ + 3 * c, 3 * sizeof(float));
+            ++id;
         }
-    if (t == 0) vertexCount_ = total;
+    // The valences start at zero before Build counts them on any thread.
+    for (std::size_t v = Part(total, team, t), e = Part(total, team, t + 1); v < e; ++v)
+        size_[v] = 0;
+    if (t == 0) {
+        vertexCount_ = total;
+        for (std::size_t c = 0; c <= team; ++c) vertexBounds_[c] = Part(total, team, c);
+    }
     barrier_.Wait();
     // A repeated corner takes the vertex of its first corner, set above; by
     // the chunks of triangles Build's first loop reads on this thread, so
     // Build needs no wait before it.
-    const std::size_t rBegin = 3 * Part(n_, team, t), rEnd = 3 * Part(n_, team, t + 1);
-    for (std::size_t c = rBegin; c < rEnd; ++c)
+    for (std::size_t c = 3 * tBegin; c < 3 * tEnd; ++c)
         if (firstOf_[c] != c) ids_[c] = ids_[firstOf_[c]];
 }
 
 void SoupReducer::Build(std::size_t team, std::size_t t) {
     // Until the first wait, ids of this thread's triangles only.
     const std::int32_t* ids = &ids_[0];
-    const std::uint32_t* first = &firstCorner_[0];
     {
-        // Kept triangles per chunk of the soup; positions and counters.
+        // Facets in soup order, their normals and the vertex valences, also
+        // summed per range of vertices.
         const std::size_t tBegin = Part(n_, team, t), tEnd = Part(n_, team, t + 1);
-        std::size_t kept = 0;
-        for (std::size_t i = tBegin; i < tEnd; ++i) kept += Distinct(&ids[3 * i]);
-        chunkSums_[t + 1] = kept;
-        const std::size_t vBegin = Part(vertexCount_, team, t);
-        const std::size_t vEnd = Part(vertexCount_, team, t + 1);
-        for (std::size_t v = vBegin; v < vEnd; ++v) {
-            const float* p = coords_ + 3 * std::size_t(first[v]);
-            position_[3 * v] = p[0];
-            position_[3 * v + 1] = p[1];
-            position_[3 * v + 2] = p[2];
-            size_[v] = 0;
-        }
-        barrier_.Wait();
-        // Facets in soup order, their normals and the vertex valences.
+        const std::size_t vBegin = vertexBounds_[t], vEnd = vertexBounds_[t + 1];
         std::size_t facet = 0;
-        for (std::size_t c = 0; c < t; ++c) facet += chunkSums_[c + 1];
+        for (std::size_t c = 0; c < t; ++c) facet += keptSums_[c + 1];
         const std::size_t fBegin = facet;
+        std::size_t* valences = &rangeValences_[team * t];
+        for (std::size_t r = 0; r < team; ++r) valences[r] = 0;
+        const double scale = vertexCount_ > 0 ? double(team) / double(vertexCount_) : 0.0;
+        const auto rangeOf = [&](std::size_t v) {
+            if (v >= vBegin && v < vEnd) return t;
+            std::size_t r = std::min(team - 1, std::size_t(double(v) * scale));
+            while (r > 0 && vertexBounds_[r] > v) --r;
+            while (r + 1 < team && vertexBounds_[r + 1] <= v) ++r;
+            return r;
+        };
         for (std::size_t i = tBegin; i < tEnd; ++i) {
             const std::int32_t* id = &ids[3 * i];
             if (!Distinct(id)) continue;
@@ -421,6 +436,7 @@ void SoupReducer::Build(std::size_t team, std::size_t t) {
                 current_[3 * facet + c] = id[c];
                 std::atomic_ref<std::uint32_t>(size_[id[c]])
                     .fetch_add(1, std::memory_order_relaxed);
+                ++valences[rangeOf(std::size_t(id[c]))];
             }
             const float* a = &position_[3 * std::size_t(id[0])];
             const float* b = &position_[3 * std::size_t(id[1])];
@@ -433,18 +449,15 @@ void SoupReducer::Build(std::size_t team, std::size_t t) {
         const std::size_t fEnd = facet;
         if (t == 0) {
             std::size_t total = 0;
-            for (std::size_t c = 0; c < team; ++c) total += chunkSums_[c + 1];
+            for (std::size_t c = 0; c < team; ++c) total += keptSums_[c + 1];
             facetCount_ = total;
             blocks_ = (total + kBlock - 1) / kBlock;
         }
         barrier_.Wait();
-        // Run offsets: per range of vertices, then their sums.
-        std::size_t valence = 0;
-        for (std::size_t v = vBegin; v < vEnd; ++v) valence += size_[v];
-        vertexSums_[t + 1] = valence;
-        barrier_.Wait();
+        // Run offsets: the entries of the lower ranges, then the range's own.
         std::size_t at = 0;
-        for (std::size_t c = 0; c < t; ++c) at += vertexSums_[c + 1];
+        for (std::size_t c = 0; c < team; ++c)
+            for (std::size_t r = 0; r < t; ++r) at += rangeValences_[team * c + r];
         for (std::size_t v = vBegin; v < vEnd; ++v) {
             offsets_[v] = static_cast<std::uint32_t>(at);
             cursor_[v] = static_cast<std::uint32_t>(at);
