@@ -306,7 +306,6 @@ void SoupReducer::Weld(std::size_t team, std::size_t t) {
         }
     float size[3];
     for (int a = 0; a < 3; ++a) size[a] = std::max(0.0f, float(hi[a] - lo[a]));
-    const FloatGrid grid(lo, size);
     // Stable scatter: every group lists its corners ascending.
     std::size_t groupStart[kGroups + 1], at[kGroups];
     {
@@ -320,10 +319,31 @@ void SoupReducer::Weld(std::size_t team, std::size_t t) {
         }
         groupStart[kGroups] = next;
     }
+#if defined(__SSE2__)
+    // The grid's cells with the three axes in the lanes of one vector: the
+    // same float steps, one division for all three.
+    const __m128 lo4 = _mm_setr_ps(lo[0], lo[1], lo[2], 0.0f);
+    const __m128 cell4 = _mm_setr_ps(size[0] / 100.0f, size[1] / 100.0f, size[2] / 100.0f, 1.0f);
+    const auto cellOf = [&](const float* p) {
+        const __m128 v = _mm_setr_ps(p[0], p[1], p[2], 0.0f);
+        const __m128 q = _mm_div_ps(_mm_sub_ps(v, lo4), cell4);
+        const __m128 inside = _mm_and_ps(_mm_cmpgt_ps(v, lo4), _mm_cmpgt_ps(q, _mm_setzero_ps()));
+        const __m128i last = _mm_castps_si128(_mm_cmpge_ps(q, _mm_set1_ps(100.0f)));
+        const __m128i index = _mm_or_si128(_mm_and_si128(last, _mm_set1_epi32(100)),
+                                           _mm_andnot_si128(last, _mm_cvttps_epi32(q)));
+        const __m128i kept = _mm_and_si128(index, _mm_castps_si128(inside));
+        const auto x = std::uint32_t(_mm_cvtsi128_si32(kept));
+        const auto y = std::uint32_t(_mm_cvtsi128_si32(_mm_shuffle_epi32(kept, 1)));
+        const auto z = std::uint32_t(_mm_cvtsi128_si32(_mm_shuffle_epi32(kept, 2)));
+        return (x * 101 + y) * 101 + z;
+    };
+#else
+    const FloatGrid grid(lo, size);
+    const auto cellOf = [&](const float* p) { return grid(p[0], p[1], p[2]); };
+#endif
     for (std::size_t c = cBegin; c < cEnd; ++c) {
         const float* p = coords_ + 3 * c;
-        records_[at[group_[c]]++] =
-            Record{bitKey(p[0], p[1], p[2]), grid(p[0], p[1], p[2]), std::uint32_t(c)};
+        records_[at[group_[c]]++] = Record{bitKey(p[0], p[1], p[2]), cellOf(p), std::uint32_t(c)};
     }
     barrier_.Wait();
     {
