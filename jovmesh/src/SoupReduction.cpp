@@ -226,7 +226,8 @@ class SoupReducer {
     RawArray<std::uint8_t> group_;     ///< of every corner
     RawArray<Record> records_;         ///< the corners of every group, ascending
     RawArray<std::int32_t> original_;  ///< 3 per facet, as built
-    RawArray<std::int32_t> current_;   ///< 3 per facet, relabelled by the collapses
+    /// 3 per facet, relabelled by the collapses; kNone first once deleted
+    RawArray<std::int32_t> current_;
     RawArray<std::uint8_t> deleted_;
     RawArray<std::uint8_t> frozen_;
     RawArray<FloatNormal> normals_;      ///< of the facets as built
@@ -631,9 +632,9 @@ void SoupReducer::Gather(std::int32_t vertex, std::vector<LiveCorner>& out) cons
     for (std::int32_t run = head_[vertex]; run != kNone; run = next_[run])
         for (std::uint32_t i = offsets_[run], e = offsets_[run + 1]; i < e; ++i) {
             const std::int32_t f = FacetOf(entries_[i]);
-            if (deleted_[f]) continue;
-            const int k = CornerOf(entries_[i]);
             const std::int32_t* v = &current_[3 * std::size_t(f)];
+            if (v[0] == kNone) continue;
+            const int k = CornerOf(entries_[i]);
             out.push_back({f, k, v[(k + 2) % 3], v[(k + 1) % 3]});
         }
 }
@@ -744,8 +745,10 @@ bool SoupReducer::TryCollapse(std::int32_t keep, std::int32_t remove) {
     k[0] = (k[0] + r[0]) / 2;
     k[1] = (k[1] + r[1]) / 2;
     k[2] = (k[2] + r[2]) / 2;
-    deleted_[shared[0]] = 1;
-    deleted_[shared[1]] = 1;
+    for (int i = 0; i < 2; ++i) {
+        deleted_[shared[i]] = 1;
+        current_[3 * std::size_t(shared[i])] = kNone;
+    }
     return true;
 }
 
