@@ -275,27 +275,26 @@ void SoupReducer::Weld(std::size_t team, std::size_t t) {
     };
     // The extent: per chunk, then the chunks in order by the same strict
     // tests, so the first of equal extremes wins as in one pass. The groups
-    // do not depend on it and are counted before the same wait.
+    // do not depend on it and are counted in the same reading of the chunk.
     {
         float lo[3] = {1000000.0f, 1000000.0f, 1000000.0f};
         float hi[3] = {-1000000.0f, -1000000.0f, -1000000.0f};
-        for (std::size_t c = cBegin; c < cEnd; ++c)
+        std::size_t* histogram = &histogram_[kGroups * t];
+        for (std::size_t g = 0; g < kGroups; ++g) histogram[g] = 0;
+        for (std::size_t c = cBegin; c < cEnd; ++c) {
             for (int a = 0; a < 3; ++a) {
                 const float v = coords_[3 * c + a];
                 if (v < lo[a]) lo[a] = v;
                 if (v > hi[a]) hi[a] = v;
             }
+            const std::uint8_t g = groupOf(c);
+            group_[c] = g;
+            ++histogram[g];
+        }
         for (int a = 0; a < 3; ++a) {
             extent_[6 * t + a] = lo[a];
             extent_[6 * t + 3 + a] = hi[a];
         }
-    }
-    std::size_t* histogram = &histogram_[kGroups * t];
-    for (std::size_t g = 0; g < kGroups; ++g) histogram[g] = 0;
-    for (std::size_t c = cBegin; c < cEnd; ++c) {
-        const std::uint8_t g = groupOf(c);
-        group_[c] = g;
-        ++histogram[g];
     }
     barrier_.Wait();
     float lo[3] = {1000000.0f, 1000000.0f, 1000000.0f};
