@@ -620,10 +620,17 @@ bool SoupReducer::Feature(std::int32_t p, std::vector<std::int32_t>& ring,
 
 void SoupReducer::FreezeBlock(std::size_t block, std::vector<std::int32_t>& ring,
                               std::vector<Vec3d>& ringNormals) {
+    // A block made past the sweep's end is never read: once the sweep stops,
+    // the rest of the block is left, so the export waits for no long block.
+    constexpr std::size_t kPiece = 256;
     const std::size_t end = std::min(facetCount_, (block + 1) * kBlock);
-    for (std::size_t f = block * kBlock; f < end; ++f) frozen_[f] = Bent(std::int32_t(f));
-    for (std::size_t f = block * kBlock; f < end; ++f)
-        if (!frozen_[f]) frozen_[f] = Feature(std::int32_t(f), ring, ringNormals);
+    for (std::size_t begin = block * kBlock; begin < end; begin += kPiece) {
+        if (stop_.load(std::memory_order_relaxed)) return;
+        const std::size_t pieceEnd = std::min(end, begin + kPiece);
+        for (std::size_t f = begin; f < pieceEnd; ++f) frozen_[f] = Bent(std::int32_t(f));
+        for (std::size_t f = begin; f < pieceEnd; ++f)
+            if (!frozen_[f]) frozen_[f] = Feature(std::int32_t(f), ring, ringNormals);
+    }
 }
 
 void SoupReducer::Gather(std::int32_t vertex, std::vector<LiveCorner>& out) const {
