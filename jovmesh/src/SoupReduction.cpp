@@ -63,7 +63,8 @@ constexpr int kGroupBits = 8;
 constexpr std::size_t kGroups = std::size_t(1) << kGroupBits;
 constexpr std::int32_t kNone = -1;
 
-std::size_t Part(std::size_t count, std::size_t parts, std::size_t i) {
+/// The start of share i of count items split into parts shares.
+std::size_t Share(std::size_t count, std::size_t parts, std::size_t i) {
     return count * i / parts;
 }
 
@@ -266,7 +267,7 @@ class SoupReducer {
 
 void SoupReducer::Weld(std::size_t team, std::size_t t) {
     const std::size_t corners = 3 * n_;
-    const std::size_t cBegin = Part(corners, team, t), cEnd = Part(corners, team, t + 1);
+    const std::size_t cBegin = Share(corners, team, t), cEnd = Share(corners, team, t + 1);
     // Equal corners have equal keys: the key alone picks the group.
     const auto groupOf = [&](std::size_t c) {
         const float* p = coords_ + 3 * c;
@@ -393,7 +394,7 @@ void SoupReducer::Weld(std::size_t team, std::size_t t) {
     std::size_t added = 0;
     for (std::size_t c = cBegin; c < cEnd; ++c) added += firstOf_[c] == c;
     chunkSums_[t + 1] = added;
-    const std::size_t tBegin = Part(n_, team, t), tEnd = Part(n_, team, t + 1);
+    const std::size_t tBegin = Share(n_, team, t), tEnd = Share(n_, team, t + 1);
     std::size_t kept = 0;
     for (std::size_t i = tBegin; i < tEnd; ++i) {
         const std::uint32_t* f = &firstOf_[3 * i];
@@ -413,11 +414,11 @@ void SoupReducer::Weld(std::size_t team, std::size_t t) {
             ++id;
         }
     // The valences start at zero before Build counts them on any thread.
-    for (std::size_t v = Part(total, team, t), e = Part(total, team, t + 1); v < e; ++v)
+    for (std::size_t v = Share(total, team, t), e = Share(total, team, t + 1); v < e; ++v)
         size_[v] = 0;
     if (t == 0) {
         vertexCount_ = total;
-        for (std::size_t c = 0; c <= team; ++c) vertexBounds_[c] = Part(total, team, c);
+        for (std::size_t c = 0; c <= team; ++c) vertexBounds_[c] = Share(total, team, c);
     }
     barrier_.Wait();
     // A repeated corner takes the vertex of its first corner, set above; by
@@ -433,7 +434,7 @@ void SoupReducer::Build(std::size_t team, std::size_t t) {
     {
         // Facets in soup order, their normals and the vertex valences, also
         // summed per range of vertices.
-        const std::size_t tBegin = Part(n_, team, t), tEnd = Part(n_, team, t + 1);
+        const std::size_t tBegin = Share(n_, team, t), tEnd = Share(n_, team, t + 1);
         const std::size_t vBegin = vertexBounds_[t], vEnd = vertexBounds_[t + 1];
         std::size_t facet = 0;
         for (std::size_t c = 0; c < t; ++c) facet += keptSums_[c + 1];
@@ -892,8 +893,8 @@ void SoupReducer::Reduce(double ratio) {
 }
 
 void SoupReducer::Export(std::size_t team, std::size_t t) {
-    const std::size_t begin = Part(facetCount_, team, t);
-    const std::size_t end = Part(facetCount_, team, t + 1);
+    const std::size_t begin = Share(facetCount_, team, t);
+    const std::size_t end = Share(facetCount_, team, t + 1);
     std::size_t live = 0;
     for (std::size_t f = begin; f < end; ++f) live += deleted_[f] ? 0 : 1;
     chunkSums_[t + 1] = live;
