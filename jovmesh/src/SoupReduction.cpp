@@ -22,6 +22,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "CornerWeld.h"
 #include "LargeBuffers.h"
 #include "MeshGeometry.h"
@@ -59,7 +63,8 @@ constexpr int kGroupBits = 8;
 constexpr std::size_t kGroups = std::size_t(1) << kGroupBits;
 constexpr std::int32_t kNone = -1;
 
-std::size_t Part(std::size_t count, std::size_t parts, std::size_t i) {
+/// The start of share i of count items split into parts shares.
+std::size_t Share(std::size_t count, std::size_t parts, std::size_t i) {
     return count * i / parts;
 }
 
@@ -120,7 +125,6 @@ class SoupReducer {
           firstOf_(3 * n),
           group_(3 * n),
           records_(3 * n),
-          firstCorner_(3 * n),
           original_(3 * n),
           current_(3 * n),
           deleted_(n),
@@ -137,7 +141,9 @@ class SoupReducer {
           next_(3 * n),
           size_(3 * n),
           chunkSums_(threads_ + 1, 0),
-          vertexSums_(threads_ + 1, 0),
+          keptSums_(threads_ + 1, 0),
+          vertexBounds_(threads_ + 1, 0),
+          rangeValences_(threads_ * threads_, 0),
           extent_(6 * threads_, 0.0f),
           histogram_(kGroups * threads_, 0),
           ready_(n / kBlock + 1) {
@@ -154,10 +160,11 @@ class SoupReducer {
 
   private:
     /// The weld of buildFromSoup: corners equal in grid cell and bit key
-    /// share a vertex, numbered in the order of their first corner. The
-    /// corners are split by key into groups welded apart.
+    /// share a vertex, numbered in the order of their first corner, whose
+    /// position it takes. The corners are split by key into groups welded
+    /// apart.
     void Weld(std::size_t team, std::size_t t);
-    /// Facets, positions, incidence, normals, neighbours: thread t of team.
+    /// Facets, incidence, normals, neighbours: thread t of team.
     void Build(std::size_t team, std::size_t t);
     /// The sweeps and the output's allocation, on one thread.
     void Reduce(double ratio);
@@ -215,13 +222,13 @@ class SoupReducer {
         std::uint32_t cell;
         std::uint32_t corner;
     };
-    RawArray<std::int32_t> ids_;           ///< vertex of every corner
-    RawArray<std::uint32_t> firstOf_;      ///< first corner equal to every corner
-    RawArray<std::uint8_t> group_;         ///< of every corner
-    RawArray<Record> records_;             ///< the corners of every group, ascending
-    RawArray<std::uint32_t> firstCorner_;  ///< of every vertex
-    RawArray<std::int32_t> original_;      ///< 3 per facet, as built
-    RawArray<std::int32_t> current_;       ///< 3 per facet, relabelled by the collapses
+    RawArray<std::int32_t> ids_;       ///< vertex of every corner
+    RawArray<std::uint32_t> firstOf_;  ///< first corner equal to every corner
+    RawArray<std::uint8_t> group_;     ///< of every corner
+    RawArray<Record> records_;         ///< the corners of every group, ascending
+    RawArray<std::int32_t> original_;  ///< 3 per facet, as built
+    /// 3 per facet, relabelled by the collapses; kNone first once deleted
+    RawArray<std::int32_t> current_;
     RawArray<std::uint8_t> deleted_;
     RawArray<std::uint8_t> frozen_;
     RawArray<FloatNormal> normals_;      ///< of the facets as built
@@ -236,9 +243,11 @@ class SoupReducer {
     RawArray<std::int32_t> next_;   ///< run after this vertex's run in its chain
     RawArray<std::uint32_t> size_;  ///< entries in the chain
     std::vector<std::size_t> chunkSums_;
-    std::vector<std::size_t> vertexSums_;
-    std::vector<float> extent_;           ///< per thread: lowest, then highest x, y, z
-    std::vector<std::size_t> histogram_;  ///< per thread: corners of every group
+    std::vector<std::size_t> keptSums_;       ///< kept triangles per chunk
+    std::vector<std::size_t> vertexBounds_;   ///< the threads' ranges of vertices
+    std::vector<std::size_t> rangeValences_;  ///< per thread: entries per range
+    std::vector<float> extent_;               ///< per thread: lowest, then highest x, y, z
+    std::vector<std::size_t> histogram_;      ///< per thread: corners of every group
     std::atomic<std::size_t> nextGroup_{0};
     SleepingBarrier barrier_;
 
@@ -258,7 +267,7 @@ class SoupReducer {
 
 void SoupReducer::Weld(std::size_t team, std::size_t t) {
     const std::size_t corners = 3 * n_;
-    const std::size_t cBegin = Part(corners, team, t), cEnd = Part(corners, team, t + 1);
+    const std::size_t cBegin = Share(corners, team, t), cEnd = Share(corners, team, t + 1);
     // Equal corners have equal keys: the key alone picks the group.
     const auto groupOf = [&](std::size_t c) {
         const float* p = coords_ + 3 * c;
@@ -267,27 +276,26 @@ void SoupReducer::Weld(std::size_t team, std::size_t t) {
     };
     // The extent: per chunk, then the chunks in order by the same strict
     // tests, so the first of equal extremes wins as in one pass. The groups
-    // do not depend on it and are counted before the same wait.
+    // do not depend on it and are counted in the same reading of the chunk.
     {
         float lo[3] = {1000000.0f, 1000000.0f, 1000000.0f};
         float hi[3] = {-1000000.0f, -1000000.0f, -1000000.0f};
-        for (std::size_t c = cBegin; c < cEnd; ++c)
+        std::size_t* histogram = &histogram_[kGroups * t];
+        for (std::size_t g = 0; g < kGroups; ++g) histogram[g] = 0;
+        for (std::size_t c = cBegin; c < cEnd; ++c) {
             for (int a = 0; a < 3; ++a) {
                 const float v = coords_[3 * c + a];
                 if (v < lo[a]) lo[a] = v;
                 if (v > hi[a]) hi[a] = v;
             }
+            const std::uint8_t g = groupOf(c);
+            group_[c] = g;
+            ++histogram[g];
+        }
         for (int a = 0; a < 3; ++a) {
             extent_[6 * t + a] = lo[a];
             extent_[6 * t + 3 + a] = hi[a];
         }
-    }
-    std::size_t* histogram = &histogram_[kGroups * t];
-    for (std::size_t g = 0; g < kGroups; ++g) histogram[g] = 0;
-    for (std::size_t c = cBegin; c < cEnd; ++c) {
-        const std::uint8_t g = groupOf(c);
-        group_[c] = g;
-        ++histogram[g];
     }
     barrier_.Wait();
     float lo[3] = {1000000.0f, 1000000.0f, 1000000.0f};
@@ -299,7 +307,6 @@ void SoupReducer::Weld(std::size_t team, std::size_t t) {
         }
     float size[3];
     for (int a = 0; a < 3; ++a) size[a] = std::max(0.0f, float(hi[a] - lo[a]));
-    const FloatGrid grid(lo, size);
     // Stable scatter: every group lists its corners ascending.
     std::size_t groupStart[kGroups + 1], at[kGroups];
     {
@@ -313,10 +320,31 @@ void SoupReducer::Weld(std::size_t team, std::size_t t) {
         }
         groupStart[kGroups] = next;
     }
+#if defined(__SSE2__)
+    // The grid's cells with the three axes in the lanes of one vector: the
+    // same float steps, one division for all three.
+    const __m128 lo4 = _mm_setr_ps(lo[0], lo[1], lo[2], 0.0f);
+    const __m128 cell4 = _mm_setr_ps(size[0] / 100.0f, size[1] / 100.0f, size[2] / 100.0f, 1.0f);
+    const auto cellOf = [&](const float* p) {
+        const __m128 v = _mm_setr_ps(p[0], p[1], p[2], 0.0f);
+        const __m128 q = _mm_div_ps(_mm_sub_ps(v, lo4), cell4);
+        const __m128 inside = _mm_and_ps(_mm_cmpgt_ps(v, lo4), _mm_cmpgt_ps(q, _mm_setzero_ps()));
+        const __m128i last = _mm_castps_si128(_mm_cmpge_ps(q, _mm_set1_ps(100.0f)));
+        const __m128i index = _mm_or_si128(_mm_and_si128(last, _mm_set1_epi32(100)),
+                                           _mm_andnot_si128(last, _mm_cvttps_epi32(q)));
+        const __m128i kept = _mm_and_si128(index, _mm_castps_si128(inside));
+        const auto x = std::uint32_t(_mm_cvtsi128_si32(kept));
+        const auto y = std::uint32_t(_mm_cvtsi128_si32(_mm_shuffle_epi32(kept, 1)));
+        const auto z = std::uint32_t(_mm_cvtsi128_si32(_mm_shuffle_epi32(kept, 2)));
+        return (x * 101 + y) * 101 + z;
+    };
+#else
+    const FloatGrid grid(lo, size);
+    const auto cellOf = [&](const float* p) { return grid(p[0], p[1], p[2]); };
+#endif
     for (std::size_t c = cBegin; c < cEnd; ++c) {
         const float* p = coords_ + 3 * c;
-        records_[at[group_[c]]++] =
-            Record{bitKey(p[0], p[1], p[2]), grid(p[0], p[1], p[2]), std::uint32_t(c)};
+        records_[at[group_[c]]++] = Record{bitKey(p[0], p[1], p[2]), cellOf(p), std::uint32_t(c)};
     }
     barrier_.Wait();
     {
@@ -360,10 +388,19 @@ void SoupReducer::Weld(std::size_t team, std::size_t t) {
     }
     barrier_.Wait();
     if (failed_.load()) return;
-    // Numbering: the new corners of each chunk, then their offsets.
+    // Numbering: the new corners of each chunk, then their offsets. The kept
+    // triangles of each chunk are counted before the same wait: a triangle's
+    // corners have distinct vertices when their first corners differ.
     std::size_t added = 0;
     for (std::size_t c = cBegin; c < cEnd; ++c) added += firstOf_[c] == c;
     chunkSums_[t + 1] = added;
+    const std::size_t tBegin = Share(n_, team, t), tEnd = Share(n_, team, t + 1);
+    std::size_t kept = 0;
+    for (std::size_t i = tBegin; i < tEnd; ++i) {
+        const std::uint32_t* f = &firstOf_[3 * i];
+        kept += f[0] != f[1] && f[1] != f[2] && f[0] != f[2];
+    }
+    keptSums_[t + 1] = kept;
     barrier_.Wait();
     std::size_t id = 0, total = 0;
     for (std::size_t c = 0; c < team; ++c) {
@@ -373,42 +410,45 @@ void SoupReducer::Weld(std::size_t team, std::size_t t) {
     for (std::size_t c = cBegin; c < cEnd; ++c)
         if (firstOf_[c] == c) {
             ids_[c] = static_cast<std::int32_t>(id);
-            firstCorner_[id++] = static_cast<std::uint32_t>(c);
+            std::memcpy(&position_[3 * id], coords_ + 3 * c, 3 * sizeof(float));
+            ++id;
         }
-    if (t == 0) vertexCount_ = total;
+    // The valences start at zero before Build counts them on any thread.
+    for (std::size_t v = Share(total, team, t), e = Share(total, team, t + 1); v < e; ++v)
+        size_[v] = 0;
+    if (t == 0) {
+        vertexCount_ = total;
+        for (std::size_t c = 0; c <= team; ++c) vertexBounds_[c] = Share(total, team, c);
+    }
     barrier_.Wait();
     // A repeated corner takes the vertex of its first corner, set above; by
     // the chunks of triangles Build's first loop reads on this thread, so
     // Build needs no wait before it.
-    const std::size_t rBegin = 3 * Part(n_, team, t), rEnd = 3 * Part(n_, team, t + 1);
-    for (std::size_t c = rBegin; c < rEnd; ++c)
+    for (std::size_t c = 3 * tBegin; c < 3 * tEnd; ++c)
         if (firstOf_[c] != c) ids_[c] = ids_[firstOf_[c]];
 }
 
 void SoupReducer::Build(std::size_t team, std::size_t t) {
     // Until the first wait, ids of this thread's triangles only.
     const std::int32_t* ids = &ids_[0];
-    const std::uint32_t* first = &firstCorner_[0];
     {
-        // Kept triangles per chunk of the soup; positions and counters.
-        const std::size_t tBegin = Part(n_, team, t), tEnd = Part(n_, team, t + 1);
-        std::size_t kept = 0;
-        for (std::size_t i = tBegin; i < tEnd; ++i) kept += Distinct(&ids[3 * i]);
-        chunkSums_[t + 1] = kept;
-        const std::size_t vBegin = Part(vertexCount_, team, t);
-        const std::size_t vEnd = Part(vertexCount_, team, t + 1);
-        for (std::size_t v = vBegin; v < vEnd; ++v) {
-            const float* p = coords_ + 3 * std::size_t(first[v]);
-            position_[3 * v] = p[0];
-            position_[3 * v + 1] = p[1];
-            position_[3 * v + 2] = p[2];
-            size_[v] = 0;
-        }
-        barrier_.Wait();
-        // Facets in soup order, their normals and the vertex valences.
+        // Facets in soup order, their normals and the vertex valences, also
+        // summed per range of vertices.
+        const std::size_t tBegin = Share(n_, team, t), tEnd = Share(n_, team, t + 1);
+        const std::size_t vBegin = vertexBounds_[t], vEnd = vertexBounds_[t + 1];
         std::size_t facet = 0;
-        for (std::size_t c = 0; c < t; ++c) facet += chunkSums_[c + 1];
+        for (std::size_t c = 0; c < t; ++c) facet += keptSums_[c + 1];
         const std::size_t fBegin = facet;
+        std::size_t* valences = &rangeValences_[team * t];
+        for (std::size_t r = 0; r < team; ++r) valences[r] = 0;
+        const double scale = vertexCount_ > 0 ? double(team) / double(vertexCount_) : 0.0;
+        const auto rangeOf = [&](std::size_t v) {
+            if (v >= vBegin && v < vEnd) return t;
+            std::size_t r = std::min(team - 1, std::size_t(double(v) * scale));
+            while (r > 0 && vertexBounds_[r] > v) --r;
+            while (r + 1 < team && vertexBounds_[r + 1] <= v) ++r;
+            return r;
+        };
         for (std::size_t i = tBegin; i < tEnd; ++i) {
             const std::int32_t* id = &ids[3 * i];
             if (!Distinct(id)) continue;
@@ -417,6 +457,7 @@ void SoupReducer::Build(std::size_t team, std::size_t t) {
                 current_[3 * facet + c] = id[c];
                 std::atomic_ref<std::uint32_t>(size_[id[c]])
                     .fetch_add(1, std::memory_order_relaxed);
+                ++valences[rangeOf(std::size_t(id[c]))];
             }
             const float* a = &position_[3 * std::size_t(id[0])];
             const float* b = &position_[3 * std::size_t(id[1])];
@@ -429,18 +470,15 @@ void SoupReducer::Build(std::size_t team, std::size_t t) {
         const std::size_t fEnd = facet;
         if (t == 0) {
             std::size_t total = 0;
-            for (std::size_t c = 0; c < team; ++c) total += chunkSums_[c + 1];
+            for (std::size_t c = 0; c < team; ++c) total += keptSums_[c + 1];
             facetCount_ = total;
             blocks_ = (total + kBlock - 1) / kBlock;
         }
         barrier_.Wait();
-        // Run offsets: per range of vertices, then their sums.
-        std::size_t valence = 0;
-        for (std::size_t v = vBegin; v < vEnd; ++v) valence += size_[v];
-        vertexSums_[t + 1] = valence;
-        barrier_.Wait();
+        // Run offsets: the entries of the lower ranges, then the range's own.
         std::size_t at = 0;
-        for (std::size_t c = 0; c < t; ++c) at += vertexSums_[c + 1];
+        for (std::size_t c = 0; c < team; ++c)
+            for (std::size_t r = 0; r < t; ++r) at += rangeValences_[team * c + r];
         for (std::size_t v = vBegin; v < vEnd; ++v) {
             offsets_[v] = static_cast<std::uint32_t>(at);
             cursor_[v] = static_cast<std::uint32_t>(at);
@@ -524,6 +562,39 @@ bool SoupReducer::Bent(std::int32_t p) const {
 
 bool SoupReducer::Feature(std::int32_t p, std::vector<std::int32_t>& ring,
                           std::vector<Vec3d>& ringNormals) const {
+    constexpr double kLimit = double(0.6f);
+    {
+        // Every ring normal within r of a centre c gives any two of them
+        // x . y >= |c|^2 - 2 |c| r - r^2: a bound clear of the limit settles
+        // it without the sorted ring (repeats only widen r; the margin
+        // covers the rounding of both sides).
+        const std::int32_t* v = &original_[3 * std::size_t(p)];
+        const Vec3d& a = vertexNormals_[v[0]];
+        const Vec3d& b = vertexNormals_[v[1]];
+        const Vec3d& d = vertexNormals_[v[2]];
+        const Vec3d c{(a.x + b.x + d.x) / 3, (a.y + b.y + d.y) / 3, (a.z + b.z + d.z) / 3};
+        double r2 = 0;
+        bool nan = false;
+        const auto widen = [&](const Vec3d& n) {
+            const double dx = n.x - c.x, dy = n.y - c.y, dz = n.z - c.z;
+            const double e = dx * dx + dy * dy + dz * dz;
+            nan |= e != e;
+            r2 = std::max(r2, e);
+        };
+        for (int k = 0; k < 3; ++k) {
+            const std::int32_t centre = v[k];
+            widen(vertexNormals_[centre]);
+            for (std::uint32_t i = offsets_[centre], e = offsets_[centre + 1]; i < e; ++i) {
+                const std::int32_t g = FacetOf(entries_[i]);
+                if (g == p) continue;
+                const std::int32_t next =
+                    original_[3 * std::size_t(g) + (CornerOf(entries_[i]) + 1) % 3];
+                if (next != centre) widen(vertexNormals_[next]);
+            }
+        }
+        const double cc = Dot(c, c);
+        if (!nan && cc - 2 * std::sqrt(cc) * std::sqrt(r2) - r2 > kLimit + 1e-9) return false;
+    }
     ring.clear();
     for (int c = 0; c < 3; ++c) {
         const std::int32_t centre = original_[3 * std::size_t(p) + c];
@@ -545,15 +616,22 @@ bool SoupReducer::Feature(std::int32_t p, std::vector<std::int32_t>& ring,
     ring.erase(std::unique(ring.begin(), ring.end()), ring.end());
     ringNormals.resize(ring.size());
     for (std::size_t i = 0; i < ring.size(); ++i) ringNormals[i] = vertexNormals_[ring[i]];
-    return hasPairBelow(ringNormals.data(), ringNormals.size(), double(0.6f));
+    return hasPairBelow(ringNormals.data(), ringNormals.size(), kLimit);
 }
 
 void SoupReducer::FreezeBlock(std::size_t block, std::vector<std::int32_t>& ring,
                               std::vector<Vec3d>& ringNormals) {
+    // A block made past the sweep's end is never read: once the sweep stops,
+    // the rest of the block is left, so the export waits for no long block.
+    constexpr std::size_t kPiece = 256;
     const std::size_t end = std::min(facetCount_, (block + 1) * kBlock);
-    for (std::size_t f = block * kBlock; f < end; ++f) frozen_[f] = Bent(std::int32_t(f));
-    for (std::size_t f = block * kBlock; f < end; ++f)
-        if (!frozen_[f]) frozen_[f] = Feature(std::int32_t(f), ring, ringNormals);
+    for (std::size_t begin = block * kBlock; begin < end; begin += kPiece) {
+        if (stop_.load(std::memory_order_relaxed)) return;
+        const std::size_t pieceEnd = std::min(end, begin + kPiece);
+        for (std::size_t f = begin; f < pieceEnd; ++f) frozen_[f] = Bent(std::int32_t(f));
+        for (std::size_t f = begin; f < pieceEnd; ++f)
+            if (!frozen_[f]) frozen_[f] = Feature(std::int32_t(f), ring, ringNormals);
+    }
 }
 
 void SoupReducer::Gather(std::int32_t vertex, std::vector<LiveCorner>& out) const {
@@ -561,15 +639,74 @@ void SoupReducer::Gather(std::int32_t vertex, std::vector<LiveCorner>& out) cons
     for (std::int32_t run = head_[vertex]; run != kNone; run = next_[run])
         for (std::uint32_t i = offsets_[run], e = offsets_[run + 1]; i < e; ++i) {
             const std::int32_t f = FacetOf(entries_[i]);
-            if (deleted_[f]) continue;
-            const int k = CornerOf(entries_[i]);
             const std::int32_t* v = &current_[3 * std::size_t(f)];
+            if (v[0] == kNone) continue;
+            const int k = CornerOf(entries_[i]);
             out.push_back({f, k, v[(k + 2) % 3], v[(k + 1) % 3]});
         }
 }
 
 bool SoupReducer::Tilts(std::int32_t target, const std::vector<LiveCorner>& corners) const {
     const float* t = &position_[3 * std::size_t(target)];
+#if defined(__SSE2__)
+    // Four corners at a time, each lane by the float and double steps of
+    // facetNormal and Dot; a short batch repeats its first corner.
+    std::int32_t before[4], after[4], facet[4];
+    int lanes = 0;
+    const auto batch = [&] {
+        const auto lane = [&](const std::int32_t* vertex, int a) {
+            const float* p = &position_[std::size_t(a)];
+            return _mm_setr_ps(p[3 * std::size_t(vertex[0])], p[3 * std::size_t(vertex[1])],
+                               p[3 * std::size_t(vertex[2])], p[3 * std::size_t(vertex[3])]);
+        };
+        const __m128 ux = _mm_sub_ps(_mm_set1_ps(t[0]), lane(before, 0));
+        const __m128 uy = _mm_sub_ps(_mm_set1_ps(t[1]), lane(before, 1));
+        const __m128 uz = _mm_sub_ps(_mm_set1_ps(t[2]), lane(before, 2));
+        const __m128 wx = _mm_sub_ps(lane(after, 0), _mm_set1_ps(t[0]));
+        const __m128 wy = _mm_sub_ps(lane(after, 1), _mm_set1_ps(t[1]));
+        const __m128 wz = _mm_sub_ps(lane(after, 2), _mm_set1_ps(t[2]));
+        __m128 nx = _mm_sub_ps(_mm_mul_ps(uy, wz), _mm_mul_ps(uz, wy));
+        __m128 ny = _mm_sub_ps(_mm_mul_ps(uz, wx), _mm_mul_ps(ux, wz));
+        __m128 nz = _mm_sub_ps(_mm_mul_ps(ux, wy), _mm_mul_ps(uy, wx));
+        const __m128 length = _mm_sqrt_ps(
+            _mm_add_ps(_mm_add_ps(_mm_mul_ps(nx, nx), _mm_mul_ps(ny, ny)), _mm_mul_ps(nz, nz)));
+        const __m128 some = _mm_cmpgt_ps(length, _mm_setzero_ps());
+        nx = _mm_and_ps(some, _mm_div_ps(nx, length));
+        ny = _mm_and_ps(some, _mm_div_ps(ny, length));
+        nz = _mm_and_ps(some, _mm_div_ps(nz, length));
+        const FloatNormal* f[4] = {&normals_[facet[0]], &normals_[facet[1]], &normals_[facet[2]],
+                                   &normals_[facet[3]]};
+        const __m128 fx = _mm_setr_ps(f[0]->x, f[1]->x, f[2]->x, f[3]->x);
+        const __m128 fy = _mm_setr_ps(f[0]->y, f[1]->y, f[2]->y, f[3]->y);
+        const __m128 fz = _mm_setr_ps(f[0]->z, f[1]->z, f[2]->z, f[3]->z);
+        const __m128d limit = _mm_set1_pd(kRandomTiltLimit);
+        const auto below = [&](auto half) {
+            const __m128d dot = _mm_add_pd(
+                _mm_add_pd(_mm_mul_pd(half(fx), half(nx)), _mm_mul_pd(half(fy), half(ny))),
+                _mm_mul_pd(half(fz), half(nz)));
+            return _mm_movemask_pd(_mm_cmplt_pd(dot, limit));
+        };
+        const auto low = [](__m128 v) { return _mm_cvtps_pd(v); };
+        const auto high = [](__m128 v) { return _mm_cvtps_pd(_mm_movehl_ps(v, v)); };
+        return (below(low) | below(high)) != 0;
+    };
+    for (const LiveCorner& c : corners) {
+        if (c.before == target || c.after == target) continue;
+        before[lanes] = c.before;
+        after[lanes] = c.after;
+        facet[lanes] = c.facet;
+        if (++lanes < 4) continue;
+        if (batch()) return true;
+        lanes = 0;
+    }
+    if (lanes == 0) return false;
+    for (int i = lanes; i < 4; ++i) {
+        before[i] = before[0];
+        after[i] = after[0];
+        facet[i] = facet[0];
+    }
+    return batch();
+#else
     for (const LiveCorner& c : corners) {
         if (c.before == target || c.after == target) continue;
         const float* b = &position_[3 * std::size_t(c.before)];
@@ -578,6 +715,7 @@ bool SoupReducer::Tilts(std::int32_t target, const std::vector<LiveCorner>& corn
         if (Dot(normals_[c.facet].Double(), newN) < kRandomTiltLimit) return true;
     }
     return false;
+#endif
 }
 
 bool SoupReducer::OnBoundary(const std::vector<LiveCorner>& corners) {
@@ -614,8 +752,10 @@ bool SoupReducer::TryCollapse(std::int32_t keep, std::int32_t remove) {
     k[0] = (k[0] + r[0]) / 2;
     k[1] = (k[1] + r[1]) / 2;
     k[2] = (k[2] + r[2]) / 2;
-    deleted_[shared[0]] = 1;
-    deleted_[shared[1]] = 1;
+    for (int i = 0; i < 2; ++i) {
+        deleted_[shared[i]] = 1;
+        current_[3 * std::size_t(shared[i])] = kNone;
+    }
     return true;
 }
 
@@ -753,8 +893,8 @@ void SoupReducer::Reduce(double ratio) {
 }
 
 void SoupReducer::Export(std::size_t team, std::size_t t) {
-    const std::size_t begin = Part(facetCount_, team, t);
-    const std::size_t end = Part(facetCount_, team, t + 1);
+    const std::size_t begin = Share(facetCount_, team, t);
+    const std::size_t end = Share(facetCount_, team, t + 1);
     std::size_t live = 0;
     for (std::size_t f = begin; f < end; ++f) live += deleted_[f] ? 0 : 1;
     chunkSums_[t + 1] = live;

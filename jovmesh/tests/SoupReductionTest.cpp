@@ -124,6 +124,7 @@ const std::vector<Fixture>& Fixtures() {
                          s.corners.resize(s.corners.size() - 9 * 12 * 12 * 2);
                          return s;
                      }()});
+        f.push_back({"flat box", jov::testing::SubdividedBox(10, 10, 0, 12)});
         f.push_back({"tetrahedron", jov::testing::Tetrahedron(5)});
         f.push_back({"empty", Soup()});
         return f;
