@@ -274,4 +274,16 @@ bool ContourProximity::Meets(const ClipperLib::Path& path) const {
                 .outers.empty();
 }
 
+ContourGrids::ContourGrids(const std::vector<const ClipperLib::Paths*>& layers) : layers_(layers) {
+    entries_.reserve(layers.size());
+    for (const ClipperLib::Paths* contours : layers)
+        entries_.emplace_back(new Entry[contours ? contours->size() : 0]);
+}
+
+const ContourProximity& ContourGrids::At(std::size_t layer, std::size_t j) const {
+    Entry& entry = entries_[layer][j];
+    std::call_once(entry.made, [&] { entry.proximity.emplace((*layers_[layer])[j], true); });
+    return *entry.proximity;
+}
+
 }  // namespace JovSupport

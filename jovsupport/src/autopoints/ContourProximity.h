@@ -5,6 +5,9 @@
 // inside both, and with Clipper on only the stretch of the contour around the
 // path otherwise.
 #include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <vector>
 
 #include <polyclipping/clipper.hpp>
@@ -45,6 +48,24 @@ class ContourProximity {
     int columns_ = 0, rows_ = 0;
     std::vector<std::uint32_t> cellStart_;
     std::vector<std::uint32_t> cellEdges_;
+};
+
+/// The indexed ContourProximity of every contour of some layers, each made
+/// once when first asked for, on whichever thread asks.
+class ContourGrids {
+  public:
+    /// The layers' contours must stay in place while the grids live.
+    explicit ContourGrids(const std::vector<const ClipperLib::Paths*>& layers);
+
+    const ContourProximity& At(std::size_t layer, std::size_t j) const;
+
+  private:
+    struct Entry {
+        std::once_flag made;
+        std::optional<ContourProximity> proximity;
+    };
+    std::vector<const ClipperLib::Paths*> layers_;
+    std::vector<std::unique_ptr<Entry[]>> entries_;
 };
 
 }  // namespace JovSupport

@@ -5,6 +5,7 @@
 
 #include <omp.h>
 
+#include "autopoints/ContourProximity.h"
 #include "autopoints/SupportPointsList.h"
 #include "autopoints/WorkTeam.h"
 #include "core/DebugLog.h"
@@ -116,17 +117,24 @@ void SupportPointsList::TreatRegion(int j, int k, double z, double r, RegionAhea
 
 bool SupportPointsList::Walk(int f, int n, double z0, double r) {
     // Regions and overlaps depend only on the layers, not on the walk: all
-    // are made on every thread, while one samples the first layer.
+    // are made on every thread, while one samples the first layer. The
+    // first layer's regions lead the list: the plans' work reads a layer
+    // and the one below it there while the walk holds copies.
     std::vector<PreparedLayer> prepared;
-    const int preparedFrom = f + 1;
-    PrepareLayers(preparedFrom, n, prepared, [&] { SampleFirstLayer(f, z0, r); });
+    const int preparedFrom = f;
+    PrepareLayers(f + 1, n, prepared, [&] { SampleFirstLayer(f, z0, r); });
+    prepared.insert(prepared.begin(), PreparedLayer{prevOuters, prevHoles, {}});
 
     double z = RoundCentis(z0 + layerThickness);
     char cancel = 0;
-    // On a team the hexagon tests and unsupported parts of the layers ahead
-    // are made on its threads for as long as no point is added: over more
-    // layers while the plans hold, fewer once points come. Alone, the walk
-    // makes each region's itself.
+    // On a team the hexagon tests of the layers ahead are made on its
+    // threads and their unsupported parts beside the walk, for as long as
+    // no point is added: over more layers while the plans hold, fewer once
+    // points come. Alone, the walk makes each region's itself.
+    std::vector<const ClipperLib::Paths*> contours;
+    contours.reserve(prepared.size());
+    for (const PreparedLayer& layer : prepared) contours.push_back(&layer.outers);
+    const ContourGrids grids(contours);
     WorkTeam workers(omp_get_max_threads());
     const bool team = workers.Size() > 1;
     constexpr int kLongestPlan = 64;
@@ -134,6 +142,12 @@ bool SupportPointsList::Walk(int f, int n, double z0, double r) {
     WalkPlan plan;
     plan.first = f + 1;
     std::vector<RegionAhead> ahead;
+    // The grids serve this walk only.
+    struct GridsInUse {
+        SupportPointsList& list;
+        ~GridsInUse() { list.layerGrids_ = nullptr; }
+    } inUse{*this};
+    if (team) layerGrids_ = &grids;
     for (int k = f + 1; k < n; ++k) {
         const double share = static_cast<double>(k + 1) / n;
         callProgress(static_cast<float>(50.0 + 50.0 * share), &cancel);
@@ -149,18 +163,15 @@ bool SupportPointsList::Walk(int f, int n, double z0, double r) {
                 window = used >= static_cast<int>(plan.carried.size())
                              ? std::min(2 * window, kLongestPlan)
                              : std::max(2, 2 * used);
-            PlanWalk(k, std::min(window, n - k), prepared, preparedFrom, plan, &workers);
+            PlanWalk(k, std::min(window, n - k), prepared, preparedFrom, plan, grids, &workers);
         }
-        PreparedLayer& layer = prepared[static_cast<std::size_t>(k - preparedFrom)];
-        const std::size_t m = static_cast<std::size_t>(k - plan.first);
-        if (m < plan.regions.size())
-            ahead = std::move(plan.regions[m]);
-        else
-            ahead.clear();
+        const PreparedLayer& layer = prepared[static_cast<std::size_t>(k - preparedFrom)];
+        gridLayer_ = static_cast<std::size_t>(k - preparedFrom);
+        ahead = TakePlannedRegions(plan, static_cast<std::size_t>(k - plan.first));
         ahead.resize(layer.outers.size());
-        curOuters = std::move(layer.outers);
-        curHoles = std::move(layer.holes);
-        curOverlaps = std::move(layer.overlaps);
+        curOuters = layer.outers;
+        curHoles = layer.holes;
+        curOverlaps = layer.overlaps;
         for (int j = 0; j < static_cast<int>(curOuters.size()); ++j)
             TreatRegion(j, k, z, r, &ahead[static_cast<std::size_t>(j)]);
 

@@ -5,6 +5,36 @@
 
 namespace JovSupport {
 
+BackgroundWork::BackgroundWork(std::size_t count, std::function<void(std::size_t)> work)
+    : count_(count), work_(std::move(work)), state_(new std::atomic<unsigned char>[count]) {
+    for (std::size_t i = 0; i < count; ++i) state_[i].store(0, std::memory_order_relaxed);
+}
+
+bool BackgroundWork::RunOnce(std::size_t i) {
+    unsigned char waiting = 0;
+    if (!state_[i].compare_exchange_strong(waiting, 1)) return false;
+    try {
+        work_(i);
+    } catch (...) {
+    }
+    state_[i].store(2, std::memory_order_release);
+    state_[i].notify_all();
+    return true;
+}
+
+bool BackgroundWork::TakeNext() {
+    for (std::size_t i = next_.fetch_add(1); i < count_; i = next_.fetch_add(1))
+        if (RunOnce(i)) return true;
+    return false;
+}
+
+void BackgroundWork::Finish(std::size_t i) {
+    if (i >= count_ || RunOnce(i)) return;
+    for (unsigned char s = state_[i].load(std::memory_order_acquire); s != 2;
+         s = state_[i].load(std::memory_order_acquire))
+        state_[i].wait(s, std::memory_order_acquire);
+}
+
 WorkTeam::WorkTeam(int threads) {
     // Without more threads the caller works alone.
     try {
@@ -41,15 +71,39 @@ void WorkTeam::Serve() {
     std::size_t seen = 0;
     for (;;) {
         std::shared_ptr<Batch> batch;
+        std::shared_ptr<BackgroundWork> background;
         {
             std::unique_lock<std::mutex> lock(mutex_);
-            wake_.wait(lock, [&] { return stop_ || batches_ != seen; });
+            wake_.wait(lock, [&] {
+                return stop_ || batches_ != seen || (background_ && background_->Left());
+            });
             if (stop_) return;
-            seen = batches_;
-            batch = batch_;
+            if (batches_ != seen) {
+                seen = batches_;
+                batch = batch_;
+            } else {
+                background = background_;
+            }
         }
         if (batch) Take(*batch);
+        // One item at a time, so that a new batch waits for one item at most.
+        if (background)
+            while (!stop_ && batches_ == seen && background->TakeNext()) {
+            }
     }
+}
+
+std::shared_ptr<BackgroundWork> WorkTeam::Post(std::size_t count,
+                                               std::function<void(std::size_t)> work) {
+    auto background = std::make_shared<BackgroundWork>(count, std::move(work));
+    if (workers_.empty()) return background;
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        background_ = background;
+    }
+    const std::size_t helpers = std::min(count, workers_.size());
+    for (std::size_t i = 0; i < helpers; ++i) wake_.notify_one();
+    return background;
 }
 
 void WorkTeam::Run(std::size_t count, const std::function<void(std::size_t)>& work) {

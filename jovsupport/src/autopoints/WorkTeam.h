@@ -14,6 +14,38 @@
 
 namespace JovSupport {
 
+/// Items that a team works through beside its caller (WorkTeam::Post), in
+/// order, on its threads only. The caller may run any item not yet begun
+/// itself or wait for one begun (Finish), and leave those not begun to
+/// nobody (Drop). What an item throws is dropped.
+class BackgroundWork {
+  public:
+    BackgroundWork(std::size_t count, std::function<void(std::size_t)> work);
+    BackgroundWork(const BackgroundWork&) = delete;
+    BackgroundWork& operator=(const BackgroundWork&) = delete;
+
+    /// Runs item i here unless a thread has begun it; returns once it has
+    /// ended. An item runs once however it is reached.
+    void Finish(std::size_t i);
+    /// The team's threads begin no more items.
+    void Drop() { next_.store(count_); }
+
+  private:
+    friend class WorkTeam;
+    // Whether items are left for the team's threads.
+    bool Left() const { return next_.load() < count_; }
+    // The next item for a team thread, false when none is left.
+    bool TakeNext();
+    // Runs item i if nobody has begun it.
+    bool RunOnce(std::size_t i);
+
+    const std::size_t count_;
+    const std::function<void(std::size_t)> work_;
+    std::atomic<std::size_t> next_{0};
+    // By item: 0 waiting, 1 begun, 2 ended.
+    std::unique_ptr<std::atomic<unsigned char>[]> state_;
+};
+
 class WorkTeam {
   public:
     /// A team of threads in all, the caller's included (one or fewer: the
@@ -30,6 +62,12 @@ class WorkTeam {
     /// one, and returns once all have run; the first exception that one of
     /// them threw is thrown here then.
     void Run(std::size_t count, const std::function<void(std::size_t)>& work);
+
+    /// Hands count items of work to the team's threads and returns at once;
+    /// they run them between the batches of Run, which come first. It replaces
+    /// the work that the team held, whose items not begun its threads leave. Without other threads
+    /// nothing runs until Finish.
+    std::shared_ptr<BackgroundWork> Post(std::size_t count, std::function<void(std::size_t)> work);
 
   private:
     // One call of Run: a thread that comes late finds its items all taken
@@ -48,8 +86,10 @@ class WorkTeam {
     std::condition_variable wake_, done_;
     std::vector<std::thread> workers_;
     std::shared_ptr<Batch> batch_;
-    std::size_t batches_ = 0;
-    bool stop_ = false;
+    std::shared_ptr<BackgroundWork> background_;
+    // Read between background items, which give way to a new batch.
+    std::atomic<std::size_t> batches_{0};
+    std::atomic<bool> stop_{false};
 };
 
 }  // namespace JovSupport
