@@ -68,6 +68,23 @@ TEST(WorkTeam, BackgroundItemsRunOnceWhetherTakenOrFinished) {
     }
 }
 
+TEST(WorkTeam, ItemsBeforeTheFirstAreLeftToFinish) {
+    for (const int threads : {1, 4}) {
+        WorkTeam team(threads);
+        for (const std::size_t first : {0u, 1u, 3u, 9u}) {
+            auto runs = std::make_shared<std::vector<std::atomic<int>>>(6);
+            const auto work = team.Post(
+                6, [runs](std::size_t i) { (*runs)[i].fetch_add(1); }, first);
+            for (std::size_t i = first; i < 6; ++i) work->Finish(i);
+            for (std::size_t i = 0; i < 6; ++i) {
+                ASSERT_EQ((*runs)[i].load(), i < first ? 0 : 1) << threads << " " << first;
+                work->Finish(i);
+                ASSERT_EQ((*runs)[i].load(), 1) << threads << " " << first << " " << i;
+            }
+        }
+    }
+}
+
 TEST(WorkTeam, DroppedItemsAreLeftToFinish) {
     for (const int threads : {1, 4}) {
         WorkTeam team(threads);

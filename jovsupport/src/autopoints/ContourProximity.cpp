@@ -274,10 +274,20 @@ bool ContourProximity::Meets(const ClipperLib::Path& path) const {
                 .outers.empty();
 }
 
-ContourGrids::ContourGrids(const std::vector<const ClipperLib::Paths*>& layers) : layers_(layers) {
-    entries_.reserve(layers.size());
-    for (const ClipperLib::Paths* contours : layers)
-        entries_.emplace_back(new Entry[contours ? contours->size() : 0]);
+ContourGrids::ContourGrids(std::size_t layers) : layers_(layers, nullptr), entries_(layers) {}
+
+void ContourGrids::Set(std::size_t layer, const ClipperLib::Paths& contours) {
+    layers_[layer] = &contours;
+    entries_[layer].reset(new Entry[contours.size()]);
+}
+
+void ContourGrids::Make(std::size_t layer) const {
+    for (std::size_t j = 0; j < layers_[layer]->size(); ++j) {
+        try {
+            At(layer, j);
+        } catch (...) {
+        }
+    }
 }
 
 const ContourProximity& ContourGrids::At(std::size_t layer, std::size_t j) const {

@@ -51,12 +51,17 @@ class ContourProximity {
 };
 
 /// The indexed ContourProximity of every contour of some layers, each made
-/// once when first asked for, on whichever thread asks.
+/// once, when asked for or ahead, on whichever thread does it.
 class ContourGrids {
   public:
-    /// The layers' contours must stay in place while the grids live.
-    explicit ContourGrids(const std::vector<const ClipperLib::Paths*>& layers);
+    explicit ContourGrids(std::size_t layers);
 
+    /// Files a layer's contours, which must stay in place while the grids
+    /// live: each layer once, before its grids are asked for; layers may
+    /// be filed side by side.
+    void Set(std::size_t layer, const ClipperLib::Paths& contours);
+    /// Makes the layer's grids now; those that fail are left to At.
+    void Make(std::size_t layer) const;
     const ContourProximity& At(std::size_t layer, std::size_t j) const;
 
   private:

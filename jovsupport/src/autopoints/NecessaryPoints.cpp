@@ -118,12 +118,20 @@ void SupportPointsList::TreatRegion(int j, int k, double z, double r, RegionAhea
 bool SupportPointsList::Walk(int f, int n, double z0, double r) {
     // Regions and overlaps depend only on the layers, not on the walk: all
     // are made on every thread, while one samples the first layer. The
-    // first layer's regions lead the list: the plans' work reads a layer
-    // and the one below it there while the walk holds copies.
+    // plans' work reads a layer and the one below it there while the walk
+    // holds copies; on a team the edge grids of the layers' outer contours
+    // are made beside the sampling too.
+    const bool team = omp_get_max_threads() > 1;
     std::vector<PreparedLayer> prepared;
     const int preparedFrom = f;
-    PrepareLayers(f + 1, n, prepared, [&] { SampleFirstLayer(f, z0, r); });
-    prepared.insert(prepared.begin(), PreparedLayer{prevOuters, prevHoles, {}});
+    ContourGrids grids(static_cast<std::size_t>(std::max(n - f, 1)));
+    const auto filed = [&](std::size_t i) {
+        grids.Set(i, prepared[i].outers);
+        if (team) grids.Make(i);
+    };
+    PrepareLayers(
+        f + 1, n, prepared, [&] { SampleFirstLayer(f, z0, r); }, filed);
+    grids.Set(0, prepared[0].outers);
 
     double z = RoundCentis(z0 + layerThickness);
     char cancel = 0;
@@ -131,12 +139,7 @@ bool SupportPointsList::Walk(int f, int n, double z0, double r) {
     // threads and their unsupported parts beside the walk, for as long as
     // no point is added: over more layers while the plans hold, fewer once
     // points come. Alone, the walk makes each region's itself.
-    std::vector<const ClipperLib::Paths*> contours;
-    contours.reserve(prepared.size());
-    for (const PreparedLayer& layer : prepared) contours.push_back(&layer.outers);
-    const ContourGrids grids(contours);
-    WorkTeam workers(omp_get_max_threads());
-    const bool team = workers.Size() > 1;
+    WorkTeam workers(team ? omp_get_max_threads() : 1);
     constexpr int kLongestPlan = 64;
     int window = 4;
     WalkPlan plan;
@@ -147,7 +150,7 @@ bool SupportPointsList::Walk(int f, int n, double z0, double r) {
         SupportPointsList& list;
         ~GridsInUse() { list.layerGrids_ = nullptr; }
     } inUse{*this};
-    if (team) layerGrids_ = &grids;
+    if (workers.Size() > 1) layerGrids_ = &grids;
     for (int k = f + 1; k < n; ++k) {
         const double share = static_cast<double>(k + 1) / n;
         callProgress(static_cast<float>(50.0 + 50.0 * share), &cancel);
@@ -157,7 +160,7 @@ bool SupportPointsList::Walk(int f, int n, double z0, double r) {
         layerPointSet.Clear();
         layerHexagons.clear();
         curSmallFlags.clear();
-        if (team && !PlanHolds(plan, k)) {
+        if (workers.Size() > 1 && !PlanHolds(plan, k)) {
             const int used = k - plan.first;
             if (k > f + 1)
                 window = used >= static_cast<int>(plan.carried.size())

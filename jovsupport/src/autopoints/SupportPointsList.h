@@ -120,12 +120,16 @@ class SupportPointsList : public SupportMeshsBase {
         std::vector<ClipperLib::Paths> holes;
         std::vector<std::vector<int>> overlaps;
     };
-    /// Layers first to last - 1 prepared in parallel; the layer below the
-    /// first is the one the walk holds (prevOuters, prevHoles). alongside,
-    /// when given, runs on one of the threads meanwhile; what it throws is
-    /// thrown here once the layers are made.
+    /// Layers first to last - 1 prepared in parallel into out from index 1
+    /// on; out[0] is the layer below the first, the one the walk holds
+    /// (prevOuters, prevHoles), without overlaps. alongside, when given,
+    /// runs on one of the threads meanwhile; what it throws is thrown here
+    /// once the layers are made. made, when given, is called with each
+    /// index from 1 on, on any of the threads, once its layer is whole; it
+    /// must not throw.
     void PrepareLayers(int first, int last, std::vector<PreparedLayer>& out,
-                       const std::function<void()>& alongside = {}) const;
+                       const std::function<void()>& alongside = {},
+                       const std::function<void(std::size_t)>& made = {}) const;
     ClipperLib::Paths PreviousRegionPaths(const std::vector<int>& indices) const;
 
     // ---- Unsupported parts and coverage hexagons ----

@@ -18,8 +18,9 @@
 namespace JovSupport {
 namespace {
 
-// Hexagon tests that a plan makes without waking its team.
-constexpr std::size_t kFewTests = 4;
+// Hexagon tests that a plan makes without waking its team: with the grids
+// made, each takes a few microseconds.
+constexpr std::size_t kFewTests = 64;
 
 double Distance(const ClipperLib::IntPoint& a, const ClipperLib::IntPoint& b) {
     const double dx = static_cast<double>(a.X - b.X), dy = static_cast<double>(a.Y - b.Y);
@@ -335,7 +336,8 @@ void SupportPointsList::PlanWalk(int first, int count, const std::vector<Prepare
         }
     };
     if (team) {
-        plan.work = team->Post(made, part);
+        // The walk makes its first part itself: it needs it first.
+        plan.work = team->Post(made, part, 1);
     } else {
         for (std::size_t s = 0; s < made; ++s) part(s);
     }

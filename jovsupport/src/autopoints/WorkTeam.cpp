@@ -5,8 +5,12 @@
 
 namespace JovSupport {
 
-BackgroundWork::BackgroundWork(std::size_t count, std::function<void(std::size_t)> work)
-    : count_(count), work_(std::move(work)), state_(new std::atomic<unsigned char>[count]) {
+BackgroundWork::BackgroundWork(std::size_t count, std::function<void(std::size_t)> work,
+                               std::size_t first)
+    : count_(count),
+      work_(std::move(work)),
+      next_(std::min(first, count)),
+      state_(new std::atomic<unsigned char>[count]) {
     for (std::size_t i = 0; i < count; ++i) state_[i].store(0, std::memory_order_relaxed);
 }
 
@@ -94,14 +98,15 @@ void WorkTeam::Serve() {
 }
 
 std::shared_ptr<BackgroundWork> WorkTeam::Post(std::size_t count,
-                                               std::function<void(std::size_t)> work) {
-    auto background = std::make_shared<BackgroundWork>(count, std::move(work));
+                                               std::function<void(std::size_t)> work,
+                                               std::size_t first) {
+    auto background = std::make_shared<BackgroundWork>(count, std::move(work), first);
     if (workers_.empty()) return background;
     {
         const std::lock_guard<std::mutex> lock(mutex_);
         background_ = background;
     }
-    const std::size_t helpers = std::min(count, workers_.size());
+    const std::size_t helpers = std::min(count - std::min(first, count), workers_.size());
     for (std::size_t i = 0; i < helpers; ++i) wake_.notify_one();
     return background;
 }

@@ -20,7 +20,8 @@ namespace JovSupport {
 /// nobody (Drop). What an item throws is dropped.
 class BackgroundWork {
   public:
-    BackgroundWork(std::size_t count, std::function<void(std::size_t)> work);
+    /// The team's threads take the items from first on.
+    BackgroundWork(std::size_t count, std::function<void(std::size_t)> work, std::size_t first = 0);
     BackgroundWork(const BackgroundWork&) = delete;
     BackgroundWork& operator=(const BackgroundWork&) = delete;
 
@@ -41,7 +42,7 @@ class BackgroundWork {
 
     const std::size_t count_;
     const std::function<void(std::size_t)> work_;
-    std::atomic<std::size_t> next_{0};
+    std::atomic<std::size_t> next_;
     // By item: 0 waiting, 1 begun, 2 ended.
     std::unique_ptr<std::atomic<unsigned char>[]> state_;
 };
@@ -64,10 +65,12 @@ class WorkTeam {
     void Run(std::size_t count, const std::function<void(std::size_t)>& work);
 
     /// Hands count items of work to the team's threads and returns at once;
-    /// they run them between the batches of Run, which come first. It replaces
-    /// the work that the team held, whose items not begun its threads leave. Without other threads
-    /// nothing runs until Finish.
-    std::shared_ptr<BackgroundWork> Post(std::size_t count, std::function<void(std::size_t)> work);
+    /// they take them from item first on (those before are left to Finish),
+    /// between the batches of Run, which come first. It replaces the work
+    /// that the team held, whose items not begun its threads leave. Without
+    /// other threads nothing runs until Finish.
+    std::shared_ptr<BackgroundWork> Post(std::size_t count, std::function<void(std::size_t)> work,
+                                         std::size_t first = 0);
 
   private:
     // One call of Run: a thread that comes late finds its items all taken
