@@ -129,8 +129,8 @@ bool SupportPointsList::Walk(int f, int n, double z0, double r) {
         grids.Set(i, prepared[i].outers);
         if (team) grids.Make(i);
     };
-    PrepareLayers(
-        f + 1, n, prepared, [&] { SampleFirstLayer(f, z0, r); }, filed);
+    const auto sample = [&] { SampleFirstLayer(f, z0, r); };
+    PrepareLayers(f + 1, n, prepared, sample, filed);
     grids.Set(0, prepared[0].outers);
 
     double z = RoundCentis(z0 + layerThickness);
