@@ -17,18 +17,24 @@ BackgroundWork::BackgroundWork(std::size_t count, std::function<void(std::size_t
 bool BackgroundWork::RunOnce(std::size_t i) {
     unsigned char waiting = 0;
     if (!state_[i].compare_exchange_strong(waiting, 1)) return false;
+    RunClaimed(i);
+    return true;
+}
+
+void BackgroundWork::RunClaimed(std::size_t i) {
     try {
         work_(i);
     } catch (...) {
     }
     state_[i].store(2, std::memory_order_release);
     state_[i].notify_all();
-    return true;
 }
 
-bool BackgroundWork::TakeNext() {
-    for (std::size_t i = next_.fetch_add(1); i < count_; i = next_.fetch_add(1))
-        if (RunOnce(i)) return true;
+bool BackgroundWork::Claim(std::size_t& i) {
+    for (i = next_.fetch_add(1); i < count_; i = next_.fetch_add(1)) {
+        unsigned char waiting = 0;
+        if (state_[i].compare_exchange_strong(waiting, 1)) return true;
+    }
     return false;
 }
 
@@ -91,9 +97,18 @@ void WorkTeam::Serve() {
         }
         if (batch) Take(*batch);
         // One item at a time, so that a new batch waits for one item at most.
-        if (background)
-            while (!stop_ && batches_ == seen && background->TakeNext()) {
+        // A thread that finds items left wakes one more: Post wakes one only,
+        // so that the caller's processor is seldom taken by the threads it
+        // wakes.
+        bool passedOn = false;
+        std::size_t i = 0;
+        while (background && !stop_ && batches_ == seen && background->Claim(i)) {
+            if (!passedOn && background->Left()) {
+                wake_.notify_one();
+                passedOn = true;
             }
+            background->RunClaimed(i);
+        }
     }
 }
 
@@ -106,8 +121,7 @@ std::shared_ptr<BackgroundWork> WorkTeam::Post(std::size_t count,
         const std::lock_guard<std::mutex> lock(mutex_);
         background_ = background;
     }
-    const std::size_t helpers = std::min(count - std::min(first, count), workers_.size());
-    for (std::size_t i = 0; i < helpers; ++i) wake_.notify_one();
+    if (first < count) wake_.notify_one();
     return background;
 }
 

@@ -35,10 +35,13 @@ class BackgroundWork {
     friend class WorkTeam;
     // Whether items are left for the team's threads.
     bool Left() const { return next_.load() < count_; }
-    // The next item for a team thread, false when none is left.
-    bool TakeNext();
+    // Claims the next item that nobody has begun for a team thread; false
+    // when none is left.
+    bool Claim(std::size_t& i);
     // Runs item i if nobody has begun it.
     bool RunOnce(std::size_t i);
+    // Runs the claimed item i.
+    void RunClaimed(std::size_t i);
 
     const std::size_t count_;
     const std::function<void(std::size_t)> work_;
