@@ -211,6 +211,18 @@ long ContourProximity::WindingAbout(const ClipperLib::IntPoint& p) const {
     return winding;
 }
 
+bool ContourProximity::InsideAwayFromEdges(const ClipperLib::IntPoint& p) const {
+    // Off the edges the parity of the winding number is PointInPolygon's
+    // even-odd answer; within this range the latter's products of
+    // differences are exact doubles too.
+    constexpr ClipperLib::cInt kExact = ClipperLib::cInt{1} << 24;
+    const auto near = [&](ClipperLib::cInt v) { return v > -kExact && v < kExact; };
+    if (cellStart_.empty() || !near(bounds_.minX) || !near(bounds_.maxX) || !near(bounds_.minY) ||
+        !near(bounds_.maxY) || !near(p.X) || !near(p.Y))
+        return ClipperLib::PointInPolygon(p, contour_) == 1;
+    return WindingAbout(p) % 2 != 0;
+}
+
 bool ContourProximity::Meets(const ClipperLib::Path& path) const {
     const PathBounds box(path);
     if (!bounds_.Meets(box)) return false;
@@ -226,7 +238,7 @@ bool ContourProximity::Meets(const ClipperLib::Path& path) const {
         if (FartherThan(cx, cy, radius + 4.0)) {
             const ClipperLib::IntPoint centre{static_cast<ClipperLib::cInt>(std::llround(cx)),
                                               static_cast<ClipperLib::cInt>(std::llround(cy))};
-            if (ClipperLib::PointInPolygon(centre, contour_) != 1) return false;
+            if (!InsideAwayFromEdges(centre)) return false;
             ClipperLib::Path cleaned;
             ClipperLib::CleanPolygon(path, cleaned, kCleanDistance);
             return ClipperLib::Area(path) > 0 && !cleaned.empty();

@@ -34,6 +34,8 @@ class ContourProximity {
     bool EdgeWithin(std::size_t i, double x, double y, double limit, double limit2) const;
     // The contour's winding number about p, which lies on none of its edges.
     long WindingAbout(const ClipperLib::IntPoint& p) const;
+    // PointInPolygon(p, contour) == 1 for p on none of the edges.
+    bool InsideAwayFromEdges(const ClipperLib::IntPoint& p) const;
     void BuildGrid();
     // The grid cell of a coordinate along one axis, clamped to the grid.
     int Cell(double v, double origin, int cells) const;
