@@ -171,12 +171,13 @@ bool ContourProximity::FartherThan(double x, double y, double limit) const {
     const int x0 = Cell(x - reach, ox, columns_), x1 = Cell(x + reach, ox, columns_);
     const int y0 = Cell(y - reach, oy, rows_), y1 = Cell(y + reach, oy, rows_);
     for (int cy = y0; cy <= y1; ++cy) {
-        for (int cx = x0; cx <= x1; ++cx) {
-            const std::size_t c =
-                static_cast<std::size_t>(cy) * columns_ + static_cast<std::size_t>(cx);
-            for (std::uint32_t k = cellStart_[c]; k < cellStart_[c + 1]; ++k)
-                if (EdgeWithin(cellEdges_[k], x, y, limit, limit2)) return false;
-        }
+        // The cells of a row follow one another: a row's stretch without
+        // edges is passed at once.
+        const std::size_t row = static_cast<std::size_t>(cy) * columns_;
+        const std::size_t from = row + static_cast<std::size_t>(x0);
+        const std::size_t to = row + static_cast<std::size_t>(x1) + 1;
+        for (std::uint32_t k = cellStart_[from]; k < cellStart_[to]; ++k)
+            if (EdgeWithin(cellEdges_[k], x, y, limit, limit2)) return false;
     }
     return true;
 }
