@@ -165,7 +165,7 @@ bool SupportPointsList::Walk(int f, int n, double z0, double r) {
             if (k > f + 1)
                 window = used >= static_cast<int>(plan.carried.size())
                              ? std::min(2 * window, kLongestPlan)
-                             : std::max(2, 2 * used);
+                             : std::max(4, 2 * used);
             PlanWalk(k, std::min(window, n - k), prepared, preparedFrom, plan, grids, &workers);
         }
         const PreparedLayer& layer = prepared[static_cast<std::size_t>(k - preparedFrom)];

@@ -203,12 +203,11 @@ class SupportPointsList : public SupportMeshsBase {
         std::vector<HexagonTests> tested;
     };
     /// Plans up to count layers from first, the walk's own layer, with the
-    /// prepared layers from preparedFrom on, the first of which is the
-    /// walk's layer below first or one under it; they and grids (the
-    /// prepared layers' outer contours) must outlive the team. The hexagon
-    /// tests are made on team (on this thread without one), the parts on
-    /// it beside the walk. The plan ends before a layer whose hexagon tests
-    /// fail: the walk meets the failure there itself.
+    /// prepared layers from preparedFrom on (the layer below first among
+    /// them) and the grids of their outer contours; both must outlive the
+    /// team. The hexagon tests are made on team (on this thread without
+    /// one), the parts on it beside the walk. The plan ends before a layer
+    /// whose hexagon tests fail: the walk meets the failure there itself.
     void PlanWalk(int first, int count, const std::vector<PreparedLayer>& prepared,
                   int preparedFrom, WalkPlan& plan, const ContourGrids& grids,
                   WorkTeam* team = nullptr) const;
@@ -325,8 +324,8 @@ class SupportPointsList : public SupportMeshsBase {
     std::vector<int> FlatFacetsAt(double height) const;
 
     std::map<double, std::vector<int>> flatFacetsByHeight_;
-    // On a team, the outer contours of the walk's layer: its regions'
-    // HexagonsTouching uses them.
+    // On a team, the grids of the prepared layers' outer contours and the
+    // walk's layer among them, for HexagonsTouching.
     const ContourGrids* layerGrids_ = nullptr;
     std::size_t gridLayer_ = 0;
 
