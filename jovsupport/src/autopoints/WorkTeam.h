@@ -1,7 +1,8 @@
 #pragma once
-// Threads that run batches of independent work for a serial caller and
-// sleep between batches: a caller that hands out work now and then waits
-// for the work only, and idle threads take no processor time from it.
+// Threads that run batches of independent work for a serial caller, or
+// work through items beside it, and sleep in between: a caller that hands
+// out work now and then waits for the work only, and idle threads take no
+// processor time from it.
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
