@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace JovSupport {
@@ -83,6 +85,29 @@ TEST(WorkTeam, ItemsBeforeTheFirstAreLeftToFinish) {
             }
         }
     }
+}
+
+TEST(WorkTeam, AnItemHeldUpOnATeamThreadIsWaitedForOnlySoLong) {
+    WorkTeam team(2);
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    auto begun = std::make_shared<std::atomic<bool>>(false);
+    auto ran = std::make_shared<std::atomic<int>>(0);
+    const auto work = team.Post(
+        2,
+        [release, begun, ran](std::size_t i) {
+            ran->fetch_add(1);
+            if (i != 1) return;
+            begun->store(true);
+            while (!release->load()) std::this_thread::yield();
+        },
+        1);
+    while (!begun->load()) std::this_thread::yield();
+    EXPECT_TRUE(work->Finish(0, std::chrono::microseconds(0)));  // not begun: run here
+    EXPECT_FALSE(work->Finish(1, std::chrono::microseconds(2000)));
+    release->store(true);
+    work->Finish(1);
+    EXPECT_TRUE(work->Finish(1, std::chrono::microseconds(0)));
+    EXPECT_EQ(ran->load(), 2);
 }
 
 TEST(WorkTeam, DroppedItemsAreLeftToFinish) {

@@ -3,6 +3,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -178,6 +179,30 @@ struct SupportPointsList::PlannedParts {
     std::vector<ClipperLib::Paths> touching;
     // By layer and region.
     std::vector<std::vector<RegionAhead>> regions;
+    // By site, the part the team made and whether it was made.
+    std::vector<SplitPaths> made;
+    std::vector<char> madeOk;
+    // The prepared layers, the index of the plan's first among them, and
+    // the search.
+    const std::vector<PreparedLayer>* layers = nullptr;
+    std::size_t base = 0;
+    const SupportPointsList* list = nullptr;
+
+    // Makes site s's part; false when it fails.
+    bool Make(std::size_t s, SplitPaths& part) const {
+        const Site& site = sites[s];
+        const std::size_t l = base + static_cast<std::size_t>(site.m);
+        const PreparedLayer& layer = (*layers)[l];
+        const PreparedLayer& below = (*layers)[l - 1];
+        const std::size_t j = static_cast<std::size_t>(site.j);
+        try {
+            part = list->UnsupportedGeometry(layer.outers[j], layer.holes[j], below.outers,
+                                             below.holes, layer.overlaps[j], touching[s]);
+            return true;
+        } catch (...) {
+            return false;
+        }
+    }
 };
 
 void SupportPointsList::PlanWalk(int first, int count, const std::vector<PreparedLayer>& prepared,
@@ -319,22 +344,12 @@ void SupportPointsList::PlanWalk(int first, int count, const std::vector<Prepare
     if (made == 0) return;
     // The work holds the plan's entries and reads the prepared layers, which
     // the walk keeps in place.
-    const auto part = [this, parts, layers = &prepared, base = layerIndex(0)](std::size_t s) {
-        const PlannedParts::Site& site = parts->sites[s];
-        const std::size_t l = base + static_cast<std::size_t>(site.m);
-        const PreparedLayer& layer = (*layers)[l];
-        const PreparedLayer& below = (*layers)[l - 1];
-        const std::size_t j = static_cast<std::size_t>(site.j);
-        RegionAhead& a =
-            parts->regions[static_cast<std::size_t>(site.m)][static_cast<std::size_t>(site.j)];
-        try {
-            a.part = UnsupportedGeometry(layer.outers[j], layer.holes[j], below.outers, below.holes,
-                                         layer.overlaps[j], parts->touching[s]);
-            a.ready = true;
-        } catch (...) {
-            a = RegionAhead();
-        }
-    };
+    parts->made.resize(made);
+    parts->madeOk.assign(made, 0);
+    parts->layers = &prepared;
+    parts->base = layerIndex(0);
+    parts->list = this;
+    const auto part = [parts](std::size_t s) { parts->madeOk[s] = parts->Make(s, parts->made[s]); };
     if (team) {
         // The walk makes its first part itself: it needs it first.
         plan.work = team->Post(made, part, 1);
@@ -345,12 +360,27 @@ void SupportPointsList::PlanWalk(int first, int count, const std::vector<Prepare
 
 std::vector<SupportPointsList::RegionAhead> SupportPointsList::TakePlannedRegions(WalkPlan& plan,
                                                                                   std::size_t m) {
+    // A part begun on the team that takes longer than this, its thread
+    // likely held up, is made again here.
+    constexpr std::chrono::microseconds kPatience(400);
     PlannedParts* parts = plan.parts.get();
     if (!parts || m >= parts->regions.size()) return {};
-    if (plan.work)
-        for (std::size_t s = parts->firstSite[m]; s < parts->firstSite[m + 1]; ++s)
-            plan.work->Finish(s);
-    return std::move(parts->regions[m]);
+    std::vector<RegionAhead>& regions = parts->regions[m];
+    for (std::size_t s = parts->firstSite[m]; s < parts->firstSite[m + 1]; ++s) {
+        RegionAhead& a = regions[static_cast<std::size_t>(parts->sites[s].j)];
+        bool ok = false;
+        if (!plan.work || plan.work->Finish(s, kPatience)) {
+            ok = parts->madeOk[s] != 0;
+            if (ok) a.part = std::move(parts->made[s]);
+        } else {
+            ok = parts->Make(s, a.part);
+        }
+        if (ok)
+            a.ready = true;
+        else
+            a = RegionAhead();
+    }
+    return std::move(regions);
 }
 
 bool SupportPointsList::PlanHolds(const WalkPlan& plan, int k) const {

@@ -45,6 +45,16 @@ void BackgroundWork::Finish(std::size_t i) {
         state_[i].wait(s, std::memory_order_acquire);
 }
 
+bool BackgroundWork::Finish(std::size_t i, std::chrono::microseconds patience) {
+    if (i >= count_ || RunOnce(i)) return true;
+    const auto until = std::chrono::steady_clock::now() + patience;
+    while (state_[i].load(std::memory_order_acquire) != 2) {
+        if (std::chrono::steady_clock::now() >= until) return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
 WorkTeam::WorkTeam(int threads) {
     // Without more threads the caller works alone.
     try {

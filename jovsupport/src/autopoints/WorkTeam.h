@@ -4,6 +4,7 @@
 // out work now and then waits for the work only, and idle threads take no
 // processor time from it.
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
@@ -29,6 +30,9 @@ class BackgroundWork {
     /// Runs item i here unless a thread has begun it; returns once it has
     /// ended. An item runs once however it is reached.
     void Finish(std::size_t i);
+    /// The same, waiting at most patience for an item that a thread has
+    /// begun: whether the item has ended.
+    bool Finish(std::size_t i, std::chrono::microseconds patience);
     /// The team's threads begin no more items.
     void Drop() { next_.store(count_); }
 
