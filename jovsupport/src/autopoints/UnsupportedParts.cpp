@@ -362,7 +362,7 @@ std::vector<SupportPointsList::RegionAhead> SupportPointsList::TakePlannedRegion
                                                                                   std::size_t m) {
     // A part begun on the team that takes longer than this, its thread
     // likely held up, is made again here.
-    constexpr std::chrono::microseconds kPatience(400);
+    constexpr std::chrono::microseconds kPatience(150);
     PlannedParts* parts = plan.parts.get();
     if (!parts || m >= parts->regions.size()) return {};
     std::vector<RegionAhead>& regions = parts->regions[m];
