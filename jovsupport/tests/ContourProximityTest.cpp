@@ -75,7 +75,23 @@ TEST(ContourProximity, TheEdgeGridGivesTheSameAnswers) {
     ClipperLib::Path slanted = WavyRing(400, 0, 0, 100000, 3000);
     slanted.resize(300);
     slanted.push_back({-400000, -350000});
-    const ClipperLib::Path* contours[] = {&ring, &reversed, &slanted};
+    // Contours wound twice about their middle, which the even-odd test of
+    // a hexagon clear of the edges takes as outside: a star of 200 points and
+    // a ring walked twice.
+    ClipperLib::Path star;
+    for (int k = 0; k < 5; ++k) {
+        const double a0 = 1.5707963267948966 + k * 2.5132741228718345;
+        const double a1 = a0 + 2.5132741228718345;
+        for (int t = 0; t < 40; ++t) {
+            const double x = (40 - t) * std::cos(a0) + t * std::cos(a1);
+            const double y = (40 - t) * std::sin(a0) + t * std::sin(a1);
+            star.push_back({static_cast<ClipperLib::cInt>(std::llround(250000 * x / 40)),
+                            static_cast<ClipperLib::cInt>(std::llround(250000 * y / 40 - 50000))});
+        }
+    }
+    ClipperLib::Path twice = WavyRing(500, -100000, -60000, 200000, 5000);
+    twice.insert(twice.end(), twice.begin(), twice.end());
+    const ClipperLib::Path* contours[] = {&ring, &reversed, &slanted, &star, &twice};
     int compared = 0, touching = 0;
     for (const ClipperLib::Path* contour : contours) {
         const ContourProximity plain(*contour), indexed(*contour, true);

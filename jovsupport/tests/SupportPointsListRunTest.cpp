@@ -616,8 +616,10 @@ TEST_F(AutomaticRun, PlannedLayersGiveTheSamePointsOnEveryTeam) {
     omp_set_dynamic(0);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        // Twice on eight threads: the team's threads take the parts made
+        // beside the walk in another order every run.
         std::vector<std::vector<SupportPoint>> runs;
-        for (const int threads : {1, 2, 8}) {
+        for (const int threads : {1, 2, 3, 8, 8}) {
             omp_set_num_threads(threads);
             runs.push_back(Run(c.model));
         }

@@ -1,11 +1,15 @@
 // The walk's team: every item of every batch runs once, on teams of any
-// size, and a failure comes back to the caller after the batch.
+// size, and a failure comes back to the caller after the batch; work handed
+// out beside the caller runs each item once, whoever reaches it.
 #include "autopoints/WorkTeam.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <memory>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace JovSupport {
@@ -41,6 +45,87 @@ TEST(WorkTeam, AFailureIsThrownOnceTheBatchHasRun) {
         ran = 0;
         team.Run(5, [&](std::size_t) { ran.fetch_add(1); });
         EXPECT_EQ(ran.load(), 5);
+    }
+}
+
+TEST(WorkTeam, BackgroundItemsRunOnceWhetherTakenOrFinished) {
+    for (const int threads : {1, 2, 8}) {
+        WorkTeam team(threads);
+        for (const std::size_t count : {1u, 5u, 300u}) {
+            auto runs = std::make_shared<std::vector<std::atomic<int>>>(count);
+            const auto work = team.Post(count, [runs](std::size_t i) {
+                (*runs)[i].fetch_add(1);
+                if (i % 7 == 3) throw std::runtime_error("dropped");
+            });
+            // A batch goes first; the background work goes on after it.
+            std::atomic<int> ran{0};
+            team.Run(20, [&](std::size_t) { ran.fetch_add(1); });
+            EXPECT_EQ(ran.load(), 20);
+            for (std::size_t i = count; i-- > 0;) {
+                work->Finish(i);
+                ASSERT_EQ((*runs)[i].load(), 1) << threads << " " << count << " " << i;
+            }
+            work->Finish(count);  // past the end: nothing
+        }
+    }
+}
+
+TEST(WorkTeam, ItemsBeforeTheFirstAreLeftToFinish) {
+    for (const int threads : {1, 4}) {
+        WorkTeam team(threads);
+        for (const std::size_t first : {0u, 1u, 3u, 9u}) {
+            auto runs = std::make_shared<std::vector<std::atomic<int>>>(6);
+            const auto work = team.Post(
+                6, [runs](std::size_t i) { (*runs)[i].fetch_add(1); }, first);
+            for (std::size_t i = first; i < 6; ++i) work->Finish(i);
+            for (std::size_t i = 0; i < 6; ++i) {
+                ASSERT_EQ((*runs)[i].load(), i < first ? 0 : 1) << threads << " " << first;
+                work->Finish(i);
+                ASSERT_EQ((*runs)[i].load(), 1) << threads << " " << first << " " << i;
+            }
+        }
+    }
+}
+
+TEST(WorkTeam, AnItemHeldUpOnATeamThreadIsWaitedForOnlySoLong) {
+    WorkTeam team(2);
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    auto begun = std::make_shared<std::atomic<bool>>(false);
+    auto ran = std::make_shared<std::atomic<int>>(0);
+    const auto work = team.Post(
+        2,
+        [release, begun, ran](std::size_t i) {
+            ran->fetch_add(1);
+            if (i != 1) return;
+            begun->store(true);
+            while (!release->load()) std::this_thread::yield();
+        },
+        1);
+    while (!begun->load()) std::this_thread::yield();
+    EXPECT_TRUE(work->Finish(0, std::chrono::microseconds(0)));  // not begun: run here
+    EXPECT_FALSE(work->Finish(1, std::chrono::microseconds(2000)));
+    release->store(true);
+    work->Finish(1);
+    EXPECT_TRUE(work->Finish(1, std::chrono::microseconds(0)));
+    EXPECT_EQ(ran->load(), 2);
+}
+
+TEST(WorkTeam, DroppedItemsAreLeftToFinish) {
+    for (const int threads : {1, 4}) {
+        WorkTeam team(threads);
+        auto runs = std::make_shared<std::vector<std::atomic<int>>>(1000);
+        const auto work = team.Post(1000, [runs](std::size_t i) { (*runs)[i].fetch_add(1); });
+        work->Drop();
+        // Work posted after replaces it.
+        auto later = std::make_shared<std::atomic<int>>(0);
+        const auto next = team.Post(10, [later](std::size_t) { later->fetch_add(1); });
+        for (std::size_t i = 0; i < 10; ++i) next->Finish(i);
+        EXPECT_EQ(later->load(), 10);
+        for (std::size_t i = 0; i < 1000; ++i) {
+            EXPECT_LE((*runs)[i].load(), 1) << i;
+            work->Finish(i);
+            ASSERT_EQ((*runs)[i].load(), 1) << threads << " " << i;
+        }
     }
 }
 

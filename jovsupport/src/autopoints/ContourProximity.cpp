@@ -171,12 +171,13 @@ bool ContourProximity::FartherThan(double x, double y, double limit) const {
     const int x0 = Cell(x - reach, ox, columns_), x1 = Cell(x + reach, ox, columns_);
     const int y0 = Cell(y - reach, oy, rows_), y1 = Cell(y + reach, oy, rows_);
     for (int cy = y0; cy <= y1; ++cy) {
-        for (int cx = x0; cx <= x1; ++cx) {
-            const std::size_t c =
-                static_cast<std::size_t>(cy) * columns_ + static_cast<std::size_t>(cx);
-            for (std::uint32_t k = cellStart_[c]; k < cellStart_[c + 1]; ++k)
-                if (EdgeWithin(cellEdges_[k], x, y, limit, limit2)) return false;
-        }
+        // The cells of a row follow one another: a row's stretch without
+        // edges is passed at once.
+        const std::size_t row = static_cast<std::size_t>(cy) * columns_;
+        const std::size_t from = row + static_cast<std::size_t>(x0);
+        const std::size_t to = row + static_cast<std::size_t>(x1) + 1;
+        for (std::uint32_t k = cellStart_[from]; k < cellStart_[to]; ++k)
+            if (EdgeWithin(cellEdges_[k], x, y, limit, limit2)) return false;
     }
     return true;
 }
@@ -211,6 +212,18 @@ long ContourProximity::WindingAbout(const ClipperLib::IntPoint& p) const {
     return winding;
 }
 
+bool ContourProximity::InsideAwayFromEdges(const ClipperLib::IntPoint& p) const {
+    // Off the edges the parity of the winding number is PointInPolygon's
+    // even-odd answer; within this range the latter's products of
+    // differences are exact doubles too.
+    constexpr ClipperLib::cInt kExact = ClipperLib::cInt{1} << 24;
+    const auto near = [&](ClipperLib::cInt v) { return v > -kExact && v < kExact; };
+    if (cellStart_.empty() || !near(bounds_.minX) || !near(bounds_.maxX) || !near(bounds_.minY) ||
+        !near(bounds_.maxY) || !near(p.X) || !near(p.Y))
+        return ClipperLib::PointInPolygon(p, contour_) == 1;
+    return WindingAbout(p) % 2 != 0;
+}
+
 bool ContourProximity::Meets(const ClipperLib::Path& path) const {
     const PathBounds box(path);
     if (!bounds_.Meets(box)) return false;
@@ -226,7 +239,7 @@ bool ContourProximity::Meets(const ClipperLib::Path& path) const {
         if (FartherThan(cx, cy, radius + 4.0)) {
             const ClipperLib::IntPoint centre{static_cast<ClipperLib::cInt>(std::llround(cx)),
                                               static_cast<ClipperLib::cInt>(std::llround(cy))};
-            if (ClipperLib::PointInPolygon(centre, contour_) != 1) return false;
+            if (!InsideAwayFromEdges(centre)) return false;
             ClipperLib::Path cleaned;
             ClipperLib::CleanPolygon(path, cleaned, kCleanDistance);
             return ClipperLib::Area(path) > 0 && !cleaned.empty();
@@ -272,6 +285,28 @@ bool ContourProximity::Meets(const ClipperLib::Path& path) const {
     if (near.size() < 3) return false;
     return !IntersectPathTree(near, path, ClipperLib::pftPositive, ClipperLib::pftPositive)
                 .outers.empty();
+}
+
+ContourGrids::ContourGrids(std::size_t layers) : layers_(layers, nullptr), entries_(layers) {}
+
+void ContourGrids::Set(std::size_t layer, const ClipperLib::Paths& contours) {
+    layers_[layer] = &contours;
+    entries_[layer].reset(new Entry[contours.size()]);
+}
+
+void ContourGrids::Make(std::size_t layer) const {
+    for (std::size_t j = 0; j < layers_[layer]->size(); ++j) {
+        try {
+            At(layer, j);
+        } catch (...) {
+        }
+    }
+}
+
+const ContourProximity& ContourGrids::At(std::size_t layer, std::size_t j) const {
+    Entry& entry = entries_[layer][j];
+    std::call_once(entry.made, [&] { entry.proximity.emplace((*layers_[layer])[j], true); });
+    return *entry.proximity;
 }
 
 }  // namespace JovSupport

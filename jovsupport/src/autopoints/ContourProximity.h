@@ -5,6 +5,9 @@
 // inside both, and with Clipper on only the stretch of the contour around the
 // path otherwise.
 #include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <vector>
 
 #include <polyclipping/clipper.hpp>
@@ -31,6 +34,8 @@ class ContourProximity {
     bool EdgeWithin(std::size_t i, double x, double y, double limit, double limit2) const;
     // The contour's winding number about p, which lies on none of its edges.
     long WindingAbout(const ClipperLib::IntPoint& p) const;
+    // PointInPolygon(p, contour) == 1 for p on none of the edges.
+    bool InsideAwayFromEdges(const ClipperLib::IntPoint& p) const;
     void BuildGrid();
     // The grid cell of a coordinate along one axis, clamped to the grid.
     int Cell(double v, double origin, int cells) const;
@@ -45,6 +50,29 @@ class ContourProximity {
     int columns_ = 0, rows_ = 0;
     std::vector<std::uint32_t> cellStart_;
     std::vector<std::uint32_t> cellEdges_;
+};
+
+/// The indexed ContourProximity of every contour of some layers, each made
+/// once, when asked for or ahead, on whichever thread does it.
+class ContourGrids {
+  public:
+    explicit ContourGrids(std::size_t layers);
+
+    /// Files a layer's contours, which must stay in place while the grids
+    /// live: each layer once, before its grids are asked for; layers may
+    /// be filed side by side.
+    void Set(std::size_t layer, const ClipperLib::Paths& contours);
+    /// Makes the layer's grids now; those that fail are left to At.
+    void Make(std::size_t layer) const;
+    const ContourProximity& At(std::size_t layer, std::size_t j) const;
+
+  private:
+    struct Entry {
+        std::once_flag made;
+        std::optional<ContourProximity> proximity;
+    };
+    std::vector<const ClipperLib::Paths*> layers_;
+    std::vector<std::unique_ptr<Entry[]>> entries_;
 };
 
 }  // namespace JovSupport

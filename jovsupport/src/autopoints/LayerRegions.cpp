@@ -153,9 +153,12 @@ std::vector<std::vector<int>> SupportPointsList::FindOverlaps(
 }
 
 void SupportPointsList::PrepareLayers(int first, int last, std::vector<PreparedLayer>& out,
-                                      const std::function<void()>& alongside) const {
+                                      const std::function<void()>& alongside,
+                                      const std::function<void(std::size_t)>& made) const {
     const long count = std::max(last - first, 0);
-    out.assign(static_cast<std::size_t>(count), {});
+    out.assign(static_cast<std::size_t>(count) + 1, {});
+    out[0].outers = prevOuters;
+    out[0].holes = prevHoles;
     std::exception_ptr failure;
     // The regions of every layer, then the overlaps of every layer with the
     // one below, as tasks of the current team or of a team of their own;
@@ -170,20 +173,19 @@ void SupportPointsList::PrepareLayers(int first, int last, std::vector<PreparedL
             }
         }
 #pragma omp taskloop grainsize(1) default(shared)
-        for (long i = 0; i < count; ++i) {
+        for (long i = 1; i <= count; ++i) {
             PreparedLayer& layer = out[static_cast<std::size_t>(i)];
             std::vector<ClipperLib::Paths> raw;
-            ReadLayerRegions(layer.outers, raw, first + static_cast<int>(i));
+            ReadLayerRegions(layer.outers, raw, first + static_cast<int>(i) - 1);
             MergeLayerRegions(layer.outers, raw);
             layer.holes = AssignHoles(layer.outers, raw);
         }
 #pragma omp taskloop grainsize(1) default(shared)
-        for (long i = 0; i < count; ++i) {
-            const PreparedLayer* below = i > 0 ? &out[static_cast<std::size_t>(i) - 1] : nullptr;
+        for (long i = 1; i <= count; ++i) {
+            const PreparedLayer& below = out[static_cast<std::size_t>(i) - 1];
             PreparedLayer& layer = out[static_cast<std::size_t>(i)];
-            layer.overlaps =
-                FindOverlaps(below ? below->outers : prevOuters, below ? below->holes : prevHoles,
-                             layer.outers, layer.holes);
+            layer.overlaps = FindOverlaps(below.outers, below.holes, layer.outers, layer.holes);
+            if (made) made(static_cast<std::size_t>(i));
         }
 #pragma omp taskwait
     };

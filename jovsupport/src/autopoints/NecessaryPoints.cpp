@@ -5,6 +5,7 @@
 
 #include <omp.h>
 
+#include "autopoints/ContourProximity.h"
 #include "autopoints/SupportPointsList.h"
 #include "autopoints/WorkTeam.h"
 #include "core/DebugLog.h"
@@ -116,24 +117,40 @@ void SupportPointsList::TreatRegion(int j, int k, double z, double r, RegionAhea
 
 bool SupportPointsList::Walk(int f, int n, double z0, double r) {
     // Regions and overlaps depend only on the layers, not on the walk: all
-    // are made on every thread, while one samples the first layer.
+    // are made on every thread, while one samples the first layer. The
+    // plans' work reads a layer and the one below it there while the walk
+    // holds copies; on a team the edge grids of the layers' outer contours
+    // are made beside the sampling too.
+    const bool team = omp_get_max_threads() > 1;
     std::vector<PreparedLayer> prepared;
-    const int preparedFrom = f + 1;
-    PrepareLayers(preparedFrom, n, prepared, [&] { SampleFirstLayer(f, z0, r); });
+    const int preparedFrom = f;
+    ContourGrids grids(static_cast<std::size_t>(std::max(n - f, 1)));
+    const auto filed = [&](std::size_t i) {
+        grids.Set(i, prepared[i].outers);
+        if (team) grids.Make(i);
+    };
+    const auto sample = [&] { SampleFirstLayer(f, z0, r); };
+    PrepareLayers(f + 1, n, prepared, sample, filed);
+    grids.Set(0, prepared[0].outers);
 
     double z = RoundCentis(z0 + layerThickness);
     char cancel = 0;
-    // On a team the hexagon tests and unsupported parts of the layers ahead
-    // are made on its threads for as long as no point is added: over more
-    // layers while the plans hold, fewer once points come. Alone, the walk
-    // makes each region's itself.
-    WorkTeam workers(omp_get_max_threads());
-    const bool team = workers.Size() > 1;
+    // On a team the hexagon tests of the layers ahead are made on its
+    // threads and their unsupported parts beside the walk, for as long as
+    // no point is added: over more layers while the plans hold, fewer once
+    // points come. Alone, the walk makes each region's itself.
+    WorkTeam workers(team ? omp_get_max_threads() : 1);
     constexpr int kLongestPlan = 64;
     int window = 4;
     WalkPlan plan;
     plan.first = f + 1;
     std::vector<RegionAhead> ahead;
+    // The grids serve this walk only.
+    struct GridsInUse {
+        SupportPointsList& list;
+        ~GridsInUse() { list.layerGrids_ = nullptr; }
+    } inUse{*this};
+    if (workers.Size() > 1) layerGrids_ = &grids;
     for (int k = f + 1; k < n; ++k) {
         const double share = static_cast<double>(k + 1) / n;
         callProgress(static_cast<float>(50.0 + 50.0 * share), &cancel);
@@ -143,24 +160,21 @@ bool SupportPointsList::Walk(int f, int n, double z0, double r) {
         layerPointSet.Clear();
         layerHexagons.clear();
         curSmallFlags.clear();
-        if (team && !PlanHolds(plan, k)) {
+        if (workers.Size() > 1 && !PlanHolds(plan, k)) {
             const int used = k - plan.first;
             if (k > f + 1)
                 window = used >= static_cast<int>(plan.carried.size())
                              ? std::min(2 * window, kLongestPlan)
-                             : std::max(2, 2 * used);
-            PlanWalk(k, std::min(window, n - k), prepared, preparedFrom, plan, &workers);
+                             : std::max(4, 2 * used);
+            PlanWalk(k, std::min(window, n - k), prepared, preparedFrom, plan, grids, &workers);
         }
-        PreparedLayer& layer = prepared[static_cast<std::size_t>(k - preparedFrom)];
-        const std::size_t m = static_cast<std::size_t>(k - plan.first);
-        if (m < plan.regions.size())
-            ahead = std::move(plan.regions[m]);
-        else
-            ahead.clear();
+        const PreparedLayer& layer = prepared[static_cast<std::size_t>(k - preparedFrom)];
+        gridLayer_ = static_cast<std::size_t>(k - preparedFrom);
+        ahead = TakePlannedRegions(plan, static_cast<std::size_t>(k - plan.first));
         ahead.resize(layer.outers.size());
-        curOuters = std::move(layer.outers);
-        curHoles = std::move(layer.holes);
-        curOverlaps = std::move(layer.overlaps);
+        curOuters = layer.outers;
+        curHoles = layer.holes;
+        curOverlaps = layer.overlaps;
         for (int j = 0; j < static_cast<int>(curOuters.size()); ++j)
             TreatRegion(j, k, z, r, &ahead[static_cast<std::size_t>(j)]);
 

@@ -13,6 +13,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -28,6 +29,9 @@
 
 namespace JovSupport {
 
+class BackgroundWork;
+class ContourGrids;
+class ContourProximity;
 class WorkTeam;
 
 /// One found point: radius, position x, y, z, direction x, y, z.
@@ -116,12 +120,16 @@ class SupportPointsList : public SupportMeshsBase {
         std::vector<ClipperLib::Paths> holes;
         std::vector<std::vector<int>> overlaps;
     };
-    /// Layers first to last - 1 prepared in parallel; the layer below the
-    /// first is the one the walk holds (prevOuters, prevHoles). alongside,
-    /// when given, runs on one of the threads meanwhile; what it throws is
-    /// thrown here once the layers are made.
+    /// Layers first to last - 1 prepared in parallel into out from index 1
+    /// on; out[0] is the layer below the first, the one the walk holds
+    /// (prevOuters, prevHoles), without overlaps. alongside, when given,
+    /// runs on one of the threads meanwhile; what it throws is thrown here
+    /// once the layers are made. made, when given, is called with each
+    /// index from 1 on, on any of the threads, once its layer is whole; it
+    /// must not throw.
     void PrepareLayers(int first, int last, std::vector<PreparedLayer>& out,
-                       const std::function<void()>& alongside = {}) const;
+                       const std::function<void()>& alongside = {},
+                       const std::function<void(std::size_t)>& made = {}) const;
     ClipperLib::Paths PreviousRegionPaths(const std::vector<int>& indices) const;
 
     // ---- Unsupported parts and coverage hexagons ----
@@ -130,6 +138,8 @@ class SupportPointsList : public SupportMeshsBase {
     std::vector<int> HexagonsTouching(int j) const;
     /// The same among the hexagons from index first on.
     std::vector<int> HexagonsTouching(int j, std::size_t first) const;
+    /// The same with the region's outer contour given.
+    std::vector<int> HexagonsTouching(const ContourProximity& outer, std::size_t first) const;
     /// Carries the hexagons' points on (CarryHexagons) and gives their union.
     ClipperLib::Paths CoverageOfHexagons(const std::vector<int>& hexagons);
     /// Each hexagon's point goes on to the next layer once, with its hexagon.
@@ -169,6 +179,9 @@ class SupportPointsList : public SupportMeshsBase {
         }
     };
     using HexagonTests = std::map<ClipperLib::Path, std::vector<char>, PathLess>;
+    /// The RegionAhead entries of a plan by layer and region, and what the
+    /// team needs to make their parts.
+    struct PlannedParts;
     /// The walk's look ahead over the layers from first on, as though no
     /// point were added on the way: the hexagons each layer would get from
     /// the one below and the RegionAhead of each region that stands on the
@@ -181,18 +194,26 @@ class SupportPointsList : public SupportMeshsBase {
         ClipperLib::Paths hexagons;
         /// By layer: the indices of the hexagons it gets, in order.
         std::vector<std::vector<int>> carried;
-        /// By layer and region.
-        std::vector<std::vector<RegionAhead>> regions;
+        /// The layers' entries (TakePlannedRegions), their parts made by
+        /// work on the team beside the walk.
+        std::shared_ptr<PlannedParts> parts;
+        std::shared_ptr<BackgroundWork> work;
         /// By prepared layer, the hexagon tests made for its regions (1
         /// meets, 0 apart, 2 the test failed), kept from plan to plan.
         std::vector<HexagonTests> tested;
     };
     /// Plans up to count layers from first, the walk's own layer, with the
-    /// prepared layers from preparedFrom on; made on team (on this thread
-    /// without one). The plan ends before a layer whose hexagon tests fail:
-    /// the walk meets the failure there itself.
+    /// prepared layers from preparedFrom on (the layer below first among
+    /// them) and the grids of their outer contours; both must outlive the
+    /// team. The hexagon tests are made on team (on this thread without
+    /// one), the parts on it beside the walk. The plan ends before a layer
+    /// whose hexagon tests fail: the walk meets the failure there itself.
     void PlanWalk(int first, int count, const std::vector<PreparedLayer>& prepared,
-                  int preparedFrom, WalkPlan& plan, WorkTeam* team = nullptr) const;
+                  int preparedFrom, WalkPlan& plan, const ContourGrids& grids,
+                  WorkTeam* team = nullptr) const;
+    /// The plan's entries for its layer m, their parts made (here for those
+    /// not begun); none past the plan's end.
+    static std::vector<RegionAhead> TakePlannedRegions(WalkPlan& plan, std::size_t m);
     /// Whether the plan covers layer k and the walk holds the hexagons it
     /// foresaw there.
     bool PlanHolds(const WalkPlan& plan, int k) const;
@@ -303,6 +324,10 @@ class SupportPointsList : public SupportMeshsBase {
     std::vector<int> FlatFacetsAt(double height) const;
 
     std::map<double, std::vector<int>> flatFacetsByHeight_;
+    // On a team, the grids of the prepared layers' outer contours and the
+    // walk's layer among them, for HexagonsTouching.
+    const ContourGrids* layerGrids_ = nullptr;
+    std::size_t gridLayer_ = 0;
 
     // The last unions of hexagons made, by their hexagons.
     struct CoverageEntry {

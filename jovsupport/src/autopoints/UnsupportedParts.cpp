@@ -3,6 +3,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -18,8 +19,9 @@
 namespace JovSupport {
 namespace {
 
-// Hexagon tests that a plan makes without waking its team.
-constexpr std::size_t kFewTests = 4;
+// Hexagon tests that a plan makes without waking its team: with the grids
+// made, each takes a few microseconds.
+constexpr std::size_t kFewTests = 64;
 
 double Distance(const ClipperLib::IntPoint& a, const ClipperLib::IntPoint& b) {
     const double dx = static_cast<double>(a.X - b.X), dy = static_cast<double>(a.Y - b.Y);
@@ -69,7 +71,12 @@ std::vector<int> SupportPointsList::HexagonsTouching(int j, std::size_t first) c
     // and a team woken for every region of every layer would spin through
     // the rest of the walk.
     if (first >= prevHexagons.size()) return {};
-    const ContourProximity outer(curOuters[j], prevHexagons.size() - first > 4);
+    if (layerGrids_) return HexagonsTouching(layerGrids_->At(gridLayer_, j), first);
+    return HexagonsTouching(ContourProximity(curOuters[j], prevHexagons.size() - first > 4), first);
+}
+
+std::vector<int> SupportPointsList::HexagonsTouching(const ContourProximity& outer,
+                                                     std::size_t first) const {
     std::vector<int> touching;
     for (std::size_t i = first; i < prevHexagons.size(); ++i)
         if (outer.Meets(prevHexagons[i])) touching.push_back(static_cast<int>(i));
@@ -161,30 +168,70 @@ void SupportPointsList::UnsupportedPart(int j, RegionAhead& ahead, std::vector<i
     result = later.empty() ? std::move(ahead.part) : UnsupportedGeometry(j, hexagons);
 }
 
-void SupportPointsList::PlanWalk(int first, int count, const std::vector<PreparedLayer>& prepared,
-                                 int preparedFrom, WalkPlan& plan, WorkTeam* team) const {
-    plan.first = first;
-    plan.points = prevPoints;
-    plan.hexagons = prevHexagons;
-    plan.carried.clear();
-    plan.regions.clear();
-    count = std::max(count, 0);
-    plan.tested.resize(prepared.size());
-    for (int i = 0; i < first - preparedFrom && i < static_cast<int>(plan.tested.size()); ++i)
-        plan.tested[static_cast<std::size_t>(i)].clear();
-    const auto layerAt = [&](int m) -> const PreparedLayer& {
-        return prepared[static_cast<std::size_t>(first + m - preparedFrom)];
-    };
-    const auto testedAt = [&](int m) -> HexagonTests& {
-        return plan.tested[static_cast<std::size_t>(first + m - preparedFrom)];
-    };
-    // The regions that stand on the layer below, layer by layer, and the
-    // hexagons not yet tested against a layer's regions.
+struct SupportPointsList::PlannedParts {
+    // The regions that stand on the layer below, layer by layer.
     struct Site {
         int m, j;
     };
     std::vector<Site> sites;
-    std::vector<std::size_t> firstSite(static_cast<std::size_t>(count) + 1, 0);
+    std::vector<std::size_t> firstSite;
+    // By site, the hexagons it meets.
+    std::vector<ClipperLib::Paths> touching;
+    // By layer and region.
+    std::vector<std::vector<RegionAhead>> regions;
+    // By site, the part the team made and whether it was made.
+    std::vector<SplitPaths> made;
+    std::vector<char> madeOk;
+    // The prepared layers, the index of the plan's first among them, and
+    // the search.
+    const std::vector<PreparedLayer>* layers = nullptr;
+    std::size_t base = 0;
+    const SupportPointsList* list = nullptr;
+
+    // Makes site s's part; false when it fails.
+    bool Make(std::size_t s, SplitPaths& part) const {
+        const Site& site = sites[s];
+        const std::size_t l = base + static_cast<std::size_t>(site.m);
+        const PreparedLayer& layer = (*layers)[l];
+        const PreparedLayer& below = (*layers)[l - 1];
+        const std::size_t j = static_cast<std::size_t>(site.j);
+        try {
+            part = list->UnsupportedGeometry(layer.outers[j], layer.holes[j], below.outers,
+                                             below.holes, layer.overlaps[j], touching[s]);
+            return true;
+        } catch (...) {
+            return false;
+        }
+    }
+};
+
+void SupportPointsList::PlanWalk(int first, int count, const std::vector<PreparedLayer>& prepared,
+                                 int preparedFrom, WalkPlan& plan, const ContourGrids& grids,
+                                 WorkTeam* team) const {
+    // The parts of the plan before are left to nobody; those begun end on
+    // their own, with the entries they fill.
+    if (plan.work) plan.work->Drop();
+    plan.work.reset();
+    plan.first = first;
+    plan.points = prevPoints;
+    plan.hexagons = prevHexagons;
+    plan.carried.clear();
+    const auto parts = std::make_shared<PlannedParts>();
+    plan.parts = parts;
+    count = std::max(count, 0);
+    plan.tested.resize(prepared.size());
+    for (int i = 0; i < first - preparedFrom && i < static_cast<int>(plan.tested.size()); ++i)
+        plan.tested[static_cast<std::size_t>(i)].clear();
+    const auto layerIndex = [&](int m) {
+        return static_cast<std::size_t>(first + m - preparedFrom);
+    };
+    const auto layerAt = [&](int m) -> const PreparedLayer& { return prepared[layerIndex(m)]; };
+    const auto testedAt = [&](int m) -> HexagonTests& { return plan.tested[layerIndex(m)]; };
+    // The regions that stand on the layer below, layer by layer, and the
+    // hexagons not yet tested against a layer's regions.
+    std::vector<PlannedParts::Site>& sites = parts->sites;
+    std::vector<std::size_t>& firstSite = parts->firstSite;
+    firstSite.assign(static_cast<std::size_t>(count) + 1, 0);
     std::vector<std::vector<std::pair<const ClipperLib::Path*, std::vector<char>*>>> untested(
         static_cast<std::size_t>(count));
     for (int m = 0; m < count; ++m) {
@@ -201,9 +248,8 @@ void SupportPointsList::PlanWalk(int first, int count, const std::vector<Prepare
         }
     }
     firstSite[static_cast<std::size_t>(count)] = sites.size();
-    // The tests in runs of hexagons of one layer: a layer's contour is
-    // indexed once for all its hexagons unless the layers are too few to
-    // share out among the team.
+    // The tests in runs of hexagons of one layer, enough runs to share out
+    // among the team.
     struct Run {
         int m;
         std::size_t from, to;
@@ -221,114 +267,120 @@ void SupportPointsList::PlanWalk(int first, int count, const std::vector<Prepare
         for (std::size_t from = 0; from < n; from += runLength)
             runs.push_back({m, from, std::min(from + runLength, n)});
     }
-    std::vector<ClipperLib::Paths> touching(sites.size());
-    // Each site's contour, indexed once by the first run that needs it.
-    std::vector<std::optional<ContourProximity>> contours(sites.size());
-    const std::unique_ptr<std::once_flag[]> contourMade(new std::once_flag[sites.size()]);
+    std::vector<ClipperLib::Paths>& touching = parts->touching;
+    touching.resize(sites.size());
     int planned = count;
     // On the team: each layer's regions against the hexagons new to it, the
-    // carrying on this thread, then the unsupported parts.
+    // carrying on this thread, then the unsupported parts beside the walk.
     // A few tests are quicker here than the team's waking.
     std::size_t testCount = 0;
     for (const auto& hexagons : untested) testCount += hexagons.size();
-    const auto onTeam = [team](std::size_t n, const std::function<void(std::size_t)>& work,
-                               bool worthIt = true) {
-        if (team && worthIt) {
-            team->Run(n, work);
-        } else {
-            for (std::size_t i = 0; i < n; ++i) work(i);
+    const std::function<void(std::size_t)> test = [&](std::size_t t) {
+        const Run& run = runs[t];
+        const auto& hexagons = untested[static_cast<std::size_t>(run.m)];
+        // Runs of one layer start at different sites, so that they
+        // seldom wait for one another's grid.
+        const std::size_t lo = firstSite[static_cast<std::size_t>(run.m)];
+        const std::size_t span = firstSite[static_cast<std::size_t>(run.m) + 1] - lo;
+        for (std::size_t k = 0; k < span; ++k) {
+            const std::size_t s = lo + (k + t) % span;
+            const std::size_t j = static_cast<std::size_t>(sites[s].j);
+            try {
+                const ContourProximity& contour = grids.At(layerIndex(run.m), j);
+                for (std::size_t h = run.from; h < run.to; ++h) {
+                    try {
+                        (*hexagons[h].second)[j] = contour.Meets(*hexagons[h].first) ? 1 : 0;
+                    } catch (...) {
+                        (*hexagons[h].second)[j] = 2;
+                    }
+                }
+            } catch (...) {
+                for (std::size_t h = run.from; h < run.to; ++h) (*hexagons[h].second)[j] = 2;
+            }
         }
     };
-    {
-        onTeam(
-            runs.size(),
-            [&](std::size_t t) {
-                const Run& run = runs[t];
-                const auto& hexagons = untested[static_cast<std::size_t>(run.m)];
-                // Runs of one layer start at different sites, so that they
-                // seldom wait for one another's index.
-                const std::size_t lo = firstSite[static_cast<std::size_t>(run.m)];
-                const std::size_t span = firstSite[static_cast<std::size_t>(run.m) + 1] - lo;
-                for (std::size_t k = 0; k < span; ++k) {
-                    const std::size_t s = lo + (k + t) % span;
-                    const std::size_t j = static_cast<std::size_t>(sites[s].j);
-                    try {
-                        std::call_once(contourMade[s], [&] {
-                            contours[s].emplace(layerAt(run.m).outers[j], hexagons.size() > 4);
-                        });
-                        const ContourProximity& contour = *contours[s];
-                        for (std::size_t h = run.from; h < run.to; ++h) {
-                            try {
-                                (*hexagons[h].second)[j] =
-                                    contour.Meets(*hexagons[h].first) ? 1 : 0;
-                            } catch (...) {
-                                (*hexagons[h].second)[j] = 2;
-                            }
-                        }
-                    } catch (...) {
-                        for (std::size_t h = run.from; h < run.to; ++h)
-                            (*hexagons[h].second)[j] = 2;
-                    }
-                }
-            },
-            testCount >= kFewTests);
-        {
-            // The walk's carrying, with only the hexagons of the plan: each
-            // standing region carries those it meets, each point once a layer.
-            std::vector<int> carried(plan.hexagons.size());
-            for (std::size_t i = 0; i < carried.size(); ++i) carried[i] = static_cast<int>(i);
-            for (int m = 0; m < count && planned == count; ++m) {
-                const PreparedLayer& layer = layerAt(m);
-                std::vector<RegionAhead> regions(layer.outers.size());
-                std::vector<const std::vector<char>*> answers(carried.size(), nullptr);
-                if (firstSite[static_cast<std::size_t>(m)] <
-                    firstSite[static_cast<std::size_t>(m) + 1])
-                    for (std::size_t i = 0; i < carried.size(); ++i)
-                        answers[i] =
-                            &testedAt(m).at(plan.hexagons[static_cast<std::size_t>(carried[i])]);
-                std::vector<int> next;
-                IntPointSet seen;
-                for (std::size_t s = firstSite[static_cast<std::size_t>(m)];
-                     s < firstSite[static_cast<std::size_t>(m) + 1]; ++s) {
-                    const std::size_t j = static_cast<std::size_t>(sites[s].j);
-                    RegionAhead& a = regions[j];
-                    a.hexagonsBefore = carried.size();
-                    for (std::size_t i = 0; i < carried.size(); ++i) {
-                        const char answer = (*answers[i])[j];
-                        if (answer == 2) planned = m;
-                        if (answer != 1) continue;
-                        const std::size_t h = static_cast<std::size_t>(carried[i]);
-                        a.hexagons.push_back(static_cast<int>(i));
-                        touching[s].push_back(plan.hexagons[h]);
-                        if (seen.Insert(plan.points[h])) next.push_back(carried[i]);
-                    }
-                }
-                if (planned != count) break;
-                plan.carried.push_back(std::move(carried));
-                plan.regions.push_back(std::move(regions));
-                carried = std::move(next);
-            }
-        }
-        onTeam(firstSite[static_cast<std::size_t>(planned)], [&](std::size_t s) {
-            const Site& site = sites[s];
-            const PreparedLayer& layer = layerAt(site.m);
-            const std::size_t j = static_cast<std::size_t>(site.j);
-            RegionAhead& a =
-                plan.regions[static_cast<std::size_t>(site.m)][static_cast<std::size_t>(site.j)];
-            try {
-                const ClipperLib::Paths& belowOuters =
-                    site.m == 0 ? prevOuters : layerAt(site.m - 1).outers;
-                const std::vector<ClipperLib::Paths>& belowHoles =
-                    site.m == 0 ? prevHoles : layerAt(site.m - 1).holes;
-                a.part =
-                    UnsupportedGeometry(layer.outers[j], layer.holes[j], belowOuters, belowHoles,
-                                        layer.overlaps[j], touching[static_cast<std::size_t>(s)]);
-                a.ready = true;
-            } catch (...) {
-                a = RegionAhead();
-            }
-        });
+    if (team && testCount >= kFewTests) {
+        team->Run(runs.size(), test);
+    } else {
+        for (std::size_t t = 0; t < runs.size(); ++t) test(t);
     }
+    {
+        // The walk's carrying, with only the hexagons of the plan: each
+        // standing region carries those it meets, each point once a layer.
+        std::vector<int> carried(plan.hexagons.size());
+        for (std::size_t i = 0; i < carried.size(); ++i) carried[i] = static_cast<int>(i);
+        for (int m = 0; m < count && planned == count; ++m) {
+            const PreparedLayer& layer = layerAt(m);
+            std::vector<RegionAhead> regions(layer.outers.size());
+            std::vector<const std::vector<char>*> answers(carried.size(), nullptr);
+            if (firstSite[static_cast<std::size_t>(m)] < firstSite[static_cast<std::size_t>(m) + 1])
+                for (std::size_t i = 0; i < carried.size(); ++i)
+                    answers[i] =
+                        &testedAt(m).at(plan.hexagons[static_cast<std::size_t>(carried[i])]);
+            std::vector<int> next;
+            IntPointSet seen;
+            for (std::size_t s = firstSite[static_cast<std::size_t>(m)];
+                 s < firstSite[static_cast<std::size_t>(m) + 1]; ++s) {
+                const std::size_t j = static_cast<std::size_t>(sites[s].j);
+                RegionAhead& a = regions[j];
+                a.hexagonsBefore = carried.size();
+                for (std::size_t i = 0; i < carried.size(); ++i) {
+                    const char answer = (*answers[i])[j];
+                    if (answer == 2) planned = m;
+                    if (answer != 1) continue;
+                    const std::size_t h = static_cast<std::size_t>(carried[i]);
+                    a.hexagons.push_back(static_cast<int>(i));
+                    touching[s].push_back(plan.hexagons[h]);
+                    if (seen.Insert(plan.points[h])) next.push_back(carried[i]);
+                }
+            }
+            if (planned != count) break;
+            plan.carried.push_back(std::move(carried));
+            parts->regions.push_back(std::move(regions));
+            carried = std::move(next);
+        }
+    }
+    const std::size_t made = firstSite[static_cast<std::size_t>(planned)];
+    if (made == 0) return;
+    // The work holds the plan's entries and reads the prepared layers, which
+    // the walk keeps in place.
+    parts->made.resize(made);
+    parts->madeOk.assign(made, 0);
+    parts->layers = &prepared;
+    parts->base = layerIndex(0);
+    parts->list = this;
+    const auto part = [parts](std::size_t s) { parts->madeOk[s] = parts->Make(s, parts->made[s]); };
+    if (team) {
+        // The walk makes its first part itself: it needs it first.
+        plan.work = team->Post(made, part, 1);
+    } else {
+        for (std::size_t s = 0; s < made; ++s) part(s);
+    }
+}
+
+std::vector<SupportPointsList::RegionAhead> SupportPointsList::TakePlannedRegions(WalkPlan& plan,
+                                                                                  std::size_t m) {
+    // A part begun on the team that takes longer than this, its thread
+    // likely held up, is made again here.
+    constexpr std::chrono::microseconds kPatience(150);
+    PlannedParts* parts = plan.parts.get();
+    if (!parts || m >= parts->regions.size()) return {};
+    std::vector<RegionAhead>& regions = parts->regions[m];
+    for (std::size_t s = parts->firstSite[m]; s < parts->firstSite[m + 1]; ++s) {
+        RegionAhead& a = regions[static_cast<std::size_t>(parts->sites[s].j)];
+        bool ok = false;
+        if (!plan.work || plan.work->Finish(s, kPatience)) {
+            ok = parts->madeOk[s] != 0;
+            if (ok) a.part = std::move(parts->made[s]);
+        } else {
+            ok = parts->Make(s, a.part);
+        }
+        if (ok)
+            a.ready = true;
+        else
+            a = RegionAhead();
+    }
+    return std::move(regions);
 }
 
 bool SupportPointsList::PlanHolds(const WalkPlan& plan, int k) const {
