@@ -62,6 +62,21 @@ class GenerateTaskBase : public QThread {
     /// The mesh (x, y, z of three corners per triangle) of the object
     /// supportID; the task keeps the vector and frees it after delivery.
     void signalGenSupportMeshTask(QString modelID, QString supportID, QVector<float>* vertices);
+    /// Every element of a hand-over at once: for each record in order, the
+    /// slot makes the support object as signalGenSupportObjectTask's does,
+    /// then attaches meshes[k] (unless it is null) as
+    /// signalGenSupportMeshTask's does, and appends the object's id (empty
+    /// when none was made) to objectIds. Once connected, the task hands its
+    /// elements over through it alone.
+    void signalGenSupportObjectsTask(QString modelID, QList<Support_VXS> formatvxs,
+                                     QList<QVector<float>*> meshes, QList<QString>& objectIds);
+    /// Every point mark at once, likewise: the symbol object of records[k]
+    /// with normals[k] as signalGenSymbolObjectTask's slot makes it, then
+    /// meshes[k]. Once connected, the task hands its marks over through it
+    /// alone.
+    void signalGenSymbolObjectsTask(QString modelID, QList<Support_VXS> formatvxs,
+                                    QList<QVector3D> normals, QList<QVector<float>*> meshes,
+                                    QList<QString>& objectIds);
     /// Progress in whole percents.
     void signalGenPercentageTask(float percentage);
 
@@ -78,9 +93,15 @@ class GenerateTaskBase : public QThread {
     /// base pieces (kinds 15, 16, 18) of one kind share the mesh record of
     /// the first of them, one reference each, without a further mesh signal.
     /// Every object made gets mappingId. meshes[k] belongs to records[k].
-    /// Ends before the next record once a stop is requested.
+    /// With the batch signal connected, all records go in one call and the
+    /// first piece of a kind given a mesh is the one the others share;
+    /// else one record after another, ending before the next once a stop is
+    /// requested.
     void HandOverRecords(const QList<Support_VXS>& records, const QList<QVector<float>*>& meshes,
                          const QString& mappingId);
+    /// Whether the batch signal of the elements (of the marks) has a slot.
+    bool HandsOverElementsAtOnce() const;
+    bool HandsOverMarksAtOnce() const;
 
     std::atomic<bool> stopRequested{false};
     QString modelId;

@@ -283,19 +283,28 @@ void SupportAutoTask::run() {
     HandOverRecords(records, meshes, generationId);
     qDeleteAll(meshes);
 
-    // The symbols get the run's mapping id together, in their order, once
-    // the last is made (or a stop ends the loop).
+    // The marks, then their meshes, each in one generator; the mode takes
+    // them at once. The symbols get the run's mapping id together, in their
+    // order, once the last is made (or a stop ends the hand-over).
     QList<QString> symbolIds;
-    for (int i = 0; i < positions.size() && !stopRequested.load(); ++i) {
-        Support_VXS record;
-        builder.BuildPointSymbolRecord(&record, &positions[i], &directions[i], radii[i], nullptr);
-        QString symbolId;
-        emit signalGenSymbolObjectTask(modelId, record, directions[i], symbolId);
-        QVector<float>* mark = builder.BuildMesh(kEditMode, 1, &record, nullptr, kMarkBaseZScale);
-        emit signalGenSupportMeshTask(modelId, symbolId, mark);
-        symbolIds.append(symbolId);
-        delete mark;
+    QList<Support_VXS> marks;
+    QList<QVector<float>*> markMeshes;
+    if (!stopRequested.load())
+        marks = builder.BuildPointSymbolRecords(positions, directions, radii);
+    if (!stopRequested.load())
+        markMeshes = builder.BuildMeshes(kEditMode, 1, marks, kMarkBaseZScale);
+    if (HandsOverMarksAtOnce()) {
+        if (!stopRequested.load() && !markMeshes.isEmpty())
+            emit signalGenSymbolObjectsTask(modelId, marks, directions, markMeshes, symbolIds);
+    } else {
+        for (int i = 0; i < markMeshes.size() && !stopRequested.load(); ++i) {
+            QString symbolId;
+            emit signalGenSymbolObjectTask(modelId, marks[i], directions[i], symbolId);
+            emit signalGenSupportMeshTask(modelId, symbolId, markMeshes[i]);
+            symbolIds.append(symbolId);
+        }
     }
+    qDeleteAll(markMeshes);
     if (!symbolIds.isEmpty())
         RunInGuiThread([&] {
             SupportData* data = ObjectIdList::Find(SupportDataRegistry(), modelId);

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QDataStream>
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -54,13 +55,17 @@ void Generate() {
     Library().SP3_GenSupportDataWOMesh(&count);
 }
 
-// Clears record, then reads record 0 of the generator into it.
-void ReadFirstRecord(Support_VXS* record) {
+// Clears record, then reads record index of the generator into it.
+void ReadRecord(int index, Support_VXS* record) {
     *record = Support_VXS();
     std::memset(static_cast<void*>(record), 0, sizeof(Support_VXS));
-    Library().SP3_GetSupportDataWOMesh(0, &record->kind, &record->contactSize, &record->length,
+    Library().SP3_GetSupportDataWOMesh(index, &record->kind, &record->contactSize, &record->length,
                                        &record->topRadius, &record->bottomRadius,
                                        record->transform);
+}
+
+void ReadFirstRecord(Support_VXS* record) {
+    ReadRecord(0, record);
 }
 
 // The mesh image of record index; null (size 0) when there is none.
@@ -143,6 +148,61 @@ void SupportBuilder::BuildPointSymbolRecord(Support_VXS* record, const QVector3D
     Generate();
     ReadFirstRecord(record);
     Release();
+}
+
+QList<Support_VXS> SupportBuilder::BuildPointSymbolRecords(const QList<QVector3D>& positions,
+                                                           const QList<QVector3D>& directions,
+                                                           const QList<double>& radii) const {
+    const int n = std::min({positions.size(), directions.size(), radii.size()});
+    QList<Support_VXS> records;
+    if (n <= 0) return records;
+    records.reserve(n);
+    // A point mark depends on its point alone; with every point kept, mark
+    // k is point k's.
+    Create(2, 1, kBaseZScale, nullptr);
+    for (int i = 0; i < n; ++i) {
+        const double at[3] = {positions[i].x(), positions[i].y(), positions[i].z()};
+        const double along[3] = {directions[i].x(), directions[i].y(), directions[i].z()};
+        Library().SP3_AddSupportPointManual(at, along, radii[i]);
+    }
+    unsigned count = 0;
+    Library().SP3_GenSupportDataWOMesh(&count);
+    if (count == unsigned(n)) {
+        for (int i = 0; i < n; ++i) {
+            Support_VXS record;
+            ReadRecord(i, &record);
+            records.append(record);
+        }
+    }
+    Release();
+    if (records.size() == n) return records;
+    records.clear();
+    for (int i = 0; i < n; ++i) {
+        Support_VXS record;
+        BuildPointSymbolRecord(&record, &positions[i], &directions[i], radii[i], nullptr);
+        records.append(record);
+    }
+    return records;
+}
+
+QList<QVector<float>*> SupportBuilder::BuildMeshes(int editMode, int typeCode,
+                                                   const QList<Support_VXS>& records,
+                                                   float newBaseZScale) const {
+    QList<QVector<float>*> meshes;
+    if (records.isEmpty()) return meshes;
+    meshes.reserve(records.size());
+    Create(editMode, typeCode, newBaseZScale, nullptr);
+    for (int i = 0; i < records.size(); ++i) AddRecord(i, records[i]);
+    using MakeMeshesFunction = int (*)(int first, int count);
+    if (const auto makeMeshes = Library().Resolve<MakeMeshesFunction>("SP3_GenSupportDataMeshes"))
+        makeMeshes(0, records.size());
+    for (int i = 0; i < records.size(); ++i) {
+        float transform[16];
+        std::memcpy(transform, records[i].transform, sizeof(transform));
+        meshes.append(ReadImage(MeshImage(i, transform)));
+    }
+    Release();
+    return meshes;
 }
 
 void SupportBuilder::BuildConeSymbolRecord(Support_VXS* record, int typeCode, double contactSize,
