@@ -842,6 +842,26 @@ TEST_F(SupportTasks, TheBatchHandOverMakesTheSceneOfTheSingleItems) {
                               MeshText(data, symbol->GetMeshKey()))
                          .arg(symbol->GetMappingIds() == QList<QString>({generationId}));
         }
+        // Every mesh handed over is the one the single-item builders make.
+        const SupportBuilder builder;
+        const auto same = [](const QVector<float>& a, const QVector<float>* b) {
+            return a.size() == b->size() &&
+                   std::memcmp(a.constData(), b->constData(), sizeof(float) * a.size()) == 0;
+        };
+        for (int k = 0; k < receiver.supports.size(); ++k) {
+            if (!receiver.meshes.contains(receiver.supports[k])) continue;
+            std::unique_ptr<QVector<float>> expected(
+                builder.BuildRecordMesh(&receiver.records[k], 1, 0, nullptr));
+            EXPECT_TRUE(same(receiver.meshes.value(receiver.supports[k]), expected.get())) << k;
+        }
+        for (const QString& id : receiver.symbols) {
+            SymbolObject* symbol = nullptr;
+            if (!data->FindSymbolObject(id, symbol)) continue;
+            Support_VXS record = symbol->GetSymbolInfo();
+            std::unique_ptr<QVector<float>> expected(
+                builder.BuildMesh(1, 1, &record, nullptr, 0.6f));
+            EXPECT_TRUE(same(receiver.meshes.value(id), expected.get())) << id.toStdString();
+        }
         QSet<int> kinds;
         for (const Support_VXS& record : receiver.records) kinds.insert(record.kind);
         EXPECT_TRUE(kinds.contains(JOVSUPPORT_KIND_BASE_CELL));

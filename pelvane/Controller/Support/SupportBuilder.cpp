@@ -3,10 +3,14 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QDataStream>
+#include <QHash>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <memory>
 #include <utility>
+#include <vector>
 
 #include "Controller/Model/SupportObject.h"
 #include "Controller/Scene/SceneSetting.h"
@@ -191,17 +195,36 @@ QList<QVector<float>*> SupportBuilder::BuildMeshes(int editMode, int typeCode,
     QList<QVector<float>*> meshes;
     if (records.isEmpty()) return meshes;
     meshes.reserve(records.size());
+    // The generator's index of each record: the first record of its key's.
+    QHash<QByteArray, int> byKey;
+    std::vector<int> index;
+    index.reserve(std::size_t(records.size()));
+    std::vector<int> firsts;
     Create(editMode, typeCode, newBaseZScale, nullptr);
-    for (int i = 0; i < records.size(); ++i) AddRecord(i, records[i]);
+    for (int k = 0; k < records.size(); ++k) {
+        const QByteArray key = MeshKey(records[k]);
+        int at = byKey.value(key, -1);
+        if (at < 0) {
+            at = int(firsts.size());
+            byKey.insert(key, at);
+            AddRecord(at, records[k]);
+            firsts.push_back(k);
+        }
+        index.push_back(at);
+    }
     using MakeMeshesFunction = int (*)(int first, int count);
     if (const auto makeMeshes = Library().Resolve<MakeMeshesFunction>("SP3_GenSupportDataMeshes"))
-        makeMeshes(0, records.size());
-    for (int i = 0; i < records.size(); ++i) {
+        makeMeshes(0, int(firsts.size()));
+    std::vector<QVector<float>> made;
+    made.reserve(firsts.size());
+    for (std::size_t i = 0; i < firsts.size(); ++i) {
         float transform[16];
-        std::memcpy(transform, records[i].transform, sizeof(transform));
-        meshes.append(ReadImage(MeshImage(i, transform)));
+        std::memcpy(transform, records[firsts[i]].transform, sizeof(transform));
+        std::unique_ptr<QVector<float>> mesh(ReadImage(MeshImage(int(i), transform)));
+        made.push_back(*mesh);
     }
     Release();
+    for (const int i : index) meshes.append(new QVector<float>(made[std::size_t(i)]));
     return meshes;
 }
 
@@ -263,6 +286,20 @@ void SupportBuilder::RegenerateMeshes(const QString& modelId, int editMode, int 
         }
     }
     Release();
+}
+
+QByteArray SupportBuilder::MeshKey(const Support_VXS& record) {
+    struct {
+        std::int32_t kind;
+        double values[4];
+    } key;
+    std::memset(static_cast<void*>(&key), 0, sizeof key);
+    key.kind = record.kind;
+    key.values[0] = record.contactSize;
+    key.values[1] = record.length;
+    key.values[2] = record.topRadius;
+    key.values[3] = record.bottomRadius;
+    return QByteArray(reinterpret_cast<const char*>(&key), int(sizeof key));
 }
 
 void SupportBuilder::CopyRecordTransposed(Support_VXS* out, const Support_VXS* in) {

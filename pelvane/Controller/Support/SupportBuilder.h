@@ -51,8 +51,8 @@ class SupportBuilder : public QObject {
                                                const QList<QVector3D>& directions,
                                                const QList<double>& radii) const;
     /// The mesh BuildMesh makes of each record, in order, without changing
-    /// the records: one generator holds them all and meshes them on the
-    /// library's threads.
+    /// the records: one generator holds one record per MeshKey and meshes
+    /// them on the library's threads.
     QList<QVector<float>*> BuildMeshes(int editMode, int typeCode,
                                        const QList<Support_VXS>& records,
                                        float newBaseZScale) const;
@@ -70,6 +70,10 @@ class SupportBuilder : public QObject {
     /// share the record that the first of them got, one reference each.
     void RegenerateMeshes(const QString& modelId, int editMode, int typeCode, SupportMode group,
                           const MeshReady& meshReady, SupportProgressCallback progress) const;
+    /// What one generator makes a record's mesh from: its kind and four
+    /// values, bit for bit (the mesh is in the record's own frame). Records
+    /// of one key get the same mesh.
+    static QByteArray MeshKey(const Support_VXS& record);
     /// A copy of in with its transform transposed.
     static void CopyRecordTransposed(Support_VXS* out, const Support_VXS* in);
     /// The corner floats of a binary STL image; empty when it is malformed.
