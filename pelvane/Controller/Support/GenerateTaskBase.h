@@ -1,7 +1,8 @@
 #pragma once
 // The worker thread of every support generation. A task hands its results
-// to the GUI thread one signal at a time; the editing mode connects them
-// with blocking queued connections, so a slot's answer (the id of the object
+// to the GUI thread one signal at a time, or all of a kind in one batch
+// signal where that is connected; the editing mode connects them with
+// blocking queued connections, so a slot's answer (the ids of the objects
 // it made) is there when the emit returns, and the task may free a mesh
 // vector right after it was delivered. Objects and their meshes are made
 // and attached in the GUI thread only: what the task does to a model's
