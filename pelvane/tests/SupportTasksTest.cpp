@@ -718,8 +718,9 @@ TEST(SupportTaskThreads, WorkOnTheSupportDataRunsInTheGuiThread) {
 }
 
 // The elements' meshes, made in batches on all threads, are byte for byte
-// those SupportBuilder makes one record at a time: twenty balls over a base,
-// more records than a batch.
+// those SupportBuilder makes one record at a time, through the single-item
+// signals and the batch ones alike: twenty balls over a base, more records
+// than a batch.
 TEST_F(SupportTasks, AnAutomaticRunGivesEachElementTheMeshOfItsRecord) {
     ASSERT_TRUE(SupportWrapper::Instance().IsLoaded());
     SupportAutoParameter automatic;
@@ -729,32 +730,40 @@ TEST_F(SupportTasks, AnAutomaticRunGivesEachElementTheMeshOfItsRecord) {
     QVector<float> balls;
     for (int i = 0; i < 20; ++i)
         balls += SphereSoup({float(9 + 11 * (i % 5)), float(7 + 9 * (i / 5)), 8}, 3.5f, 24, 32);
-    ModelObject* model = AddModel(balls);
-    SupportAutoTask task(model->GetId());
-    Receiver receiver;
-    receiver.Connect(task, DataOf(model), &context_);
-    RunToEnd(task);
+    for (const bool batched : {false, true}) {
+        SCOPED_TRACE(batched ? "batched" : "one by one");
+        ModelObject* model = AddModel(balls);
+        SupportAutoTask task(model->GetId());
+        Receiver receiver;
+        receiver.Connect(task, DataOf(model), &context_, batched);
+        RunToEnd(task);
 
-    ASSERT_EQ(receiver.records.size(), receiver.supports.size());
-    EXPECT_GT(receiver.records.size(), 512);
-    QSet<int> kinds;
-    int compared = 0;
-    const SupportBuilder builder;
-    for (int k = 0; k < receiver.records.size(); ++k) {
-        const Support_VXS& record = receiver.records[k];
-        kinds.insert(record.kind);
-        // Base pieces after the first of their kind share its mesh.
-        if (!receiver.meshes.contains(receiver.supports[k])) continue;
-        const QVector<float>& got = receiver.meshes.value(receiver.supports[k]);
-        std::unique_ptr<QVector<float>> expected(builder.BuildRecordMesh(&record, 1, 0, nullptr));
-        ASSERT_EQ(got.size(), expected->size()) << k << " kind " << record.kind;
-        EXPECT_EQ(std::memcmp(got.constData(), expected->constData(), sizeof(float) * got.size()),
-                  0)
-            << k << " kind " << record.kind;
-        ++compared;
+        ASSERT_EQ(receiver.records.size(), receiver.supports.size());
+        EXPECT_GT(receiver.records.size(), 512);
+        // Batches of at most 512 items: the elements take two or more.
+        const auto calls = [](int items) { return (items + 511) / 512; };
+        EXPECT_EQ(receiver.batches,
+                  batched ? calls(receiver.records.size()) + calls(receiver.symbols.size()) : 0);
+        QSet<int> kinds;
+        int compared = 0;
+        const SupportBuilder builder;
+        for (int k = 0; k < receiver.records.size(); ++k) {
+            const Support_VXS& record = receiver.records[k];
+            kinds.insert(record.kind);
+            // Base pieces after the first of their kind share its mesh.
+            if (!receiver.meshes.contains(receiver.supports[k])) continue;
+            const QVector<float>& got = receiver.meshes.value(receiver.supports[k]);
+            std::unique_ptr<QVector<float>> expected(
+                builder.BuildRecordMesh(&record, 1, 0, nullptr));
+            ASSERT_EQ(got.size(), expected->size()) << k << " kind " << record.kind;
+            EXPECT_EQ(
+                std::memcmp(got.constData(), expected->constData(), sizeof(float) * got.size()), 0)
+                << k << " kind " << record.kind;
+            ++compared;
+        }
+        EXPECT_GT(compared, 100);
+        for (const int kind : {4, 5, 15, 16}) EXPECT_TRUE(kinds.contains(kind)) << kind;
     }
-    EXPECT_GT(compared, 100);
-    for (const int kind : {4, 5, 15, 16}) EXPECT_TRUE(kinds.contains(kind)) << kind;
 }
 
 namespace {
@@ -787,8 +796,9 @@ QString MeshText(SupportData* data, const QString& key) {
 }  // namespace
 
 // The batch hand-over makes the scene that the single-item signals make, on
-// a bunny over a honeycomb base: the same events, the objects in the same
-// order with the same records, meshes, shared mesh records and mapping ids.
+// a bunny and on twenty balls (more records than a batch) over a honeycomb
+// base: the same events, the objects in the same order with the same
+// records, meshes, shared mesh records and mapping ids.
 TEST_F(SupportTasks, TheBatchHandOverMakesTheSceneOfTheSingleItems) {
     ASSERT_TRUE(SupportWrapper::Instance().IsLoaded());
     SupportAutoParameter automatic;
@@ -797,15 +807,17 @@ TEST_F(SupportTasks, TheBatchHandOverMakesTheSceneOfTheSingleItems) {
     PrinterSetting::Instance().SetPrinterType(3);
     jov::testing::Soup bunny = jov::testing::Bunny(10, 72, 36);
     bunny.Transform(0, 0, 0, 32, 20, 16);
-    const QVector<float> soup(bunny.corners.begin(), bunny.corners.end());
-    const auto run = [&](bool batched) {
+    QVector<float> balls;
+    for (int i = 0; i < 20; ++i)
+        balls += SphereSoup({float(9 + 11 * (i % 5)), float(7 + 9 * (i / 5)), 8}, 3.5f, 24, 32);
+    const auto run = [&](const QVector<float>& soup, bool batched) {
         ModelObject* model = AddModel(soup);
         SupportData* data = DataOf(model);
         SupportAutoTask task(model->GetId());
         Receiver receiver;
         receiver.Connect(task, data, &context_, batched);
         RunToEnd(task);
-        EXPECT_EQ(receiver.batches, batched ? 2 : 0);
+        EXPECT_EQ(receiver.batches > 0, batched);
         EXPECT_FALSE(receiver.offGuiThread);
         QStringList scene = receiver.events;
         QString generationId;
@@ -868,11 +880,19 @@ TEST_F(SupportTasks, TheBatchHandOverMakesTheSceneOfTheSingleItems) {
         EXPECT_GT(receiver.symbols.size(), 5);
         return scene;
     };
-    const QStringList single = run(false);
-    const QStringList batched = run(true);
-    ASSERT_EQ(single.size(), batched.size());
-    for (int i = 0; i < single.size(); ++i)
-        EXPECT_EQ(single[i].toStdString(), batched[i].toStdString()) << i;
+    const struct {
+        const char* name;
+        QVector<float> soup;
+    } cases[] = {{"bunny", QVector<float>(bunny.corners.begin(), bunny.corners.end())},
+                 {"twenty balls", balls}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList single = run(c.soup, false);
+        const QStringList batched = run(c.soup, true);
+        ASSERT_EQ(single.size(), batched.size());
+        for (int i = 0; i < single.size(); ++i)
+            EXPECT_EQ(single[i].toStdString(), batched[i].toStdString()) << i;
+    }
 }
 
 // The marks of many points in one generator, and their meshes in another,

@@ -146,8 +146,6 @@ void GenerateTaskBase::HandOverRecords(const QList<Support_VXS>& records,
         }
     };
     if (atOnce) {
-        // The mode discards what a stopped run handed over.
-        if (stopRequested.load() || records.isEmpty()) return;
         // Of each base kind, only the first piece with a mesh gets one.
         QList<QVector<float>*> given;
         given.reserve(records.size());
@@ -161,15 +159,20 @@ void GenerateTaskBase::HandOverRecords(const QList<Support_VXS>& records,
             }
             given.append(mesh);
         }
-        QList<QString> objectIds;
-        emit signalGenSupportObjectsTask(modelId, records, given, objectIds);
-        RunInGuiThread([&] {
-            data = ObjectIdList::Find(SupportDataRegistry(), modelId);
-            for (int k = 0; k < records.size(); ++k) {
-                const int kind = records[k].kind;
-                finish(objectIds.value(k), kind, IsBasePiece(kind) && sharedKeys.contains(kind));
-            }
-        });
+        for (int from = 0; from < records.size() && !stopRequested.load(); from += kHandOverBatch) {
+            const QList<Support_VXS> part = records.mid(from, kHandOverBatch);
+            QList<QString> objectIds;
+            emit signalGenSupportObjectsTask(modelId, part, given.mid(from, kHandOverBatch),
+                                             objectIds);
+            RunInGuiThread([&] {
+                data = ObjectIdList::Find(SupportDataRegistry(), modelId);
+                for (int k = 0; k < part.size(); ++k) {
+                    const int kind = part[k].kind;
+                    finish(objectIds.value(k), kind,
+                           IsBasePiece(kind) && sharedKeys.contains(kind));
+                }
+            });
+        }
         return;
     }
     for (int k = 0; k < records.size(); ++k) {

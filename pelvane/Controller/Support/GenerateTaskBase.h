@@ -63,7 +63,7 @@ class GenerateTaskBase : public QThread {
     /// The mesh (x, y, z of three corners per triangle) of the object
     /// supportID; the task keeps the vector and frees it after delivery.
     void signalGenSupportMeshTask(QString modelID, QString supportID, QVector<float>* vertices);
-    /// Every element of a hand-over at once: for each record in order, the
+    /// The elements of a hand-over at once: for each record in order, the
     /// slot makes the support object as signalGenSupportObjectTask's does,
     /// then attaches meshes[k] (unless it is null) as
     /// signalGenSupportMeshTask's does, and appends the object's id (empty
@@ -71,7 +71,7 @@ class GenerateTaskBase : public QThread {
     /// elements over through it alone.
     void signalGenSupportObjectsTask(QString modelID, QList<Support_VXS> formatvxs,
                                      QList<QVector<float>*> meshes, QList<QString>& objectIds);
-    /// Every point mark at once, likewise: the symbol object of records[k]
+    /// Point marks at once, likewise: the symbol object of records[k]
     /// with normals[k] as signalGenSymbolObjectTask's slot makes it, then
     /// meshes[k]. Once connected, the task hands its marks over through it
     /// alone.
@@ -94,12 +94,14 @@ class GenerateTaskBase : public QThread {
     /// base pieces (kinds 15, 16, 18) of one kind share the mesh record of
     /// the first of them, one reference each, without a further mesh signal.
     /// Every object made gets mappingId. meshes[k] belongs to records[k].
-    /// With the batch signal connected, all records go in one call and the
-    /// first piece of a kind given a mesh is the one the others share;
-    /// else one record after another, ending before the next once a stop is
-    /// requested.
+    /// With the batch signal connected, the records go kHandOverBatch a call
+    /// and the first piece of a kind given a mesh is the one the others
+    /// share; else one record after another. Ends before the next call once
+    /// a stop is requested.
     void HandOverRecords(const QList<Support_VXS>& records, const QList<QVector<float>*>& meshes,
                          const QString& mappingId);
+    /// Items per batch signal: one call keeps the GUI thread for some ms.
+    static constexpr int kHandOverBatch = 512;
     /// Whether the batch signal of the elements (of the marks) has a slot.
     bool HandsOverElementsAtOnce() const;
     bool HandsOverMarksAtOnce() const;

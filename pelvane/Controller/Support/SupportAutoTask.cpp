@@ -322,8 +322,11 @@ void SupportAutoTask::run() {
     const QList<Support_VXS>& marks = made.records;
     const QList<QVector<float>*>& markMeshes = made.meshes;
     if (HandsOverMarksAtOnce()) {
-        if (!stopRequested.load() && !markMeshes.isEmpty())
-            emit signalGenSymbolObjectsTask(modelId, marks, directions, markMeshes, symbolIds);
+        for (int from = 0; from < markMeshes.size() && !stopRequested.load();
+             from += kHandOverBatch)
+            emit signalGenSymbolObjectsTask(modelId, marks.mid(from, kHandOverBatch),
+                                            directions.mid(from, kHandOverBatch),
+                                            markMeshes.mid(from, kHandOverBatch), symbolIds);
     } else {
         for (int i = 0; i < markMeshes.size() && !stopRequested.load(); ++i) {
             QString symbolId;
