@@ -160,14 +160,14 @@ void GenerateTaskBase::HandOverRecords(const QList<Support_VXS>& records,
             given.append(mesh);
         }
         for (int from = 0; from < records.size() && !stopRequested.load(); from += kHandOverBatch) {
-            const QList<Support_VXS> part = records.mid(from, kHandOverBatch);
+            const QList<Support_VXS> chunk = records.mid(from, kHandOverBatch);
             QList<QString> objectIds;
-            emit signalGenSupportObjectsTask(modelId, part, given.mid(from, kHandOverBatch),
+            emit signalGenSupportObjectsTask(modelId, chunk, given.mid(from, kHandOverBatch),
                                              objectIds);
             RunInGuiThread([&] {
                 data = ObjectIdList::Find(SupportDataRegistry(), modelId);
-                for (int k = 0; k < part.size(); ++k) {
-                    const int kind = part[k].kind;
+                for (int k = 0; k < chunk.size(); ++k) {
+                    const int kind = chunk[k].kind;
                     finish(objectIds.value(k), kind,
                            IsBasePiece(kind) && sharedKeys.contains(kind));
                 }
