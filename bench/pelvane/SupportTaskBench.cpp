@@ -90,36 +90,42 @@ void Clear() {
     supportbench::Clear(false);
 }
 
-// The automatic mode's slots: objects from the records, meshes attached.
+// The automatic mode's slots: objects from the records, meshes attached, all
+// of a kind in one call.
 void ConnectSlots(SupportAutoTask& task, SupportData* data, QObject* context, int* supports,
                   int* symbols) {
     const auto blocking = Qt::BlockingQueuedConnection;
+    const auto attach = [=](const QString& id, const QVector<float>* vertices) {
+        if (vertices) data->AttachMesh(id, BuildMesh(*vertices, QStringLiteral("Support")));
+    };
     QObject::connect(
-        &task, &GenerateTaskBase::signalGenSupportObjectTask, context,
-        [=](QString modelId, Support_VXS record, QString& id) {
-            SupportObject* support = ObjectFactory::NewSupportObject(modelId);
-            support->SetSupportType(AUTO);
-            support->SetSupportInfo(record);
-            data->AddSupportObject(support, AUTO, support->GetId());
-            id = support->GetId();
-            ++*supports;
+        &task, &GenerateTaskBase::signalGenSupportObjectsTask, context,
+        [=](QString modelId, QList<Support_VXS> records, QList<QVector<float>*> meshes,
+            QList<QString>& ids) {
+            for (int k = 0; k < records.size(); ++k) {
+                SupportObject* support = ObjectFactory::NewSupportObject(modelId);
+                support->SetSupportType(AUTO);
+                support->SetSupportInfo(records[k]);
+                data->AddSupportObject(support, AUTO, support->GetId());
+                ids << support->GetId();
+                attach(support->GetId(), meshes.value(k));
+                ++*supports;
+            }
         },
         blocking);
     QObject::connect(
-        &task, &GenerateTaskBase::signalGenSymbolObjectTask, context,
-        [=](QString modelId, Support_VXS record, QVector3D normal, QString& id) {
-            SymbolObject* symbol = ObjectFactory::NewSymbolObject(modelId, 1);
-            symbol->SetSymbolInfo(record);
-            symbol->SetDirection(normal);
-            data->AddSymbolObject(symbol, AUTO, symbol->GetId());
-            id = symbol->GetId();
-            ++*symbols;
-        },
-        blocking);
-    QObject::connect(
-        &task, &GenerateTaskBase::signalGenSupportMeshTask, context,
-        [=](QString, QString id, QVector<float>* vertices) {
-            data->AttachMesh(id, BuildMesh(*vertices, QStringLiteral("Support")));
+        &task, &GenerateTaskBase::signalGenSymbolObjectsTask, context,
+        [=](QString modelId, QList<Support_VXS> records, QList<QVector3D> normals,
+            QList<QVector<float>*> meshes, QList<QString>& ids) {
+            for (int k = 0; k < records.size(); ++k) {
+                SymbolObject* symbol = ObjectFactory::NewSymbolObject(modelId, 1);
+                symbol->SetSymbolInfo(records[k]);
+                symbol->SetDirection(normals.value(k));
+                data->AddSymbolObject(symbol, AUTO, symbol->GetId());
+                ids << symbol->GetId();
+                attach(symbol->GetId(), meshes.value(k));
+                ++*symbols;
+            }
         },
         blocking);
 }

@@ -3,6 +3,7 @@
 // against a support library of the tests' own that logs every call, and one
 // run of the real libjovsupport.so.
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QEvent>
 #include <QFile>
 #include <QHash>
@@ -72,7 +73,8 @@ std::string Text(const QStringList& list) {
 
 // What the editing mode's slots do, recorded: every signal as one event
 // ("S<kind>", "Y", "M", "P<percent>"), the objects made in the model's
-// support data, the meshes attached.
+// support data, the meshes attached. With batches, the batch signals are
+// served instead, one item after another, recording the same events.
 struct Receiver {
     QStringList events;
     QStringList supports;
@@ -81,49 +83,79 @@ struct Receiver {
     QList<Support_VXS> records;
     QHash<QString, QVector<float>> meshes;
     bool offGuiThread = false;
+    /// Calls of the batch signals.
+    int batches = 0;
     std::function<void(float)> onPercent;
 
-    void Connect(GenerateTaskBase& task, SupportData* data, QObject* context) {
+    void Connect(GenerateTaskBase& task, SupportData* data, QObject* context,
+                 bool batched = false) {
         const auto blocking = Qt::BlockingQueuedConnection;
         auto guiThread = [this] {
             if (QThread::currentThread() != qApp->thread()) offGuiThread = true;
         };
-        QObject::connect(
-            &task, &GenerateTaskBase::signalGenSupportObjectTask, context,
-            [=, this](QString modelId, Support_VXS record, QString& id) {
-                guiThread();
-                SupportObject* support = ObjectFactory::NewSupportObject(modelId);
-                support->SetSupportType(AUTO);
-                support->SetSupportInfo(record);
-                data->AddSupportObject(support, AUTO, support->GetId());
-                id = support->GetId();
-                supports << id;
-                records << record;
-                events << QStringLiteral("S%1").arg(record.kind);
-            },
-            blocking);
-        QObject::connect(
-            &task, &GenerateTaskBase::signalGenSymbolObjectTask, context,
-            [=, this](QString modelId, Support_VXS record, QVector3D normal, QString& id) {
-                guiThread();
-                SymbolObject* symbol = ObjectFactory::NewSymbolObject(modelId, 1);
-                symbol->SetSymbolInfo(record);
-                symbol->SetDirection(normal);
-                data->AddSymbolObject(symbol, AUTO, symbol->GetId());
-                id = symbol->GetId();
-                symbols << id;
-                events << QStringLiteral("Y");
-            },
-            blocking);
-        QObject::connect(
-            &task, &GenerateTaskBase::signalGenSupportMeshTask, context,
-            [=, this](QString, QString id, QVector<float>* vertices) {
-                guiThread();
-                events << QStringLiteral("M");
-                meshes.insert(id, *vertices);
-                data->AttachMesh(id, sceneobjects::BuildMesh(*vertices, "Support"));
-            },
-            blocking);
+        auto support = [=, this](QString modelId, Support_VXS record, QString& id) {
+            guiThread();
+            SupportObject* support = ObjectFactory::NewSupportObject(modelId);
+            support->SetSupportType(AUTO);
+            support->SetSupportInfo(record);
+            data->AddSupportObject(support, AUTO, support->GetId());
+            id = support->GetId();
+            supports << id;
+            records << record;
+            events << QStringLiteral("S%1").arg(record.kind);
+        };
+        auto symbol = [=, this](QString modelId, Support_VXS record, QVector3D normal,
+                                QString& id) {
+            guiThread();
+            SymbolObject* symbol = ObjectFactory::NewSymbolObject(modelId, 1);
+            symbol->SetSymbolInfo(record);
+            symbol->SetDirection(normal);
+            data->AddSymbolObject(symbol, AUTO, symbol->GetId());
+            id = symbol->GetId();
+            symbols << id;
+            events << QStringLiteral("Y");
+        };
+        auto mesh = [=, this](QString, QString id, QVector<float>* vertices) {
+            guiThread();
+            events << QStringLiteral("M");
+            meshes.insert(id, *vertices);
+            data->AttachMesh(id, sceneobjects::BuildMesh(*vertices, "Support"));
+        };
+        if (batched) {
+            QObject::connect(
+                &task, &GenerateTaskBase::signalGenSupportObjectsTask, context,
+                [=, this](QString modelId, QList<Support_VXS> records,
+                          QList<QVector<float>*> vertices, QList<QString>& ids) {
+                    ++batches;
+                    for (int k = 0; k < records.size(); ++k) {
+                        QString id;
+                        support(modelId, records[k], id);
+                        if (vertices.value(k)) mesh(modelId, id, vertices.value(k));
+                        ids << id;
+                    }
+                },
+                blocking);
+            QObject::connect(
+                &task, &GenerateTaskBase::signalGenSymbolObjectsTask, context,
+                [=, this](QString modelId, QList<Support_VXS> records, QList<QVector3D> normals,
+                          QList<QVector<float>*> vertices, QList<QString>& ids) {
+                    ++batches;
+                    for (int k = 0; k < records.size(); ++k) {
+                        QString id;
+                        symbol(modelId, records[k], normals.value(k), id);
+                        if (vertices.value(k)) mesh(modelId, id, vertices.value(k));
+                        ids << id;
+                    }
+                },
+                blocking);
+        } else {
+            QObject::connect(&task, &GenerateTaskBase::signalGenSupportObjectTask, context, support,
+                             blocking);
+            QObject::connect(&task, &GenerateTaskBase::signalGenSymbolObjectTask, context, symbol,
+                             blocking);
+            QObject::connect(&task, &GenerateTaskBase::signalGenSupportMeshTask, context, mesh,
+                             blocking);
+        }
         QObject::connect(
             &task, &GenerateTaskBase::signalGenPercentageTask, context,
             [=, this](float percent) {
@@ -448,68 +480,74 @@ TEST(SupportReduction, TheImageIsTheAppendedOneByteForByte) {
     }
 }
 
+// Through the single-item signals and through the batch signals alike.
 TEST_F(SupportTasks, TheAutomaticRunAsksTheLibraryInOrderAndHandsEverythingOver) {
-    FakeLibrary fake;
-    ASSERT_TRUE(fake.binding.IsLoaded());
-    // An element, then a base of ten cells with one link among them.
-    fake.Configure({9, 15, 15, 16, 15, 15, 15, 15, 15, 15, 15, 15}, 2);
-    PrinterSetting::Instance().SetPrinterType(2);
-    SupportAutoParameter automatic;
-    automatic.densityLevel = 3;
-    automatic.contactDiameter = 0.6;
-    automatic.innerSupport = true;
-    automatic.baseMode = 1;
-    SupportSetting::Instance().SetAutoParameter(automatic);
-    ModelObject* model = AddBox({10, 10, 3}, {20, 20, 8});
-    SupportData* data = DataOf(model);
-    SupportAutoTask task(model->GetId(), fake.binding, noReduction_);
-    Receiver receiver;
-    receiver.Connect(task, data, &context_);
-    RunToEnd(task);
+    for (const bool batched : {false, true}) {
+        SCOPED_TRACE(batched ? "batched" : "one by one");
+        FakeLibrary fake;
+        ASSERT_TRUE(fake.binding.IsLoaded());
+        // An element, then a base of ten cells with one link among them.
+        fake.Configure({9, 15, 15, 16, 15, 15, 15, 15, 15, 15, 15, 15}, 2);
+        PrinterSetting::Instance().SetPrinterType(2);
+        SupportAutoParameter automatic;
+        automatic.densityLevel = 3;
+        automatic.contactDiameter = 0.6;
+        automatic.innerSupport = true;
+        automatic.baseMode = 1;
+        SupportSetting::Instance().SetAutoParameter(automatic);
+        ModelObject* model = AddBox({10, 10, 3}, {20, 20, 8});
+        SupportData* data = DataOf(model);
+        SupportAutoTask task(model->GetId(), fake.binding, noReduction_);
+        Receiver receiver;
+        receiver.Connect(task, data, &context_, batched);
+        RunToEnd(task);
 
-    const QString folder = GetApplicationDirPath();
-    EXPECT_EQ(Text(fake.Log()),
-              Text(QStringList({"Create(1,0,1,1.2,1,1,0,64,40)", "Model(12,10,10,3)",
-                                QStringLiteral("Auto(LOW,0.3,30000,22000,22000,15000,%1,%2,%3)")
-                                    .arg(SupportSetting::Instance().GetTempFolder(),
-                                         folder + "/liblayerslicer.so", folder + "/libjovmesh.so"),
-                                "Gen(12)", "Release"})));
-    // The library's progress but 100, truncated; then every element with its
-    // mesh (one mesh per base kind), every point's mark with its mesh, and
-    // 100 last.
-    EXPECT_EQ(Text(receiver.events),
-              Text(QStringList({"P0",  "P5",  "P20", "P35", "P50", "P99", "S9",  "M",   "S15",
-                                "M",   "S15", "S16", "M",   "S15", "S15", "S15", "S15", "S15",
-                                "S15", "S15", "S15", "Y",   "M",   "Y",   "M",   "P100"})));
-    EXPECT_FALSE(receiver.offGuiThread);
+        const QString folder = GetApplicationDirPath();
+        EXPECT_EQ(
+            Text(fake.Log()),
+            Text(QStringList({"Create(1,0,1,1.2,1,1,0,64,40)", "Model(12,10,10,3)",
+                              QStringLiteral("Auto(LOW,0.3,30000,22000,22000,15000,%1,%2,%3)")
+                                  .arg(SupportSetting::Instance().GetTempFolder(),
+                                       folder + "/liblayerslicer.so", folder + "/libjovmesh.so"),
+                              "Gen(12)", "Release"})));
+        // The library's progress but 100, truncated; then every element with its
+        // mesh (one mesh per base kind), every point's mark with its mesh, and
+        // 100 last.
+        EXPECT_EQ(Text(receiver.events),
+                  Text(QStringList({"P0",  "P5",  "P20", "P35", "P50", "P99", "S9",  "M",   "S15",
+                                    "M",   "S15", "S16", "M",   "S15", "S15", "S15", "S15", "S15",
+                                    "S15", "S15", "S15", "Y",   "M",   "Y",   "M",   "P100"})));
+        EXPECT_FALSE(receiver.offGuiThread);
+        EXPECT_EQ(receiver.batches, batched ? 2 : 0);
 
-    ASSERT_EQ(receiver.supports.size(), 12);
-    QList<SupportObject*> objects;
-    for (const QString& id : receiver.supports) {
-        SupportObject* support = nullptr;
-        ASSERT_TRUE(data->FindSupportObject(id, support));
-        objects << support;
-    }
-    const QString generationId = objects[0]->GetMappingId();
-    EXPECT_FALSE(generationId.isEmpty());
-    for (SupportObject* support : objects) EXPECT_EQ(support->GetMappingId(), generationId);
-    // The library's first value is dropped; the others arrive in their places.
-    const Support_VXS first = objects[0]->GetSupportInfo();
-    EXPECT_EQ(first.contactSize, 0.0);
-    EXPECT_EQ(first.length, 3.0);
-    EXPECT_EQ(first.topRadius, 0.4);
-    EXPECT_EQ(first.bottomRadius, 0.8);
-    // The ten cells share the first cell's record, one reference each.
-    const QString cellKey = objects[1]->GetMeshKey();
-    for (int i = 1; i < 12; ++i) EXPECT_EQ(objects[i]->GetMeshKey() == cellKey, i != 3) << i;
-    MeshData* cell = nullptr;
-    ASSERT_TRUE(data->FindSupportMesh(cellKey, cell));
-    EXPECT_EQ(cell->RefCount(), 10);
-    EXPECT_EQ(data->HeldReferences(cellKey), 10);
-    for (const QString& id : receiver.symbols) {
-        SymbolObject* symbol = nullptr;
-        ASSERT_TRUE(data->FindSymbolObject(id, symbol));
-        EXPECT_EQ(symbol->GetMappingIds(), QList<QString>({generationId}));
+        ASSERT_EQ(receiver.supports.size(), 12);
+        QList<SupportObject*> objects;
+        for (const QString& id : receiver.supports) {
+            SupportObject* support = nullptr;
+            ASSERT_TRUE(data->FindSupportObject(id, support));
+            objects << support;
+        }
+        const QString generationId = objects[0]->GetMappingId();
+        EXPECT_FALSE(generationId.isEmpty());
+        for (SupportObject* support : objects) EXPECT_EQ(support->GetMappingId(), generationId);
+        // The library's first value is dropped; the others arrive in their places.
+        const Support_VXS first = objects[0]->GetSupportInfo();
+        EXPECT_EQ(first.contactSize, 0.0);
+        EXPECT_EQ(first.length, 3.0);
+        EXPECT_EQ(first.topRadius, 0.4);
+        EXPECT_EQ(first.bottomRadius, 0.8);
+        // The ten cells share the first cell's record, one reference each.
+        const QString cellKey = objects[1]->GetMeshKey();
+        for (int i = 1; i < 12; ++i) EXPECT_EQ(objects[i]->GetMeshKey() == cellKey, i != 3) << i;
+        MeshData* cell = nullptr;
+        ASSERT_TRUE(data->FindSupportMesh(cellKey, cell));
+        EXPECT_EQ(cell->RefCount(), 10);
+        EXPECT_EQ(data->HeldReferences(cellKey), 10);
+        for (const QString& id : receiver.symbols) {
+            SymbolObject* symbol = nullptr;
+            ASSERT_TRUE(data->FindSymbolObject(id, symbol));
+            EXPECT_EQ(symbol->GetMappingIds(), QList<QString>({generationId}));
+        }
     }
 }
 
@@ -543,28 +581,31 @@ TEST_F(SupportTasks, AStopBeforeOrDuringTheRunMakesNothingAndReleasesOnce) {
                 {"at the model report", false, 5, false},
                 {"inside the point search", false, 20, false},
                 {"while the records are read back", false, 99, true}};
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        FakeLibrary fake;
-        fake.Configure({9, 15, 9}, 1);
-        ModelObject* model = AddBox({10, 10, 3}, {20, 20, 8});
-        SupportAutoTask task(model->GetId(), fake.binding, noReduction_);
-        Receiver receiver;
-        receiver.onPercent = [&](float percent) {
-            if (percent >= row.stopAt && row.stopAt >= 0) task.Stop();
-        };
-        receiver.Connect(task, DataOf(model), &context_);
-        if (row.before) task.Stop();
-        RunToEnd(task);
-        EXPECT_EQ(fake.Calls("Release").size(), 1);
-        EXPECT_EQ(fake.Calls("Gen").size(), row.generated ? 1 : 0);
-        // The stop reached the point search through the cancel byte.
-        EXPECT_EQ(fake.Calls("Cancelled").size(), row.generated ? 0 : 1);
-        EXPECT_TRUE(receiver.supports.isEmpty());
-        EXPECT_TRUE(receiver.symbols.isEmpty());
-        EXPECT_FALSE(receiver.events.contains("P100"));
-        EXPECT_TRUE(DataOf(model)->GetAllSupportObjects().isEmpty());
-    }
+    for (const auto& row : rows)
+        for (const bool batched : {false, true}) {
+            SCOPED_TRACE(row.name);
+            SCOPED_TRACE(batched ? "batched" : "one by one");
+            FakeLibrary fake;
+            fake.Configure({9, 15, 9}, 1);
+            ModelObject* model = AddBox({10, 10, 3}, {20, 20, 8});
+            SupportAutoTask task(model->GetId(), fake.binding, noReduction_);
+            Receiver receiver;
+            receiver.onPercent = [&](float percent) {
+                if (percent >= row.stopAt && row.stopAt >= 0) task.Stop();
+            };
+            receiver.Connect(task, DataOf(model), &context_, batched);
+            if (row.before) task.Stop();
+            RunToEnd(task);
+            EXPECT_EQ(fake.Calls("Release").size(), 1);
+            EXPECT_EQ(fake.Calls("Gen").size(), row.generated ? 1 : 0);
+            // The stop reached the point search through the cancel byte.
+            EXPECT_EQ(fake.Calls("Cancelled").size(), row.generated ? 0 : 1);
+            EXPECT_TRUE(receiver.supports.isEmpty());
+            EXPECT_TRUE(receiver.symbols.isEmpty());
+            EXPECT_FALSE(receiver.events.contains("P100"));
+            EXPECT_TRUE(DataOf(model)->GetAllSupportObjects().isEmpty());
+            EXPECT_EQ(receiver.batches, 0);
+        }
 }
 
 TEST_F(SupportTasks, WithoutTheSupportLibraryARunOnlyReportsItsEnd) {
@@ -677,8 +718,9 @@ TEST(SupportTaskThreads, WorkOnTheSupportDataRunsInTheGuiThread) {
 }
 
 // The elements' meshes, made in batches on all threads, are byte for byte
-// those SupportBuilder makes one record at a time: twenty balls over a base,
-// more records than a batch.
+// those SupportBuilder makes one record at a time, through the single-item
+// signals and the batch ones alike: twenty balls over a base, more records
+// than a batch.
 TEST_F(SupportTasks, AnAutomaticRunGivesEachElementTheMeshOfItsRecord) {
     ASSERT_TRUE(SupportWrapper::Instance().IsLoaded());
     SupportAutoParameter automatic;
@@ -688,32 +730,220 @@ TEST_F(SupportTasks, AnAutomaticRunGivesEachElementTheMeshOfItsRecord) {
     QVector<float> balls;
     for (int i = 0; i < 20; ++i)
         balls += SphereSoup({float(9 + 11 * (i % 5)), float(7 + 9 * (i / 5)), 8}, 3.5f, 24, 32);
-    ModelObject* model = AddModel(balls);
-    SupportAutoTask task(model->GetId());
-    Receiver receiver;
-    receiver.Connect(task, DataOf(model), &context_);
-    RunToEnd(task);
+    for (const bool batched : {false, true}) {
+        SCOPED_TRACE(batched ? "batched" : "one by one");
+        ModelObject* model = AddModel(balls);
+        SupportAutoTask task(model->GetId());
+        Receiver receiver;
+        receiver.Connect(task, DataOf(model), &context_, batched);
+        RunToEnd(task);
 
-    ASSERT_EQ(receiver.records.size(), receiver.supports.size());
-    EXPECT_GT(receiver.records.size(), 512);
-    QSet<int> kinds;
-    int compared = 0;
-    const SupportBuilder builder;
-    for (int k = 0; k < receiver.records.size(); ++k) {
-        const Support_VXS& record = receiver.records[k];
-        kinds.insert(record.kind);
-        // Base pieces after the first of their kind share its mesh.
-        if (!receiver.meshes.contains(receiver.supports[k])) continue;
-        const QVector<float>& got = receiver.meshes.value(receiver.supports[k]);
-        std::unique_ptr<QVector<float>> expected(builder.BuildRecordMesh(&record, 1, 0, nullptr));
-        ASSERT_EQ(got.size(), expected->size()) << k << " kind " << record.kind;
-        EXPECT_EQ(std::memcmp(got.constData(), expected->constData(), sizeof(float) * got.size()),
-                  0)
-            << k << " kind " << record.kind;
-        ++compared;
+        ASSERT_EQ(receiver.records.size(), receiver.supports.size());
+        EXPECT_GT(receiver.records.size(), 512);
+        // Batches of at most 512 items: the elements take two or more.
+        const auto calls = [](int items) { return (items + 511) / 512; };
+        EXPECT_EQ(receiver.batches,
+                  batched ? calls(receiver.records.size()) + calls(receiver.symbols.size()) : 0);
+        QSet<int> kinds;
+        int compared = 0;
+        const SupportBuilder builder;
+        for (int k = 0; k < receiver.records.size(); ++k) {
+            const Support_VXS& record = receiver.records[k];
+            kinds.insert(record.kind);
+            // Base pieces after the first of their kind share its mesh.
+            if (!receiver.meshes.contains(receiver.supports[k])) continue;
+            const QVector<float>& got = receiver.meshes.value(receiver.supports[k]);
+            std::unique_ptr<QVector<float>> expected(
+                builder.BuildRecordMesh(&record, 1, 0, nullptr));
+            ASSERT_EQ(got.size(), expected->size()) << k << " kind " << record.kind;
+            EXPECT_EQ(
+                std::memcmp(got.constData(), expected->constData(), sizeof(float) * got.size()), 0)
+                << k << " kind " << record.kind;
+            ++compared;
+        }
+        EXPECT_GT(compared, 100);
+        for (const int kind : {4, 5, 15, 16}) EXPECT_TRUE(kinds.contains(kind)) << kind;
     }
-    EXPECT_GT(compared, 100);
-    for (const int kind : {4, 5, 15, 16}) EXPECT_TRUE(kinds.contains(kind)) << kind;
+}
+
+namespace {
+// Bytes as hexadecimal text, for messages that show the difference.
+QString Hex(const void* data, std::size_t size) {
+    return QString::fromLatin1(QByteArray(static_cast<const char*>(data), int(size)).toHex());
+}
+
+// A record's fields as hexadecimal text: the kind, then every byte from the
+// first value on (the padding after the kind is left out).
+QString RecordText(const Support_VXS& record) {
+    constexpr std::size_t from = offsetof(Support_VXS, contactSize);
+    return QStringLiteral("%1 %2")
+        .arg(record.kind)
+        .arg(Hex(reinterpret_cast<const char*>(&record) + from, sizeof(record) - from));
+}
+
+// The drawn mesh of an object as text: its corner count and a digest.
+QString MeshText(SupportData* data, const QString& key) {
+    MeshData* mesh = nullptr;
+    if (!data->FindSupportMesh(key, mesh) || !mesh->Vertices()) return QStringLiteral("none");
+    const QVector<QVector3D>& corners = *mesh->Vertices();
+    const QByteArray bytes(reinterpret_cast<const char*>(corners.constData()),
+                           int(corners.size() * sizeof(QVector3D)));
+    return QStringLiteral("%1:%2")
+        .arg(corners.size())
+        .arg(
+            QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex()));
+}
+}  // namespace
+
+// The batch hand-over makes the scene that the single-item signals make, on
+// a bunny and on twenty balls (more records than a batch) over a honeycomb
+// base: the same events, the objects in the same order with the same
+// records, meshes, shared mesh records and mapping ids.
+TEST_F(SupportTasks, TheBatchHandOverMakesTheSceneOfTheSingleItems) {
+    ASSERT_TRUE(SupportWrapper::Instance().IsLoaded());
+    SupportAutoParameter automatic;
+    automatic.baseMode = 1;
+    SupportSetting::Instance().SetAutoParameter(automatic);
+    PrinterSetting::Instance().SetPrinterType(3);
+    jov::testing::Soup bunny = jov::testing::Bunny(10, 72, 36);
+    bunny.Transform(0, 0, 0, 32, 20, 16);
+    QVector<float> balls;
+    for (int i = 0; i < 20; ++i)
+        balls += SphereSoup({float(9 + 11 * (i % 5)), float(7 + 9 * (i / 5)), 8}, 3.5f, 24, 32);
+    const auto run = [&](const QVector<float>& soup, bool batched) {
+        ModelObject* model = AddModel(soup);
+        SupportData* data = DataOf(model);
+        SupportAutoTask task(model->GetId());
+        Receiver receiver;
+        receiver.Connect(task, data, &context_, batched);
+        RunToEnd(task);
+        EXPECT_EQ(receiver.batches > 0, batched);
+        EXPECT_FALSE(receiver.offGuiThread);
+        QStringList scene = receiver.events;
+        QString generationId;
+        QStringList keys;
+        for (const QString& id : receiver.supports) {
+            SupportObject* support = nullptr;
+            if (!data->FindSupportObject(id, support)) {
+                scene << "missing support";
+                continue;
+            }
+            if (generationId.isEmpty()) generationId = support->GetMappingId();
+            const Support_VXS record = support->GetSupportInfo();
+            const QString key = support->GetMeshKey();
+            // Which earlier object's mesh record it draws, if any.
+            const int sharedWith = keys.indexOf(key);
+            keys << key;
+            scene << QStringLiteral("S%1 %2 %3 shares %4 refs %5 mapped %6")
+                         .arg(record.kind)
+                         .arg(RecordText(record), MeshText(data, key))
+                         .arg(sharedWith)
+                         .arg(data->HeldReferences(key))
+                         .arg(!generationId.isEmpty() && support->GetMappingId() == generationId);
+        }
+        for (const QString& id : receiver.symbols) {
+            SymbolObject* symbol = nullptr;
+            if (!data->FindSymbolObject(id, symbol)) {
+                scene << "missing symbol";
+                continue;
+            }
+            const Support_VXS record = symbol->GetSymbolInfo();
+            const QVector3D direction = symbol->GetDirection();
+            scene << QStringLiteral("Y %1 %2 %3 mapped %4")
+                         .arg(RecordText(record), Hex(&direction, sizeof(direction)),
+                              MeshText(data, symbol->GetMeshKey()))
+                         .arg(symbol->GetMappingIds() == QList<QString>({generationId}));
+        }
+        // Every mesh handed over is the one the single-item builders make.
+        const SupportBuilder builder;
+        const auto same = [](const QVector<float>& a, const QVector<float>* b) {
+            return a.size() == b->size() &&
+                   std::memcmp(a.constData(), b->constData(), sizeof(float) * a.size()) == 0;
+        };
+        for (int k = 0; k < receiver.supports.size(); ++k) {
+            if (!receiver.meshes.contains(receiver.supports[k])) continue;
+            std::unique_ptr<QVector<float>> expected(
+                builder.BuildRecordMesh(&receiver.records[k], 1, 0, nullptr));
+            EXPECT_TRUE(same(receiver.meshes.value(receiver.supports[k]), expected.get())) << k;
+        }
+        for (const QString& id : receiver.symbols) {
+            SymbolObject* symbol = nullptr;
+            if (!data->FindSymbolObject(id, symbol)) continue;
+            Support_VXS record = symbol->GetSymbolInfo();
+            std::unique_ptr<QVector<float>> expected(
+                builder.BuildMesh(1, 1, &record, nullptr, 0.6f));
+            EXPECT_TRUE(same(receiver.meshes.value(id), expected.get())) << id.toStdString();
+        }
+        QSet<int> kinds;
+        for (const Support_VXS& record : receiver.records) kinds.insert(record.kind);
+        EXPECT_TRUE(kinds.contains(JOVSUPPORT_KIND_BASE_CELL));
+        EXPECT_GT(receiver.symbols.size(), 5);
+        return scene;
+    };
+    const struct {
+        const char* name;
+        QVector<float> soup;
+    } cases[] = {{"bunny", QVector<float>(bunny.corners.begin(), bunny.corners.end())},
+                 {"twenty balls", balls}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList single = run(c.soup, false);
+        const QStringList batched = run(c.soup, true);
+        ASSERT_EQ(single.size(), batched.size());
+        for (int i = 0; i < single.size(); ++i)
+            EXPECT_EQ(single[i].toStdString(), batched[i].toStdString()) << i;
+    }
+}
+
+// The marks of many points in one generator, and their meshes in another,
+// are byte for byte those made one point after another: points on a bunny,
+// also with one too low for its mark (the library drops it, which takes the
+// one-by-one way), and none.
+TEST(SupportBuilderBatches, TheMarksOfManyPointsAreThoseOfEachAlone) {
+    ASSERT_TRUE(SupportWrapper::Instance().IsLoaded());
+    jov::testing::Soup bunny = jov::testing::Bunny(10, 72, 36);
+    bunny.Transform(0, 0, 0, 32, 20, 16);
+    QList<QVector3D> positions, directions;
+    QList<double> radii;
+    for (std::size_t i = 0; i + 2 < bunny.corners.size(); i += 3 * 97) {
+        positions << QVector3D(bunny.corners[i], bunny.corners[i + 1], bunny.corners[i + 2]);
+        directions << QVector3D(0.1f * float(i % 7), -0.2f, -1.0f).normalized();
+        radii << 0.2 + 0.05 * double(i % 5);
+    }
+    ASSERT_GT(positions.size(), 50);
+    const struct {
+        const char* name;
+        int lowAt;  // where a point too low is put; -1 for none
+        int count;  // points taken
+    } cases[] = {{"all kept", -1, int(positions.size())},
+                 {"one dropped", 17, int(positions.size())},
+                 {"none", -1, 0}};
+    const SupportBuilder builder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<QVector3D> at = positions.mid(0, c.count), along = directions.mid(0, c.count);
+        QList<double> radius = radii.mid(0, c.count);
+        if (c.lowAt >= 0) at[c.lowAt] = QVector3D(30, 20, 0.1f);
+        const QList<Support_VXS> records = builder.BuildPointSymbolRecords(at, along, radius);
+        ASSERT_EQ(records.size(), c.count);
+        const QList<QVector<float>*> meshes = builder.BuildMeshes(1, 1, records, 0.6f);
+        ASSERT_EQ(meshes.size(), c.count);
+        for (int i = 0; i < c.count; ++i) {
+            Support_VXS alone;
+            builder.BuildPointSymbolRecord(&alone, &at[i], &along[i], radius[i], nullptr);
+            EXPECT_EQ(RecordText(records[i]).toStdString(), RecordText(alone).toStdString()) << i;
+            EXPECT_EQ(records[i].kind, i == c.lowAt ? 0 : JOVSUPPORT_KIND_SPHERE) << i;
+            Support_VXS copy = records[i];
+            std::unique_ptr<QVector<float>> mesh(builder.BuildMesh(1, 1, &copy, nullptr, 0.6f));
+            ASSERT_EQ(meshes[i]->size(), mesh->size()) << i;
+            EXPECT_EQ(std::memcmp(meshes[i]->constData(), mesh->constData(),
+                                  sizeof(float) * std::size_t(mesh->size())),
+                      0)
+                << i;
+            EXPECT_EQ(meshes[i]->isEmpty(), i == c.lowAt) << i;
+        }
+        qDeleteAll(meshes);
+    }
 }
 
 TEST_F(SupportTasks, ARealRunOfTheSupportLibraryOnASmallModel) {

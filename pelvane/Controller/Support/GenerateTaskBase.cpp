@@ -2,7 +2,9 @@
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QMetaMethod>
 #include <QMetaObject>
+#include <QSet>
 #include <QVector3D>
 #include <QtGlobal>
 
@@ -103,11 +105,22 @@ void GenerateTaskBase::RunInGuiThread(const std::function<void()>& work) const {
     QMetaObject::invokeMethod(app, work, Qt::BlockingQueuedConnection);
 }
 
+bool GenerateTaskBase::HandsOverElementsAtOnce() const {
+    return isSignalConnected(
+        QMetaMethod::fromSignal(&GenerateTaskBase::signalGenSupportObjectsTask));
+}
+
+bool GenerateTaskBase::HandsOverMarksAtOnce() const {
+    return isSignalConnected(
+        QMetaMethod::fromSignal(&GenerateTaskBase::signalGenSymbolObjectsTask));
+}
+
 void GenerateTaskBase::HandOverRecords(const QList<Support_VXS>& records,
                                        const QList<QVector<float>*>& meshes,
                                        const QString& mappingId) {
+    const bool atOnce = HandsOverElementsAtOnce();
     SupportData* data = nullptr;
-    RunInGuiThread([&] { data = ObjectIdList::Find(SupportDataRegistry(), modelId); });
+    if (!atOnce) RunInGuiThread([&] { data = ObjectIdList::Find(SupportDataRegistry(), modelId); });
     // Base kind to the key of the mesh record its first piece got.
     QHash<int, QString> sharedKeys;
     // Objects whose mapping id (and shared mesh) is set in one call at the
@@ -132,6 +145,36 @@ void GenerateTaskBase::HandOverRecords(const QList<Support_VXS>& records,
             sharedKeys.insert(kind, support->GetMeshKey());
         }
     };
+    if (atOnce) {
+        // Of each base kind, only the first piece with a mesh gets one.
+        QList<QVector<float>*> given;
+        given.reserve(records.size());
+        QSet<int> meshed;
+        for (int k = 0; k < records.size(); ++k) {
+            QVector<float>* mesh = meshes.value(k);
+            const int kind = records[k].kind;
+            if (mesh && IsBasePiece(kind)) {
+                if (meshed.contains(kind)) mesh = nullptr;
+                meshed.insert(kind);
+            }
+            given.append(mesh);
+        }
+        for (int from = 0; from < records.size() && !stopRequested.load(); from += kHandOverBatch) {
+            const QList<Support_VXS> chunk = records.mid(from, kHandOverBatch);
+            QList<QString> objectIds;
+            emit signalGenSupportObjectsTask(modelId, chunk, given.mid(from, kHandOverBatch),
+                                             objectIds);
+            RunInGuiThread([&] {
+                data = ObjectIdList::Find(SupportDataRegistry(), modelId);
+                for (int k = 0; k < chunk.size(); ++k) {
+                    const int kind = chunk[k].kind;
+                    finish(objectIds.value(k), kind,
+                           IsBasePiece(kind) && sharedKeys.contains(kind));
+                }
+            });
+        }
+        return;
+    }
     for (int k = 0; k < records.size(); ++k) {
         // The mode discards what a stopped run handed over.
         if (stopRequested.load()) break;

@@ -1,7 +1,8 @@
 #pragma once
 // The worker thread of every support generation. A task hands its results
-// to the GUI thread one signal at a time; the editing mode connects them
-// with blocking queued connections, so a slot's answer (the id of the object
+// to the GUI thread one signal at a time, or all of a kind in one batch
+// signal where that is connected; the editing mode connects them with
+// blocking queued connections, so a slot's answer (the ids of the objects
 // it made) is there when the emit returns, and the task may free a mesh
 // vector right after it was delivered. Objects and their meshes are made
 // and attached in the GUI thread only: what the task does to a model's
@@ -62,6 +63,21 @@ class GenerateTaskBase : public QThread {
     /// The mesh (x, y, z of three corners per triangle) of the object
     /// supportID; the task keeps the vector and frees it after delivery.
     void signalGenSupportMeshTask(QString modelID, QString supportID, QVector<float>* vertices);
+    /// The elements of a hand-over at once: for each record in order, the
+    /// slot makes the support object as signalGenSupportObjectTask's does,
+    /// then attaches meshes[k] (unless it is null) as
+    /// signalGenSupportMeshTask's does, and appends the object's id (empty
+    /// when none was made) to objectIds. Once connected, the task hands its
+    /// elements over through it alone.
+    void signalGenSupportObjectsTask(QString modelID, QList<Support_VXS> formatvxs,
+                                     QList<QVector<float>*> meshes, QList<QString>& objectIds);
+    /// Point marks at once, likewise: the symbol object of records[k]
+    /// with normals[k] as signalGenSymbolObjectTask's slot makes it, then
+    /// meshes[k]. Once connected, the task hands its marks over through it
+    /// alone.
+    void signalGenSymbolObjectsTask(QString modelID, QList<Support_VXS> formatvxs,
+                                    QList<QVector3D> normals, QList<QVector<float>*> meshes,
+                                    QList<QString>& objectIds);
     /// Progress in whole percents.
     void signalGenPercentageTask(float percentage);
 
@@ -78,9 +94,17 @@ class GenerateTaskBase : public QThread {
     /// base pieces (kinds 15, 16, 18) of one kind share the mesh record of
     /// the first of them, one reference each, without a further mesh signal.
     /// Every object made gets mappingId. meshes[k] belongs to records[k].
-    /// Ends before the next record once a stop is requested.
+    /// With the batch signal connected, the records go kHandOverBatch a call
+    /// and the first piece of a kind given a mesh is the one the others
+    /// share; else one record after another. Ends before the next call once
+    /// a stop is requested.
     void HandOverRecords(const QList<Support_VXS>& records, const QList<QVector<float>*>& meshes,
                          const QString& mappingId);
+    /// Items per batch signal: one call keeps the GUI thread for some ms.
+    static constexpr int kHandOverBatch = 512;
+    /// Whether the batch signal of the elements (of the marks) has a slot.
+    bool HandsOverElementsAtOnce() const;
+    bool HandsOverMarksAtOnce() const;
 
     std::atomic<bool> stopRequested{false};
     QString modelId;

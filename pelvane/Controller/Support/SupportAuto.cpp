@@ -64,12 +64,10 @@ bool SupportAuto::Generate(const QString& modelId) {
     delete task_;
     task_ = task;
     lifted_ = model ? model->GetBehavior()->GetPosition() : QVector3D();
-    connect(task_, &GenerateTaskBase::signalGenSymbolObjectTask, this,
-            &SupportAuto::OnGetSymbolObject, Qt::BlockingQueuedConnection);
-    connect(task_, &GenerateTaskBase::signalGenSupportObjectTask, this,
-            &SupportAuto::OnGetSupportObject, Qt::BlockingQueuedConnection);
-    connect(task_, &GenerateTaskBase::signalGenSupportMeshTask, this,
-            &SupportAuto::OnGetSupportMesh, Qt::BlockingQueuedConnection);
+    connect(task_, &GenerateTaskBase::signalGenSymbolObjectsTask, this,
+            &SupportAuto::OnGetSymbolObjects, Qt::BlockingQueuedConnection);
+    connect(task_, &GenerateTaskBase::signalGenSupportObjectsTask, this,
+            &SupportAuto::OnGetSupportObjects, Qt::BlockingQueuedConnection);
     connect(task_, &GenerateTaskBase::signalGenPercentageTask, this, &SupportAuto::OnGetPercentage,
             Qt::BlockingQueuedConnection);
     connect(task_, &QThread::finished, this, &SupportAuto::OnTaskFinished, Qt::QueuedConnection);
@@ -152,6 +150,29 @@ void SupportAuto::OnGetSupportObject(QString modelId, Support_VXS record, QStrin
 
 void SupportAuto::OnGetSupportMesh(QString modelId, QString objectId, QVector<float>* mesh) {
     mark_->AddSupportMesh(modelId, objectId, mesh);
+}
+
+void SupportAuto::OnGetSupportObjects(QString modelId, QList<Support_VXS> records,
+                                      QList<QVector<float>*> meshes, QList<QString>& objectIds) {
+    objectIds.reserve(objectIds.size() + records.size());
+    for (int k = 0; k < records.size(); ++k) {
+        QString objectId;
+        OnGetSupportObject(modelId, records[k], objectId);
+        if (QVector<float>* mesh = meshes.value(k)) OnGetSupportMesh(modelId, objectId, mesh);
+        objectIds.append(objectId);
+    }
+}
+
+void SupportAuto::OnGetSymbolObjects(QString modelId, QList<Support_VXS> records,
+                                     QList<QVector3D> directions, QList<QVector<float>*> meshes,
+                                     QList<QString>& objectIds) {
+    objectIds.reserve(objectIds.size() + records.size());
+    for (int k = 0; k < records.size(); ++k) {
+        QString objectId;
+        OnGetSymbolObject(modelId, records[k], directions.value(k), objectId);
+        OnGetSupportMesh(modelId, objectId, meshes.value(k));
+        objectIds.append(objectId);
+    }
 }
 
 void SupportAuto::OnGetPercentage(float percentage) {

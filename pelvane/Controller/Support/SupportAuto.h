@@ -43,6 +43,13 @@ class SupportAuto : public SupportModeBase {
                            QString& objectId);
     void OnGetSupportObject(QString modelId, Support_VXS record, QString& objectId);
     void OnGetSupportMesh(QString modelId, QString objectId, QVector<float>* mesh);
+    /// Every element (every mark) of the run in one call, each as the
+    /// single-item slots make it, in order.
+    void OnGetSupportObjects(QString modelId, QList<Support_VXS> records,
+                             QList<QVector<float>*> meshes, QList<QString>& objectIds);
+    void OnGetSymbolObjects(QString modelId, QList<Support_VXS> records,
+                            QList<QVector3D> directions, QList<QVector<float>*> meshes,
+                            QList<QString>& objectIds);
     void OnGetPercentage(float percentage);
     void OnAddObject(ModelObject* object);
 

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <future>
+#include <memory>
 #include <vector>
 
 #include "Common/PathHelper.h"
@@ -65,10 +67,12 @@ QVector<float>* ReadMeshImage(const unsigned char* image, int size) {
 }
 
 // Every record's mesh as BuildRecordMesh makes it, in order: per batch, one
-// generator holds the records, the library makes their images on all
-// threads and they are read side by side; base pieces get their kind's
-// built-in mesh. Empty when stopped (nothing left over). Without the
-// library's batch export, one record after another.
+// generator holds one record per SupportBuilder::MeshKey, the library makes
+// their images on all threads and they are read side by side; the records
+// of a key get copies of its mesh, base pieces their kind's built-in mesh.
+// Empty when stopped (nothing left over). Without the library's batch
+// export, one record after another. The last batch's generator is left for
+// the caller to release.
 QList<QVector<float>*> BuildRecordMeshes(const QList<Support_VXS>& records,
                                          const std::atomic<bool>& stop) {
     const SupportBuilder builder;
@@ -98,18 +102,26 @@ QList<QVector<float>*> BuildRecordMeshes(const QList<Support_VXS>& records,
     std::vector<QVector<float>*> built(std::size_t(total), nullptr);
     for (int from = 0; from < total && !stop.load(); from += kMeshBatch) {
         const int to = std::min(total, from + kMeshBatch);
-        // Generator index of each record of the batch; -1 for base pieces.
+        // Generator index of each record of the batch (that of the first
+        // record of its key); -1 for base pieces.
         std::vector<int> slot(std::size_t(to - from), -1);
         library.SP3_Create(kEditMode, kTypeCode, kRecordInnerSupport, kRecordBaseZScale,
                            kEasyReleaseTab, kRecordBaseType, kRecordHaveBrim,
                            float(scene->PlatformWidth()), float(scene->PlatformDepth()), nullptr);
+        QHash<QByteArray, int> byKey;
         int added = 0;
         for (int k = from; k < to; ++k) {
             const Support_VXS& r = records[k];
             if (IsBasePiece(r.kind)) continue;
-            library.SP3_AddSupportDataWOMesh(0, r.kind, r.contactSize, r.length, r.topRadius,
-                                             r.bottomRadius, r.transform);
-            slot[std::size_t(k - from)] = added++;
+            const QByteArray key = SupportBuilder::MeshKey(r);
+            int at = byKey.value(key, -1);
+            if (at < 0) {
+                at = added++;
+                byKey.insert(key, at);
+                library.SP3_AddSupportDataWOMesh(0, r.kind, r.contactSize, r.length, r.topRadius,
+                                                 r.bottomRadius, r.transform);
+            }
+            slot[std::size_t(k - from)] = at;
         }
         makeMeshes(0, added);
         std::vector<const unsigned char*> images(std::size_t(added), nullptr);
@@ -117,19 +129,22 @@ QList<QVector<float>*> BuildRecordMeshes(const QList<Support_VXS>& records,
         for (int i = 0; i < added; ++i)
             images[std::size_t(i)] =
                 library.SP3_GenSupportDataMesh(i, &sizes[std::size_t(i)], nullptr);
+        std::vector<QVector<float>> made(static_cast<std::size_t>(added));
         {
             const jov::platform::ThreadsByLoad threads;
-            const int count = to - from;
-#pragma omp parallel for schedule(dynamic, 8) if (count > 1)
-            for (int k = 0; k < count; ++k) {
-                const int i = slot[std::size_t(k)];
-                const Support_VXS& r = records[from + k];
-                built[std::size_t(from + k)] =
-                    i < 0 ? new QVector<float>(basic.value(r.kind))
-                          : ReadMeshImage(images[std::size_t(i)], sizes[std::size_t(i)]);
+#pragma omp parallel for schedule(dynamic, 8) if (added > 1)
+            for (int i = 0; i < added; ++i) {
+                const std::unique_ptr<QVector<float>> mesh(
+                    ReadMeshImage(images[std::size_t(i)], sizes[std::size_t(i)]));
+                made[std::size_t(i)] = *mesh;
             }
         }
-        library.SP3_Release();
+        for (int k = from; k < to; ++k) {
+            const int i = slot[std::size_t(k - from)];
+            built[std::size_t(k)] = i < 0 ? new QVector<float>(basic.value(records[k].kind))
+                                          : new QVector<float>(made[std::size_t(i)]);
+        }
+        if (to < total) library.SP3_Release();
     }
     if (stop.load()) {
         for (QVector<float>* mesh : built) delete mesh;
@@ -272,30 +287,55 @@ void SupportAutoTask::run() {
     }
     library.SP3_Release();
 
+    SupportWrapper& meshLibrary = SupportWrapper::Instance();
     const QList<QVector<float>*> meshes = BuildRecordMeshes(records, stopRequested);
     if (stopRequested.load()) {
+        meshLibrary.SP3_Release();
         qDeleteAll(meshes);
         return;
     }
-    const SupportBuilder builder;
+    // The last generator goes and the marks are made beside the hand-over
+    // of the elements, which waits for the GUI thread (it calls no library).
+    struct Marks {
+        QList<Support_VXS> records;
+        QList<QVector<float>*> meshes;
+    };
+    auto marksMade = std::async(std::launch::async, [&] {
+        meshLibrary.SP3_Release();
+        const SupportBuilder builder;
+        Marks made;
+        if (!stopRequested.load())
+            made.records = builder.BuildPointSymbolRecords(positions, directions, radii);
+        if (!stopRequested.load())
+            made.meshes = builder.BuildMeshes(kEditMode, 1, made.records, kMarkBaseZScale);
+        return made;
+    });
 
     const QString generationId = CreateUuidString();
     HandOverRecords(records, meshes, generationId);
     qDeleteAll(meshes);
 
     // The symbols get the run's mapping id together, in their order, once
-    // the last is made (or a stop ends the loop).
+    // the last is made (or a stop ends the hand-over).
     QList<QString> symbolIds;
-    for (int i = 0; i < positions.size() && !stopRequested.load(); ++i) {
-        Support_VXS record;
-        builder.BuildPointSymbolRecord(&record, &positions[i], &directions[i], radii[i], nullptr);
-        QString symbolId;
-        emit signalGenSymbolObjectTask(modelId, record, directions[i], symbolId);
-        QVector<float>* mark = builder.BuildMesh(kEditMode, 1, &record, nullptr, kMarkBaseZScale);
-        emit signalGenSupportMeshTask(modelId, symbolId, mark);
-        symbolIds.append(symbolId);
-        delete mark;
+    const Marks made = marksMade.get();
+    const QList<Support_VXS>& marks = made.records;
+    const QList<QVector<float>*>& markMeshes = made.meshes;
+    if (HandsOverMarksAtOnce()) {
+        for (int from = 0; from < markMeshes.size() && !stopRequested.load();
+             from += kHandOverBatch)
+            emit signalGenSymbolObjectsTask(modelId, marks.mid(from, kHandOverBatch),
+                                            directions.mid(from, kHandOverBatch),
+                                            markMeshes.mid(from, kHandOverBatch), symbolIds);
+    } else {
+        for (int i = 0; i < markMeshes.size() && !stopRequested.load(); ++i) {
+            QString symbolId;
+            emit signalGenSymbolObjectTask(modelId, marks[i], directions[i], symbolId);
+            emit signalGenSupportMeshTask(modelId, symbolId, markMeshes[i]);
+            symbolIds.append(symbolId);
+        }
     }
+    qDeleteAll(markMeshes);
     if (!symbolIds.isEmpty())
         RunInGuiThread([&] {
             SupportData* data = ObjectIdList::Find(SupportDataRegistry(), modelId);

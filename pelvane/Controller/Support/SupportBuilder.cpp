@@ -3,9 +3,14 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QDataStream>
+#include <QHash>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <memory>
 #include <utility>
+#include <vector>
 
 #include "Controller/Model/SupportObject.h"
 #include "Controller/Scene/SceneSetting.h"
@@ -54,13 +59,17 @@ void Generate() {
     Library().SP3_GenSupportDataWOMesh(&count);
 }
 
-// Clears record, then reads record 0 of the generator into it.
-void ReadFirstRecord(Support_VXS* record) {
+// Clears record, then reads record index of the generator into it.
+void ReadRecord(int index, Support_VXS* record) {
     *record = Support_VXS();
     std::memset(static_cast<void*>(record), 0, sizeof(Support_VXS));
-    Library().SP3_GetSupportDataWOMesh(0, &record->kind, &record->contactSize, &record->length,
+    Library().SP3_GetSupportDataWOMesh(index, &record->kind, &record->contactSize, &record->length,
                                        &record->topRadius, &record->bottomRadius,
                                        record->transform);
+}
+
+void ReadFirstRecord(Support_VXS* record) {
+    ReadRecord(0, record);
 }
 
 // The mesh image of record index; null (size 0) when there is none.
@@ -145,6 +154,80 @@ void SupportBuilder::BuildPointSymbolRecord(Support_VXS* record, const QVector3D
     Release();
 }
 
+QList<Support_VXS> SupportBuilder::BuildPointSymbolRecords(const QList<QVector3D>& positions,
+                                                           const QList<QVector3D>& directions,
+                                                           const QList<double>& radii) const {
+    const int n = std::min({positions.size(), directions.size(), radii.size()});
+    QList<Support_VXS> records;
+    if (n <= 0) return records;
+    records.reserve(n);
+    // A point mark depends on its point alone; with every point kept, mark
+    // k is point k's.
+    Create(2, 1, kBaseZScale, nullptr);
+    for (int i = 0; i < n; ++i) {
+        const double at[3] = {positions[i].x(), positions[i].y(), positions[i].z()};
+        const double along[3] = {directions[i].x(), directions[i].y(), directions[i].z()};
+        Library().SP3_AddSupportPointManual(at, along, radii[i]);
+    }
+    unsigned count = 0;
+    Library().SP3_GenSupportDataWOMesh(&count);
+    if (count == unsigned(n)) {
+        for (int i = 0; i < n; ++i) {
+            Support_VXS record;
+            ReadRecord(i, &record);
+            records.append(record);
+        }
+    }
+    Release();
+    if (records.size() == n) return records;
+    records.clear();
+    for (int i = 0; i < n; ++i) {
+        Support_VXS record;
+        BuildPointSymbolRecord(&record, &positions[i], &directions[i], radii[i], nullptr);
+        records.append(record);
+    }
+    return records;
+}
+
+QList<QVector<float>*> SupportBuilder::BuildMeshes(int editMode, int typeCode,
+                                                   const QList<Support_VXS>& records,
+                                                   float newBaseZScale) const {
+    QList<QVector<float>*> meshes;
+    if (records.isEmpty()) return meshes;
+    meshes.reserve(records.size());
+    // The generator's index of each record: the first record of its key's.
+    QHash<QByteArray, int> byKey;
+    std::vector<int> index;
+    index.reserve(std::size_t(records.size()));
+    std::vector<int> firsts;
+    Create(editMode, typeCode, newBaseZScale, nullptr);
+    for (int k = 0; k < records.size(); ++k) {
+        const QByteArray key = MeshKey(records[k]);
+        int at = byKey.value(key, -1);
+        if (at < 0) {
+            at = int(firsts.size());
+            byKey.insert(key, at);
+            AddRecord(at, records[k]);
+            firsts.push_back(k);
+        }
+        index.push_back(at);
+    }
+    using MakeMeshesFunction = int (*)(int first, int count);
+    if (const auto makeMeshes = Library().Resolve<MakeMeshesFunction>("SP3_GenSupportDataMeshes"))
+        makeMeshes(0, int(firsts.size()));
+    std::vector<QVector<float>> made;
+    made.reserve(firsts.size());
+    for (std::size_t i = 0; i < firsts.size(); ++i) {
+        float transform[16];
+        std::memcpy(transform, records[firsts[i]].transform, sizeof(transform));
+        std::unique_ptr<QVector<float>> mesh(ReadImage(MeshImage(int(i), transform)));
+        made.push_back(*mesh);
+    }
+    Release();
+    for (const int i : index) meshes.append(new QVector<float>(made[std::size_t(i)]));
+    return meshes;
+}
+
 void SupportBuilder::BuildConeSymbolRecord(Support_VXS* record, int typeCode, double contactSize,
                                            double topRadius, double bottomRadius,
                                            const QVector3D* position,
@@ -203,6 +286,20 @@ void SupportBuilder::RegenerateMeshes(const QString& modelId, int editMode, int 
         }
     }
     Release();
+}
+
+QByteArray SupportBuilder::MeshKey(const Support_VXS& record) {
+    struct {
+        std::int32_t kind;
+        double values[4];
+    } key;
+    std::memset(static_cast<void*>(&key), 0, sizeof key);
+    key.kind = record.kind;
+    key.values[0] = record.contactSize;
+    key.values[1] = record.length;
+    key.values[2] = record.topRadius;
+    key.values[3] = record.bottomRadius;
+    return QByteArray(reinterpret_cast<const char*>(&key), int(sizeof key));
 }
 
 void SupportBuilder::CopyRecordTransposed(Support_VXS* out, const Support_VXS* in) {

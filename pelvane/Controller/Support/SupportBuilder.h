@@ -6,6 +6,7 @@
 // operations, and no operation and a running generation task, may overlap.
 // Meshes are triangle-corner arrays (x, y, z, nine floats a triangle) owned
 // by the caller.
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QVector3D>
@@ -43,6 +44,18 @@ class SupportBuilder : public QObject {
     void BuildPointSymbolRecord(Support_VXS* record, const QVector3D* position,
                                 const QVector3D* direction, double radius,
                                 SupportProgressCallback progress) const;
+    /// The marks of many support points, as BuildPointSymbolRecord makes
+    /// each: one generator for all, or one point after another when the
+    /// library drops any of them.
+    QList<Support_VXS> BuildPointSymbolRecords(const QList<QVector3D>& positions,
+                                               const QList<QVector3D>& directions,
+                                               const QList<double>& radii) const;
+    /// The mesh BuildMesh makes of each record, in order, without changing
+    /// the records: one generator holds one record per MeshKey and meshes
+    /// them on the library's threads.
+    QList<QVector<float>*> BuildMeshes(int editMode, int typeCode,
+                                       const QList<Support_VXS>& records,
+                                       float newBaseZScale) const;
     /// A cone symbol carrying exactly the given size and radii.
     void BuildConeSymbolRecord(Support_VXS* record, int typeCode, double contactSize,
                                double topRadius, double bottomRadius, const QVector3D* position,
@@ -57,6 +70,10 @@ class SupportBuilder : public QObject {
     /// share the record that the first of them got, one reference each.
     void RegenerateMeshes(const QString& modelId, int editMode, int typeCode, SupportMode group,
                           const MeshReady& meshReady, SupportProgressCallback progress) const;
+    /// What one generator makes a record's mesh from: its kind and four
+    /// values, bit for bit (the mesh is in the record's own frame). Records
+    /// of one key get the same mesh.
+    static QByteArray MeshKey(const Support_VXS& record);
     /// A copy of in with its transform transposed.
     static void CopyRecordTransposed(Support_VXS* out, const Support_VXS* in);
     /// The corner floats of a binary STL image; empty when it is malformed.
