@@ -1,30 +1,14 @@
-// The walk's team: every item of every batch runs once, on teams of any
-// size, and a failure comes back to the caller after the batch.
+// The walk's team keeps the pool's rule that a failure leaves the rest of
+// the batch to run (the pool itself is tested in platform's tests).
 #include "autopoints/WorkTeam.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <stdexcept>
-#include <vector>
 
 namespace JovSupport {
 namespace {
-
-TEST(WorkTeam, RunsEveryItemOnceInEveryBatch) {
-    for (const int threads : {0, 1, 3, 8}) {
-        WorkTeam team(threads);
-        EXPECT_EQ(team.Size(), threads > 1 ? threads : 1);
-        for (const std::size_t count : {0u, 1u, 2u, 7u, 1000u}) {
-            for (int batch = 0; batch < 20; ++batch) {
-                std::vector<std::atomic<int>> runs(count);
-                team.Run(count, [&](std::size_t i) { runs[i].fetch_add(1); });
-                for (std::size_t i = 0; i < count; ++i)
-                    ASSERT_EQ(runs[i].load(), 1) << threads << " " << count << " " << i;
-            }
-        }
-    }
-}
 
 TEST(WorkTeam, AFailureIsThrownOnceTheBatchHasRun) {
     for (const int threads : {1, 4}) {
