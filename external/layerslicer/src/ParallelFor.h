@@ -40,6 +40,11 @@ class WorkerPool {
     template <typename Body>
     void For(long first, long last, const Body& body) {
         if (last - first <= 0) return;
+        if (pool_.Threads() == 1) {
+            // Alone: the loop here, without a call through the pool per index.
+            for (long i = first; i < last; ++i) body(i, 0);
+            return;
+        }
         pool_.Run(static_cast<std::size_t>(last - first),
                   [&](std::size_t i, int worker) { body(first + static_cast<long>(i), worker); });
     }
