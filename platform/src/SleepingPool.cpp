@@ -7,7 +7,7 @@ namespace jov::platform {
 namespace {
 
 // The pool whose thread this is and the thread's number in it: an item that
-// calls Run again takes part under its own number.
+// calls Run again joins the new batch under its own number.
 thread_local const SleepingPool* t_pool = nullptr;
 thread_local int t_worker = 0;
 
