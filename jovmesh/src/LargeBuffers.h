@@ -3,11 +3,8 @@
 // memory is mapped page by page as it is first written; asking for huge pages
 // beforehand turns 512 faults into one.
 #include <cstddef>
-#include <memory>
-#include <new>
-#include <type_traits>
-#include <utility>
-#include <vector>
+
+#include "platform/RawVector.h"
 
 namespace jovmesh {
 
@@ -30,30 +27,8 @@ void resizeLarge(Vector& v, std::size_t n) {
     v.resize(n);
 }
 
-/// An allocator whose resize leaves new elements default-initialized: plain
-/// numbers stay unwritten, so the threads that fill them first clear their pages.
-template <typename T>
-struct DefaultInitAllocator : std::allocator<T> {
-    using value_type = T;
-    template <typename U>
-    struct rebind {
-        using other = DefaultInitAllocator<U>;
-    };
-    DefaultInitAllocator() = default;
-    template <typename U>
-    DefaultInitAllocator(const DefaultInitAllocator<U>&) noexcept {}
-    template <typename U>
-    void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
-        ::new (static_cast<void*>(p)) U;
-    }
-    template <typename U, typename... Args>
-    void construct(U* p, Args&&... args) {
-        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-    }
-};
-
-/// A vector of numbers that resize leaves unwritten.
-template <typename T>
-using RawVector = std::vector<T, DefaultInitAllocator<T>>;
+/// A vector of numbers that resize leaves unwritten, so the threads that fill
+/// it first clear its pages.
+using jov::platform::RawVector;
 
 }  // namespace jovmesh

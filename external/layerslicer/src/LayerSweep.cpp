@@ -5,40 +5,19 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <memory>
 #include <span>
-#include <type_traits>
 #include <utility>
 
 #include "ParallelFor.h"
 #include "platform/HugePages.h"
+#include "platform/RawVector.h"
 
 namespace layerslicer {
 namespace {
 
-// Leaves trivial elements uninitialised on resize: large arrays are then
-// first touched by the threads that fill them.
+// Large arrays are first touched by the threads that fill them.
 template <class T>
-struct DefaultInit : std::allocator<T> {
-    template <class U>
-    struct rebind {
-        using other = DefaultInit<U>;
-    };
-    DefaultInit() = default;
-    template <class U>
-    DefaultInit(const DefaultInit<U>&) noexcept {}
-    template <class U>
-    void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
-        ::new (static_cast<void*>(p)) U;
-    }
-    template <class U, class... Args>
-    void construct(U* p, Args&&... args) {
-        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-    }
-};
-
-template <class T>
-using Array = std::vector<T, DefaultInit<T>>;
+using Array = jov::platform::RawVector<T>;
 
 // The lowest and highest corner of a finite facet.
 struct FacetSpan {

@@ -6,15 +6,10 @@
 #include <stdlib.h>
 
 #include <algorithm>
-#include <atomic>
-#include <condition_variable>
-#include <cstdint>
-#include <exception>
-#include <functional>
-#include <mutex>
-#include <system_error>
+#include <cstddef>
 #include <thread>
-#include <vector>
+
+#include "platform/SleepingPool.h"
 
 namespace layerslicer {
 
@@ -26,32 +21,18 @@ inline int FreeThreads() {
     return std::max(1, cores - busy);
 }
 
-/// The calling thread and threads - 1 workers, started once and ended with
-/// the pool. Not to be shared between callers.
+/// The calling thread and threads - 1 workers (the platform's pool), started
+/// once and ended with the pool; after a failure no further index is handed
+/// out. Not to be shared between callers.
 class WorkerPool {
   public:
     /// threads below 1 means FreeThreads(). Workers that cannot be started
     /// leave a smaller pool.
-    explicit WorkerPool(int threads = 0) {
-        if (threads < 1) threads = FreeThreads();
-        workers_.reserve(static_cast<std::size_t>(threads - 1));
-        try {
-            for (int t = 1; t < threads; ++t) workers_.emplace_back([this, t] { Serve(t); });
-        } catch (const std::system_error&) {
-        }
-    }
-    ~WorkerPool() {
-        {
-            const std::lock_guard<std::mutex> lock(lock_);
-            stop_ = true;
-        }
-        wake_.notify_all();
-        for (std::thread& t : workers_) t.join();
-    }
-    WorkerPool(const WorkerPool&) = delete;
-    WorkerPool& operator=(const WorkerPool&) = delete;
+    explicit WorkerPool(int threads = 0)
+        : pool_(threads < 1 ? FreeThreads() : threads,
+                jov::platform::AfterFailure::kStopHandingOut) {}
 
-    int Threads() const { return static_cast<int>(workers_.size()) + 1; }
+    int Threads() const { return pool_.Threads(); }
 
     /// Calls body(i, worker) for every i from first up to last, worker being
     /// the thread's number (0 the caller, below Threads()); the first
@@ -59,24 +40,13 @@ class WorkerPool {
     template <typename Body>
     void For(long first, long last, const Body& body) {
         if (last - first <= 0) return;
-        if (workers_.empty() || last - first == 1) {
+        if (pool_.Threads() == 1) {
+            // Alone: the loop here, without a call through the pool per index.
             for (long i = first; i < last; ++i) body(i, 0);
             return;
         }
-        std::atomic<long> next{first};
-        std::exception_ptr failure;
-        std::mutex failureLock;
-        const std::function<void(int)> work = [&](int worker) {
-            try {
-                for (long i = next++; i < last; i = next++) body(i, worker);
-            } catch (...) {
-                next = last;
-                const std::lock_guard<std::mutex> lock(failureLock);
-                if (!failure) failure = std::current_exception();
-            }
-        };
-        RunOnAll(work);
-        if (failure) std::rethrow_exception(failure);
+        pool_.Run(static_cast<std::size_t>(last - first),
+                  [&](std::size_t i, int worker) { body(first + static_cast<long>(i), worker); });
     }
 
     /// For over count indices in blocks of about size: body(begin, end,
@@ -91,49 +61,7 @@ class WorkerPool {
     }
 
   private:
-    // Runs task on the caller and on each worker that wakes before the
-    // caller's own part is done: the task hands its indices out, so a worker
-    // that comes late has nothing left and is not waited for.
-    void RunOnAll(const std::function<void(int)>& task) {
-        {
-            const std::lock_guard<std::mutex> lock(lock_);
-            task_ = &task;
-            ++round_;
-            open_ = true;
-        }
-        wake_.notify_all();
-        task(0);
-        std::unique_lock<std::mutex> lock(lock_);
-        open_ = false;
-        done_.wait(lock, [&] { return running_ == 0; });
-        task_ = nullptr;
-    }
-
-    void Serve(int worker) {
-        std::uint64_t seen = 0;
-        std::unique_lock<std::mutex> lock(lock_);
-        while (true) {
-            wake_.wait(lock, [&] { return stop_ || round_ != seen; });
-            if (stop_) return;
-            seen = round_;
-            if (!open_) continue;
-            ++running_;
-            const std::function<void(int)>* task = task_;
-            lock.unlock();
-            (*task)(worker);
-            lock.lock();
-            if (--running_ == 0 && !open_) done_.notify_one();
-        }
-    }
-
-    std::mutex lock_;
-    std::condition_variable wake_, done_;
-    const std::function<void(int)>* task_ = nullptr;
-    std::uint64_t round_ = 0;
-    int running_ = 0;
-    bool open_ = false;
-    bool stop_ = false;
-    std::vector<std::thread> workers_;
+    jov::platform::SleepingPool pool_;
 };
 
 /// Calls body(i) for every i from first up to last on a pool of its own; the
