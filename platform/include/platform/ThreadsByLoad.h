@@ -1,21 +1,32 @@
 #pragma once
-// While it lives, OpenMP regions started from this thread take only the
-// threads the machine's load leaves free (the runtime's dynamic
-// adjustment), so parallel phases do not queue behind other work on a busy
-// machine. For code that links OpenMP; the previous setting comes back.
+// While it lives, OpenMP regions started from this thread take no more than
+// the threads the machine leaves free now (FreeThreads), nor more than they
+// would have taken, so parallel phases do not queue behind other work on a
+// busy machine. For code that links OpenMP; the previous settings come back.
 #include <omp.h>
+
+#include <algorithm>
+
+#include "platform/FreeThreads.h"
 
 namespace jov::platform {
 
 class ThreadsByLoad {
   public:
-    ThreadsByLoad() : previous_(omp_get_dynamic()) { omp_set_dynamic(1); }
-    ~ThreadsByLoad() { omp_set_dynamic(previous_); }
+    ThreadsByLoad() : dynamic_(omp_get_dynamic()), threads_(omp_get_max_threads()) {
+        omp_set_dynamic(0);
+        omp_set_num_threads(std::clamp(FreeThreads(), 1, std::max(1, threads_)));
+    }
+    ~ThreadsByLoad() {
+        omp_set_num_threads(threads_);
+        omp_set_dynamic(dynamic_);
+    }
     ThreadsByLoad(const ThreadsByLoad&) = delete;
     ThreadsByLoad& operator=(const ThreadsByLoad&) = delete;
 
   private:
-    int previous_;
+    int dynamic_;
+    int threads_;
 };
 
 }  // namespace jov::platform
