@@ -1,24 +1,19 @@
 #pragma once
-// Loops over indices spread over plain threads: as many as the machine's
-// load leaves free (its cores less the 1-minute load average), at least
-// one. Each index runs exactly once. A WorkerPool keeps its threads for the
-// loops of one call; ParallelFor starts and ends its own.
-#include <stdlib.h>
+// Loops over indices spread over plain threads: as many as the machine
+// leaves free now (jov::platform::FreeThreads), at least one. Each index runs exactly once. A
+// WorkerPool keeps its threads for the loops of one call; ParallelFor starts and ends its own.
 
 #include <algorithm>
 #include <cstddef>
 #include <thread>
 
+#include "platform/FreeThreads.h"
 #include "platform/SleepingPool.h"
 
 namespace layerslicer {
 
 inline int FreeThreads() {
-    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    double load[1] = {};
-    if (getloadavg(load, 1) != 1) return cores;
-    const int busy = static_cast<int>(std::min(static_cast<double>(cores), load[0] + 0.1));
-    return std::max(1, cores - busy);
+    return jov::platform::FreeThreads();
 }
 
 /// The calling thread and threads - 1 workers (the platform's pool), started
