@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <system_error>
+#include <utility>
 
 namespace jov::platform {
 namespace {
@@ -12,6 +13,56 @@ thread_local const SleepingPool* t_pool = nullptr;
 thread_local int t_worker = 0;
 
 }  // namespace
+
+BackgroundWork::BackgroundWork(std::size_t count, std::function<void(std::size_t)> work,
+                               std::size_t first)
+    : count_(count),
+      work_(std::move(work)),
+      next_(std::min(first, count)),
+      state_(new std::atomic<unsigned char>[count]) {
+    for (std::size_t i = 0; i < count; ++i) state_[i].store(0, std::memory_order_relaxed);
+}
+
+bool BackgroundWork::RunOnce(std::size_t i) {
+    unsigned char waiting = 0;
+    if (!state_[i].compare_exchange_strong(waiting, 1)) return false;
+    RunClaimed(i);
+    return true;
+}
+
+void BackgroundWork::RunClaimed(std::size_t i) {
+    try {
+        work_(i);
+    } catch (...) {
+    }
+    state_[i].store(2, std::memory_order_release);
+    state_[i].notify_all();
+}
+
+bool BackgroundWork::Claim(std::size_t& i) {
+    for (i = next_.fetch_add(1); i < count_; i = next_.fetch_add(1)) {
+        unsigned char waiting = 0;
+        if (state_[i].compare_exchange_strong(waiting, 1)) return true;
+    }
+    return false;
+}
+
+void BackgroundWork::Finish(std::size_t i) {
+    if (i >= count_ || RunOnce(i)) return;
+    for (unsigned char s = state_[i].load(std::memory_order_acquire); s != 2;
+         s = state_[i].load(std::memory_order_acquire))
+        state_[i].wait(s, std::memory_order_acquire);
+}
+
+bool BackgroundWork::Finish(std::size_t i, std::chrono::microseconds patience) {
+    if (i >= count_ || RunOnce(i)) return true;
+    const auto until = std::chrono::steady_clock::now() + patience;
+    while (state_[i].load(std::memory_order_acquire) != 2) {
+        if (std::chrono::steady_clock::now() >= until) return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
 
 SleepingPool::SleepingPool(int threads, AfterFailure afterFailure) : afterFailure_(afterFailure) {
     if (threads > 1) workers_.reserve(static_cast<std::size_t>(threads - 1));
@@ -59,14 +110,34 @@ void SleepingPool::Serve(int worker) {
     std::size_t seen = 0;
     for (;;) {
         std::shared_ptr<Batch> batch;
+        std::shared_ptr<BackgroundWork> background;
         {
             std::unique_lock<std::mutex> lock(mutex_);
-            wake_.wait(lock, [&] { return stop_ || batches_ != seen; });
+            wake_.wait(lock, [&] {
+                return stop_ || batches_ != seen || (background_ && background_->Left());
+            });
             if (stop_) return;
-            seen = batches_;
-            batch = batch_;
+            if (batches_ != seen) {
+                seen = batches_;
+                batch = batch_;
+            } else {
+                background = background_;
+            }
         }
         if (batch) Take(*batch, worker);
+        // One item at a time, so that a new batch waits for one item at most.
+        // A thread that finds items left wakes one more: Post wakes one only,
+        // so that the caller's processor is seldom taken by the threads it
+        // wakes.
+        bool passedOn = false;
+        std::size_t i = 0;
+        while (background && !stop_ && batches_ == seen && background->Claim(i)) {
+            if (!passedOn && background->Left()) {
+                wake_.notify_one();
+                passedOn = true;
+            }
+            background->RunClaimed(i);
+        }
     }
 }
 
@@ -84,6 +155,19 @@ void SleepingPool::RunHere(std::size_t count, const Item& work, int worker) cons
         }
     }
     if (failure) std::rethrow_exception(failure);
+}
+
+std::shared_ptr<BackgroundWork> SleepingPool::Post(std::size_t count,
+                                                   std::function<void(std::size_t)> work,
+                                                   std::size_t first) {
+    auto background = std::make_shared<BackgroundWork>(count, std::move(work), first);
+    if (workers_.empty()) return background;
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        background_ = background;
+    }
+    if (first < count) wake_.notify_one();
+    return background;
 }
 
 void SleepingPool::Run(std::size_t count, const Item& work) {

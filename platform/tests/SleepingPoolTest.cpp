@@ -1,12 +1,14 @@
 // The sleeping pool: every item of every batch runs once on pools of any
 // size, numbers name threads, and after a failure the rest of the batch runs
-// or is left out as the pool was told.
+// or is left out as the pool was told; work handed out beside the caller
+// runs each item once, whoever reaches it.
 #include "platform/SleepingPool.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -165,6 +167,77 @@ TEST(SleepingPool, StoppingHandsNoItemOutAfterAFailure) {
     std::atomic<int> after{0};
     pool.Run(5, [&](std::size_t, int) { after.fetch_add(1); });
     EXPECT_EQ(after.load(), 5);
+}
+
+TEST(SleepingPool, BackgroundItemsRunOnceBesideBatchesAndNestedOnes) {
+    for (const AfterFailure rule : kBothRules) {
+        for (const int threads : {1, 2, 8}) {
+            SleepingPool pool(threads, rule);
+            WorkerCheck check(pool.Threads());
+            for (const std::size_t count : {1u, 5u, 300u}) {
+                auto runs = std::make_shared<std::vector<std::atomic<int>>>(count);
+                const auto work = pool.Post(count, [runs](std::size_t i) {
+                    (*runs)[i].fetch_add(1);
+                    if (i % 7 == 3) throw std::runtime_error("dropped");
+                });
+                // Batches go first, nested ones too; the background work goes
+                // on after them.
+                std::vector<std::atomic<int>> ran(4 * 20);
+                pool.Run(4, [&](std::size_t o, int) {
+                    pool.Run(20, [&](std::size_t i, int worker) {
+                        check.Enter(worker);
+                        ran[o * 20 + i].fetch_add(1);
+                        check.Leave(worker);
+                    });
+                });
+                for (std::size_t i = 0; i < ran.size(); ++i)
+                    ASSERT_EQ(ran[i].load(), 1) << threads << " " << count << " " << i;
+                for (std::size_t i = count; i-- > 0;) {
+                    work->Finish(i);
+                    ASSERT_EQ((*runs)[i].load(), 1) << threads << " " << count << " " << i;
+                }
+                work->Finish(count);  // past the end: nothing
+            }
+        }
+    }
+}
+
+TEST(SleepingPool, BackgroundItemsRunOnThePoolsThreadsOnly) {
+    for (const int threads : {1, 4}) {
+        SleepingPool pool(threads);
+        constexpr std::size_t kCount = 200;
+        auto onCaller = std::make_shared<std::atomic<int>>(0);
+        auto ended = std::make_shared<std::atomic<std::size_t>>(0);
+        const std::thread::id caller = std::this_thread::get_id();
+        const auto work = pool.Post(kCount, [=](std::size_t) {
+            if (std::this_thread::get_id() == caller) onCaller->fetch_add(1);
+            ended->fetch_add(1);
+        });
+        pool.Run(10, [](std::size_t, int) {});
+        if (threads == 1) {
+            // Nobody to take them: they wait for Finish, which runs them here.
+            EXPECT_EQ(ended->load(), 0u);
+            for (std::size_t i = 0; i < kCount; ++i) work->Finish(i);
+            EXPECT_EQ(onCaller->load(), static_cast<int>(kCount));
+        } else {
+            while (ended->load() < kCount) std::this_thread::yield();
+            EXPECT_EQ(onCaller->load(), 0);
+        }
+        EXPECT_EQ(ended->load(), kCount);
+    }
+}
+
+TEST(SleepingPool, BackgroundItemsNotBegunOutliveThePool) {
+    auto runs = std::make_shared<std::vector<std::atomic<int>>>(2000);
+    std::shared_ptr<BackgroundWork> work;
+    {
+        SleepingPool pool(4);
+        work = pool.Post(runs->size(), [runs](std::size_t i) { (*runs)[i].fetch_add(1); });
+    }
+    for (std::size_t i = 0; i < runs->size(); ++i) {
+        work->Finish(i);
+        ASSERT_EQ((*runs)[i].load(), 1) << i;
+    }
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #pragma once
-// Threads that run batches of independent items for a serial caller and
-// sleep between batches: a caller that hands out work now and then waits
-// for its items only, and idle threads take no processor time from it.
+// Threads that run batches of independent items for a serial caller, or
+// work through items beside it, and sleep in between: a caller that hands
+// out work now and then waits for its items only, and idle threads take no
+// processor time from it.
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
@@ -13,6 +15,45 @@
 #include <vector>
 
 namespace jov::platform {
+
+/// Items that a pool works through beside its caller (SleepingPool::Post),
+/// in order, on its threads only. The caller may run any item not yet begun
+/// itself or wait for one begun (Finish), and leave those not begun to
+/// nobody (Drop). What an item throws is dropped.
+class BackgroundWork {
+  public:
+    /// The pool's threads take the items from first on.
+    BackgroundWork(std::size_t count, std::function<void(std::size_t)> work, std::size_t first = 0);
+    BackgroundWork(const BackgroundWork&) = delete;
+    BackgroundWork& operator=(const BackgroundWork&) = delete;
+
+    /// Runs item i here unless a thread has begun it; returns once it has
+    /// ended. An item runs once however it is reached.
+    void Finish(std::size_t i);
+    /// The same, waiting at most patience for an item that a thread has
+    /// begun: whether the item has ended.
+    bool Finish(std::size_t i, std::chrono::microseconds patience);
+    /// The pool's threads begin no more items.
+    void Drop() { next_.store(count_); }
+
+  private:
+    friend class SleepingPool;
+    // Whether items are left for the pool's threads.
+    bool Left() const { return next_.load() < count_; }
+    // Claims the next item that nobody has begun for a pool thread; false
+    // when none is left.
+    bool Claim(std::size_t& i);
+    // Runs item i if nobody has begun it.
+    bool RunOnce(std::size_t i);
+    // Runs the claimed item i.
+    void RunClaimed(std::size_t i);
+
+    const std::size_t count_;
+    const std::function<void(std::size_t)> work_;
+    std::atomic<std::size_t> next_;
+    // By item: 0 waiting, 1 begun, 2 ended.
+    std::unique_ptr<std::atomic<unsigned char>[]> state_;
+};
 
 /// What a batch does once one of its items has thrown.
 enum class AfterFailure {
@@ -43,6 +84,14 @@ class SleepingPool {
     /// time.
     void Run(std::size_t count, const Item& work);
 
+    /// Hands count items of work to the pool's threads and returns at once;
+    /// they take them from item first on (those before are left to Finish),
+    /// between the batches of Run, which come first. It replaces the work
+    /// that the pool held, whose items not begun its threads leave. Without
+    /// other threads nothing runs until Finish.
+    std::shared_ptr<BackgroundWork> Post(std::size_t count, std::function<void(std::size_t)> work,
+                                         std::size_t first = 0);
+
   private:
     // One call of Run, shared with the threads that join it: a thread that
     // comes late finds the items all taken and leaves, so that Run waits for
@@ -63,8 +112,10 @@ class SleepingPool {
     std::condition_variable wake_, done_;
     std::vector<std::thread> workers_;
     std::shared_ptr<Batch> batch_;
-    std::size_t batches_ = 0;
-    bool stop_ = false;
+    std::shared_ptr<BackgroundWork> background_;
+    // Read between background items, which give way to a new batch.
+    std::atomic<std::size_t> batches_{0};
+    std::atomic<bool> stop_{false};
 };
 
 }  // namespace jov::platform
