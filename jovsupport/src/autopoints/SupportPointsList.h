@@ -27,9 +27,13 @@
 #include "core/SupportMeshsBase.h"
 #include "core/SupportSymbol.h"
 
+namespace jov::platform {
+class BackgroundWork;
+}
+
 namespace JovSupport {
 
-class BackgroundWork;
+using BackgroundWork = jov::platform::BackgroundWork;
 class ContourGrids;
 class ContourProximity;
 class WorkTeam;
