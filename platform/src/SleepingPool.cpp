@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <system_error>
+#include <type_traits>
 #include <utility>
 
 namespace jov::platform {
@@ -11,6 +12,14 @@ namespace {
 // calls Run again joins the new batch under its own number.
 thread_local const SleepingPool* t_pool = nullptr;
 thread_local int t_worker = 0;
+
+// An item with its thread's number or without.
+void Call(const SleepingPool::Item& work, std::size_t i, int worker) {
+    work(i, worker);
+}
+void Call(const SleepingPool::PlainItem& work, std::size_t i, int) {
+    work(i);
+}
 
 }  // namespace
 
@@ -82,10 +91,18 @@ SleepingPool::~SleepingPool() {
 }
 
 void SleepingPool::Take(Batch& batch, int worker) {
+    if (batch.plain)
+        Take(batch, *batch.plain, worker);
+    else
+        Take(batch, *batch.work, worker);
+}
+
+template <typename Work>
+void SleepingPool::Take(Batch& batch, const Work& work, int worker) {
     for (std::size_t i = batch.next.fetch_add(1); i < batch.count; i = batch.next.fetch_add(1)) {
         std::size_t ended = 1;
         try {
-            (*batch.work)(i, worker);
+            Call(work, i, worker);
         } catch (...) {
             {
                 const std::lock_guard<std::mutex> lock(mutex_);
@@ -141,15 +158,16 @@ void SleepingPool::Serve(int worker) {
     }
 }
 
-void SleepingPool::RunHere(std::size_t count, const Item& work, int worker) const {
+template <typename Work>
+void SleepingPool::RunHere(std::size_t count, const Work& work, int worker) const {
     if (afterFailure_ == AfterFailure::kStopHandingOut) {
-        for (std::size_t i = 0; i < count; ++i) work(i, worker);
+        for (std::size_t i = 0; i < count; ++i) Call(work, i, worker);
         return;
     }
     std::exception_ptr failure;
     for (std::size_t i = 0; i < count; ++i) {
         try {
-            work(i, worker);
+            Call(work, i, worker);
         } catch (...) {
             if (!failure) failure = std::current_exception();
         }
@@ -157,8 +175,7 @@ void SleepingPool::RunHere(std::size_t count, const Item& work, int worker) cons
     if (failure) std::rethrow_exception(failure);
 }
 
-std::shared_ptr<BackgroundWork> SleepingPool::Post(std::size_t count,
-                                                   std::function<void(std::size_t)> work,
+std::shared_ptr<BackgroundWork> SleepingPool::Post(std::size_t count, PlainItem work,
                                                    std::size_t first) {
     auto background = std::make_shared<BackgroundWork>(count, std::move(work), first);
     if (workers_.empty()) return background;
@@ -171,6 +188,15 @@ std::shared_ptr<BackgroundWork> SleepingPool::Post(std::size_t count,
 }
 
 void SleepingPool::Run(std::size_t count, const Item& work) {
+    RunBatch(count, work);
+}
+
+void SleepingPool::Run(std::size_t count, const PlainItem& work) {
+    RunBatch(count, work);
+}
+
+template <typename Work>
+void SleepingPool::RunBatch(std::size_t count, const Work& work) {
     if (count == 0) return;
     const int self = t_pool == this ? t_worker : 0;
     if (workers_.empty() || count == 1) {
@@ -178,7 +204,10 @@ void SleepingPool::Run(std::size_t count, const Item& work) {
         return;
     }
     const auto batch = std::make_shared<Batch>();
-    batch->work = &work;
+    if constexpr (std::is_same_v<Work, PlainItem>)
+        batch->plain = &work;
+    else
+        batch->work = &work;
     batch->count = count;
     {
         const std::lock_guard<std::mutex> lock(mutex_);

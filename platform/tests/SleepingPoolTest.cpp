@@ -59,8 +59,10 @@ TEST(SleepingPool, RunsEveryItemOnceInEveryBatch) {
                         runs[i].fetch_add(1);
                         check.Leave(worker);
                     });
+                    // Items without a thread number, too.
+                    pool.Run(count, [&](std::size_t i) { runs[i].fetch_add(1); });
                     for (std::size_t i = 0; i < count; ++i)
-                        ASSERT_EQ(runs[i].load(), 1) << threads << " " << count << " " << i;
+                        ASSERT_EQ(runs[i].load(), 2) << threads << " " << count << " " << i;
                 }
             }
             EXPECT_EQ(check.Caller(), std::this_thread::get_id());

@@ -26,7 +26,7 @@ class WorkTeam {
     /// one, and returns once all have run; the first exception that one of
     /// them threw is thrown here then.
     void Run(std::size_t count, const std::function<void(std::size_t)>& work) {
-        pool_.Run(count, [&work](std::size_t i, int) { work(i); });
+        pool_.Run(count, work);
     }
 
     /// Hands count items of work to the team's threads and returns at once

@@ -66,6 +66,8 @@ class SleepingPool {
     /// One item: its index and the number of the thread that runs it (0 the
     /// caller's, below Threads()); no two items run at once on one number.
     using Item = std::function<void(std::size_t item, int worker)>;
+    /// One item that needs no thread number.
+    using PlainItem = std::function<void(std::size_t item)>;
 
     /// threads in all, the caller's included (one or fewer: the caller
     /// alone). Threads that cannot be started leave a smaller pool.
@@ -83,14 +85,15 @@ class SleepingPool {
     /// again (its thread keeps its number); apart from that one caller at a
     /// time.
     void Run(std::size_t count, const Item& work);
+    /// The same for items without a thread number.
+    void Run(std::size_t count, const PlainItem& work);
 
     /// Hands count items of work to the pool's threads and returns at once;
     /// they take them from item first on (those before are left to Finish),
     /// between the batches of Run, which come first. It replaces the work
     /// that the pool held, whose items not begun its threads leave. Without
     /// other threads nothing runs until Finish.
-    std::shared_ptr<BackgroundWork> Post(std::size_t count, std::function<void(std::size_t)> work,
-                                         std::size_t first = 0);
+    std::shared_ptr<BackgroundWork> Post(std::size_t count, PlainItem work, std::size_t first = 0);
 
   private:
     // One call of Run, shared with the threads that join it: a thread that
@@ -98,6 +101,7 @@ class SleepingPool {
     // the items only.
     struct Batch {
         const Item* work = nullptr;
+        const PlainItem* plain = nullptr;  // instead of work
         std::size_t count = 0;
         std::atomic<std::size_t> next{0};
         std::atomic<std::size_t> finished{0};  // ended or left out
@@ -105,7 +109,12 @@ class SleepingPool {
     };
     void Serve(int worker);
     void Take(Batch& batch, int worker);
-    void RunHere(std::size_t count, const Item& work, int worker) const;
+    template <typename Work>
+    void Take(Batch& batch, const Work& work, int worker);
+    template <typename Work>
+    void RunHere(std::size_t count, const Work& work, int worker) const;
+    template <typename Work>
+    void RunBatch(std::size_t count, const Work& work);
 
     const AfterFailure afterFailure_;
     std::mutex mutex_;
