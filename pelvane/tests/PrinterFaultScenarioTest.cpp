@@ -178,11 +178,15 @@ class PrinterFaultScenario : public pelvane_test::MainWindowFixture {
                                  disconnectedAtMs = sinceWatching.elapsed();
                          });
     }
+    /// Ends the watch and holds its longest gap to the bound.
     void StopWatching() {
         longestGapMs = probe->LongestMs();
         RecordProperty("longestGuiGapMs", int(longestGapMs));
         probe.reset();
         watching.reset();
+        if (kGuiGapBoundHolds) {
+            EXPECT_LT(longestGapMs, 250);
+        }
     }
     bool ShowsNotConnected() const { return sidebarStatus->text() == Text("L_UNCONNECTED"); }
     /// The fault (at the start of watching) is seen within 10 s: the window
@@ -244,9 +248,6 @@ TEST_F(PrinterFaultScenario, APrinterSwitchedOffGivesOneMessageAndConnectsAgainL
     ExpectDisconnectedWithin10s();
     ExpectOneMessageAfterAWhile();
     StopWatching();
-    if (kGuiGapBoundHolds) {
-        EXPECT_LT(longestGapMs, 250);
-    }
     pelvane_test::SaveScreenshot(window.get(), "PrinterFaultScenario-switched-off");
 
     // Switched on again: a new search finds it and it connects as before.
@@ -282,9 +283,6 @@ TEST_F(PrinterFaultScenario, APrinterSwitchedOffAfterTheDialogWasUsedGivesOneMes
     ExpectDisconnectedWithin10s();
     ExpectOneMessageAfterAWhile();
     StopWatching();
-    if (kGuiGapBoundHolds) {
-        EXPECT_LT(longestGapMs, 250);
-    }
 }
 
 TEST_F(PrinterFaultScenario, APrinterSwitchedOffMidPrintGivesOneMessage) {
@@ -309,9 +307,6 @@ TEST_F(PrinterFaultScenario, APrinterSwitchedOffMidPrintGivesOneMessage) {
     EXPECT_FALSE(window->GetSidebarPresenter()->JobMonitor()->isRunning());
     ExpectOneMessageAfterAWhile();
     StopWatching();
-    if (kGuiGapBoundHolds) {
-        EXPECT_LT(longestGapMs, 250);
-    }
 }
 
 TEST_F(PrinterFaultScenario, APrinterThatStopsAnsweringMidPrintGivesOneMessage) {
@@ -327,9 +322,6 @@ TEST_F(PrinterFaultScenario, APrinterThatStopsAnsweringMidPrintGivesOneMessage) 
     EXPECT_FALSE(window->GetSidebarPresenter()->GetSidebar()->IsPrintingVisible());
     ExpectOneMessageAfterAWhile();
     StopWatching();
-    if (kGuiGapBoundHolds) {
-        EXPECT_LT(longestGapMs, 250);
-    }
 }
 
 TEST_F(PrinterFaultScenario, APrinterThatAnswersGarbageGivesOneMessage) {
@@ -340,9 +332,6 @@ TEST_F(PrinterFaultScenario, APrinterThatAnswersGarbageGivesOneMessage) {
     ExpectDisconnectedWithin10s();
     ExpectOneMessageAfterAWhile();
     StopWatching();
-    if (kGuiGapBoundHolds) {
-        EXPECT_LT(longestGapMs, 250);
-    }
 }
 
 // The connection dialog hides itself (it is not closed) when the printer it
@@ -364,9 +353,6 @@ TEST_F(PrinterFaultScenario, ConnectingAnotherTypeThroughTheDialogStartsPolling)
     simulator->Stop();
     ExpectDisconnectedWithin10s();
     StopWatching();
-    if (kGuiGapBoundHolds) {
-        EXPECT_LT(longestGapMs, 250);
-    }
 }
 
 // A search in the connection dialog while connected to a printer that
@@ -431,9 +417,6 @@ TEST_F(PrinterFaultScenario, ASearchBesideAPrinterWithWrongNumbersFindsTheOtherP
     RunFor(1000);
     StopWatching();
     qInfo().noquote() << QStringLiteral("The search took %1 ms").arg(searchMs);
-    if (kGuiGapBoundHolds) {
-        EXPECT_LT(longestGapMs, 250);
-    }
     auto* list = form->findChild<QListView*>("list_Printer");
     ASSERT_EQ(list->model()->rowCount(), 1);
     EXPECT_EQ(PrinterItemDelegate::ItemData(list->model()->index(0, 0)).serialNumber,
@@ -532,9 +515,6 @@ TEST_F(PrinterFaultAtPrint, AnUnansweredCartridgeReadIsALostConnection) {
     ExpectDisconnectedWithin10s();
     RunFor(4000);
     StopWatching();
-    if (kGuiGapBoundHolds) {
-        EXPECT_LT(longestGapMs, 250);
-    }
     ASSERT_EQ(boxes->Count(), 1) << boxes->Messages().join(" | ").toStdString();
     EXPECT_EQ(boxes->Messages()[0], LostConnectionMessage());
     EXPECT_EQ(window->CurrentProgressBar(), nullptr);
@@ -561,9 +541,6 @@ void PrinterFaultAtPrint::ExpectSendEndsAsALostConnection(const char* name) {
     ASSERT_TRUE(RunUntil([&] { return ShowsNotConnected(); }, 2000));
     RunFor(4000);
     StopWatching();
-    if (kGuiGapBoundHolds) {
-        EXPECT_LT(longestGapMs, 250);
-    }
     ASSERT_EQ(boxes->Count(), 1) << boxes->Messages().join(" | ").toStdString();
     EXPECT_EQ(boxes->Messages()[0], LostConnectionMessage());
     EXPECT_FALSE(control->IsStatusTimerRunning());
@@ -611,9 +588,6 @@ TEST_F(PrinterFaultAtPrint, CancelEndsAStalledSendAtOnce) {
     ASSERT_TRUE(RunUntil([&] { return ShowsNotConnected(); }, 10000));
     RunFor(3000);
     StopWatching();
-    if (kGuiGapBoundHolds) {
-        EXPECT_LT(longestGapMs, 250);
-    }
     // One cause, one message: the printer that stopped taking data is the
     // lost connection; the cancel that ended the send says nothing more.
     ASSERT_EQ(boxes->Count(), 1) << boxes->Messages().join(" | ").toStdString();
@@ -634,9 +608,6 @@ TEST_F(PrinterFaultAtPrint, ACancelledSendSaysSoAndIsNoError) {
     ASSERT_TRUE(RunUntil([&] { return finished.count() == 1; }, 2000));
     RunFor(1500);
     StopWatching();
-    if (kGuiGapBoundHolds) {
-        EXPECT_LT(longestGapMs, 250);
-    }
     ASSERT_EQ(boxes->Count(), 1) << boxes->Messages().join(" | ").toStdString();
     EXPECT_EQ(boxes->Messages()[0], Text("M_PRINT_CANCELLED"));
     EXPECT_TRUE(control->IsConnected());
@@ -668,9 +639,6 @@ TEST_F(PrinterFaultAtPrint, CancelOnTheProgressWindowDuringAnUploadEndsItOnce) {
     ASSERT_TRUE(RunUntil([&] { return finished.count() == 1; }, 2000));
     RunFor(1500);
     StopWatching();
-    if (kGuiGapBoundHolds) {
-        EXPECT_LT(longestGapMs, 250);
-    }
     EXPECT_TRUE(window_.isNull());
     EXPECT_EQ(closings, 1);
     EXPECT_EQ(window->CurrentProgressBar(), nullptr);
