@@ -47,6 +47,11 @@ inline bool AloneInProcess() {
     return testing::UnitTest::GetInstance()->test_to_run_count() == 1;
 }
 
+/// Whether RunInOwnProcess started this process.
+inline bool IsOwnProcess() {
+    return qEnvironmentVariableIsSet("PELVANE_TEST_OWN_PROCESS");
+}
+
 /// Runs the current test in a new process of this test program, with the
 /// start environment and only this test selected, within timeoutMs. Its
 /// failures become one failure here, with the run's output; the properties
@@ -60,6 +65,7 @@ inline void RunInOwnProcess(int timeoutMs) {
     QProcessEnvironment environment = StartEnvironment();
     for (const char* inherited : {"GTEST_OUTPUT", "GTEST_REPEAT", "GTEST_SHUFFLE", "GTEST_FILTER"})
         environment.remove(QString::fromLatin1(inherited));
+    environment.insert(QStringLiteral("PELVANE_TEST_OWN_PROCESS"), QStringLiteral("1"));
     QProcess child;
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);

@@ -115,7 +115,10 @@ class PrinterFaultScenario : public pelvane_test::MainWindowFixture {
     }
     void SetUp() override {
         savedType_ = PrinterSetting::Instance().GetPrinterType();
-        if (!pelvane_test::AloneInProcess()) {
+        // The real read time-out holds in a process of this test alone.
+        const bool inPlace = pelvane_test::IsOwnProcess() ||
+                             (pelvane_test::AloneInProcess() && !libraryLoadedBefore_);
+        if (!inPlace) {
             ranElsewhere_ = true;
             pelvane_test::RunInOwnProcess(kOwnProcessMs);
             return;
