@@ -37,6 +37,8 @@ struct LeftoversTest : testing::Test {
     const QString projects = root + QStringLiteral("/projects");
 
     void SetUp() override {
+        // The process's lock is of one folder: one an earlier test took goes.
+        Leftovers::ReleaseDataFolderLock();
         QDir().mkpath(temp);
         QDir().mkpath(temp + QStringLiteral("/DCF"));
         QDir().mkpath(profiles);

@@ -3,10 +3,13 @@
 
 #include <QElapsedTimer>
 
+#include <initializer_list>
+
 #include <gtest/gtest.h>
 
 #include "Common/JovConfigWrapper.h"
 #include "Common/JovResinSettingsWrapper.h"
+#include "Common/PathHelper.h"
 #include "Common/Translation.h"
 #include "Controller/Printer/PrinterControlRefactoring.h"
 #include "Controller/Scene/SceneSetting.h"
@@ -216,18 +219,35 @@ TEST(OnBoardingRules, ResinInformationPageByLabelPrinterAndLanguage) {
         const char* line;
         const char* page;
     };
-    for (const Case& c :
-         {Case{"L_GREY", 1, "zerin", "grey"}, Case{"L_CASTABLE", 0, "zerin", "castable-resin"},
-          Case{"L_CASTABLE", 6, "zerin", "tessa-2"}, Case{"L_RIGID", 1, "zerin", "rigid"},
-          Case{"L_RIGID", 8, "zerin", "tessa-3"}, Case{"L_HIGH_TEMP", 2, "zerin", "tessa-4"},
-          Case{"L_RIGID_ARVO", 8, "Veltro300", "veltro-f"},
-          Case{"L_CASTABLE_F2_BRISA", 6, "Veltro300", "veltro-e"},
-          Case{"L_CLEAR", 1, "zerin", "design-specs"}}) {
-        SCOPED_TRACE(c.key);
-        const ResinInfoPage page = ResinInfoPageOf(t->GetText(c.key), c.type);
-        EXPECT_EQ(page.line, c.line);
-        EXPECT_EQ(page.page, c.page);
-    }
+    const auto expectPages = [t](std::initializer_list<Case> cases) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.key);
+            const ResinInfoPage page = ResinInfoPageOf(t->GetText(c.key), c.type);
+            EXPECT_EQ(page.line, c.line);
+            EXPECT_EQ(page.page, c.page);
+        }
+    };
+    // Without a language file every label is its own key, so each row is
+    // reached by its own material.
+    t->LoadLanguageFile(QString());
+    expectPages({Case{"L_GREY", 1, "zerin", "grey"},
+                 Case{"L_CASTABLE", 0, "zerin", "castable-resin"},
+                 Case{"L_CASTABLE", 6, "zerin", "tessa-2"}, Case{"L_RIGID", 1, "zerin", "rigid"},
+                 Case{"L_RIGID", 8, "zerin", "tessa-3"}, Case{"L_HIGH_TEMP", 2, "zerin", "tessa-4"},
+                 Case{"L_RIGID_ARVO", 8, "Veltro300", "veltro-f"},
+                 Case{"L_CASTABLE_F2_BRISA", 6, "Veltro300", "veltro-e"},
+                 Case{"L_CLEAR", 1, "zerin", "design-specs"}});
+    // With the real texts the labels are compared as the user sees them: a
+    // material that reads like another ("Rigid") gets the first row so named.
+    t->LoadLanguageFile(PathCombine(GetApplicationDirPath(), "en.xml"));
+    ASSERT_EQ(t->GetText("L_RIGID"), "Rigid");
+    expectPages({Case{"L_RIGID_ARVO", 8, "zerin", "tessa-3"},
+                 Case{"L_CASTABLE_F2_BRISA", 6, "zerin", "tessa-1"},
+                 Case{"L_GREY_ARVO", 1, "zerin", "grey"},
+                 Case{"L_HIGH_TEMP_BRISA", 2, "zerin", "tessa-4"},
+                 Case{"L_CASTABLE_BRISA", 6, "zerin", "tessa-2"},
+                 Case{"L_CLEAR", 1, "zerin", "design-specs"}});
+    t->LoadLanguageFile(QString());  // keys show as themselves again
     const QStringList regions = {"en", "en", "en", "en", "zh_cn", "en", "jp", "en", "zh_tw"};
     for (int language = 0; language < regions.size(); ++language)
         EXPECT_EQ(ResinInfoRegionOf(language), regions[language]) << language;

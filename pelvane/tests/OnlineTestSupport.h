@@ -8,6 +8,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Common/PathHelper.h"
 #include "Common/Translation.h"
@@ -52,6 +54,21 @@ inline void TrustServers(std::initializer_list<const jov::testing::LocalHttpServ
     for (const auto* server : servers)
         certificates += QSslCertificate::fromPath(QString::fromStdString(server->CaFile()));
     ServiceAccess::SetExtraCaCertificates(certificates);
+}
+
+/// A started HTTPS test server that the program alone trusts, giving each
+/// request the reply in these pieces with pauseMs between them; null when it
+/// did not start.
+inline std::unique_ptr<jov::testing::LocalHttpServer> StartTrustedServer(
+    std::vector<std::string> reply,
+    int pauseMs = jov::testing::LocalHttpServer::Options().pauseMs) {
+    jov::testing::LocalHttpServer::Options options;
+    options.pauseMs = pauseMs;
+    auto server = StartTlsServer(options);
+    if (!server) return nullptr;
+    TrustServers({server.get()});
+    server->SetReply(std::move(reply));
+    return server;
 }
 
 /// The English texts while it lives (for the boxes' screenshots); then no

@@ -10,7 +10,8 @@
 //
 // The library reads its settings once per process, when it is first
 // loaded: CTest runs each scenario in a process of its own, so these run
-// with the real time-out and in parallel.
+// with the real time-out and in parallel; in a run of many tests each
+// scenario starts a process of its own (OwnProcess.h).
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -40,6 +41,7 @@
 #include "Controller/View3DControl.h"
 #include "MainWindowFixture.h"
 #include "MessageBoxRecorder.h"
+#include "OwnProcess.h"
 #include "PrintJobFixture.h"
 #include "PrinterJobTestSupport.h"
 #include "Setting/PrinterSetting.h"
@@ -106,12 +108,23 @@ using pelvane_test::RunUntil;
 class PrinterFaultScenario : public pelvane_test::MainWindowFixture {
   protected:
     static void SetUpTestSuite() {
+        libraryLoadedBefore_ = pelvane_test::LibraryLoaded("jovconnect");
         // Before the library is first loaded: the real read time-out.
         setenv("JOV_CONNECT_READ_TIMEOUT_MS", "36000", 1);
         setenv("JOV_CONNECT_BROADCAST_ADDRESS", "127.0.0.1", 1);
     }
     void SetUp() override {
         savedType_ = PrinterSetting::Instance().GetPrinterType();
+        // The real read time-out holds in a process of this test alone.
+        const bool inPlace = pelvane_test::IsOwnProcess() ||
+                             (pelvane_test::AloneInProcess() && !libraryLoadedBefore_);
+        if (!inPlace) {
+            ranElsewhere_ = true;
+            pelvane_test::RunInOwnProcess(kOwnProcessMs);
+            return;
+        }
+        ASSERT_FALSE(libraryLoadedBefore_) << "the connection library was loaded before the "
+                                              "real read time-out was set";
         MainWindowFixture::SetUp();
         control = view->GetPrinterControl();
         ASSERT_NE(control->GetConnectWrapper(), nullptr);
@@ -120,6 +133,10 @@ class PrinterFaultScenario : public pelvane_test::MainWindowFixture {
         ASSERT_NE(sidebarStatus, nullptr);
     }
     void TearDown() override {
+        if (ranElsewhere_) {
+            MainWindowFixture::TearDown();
+            return;
+        }
         boxes.reset();
         probe.reset();
         watching.reset();
@@ -133,6 +150,10 @@ class PrinterFaultScenario : public pelvane_test::MainWindowFixture {
                                      .arg(longestGapMs);
         }
     }
+
+    /// Whether the test ran in a process of its own, its result reported
+    /// here; its body then does nothing more.
+    bool RanElsewhere() const { return ranElsewhere_; }
 
     /// The simulator found and connected as the connection dialog does, and
     /// the window's monitoring started as when that dialog closes.
@@ -160,11 +181,15 @@ class PrinterFaultScenario : public pelvane_test::MainWindowFixture {
                                  disconnectedAtMs = sinceWatching.elapsed();
                          });
     }
+    /// Ends the watch and holds its longest gap to the bound.
     void StopWatching() {
         longestGapMs = probe->LongestMs();
         RecordProperty("longestGuiGapMs", int(longestGapMs));
         probe.reset();
         watching.reset();
+        if (kGuiGapBoundHolds) {
+            EXPECT_LT(longestGapMs, 250);
+        }
     }
     bool ShowsNotConnected() const { return sidebarStatus->text() == Text("L_UNCONNECTED"); }
     /// The fault (at the start of watching) is seen within 10 s: the window
@@ -201,8 +226,14 @@ class PrinterFaultScenario : public pelvane_test::MainWindowFixture {
     qint64 longestGapMs = 0;
 
   private:
+    /// The longest scenario takes about 30 s.
+    static constexpr int kOwnProcessMs = 180000;
+    static bool libraryLoadedBefore_;
     int savedType_ = PRINTER_NONE;
+    bool ranElsewhere_ = false;
 };
+
+bool PrinterFaultScenario::libraryLoadedBefore_ = false;
 
 /// The main window's message of the lost connection (12289).
 QString LostConnectionMessage() {
@@ -212,6 +243,7 @@ QString LostConnectionMessage() {
 }  // namespace
 
 TEST_F(PrinterFaultScenario, APrinterSwitchedOffGivesOneMessageAndConnectsAgainLater) {
+    if (RanElsewhere()) return;
     ConnectPrinter();
     const unsigned short port = simulator->TcpPort();
     StartWatching("switched off while idle");
@@ -219,9 +251,6 @@ TEST_F(PrinterFaultScenario, APrinterSwitchedOffGivesOneMessageAndConnectsAgainL
     ExpectDisconnectedWithin10s();
     ExpectOneMessageAfterAWhile();
     StopWatching();
-    if (kGuiGapBoundHolds) {
-        EXPECT_LT(longestGapMs, 250);
-    }
     pelvane_test::SaveScreenshot(window.get(), "PrinterFaultScenario-switched-off");
 
     // Switched on again: a new search finds it and it connects as before.
@@ -240,6 +269,7 @@ TEST_F(PrinterFaultScenario, APrinterSwitchedOffGivesOneMessageAndConnectsAgainL
 // shown once: its presenter goes with the dialog and relays none of the
 // printer control's own.
 TEST_F(PrinterFaultScenario, APrinterSwitchedOffAfterTheDialogWasUsedGivesOneMessage) {
+    if (RanElsewhere()) return;
     ConnectPrinter();
     QTest::mousePress(window.get(), Qt::LeftButton, Qt::NoModifier,
                       window->PrinterFrameHitRect().center());
@@ -256,12 +286,10 @@ TEST_F(PrinterFaultScenario, APrinterSwitchedOffAfterTheDialogWasUsedGivesOneMes
     ExpectDisconnectedWithin10s();
     ExpectOneMessageAfterAWhile();
     StopWatching();
-    if (kGuiGapBoundHolds) {
-        EXPECT_LT(longestGapMs, 250);
-    }
 }
 
 TEST_F(PrinterFaultScenario, APrinterSwitchedOffMidPrintGivesOneMessage) {
+    if (RanElsewhere()) return;
     ConnectPrinter();
     QElapsedTimer printing;
     printing.start();
@@ -282,12 +310,10 @@ TEST_F(PrinterFaultScenario, APrinterSwitchedOffMidPrintGivesOneMessage) {
     EXPECT_FALSE(window->GetSidebarPresenter()->JobMonitor()->isRunning());
     ExpectOneMessageAfterAWhile();
     StopWatching();
-    if (kGuiGapBoundHolds) {
-        EXPECT_LT(longestGapMs, 250);
-    }
 }
 
 TEST_F(PrinterFaultScenario, APrinterThatStopsAnsweringMidPrintGivesOneMessage) {
+    if (RanElsewhere()) return;
     ConnectPrinter();
     simulator->StartPrint(500, 1000);
     ASSERT_TRUE(RunUntil(
@@ -299,27 +325,23 @@ TEST_F(PrinterFaultScenario, APrinterThatStopsAnsweringMidPrintGivesOneMessage) 
     EXPECT_FALSE(window->GetSidebarPresenter()->GetSidebar()->IsPrintingVisible());
     ExpectOneMessageAfterAWhile();
     StopWatching();
-    if (kGuiGapBoundHolds) {
-        EXPECT_LT(longestGapMs, 250);
-    }
 }
 
 TEST_F(PrinterFaultScenario, APrinterThatAnswersGarbageGivesOneMessage) {
+    if (RanElsewhere()) return;
     ConnectPrinter();
     StartWatching("answers garbage");
     simulator->InjectFault(0, PrinterSimulator::Fault::Garbage, 1000000);
     ExpectDisconnectedWithin10s();
     ExpectOneMessageAfterAWhile();
     StopWatching();
-    if (kGuiGapBoundHolds) {
-        EXPECT_LT(longestGapMs, 250);
-    }
 }
 
 // The connection dialog hides itself (it is not closed) when the printer it
 // connects is of another type: polling starts all the same, so a printer that
 // is switched off afterwards shows as such.
 TEST_F(PrinterFaultScenario, ConnectingAnotherTypeThroughTheDialogStartsPolling) {
+    if (RanElsewhere()) return;
     simulator = std::make_unique<PrinterSimulator>();
     ASSERT_TRUE(simulator->Start());
     QTest::mousePress(window.get(), Qt::LeftButton, Qt::NoModifier,
@@ -334,9 +356,6 @@ TEST_F(PrinterFaultScenario, ConnectingAnotherTypeThroughTheDialogStartsPolling)
     simulator->Stop();
     ExpectDisconnectedWithin10s();
     StopWatching();
-    if (kGuiGapBoundHolds) {
-        EXPECT_LT(longestGapMs, 250);
-    }
 }
 
 // A search in the connection dialog while connected to a printer that
@@ -345,6 +364,7 @@ TEST_F(PrinterFaultScenario, ConnectingAnotherTypeThroughTheDialogStartsPolling)
 // shows its progress and takes the user's input, and it finds the printer
 // that answers on the network.
 TEST_F(PrinterFaultScenario, ASearchBesideAPrinterWithWrongNumbersFindsTheOtherPrinter) {
+    if (RanElsewhere()) return;
     ConnectPrinter();
     const int group = JovConfigWrapper::Instance().GetSupportedPrinterGroup();
     PrinterSimulator::Options options;
@@ -400,9 +420,6 @@ TEST_F(PrinterFaultScenario, ASearchBesideAPrinterWithWrongNumbersFindsTheOtherP
     RunFor(1000);
     StopWatching();
     qInfo().noquote() << QStringLiteral("The search took %1 ms").arg(searchMs);
-    if (kGuiGapBoundHolds) {
-        EXPECT_LT(longestGapMs, 250);
-    }
     auto* list = form->findChild<QListView*>("list_Printer");
     ASSERT_EQ(list->model()->rowCount(), 1);
     EXPECT_EQ(PrinterItemDelegate::ItemData(list->model()->index(0, 0)).serialNumber,
@@ -431,6 +448,7 @@ class PrinterFaultAtPrint : public PrinterFaultScenario {
 
     void SetUp() override {
         PrinterFaultScenario::SetUp();
+        if (RanElsewhere() || HasFatalFailure()) return;
         // The tool bar's page where it makes one, else one of the test's own.
         page = window->findChild<ToolPrint*>();
         if (!page) {
@@ -491,6 +509,7 @@ class PrinterFaultAtPrint : public PrinterFaultScenario {
 jov::testing::TempFolder* PrinterFaultAtPrint::folder_ = nullptr;
 
 TEST_F(PrinterFaultAtPrint, AnUnansweredCartridgeReadIsALostConnection) {
+    if (RanElsewhere()) return;
     ReadyToPrint();
     StartWatching("cartridge read unanswered at Print", 500);
     simulator->ClearReplies();
@@ -499,9 +518,6 @@ TEST_F(PrinterFaultAtPrint, AnUnansweredCartridgeReadIsALostConnection) {
     ExpectDisconnectedWithin10s();
     RunFor(4000);
     StopWatching();
-    if (kGuiGapBoundHolds) {
-        EXPECT_LT(longestGapMs, 250);
-    }
     ASSERT_EQ(boxes->Count(), 1) << boxes->Messages().join(" | ").toStdString();
     EXPECT_EQ(boxes->Messages()[0], LostConnectionMessage());
     EXPECT_EQ(window->CurrentProgressBar(), nullptr);
@@ -528,9 +544,6 @@ void PrinterFaultAtPrint::ExpectSendEndsAsALostConnection(const char* name) {
     ASSERT_TRUE(RunUntil([&] { return ShowsNotConnected(); }, 2000));
     RunFor(4000);
     StopWatching();
-    if (kGuiGapBoundHolds) {
-        EXPECT_LT(longestGapMs, 250);
-    }
     ASSERT_EQ(boxes->Count(), 1) << boxes->Messages().join(" | ").toStdString();
     EXPECT_EQ(boxes->Messages()[0], LostConnectionMessage());
     EXPECT_FALSE(control->IsStatusTimerRunning());
@@ -538,6 +551,7 @@ void PrinterFaultAtPrint::ExpectSendEndsAsALostConnection(const char* name) {
 }
 
 TEST_F(PrinterFaultAtPrint, ASendThatStallsEndsWithinTheBoundAsALostConnection) {
+    if (RanElsewhere()) return;
     // The printer takes the first block, then reads nothing more.
     simulatorFault = {117, PrinterSimulator::Fault::Stall, 1};
     ExpectSendEndsAsALostConnection("send stalls");
@@ -546,11 +560,13 @@ TEST_F(PrinterFaultAtPrint, ASendThatStallsEndsWithinTheBoundAsALostConnection) 
 // Each credit query is answered with a line that is no reply: the library
 // reads on for a reply of its own, each read up to the read time-out.
 TEST_F(PrinterFaultAtPrint, GarbageSendCreditsEndTheSendWithinTheBoundAsALostConnection) {
+    if (RanElsewhere()) return;
     simulatorFault = {117, PrinterSimulator::Fault::Garbage, 1000000};
     ExpectSendEndsAsALostConnection("garbage send credits");
 }
 
 TEST_F(PrinterFaultAtPrint, CancelEndsAStalledSendAtOnce) {
+    if (RanElsewhere()) return;
     ReadyToPrint(SmallBlocks());
     simulator->InjectFault(117, PrinterSimulator::Fault::Stall, 1);
     QSignalSpy finished(view, &View3DControl::signalSendingPrintDataFinished);
@@ -575,9 +591,6 @@ TEST_F(PrinterFaultAtPrint, CancelEndsAStalledSendAtOnce) {
     ASSERT_TRUE(RunUntil([&] { return ShowsNotConnected(); }, 10000));
     RunFor(3000);
     StopWatching();
-    if (kGuiGapBoundHolds) {
-        EXPECT_LT(longestGapMs, 250);
-    }
     // One cause, one message: the printer that stopped taking data is the
     // lost connection; the cancel that ended the send says nothing more.
     ASSERT_EQ(boxes->Count(), 1) << boxes->Messages().join(" | ").toStdString();
@@ -586,6 +599,7 @@ TEST_F(PrinterFaultAtPrint, CancelEndsAStalledSendAtOnce) {
 }
 
 TEST_F(PrinterFaultAtPrint, ACancelledSendSaysSoAndIsNoError) {
+    if (RanElsewhere()) return;
     ReadyToPrint(SmallBlocks());
     QSignalSpy progress(view, &View3DControl::signalProgressPercentage);
     QSignalSpy finished(view, &View3DControl::signalSendingPrintDataFinished);
@@ -597,9 +611,6 @@ TEST_F(PrinterFaultAtPrint, ACancelledSendSaysSoAndIsNoError) {
     ASSERT_TRUE(RunUntil([&] { return finished.count() == 1; }, 2000));
     RunFor(1500);
     StopWatching();
-    if (kGuiGapBoundHolds) {
-        EXPECT_LT(longestGapMs, 250);
-    }
     ASSERT_EQ(boxes->Count(), 1) << boxes->Messages().join(" | ").toStdString();
     EXPECT_EQ(boxes->Messages()[0], Text("M_PRINT_CANCELLED"));
     EXPECT_TRUE(control->IsConnected());
@@ -609,6 +620,7 @@ TEST_F(PrinterFaultAtPrint, ACancelledSendSaysSoAndIsNoError) {
 // own handler returns before anything closes it, the send ends as
 // cancelled with its one message, and the printer stays connected.
 TEST_F(PrinterFaultAtPrint, CancelOnTheProgressWindowDuringAnUploadEndsItOnce) {
+    if (RanElsewhere()) return;
     ReadyToPrint(SmallBlocks());
     QSignalSpy progress(view, &View3DControl::signalProgressPercentage);
     QSignalSpy finished(view, &View3DControl::signalSendingPrintDataFinished);
@@ -630,9 +642,6 @@ TEST_F(PrinterFaultAtPrint, CancelOnTheProgressWindowDuringAnUploadEndsItOnce) {
     ASSERT_TRUE(RunUntil([&] { return finished.count() == 1; }, 2000));
     RunFor(1500);
     StopWatching();
-    if (kGuiGapBoundHolds) {
-        EXPECT_LT(longestGapMs, 250);
-    }
     EXPECT_TRUE(window_.isNull());
     EXPECT_EQ(closings, 1);
     EXPECT_EQ(window->CurrentProgressBar(), nullptr);

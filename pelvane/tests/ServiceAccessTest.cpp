@@ -81,12 +81,8 @@ TEST(ServiceAccess, FetchSmallAsyncAnswersOnceAfterTheCall) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        LocalHttpServer::Options options;
-        options.pauseMs = c.pauseMs;
-        auto server = pelvane_test::StartTlsServer(options);
+        auto server = pelvane_test::StartTrustedServer(c.pieces, c.pauseMs);
         ASSERT_TRUE(server);
-        pelvane_test::TrustServers({server.get()});
-        server->SetReply(c.pieces);
         QObject context;
         auto answer = Fetch(UrlOf(*server, c.scheme), c.timeoutMs, c.maxBytes, &context);
         EXPECT_EQ(answer->count, 0) << "answered during the call";
@@ -105,13 +101,9 @@ TEST(ServiceAccess, FetchSmallAsyncAnswersOnceAfterTheCall) {
 // The answer comes on the context's thread; none comes once the context is
 // gone, and the request ends with it.
 TEST(ServiceAccess, FetchSmallAsyncAnswersOnTheContextsThreadWhileItLives) {
-    LocalHttpServer::Options slow;
-    slow.pauseMs = 600;
-    auto server = pelvane_test::StartTlsServer(slow);
-    ASSERT_TRUE(server);
-    pelvane_test::TrustServers({server.get()});
     const std::string whole = HttpReply("body");
-    server->SetReply({whole.substr(0, 20), whole.substr(20)});
+    auto server = pelvane_test::StartTrustedServer({whole.substr(0, 20), whole.substr(20)}, 600);
+    ASSERT_TRUE(server);
 
     QThread worker;
     worker.start();

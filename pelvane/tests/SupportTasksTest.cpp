@@ -4,6 +4,7 @@
 // run of the real libjovsupport.so.
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QEvent>
 #include <QFile>
 #include <QHash>
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "BindingTestSupport.h"
+#include "Common/PathHelper.h"
 #include "Controller/Model/SymbolObject.h"
 #include "Controller/Support/SupportAutoTask.h"
 #include "Controller/Support/SupportBuilder.h"
@@ -30,6 +32,7 @@
 #include "SceneObjectsFixture.h"
 #include "Setting/PrinterSetting.h"
 #include "testing/MeshFixtures.h"
+#include "testing/TempFolder.h"
 
 namespace {
 using sceneobjects::BoxSoup;
@@ -251,6 +254,34 @@ TEST(SupportSettings, AFreshObjectHasTheDefaultsAndTheExportFileInTheTemporaryFo
     EXPECT_EQ(cone.baseDiameter, 3.0);
     EXPECT_EQ(settings.GetTempFolder(), GetTempFolderPath());
     EXPECT_EQ(settings.GetExportPath(), GetTempFolderPath() + "/test.stl");
+}
+
+// The paths follow the data folder in effect, and a temporary folder removed
+// while the program runs is made again before the export writes into it.
+TEST(SupportSettings, ThePathsFollowTheDataFolderAndAMissingFolderIsMadeAgain) {
+    const SupportSetting& settings = SupportSetting::Instance();
+    const QString before = settings.GetTempFolder();
+    {
+        jov::testing::TempFolder data("support-paths");
+        struct DataFolder {
+            explicit DataFolder(const std::string& path) : before(qgetenv("JOV_DATA_DIR")) {
+                qputenv("JOV_DATA_DIR", QByteArray::fromStdString(path));
+            }
+            ~DataFolder() { qputenv("JOV_DATA_DIR", before); }
+            const QByteArray before;
+        } inData(data.Path());
+        const QString moved = settings.GetTempFolder();
+        EXPECT_NE(moved, before);
+        EXPECT_TRUE(moved.startsWith(QString::fromStdString(data.Path()) + "/"))
+            << moved.toStdString();
+        EXPECT_EQ(moved, GetTempFolderPath());
+        ASSERT_TRUE(QDir(moved).removeRecursively());
+        ASSERT_FALSE(QDir(moved).exists());
+        EXPECT_EQ(settings.GetExportPath(), moved + "/test.stl");
+        EXPECT_TRUE(QDir(moved).exists());
+    }
+    EXPECT_EQ(settings.GetTempFolder(), before);
+    EXPECT_EQ(settings.GetExportPath(), before + "/test.stl");
 }
 
 TEST(SupportSettings, TheContactDiameterSetsBothGroupsAndNothingElse) {

@@ -139,7 +139,9 @@ TEST(SupportTooltips, TextsFollowTheLanguageAndTheMeasuredHeightTheNextShow) {
 }
 
 TEST(SupportTooltips, ATextWithoutTranslationShowsAndMeasuresAsItsKey) {
-    ScratchEnvironment env;  // no language file loaded: every text is its key
+    ScratchEnvironment env;
+    // No language file loaded, whatever an earlier test left: every text is its key.
+    Translation::Instance()->LoadLanguageFile(QString());
     MainWindow main;
     TooltipCone cone(&main.window);
     EXPECT_EQ(cone.findChild<QLabel*>("lb_Step1")->text(), "L_TOOLTIP_CONESTEP1");

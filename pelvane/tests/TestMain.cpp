@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "LoadedLibraries.h"
+#include "OwnProcess.h"
 #include "View/WindowServices.h"
 #include "platform/Export.h"
 #include "platform/HostVersion.h"
@@ -21,6 +22,7 @@ JOV_API const JovHostVersionInfo* jov_host_version_info() {
 // layer's services installed as the program installs them. Settings and data go
 // to a scratch folder of this run, never to the user's own.
 int main(int argc, char** argv) {
+    pelvane_test::StartEnvironment();  // before the run changes it
     testing::InitGoogleTest(&argc, argv);
     pelvanetest::KeepUnloadedLibrariesMapped();
     jov::testing::TempFolder scratch("pelvane-tests");

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "Common/JovResinSettingsWrapper.h"
 #include "Common/Translation.h"
 #include "Controller/Model/ObjectFactory.h"
@@ -80,6 +82,22 @@ class ToolSlicePage : public pelvane_test::MainWindowFixture {
         page->show();
         Settle();
         ASSERT_TRUE(page->isVisible());
+    }
+    /// Ready for a real slice: the virtual Zerin Ultrafine chosen, room
+    /// on the disk, one visible box of 10 x 10 x heightMm mm on tank 1 (of
+    /// the printer's resin settings unless given) and the page shown.
+    void ReadyForARealSlice(float heightMm, std::optional<ResinData> resin = std::nullopt) {
+        ChoosePrinter(PRINTER_ZERIN_ULTRAFINE);
+        PrinterSetting::Instance().SetPrinterType(PRINTER_ZERIN_ULTRAFINE);
+        view->SetDiskSpaceCheck([](const QString&) { return true; });
+        view->AddModel(ModelMesh{QVector3D(25, 25, heightMm), QVector3D(15, 15, 0)}, false);
+        if (resin) {
+            resin->tankType = 1;
+            control->SetResinData(*resin);
+        } else {
+            SetTank(1);
+        }
+        ShowPage();
     }
     QPushButton* SliceButton() { return page->findChild<QPushButton*>("btn_sliceExecute"); }
     QPushButton* EditButton() { return page->findChild<QPushButton*>("btn_ptrEdit"); }
@@ -342,12 +360,7 @@ TEST_F(ToolSlicePage, ConeAndTreeSupportsDoNotCountAsSupports) {
 }
 
 TEST_F(ToolSlicePage, SlicesTheVisibleModelsIntoARealJob) {
-    ChoosePrinter(PRINTER_ZERIN_ULTRAFINE);
-    PrinterSetting::Instance().SetPrinterType(PRINTER_ZERIN_ULTRAFINE);
-    view->SetDiskSpaceCheck([](const QString&) { return true; });
-    view->AddModel(ModelMesh{QVector3D(25, 25, 0.3f), QVector3D(15, 15, 0)}, false);
-    SetTank(1);
-    ShowPage();
+    ReadyForARealSlice(0.3f);
     ASSERT_TRUE(SliceButton()->isEnabled());
     QSignalSpy ended(view, &View3DControl::signalJobBuildEnded);
     QSignalSpy ready(view, &View3DControl::signalReadyToPrint);
@@ -389,12 +402,7 @@ TEST_F(ToolSlicePage, SlicesTheVisibleModelsIntoARealJob) {
 // Closing the window while a job builds stops the build without a wait: the
 // close is refused until the job's worker has ended, then the window closes.
 TEST_F(ToolSlicePage, ClosingTheWindowDuringABuildStopsItAndClosesAtItsEnd) {
-    ChoosePrinter(PRINTER_ZERIN_ULTRAFINE);
-    PrinterSetting::Instance().SetPrinterType(PRINTER_ZERIN_ULTRAFINE);
-    view->SetDiskSpaceCheck([](const QString&) { return true; });
-    view->AddModel(ModelMesh{QVector3D(25, 25, 0.3f), QVector3D(15, 15, 0)}, false);
-    SetTank(1);
-    ShowPage();
+    ReadyForARealSlice(0.3f);
     QSignalSpy ended(view, &View3DControl::signalJobBuildEnded);
     QSignalSpy ready(view, &View3DControl::signalReadyToPrint);
     bool shownAtTheEnd = false;
@@ -419,15 +427,8 @@ TEST_F(ToolSlicePage, ClosingTheWindowDuringABuildStopsItAndClosesAtItsEnd) {
 // name under "Material" and the resin's code under "Resin", the material's
 // row first, and every text fitting its label.
 TEST_F(ToolSlicePage, TheSliceAndPrintPagesNameMaterialAndResinAlike) {
-    ChoosePrinter(PRINTER_ZERIN_ULTRAFINE);
-    PrinterSetting::Instance().SetPrinterType(PRINTER_ZERIN_ULTRAFINE);
-    view->SetDiskSpaceCheck([](const QString&) { return true; });
-    view->AddModel(ModelMesh{QVector3D(25, 25, 0.2f), QVector3D(15, 15, 0)}, false);
     // Settings the printer offers, so that the job is built with them.
-    ResinData chosen = DefaultResinData(PRINTER_ZERIN_ULTRAFINE, 0.05);
-    chosen.tankType = 1;
-    control->SetResinData(chosen);
-    ShowPage();
+    ReadyForARealSlice(0.2f, DefaultResinData(PRINTER_ZERIN_ULTRAFINE, 0.05));
     const ResinData resin = control->GetResinData();
     const QString materialName =
         JovResinSettingsWrapper::Instance().GetResinNameInEnglish(resin.resinIndex);

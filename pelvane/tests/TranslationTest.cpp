@@ -13,6 +13,7 @@
 #include <functional>
 #include <thread>
 
+#include "Common/PathHelper.h"
 #include "Setting/RecentFiles.h"
 #include "testing/TempFolder.h"
 
@@ -29,6 +30,14 @@ class TranslationTest : public ::testing::Test {
         folder_.Write("en.xml", "<texts><t id=\"L_IDLE\">Idle <b>now</b></t></texts>");
         folder_.Write("de.xml", "<texts><t id=\"L_IDLE\">Leerlauf</t>");
         Translation::Instance()->SetLanguageFolder(QString::fromStdString(folder_.Path()));
+    }
+    // The program's own files again, in English without texts, as the other
+    // tests expect.
+    void TearDown() override {
+        Translation* translation = Translation::Instance();
+        translation->SetLanguageFolder(GetApplicationDirPath());
+        translation->SetLanguage(0);
+        translation->LoadLanguageFile(QString());
     }
 
     jov::testing::TempFolder folder_{"pelvane-translation"};

@@ -59,15 +59,12 @@ QNetworkRequest At(const LocalHttpServer& server, const std::string& path) {
 }
 
 TEST(WebRequestTool, ABodyArrivesInPiecesThenTheEnd) {
-    LocalHttpServer::Options options;
-    options.pauseMs = 30;
-    auto server = pelvane_test::StartTlsServer(options);
-    ASSERT_TRUE(server);
-    pelvane_test::TrustServers({server.get()});
     const std::string body(3000, 'x');
     const std::string reply = HttpReply(body);
     const std::size_t head = reply.size() - body.size();
-    server->SetReply({reply.substr(0, head + 1000), reply.substr(head + 1000)});
+    auto server = pelvane_test::StartTrustedServer(
+        {reply.substr(0, head + 1000), reply.substr(head + 1000)}, 30);
+    ASSERT_TRUE(server);
     WebRequestTool tool;
     Recorder record(tool);
     tool.Get(At(*server, "/file"), 5000);
@@ -184,18 +181,21 @@ std::string HeaderValue(const std::string& head, const std::string& name) {
     return "<none>";
 }
 
+/// The member service the account logs in to, and its key.
+const QString kMemberKey = QStringLiteral("0123456789abcdef0123456789abcdef");
+void SetMemberService(const QString& host, const QString& port, const QString& key) {
+    JovConfigWrapper& config = JovConfigWrapper::Instance();
+    config.setSettingsRegistry(UserAccount::HostSettingKey(), host);
+    config.setSettingsRegistry(UserAccount::PortSettingKey(), port);
+    config.setSettingsRegistry(UserAccount::KeySettingKey(), key);
+}
+
 class Login : public testing::Test {
   protected:
     void SetUp() override {
         server = pelvane_test::StartTlsServer();
         ASSERT_TRUE(server);
         pelvane_test::TrustServers({server.get()});
-    }
-    void SetMemberService(const QString& host, const QString& port, const QString& key) {
-        JovConfigWrapper& config = JovConfigWrapper::Instance();
-        config.setSettingsRegistry(UserAccount::HostSettingKey(), host);
-        config.setSettingsRegistry(UserAccount::PortSettingKey(), port);
-        config.setSettingsRegistry(UserAccount::KeySettingKey(), key);
     }
     /// Logs in and waits for the login's end; false when it did not come.
     static bool LoginAndWait(UserAccount& account, const QString& email, const QString& password) {
@@ -204,7 +204,7 @@ class Login : public testing::Test {
     }
     pelvane_test::ScratchEnvironment env;
     std::unique_ptr<LocalHttpServer> server;
-    const QString key = "0123456789abcdef0123456789abcdef";
+    const QString key = kMemberKey;
 };
 
 TEST_F(Login, SendsTheMemberRequestWithoutThePassword) {
@@ -279,17 +279,9 @@ TEST(UserAccount, LoginEndsOnceAfterItReturned) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        LocalHttpServer::Options options;
-        options.pauseMs = c.pauseMs;
-        auto server = pelvane_test::StartTlsServer(options);
+        auto server = pelvane_test::StartTrustedServer({"", c.reply}, c.pauseMs);
         ASSERT_TRUE(server);
-        pelvane_test::TrustServers({server.get()});
-        server->SetReply({"", c.reply});
-        JovConfigWrapper& config = JovConfigWrapper::Instance();
-        config.setSettingsRegistry(UserAccount::HostSettingKey(), "127.0.0.1");
-        config.setSettingsRegistry(UserAccount::PortSettingKey(), QString::number(server->Port()));
-        config.setSettingsRegistry(UserAccount::KeySettingKey(),
-                                   "0123456789abcdef0123456789abcdef");
+        SetMemberService("127.0.0.1", QString::number(server->Port()), kMemberKey);
         pelvane_test::LogRecorder log;
         UserAccount account;
         account.SetWaitLimitMs(c.waitLimitMs);
@@ -312,17 +304,10 @@ TEST(UserAccount, LoginEndsOnceAfterItReturned) {
 // reply is read after.
 TEST(UserAccount, DeletedWhileALoginRunsReadsNoReply) {
     pelvane_test::ScratchEnvironment env;
-    LocalHttpServer::Options options;
-    options.pauseMs = 500;
-    auto server = pelvane_test::StartTlsServer(options);
-    ASSERT_TRUE(server);
-    pelvane_test::TrustServers({server.get()});
     const std::string reply = HttpReply(R"({"retCode":"0"})");
-    server->SetReply({reply.substr(0, 20), reply.substr(20)});
-    JovConfigWrapper& config = JovConfigWrapper::Instance();
-    config.setSettingsRegistry(UserAccount::HostSettingKey(), "127.0.0.1");
-    config.setSettingsRegistry(UserAccount::PortSettingKey(), QString::number(server->Port()));
-    config.setSettingsRegistry(UserAccount::KeySettingKey(), "0123456789abcdef0123456789abcdef");
+    auto server = pelvane_test::StartTrustedServer({reply.substr(0, 20), reply.substr(20)}, 500);
+    ASSERT_TRUE(server);
+    SetMemberService("127.0.0.1", QString::number(server->Port()), kMemberKey);
     pelvane_test::LogRecorder log;
     auto account = std::make_unique<UserAccount>();
     account->Login("user@example.com", "pw");

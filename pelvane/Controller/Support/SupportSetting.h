@@ -4,7 +4,7 @@
 // Nothing is stored: every start begins with the defaults below. A legacy
 // project's base record sets the manual group on the import's load thread
 // as well as on the GUI thread, so the groups are read and written under a
-// lock. The two paths are found on first use, not when the object is made,
+// lock. The two paths are found when asked for, not when the object is made,
 // so that a first use on the load thread asks nothing of the shell (they
 // live in SupportSettingPaths.cpp, which the readers' fuzzing build leaves
 // out). Lengths are millimetres.
@@ -82,10 +82,10 @@ class SupportSetting {
     void SetManualBaseType(int baseType);
 
     /// The program's temporary folder: the work folder of the automatic
-    /// point search. Found once, at the first call.
+    /// point search, made when missing. Found at each call.
     QString GetTempFolder() const;
     /// "test.stl" in the temporary folder: the binary STL file the automatic
-    /// generation exports the model to. Built once, at the first call.
+    /// generation exports the model to. Found at each call.
     QString GetExportPath() const;
 
   private:

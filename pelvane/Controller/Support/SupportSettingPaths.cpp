@@ -1,12 +1,12 @@
 #include "Common/PathHelper.h"
 #include "Controller/Support/SupportSetting.h"
 
+// Found again at each call: the folder follows the data folder and edition
+// in effect, and one removed while the program runs is made again.
 QString SupportSetting::GetTempFolder() const {
-    static const QString folder = GetTempFolderPath();
-    return folder;
+    return GetTempFolderPath();
 }
 
 QString SupportSetting::GetExportPath() const {
-    static const QString path = PathCombine(GetTempFolder(), QStringLiteral("test.stl"));
-    return path;
+    return PathCombine(GetTempFolder(), QStringLiteral("test.stl"));
 }
