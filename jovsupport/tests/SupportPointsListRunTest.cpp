@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <utility>
 
 #include <omp.h>
 
@@ -40,6 +41,21 @@ jov::testing::Soup TShape() {
     jov::testing::Soup t = jov::testing::Box(8, 0, 0, 12, 4, 5);
     t.Append(jov::testing::Box(0, 0, 5, 20, 4, 6));
     return t;
+}
+
+// The model moved by (x, y) with its lowest point lift above the plate.
+jov::testing::Soup Lifted(jov::testing::Soup soup, float x, float y, float lift) {
+    float lowest = std::numeric_limits<float>::max();
+    for (std::size_t i = 2; i < soup.corners.size(); i += 3)
+        lowest = std::min(lowest, soup.corners[i]);
+    soup.Transform(0, 0, 0, x, y, lift - lowest);
+    return soup;
+}
+
+jov::testing::Soup NutOnItsSide() {
+    jov::testing::Soup nut = jov::testing::HexNut(10, 5, 2.5f, 12);
+    nut.Transform(1.5707964f, 0, 0, 0, 0, 0);
+    return nut;
 }
 
 std::u16string SlicerPath(const std::string& base = "layerslicer") {
@@ -594,14 +610,9 @@ TEST_F(AutomaticRun, SamePointsAtAnyThreadCount) {
 // region or several a layer, give the same points bit for bit on any team.
 TEST_F(AutomaticRun, PlannedLayersGiveTheSamePointsOnEveryTeam) {
     const auto lifted = [](jov::testing::Soup soup, float x, float y, float lift) {
-        float lowest = std::numeric_limits<float>::max();
-        for (std::size_t i = 2; i < soup.corners.size(); i += 3)
-            lowest = std::min(lowest, soup.corners[i]);
-        soup.Transform(0, 0, 0, x, y, lift - lowest);
-        return soup;
+        return Lifted(std::move(soup), x, y, lift);
     };
-    jov::testing::Soup nut = jov::testing::HexNut(10, 5, 2.5f, 12);
-    nut.Transform(1.5707964f, 0, 0, 0, 0, 0);
+    const jov::testing::Soup nut = NutOnItsSide();
     const struct {
         const char* name;
         jov::testing::Soup model;
@@ -648,14 +659,9 @@ TEST_F(AutomaticRun, PlannedLayersGiveTheSamePointsOnEveryTeam) {
 // few units long), whose insets are made here to compare.
 TEST(OffsetHeightBound, LeavesOutOnlyLatticesWithoutPointsOnRealLowestLayers) {
     const auto lifted = [](jov::testing::Soup soup, float lift) {
-        float lowest = std::numeric_limits<float>::max();
-        for (std::size_t i = 2; i < soup.corners.size(); i += 3)
-            lowest = std::min(lowest, soup.corners[i]);
-        soup.Transform(0, 0, 0, 100, 60, lift - lowest);
-        return soup;
+        return Lifted(std::move(soup), 100, 60, lift);
     };
-    jov::testing::Soup nut = jov::testing::HexNut(10, 5, 2.5f, 12);
-    nut.Transform(1.5707964f, 0, 0, 0, 0, 0);
+    const jov::testing::Soup nut = NutOnItsSide();
     const struct {
         const char* name;
         jov::testing::Soup model;
