@@ -112,17 +112,22 @@ void BM_Check(benchmark::State& state) {
                                                          benchmark::Counter::kAvgIterations);
 }
 
+// One random reduction to half the facets through the exported call; the
+// facets it gives.
+unsigned ReduceToHalf(jov::testing::Soup& soup) {
+    float* in = soup.corners.data();
+    unsigned inCount = unsigned(soup.TriangleCount()), count = 0;
+    float* out = nullptr;
+    meshReduceFromData(0.5f, &in, &inCount, &out, &count, nullptr);
+    freeAllArray();
+    return count;
+}
+
 void BM_RandomReduce(benchmark::State& state) {
     omp_set_num_threads(int(state.range(0)));
     jov::testing::Soup soup = Sphere();
     std::fflush(stdout);
-    for (auto _ : state) {
-        float* in = soup.corners.data();
-        unsigned inCount = unsigned(soup.TriangleCount()), count = 0;
-        float* out = nullptr;
-        meshReduceFromData(0.5f, &in, &inCount, &out, &count, nullptr);
-        freeAllArray();
-    }
+    for (auto _ : state) benchmark::DoNotOptimize(ReduceToHalf(soup));
 }
 
 /// The support task's model: a 30 mm sphere of 1 M triangles, 5 mm over the
@@ -141,14 +146,8 @@ void BM_SupportReduce(benchmark::State& state) {
     omp_set_num_threads(int(state.range(0)));
     jov::testing::Soup soup = SupportSphere();
     const double cpu = jov::bench::ProcessCpuSeconds();
-    for (auto _ : state) {
-        float* in = soup.corners.data();
-        unsigned inCount = unsigned(soup.TriangleCount()), count = 0;
-        float* out = nullptr;
-        meshReduceFromData(0.5f, &in, &inCount, &out, &count, nullptr);
-        freeAllArray();
-        if (count != 501000) state.SkipWithError("unexpected facet count");
-    }
+    for (auto _ : state)
+        if (ReduceToHalf(soup) != 501000) state.SkipWithError("unexpected facet count");
     state.counters["process_cpu_s"] = benchmark::Counter(jov::bench::ProcessCpuSeconds() - cpu,
                                                          benchmark::Counter::kAvgIterations);
 }
@@ -272,13 +271,7 @@ void BM_ScaleRepair(benchmark::State& state) {
 
 void BM_ScaleRandomReduce(benchmark::State& state) {
     jov::testing::Soup soup = SphereOf(std::size_t(state.range(0)));
-    TimeScaled(state, [&](benchmark::State*) {
-        float* in = soup.corners.data();
-        unsigned inCount = unsigned(soup.TriangleCount()), count = 0;
-        float* out = nullptr;
-        meshReduceFromData(0.5f, &in, &inCount, &out, &count, nullptr);
-        freeAllArray();
-    });
+    TimeScaled(state, [&](benchmark::State*) { benchmark::DoNotOptimize(ReduceToHalf(soup)); });
 }
 
 void BM_ScaleOrderedReduce(benchmark::State& state) {

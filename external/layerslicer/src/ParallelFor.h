@@ -12,19 +12,15 @@
 
 namespace layerslicer {
 
-inline int FreeThreads() {
-    return jov::platform::FreeThreads();
-}
-
 /// The calling thread and threads - 1 workers (the platform's pool), started
 /// once and ended with the pool; after a failure no further index is handed
 /// out. Not to be shared between callers.
 class WorkerPool {
   public:
-    /// threads below 1 means FreeThreads(). Workers that cannot be started
+    /// threads below 1 means jov::platform::FreeThreads(). Workers that cannot be started
     /// leave a smaller pool.
     explicit WorkerPool(int threads = 0)
-        : pool_(threads < 1 ? FreeThreads() : threads,
+        : pool_(threads < 1 ? jov::platform::FreeThreads() : threads,
                 jov::platform::AfterFailure::kStopHandingOut) {}
 
     int Threads() const { return pool_.Threads(); }
@@ -68,7 +64,7 @@ void ParallelFor(long first, long last, const Body& body) {
         for (long i = first; i < last; ++i) body(i);
         return;
     }
-    WorkerPool pool(static_cast<int>(std::min<long>(FreeThreads(), count)));
+    WorkerPool pool(static_cast<int>(std::min<long>(jov::platform::FreeThreads(), count)));
     pool.For(first, last, [&](long i, int) { body(i); });
 }
 
