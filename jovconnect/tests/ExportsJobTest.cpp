@@ -387,12 +387,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Switched off: the connection closes; no read time-out is waited for.
         DeadPrinterCase{"Stopped", 20000, [](PrinterSimulator& s) { s.Stop(); }, 2u << 20, true},
         // Answers the credit, then reads no more: the writes back up.
-        DeadPrinterCase{"StopsReading", 400,
-                        [](PrinterSimulator& s) {
-                            s.SetCredits({64u << 20});
-                            s.InjectFault(117, Fault::Stall);
-                        },
-                        2u << 20, true},
+        DeadPrinterCase{
+            "StopsReading", 400,
+            [](PrinterSimulator& s) { s.SetCreditsAndFault({64u << 20}, 117, Fault::Stall); },
+            2u << 20, true},
         DeadPrinterCase{"StopsAnswering", 400,
                         [](PrinterSimulator& s) { s.InjectFault(117, Fault::Silence, 1000); },
                         2u << 20, false},

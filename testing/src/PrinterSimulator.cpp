@@ -729,6 +729,13 @@ void PrinterSimulator::SetCredits(std::vector<std::uint64_t> credits) {
     options_.credits = std::move(credits);
     creditIndex_ = 0;
 }
+void PrinterSimulator::SetCreditsAndFault(std::vector<std::uint64_t> credits, int command,
+                                          Fault fault, int times) {
+    std::lock_guard lock(mutex_);
+    options_.credits = std::move(credits);
+    creditIndex_ = 0;
+    faults_.push_back({command, fault, times});
+}
 void PrinterSimulator::SetResin(Resin resin) {
     std::lock_guard lock(mutex_);
     options_.resin = std::move(resin);

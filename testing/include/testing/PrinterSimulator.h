@@ -191,6 +191,10 @@ class PrinterSimulator {
     void ClearReplies();
     void SetStatuses(std::vector<std::string> statuses);
     void SetCredits(std::vector<std::uint64_t> credits);
+    /// SetCredits and InjectFault at once, so that no request is answered
+    /// with the new credits before the fault is armed.
+    void SetCreditsAndFault(std::vector<std::uint64_t> credits, int command, Fault fault,
+                            int times = 1);
     void SetResin(Resin resin);
     /// The cartridge's resin id (Resin::v) alone.
     void SetResinId(int id);
