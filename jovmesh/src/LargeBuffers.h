@@ -4,13 +4,17 @@
 // beforehand turns 512 faults into one.
 #include <cstddef>
 
+#include "platform/HugePages.h"
 #include "platform/RawVector.h"
 
 namespace jovmesh {
 
 /// Hints that the whole 2 MiB pages inside [data, data + bytes) be backed by
-/// huge pages. Does nothing for small ranges or where the hint is unknown.
-void adviseHugePages(const void* data, std::size_t bytes);
+/// huge pages, however small the range. Does nothing where the hint is
+/// unknown.
+inline void adviseHugePages(const void* data, std::size_t bytes) {
+    jov::platform::AdviseHugePages(data, bytes, 0);
+}
 
 /// v.reserve(n) with the new storage advised for huge pages.
 template <typename Vector>

@@ -15,17 +15,20 @@ namespace jov::platform {
 /// Below this many bytes an array is left on ordinary pages.
 inline constexpr std::size_t kHugePageMinimum = std::size_t{4} << 20;
 
-/// Asks for huge pages on the whole 2 MiB pages in [data, data + bytes).
-inline void AdviseHugePages(const void* data, std::size_t bytes) {
+/// Asks for huge pages on the whole 2 MiB pages in [data, data + bytes),
+/// for a range of at least `minimum` bytes.
+inline void AdviseHugePages(const void* data, std::size_t bytes,
+                            std::size_t minimum = kHugePageMinimum) {
 #ifdef MADV_HUGEPAGE
     constexpr std::uintptr_t kPage = std::uintptr_t{2} << 20;
-    if (!data || bytes < kHugePageMinimum) return;
+    if (!data || bytes < minimum) return;
     const auto begin = (reinterpret_cast<std::uintptr_t>(data) + kPage - 1) & ~(kPage - 1);
     const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(kPage - 1);
     if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 #else
     (void)data;
     (void)bytes;
+    (void)minimum;
 #endif
 }
 
