@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Controller/Scene/SceneSetting.h"
 #include "LoadedLibraries.h"
 #include "OwnProcess.h"
 #include "View/WindowServices.h"
@@ -17,6 +18,17 @@ JOV_API const JovHostVersionInfo* jov_host_version_info() {
         "12.01.15.1", {12, 1, 15, 1}, "Quorvix Inc", "Pelvane Zerin", "12.01.15.1"};
     return &info;
 }
+
+namespace {
+// The build volume is process state a window test sets through its printer;
+// every test begins with the program's own default volume.
+class DefaultBuildVolume : public testing::EmptyTestEventListener {
+    void OnTestStart(const testing::TestInfo&) override {
+        const PlatformRecord volume;
+        SceneSetting::Instance()->SetPlatformSize(volume.width, volume.depth, volume.height);
+    }
+};
+}  // namespace
 
 // Widget tests need one QApplication for the whole run, and the window
 // layer's services installed as the program installs them. Settings and data go
@@ -35,6 +47,7 @@ int main(int argc, char** argv) {
     // As at the program's start, code below the windows asks through the
     // message box; tests of that code give it answering askers of their own.
     InstallWindowServices();
+    testing::UnitTest::GetInstance()->listeners().Append(new DefaultBuildVolume);
     const int result = RUN_ALL_TESTS();
     pelvanetest::KeepLoadedLibrariesMapped();
     return result;
