@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "Controller/Scene/SceneSetting.h"
+#include "Controller/Support/SupportSetting.h"
 #include "LoadedLibraries.h"
 #include "OwnProcess.h"
 #include "View/WindowServices.h"
@@ -20,12 +21,19 @@ JOV_API const JovHostVersionInfo* jov_host_version_info() {
 }
 
 namespace {
-// The build volume is process state a window test sets through its printer;
-// every test begins with the program's own default volume.
-class DefaultBuildVolume : public testing::EmptyTestEventListener {
+// The build volume and the support groups are process state that a test
+// changes through a printer, a page or an opened project; every test begins
+// with the program's own defaults.
+class DefaultSceneSettings : public testing::EmptyTestEventListener {
     void OnTestStart(const testing::TestInfo&) override {
         const PlatformRecord volume;
         SceneSetting::Instance()->SetPlatformSize(volume.width, volume.depth, volume.height);
+        SupportSetting& support = SupportSetting::Instance();
+        support.SetAutoParameter({});
+        support.SetManualParameter({});
+        support.SetTrunkParameter({});
+        support.SetBranchParameter({});
+        support.SetConeParameter({});
     }
 };
 }  // namespace
@@ -47,7 +55,7 @@ int main(int argc, char** argv) {
     // As at the program's start, code below the windows asks through the
     // message box; tests of that code give it answering askers of their own.
     InstallWindowServices();
-    testing::UnitTest::GetInstance()->listeners().Append(new DefaultBuildVolume);
+    testing::UnitTest::GetInstance()->listeners().Append(new DefaultSceneSettings);
     const int result = RUN_ALL_TESTS();
     pelvanetest::KeepLoadedLibrariesMapped();
     return result;
