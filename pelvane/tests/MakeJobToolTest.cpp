@@ -180,8 +180,6 @@ TEST_F(MakeJobTool, TwoRunsAtOnceBothBuildAndLeaveNoTemporaryFolder) {
     const QString model = Stl("m.stl", Box(0, 0, 20, 20, 4));
     const QStringList before =
         QDir(GetTempFolderPath()).entryList({QStringLiteral("job-*")}, QDir::Dirs);
-    // A slice run earlier in this process may have left its layers there.
-    QFile::remove(PathCombine(GetTempFolderPath(), "model0.svg"));
     for (int round = 0; round < 3; ++round) {
         QProcess* first =
             Start({model, "--printer", "Zerin Ultrafine", "--threads", "1", Job("1.vxn")});

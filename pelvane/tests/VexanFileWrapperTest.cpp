@@ -636,6 +636,8 @@ TEST_F(VexanFileWrapperTest, NotEnoughMemoryStartsNothingAndOldFilesGoWhenAJobSt
     EXPECT_FALSE(temp.exists(QStringLiteral("b.vxs")));
     for (const char* kept : {"model0.svg", "Thumbnail.png", "x.vxn"})
         EXPECT_TRUE(temp.exists(QString::fromLatin1(kept))) << kept;
+    QFile::remove(temp.filePath(QStringLiteral("model0.svg")));
+    QFile::remove(temp.filePath(QStringLiteral("Thumbnail.png")));
     QDir(temp.filePath(QStringLiteral("x.vxn"))).removeRecursively();
 }
 
