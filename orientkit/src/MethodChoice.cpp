@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "OrientationState.h"
+#include "platform/PortableMath.h"
 
 namespace jov::orient {
 namespace {
@@ -163,7 +164,7 @@ double AxisAlignAngle(const OrientModel& a, int axis) {
     Vec3 w = Vec3::Zero();
     w[i2] = v[i1] >= 0 ? -1 : 1;
     // Rounding can put the cosine a hair outside [-1, 1].
-    return std::acos(std::clamp(u.dot(w) / u.norm(), -1.0, 1.0));
+    return platform::PortableAcos(std::clamp(u.dot(w) / u.norm(), -1.0, 1.0));
 }
 
 }  // namespace jov::orient

@@ -11,11 +11,14 @@
 #endif
 
 #include "Rounding.h"
+#include "platform/PortableMath.h"
 
 namespace jov::orient {
 
 Mat3 AxisRotation(int axis, double angle) {
-    const double c = std::cos(angle), s = std::sin(angle);
+    // Not the C library's: its result follows the processor's features.
+    double s, c;
+    platform::PortableSinCos(angle, s, c);
     Mat3 m;
     switch (axis) {
         case 0:

@@ -5,22 +5,31 @@
 // against the current forms on every thread. The plain spheres and the tilts
 // take the testing library's portable sines and cosines, so every soup is the
 // same on every machine; the plain spheres' digests were recorded with them,
-// by the current forms. Set JOV_ORIENTKIT_RECORD=1 to print the table instead
-// of checking it.
+// by the current forms, and again when the covariance took sums of its own
+// in a fixed order. Set JOV_ORIENTKIT_RECORD=1 to print the table instead of
+// checking it. OrientationOnAnyMachine varies what another machine or load
+// can: the team size, the cache sizes that block the matrix library's
+// products, and the processor features by which the C library picks its
+// builds (masked in a child process).
 #include <gtest/gtest.h>
 #include <omp.h>
+#include <Eigen/Core>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "IrregularMeshes.h"
 #include "OrientationState.h"
 #include "RandomSource.h"
 #include "TestSupport.h"
+#include "testing/ChildProcess.h"
 
 namespace jov::orient {
 namespace {
@@ -169,7 +178,7 @@ const Case kCases[] = {
          return Tilted(jov::testing::PortableSphereWithTriangles(30, 100'000), 0.3f, 0.2f, 0.1f);
      },
      {128, 128, 200},
-     "754f2f1996859291/8c9939031b8d6707"},
+     "d7e7da1d446f7d4a/06ae61cc7239f9d0"},
     {"noisy sphere 100k",
      [] { return test::NoisySphere(30, 100'000); },
      {128, 128, 200},
@@ -179,7 +188,7 @@ const Case kCases[] = {
          return Tilted(jov::testing::PortableSphereWithTriangles(30, 1'000'000), 0.3f, 0.2f, 0.1f);
      },
      {128, 128, 200},
-     "9197090fac39d443/3c5e26b7a3aba634"},
+     "44f0e0c246d2c58e/e52e36e29abcef29"},
     {"noisy sphere 1M",
      [] { return test::NoisySphere(30, 1'000'000); },
      {128, 128, 200},
@@ -221,6 +230,128 @@ std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
 
 INSTANTIATE_TEST_SUITE_P(GeneratedMeshes, OrientationSameness, ::testing::ValuesIn(kCases),
                          CaseName);
+
+const Case& CaseNamed(std::string_view name) {
+    for (const Case& c : kCases)
+        if (name == c.name) return c;
+    return kCases[0];
+}
+
+std::string SingleCallPart(const Case& c) {
+    return std::string(c.expected).substr(std::string_view(c.expected).find('/') + 1);
+}
+
+class OrientationOnAnyMachine : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        threads_ = omp_get_max_threads();
+        l1_ = Eigen::l1CacheSize();
+        l2_ = Eigen::l2CacheSize();
+        l3_ = Eigen::l3CacheSize();
+    }
+    void TearDown() override {
+        Eigen::setCpuCacheSizes(l1_, l2_, l3_);
+        RandomSource::SetSeedOverride(std::nullopt);
+        omp_set_num_threads(threads_);
+    }
+    int threads_ = 1;
+    std::ptrdiff_t l1_ = 0, l2_ = 0, l3_ = 0;
+};
+
+// The covariance of the principal axes is a sum over every sample: it takes
+// the same bits whatever the team and whatever caches the processor reports
+// (data caches of 32, 48 and 64 KiB are all common).
+TEST_F(OrientationOnAnyMachine, TeamAndCacheSizesLeaveThePrincipalAxes) {
+    OrientModel work;
+    const Soup soup = jov::testing::PortableSphereWithTriangles(30, 200'000);
+    work.samples.resize(3, static_cast<Eigen::Index>(soup.corners.size() / 3));
+    for (Eigen::Index j = 0; j < work.samples.cols(); ++j)
+        for (int k = 0; k < 3; ++k)
+            work.samples(k, j) = soup.corners[static_cast<std::size_t>(3 * j + k)];
+    omp_set_num_threads(1);
+    const PrincipalAxes reference(work);
+    const auto same = [&reference](const PrincipalAxes& axes) {
+        return std::memcmp(axes.Model().covariance.data(), reference.Model().covariance.data(),
+                           sizeof(double) * 9) == 0;
+    };
+    for (int threads : {2, 3, 8}) {
+        omp_set_num_threads(threads);
+        EXPECT_TRUE(same(PrincipalAxes(work))) << threads << " threads";
+    }
+    omp_set_num_threads(3);
+    const std::ptrdiff_t caches[][3] = {{16 << 10, 256 << 10, 4 << 20},
+                                        {32 << 10, 512 << 10, 32 << 20},
+                                        {48 << 10, 1280 << 10, 48 << 20},
+                                        {64 << 10, 1 << 20, 256 << 20}};
+    for (const auto& c : caches) {
+        Eigen::setCpuCacheSizes(c[0], c[1], c[2]);
+        EXPECT_TRUE(same(PrincipalAxes(work))) << "L1 " << c[0];
+    }
+}
+
+// The whole orientation of the sphere that is most sensitive to the last bit.
+TEST_F(OrientationOnAnyMachine, TeamAndCacheSizesLeaveTheOrientation) {
+    const Case& c = CaseNamed("sphere 100k");
+    const Soup soup = c.make();
+    const std::string expected = SingleCallPart(c);
+    for (int threads : {1, 8}) {
+        omp_set_num_threads(threads);
+        EXPECT_EQ(SingleCallDigest(soup, c.platform), expected) << threads << " threads";
+    }
+    omp_set_num_threads(3);
+    for (std::ptrdiff_t l1 : {32 << 10, 64 << 10}) {
+        Eigen::setCpuCacheSizes(l1, 1 << 20, 32 << 20);
+        EXPECT_EQ(SingleCallDigest(soup, c.platform), expected) << "L1 " << l1;
+    }
+}
+
+// Angles at which the C library's build for processors with fused
+// multiply-adds (the first two) or its build for those without (the last
+// two) is one ulp off; the turns take the nearest values.
+TEST_F(OrientationOnAnyMachine, TurnsTakeTheNearestSinesAndCosines) {
+    const struct {
+        double angle, sine, cosine;
+    } cases[] = {
+        {0x1.4cf1f9eb7a896p+2, -0x1.c3c8877444dd4p-1, 0x1.e1d0039f10e91p-2},
+        {0x1.da0c6e7b721ecp+1, -0x1.10cbcf61055fbp-1, -0x1.b1461e1c0675bp-1},
+        {0x1.21b9df4a6b05ep+3, 0x1.731835d2d9ab3p-2, -0x1.dd3239944c1ffp-1},
+        {0x1.ebf8ceb48d7ecp+2, 0x1.f8e23d391bfaep-1, 0x1.5444a7ba04debp-3},
+    };
+    for (const auto& t : cases) {
+        for (int axis = 0; axis < 3; ++axis) {
+            const Mat3 m = AxisRotation(axis, t.angle);
+            const int a = (axis + 1) % 3, b = (axis + 2) % 3;
+            EXPECT_EQ(m(a, a), t.cosine) << axis << " " << t.angle;
+            EXPECT_EQ(m(b, b), t.cosine) << axis << " " << t.angle;
+            EXPECT_EQ(m(a, b), -t.sine) << axis << " " << t.angle;
+            EXPECT_EQ(m(b, a), t.sine) << axis << " " << t.angle;
+        }
+    }
+}
+
+// The orientations again in a child process that sees a processor without
+// some of this one's features: AVX-512 off; AVX2 and the fused multiply-adds
+// off (the C library's other builds of its functions); down to SSE2.
+TEST_F(OrientationOnAnyMachine, MaskedProcessorFeaturesLeaveTheResults) {
+    const std::string filter =
+        "--gtest_filter=OrientationOnAnyMachine.TurnsTakeTheNearestSinesAndCosines:"
+        "GeneratedMeshes/OrientationSameness.GivesTheRecordedResults/tilted_L:"
+        "GeneratedMeshes/OrientationSameness.GivesTheRecordedResults/torus:"
+        "GeneratedMeshes/OrientationSameness.GivesTheRecordedResults/tilted_boxes:"
+        "GeneratedMeshes/OrientationSameness.GivesTheRecordedResults/sphere_100k:"
+        "GeneratedMeshes/OrientationSameness.GivesTheRecordedResults/noisy_sphere_100k";
+    const char* masks[] = {"-AVX512F", "-AVX512F,-AVX2,-FMA,-FMA4",
+                           "-AVX512F,-AVX2,-FMA,-FMA4,-AVX,-SSE4_2,-SSE4_1,-SSSE3,-SSE3"};
+    for (const char* mask : masks) {
+        const jov::testing::ChildResult child = jov::testing::RunThisProgram(
+            {filter}, {std::string("GLIBC_TUNABLES=glibc.cpu.hwcaps=") + mask},
+            std::chrono::minutes(5));
+        ASSERT_TRUE(child.finished) << mask << "\n" << child.output;
+        EXPECT_EQ(child.exitCode, 0) << mask << "\n" << child.output;
+        EXPECT_NE(child.output.find("[  PASSED  ] 6 tests."), std::string::npos) << mask << "\n"
+                                                                                 << child.output;
+    }
+}
 
 }  // namespace
 }  // namespace jov::orient
