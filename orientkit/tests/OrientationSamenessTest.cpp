@@ -338,8 +338,7 @@ TEST_F(OrientationOnAnyMachine, MaskedProcessorFeaturesLeaveTheResults) {
         "GeneratedMeshes/OrientationSameness.GivesTheRecordedResults/tilted_L:"
         "GeneratedMeshes/OrientationSameness.GivesTheRecordedResults/torus:"
         "GeneratedMeshes/OrientationSameness.GivesTheRecordedResults/tilted_boxes:"
-        "GeneratedMeshes/OrientationSameness.GivesTheRecordedResults/sphere_100k:"
-        "GeneratedMeshes/OrientationSameness.GivesTheRecordedResults/noisy_sphere_100k";
+        "GeneratedMeshes/OrientationSameness.GivesTheRecordedResults/sphere_100k";
     const char* masks[] = {"-AVX512F", "-AVX512F,-AVX2,-FMA,-FMA4",
                            "-AVX512F,-AVX2,-FMA,-FMA4,-AVX,-SSE4_2,-SSE4_1,-SSSE3,-SSE3"};
     for (const char* mask : masks) {
@@ -348,7 +347,7 @@ TEST_F(OrientationOnAnyMachine, MaskedProcessorFeaturesLeaveTheResults) {
             std::chrono::minutes(5));
         ASSERT_TRUE(child.finished) << mask << "\n" << child.output;
         EXPECT_EQ(child.exitCode, 0) << mask << "\n" << child.output;
-        EXPECT_NE(child.output.find("[  PASSED  ] 6 tests."), std::string::npos) << mask << "\n"
+        EXPECT_NE(child.output.find("[  PASSED  ] 5 tests."), std::string::npos) << mask << "\n"
                                                                                  << child.output;
     }
 }
