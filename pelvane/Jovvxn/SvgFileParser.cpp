@@ -3,6 +3,7 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
+#include <QXmlStreamReader>
 
 #include <algorithm>
 #include <atomic>
@@ -88,6 +89,21 @@ bool PassesThreshold(const ClipperLib::Path& path, double area, float totalArea,
     return !(row.maxWidth > 0 && !shrunk.empty());
 }
 
+// Whether the start of a file up to its "svg" start tag reads as the
+// document reader reads it, with its groups in UTF-8: well-formed, and any
+// encoding it declares UTF-8. Groups are read apart from the head, so a
+// head that the document reader refuses, or that would have it decode the
+// groups otherwise, leaves the file to it.
+bool IsPlainHead(const QByteArray& head) {
+    QXmlStreamReader reader(head);
+    if (reader.readNext() == QXmlStreamReader::StartDocument &&
+        !reader.documentEncoding().isEmpty() &&
+        reader.documentEncoding().compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) != 0)
+        return false;
+    QDomDocument document;
+    return document.setContent(head + "</svg>");
+}
+
 // The byte ranges of the layer groups of a file that is only an "svg"
 // element around a sequence of flat "g" elements (an XML declaration and
 // white space aside); false for anything else: nested groups, comments,
@@ -129,6 +145,7 @@ bool SplitFlatGroups(const QByteArray& text, std::vector<std::pair<int, int>>& g
             return false;
         i = find(i, ">");
         if (i >= n || data[i - 1] == '/') return false;
+        if (!IsPlainHead(text.left(i + 1))) return false;
         i = skipSpace(i + 1);
     }
     while (startsWith(i, "<g ") || startsWith(i, "<g>")) {

@@ -254,6 +254,17 @@ TEST(SvgFileParser, ReadsTheSameLayersOnOneThreadOrSeveral) {
               "<b><c/></b></g><g id=\"layer2\"><q points=\"1,1\tx\"/></g></svg>"),
         write("repeated.svg", "<svg><g id=\"layer0\" id=\"layer1\"></g></svg>"),
         write("badentity.svg", "<svg><g id=\"layer0\">&bad;" + kSquare.toUtf8() + "</g></svg>"),
+        // Heads the document reader refuses or decodes otherwise than the
+        // groups: a malformed svg tag or declaration, another encoding.
+        write("badtag.svg",
+              "<?xml version=\"1.0\"?>\n<svg xmlns\"http://www.w3.org/2000/svg\">"
+              "<g id=\"layer0\" z=\"0.05\">" +
+                  kSquare.toUtf8() + "</g></svg>"),
+        write("baddeclaration.svg", "<?xml version=1.0?><svg><g id=\"layer0\"></g></svg>"),
+        write(
+            "latin1.svg",
+            "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><svg><g id=\"layer\xe9\" z=\"0.05\">" +
+                kSquare.toUtf8() + "</g></svg>"),
         // Over 4 MiB, in pieces: groups across the pieces' ends, thinned
         // layers in both.
         WriteSvg(dir, "pieces.svg", Stack(400, LongOutline(1300), 5)),
