@@ -220,8 +220,11 @@ bool ReadAttributes(const char*& at, const char* limit, std::vector<Attribute>& 
         }
         if (at == start) return false;  // attributes are apart
         const char* name = at;
+        // A name begins with a letter or "_" (the document reader refuses
+        // "2a"; others it may take are its to judge).
+        if (!((*at >= 'a' && *at <= 'z') || (*at >= 'A' && *at <= 'Z') || *at == '_')) return false;
         while (at < limit && isNameChar(*at)) ++at;
-        if (at == name || at >= limit || *at != '=') return false;
+        if (at >= limit || *at != '=') return false;
         const int nameLength = int(at - name);
         ++at;
         if (at >= limit || (*at != '"' && *at != '\'')) return false;

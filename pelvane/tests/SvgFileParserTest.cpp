@@ -260,6 +260,8 @@ TEST(SvgFileParser, ReadsTheSameLayersOnOneThreadOrSeveral) {
               "<?xml version=\"1.0\"?>\n<svg xmlns\"http://www.w3.org/2000/svg\">"
               "<g id=\"layer0\" z=\"0.05\">" +
                   kSquare.toUtf8() + "</g></svg>"),
+        write("digitname.svg", "<svg><g id=\"layer0\" 2otalArea=\"1\">" + kSquare.toUtf8() +
+                                   "</g><g id=\"layer1\"><polygon -a=\"1\"/></g></svg>"),
         write("baddeclaration.svg", "<?xml version=1.0?><svg><g id=\"layer0\"></g></svg>"),
         write(
             "latin1.svg",
