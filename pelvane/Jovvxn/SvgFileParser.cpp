@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <limits>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -371,8 +372,15 @@ bool SvgFileParser::IsSkippedLayer(const QDomElement& element, int& referenceHei
 
 bool SvgFileParser::IsSkippedLayer(const QString& id, const QString& zText,
                                    int& referenceHeight) const {
-    const float z = zText.toFloat() * 10000.0f;
-    const int height = int(std::floor(z));
+    const float z = std::floor(zText.toFloat() * 10000.0f);
+    // A height beyond an int is held at its end, a NaN one is 0.
+    int height = 0;
+    if (z >= 2147483648.0f)
+        height = std::numeric_limits<int>::max();
+    else if (z < -2147483648.0f)
+        height = std::numeric_limits<int>::min();
+    else if (z == z)
+        height = int(z);
     if (id == QLatin1String("layer0")) {
         referenceHeight = height;
         return false;

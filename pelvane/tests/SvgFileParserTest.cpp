@@ -211,6 +211,30 @@ TEST(SvgFileParser, LowResolutionThinsLayersBelowTheLimit) {
     EXPECT_EQ(parser.GetLayerCount(), 5);
 }
 
+TEST(SvgFileParser, LowResolutionKeepsLayersFarAboveTheFirst) {
+    // Heights in tenths of a micrometre beyond an int: far above the first
+    // layer, they are never thinned; a NaN height counts as 0, 0.05 mm below
+    // the first layer, and is thinned.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("far.svg");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(
+        "<svg><g id=\"layer0\" z=\"0.05\"></g><g id=\"layer1\" z=\"1e30\"></g>"
+        "<g id=\"layer2\" z=\"300000.05\"></g><g id=\"layer3\" z=\"nan\"></g>"
+        "<g id=\"layer4\" z=\"0.15\"></g></svg>");
+    file.close();
+    for (const int threads : {1, 4}) {
+        SvgFileParser parser;
+        parser.SetModelOrigins({QVector3D()});
+        parser.SetThreadCount(threads);
+        ASSERT_TRUE(parser.Parse({path}, true));
+        QStringList ids;
+        for (const SvgLayer& l : parser.GetLayers()) ids << l.id;
+        EXPECT_EQ(ids, (QStringList{"0", "1", "2", "4"})) << threads;
+    }
+}
+
 TEST(SvgFileParser, ReadsTheSameLayersOnOneThreadOrSeveral) {
     QTemporaryDir dir;
     const auto write = [&](const char* name, const QByteArray& text) {
