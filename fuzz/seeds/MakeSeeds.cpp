@@ -2,12 +2,25 @@
 // writers: project and standard 3MF files from the program's 3MF writer,
 // legacy project files, print jobs from the job container's writer, STL
 // files and the slicer's SVG layer files, and the printer simulator's
-// replies to every command and procedure. Usage: fuzz_make_seeds <corpus
-// folder>; each target's seeds go to its subfolder, named by what they
-// hold, replacing files of the same name.
+// replies to every command and procedure, the language files, the layer
+// files of the program's slicer, the simulator's discovery answers, the
+// online services' replies as the tests' local server gives them and
+// job-record files from the program's writer. Usage: fuzz_make_seeds
+// <corpus folder>; each target's seeds go to its subfolder, named by what
+// they hold, replacing files of the same name.
+#include <arpa/inet.h>
+#include <dlfcn.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <zlib.h>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMatrix4x4>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 
 #include <chrono>
@@ -22,6 +35,8 @@
 #include <vector>
 
 #include "../targets/PrinterReplies.h"
+#include "Controller/Printer/JobRecordFile.h"
+#include "Controller/Printer/PrinterJobInfoWrapper.h"
 #include "JovFile/ThreemfWriter.h"
 #include "JovFile/ThreemfWriterMaker.h"
 #include "JovFileLegacyWriter.h"
@@ -30,6 +45,7 @@
 #include "SvgLayerWriter.h"
 #include "Transport.h"
 #include "jovfile/JovFile.h"
+#include "jovslicer/JovSlicer.h"
 #include "platform/WideChar.h"
 #include "testing/MeshFixtures.h"
 #include "testing/PrinterSimulator.h"
@@ -370,9 +386,12 @@ class RecordingConnection final : public Jov::Connect::IConnect {
     std::string Receive() override { return transport_ ? Record(transport_->ReadReply()) : ""; }
     void Pause(std::chrono::milliseconds) override {}
     const std::string& Script() const { return script_; }
+    /// The replies as they came over the connection.
+    const std::string& Wire() const { return wire_; }
 
   private:
     std::string Record(std::string reply) {
+        wire_ += reply;
         // A reply holds no NUL of its own: the target ends it there.
         reply = reply.substr(0, reply.find('\0'));
         if (!script_.empty()) script_ += '\0';
@@ -381,6 +400,7 @@ class RecordingConnection final : public Jov::Connect::IConnect {
     }
     std::unique_ptr<Jov::Connect::TcpTransport> transport_;
     std::string script_;
+    std::string wire_;
 };
 
 void WriteReplySeeds() {
@@ -403,13 +423,154 @@ void WriteReplySeeds() {
         }
     }
     const auto& procedures = jov::fuzz::Procedures();
+    std::set<std::string> wires;
     for (unsigned which = 0; which < procedures.size(); ++which) {
         RecordingConnection connection(printer.TcpPort());
         procedures[which](connection);
         keep("procedure" + std::to_string(which),
              std::string{'\1', char(which), '\0'} + connection.Script());
+        // The same bytes for the framing, sent in pieces of 1 to 4096
+        // bytes, some discarded after the first reply.
+        if (!connection.Wire().empty() && wires.insert(connection.Wire()).second) {
+            const char control = char((which % 13) | (which % 5 == 0 ? 0x80 : 0));
+            Write("reply_framing", "procedure" + std::to_string(which),
+                  control + connection.Wire());
+        }
     }
     printer.Stop();
+}
+
+// ---- The simulator's answers to the discovery datagram.
+
+void WriteDiscoverySeeds() {
+    jov::testing::PrinterSimulator::Options options;
+    options.serial = "MZPRQMT13KVL00001";
+    options.twinTcpPorts = {40001, 7};
+    jov::testing::PrinterSimulator printer(options);
+    if (!printer.Start()) return;
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in target{};
+    target.sin_family = AF_INET;
+    target.sin_port = htons(printer.UdpPort());
+    target.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    static const char kProbe[] = "F195\r\n";
+    int count = 0;
+    if (fd >= 0 && ::sendto(fd, kProbe, sizeof kProbe - 1, 0, reinterpret_cast<sockaddr*>(&target),
+                            sizeof target) > 0) {
+        for (pollfd p{fd, POLLIN, 0}; ::poll(&p, 1, 2000) > 0 && count < 3; p.revents = 0) {
+            char datagram[1500];
+            const ssize_t n = ::recv(fd, datagram, sizeof datagram, 0);
+            if (n <= 0) break;
+            Write("discovery", "answer" + std::to_string(count++),
+                  std::string(datagram, std::size_t(n)));
+        }
+    }
+    if (fd >= 0) ::close(fd);
+    printer.Stop();
+}
+
+// ---- The language files.
+
+void WriteLanguageSeeds(const fs::path& source) {
+    for (const char* name : {"en.xml", "de.xml", "ja.xml", "zh.xml"}) {
+        const fs::path file = source / "pelvane/languages" / name;
+        if (fs::exists(file)) Write("translation", name, ReadAll(file.string()));
+    }
+}
+
+// ---- The layer files of the program's slicer, of models the tests use.
+
+void WriteSvgLayerSeeds(const fs::path& programFolder) {
+    // The slicer as the program loads it, from the program's folder.
+    void* library = ::dlopen((programFolder / "libjovslicer.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    const auto slice =
+        library ? reinterpret_cast<decltype(&fnJov3r)>(::dlsym(library, "fnJov3r")) : nullptr;
+    if (!slice) {
+        std::fprintf(stderr, "the slicer library does not load\n");
+        return;
+    }
+    jov::testing::TempFolder folder("seeds");
+    const std::pair<const char*, Soup> models[] = {
+        {"box", jov::testing::Box(0, 0, 0, 20, 10, 3)},
+        {"lshape", jov::testing::LShape(10, 4)},
+        {"torus", jov::testing::Torus(12, 3, 24, 12)},
+        {"tetra", jov::testing::Tetrahedron(8)},
+    };
+    int k = 0;
+    for (const auto& [name, soup] : models) {
+        const std::string path = folder.File(std::string(name) + ".svg");
+        const std::vector<double> corners(soup.corners.begin(), soup.corners.end());
+        const int counts[] = {int(soup.TriangleCount())};
+        const std::string args =
+            "-layer_height 0.5 -first_layer_height 0.25"
+            " -fp_max_width 4; -fp_max_single_area 50; -ojov \"" +
+            path + "\"";
+        if (slice(args.c_str(), corners.data(), counts, 1) != kJovSlicerOk) continue;
+        // Low resolution, origins and thresholds as the first byte picks.
+        Write("svg_layers", std::string(name) + ".svg", char(k * 0x2b) + ReadAll(path));
+        ++k;
+    }
+}
+
+// ---- The online services' replies, as the tests' local server gives them.
+
+void WriteServiceSeeds() {
+    const std::string sha(64, 'a');
+    const std::pair<const char*, std::string> replies[] = {
+        {"update_record",
+         "\0"
+         R"({"version":"12.1.16.0","description":"Release note","url":)"
+         R"("https://127.0.0.1:8443/setup","sha256":")" +
+             sha + R"("})"},
+        {"firmware_record_engine",
+         "\1"
+         R"({"version":"1.0.4","url":"https://127.0.0.1:8443/fw/image.bin","sha256":")" +
+             sha + R"(","minSoftwareVersion":"12.01.15.1","target":"engine"})"},
+        {"firmware_record_panel",
+         "\1"
+         R"({"version":"2.3","url":"https://127.0.0.1:8443/fw/x","sha256":")" +
+             sha + R"(","target":"panel"})"},
+        {"banner_key",
+         "\2"
+         R"({"retCode":0,"retMessage":"access-key-1"})"},
+        {"banner_key_refused",
+         "\2"
+         R"({"retCode":5,"retMessage":"k"})"},
+        {"banner_list",
+         "\3"
+         R"({"bannerImageList":[[{"imageFile":"https://127.0.0.1:8443/img/a.jpg",)"
+         R"("imageLink":"https://example.com/a"}],null,[{"imageFile":)"
+         R"("https://127.0.0.1:8443/img/b.JPG?v=2","imageLink":"https://example.com/b"}],)"
+         R"([{"imageFile":"https://127.0.0.1:8443/img/a.jpg","imageLink":"https://example.com/again"}]]})"},
+        {"login_denied",
+         "\4"
+         R"({"retCode":1,"retMessage":"denied"})"},
+    };
+    for (const auto& [name, bytes] : replies) Write("service_replies", name, bytes);
+}
+
+// ---- Job-record files from the program's writer.
+
+void WriteJobRecordSeeds() {
+    jov::testing::TempFolder folder("seeds");
+    const QString path = QString::fromStdString(folder.File("JobRecords.dat"));
+    const QString key = PrinterJobInfoWrapper::DefaultRecordKey();
+    QStringList records;
+    for (int index = 1; index <= 3; ++index) {
+        const QJsonObject record{
+            {"SerialNumber", "SN0001"},
+            {"PrinterType", 4},
+            {"JobIndex", index},
+            {"Collected", "2026-12-18T06:00:00Z"},
+            {"Info1", QJsonObject{{"X", 120}, {"Y", 68}, {"Z", 150}, {"L", 400}, {"R", "R1"}}},
+            {"Info2", QJsonObject{{"P", 1}, {"T", 3600}, {"K", 2}, {"Q", 0}}}};
+        records << QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact));
+        if (!JobRecordFile::Store(path, key, records.last())) return;
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            Write("job_records", "records" + std::to_string(index) + ".dat",
+                  file.readAll().toStdString());
+    }
 }
 
 }  // namespace
@@ -426,6 +587,11 @@ int main(int argc, char** argv) {
     WriteJobSeeds(source);
     WriteSlicerSeeds();
     WriteReplySeeds();
+    WriteDiscoverySeeds();
+    WriteLanguageSeeds(source);
+    WriteSvgLayerSeeds(fs::absolute(argv[0]).parent_path());
+    WriteServiceSeeds();
+    WriteJobRecordSeeds();
     std::printf("%d seeds written\n", gWritten);
     return 0;
 }

@@ -8,11 +8,22 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 
 #include "Command.h"
 
 namespace Jov::Connect {
+
+std::optional<unsigned short> AnswerPort(std::string_view datagram,
+                                         unsigned short defaultCommandPort) {
+    if (datagram.size() < 4 || datagram.substr(0, 4) != "F195") return std::nullopt;
+    unsigned short found = defaultCommandPort;
+    for (const std::string& token : Jov::Command::SplitTokens(std::string(datagram))) {
+        if (token.rfind("P:", 0) != 0) continue;
+        const int port = Jov::Command::TokenNumber(token, 2);
+        if (port > 0 && port < 65536) found = static_cast<unsigned short>(port);
+    }
+    return found;
+}
 
 bool DiscoverPrinters(const std::string& broadcastAddress, unsigned short discoveryPort,
                       unsigned short defaultCommandPort, int timeoutMs,
@@ -47,18 +58,15 @@ bool DiscoverPrinters(const std::string& broadcastAddress, unsigned short discov
         socklen_t length = sizeof from;
         const ssize_t size = ::recvfrom(fd, datagram, sizeof datagram, 0,
                                         reinterpret_cast<sockaddr*>(&from), &length);
-        if (size < 4 || std::memcmp(datagram, "F195", 4) != 0) continue;
+        if (size < 0) continue;
+        const std::optional<unsigned short> port = AnswerPort(
+            std::string_view(datagram, static_cast<std::size_t>(size)), defaultCommandPort);
+        if (!port) continue;
         FoundPrinter printer{};
         char text[INET_ADDRSTRLEN] = {};
         ::inet_ntop(AF_INET, &from.sin_addr, text, sizeof text);
         printer.address = text;
-        printer.port = defaultCommandPort;
-        for (const std::string& token :
-             Jov::Command::SplitTokens(std::string(datagram, static_cast<std::size_t>(size)))) {
-            if (token.rfind("P:", 0) != 0) continue;
-            const int port = Jov::Command::TokenNumber(token, 2);
-            if (port > 0 && port < 65536) printer.port = static_cast<unsigned short>(port);
-        }
+        printer.port = *port;
         bool seen = false;
         for (const FoundPrinter& f : found)
             seen = seen || (f.address == printer.address && f.port == printer.port);

@@ -3,6 +3,7 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
+#include <QXmlStreamReader>
 
 #include <algorithm>
 #include <atomic>
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <limits>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -88,6 +90,21 @@ bool PassesThreshold(const ClipperLib::Path& path, double area, float totalArea,
     return !(row.maxWidth > 0 && !shrunk.empty());
 }
 
+// Whether the start of a file up to its "svg" start tag reads as the
+// document reader reads it, with its groups in UTF-8: well-formed, and any
+// encoding it declares UTF-8. Groups are read apart from the head, so a
+// head that the document reader refuses, or that would have it decode the
+// groups otherwise, leaves the file to it.
+bool IsPlainHead(const QByteArray& head) {
+    QXmlStreamReader reader(head);
+    if (reader.readNext() == QXmlStreamReader::StartDocument &&
+        !reader.documentEncoding().isEmpty() &&
+        reader.documentEncoding().compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) != 0)
+        return false;
+    QDomDocument document;
+    return document.setContent(head + "</svg>");
+}
+
 // The byte ranges of the layer groups of a file that is only an "svg"
 // element around a sequence of flat "g" elements (an XML declaration and
 // white space aside); false for anything else: nested groups, comments,
@@ -129,6 +146,7 @@ bool SplitFlatGroups(const QByteArray& text, std::vector<std::pair<int, int>>& g
             return false;
         i = find(i, ">");
         if (i >= n || data[i - 1] == '/') return false;
+        if (!IsPlainHead(text.left(i + 1))) return false;
         i = skipSpace(i + 1);
     }
     while (startsWith(i, "<g ") || startsWith(i, "<g>")) {
@@ -203,8 +221,11 @@ bool ReadAttributes(const char*& at, const char* limit, std::vector<Attribute>& 
         }
         if (at == start) return false;  // attributes are apart
         const char* name = at;
+        // A name begins with a letter or "_" (the document reader refuses
+        // "2a"; others it may take are its to judge).
+        if (!((*at >= 'a' && *at <= 'z') || (*at >= 'A' && *at <= 'Z') || *at == '_')) return false;
         while (at < limit && isNameChar(*at)) ++at;
-        if (at == name || at >= limit || *at != '=') return false;
+        if (at >= limit || *at != '=') return false;
         const int nameLength = int(at - name);
         ++at;
         if (at >= limit || (*at != '"' && *at != '\'')) return false;
@@ -351,8 +372,15 @@ bool SvgFileParser::IsSkippedLayer(const QDomElement& element, int& referenceHei
 
 bool SvgFileParser::IsSkippedLayer(const QString& id, const QString& zText,
                                    int& referenceHeight) const {
-    const float z = zText.toFloat() * 10000.0f;
-    const int height = int(std::floor(z));
+    const float z = std::floor(zText.toFloat() * 10000.0f);
+    // A height beyond an int is held at its end, a NaN one is 0.
+    int height = 0;
+    if (z >= 2147483648.0f)
+        height = std::numeric_limits<int>::max();
+    else if (z < -2147483648.0f)
+        height = std::numeric_limits<int>::min();
+    else if (z == z)
+        height = int(z);
     if (id == QLatin1String("layer0")) {
         referenceHeight = height;
         return false;

@@ -2,8 +2,6 @@
 
 #include <QDebug>
 #include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QProcess>
 #include <QTimer>
 #include <QUrlQuery>
@@ -85,21 +83,7 @@ int UpdateSoftwareWrapper::Edition() {
 }
 
 bool UpdateSoftwareWrapper::ParseRecord(const QByteArray& json, Record& record) {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject()) return false;
-    const QJsonObject object = document.object();
-    record.version = object.value("version").toString();
-    record.description = object.value("description").toString();
-    record.url = QUrl(object.value("url").toString(), QUrl::StrictMode);
-    record.sha256 = QByteArray::fromHex(object.value("sha256").toString().toLatin1());
-    const QStringList parts = record.version.split('.');
-    for (const QString& part : parts) {
-        bool ok = false;
-        part.toUInt(&ok);
-        if (!ok) return false;
-    }
-    return !record.version.isEmpty();
+    return ParseUpdateRecord(json, record);
 }
 
 void UpdateSoftwareWrapper::StartCheck(const QString& currentVersion) {

@@ -20,6 +20,8 @@
 #include <functional>
 #include <memory>
 
+#include "Network/ServiceReplies.h"
+
 class ProgressDisplay;
 class UserAsker;
 class VerifiedDownload;
@@ -34,12 +36,7 @@ class UpdateSoftwareWrapper : public QObject {
 
   public:
     /// The latest-version record of the service.
-    struct Record {
-        QString version;
-        QString description;
-        QUrl url;
-        QByteArray sha256;  ///< 32 bytes
-    };
+    using Record = UpdateRecord;
 
     /// silent = 1: errors are only logged; otherwise they are shown.
     explicit UpdateSoftwareWrapper(int silent);

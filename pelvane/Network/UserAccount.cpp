@@ -1,13 +1,12 @@
 #include "Network/UserAccount.h"
 
 #include <QDebug>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QNetworkRequest>
 #include <QRegularExpression>
 #include <QTimer>
 
 #include "Network/ServiceAccess.h"
+#include "Network/ServiceReplies.h"
 #include "Network/WebRequestTool.h"
 
 namespace {
@@ -86,8 +85,7 @@ void UserAccount::OnReplyEnded() {
     const QByteArray body = tooLong_ ? QByteArray() : body_;
     DropRequest();
     // The answer's code and message are read and not kept.
-    const QJsonObject reply = QJsonDocument::fromJson(body).object();
-    qInfo().noquote() << "Login reply: retCode" << reply.value("retCode").toVariant().toString();
+    qInfo().noquote() << "Login reply: retCode" << LoginReplyCode(body);
     emit signalLoginEnded();
 }
 

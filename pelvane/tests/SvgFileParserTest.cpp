@@ -211,6 +211,30 @@ TEST(SvgFileParser, LowResolutionThinsLayersBelowTheLimit) {
     EXPECT_EQ(parser.GetLayerCount(), 5);
 }
 
+TEST(SvgFileParser, LowResolutionKeepsLayersFarAboveTheFirst) {
+    // Heights in tenths of a micrometre beyond an int: far above the first
+    // layer, they are never thinned; a NaN height counts as 0, 0.05 mm below
+    // the first layer, and is thinned.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("far.svg");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(
+        "<svg><g id=\"layer0\" z=\"0.05\"></g><g id=\"layer1\" z=\"1e30\"></g>"
+        "<g id=\"layer2\" z=\"300000.05\"></g><g id=\"layer3\" z=\"nan\"></g>"
+        "<g id=\"layer4\" z=\"0.15\"></g></svg>");
+    file.close();
+    for (const int threads : {1, 4}) {
+        SvgFileParser parser;
+        parser.SetModelOrigins({QVector3D()});
+        parser.SetThreadCount(threads);
+        ASSERT_TRUE(parser.Parse({path}, true));
+        QStringList ids;
+        for (const SvgLayer& l : parser.GetLayers()) ids << l.id;
+        EXPECT_EQ(ids, (QStringList{"0", "1", "2", "4"})) << threads;
+    }
+}
+
 TEST(SvgFileParser, ReadsTheSameLayersOnOneThreadOrSeveral) {
     QTemporaryDir dir;
     const auto write = [&](const char* name, const QByteArray& text) {
@@ -254,6 +278,19 @@ TEST(SvgFileParser, ReadsTheSameLayersOnOneThreadOrSeveral) {
               "<b><c/></b></g><g id=\"layer2\"><q points=\"1,1\tx\"/></g></svg>"),
         write("repeated.svg", "<svg><g id=\"layer0\" id=\"layer1\"></g></svg>"),
         write("badentity.svg", "<svg><g id=\"layer0\">&bad;" + kSquare.toUtf8() + "</g></svg>"),
+        // Heads the document reader refuses or decodes otherwise than the
+        // groups: a malformed svg tag or declaration, another encoding.
+        write("badtag.svg",
+              "<?xml version=\"1.0\"?>\n<svg xmlns\"http://www.w3.org/2000/svg\">"
+              "<g id=\"layer0\" z=\"0.05\">" +
+                  kSquare.toUtf8() + "</g></svg>"),
+        write("digitname.svg", "<svg><g id=\"layer0\" 2otalArea=\"1\">" + kSquare.toUtf8() +
+                                   "</g><g id=\"layer1\"><polygon -a=\"1\"/></g></svg>"),
+        write("baddeclaration.svg", "<?xml version=1.0?><svg><g id=\"layer0\"></g></svg>"),
+        write(
+            "latin1.svg",
+            "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><svg><g id=\"layer\xe9\" z=\"0.05\">" +
+                kSquare.toUtf8() + "</g></svg>"),
         // Over 4 MiB, in pieces: groups across the pieces' ends, thinned
         // layers in both.
         WriteSvg(dir, "pieces.svg", Stack(400, LongOutline(1300), 5)),

@@ -3,7 +3,10 @@
 // a good package and of a damaged one) and with OpenCASCADE's STEP and IGES
 // writers ends without a report ("clean"),
 // while a leak of our own is still reported: a plain block ("own"), a
-// QObject ("own_qobject"), a lib3mf model that is never released
+// QObject ("own_qobject"), a block lost in each of a widget's paint, focus
+// and activation handlers, which the window system's events reach through
+// the platform plugin's event dispatcher ("own_widget"), a lib3mf model
+// that is never released
 // ("own_3mf"), a zip archive opened through libzip and never closed
 // ("own_zip") and a shape made with OpenCASCADE and never freed
 // ("own_occ"). Arguments: the case and a 3MF file.
@@ -16,9 +19,13 @@
 #include <TopoDS_Shape.hxx>
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
 #include <QLabel>
 #include <QObject>
+#include <QPainter>
 #include <QPixmap>
+#include <QWidget>
 
 #include <unistd.h>
 
@@ -30,6 +37,69 @@
 namespace {
 
 void* volatile gLost = nullptr;
+
+// Loses a block of bytes, once, where lose is set.
+void LoseOnce(bool lose, bool& lost, std::size_t bytes) {
+    if (!lose || lost) return;
+    lost = true;
+    gLost = new char[bytes];
+    gLost = nullptr;
+}
+
+// A widget that loses a block in its first paint, focus-in and activation
+// change when lose is set; the blocks' sizes set the order of the reports
+// (the largest first).
+class ProbeWidget final : public QWidget {
+  public:
+    explicit ProbeWidget(bool lose) : lose_(lose) { setFocusPolicy(Qt::StrongFocus); }
+    bool Painted() const { return painted_; }
+    bool Focused() const { return focused_; }
+    bool Activated() const { return activated_; }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        LoseOnce(lose_, painted_, 30000);
+        painted_ = true;
+        QPainter(this).fillRect(rect(), Qt::white);
+    }
+    void focusInEvent(QFocusEvent* event) override {
+        LoseOnce(lose_, focused_, 20000);
+        focused_ = true;
+        QWidget::focusInEvent(event);
+    }
+    void changeEvent(QEvent* event) override {
+        if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+            LoseOnce(lose_, activated_, 10000);
+            activated_ = true;
+        }
+        QWidget::changeEvent(event);
+    }
+
+  private:
+    bool lose_;
+    bool painted_ = false;
+    bool focused_ = false;
+    bool activated_ = false;
+};
+
+// Shows the widget, makes it the active window with the focus and lets the
+// window system's events reach it; false when one of its handlers was not
+// reached within the bound.
+bool RunWidgetHandlers(QApplication& app, bool lose) {
+    ProbeWidget widget(lose);
+    widget.resize(120, 80);
+    widget.show();
+    widget.setFocus();
+    widget.activateWindow();
+    QElapsedTimer clock;
+    clock.start();
+    while (!(widget.Painted() && widget.Focused() && widget.Activated()) &&
+           clock.elapsed() < 10000) {
+        app.processEvents(QEventLoop::AllEvents, 50);
+        if (!widget.Painted()) widget.update();
+    }
+    return widget.Painted() && widget.Focused() && widget.Activated();
+}
 
 // Reads the package and releases everything lib3mf handed out, unless the
 // model is to be lost.
@@ -108,7 +178,7 @@ bool OpenZip(const char* path, bool lose) {
 int main(int argc, char** argv) {
     if (argc != 3) {
         std::fprintf(stderr,
-                     "usage: leak_probe clean|own|own_qobject|own_3mf|own_zip|own_occ "
+                     "usage: leak_probe clean|own|own_qobject|own_widget|own_3mf|own_zip|own_occ "
                      "<file.3mf>\n");
         return 2;
     }
@@ -120,6 +190,7 @@ int main(int argc, char** argv) {
         QPixmap shot = label.grab();
         app.processEvents();
         if (shot.isNull()) return 3;
+        if (!RunWidgetHandlers(app, which == "own_widget")) return 8;
         if (which == "own_qobject") {
             gLost = new QObject;
             gLost = nullptr;

@@ -3,8 +3,6 @@
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QPointer>
 #include <QTimer>
 #include <QUrlQuery>
@@ -111,30 +109,7 @@ QString PrinterFirmwareUpdater::FirmwarePath() {
 }
 
 bool PrinterFirmwareUpdater::ParseRecord(const QByteArray& json, Record& record) {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject()) return false;
-    const QJsonObject object = document.object();
-    record.version = object.value("version").toString();
-    record.url = QUrl(object.value("url").toString(), QUrl::StrictMode);
-    record.sha256 = QByteArray::fromHex(object.value("sha256").toString().toLatin1());
-    record.minSoftwareVersion = object.value("minSoftwareVersion").toString();
-    const QString target = object.value("target").toString(QStringLiteral("engine"));
-    if (target == QLatin1String("engine"))
-        record.target = Target::Engine;
-    else if (target == QLatin1String("panel"))
-        record.target = Target::Panel;
-    else if (target == QLatin1String("android"))
-        record.target = Target::Android;
-    else
-        return false;
-    if (record.version.isEmpty()) return false;
-    for (const QString& part : record.version.split('.')) {
-        bool ok = false;
-        part.toUInt(&ok);
-        if (!ok) return false;
-    }
-    return true;
+    return ParseFirmwareRecord(json, record);
 }
 
 QString PrinterFirmwareUpdater::Checksum(const char* data, int length) {

@@ -29,6 +29,7 @@
 #include <memory>
 
 #include "Controller/Printer/SearchingResult.h"
+#include "Network/ServiceReplies.h"
 
 class ActionSync;
 class JovConnectWrapper;
@@ -54,14 +55,8 @@ class PrinterFirmwareUpdater : public QObject {
     static constexpr int kServiceUnavailable = 0x4200;
     static constexpr int kPrinterBusy = 0x4201;
 
-    enum class Target { Engine, Panel, Android };
-    struct Record {
-        QString version;
-        QUrl url;
-        QByteArray sha256;  ///< 32 bytes
-        QString minSoftwareVersion;
-        Target target = Target::Engine;
-    };
+    using Target = FirmwareTarget;
+    using Record = FirmwareRecord;
 
     /// Time limits of the steps, in milliseconds.
     struct Limits {

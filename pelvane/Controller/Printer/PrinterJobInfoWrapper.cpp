@@ -7,13 +7,12 @@
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
 #include <QUrlQuery>
 
 #include "Common/JovConfigWrapper.h"
 #include "Common/JovConnectWrapper.h"
-#include "Common/JovCryptology.h"
 #include "Common/PathHelper.h"
+#include "Controller/Printer/JobRecordFile.h"
 #include "Controller/Printer/PrinterControlRefactoring.h"
 #include "Controller/Printer/PrinterJobInfoGetter_AV150.h"
 #include "Controller/Printer/PrinterJobInfoGetter_Z10A.h"
@@ -25,7 +24,6 @@
 namespace {
 
 constexpr int kUploadTimeoutMs = 15000;
-constexpr qint64 kMaxRecordFileBytes = 16 * 1024 * 1024;
 
 QString ReadSetting(const QString& key, const QString& defaultValue = QString()) {
     try {
@@ -83,47 +81,12 @@ QString PrinterJobInfoWrapper::RecordFilePath() {
 }
 
 bool PrinterJobInfoWrapper::ReadRecordFile(const QString& path, const QString& key, QString& text) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxRecordFileBytes) return false;
-    const QString cipher = QString::fromLatin1(file.readAll()).trimmed();
-    if (cipher.isEmpty()) {
-        text.clear();
-        return true;
-    }
-    try {
-        text = JovCryptology::Instance().Decrypt_AES_ECB_PKSC7_BASE64(cipher, key);
-    } catch (const char* message) {
-        qWarning() << message;
-        return false;
-    }
-    return !text.isEmpty();
+    return JobRecordFile::Read(path, key, text);
 }
 
 bool PrinterJobInfoWrapper::StoreRecords(const QString& path, const QString& key,
                                          const QString& records) {
-    QString text;
-    if (QFile::exists(path) && !ReadRecordFile(path, key, text)) {
-        // Kept aside, never overwritten: it may still be read with its key.
-        const QString aside = path + QStringLiteral(".unreadable");
-        QFile::remove(aside);
-        qWarning() << "Job record file cannot be read; moved to" << aside;
-        if (!QFile::rename(path, aside)) return false;
-        text.clear();
-    }
-    if (!text.isEmpty()) text += ',';
-    text += records;
-    QString cipher;
-    try {
-        cipher = JovCryptology::Instance().Encrypt_AES_ECB_PKSC7_BASE64(text, key);
-    } catch (const char* message) {
-        qWarning() << message;
-        return false;
-    }
-    if (cipher.isEmpty()) return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    file.write(cipher.toLatin1());
-    return file.commit();
+    return JobRecordFile::Store(path, key, records);
 }
 
 bool PrinterJobInfoWrapper::StartUpload(const QString& path) {
@@ -142,7 +105,7 @@ bool PrinterJobInfoWrapper::StartUpload(const QString& path) {
         return false;
     }
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxRecordFileBytes) return false;
+    if (!file.open(QIODevice::ReadOnly) || file.size() > JobRecordFile::kMaxBytes) return false;
     const QByteArray body = file.readAll();
     file.close();
 

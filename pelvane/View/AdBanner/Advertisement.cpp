@@ -9,9 +9,6 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QImageReader>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QNetworkRequest>
 #include <QRegularExpression>
 #include <QResizeEvent>
@@ -24,6 +21,7 @@
 #include "Common/StringHelper.h"
 #include "Common/Translation.h"
 #include "Network/ServiceAccess.h"
+#include "Network/ServiceReplies.h"
 #include "Network/WebRequestTool.h"
 #include "ui_Advertisement.h"
 
@@ -34,7 +32,6 @@ int g_slideIntervalMs = 3000;
 // Bounds on what the service may send.
 constexpr qint64 kMaxReplyBytes = 1024 * 1024;
 constexpr qint64 kMaxImageBytes = 16 * 1024 * 1024;
-constexpr int kMaxBanners = 100;
 
 const QStringList& ImagePatterns() {
     static const QStringList patterns{QStringLiteral("*.jpg"), QStringLiteral("*.JPG")};
@@ -198,11 +195,7 @@ bool Advertisement::DownloadAdResource() {
         request,
         [this](const QByteArray& piece) {
             if (piece.size() > kMaxReplyBytes) return;
-            const QJsonDocument document = QJsonDocument::fromJson(piece);
-            const QJsonObject reply = document.object();
-            if (!document.isObject() || reply.isEmpty()) return;
-            if (reply.value("retCode").toInt(0) == 0 && reply.value("retMessage").isString())
-                key_ = reply.value("retMessage").toString();
+            ParseBannerKey(piece, key_);
         },
         [this](bool) { OnRegistered(); });
     return true;
@@ -216,19 +209,7 @@ void Advertisement::OnRegistered() {
 }
 
 bool Advertisement::ParseBannerList(const QByteArray& json, QList<QPair<QString, QString>>& links) {
-    const QJsonDocument document = QJsonDocument::fromJson(json);
-    if (!document.isObject() || document.object().isEmpty()) return false;
-    const QJsonArray list = document.object().value("bannerImageList").toArray();
-    for (const QJsonValue& element : list) {
-        if (element.isNull()) continue;
-        const QJsonObject banner = element.toArray().at(0).toObject();
-        const QPair<QString, QString> pair(banner.value("imageFile").toString(),
-                                           banner.value("imageLink").toString());
-        bool listed = false;
-        for (const auto& known : links) listed = listed || known.first == pair.first;
-        if (!listed && links.size() < kMaxBanners) links.append(pair);
-    }
-    return true;
+    return ::ParseBannerList(json, links);
 }
 
 bool Advertisement::GetImageURL(const QString& key) {
