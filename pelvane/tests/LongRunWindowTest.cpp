@@ -183,9 +183,13 @@ TEST_F(LongRunWindow, StepsThatTearDownTheSceneWaitForTheRunToStop) {
             case Step::NewProject:
                 window->Menu()->NewProject(true);
                 break;
-            case Step::PrinterChange:
-                emit view->GetPrinterControl()->signalPrinterTypeChanged(PRINTER_ZERIN_ULTRAFINE);
+            case Step::PrinterChange: {
+                SearchingResult printer;
+                printer.type = PRINTER_ZERIN_ULTRAFINE;
+                printer.name = QStringLiteral("Zerin Ultrafine");
+                view->GetPrinterControl()->ConnectToPrinter(printer, false);
                 break;
+            }
             case Step::Undo:
                 view->Undo();
                 break;
@@ -283,7 +287,7 @@ TEST_F(LongRunWindow, SupportsThatTakeAModelPastThePlateAreTold) {
     ASSERT_TRUE(past);
     EXPECT_TRUE(past->isVisible());
     EXPECT_EQ(past->text(),
-              QStringLiteral("“bunny.stl” reaches %1 mm past the build area.").arg(mm));
+              QStringLiteral("“cone.stl” reaches %1 mm past the build area.").arg(mm));
     Screenshot("past-plate");
     for (int language = 0; language < 9; ++language) {
         UseLanguage(language);
