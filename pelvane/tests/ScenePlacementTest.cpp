@@ -379,6 +379,8 @@ TEST_F(ScenePlacement, TheArrangementKeepsThePlacersGapBetweenModels) {
     for (ModelObject* m : scene->GetModelObjects(true))
         EXPECT_FALSE(m->IsOutOfBoundary()) << "two cubes on the Ultrafine";
     check("two cubes on the Ultrafine");
+    std::printf("smallest gap after the arrangement of two cubes: %.3f mm\n", smallest);
+    smallest = std::numeric_limits<double>::max();
     for (const Printer& printer : {kUltrafine, kLaser, kArvo120}) {
         for (const Scene& s : kScenes) {
             UsePrinter(printer);
@@ -387,6 +389,8 @@ TEST_F(ScenePlacement, TheArrangementKeepsThePlacersGapBetweenModels) {
             check(std::string(printer.name) + ", " + s.name);
         }
     }
+    std::printf("smallest gap after the arrangement of the real-shaped scenes: %.3f mm (%s)\n",
+                smallest, smallestCase.c_str());
     // Two models as large as the plate: the first packed lies on it
     // exactly, the other beside it.
     UsePrinter(kLaser);
@@ -407,8 +411,6 @@ TEST_F(ScenePlacement, TheArrangementKeepsThePlacersGapBetweenModels) {
         EXPECT_NEAR(f.top(), 0.0, 1e-3);
     }
     EXPECT_EQ(onPlate, 1) << "a model as large as the plate is packed onto it";
-    std::printf("smallest gap after the arrangement: %.3f mm (%s)\n", smallest,
-                smallestCase.c_str());
 }
 
 TEST_F(ScenePlacement, TheUltrafinesArrangementPutsWhatFitsSideBySide) {
