@@ -60,7 +60,8 @@ QString ProgressUserToString(int progressUser) {
                    {6, "GENERATE_TREE"},
                    {7, "SLICE"},
                    {8, "PRINT"},
-                   {9, "DOWNLOAD_FW_UPDATE_FILE"}},
+                   {9, "DOWNLOAD_FW_UPDATE_FILE"},
+                   {10, "ORIENT"}},
                   progressUser, "UNKNOWN UiAction");
 }
 

@@ -15,5 +15,6 @@ enum ProgressUser : int {
     SLICE = 7,
     PRINT = 8,
     DOWNLOAD_FW_UPDATE_FILE = 9,
+    ORIENT = 10,
 };
 Q_DECLARE_METATYPE(ProgressUser)

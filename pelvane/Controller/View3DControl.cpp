@@ -32,9 +32,11 @@
 #include "Controller/Printer/PrinterControlRefactoring.h"
 #include "Controller/Printer/PrinterDataSender.h"
 #include "Controller/Printer/PrinterModels.h"
+#include "Controller/Scene/OrientationRun.h"
 #include "Controller/Scene/SceneHelpers.h"
 #include "Controller/Scene/SceneManager.h"
 #include "Controller/Scene/SceneSetting.h"
+#include "Controller/Support/SupportControl.h"
 #include "Controller/UndoRedo/ProjectChangeTracker.h"
 #include "Controller/UndoRedo/SceneCommands.h"
 #include "Controller/UndoRedo/UndoManager.h"
@@ -131,6 +133,15 @@ View3DControl::View3DControl(QWidget* parent)
     scene_ = new SceneManager(this);
     scene_->EnsureSceneInitialized();
     ConnectScene();
+    orientation_ = std::make_unique<OrientationRun>();
+    connect(orientation_.get(), &OrientationRun::signalPercentage, this,
+            &View3DControl::signalProgressPercentage);
+    connect(orientation_.get(), &OrientationRun::signalFinished, this, [this](bool cancelled) {
+        repaint();
+        emit signalUpdateInformation();
+        emit signalRefreshMenu();
+        emit signalOrientationEnded(cancelled);
+    });
 
     SetUpFileHandlers();
     diskSpaceCheck_ = [](const QString& path) {
@@ -149,6 +160,8 @@ View3DControl::View3DControl(QWidget* parent)
 }
 
 View3DControl::~View3DControl() {
+    // An orientation's answer still to come is dropped; its job owns its data.
+    orientation_.reset();
     // Senders and writers join their threads before the widget goes (a job
     // still building is stopped first; the window closes after its end).
     jobSender_.reset();
@@ -189,6 +202,7 @@ void View3DControl::ConnectScene() {
     connect(scene_, &SceneManager::signalAddFloor, this, &View3DControl::OnFloorCreate);
     connect(scene_, &SceneManager::signalDeleteFloor, this, &View3DControl::OnFloorRemove);
     connect(scene_, &SceneManager::signalPlatformEmpty, this, &View3DControl::OnPlatformEmpty);
+    connect(scene_, &SceneManager::signalGenerateFinished, this, &View3DControl::OnSupportRunEnded);
 }
 
 // ---- OpenGL ----------------------------------------------------------------
@@ -589,10 +603,12 @@ void View3DControl::AutoPosition() {
 }
 
 void View3DControl::AutoRotate() {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    scene_->AutoRotate();
-    repaint();
-    QApplication::restoreOverrideCursor();
+    if (!orientation_->Start(scene_)) return;
+    emit signalOrientationStarted();
+}
+
+bool View3DControl::IsOrienting() const {
+    return orientation_ && orientation_->IsRunning();
 }
 
 void View3DControl::LandToBase() {
@@ -686,7 +702,51 @@ QString View3DControl::MakeJobFileName() const {
     return projectName_;
 }
 
-void View3DControl::ResetWorkspace(double widthMm, double depthMm, double heightMm) {
+bool View3DControl::IsSupportGenerating() const {
+    return scene_ && scene_->GetSupportControl()->IsGenerating();
+}
+
+void View3DControl::StopSupportGeneration() {
+    if (scene_) scene_->GetSupportControl()->StopRun();
+}
+
+void View3DControl::OnSupportRunEnded() {
+    // The reset that waited for this run comes first, from the event loop:
+    // the run's own end handlers are still on the stack.
+    if (pendingReset_) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!pendingReset_ || IsSupportGenerating()) return;
+                PendingReset reset = std::move(*pendingReset_);
+                pendingReset_.reset();
+                ResetWorkspace(reset.widthMm, reset.depthMm, reset.heightMm);
+                for (const std::function<void()>& then : reset.then)
+                    if (then) then();
+                emit signalSupportRunEnded();
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    emit signalSupportRunEnded();
+}
+
+void View3DControl::ResetWorkspace(double widthMm, double depthMm, double heightMm,
+                                   std::function<void()> then) {
+    // The scene's objects go with the reset: a support run that still hands
+    // its results to them ends first.
+    if (IsSupportGenerating()) {
+        qInfo().noquote() << "The workspace reset waits for the support run to stop.";
+        if (!pendingReset_) pendingReset_.emplace();
+        pendingReset_->widthMm = widthMm;
+        pendingReset_->depthMm = depthMm;
+        pendingReset_->heightMm = heightMm;
+        if (then) pendingReset_->then.append(std::move(then));
+        StopSupportGeneration();
+        return;
+    }
+    // The model in work is put back before the scene goes.
+    if (orientation_) orientation_->Cancel();
     makeCurrent();
     scene_->ResetScene();
     SceneSetting::Instance()->SetPlatformSize(widthMm, depthMm, heightMm);
@@ -700,6 +760,7 @@ void View3DControl::ResetWorkspace(double widthMm, double depthMm, double height
     emit signalToolReset();
     SetPrintEnabled(false);
     ProjectChangeTracker::Instance()->Reset();
+    if (then) then();
 }
 
 void View3DControl::PlatformSizeOf(int type, double size[3]) {
@@ -984,6 +1045,9 @@ void View3DControl::ProgressCanceled(ProgressUser user) {
             break;
         case SLICE:
             CancelJobBuild();
+            break;
+        case ORIENT:
+            orientation_->Cancel();
             break;
         case PRINT:
             // A send still running ends as cancelled and says so itself:

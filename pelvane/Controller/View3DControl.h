@@ -20,6 +20,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "Common/ProgressUser.h"
 #include "Controller/Printer/PrinterType.h"
@@ -45,6 +46,7 @@ class ThreemfWriterMaker;
 class Translation;
 class VexanFileWrapper;
 
+class OrientationRun;
 class View3DControl : public QOpenGLWidget {
     Q_OBJECT
 
@@ -116,8 +118,15 @@ class View3DControl : public QOpenGLWidget {
     QString MakeJobFileName() const;
     /// Empties the scene for a build volume, emits signalPlatformEmpty and
     /// signalToolReset, disables printing and forgets the project file; the
-    /// print-job path is kept.
-    void ResetWorkspace(double widthMm, double depthMm, double heightMm);
+    /// print-job path is kept. Then calls then. While supports are generated
+    /// the run is stopped and all this follows at its end (the last reset
+    /// asked for meanwhile, with every continuation in order).
+    void ResetWorkspace(double widthMm, double depthMm, double heightMm,
+                        std::function<void()> then = {});
+    /// A support generation runs; it ends with signalSupportRunEnded.
+    bool IsSupportGenerating() const;
+    /// Asks the running support generation to stop and returns.
+    void StopSupportGeneration();
 
     // Scene
     /// A box model of mesh's bounds, for callers without a model file.
@@ -237,7 +246,11 @@ class View3DControl : public QOpenGLWidget {
     void Undo();
     void Redo();
     void Delete();
+    /// Starts orienting the selected models off the GUI thread and returns;
+    /// signalOrientationStarted, then signalOrientationEnded at its end.
+    /// Nothing while one runs.
     void AutoRotate();
+    bool IsOrienting() const;
     void LandToBase();
 
   signals:
@@ -251,6 +264,12 @@ class View3DControl : public QOpenGLWidget {
     void signalReadyToPrint(QString path, uint printModeSource);
     /// A job build ended, done, failed or cancelled (after signalReadyToPrint).
     void signalJobBuildEnded();
+    /// A support generation ended, made or cancelled (after a workspace reset
+    /// that waited for it).
+    void signalSupportRunEnded();
+    /// An orientation started (its progress window shows) and ended.
+    void signalOrientationStarted();
+    void signalOrientationEnded(bool cancelled);
     void signalProgressPercentage(int percent);
     void signalUpdateInformation();
     void signalErrorCode(int code);
@@ -316,6 +335,8 @@ class View3DControl : public QOpenGLWidget {
     void OnUpgradePrinterStarting();
     void OnUpdateFinished(bool success, bool failureTold);
     void OnPlatformEmpty();
+    /// A support run ended: a workspace reset that waited for it follows.
+    void OnSupportRunEnded();
     void OnErrorOccurred(int errorCode);
     void OnImportFailed(int errorCode);
     void OnExportFailed(int errorCode);
@@ -420,6 +441,15 @@ class View3DControl : public QOpenGLWidget {
     /// printer change goes on while it runs) saved the workspace before.
     quint64 workspace_ = 0;
     quint64 savedWorkspace_ = 0;
+    /// A workspace reset that waits for the end of a support run.
+    struct PendingReset {
+        double widthMm = 0.0;
+        double depthMm = 0.0;
+        double heightMm = 0.0;
+        QList<std::function<void()>> then;
+    };
+    std::optional<PendingReset> pendingReset_;
+    std::unique_ptr<OrientationRun> orientation_;
     QString thumbnailPath_;
     QString tempJobPath_;  ///< the job file Slice reserved, removed with the view
     int cameraView_ = 0;

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 
 #include <exception>
+#include <mutex>
 
 #include "Common/ModelObjectTool.h"
 #include "Common/WaitCursor.h"
@@ -24,17 +25,27 @@ namespace {
 // says so (an export that cannot be resolved answers false).
 constexpr int kLastSearchStep = 18 * 18 * 18;
 
-// The model's triangles in world coordinates, three floats a corner.
-QVector<float> WorldSoup(const ModelObject& model, const MeshData& mesh) {
+// The job's triangles in world coordinates about the middle of the model's
+// box, three floats a corner.
+QVector<float> WorldSoup(const OrientationJob& job) {
     QVector<float> corners;
-    const QVector<QVector3D>* vertices = mesh.Vertices();
-    if (!vertices) return corners;
-    corners.reserve(vertices->size() * 3);
-    for (const QVector3D& v : *vertices) corners << v.x() << v.y() << v.z();
+    corners.reserve(job.vertices.size() * 3);
+    for (const QVector3D& v : job.vertices) corners << v.x() << v.y() << v.z();
     QVector<float> world(corners.size());
     ModelObjectToolProvider::Instance().GetTool()->ToWorldCoordinate(
-        model.GetMatrix(), corners.constData(), world.data(), corners.size());
+        job.matrix, corners.constData(), world.data(), corners.size());
+    for (int i = 0; i + 2 < world.size(); i += 3) {
+        world[i] -= job.centre.x();
+        world[i + 1] -= job.centre.y();
+        world[i + 2] -= job.centre.z();
+    }
     return world;
+}
+
+// The library holds one job at a time.
+std::mutex& LibraryLock() {
+    static std::mutex lock;
+    return lock;
 }
 
 }  // namespace
@@ -77,33 +88,47 @@ bool AutoRotate::RunLibrary(QVector<float>& soup, const std::array<double, 3>& p
     return ok;
 }
 
+OrientationJob AutoRotate::PrepareJob(const ModelObject& model) {
+    OrientationJob job;
+    job.plate = PlateSizeOf(PrinterSetting::Instance().GetPrinterType());
+    const ModelData* data = ObjectIdList::Find(ModelDataRegistry(), model.GetId());
+    const MeshData* mesh = data ? data->GetMesh() : nullptr;
+    if (!mesh || !mesh->Vertices()) return job;
+    job.vertices = *mesh->Vertices();
+    job.matrix = model.GetMatrix();
+    const BoundingBox box = model.GetModelBoundingBox();
+    job.centre = box.GetMin() + box.GetHalfSize();
+    return job;
+}
+
+bool AutoRotate::Propose(OrientationJob& job, QMatrix4x4& rotation) {
+    if (job.vertices.isEmpty()) return false;
+    QVector<float> soup = WorldSoup(job);
+    const std::lock_guard<std::mutex> hold(LibraryLock());
+    try {
+        return RunLibrary(soup, job.plate, rotation);
+    } catch (const char* message) {
+        qWarning().noquote() << "Automatic orientation failed:" << message;
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "Automatic orientation failed:" << error.what();
+    } catch (...) {
+        qWarning().noquote() << "Automatic orientation failed.";
+    }
+    return false;
+}
+
 AutoRotate::Result AutoRotate::Rotate(ModelObject* model, const ModelMatrixState& before) {
     WaitCursor cursor;
     if (!model) return FAILED;
-    ModelData* data = ObjectIdList::Find(ModelDataRegistry(), model->GetId());
-    if (!data || !data->GetMesh()) return FAILED;
-
-    const std::array<double, 3> plate = PlateSizeOf(PrinterSetting::Instance().GetPrinterType());
-    QVector<float> soup = WorldSoup(*model, *data->GetMesh());
-    const BoundingBox box = model->GetModelBoundingBox();
-    const QVector3D centre = box.GetMin() + box.GetHalfSize();
-    for (int i = 0; i + 2 < soup.size(); i += 3) {
-        soup[i] -= centre.x();
-        soup[i + 1] -= centre.y();
-        soup[i + 2] -= centre.z();
-    }
-
+    OrientationJob job = PrepareJob(*model);
     QMatrix4x4 proposal;
-    try {
-        if (!RunLibrary(soup, plate, proposal)) return FAILED;
-    } catch (const char* message) {
-        qWarning().noquote() << "Automatic orientation failed:" << message;
-        return FAILED;
-    } catch (const std::exception& error) {
-        qWarning().noquote() << "Automatic orientation failed:" << error.what();
-        return FAILED;
-    }
+    if (!Propose(job, proposal)) return FAILED;
+    return Apply(model, before, proposal);
+}
 
+AutoRotate::Result AutoRotate::Apply(ModelObject* model, const ModelMatrixState& before,
+                                     const QMatrix4x4& proposal) {
+    if (!model) return FAILED;
     if (model->GetRotateScaleMatrix() == proposal) return UNCHANGED;
     // The behavior turns the model about its import centre, which the
     // middle of the turned box need not keep: the box is set back over the

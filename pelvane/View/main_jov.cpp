@@ -224,6 +224,10 @@ void main_jov::ConnectView3D() {
     connect(v, &View3DControl::signalExportComplete, this, [this] { EndSave(true); });
     connect(v, &View3DControl::signalExportFailed, this, [this] { EndSave(false); });
     connect(v, &View3DControl::signalJobBuildEnded, this, &main_jov::OnJobBuildEnded);
+    connect(v, &View3DControl::signalSupportRunEnded, this, &main_jov::OnSupportRunEnded);
+    connect(v, &View3DControl::signalOrientationStarted, this, [this] {
+        ShowProgressBar(ORIENT, Text("B_AUTO_ROTATE"), Text("L_ORIENTING"), 0, 100, true, true);
+    });
 }
 
 // Public operations
@@ -384,6 +388,12 @@ void main_jov::EndSave(bool completed) {
 
 void main_jov::OnJobBuildEnded() {
     if (!closeAfterJob_) return;
+    QMetaObject::invokeMethod(
+        this, [this] { close(); }, Qt::QueuedConnection);
+}
+
+void main_jov::OnSupportRunEnded() {
+    if (!closeAfterSupports_) return;
     QMetaObject::invokeMethod(
         this, [this] { close(); }, Qt::QueuedConnection);
 }
@@ -811,8 +821,17 @@ void main_jov::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    // So is a support run: its task hands its results to the scene.
+    if (view3D_->IsSupportGenerating()) {
+        qInfo().noquote() << "Close waits for the support run to stop.";
+        closeAfterSupports_ = true;
+        view3D_->StopSupportGeneration();
+        event->ignore();
+        return;
+    }
     closeDecided_ = false;
     closeAfterJob_ = false;
+    closeAfterSupports_ = false;
     sidebarPresenter_->StopMonitoring();
     event->accept();
 }

@@ -105,6 +105,7 @@ class main_jov : public QMainWindow {
     void OnPrintFileRead(bool ok);
     /// A job build ended: a close that waited for it goes on.
     void OnJobBuildEnded();
+    void OnSupportRunEnded();
     void OnAddFloor_Clicked();
     void OnRemoveFloor_Clicked();
     void OnMoveToFloor_Clicked();
@@ -191,6 +192,7 @@ class main_jov : public QMainWindow {
     // first, then for a job build to stop; the question is not asked again.
     bool closeAfterSave_ = false;
     bool closeAfterJob_ = false;
+    bool closeAfterSupports_ = false;
     bool closeDecided_ = false;
     /// OnReadyToPrint handed the print page a job: its read opens the page.
     bool printPageOnRead_ = false;

@@ -276,12 +276,18 @@ void menu_jov::ShowOpenFileDialog() {
     if (!files.isEmpty()) OpenFile(files.first());
 }
 
-void menu_jov::ResetWorkspace() {
+void menu_jov::ResetWorkspace(std::function<void()> then) {
     SceneSetting* scene = SceneSetting::Instance();
+    View3DControl* view = window_->GetView3DControl();
+    if (view->IsSupportGenerating()) {
+        view->ResetWorkspace(scene->PlatformWidth(), scene->PlatformDepth(),
+                             scene->PlatformHeight(), std::move(then));
+        return;
+    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    window_->GetView3DControl()->ResetWorkspace(scene->PlatformWidth(), scene->PlatformDepth(),
-                                                scene->PlatformHeight());
+    view->ResetWorkspace(scene->PlatformWidth(), scene->PlatformDepth(), scene->PlatformHeight());
     QApplication::restoreOverrideCursor();
+    if (then) then();
 }
 
 bool menu_jov::OpenFile(const QString& path) {
@@ -290,8 +296,12 @@ bool menu_jov::OpenFile(const QString& path) {
     if (suffix != "vxn" && suffix != "vxs") return ImportFile(QFileInfo(path));
     const int answer = AskSaveBeforeOpen(suffix);
     if (answer == AskMessageBox::NO) {
-        ResetWorkspace();
-        return ImportFile(QFileInfo(path));
+        if (!window_->GetView3DControl()->IsSupportGenerating()) {
+            ResetWorkspace();
+            return ImportFile(QFileInfo(path));
+        }
+        ResetWorkspace([this, path] { ImportFile(QFileInfo(path)); });
+        return true;
     }
     if (answer == AskMessageBox::YES) {
         pendingOpenPath_ = path;
@@ -335,8 +345,7 @@ void menu_jov::OnExportComplete() {
     if (pendingOpenPath_.isEmpty()) return;
     const QString path = pendingOpenPath_;
     pendingOpenPath_.clear();
-    ResetWorkspace();
-    ImportFile(QFileInfo(path));
+    ResetWorkspace([this, path] { ImportFile(QFileInfo(path)); });
 }
 
 void menu_jov::_fileNew() {

@@ -108,7 +108,9 @@ class menu_jov : public QMainWindow {
     void OnErrorOccurred(int code);
 
   private:
-    void ResetWorkspace();
+    /// Empties the workspace, then calls then (after a support run that
+    /// must stop first).
+    void ResetWorkspace(std::function<void()> then = {});
     /// Saves the project (project true) or exports STL to path behind a
     /// progress window.
     void StartSave(const QString& path, bool project);

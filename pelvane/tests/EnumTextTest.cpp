@@ -15,7 +15,8 @@ TEST(EnumText, NamesEveryValueAndTheUnknownOnes) {
     EXPECT_EQ(UnitsToString(1), QStringLiteral("inch"));
     EXPECT_EQ(UiActionToString(3), QStringLiteral("UNKNOWN UiAction"));
     EXPECT_EQ(ProgressUserToString(9), QStringLiteral("DOWNLOAD_FW_UPDATE_FILE"));
-    EXPECT_EQ(ProgressUserToString(10), QStringLiteral("UNKNOWN UiAction"));
+    EXPECT_EQ(ProgressUserToString(10), QStringLiteral("ORIENT"));
+    EXPECT_EQ(ProgressUserToString(11), QStringLiteral("UNKNOWN UiAction"));
     EXPECT_EQ(VexanFilePhaseToString(2), QStringLiteral("Slicing"));
 }
 

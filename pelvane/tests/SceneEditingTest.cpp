@@ -368,20 +368,21 @@ TEST_F(SceneEditing, ArrangingPacksWholeMillimetreFootprintsOntoThePlateMiddle) 
     scene->AutoPosition();
     ASSERT_EQ(MainCount(), 1);
     EXPECT_TRUE(scene->SavedStates().isEmpty()) << "recorded states are cleared";
-    // Two 11 x 21 rectangles side by side span 22 x 21 around the plate's
-    // middle; each model's centre sits on its rectangle's middle.
+    // With the placer's 1 mm gap, two 12 x 22 rectangles side by side span
+    // 24 x 22 around the plate's middle; each model's centre sits on its
+    // rectangle's middle, 1.6 mm from its neighbour.
     const SceneSetting* setting = SceneSetting::Instance();
-    const float left = float(setting->PlatformWidth()) * 0.5f - 11.0f;
-    const float front = float(setting->PlatformDepth()) * 0.5f - 10.5f;
+    const float left = float(setting->PlatformWidth()) * 0.5f - 12.0f;
+    const float front = float(setting->PlatformDepth()) * 0.5f - 11.0f;
     QList<float> centresX;
     for (ModelObject* m : {a, b}) {
         const QVector3D c = m->GetWorldCenter();
         centresX << c.x() - left;
-        EXPECT_NEAR(c.y() - front, 10.5f, 1e-3);
+        EXPECT_NEAR(c.y() - front, 11.0f, 1e-3);
     }
     std::sort(centresX.begin(), centresX.end());
-    EXPECT_NEAR(centresX[0], 5.5f, 1e-3);
-    EXPECT_NEAR(centresX[1], 16.5f, 1e-3);
+    EXPECT_NEAR(centresX[0], 6.0f, 1e-3);
+    EXPECT_NEAR(centresX[1], 18.0f, 1e-3);
     undo->Undo(false);
     EXPECT_EQ(a->GetMatrix(), aBefore);
     EXPECT_EQ(b->GetMatrix(), bBefore);
@@ -406,8 +407,8 @@ TEST_F(SceneEditing, ArrangingPutsModelsThatFitSideBySideOnThePlateWithoutOverla
         {{{ell, 45}, {ell, 135}}, "turned: the centre is off the middle of the box"},
         {{{ell, 30}, {ell, 200}, {ell, 0}}, "three turned"},
         {{{ell, 0}, {ell, 90}}, "square boxes"},
-        {{{sceneedit::CubeSoup(40, 39.9995f, 5), 0}, {sceneedit::CubeSoup(23.9995f, 40, 5), 0}},
-         "together exactly as large as the plate"},
+        {{{sceneedit::CubeSoup(40, 39.9995f, 5), 0}, {sceneedit::CubeSoup(22.9995f, 40, 5), 0}},
+         "together as large as the plate less the gap between them"},
         {{{sceneedit::CubeSoup(12.6f, 25.6f, 5), 0},
           {sceneedit::CubeSoup(19.6f, 7.6f, 5), 0},
           {sceneedit::CubeSoup(7.6f, 21.6f, 5), 0}},

@@ -12,7 +12,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <optional>
+#include <string>
 
 #include "BindingTestSupport.h"
 #include "Controller/Printer/PrinterType.h"
@@ -268,8 +270,9 @@ struct ScenePlacement : SceneEditFixture {
         scene->CheckBoundary();
     }
 
-    /// Every model on the plate, or with no room there; the ones on it
-    /// clear of each other (a turn may make a model reach over a neighbour).
+    /// Every model on the plate, or with no room there; with apart, the
+    /// ones on it clear of each other (also after a turn, which moves a
+    /// model that reaches over a neighbour to a free spot).
     void Check(const char* what, bool apart) {
         const QSizeF plate = Plate();
         const QList<ModelObject*> models = scene->GetModelObjects(true);
@@ -326,10 +329,88 @@ TEST_F(ScenePlacement, EveryModelThatCanLieOnThePlateEndsOnIt) {
                 Run(s, op);
                 const std::string what =
                     std::string(printer.name) + ", " + s.name + ", " + NameOf(op);
-                Check(what.c_str(), op != Operation::Orient);
+                Check(what.c_str(), true);
             }
         }
     }
+}
+
+/// The clearance between two footprints: how far apart they are along the
+/// axis that separates them most (negative when they overlap).
+double Clearance(const QRectF& a, const QRectF& b) {
+    const double dx = std::max(b.left() - a.right(), a.left() - b.right());
+    const double dy = std::max(b.top() - a.bottom(), a.top() - b.bottom());
+    return std::max(dx, dy);
+}
+
+TEST_F(ScenePlacement, TheArrangementKeepsThePlacersGapBetweenModels) {
+    // Two 30 mm cubes on the Ultrafine's 64 x 40 plate leave 4 mm; the
+    // scenes of real-shaped models on each printer; a model as large as the
+    // plate is still packed onto it.
+    constexpr double kGap = 1.0;
+    double smallest = std::numeric_limits<double>::max();
+    std::string smallestCase;
+    const auto check = [&](const std::string& what) {
+        QList<ModelObject*> onPlate;
+        for (ModelObject* m : scene->GetModelObjects(true))
+            if (!m->IsOutOfBoundary()) onPlate << m;
+        for (int i = 0; i < onPlate.size(); ++i) {
+            for (int j = i + 1; j < onPlate.size(); ++j) {
+                const double clearance = Clearance(onPlate[i]->GetBoundingBox().ToRectF(),
+                                                   onPlate[j]->GetBoundingBox().ToRectF());
+                EXPECT_GE(clearance, kGap - 1e-3)
+                    << what << ": " << names.value(onPlate[i]).toStdString() << " and "
+                    << names.value(onPlate[j]).toStdString();
+                if (clearance < smallest) {
+                    smallest = clearance;
+                    smallestCase = what;
+                }
+            }
+        }
+    };
+    UsePrinter(kUltrafine);
+    for (int i = 0; i < 2; ++i) {
+        QString id;
+        scene->AddMesh(sceneedit::CubeSoup(30, 30, 30), "cube.stl", id, false, 1);
+        names[static_cast<ModelObject*>(scene->Objects().FindById(id))] = "cube";
+    }
+    scene->AutoPosition();
+    scene->CheckBoundary();
+    for (ModelObject* m : scene->GetModelObjects(true))
+        EXPECT_FALSE(m->IsOutOfBoundary()) << "two cubes on the Ultrafine";
+    check("two cubes on the Ultrafine");
+    std::printf("smallest gap after the arrangement of two cubes: %.3f mm\n", smallest);
+    smallest = std::numeric_limits<double>::max();
+    for (const Printer& printer : {kUltrafine, kLaser, kArvo120}) {
+        for (const Scene& s : kScenes) {
+            UsePrinter(printer);
+            names.clear();
+            Run(s, Operation::Arrange);
+            check(std::string(printer.name) + ", " + s.name);
+        }
+    }
+    std::printf("smallest gap after the arrangement of the real-shaped scenes: %.3f mm (%s)\n",
+                smallest, smallestCase.c_str());
+    // Two models as large as the plate: the first packed lies on it
+    // exactly, the other beside it.
+    UsePrinter(kLaser);
+    QList<ModelObject*> large;
+    for (int i = 0; i < 2; ++i) {
+        QString id;
+        scene->AddMesh(sceneedit::CubeSoup(128, 128, 10), "plate.stl", id, false, 1);
+        large << static_cast<ModelObject*>(scene->Objects().FindById(id));
+    }
+    scene->AutoPosition();
+    scene->CheckBoundary();
+    int onPlate = 0;
+    for (ModelObject* m : large) {
+        if (m->IsOutOfBoundary()) continue;
+        ++onPlate;
+        const QRectF f = m->GetBoundingBox().ToRectF();
+        EXPECT_NEAR(f.left(), 0.0, 1e-3);
+        EXPECT_NEAR(f.top(), 0.0, 1e-3);
+    }
+    EXPECT_EQ(onPlate, 1) << "a model as large as the plate is packed onto it";
 }
 
 TEST_F(ScenePlacement, TheUltrafinesArrangementPutsWhatFitsSideBySide) {

@@ -1,7 +1,9 @@
 // The support control's mode changes over a real scene and the real support
 // library: opening steps, clearing per kind with undo, supports put aside,
-// stored records handed to the mode of their kind, and the tasks' reports.
+// stored records handed to the mode of their kind, the tasks' reports, and
+// runs in flight at the scene's end or beside undo and mode changes.
 #include "SupportModesFixture.h"
+#include "testing/MeshFixtures.h"
 
 using namespace supportmodes;
 
@@ -208,6 +210,112 @@ TEST_F(SupportModes, ACancelBetweenGenerationsDoesNotFailTheNext) {
     control->Mode(AUTO, true);
     control->SetExportDone();
     EXPECT_TRUE(Run(AUTO));
+}
+
+// A new scene with the fixture's cube, after the last one went.
+void Renew(SupportModes& f) {
+    if (f.scene) {
+        f.scene->ResetScene();
+        f.scene.reset();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    f.scene = std::make_unique<SceneManager>();
+    f.scene->SetAsker(&f.asker);
+    f.scene->EnsureSceneInitialized();
+    f.control = f.scene->GetSupportControl();
+    f.cube = f.AddCube(10, QVector3D(20, 15, 5));
+    f.id = f.cube->GetId();
+    SupportEntrySnapshot().clear();
+}
+
+// A bunny of about 19 x 14 x 21 mm floating 4 mm over the plate; selected.
+QString AddBunny(SupportModes& f) {
+    const jov::testing::Soup soup = jov::testing::Bunny(10, 72, 36);
+    QString modelId;
+    f.scene->AddMesh(QVector<float>(soup.corners.begin(), soup.corners.end()), "bunny.stl", modelId,
+                     false, 0);
+    auto* model = static_cast<ModelObject*>(f.scene->Objects().FindById(modelId));
+    model->Translate(QVector3D(40, 12, 4) - model->GetBoundingBox().GetMin());
+    f.Select({model});
+    return modelId;
+}
+
+// The scene goes while a run is in flight, after a second run was refused
+// (reset, then deleted at once as the view's end does, or later): nothing
+// crashes, the run ends as cancelled once the event loop serves what its
+// task had asked for, and the next scene generates again.
+TEST_F(SupportModes, TheScenesEndStopsTheRunInFlight) {
+    ASSERT_TRUE(SupportWrapper::Instance().IsLoaded());
+    const struct {
+        SupportMode mode;
+        bool deleteAtOnce;
+        const char* what;
+    } cases[] = {
+        {USER, true, "manual run, scene reset and deleted"},
+        {USER, false, "manual run, scene reset, deleted after the run"},
+        {AUTO, true, "automatic run on a bunny, scene reset and deleted"},
+        {AUTO, false, "automatic run on a bunny, scene reset, deleted after the run"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SupportModeBase* mode = c.mode == USER
+                                    ? static_cast<SupportModeBase*>(SupportManual::Instance())
+                                    : SupportAuto::Instance();
+        QString model = id;
+        control->Mode(c.mode, true);
+        if (c.mode == USER) {
+            ASSERT_NE(PlacePoint(25, 20), nullptr);
+        } else {
+            model = AddBunny(*this);
+            control->SetExportDone();
+        }
+        ASSERT_TRUE(control->Generate(c.mode, model));
+        EXPECT_FALSE(control->Generate(c.mode == USER ? AUTO : USER, model))
+            << "a second run while the first runs";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return mode->IsGenerating(); }, kRunMs));
+        scene->ResetScene();
+        if (c.deleteAtOnce) {
+            scene.reset();
+            control = nullptr;
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !mode->IsGenerating(); }, kRunMs))
+            << "the run did not end";
+        Renew(*this);
+        control->Mode(USER, true);
+        ASSERT_NE(PlacePoint(25, 20), nullptr);
+        EXPECT_TRUE(Run(USER)) << "a run on the next scene";
+        EXPECT_FALSE(Visible(USER).isEmpty());
+        control->Mode(NOTSUPPORT, false);
+    }
+}
+
+// While a run goes on, undo and redo are refused and a mode change asked
+// for waits for the run's end; then they act again.
+TEST_F(SupportModes, UndoRedoAndModeChangesWaitForTheRunsEnd) {
+    ASSERT_TRUE(SupportWrapper::Instance().IsLoaded());
+    control->Mode(USER, true);
+    ASSERT_NE(PlacePoint(25, 20), nullptr);
+    ASSERT_TRUE(Run(USER));
+    ASSERT_NE(PlacePoint(28, 18), nullptr);
+    const int steps = undo->MainStackIndex();
+    const int edits = undo->SupportStack()->index();
+    ASSERT_GT(edits, 0) << "the point placed is an editing step";
+    QSignalSpy finished(control, &SupportControl::signalGenerateFinished);
+    ASSERT_TRUE(control->Generate(USER, id));
+    scene->Undo();
+    EXPECT_EQ(undo->SupportStack()->index(), edits) << "undo during the run";
+    scene->Redo();
+    EXPECT_EQ(undo->SupportStack()->index(), edits) << "redo during the run";
+    scene->ChangeSupportMode(NOTSUPPORT);
+    EXPECT_EQ(control->GetMode(), USER) << "the mode changed under the run";
+
+    EXPECT_TRUE(Ended(finished));
+    EXPECT_EQ(control->GetMode(), NOTSUPPORT) << "the mode change follows the run's end";
+    EXPECT_EQ(undo->MainStackIndex(), steps + 1);
+    scene->Undo();
+    EXPECT_EQ(undo->MainStackIndex(), steps) << "undo after the run";
+    scene->Redo();
+    EXPECT_EQ(undo->MainStackIndex(), steps + 1) << "redo after the run";
 }
 
 }  // namespace

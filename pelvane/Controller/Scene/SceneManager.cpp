@@ -73,6 +73,8 @@ SceneManager::SceneManager(View3DControl* view)
 }
 
 SceneManager::~SceneManager() {
+    // A support run still in flight must not reach the objects that go now.
+    supportControl_->StopRun();
     // The previews go while the scene that lists them still answers their
     // deletion.
     printPrivewer_.reset();
@@ -131,6 +133,7 @@ bool SceneManager::InitScene() {
 }
 
 void SceneManager::ResetScene() {
+    supportControl_->StopRun();
     printPrivewer_->ExitPreview();
     printPrivewer_->ClearPreviewObjects();
     ReleaseSupportHide();
@@ -475,6 +478,23 @@ void SceneManager::CheckBoundary() {
         }
         model->SetOutOfBoundary(outside);
     }
+}
+
+QList<ModelPastPlate> SceneManager::ModelsPastPlate() const {
+    const SceneSetting* setting = SceneSetting::Instance();
+    const QVector3D volume(float(setting->PlatformWidth()), float(setting->PlatformDepth()),
+                           heightLimit_);
+    QList<ModelPastPlate> past;
+    for (const ModelData* data : ObjectIdList::Objects(ModelDataRegistry())) {
+        const ModelObject* model = data ? data->GetModel() : nullptr;
+        if (!model || !model->IsVisible() || model->GetType() != OBJECTTYPE::MODEL ||
+            !model->IsOutOfBoundary())
+            continue;
+        const MeshData* mesh = data->GetMesh();
+        past.append({model->GetId(), ModelName(mesh ? mesh->Name() : QString()),
+                     ReachPastVolume(model->GetBoundingBox(), volume)});
+    }
+    return past;
 }
 
 int SceneManager::Ask(const QString& title, const QString& subtitle, const QString& message,

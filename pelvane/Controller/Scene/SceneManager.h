@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "Controller/Model/SceneObjectList.h"
+#include "Controller/Scene/PlateReach.h"
 #include "Controller/SceneTypes.h"
 #include "Controller/UndoRedo/SceneCommands.h"
 #include "Engine/Model/BoundingBox.h"
@@ -41,6 +42,7 @@ class ModelObject;
 class UserAsker;
 class SimpleObject;
 class SupportControl;
+struct OrientationStep;
 class SupportData;
 class View3DControl;
 
@@ -62,7 +64,8 @@ class SceneManager : public QObject {
     bool IsSceneInitialized() const { return initialized_; }
     /// Empties list, registries and the main undo stack and releases the
     /// plate shapes, gumball, arrow, camera and lights;
-    /// EnsureSceneInitialized rebuilds them.
+    /// EnsureSceneInitialized rebuilds them. A support run still in flight
+    /// is stopped first (as the scene's end does); it ends as cancelled.
     void ResetScene();
 
     /// Makes a model (or, for a ".floor" path or asFloor, a hidden floor
@@ -99,6 +102,9 @@ class SceneManager : public QObject {
     BoundingBox GetModelsBoundingBox() const;
 
     void CheckBoundary();
+    /// The visible models flagged out of boundary, with how far they (and
+    /// their supports) reach past the build volume, in the scene's order.
+    QList<ModelPastPlate> ModelsPastPlate() const;
     void CheckImportedSize();
     void CheckPlatformEmpty();
     void UpdateChecks();
@@ -137,7 +143,16 @@ class SceneManager : public QObject {
     void AutoPosition();
     /// Orients each selected model through the orientation library; each
     /// model's turn is one undo record.
+    /// Orients the selected models one after another in this thread.
     void AutoRotate();
+    /// The two GUI-thread halves of orienting one model (the library's
+    /// proposal comes between them, on any thread): its state is taken and
+    /// its supports put aside; then the rotation is applied (null: nothing
+    /// turns, the model and its supports come back as they were), the model
+    /// set where it fits and recorded.
+    OrientationStep BeginOrientation(ModelObject* model);
+    void EndOrientation(ModelObject* model, const OrientationStep& step,
+                        const QMatrix4x4* rotation);
     void Copy();
     void Paste();
     QList<QString> ClipboardIds() const { return clipboardIds_; }
@@ -146,6 +161,7 @@ class SceneManager : public QObject {
     ModelObject* DuplicateModel(const QString& id, bool withSupports);
     void AddSupportObjects(SupportData* data);
     void Delete();
+    /// Both refused while a support generation runs.
     void Undo();
     void Redo();
     void MoveSupports(const QString& modelId, const QVector3D& offset);
@@ -182,10 +198,15 @@ class SceneManager : public QObject {
     /// Starts generating the selected model's supports; false when nothing
     /// started. The run ends with signalGenerateFinished; after an
     /// automatic run that left points without support the user is told how
-    /// many first.
+    /// many first, and so is one whose supports took the model past the
+    /// build volume, with the model's name and how far.
     bool GenerateSupports(int mode);
     /// The notice of unsupported points: nothing when there are none.
     void TellUnsupportedPoints(int unsupported, int found);
+    /// The notice that the supports take the model past the build volume:
+    /// nothing when the model with its supports lies inside it, or when the
+    /// model alone already reaches past it.
+    void TellSupportsPastPlate(const QString& modelId);
     void CancelSupportGenerate(int mode);
     void ClearSupports(int kind);
     void ChangeContactArea(int value);
@@ -327,6 +348,8 @@ class SceneManager : public QObject {
     /// the plate, when it fits there without covering another model on its
     /// floor; false, and nothing moved, otherwise.
     bool ShiftOntoPlatform(ModelObject* model);
+    /// Its footprint overlaps that of another visible model on its floor.
+    bool OverlapsNeighbour(const ModelObject* model) const;
     /// Moves the model to a free spot as a new model is placed: its box
     /// centre to the placer's spot, its bottom onto the platform.
     void PlaceOnPlatform(ModelObject* model);
@@ -346,6 +369,8 @@ class SceneManager : public QObject {
     void HideOtherFloors();
     /// One undo (back) or redo step on the stack of the support mode.
     void StepStack(bool back);
+    /// True (and logged) while a support generation runs.
+    bool RefusedDuringSupportRun(const char* what) const;
     /// One signalAddFloor or signalDeleteFloor per floor gained or lost since
     /// the last announcement, so that listeners that count them stay right
     /// through undo, redo and resets.

@@ -9,6 +9,7 @@
 
 #include "Common/EnumText.h"
 #include "Common/FloatHelper.h"
+#include "Common/WaitCursor.h"
 #include "Controller/Model/DrawImplementor.h"
 #include "Controller/Model/GumballHolder.h"
 #include "Controller/Model/ModelObject.h"
@@ -232,22 +233,25 @@ void SceneManager::AutoPosition() {
     SaveModelStates(objects);
     const SceneSetting* setting = SceneSetting::Instance();
     const PlatformPlacer placer;
-    // Whole millimetres: a footprint is the box rounded up and the bin ends
-    // at the plate's edges, so that a model as large as the plate is packed
-    // and a packed block lies on the plate. The tolerance absorbs float
-    // noise in sizes made to fit exactly.
+    // Whole millimetres: a footprint is the box and the placer's gap rounded
+    // up, and the bin is the plate and one gap, so that neighbours keep at
+    // least the gap, a model as large as the plate is still packed, and the
+    // centred block (half a gap at each outer side) lies on the plate. The
+    // tolerance absorbs float noise in sizes made to fit exactly.
     constexpr double kTolerance = 0.001;
+    const double gap = placer.GetGap();
     auto wholeUp = [](double size) { return std::max(int(std::ceil(size - kTolerance)), 0); };
-    const int maxWidth = int(std::floor(setting->PlatformWidth() + kTolerance));
-    const int maxDepth = int(std::floor(setting->PlatformDepth() + kTolerance));
+    auto footprintOf = [&](double size) { return size > 0.0 ? wholeUp(size + gap) : 0; };
+    const int maxWidth = int(std::floor(setting->PlatformWidth() + gap + kTolerance));
+    const int maxDepth = int(std::floor(setting->PlatformDepth() + gap + kTolerance));
     RectanglePacker packer;
     packer.Init(1, 1);
     QList<ModelObject*> refused;
     for (ModelObject* object : objects) {
         const BoundingBox box = object->GetBoundingBox();
         PackedRect footprint;
-        footprint.width = wholeUp(box.SizeX());
-        footprint.height = wholeUp(box.SizeY());
+        footprint.width = footprintOf(box.SizeX());
+        footprint.height = footprintOf(box.SizeY());
         footprint.name = object->GetId();
         if (packer.InsertGrowing(footprint, maxWidth, maxDepth)) continue;
         // Parked beside the plate on its own for now.
@@ -287,7 +291,7 @@ void SceneManager::AutoPosition() {
     // around the block; only what has none stays beside it.
     for (ModelObject* object : refused) {
         const BoundingBox box = object->GetBoundingBox();
-        if (wholeUp(box.SizeX()) > maxWidth || wholeUp(box.SizeY()) > maxDepth) continue;
+        if (footprintOf(box.SizeX()) > maxWidth || footprintOf(box.SizeY()) > maxDepth) continue;
         const std::optional<QPointF> spot = placer.FindOnPlatform(object);
         if (!spot) continue;
         const QVector3D centre = box.GetCenter();
@@ -301,35 +305,56 @@ void SceneManager::AutoPosition() {
 }
 
 void SceneManager::AutoRotate() {
+    const WaitCursor cursor;
     for (ModelObject* model : GetSelectedObjects(true)) {
-        const QString id = model->GetId();
-        SaveModelStates({model});
-        const ModelMatrixState before = savedStates_.value(id);
-        // Recorded by the orientation itself, or not at all: never later.
-        savedStates_.remove(id);
-        // The supports the hide below marks hidden, to be unmarked when
-        // nothing turns (the restore brings back only their visibility).
-        QList<SupportObject*> shown;
-        if (SupportData* data = FindSupports(id)) {
-            for (SupportObject* support : data->GetAllSupportObjects())
-                if (support->IsVisible() && !support->IsHidden()) shown.append(support);
-        }
-        supportControl_->HideSupports(id);
-        delete autoRotate_;
-        autoRotate_ = new ::AutoRotate(this);
-        if (autoRotate_->Rotate(model, before) != ::AutoRotate::ROTATED) {
-            // Nothing turned: the supports come back as they were.
-            before.RestoreTo(*model);
-            for (SupportObject* support : shown) support->SetHidden(false);
-            model->UpdateTotalBoundingBox();
-            continue;
-        }
-        CheckBoundary();
-        // Turned where it stood, it may reach over the plate's edge: it moves
-        // the least way back onto the plate when that spot is free, else to a
-        // free spot. Too tall a model is no better elsewhere and stays.
-        if (!model->IsOutOfBoundary() || !ReachesOffPlatform(model->GetBoundingBox())) continue;
-        if (!ShiftOntoPlatform(model)) PlaceOnPlatform(model);
+        const OrientationStep step = BeginOrientation(model);
+        OrientationJob job = ::AutoRotate::PrepareJob(*model);
+        QMatrix4x4 rotation;
+        const bool proposed = ::AutoRotate::Propose(job, rotation);
+        EndOrientation(model, step, proposed ? &rotation : nullptr);
+    }
+}
+
+OrientationStep SceneManager::BeginOrientation(ModelObject* model) {
+    OrientationStep step;
+    const QString id = model->GetId();
+    SaveModelStates({model});
+    step.before = savedStates_.value(id);
+    // Recorded by the orientation itself, or not at all: never later.
+    savedStates_.remove(id);
+    // The supports the hide below marks hidden, to be unmarked when
+    // nothing turns (the restore brings back only their visibility).
+    if (SupportData* data = FindSupports(id)) {
+        for (SupportObject* support : data->GetAllSupportObjects())
+            if (support->IsVisible() && !support->IsHidden()) step.shown.append(support);
+    }
+    supportControl_->HideSupports(id);
+    return step;
+}
+
+void SceneManager::EndOrientation(ModelObject* model, const OrientationStep& step,
+                                  const QMatrix4x4* rotation) {
+    delete autoRotate_;
+    autoRotate_ = new ::AutoRotate(this);
+    if (!rotation || autoRotate_->Apply(model, step.before, *rotation) != ::AutoRotate::ROTATED) {
+        // Nothing turned: the supports come back as they were.
+        step.before.RestoreTo(*model);
+        for (SupportObject* support : step.shown)
+            if (support) support->SetHidden(false);
+        model->UpdateTotalBoundingBox();
+        UpdateGumball();
+        return;
+    }
+    CheckBoundary();
+    // Turned where it stood, it may reach over the plate's edge: it moves
+    // the least way back onto the plate when that spot is free, else to a
+    // free spot. Too tall a model is no better elsewhere and stays. One
+    // that now reaches over a neighbour goes where an imported model
+    // would: a free spot, or beside the plate (drawn red) when there is
+    // none.
+    const bool offPlate = model->IsOutOfBoundary() && ReachesOffPlatform(model->GetBoundingBox());
+    if (offPlate || OverlapsNeighbour(model)) {
+        if (!offPlate || !ShiftOntoPlatform(model)) PlaceOnPlatform(model);
         CheckBoundary();
         // No record of its own: the "Rotate" record ends where the model now
         // stands, so that redo does not put it back off the plate.
@@ -356,6 +381,14 @@ bool SceneManager::ReachesOffPlatform(const BoundingBox& box) const {
            !(box.GetMin().y() + kBoundaryTolerance > plate.top()) ||
            !(box.GetMax().x() < plate.right() + kBoundaryTolerance) ||
            !(box.GetMax().y() < plate.bottom() + kBoundaryTolerance);
+}
+
+bool SceneManager::OverlapsNeighbour(const ModelObject* model) const {
+    const QRectF footprint = FootprintOf(model->GetBoundingBox());
+    const PlatformPlacer placer;
+    for (const QRectF& other : placer.GetObstaclesOnFloor(model->GetId(), model->GetFloorIndex()))
+        if (FootprintsOverlap(footprint, other)) return true;
+    return false;
 }
 
 bool SceneManager::ShiftOntoPlatform(ModelObject* model) {
@@ -465,13 +498,20 @@ void SceneManager::Delete() {
 }
 
 void SceneManager::Undo() {
-    if (printPrivewer_->IsPreviewing()) return;
+    if (printPrivewer_->IsPreviewing() || RefusedDuringSupportRun("Undo")) return;
     StepStack(true);
 }
 
 void SceneManager::Redo() {
-    if (printPrivewer_->IsPreviewing()) return;
+    if (printPrivewer_->IsPreviewing() || RefusedDuringSupportRun("Redo")) return;
     StepStack(false);
+}
+
+bool SceneManager::RefusedDuringSupportRun(const char* what) const {
+    // A step would change the objects the run hands its results to.
+    if (!supportControl_->IsGenerating()) return false;
+    qInfo().noquote() << what << "refused while supports are generated.";
+    return true;
 }
 
 void SceneManager::StepStack(bool back) {

@@ -9,8 +9,10 @@
 #include "Controller/Model/ObjectFactory.h"
 #include "Controller/Scene/Floor.h"
 #include "Controller/Scene/FloorControl.h"
+#include "Controller/Scene/ModelQueries.h"
 #include "Controller/Scene/PlateShapes.h"
 #include "Controller/Scene/SceneManager.h"
+#include "Controller/Scene/SceneSetting.h"
 #include "Controller/Support/SupportAuto.h"
 #include "Controller/Support/SupportControl.h"
 #include "Controller/UndoRedo/FloorCommands.h"
@@ -259,6 +261,7 @@ void SceneManager::OnSupportGenerateFinished(const QString& modelId, bool genera
     if (generated && mode == AUTO) {
         const SupportAuto* automatic = SupportAuto::Instance();
         TellUnsupportedPoints(automatic->UnsupportedPoints(), automatic->FoundPoints());
+        TellSupportsPastPlate(modelId);
     }
     emit signalGenerateFinished(modelId, generated);
     if (legacyLoad_) ContinueLoadingSupports();
@@ -276,6 +279,29 @@ void SceneManager::TellUnsupportedPoints(int unsupported, int found) {
     question.icon = UserAsker::WARNING;
     question.yesText = t->GetText("B_OK");
     UserAsker::AskThrough(asker_, question);
+}
+
+void SceneManager::TellSupportsPastPlate(const QString& modelId) {
+    const SceneSetting* setting = SceneSetting::Instance();
+    const QVector3D volume(float(setting->PlatformWidth()), float(setting->PlatformDepth()),
+                           heightLimit_);
+    for (const ModelPastPlate& past : ModelsPastPlate()) {
+        if (past.id != modelId) continue;
+        const ModelObject* model = FindModelObjectById(modelId);
+        // A model that reaches over by itself was flagged before the run.
+        if (!model || ReachPastVolume(model->GetModelBoundingBox(), volume) > kBoundaryTolerance)
+            return;
+        Translation* t = Translation::Instance();
+        UserAsker::Question question;
+        question.title = t->GetText("L_SUPPORT");
+        question.message = t->GetText("M_SUPPORTS_PAST_PLATE")
+                               .arg(past.name, QLocale().toString(past.reachMm, 'f', 2));
+        question.buttons = UserAsker::YES;
+        question.icon = UserAsker::WARNING;
+        question.yesText = t->GetText("B_OK");
+        UserAsker::AskThrough(asker_, question);
+        return;
+    }
 }
 
 void SceneManager::CancelSupportGenerate(int mode) {

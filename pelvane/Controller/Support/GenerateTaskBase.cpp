@@ -96,13 +96,23 @@ QByteArray GenerateTaskBase::ModelImage(const QVector<QVector3D>& corners,
     return image;
 }
 
+void GenerateTaskBase::TakeModelCorners(const ModelData* model) {
+    const MeshData* mesh = model ? model->GetMesh() : nullptr;
+    modelCorners_ = mesh && mesh->Vertices() ? *mesh->Vertices() : QVector<QVector3D>();
+}
+
 void GenerateTaskBase::RunInGuiThread(const std::function<void()>& work) const {
+    // A stop may come from the scene's end: the objects work would touch go
+    // before the call queued here runs.
+    const auto guarded = [this, &work] {
+        if (!stopRequested.load()) work();
+    };
     QCoreApplication* app = QCoreApplication::instance();
     if (!app || QThread::currentThread() == app->thread()) {
-        work();
+        guarded();
         return;
     }
-    QMetaObject::invokeMethod(app, work, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(app, guarded, Qt::BlockingQueuedConnection);
 }
 
 bool GenerateTaskBase::HandsOverElementsAtOnce() const {

@@ -7,7 +7,10 @@
 // vector right after it was delivered. Objects and their meshes are made
 // and attached in the GUI thread only: what the task does to a model's
 // support data it does through RunInGuiThread. Stop may be called from any
-// thread; the flag only goes from false to true.
+// thread; the flag only goes from false to true. Once it is set, the
+// GUI-thread work of the task does nothing, so that a scene torn down
+// meanwhile is never touched; the task reads no scene data in its own
+// thread (the model's corners are taken when it is made).
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -21,6 +24,7 @@
 #include "Controller/Support/SupportData.h"
 
 class MeshData;
+class ModelData;
 class SupportReduceWrapper;
 class SupportWrapper;
 
@@ -85,10 +89,17 @@ class GenerateTaskBase : public QThread {
     void run() override {}
 
     SupportWrapper& Library() const { return *library_; }
+
+    /// Takes the corners of the model's mesh (shared, not copied); GUI
+    /// thread, when the task is made.
+    void TakeModelCorners(const ModelData* model);
+    /// The corners taken, three per triangle.
+    const QVector<QVector3D>& ModelCorners() const { return modelCorners_; }
     SupportReduceWrapper& Reducer() const { return *reducer_; }
 
     /// Runs work in the thread of the model's support data (the GUI thread)
-    /// and waits for it; directly when called there.
+    /// and waits for it; directly when called there. Skipped once a stop is
+    /// requested.
     void RunInGuiThread(const std::function<void()>& work) const;
     /// Hands every record over in order: the support object, then its mesh;
     /// base pieces (kinds 15, 16, 18) of one kind share the mesh record of
@@ -110,6 +121,7 @@ class GenerateTaskBase : public QThread {
     QString modelId;
 
   private:
+    QVector<QVector3D> modelCorners_;
     SupportWrapper* library_;
     SupportReduceWrapper* reducer_;
 };

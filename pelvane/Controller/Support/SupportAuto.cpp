@@ -125,6 +125,10 @@ void SupportAuto::Cancel() {
     task_->Stop();
 }
 
+bool SupportAuto::Stopping() const {
+    return generating_ && task_ && task_->IsStopRequested();
+}
+
 void SupportAuto::AddSupports(const QString&, const QList<Support_VXS>&) {}
 
 void SupportAuto::EnterMode(const QString& modelId) {
@@ -139,21 +143,25 @@ void SupportAuto::EnterMode(const QString& modelId) {
 
 void SupportAuto::OnGetSymbolObject(QString modelId, Support_VXS record, QVector3D direction,
                                     QString& objectId) {
+    if (Stopping()) return;
     objectId = mark_->AddUserSymbol(modelId, direction, record);
     made_.append(objectId);
 }
 
 void SupportAuto::OnGetSupportObject(QString modelId, Support_VXS record, QString& objectId) {
+    if (Stopping()) return;
     objectId = mark_->AddUserSupport(modelId, record);
     made_.append(objectId);
 }
 
 void SupportAuto::OnGetSupportMesh(QString modelId, QString objectId, QVector<float>* mesh) {
+    if (Stopping()) return;
     mark_->AddSupportMesh(modelId, objectId, mesh);
 }
 
 void SupportAuto::OnGetSupportObjects(QString modelId, QList<Support_VXS> records,
                                       QList<QVector<float>*> meshes, QList<QString>& objectIds) {
+    if (Stopping()) return;
     objectIds.reserve(objectIds.size() + records.size());
     for (int k = 0; k < records.size(); ++k) {
         QString objectId;
@@ -166,6 +174,7 @@ void SupportAuto::OnGetSupportObjects(QString modelId, QList<Support_VXS> record
 void SupportAuto::OnGetSymbolObjects(QString modelId, QList<Support_VXS> records,
                                      QList<QVector3D> directions, QList<QVector<float>*> meshes,
                                      QList<QString>& objectIds) {
+    if (Stopping()) return;
     objectIds.reserve(objectIds.size() + records.size());
     for (int k = 0; k < records.size(); ++k) {
         QString objectId;
@@ -176,6 +185,7 @@ void SupportAuto::OnGetSymbolObjects(QString modelId, QList<Support_VXS> records
 }
 
 void SupportAuto::OnGetPercentage(float percentage) {
+    if (Stopping()) return;
     emit Instance()->signalGeneratePercentage(int(percentage));
 }
 

@@ -59,6 +59,9 @@ class SupportAuto : public SupportModeBase {
 
   private:
     SupportAuto();
+    /// The running task was asked to stop: what it still hands over is
+    /// dropped (the scene it was for may be gone).
+    bool Stopping() const;
 
     /// Kept until the next run starts.
     SupportAutoTask* task_ = nullptr;

@@ -201,6 +201,7 @@ void SupportAutoTask::CopyModelTransform() {
 void SupportAutoTask::Prepare() {
     newBaseZScale = 0.6f;
     modelData = ObjectIdList::Find(ModelDataRegistry(), modelId);
+    TakeModelCorners(modelData);
     CopyModelTransform();
     AutoParameters = SupportSetting::Instance().GetAutoParameter();
     workFolder = SupportSetting::Instance().GetTempFolder();
@@ -230,9 +231,7 @@ void SupportAutoTask::run() {
     foundPoints = 0;
     unsupportedPoints = 0;
     newBaseZScale = BaseZScale(printerType);
-    const MeshData* mesh = modelData ? modelData->GetMesh() : nullptr;
-    const QByteArray image =
-        ModelImage(mesh && mesh->Vertices() ? *mesh->Vertices() : QVector<QVector3D>(), Reducer());
+    const QByteArray image = ModelImage(ModelCorners(), Reducer());
 
     SupportWrapper& library = Library();
     const SceneSetting* scene = SceneSetting::Instance();

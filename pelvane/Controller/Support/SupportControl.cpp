@@ -206,13 +206,14 @@ void SupportControl::OnModeFinished(const QString&, bool generated) {
 }
 
 void SupportControl::TakeDeferredMode() {
-    if (!deferredMode_ || run_ == LEAVE) return;
+    if (!deferredMode_ || run_ != NONE) return;
     deferredMode_ = false;
     Mode(deferredTarget_, deferredFromUser_);
 }
 
 void SupportControl::Mode(SupportMode mode, bool fromUser) {
-    if (run_ == LEAVE) {
+    // The user's switch would leave a mode whose run still makes objects.
+    if (run_ == LEAVE || (fromUser && run_ != NONE)) {
         deferredMode_ = true;
         deferredTarget_ = mode;
         deferredFromUser_ = fromUser;
@@ -347,6 +348,13 @@ void SupportControl::Cancel(SupportMode mode) {
     } else if (mode == USER) {
         SupportManual::Instance()->Cancel();
     }
+}
+
+void SupportControl::StopRun() {
+    if (run_ == NONE) return;
+    qInfo().noquote() << QStringLiteral("SupportControl: the running %1 generation is stopped")
+                             .arg(SupportTypeToString(runMode_));
+    Cancel(runMode_ == AUTO ? AUTO : USER);
 }
 
 bool SupportControl::ClearSupports(SupportMode kind, const QString& modelId) {

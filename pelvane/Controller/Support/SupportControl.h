@@ -11,8 +11,8 @@
 // waits for, then the mode's task) and returns; the run ends in the event
 // loop with signalGenerateFinished. One run at a time: a Generate while one
 // runs is refused. Leaving the user mode with changed points also starts a
-// run; the mode switch ends with it, and a mode change asked for meanwhile
-// follows then.
+// run; the mode switch ends with it. A mode change the user asks for while
+// any run goes on follows at its end.
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -52,6 +52,10 @@ class SupportControl : public QObject {
     /// still waits for its export ends there); other modes are ignored.
     /// The run ends as cancelled.
     void Cancel(SupportMode mode);
+    /// Asks the run in flight, whatever it is for, to stop: it ends as
+    /// cancelled, and from now on its task touches nothing of the scene, so
+    /// the scene may go before that end. No effect without a run.
+    void StopRun();
     bool ClearSupports(SupportMode kind, const QString& modelId);
     /// Puts the model's supports aside; its symbols end invisible and
     /// unflagged.

@@ -135,6 +135,10 @@ void SupportManual::Cancel() {
     task_->Stop();
 }
 
+bool SupportManual::Stopping() const {
+    return generating_ && task_ && task_->IsStopRequested();
+}
+
 bool SupportManual::HasSymbolChanges(const QString& modelId) const {
     const QList<SymbolObject*> placed = VisibleSymbols(FindSupportData(modelId), USER);
     if (placed.size() != snapshot_.size()) return true;
@@ -252,15 +256,18 @@ void SupportManual::EnterMode(const QString& modelId) {
 }
 
 void SupportManual::OnGetSupportObject(QString modelId, Support_VXS record, QString& objectId) {
+    if (Stopping()) return;
     objectId = mark_->AddUserSupport(modelId, record);
     made_.append(objectId);
 }
 
 void SupportManual::OnGetSupportMesh(QString modelId, QString objectId, QVector<float>* mesh) {
+    if (Stopping()) return;
     mark_->AddSupportMesh(modelId, objectId, mesh);
 }
 
 void SupportManual::OnGetPercentage(float percentage) {
+    if (Stopping()) return;
     emit Instance()->signalGeneratePercentage(int(percentage));
 }
 

@@ -55,6 +55,9 @@ class SupportManual : public SupportModeBase {
 
   private:
     SupportManual();
+    /// The running task was asked to stop: what it still hands over is
+    /// dropped (the scene it was for may be gone).
+    bool Stopping() const;
     /// Records the run as one "Generate" step; created and used are what it
     /// made and the points it used.
     void Record(const QList<SupportObject*>& unhidden, const QList<SupportObject*>& created,

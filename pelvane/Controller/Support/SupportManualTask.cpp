@@ -66,6 +66,7 @@ double SupportManualTask::SnapPointZ(double z) {
 
 void SupportManualTask::Prepare() {
     modelData = ObjectIdList::Find(ModelDataRegistry(), modelId);
+    TakeModelCorners(modelData);
     const int printerType = PrinterSetting::Instance().GetPrinterType();
     baseZScale = BaseZScale(printerType);
     if (modelData && modelData->GetModel()) modelTransform = modelData->GetModel()->GetMatrix();
@@ -82,9 +83,7 @@ void SupportManualTask::Prepare() {
 }
 
 void SupportManualTask::run() {
-    const MeshData* mesh = modelData ? modelData->GetMesh() : nullptr;
-    const QByteArray image =
-        ModelImage(mesh && mesh->Vertices() ? *mesh->Vertices() : QVector<QVector3D>(), Reducer());
+    const QByteArray image = ModelImage(ModelCorners(), Reducer());
 
     SupportWrapper& library = Library();
     const SceneSetting* scene = SceneSetting::Instance();

@@ -98,6 +98,7 @@ void ToolSlice::SetFonts() {
              ui_->btn_sliceExecute, ui_->btn_ptrEdit, ui_->lb_PrinterName, ui_->lb_Material,
              ui_->lb_Resin, ui_->lb_LayerH, ui_->lb_Quality, ui_->lb_Profile, ui_->lb_DCF})
         font.SetFont(value, CustomFont::Regular, 14);
+    font.SetFont(ui_->lb_PastPlate, CustomFont::Regular, 10);
 }
 
 void ToolSlice::UpdateLanguage() {
@@ -114,6 +115,7 @@ void ToolSlice::UpdateLanguage() {
     ui_->lb_DCFT->setText(caption("L_DCF"));
     ui_->btn_sliceExecute->setText(translation_->GetText(QStringLiteral("L_EXPORT")).toUpper());
     ui_->btn_ptrEdit->setText(translation_->GetText(QStringLiteral("B_EDIT")).toUpper());
+    ShowModelsPastPlate();
 }
 
 void ToolSlice::showEvent(QShowEvent*) {
@@ -152,6 +154,15 @@ void ToolSlice::OnModelOutofBoundaryChanged(bool outside) {
     View3DControl* view = View();
     // A job this page started is still being built: the button stays off.
     ui_->btn_sliceExecute->setEnabled(!outside && !(view && view->IsJobBuilding()));
+    ShowModelsPastPlate();
+}
+
+void ToolSlice::ShowModelsPastPlate() {
+    View3DControl* view = View();
+    const QList<ModelPastPlate> past =
+        view && view->GetScene() ? view->GetScene()->ModelsPastPlate() : QList<ModelPastPlate>();
+    ui_->lb_PastPlate->setText(PastPlateText(past));
+    ui_->lb_PastPlate->setVisible(!past.isEmpty());
 }
 
 void ToolSlice::OnPreviewChanged(bool shown) {
@@ -197,6 +208,7 @@ void ToolSlice::RefreshSliceButton() {
     }
     ui_->btn_sliceExecute->setEnabled(ToolSliceRules::SliceEnabled(outside) &&
                                       !(view && view->IsJobBuilding()));
+    ShowModelsPastPlate();
 }
 
 bool ToolSlice::ConfirmUnsupportedModels() {

@@ -72,6 +72,9 @@ class ToolSlice : public QWidget {
     void RefreshPrinterInfo();
     void ShowPrintSettings(int printerType, ResinData settings);
     void RefreshSliceButton();
+    /// Under the button: each model that keeps it off because it (or its
+    /// supports) reaches past the build volume, and how far.
+    void ShowModelsPastPlate();
     /// Asks about each visible model without automatic or manual supports
     /// while the ZQF tank is chosen; false when the user answered No.
     bool ConfirmUnsupportedModels();

@@ -110,6 +110,7 @@ TEST_F(View3DModelFiles, StepStlAnd3mfAreOrientedSavedAndReopened) {
         scene->ClearSelection();
         model->SetSelected(true);
         view->AutoRotate();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !view->IsOrienting(); }, kWaitMs));
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     }
     scene->ClearSelection();

@@ -111,6 +111,8 @@ TEST_F(View3DPlacement, AConeAndANutAreArrangedOrientedAndPastedOnTheUltrafinesP
     const QVector3D nutAt = nut->GetBoundingBox().GetCenter();
     Select({cone, nut});
     view->AutoRotate();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !view->IsOrienting(); }, 60000 * pelvane_gui_test::kSlowdown));
     Shot("2_cone_and_nut_oriented");
     for (const auto& [m, at, what] :
          {std::tuple(cone, coneAt, "oriented cone"), std::tuple(nut, nutAt, "oriented nut")}) {
