@@ -328,7 +328,9 @@ class ModelParser {
                 if (name == "name") return Once(seen, 8) && IsReadableText(value);
                 return IsUuidName(name) && Once(seen, 16) && TakeUuid(value);
             });
-        return known && objectId_ != 0 && model_.objects.count(objectId_) == 0;
+        // lib3mf numbers the objects 1, 2, 3... in file order, as the
+        // writer does: other ids would not be the ones it gives.
+        return known && objectId_ == int(model_.objects.size()) + 1;
     }
 
     bool CloseObject() {

@@ -7,7 +7,8 @@
 // that lib3mf reads to the same scene: any element, attribute or reference
 // outside it (another namespace, another model part, properties, references
 // into other parts, malformed tags or numbers, references lib3mf does not
-// decode, a repeated attribute or UUID, indices out of range, a reference to
+// decode, a repeated attribute or UUID, object ids other than 1, 2, 3... in
+// file order as lib3mf numbers them, indices out of range, a reference to
 // an object not yet defined) makes the scan give up, and the package is
 // then read by lib3mf as before, which also gives its verdict on a damaged
 // file.

@@ -175,11 +175,11 @@ bool ThreemfXmlScanner::CheckStrictTag(std::string_view name, std::string_view b
     const std::string_view local = colon == std::string_view::npos ? name : name.substr(colon + 1);
     if ((colon != std::string_view::npos && !IsLocalName(prefix)) || !IsLocalName(local))
         return false;
+    // lib3mf takes a space before the ">" of an end tag into the name.
+    if (isEnd && !body.empty()) return false;
     std::size_t last = body.size();
     while (last > 0 && IsSpace(body[last - 1])) --last;
-    if (isEnd) {
-        if (last > 0) return false;
-    } else {
+    if (!isEnd) {
         // "/" only right before the ">".
         if (last > 0 && body[last - 1] == '/' && last != body.size()) return false;
         if (!rootSeen_) {
@@ -228,6 +228,7 @@ bool ThreemfXmlScanner::IsXmlDeclaration(std::string_view body) const {
     if (body.empty() || body.back() != '?') return false;
     body.remove_suffix(1);
     return ForEachAttribute(body, [](std::string_view name, std::string_view value) {
+        if (value.find('&') != std::string_view::npos) return false;
         if (name == "encoding") return EqualsIgnoringCase(value, "utf-8");
         return name == "version" || name == "standalone";
     });

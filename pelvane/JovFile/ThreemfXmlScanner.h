@@ -42,7 +42,8 @@ class ThreemfXmlScanner {
     /// the scan cannot take as lib3mf takes it: a namespace declaration on
     /// another element (lib3mf does not scope them), an undeclared prefix,
     /// a name that is no qualified name, an end tag with more than its
-    /// name, "/" not right before the ">" of a start tag, a CDATA section, a
+    /// name (even a space), "/" not right before the ">" of a start tag, a
+    /// CDATA section, a
     /// declaration other than a comment, and a processing instruction
     /// other than an XML declaration of UTF-8 at the very start.
     static ThreemfXmlScanner Strict(TagHandler handler);

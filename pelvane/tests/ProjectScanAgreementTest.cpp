@@ -14,6 +14,7 @@
 #include <bit>
 #include <cstdint>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -268,6 +269,12 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
     return text;
 }
 
+std::string ReplacedAll(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+        text.replace(at, from.size(), to);
+    return text;
+}
+
 /// Every element of the part under the prefix c, declared for the core
 /// namespace instead of the default one.
 std::string PrefixedCore(const std::string& part) {
@@ -368,6 +375,10 @@ TEST(ProjectScanAgreement, CraftedPartsReadAsLib3mfReadsThemOrGoToIt) {
          with("<build ", R"(<build xmlns:q="urn:example:other" )"), Outcome::kScanGaveUp},
         {"attributes on an end tag", with("</vertices>", R"(</vertices foo="1">)"),
          Outcome::kScanGaveUp},
+        {"a space in an end tag", with("</object>", "</object >"), Outcome::kScanGaveUp},
+        // lib3mf numbers the objects 1, 2, 3 (and their references) anew.
+        {"object ids out of file order", ReplacedAll(part, R"(id="1")", R"(id="7")"),
+         Outcome::kScanGaveUp},
         {"a space between / and >", with(lastVertex, R"(<vertex x="0" y="0" z="-3.125" / >)"),
          Outcome::kScanGaveUp},
         {"a CDATA section", with("</vertices>", "<![CDATA[ x ]]></vertices>"),
@@ -429,6 +440,110 @@ TEST(ProjectScanAgreement, TheFuzzCorpusReadsAsLib3mfReadsIt) {
     EXPECT_GE(files, 10);
     // The project seeds, as packages and as model parts.
     EXPECT_GE(read, 6);
+}
+
+// Parts of the writer's layout and of the corpus changed a few bytes at a
+// time (pieces of markup, references, numbers, namespaces inserted; bytes
+// dropped or replaced), in a fixed sequence: what the scan reads of them,
+// lib3mf reads the same.
+TEST(ProjectScanAgreement, MutatedPartsReadAsLib3mfReadsThemOrGoToIt) {
+    std::vector<std::string> parts = {WritersPart(), PrefixedCore(WritersPart())};
+    const QString corpus = QStringLiteral(PELVANE_SOURCE_DIR "/../fuzz/corpus/threemf/");
+    for (const char* name : {"project_one_model.vxs.model", "model_nested_components.3mf.model"}) {
+        const std::string bytes = ReadBytes(corpus + name);
+        ASSERT_FALSE(bytes.empty());
+        parts.push_back(bytes.substr(1));
+    }
+    const std::string pieces[] = {
+        "<",
+        ">",
+        "/",
+        "\"",
+        "'",
+        " ",
+        "\t",
+        "\n",
+        "\r",
+        ":",
+        "q:",
+        "c:",
+        "=",
+        "</",
+        "/>",
+        " / >",
+        std::string(1, '\0'),
+        "\xFF",
+        "\xEF\xBB\xBF",
+        "&amp;",
+        "&lt;",
+        "&quot;",
+        "&#49;",
+        "-",
+        "+",
+        ".",
+        "0",
+        "1",
+        "9",
+        "00",
+        "e5",
+        "E-3",
+        "e-50",
+        "1e9",
+        "1e10",
+        "4294967295",
+        "2147483648",
+        R"( xmlns:q="urn:q")",
+        R"( xmlns="urn:q")",
+        "<!-- x -->",
+        "<![CDATA[x]]>",
+        "<?pi?>",
+        R"(<?xml version="1.0"?>)",
+        R"( x="1")",
+        R"( name="n")",
+        R"( unit="inch")",
+        R"( xml:lang="x")",
+        R"( type="other")",
+        R"( partnumber="a&amp;b")",
+        R"(id="2")",
+        R"(objectid="2")",
+        R"( p:UUID="4a6c1e1f-0d4e-4d2c-9a58-0c1b7c1d0009")",
+        R"( transform="1 0 0 0 1 0 0 0 1 0 0 0")",
+        R"(<item objectid="1"/>)",
+        "</item>",
+        R"(<q:item objectid="1"/>)",
+        R"(<vertex x="1" y="2" z="3"/>)",
+        R"(<triangle v1="0" v2="1" v3="2"/>)",
+        "<vertices/>",
+        "<mesh/>",
+        "</object >",
+        R"(<object id="9" type="model"><mesh><vertices/><triangles/></mesh></object>)"};
+    std::mt19937 random(20261218);
+    TempFolder folder("project-scan-agreement");
+    const std::string path = folder.File("mutated.3mf");
+    int read = 0;
+    for (int n = 0; n < 2000; ++n) {
+        std::string text = parts[random() % std::size(parts)];
+        for (int changes = 1 + int(random() % 3); changes > 0; --changes) {
+            const std::size_t at = random() % (text.size() + 1);
+            switch (random() % 4) {
+                case 0:
+                case 1:
+                    text.insert(at, pieces[random() % std::size(pieces)]);
+                    break;
+                case 2:
+                    text.erase(at, 1 + random() % 5);
+                    break;
+                default:
+                    if (at < text.size()) text[at] = char(random() % 128);
+            }
+        }
+        SCOPED_TRACE(text);
+        ASSERT_TRUE(WritePackage(path, text));
+        read += ScanAgainstLib3mf(path) == Outcome::kScanRead;
+        if (HasFailure()) break;
+    }
+    // Changes inside values, text and whitespace leave many parts readable.
+    EXPECT_GE(read, 100);
 }
 
 // Files of the program's package writer and of lib3mf's writer, of
