@@ -320,13 +320,7 @@ TEST(ProjectScanAgreement, CraftedPartsReadAsLib3mfReadsThemOrGoToIt) {
                   "</build>", "</c:build>"),
          Outcome::kScanRead},
         {"the production namespace under another prefix",
-         [&] {
-             std::string text = with("xmlns:p=", "xmlns:prod=");
-             for (std::size_t at; (at = text.find(" p:UUID")) != std::string::npos;)
-                 text.replace(at, 7, " prod:UUID");
-             return text;
-         }(),
-         Outcome::kScanRead},
+         ReplacedAll(with("xmlns:p=", "xmlns:prod="), " p:UUID", " prod:UUID"), Outcome::kScanRead},
         {"no XML declaration", part.substr(part.find("<model")), Outcome::kScanRead},
         {"a byte order mark", "\xEF\xBB\xBF" + part, Outcome::kScanRead},
         {"comments and text between elements",
