@@ -1,7 +1,8 @@
 // The 3MF and project file costs: importing a 1 M-triangle 3MF file (read,
 // parse and flat triangles) against reading the same file twice from the
 // page cache, and saving and loading a project of 5,000 support records;
-// each read also alone, as lib3mf does it, to show the part that is ours.
+// each read also alone, as lib3mf does it, to show the part that is ours,
+// and the program's own scan of the large file.
 #include <QFile>
 #include <QMatrix4x4>
 
@@ -9,6 +10,7 @@
 
 #include "JovFile/ThreemfObjectParser.h"
 #include "JovFile/ThreemfPackageCheck.h"
+#include "JovFile/ThreemfProjectScan.h"
 #include "JovFile/ThreemfReader.h"
 #include "JovFile/ThreemfReaderParser.h"
 #include "JovFile/ThreemfSaver.h"
@@ -127,6 +129,19 @@ void BM_PackageCheckOfMillionTriangle3mf(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PackageCheckOfMillionTriangle3mf)->Unit(benchmark::kMillisecond);
+
+// The program's own scan of the same package, as a project read takes it:
+// its model part inflated and read into the tables.
+void BM_ProjectScanOfMillionTriangle3mf(benchmark::State& state) {
+    const MillionTriangleFile& file = MillionTriangles();
+    for (auto _ : state) {
+        ThreemfScannedModel model;
+        if (ThreemfProjectScan::Read(file.path, model, nullptr) !=
+            ThreemfProjectScan::Result::kRead)
+            state.SkipWithError("not scanned");
+    }
+}
+BENCHMARK(BM_ProjectScanOfMillionTriangle3mf)->Unit(benchmark::kMillisecond);
 
 void BM_SaveProjectWith5000Supports(benchmark::State& state) {
     ThreemfWriterMaker maker(SceneWithSupports(5000));

@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <functional>
 #include <initializer_list>
+#include <limits>
 #include <string_view>
+#include <unordered_set>
 
 #include "JovFile/ThreemfPackageParts.h"
 #include "JovFile/ThreemfXmlScanner.h"
@@ -16,38 +19,14 @@ namespace {
 using Result = ThreemfProjectScan::Result;
 using Tag = ThreemfXmlScanner::Tag;
 
+constexpr std::string_view kCoreNamespace =
+    "http://schemas.microsoft.com/3dmanufacturing/core/2015/02";
+constexpr std::string_view kProductionNamespace =
+    "http://schemas.microsoft.com/3dmanufacturing/production/2015/06";
+
 /// Coordinates the project writer never exceeds (its vertex merge refuses
-/// larger ones); lib3mf decides about a file that has them.
-constexpr double kMostCoordinate = 1e9;
-
-bool IsSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-/// Calls take(name, raw value) for every attribute in order; false when the
-/// text is malformed or take refuses.
-template <typename Take>
-bool ForEachAttribute(std::string_view text, Take&& take) {
-    std::size_t i = 0;
-    const std::size_t n = text.size();
-    for (;;) {
-        while (i < n && IsSpace(text[i])) ++i;
-        if (i >= n) return true;
-        const std::size_t nameStart = i;
-        while (i < n && !IsSpace(text[i]) && text[i] != '=') ++i;
-        const std::string_view name = text.substr(nameStart, i - nameStart);
-        while (i < n && IsSpace(text[i])) ++i;
-        if (i >= n || text[i] != '=') return false;
-        ++i;
-        while (i < n && IsSpace(text[i])) ++i;
-        if (i >= n || (text[i] != '"' && text[i] != '\'')) return false;
-        const char quote = text[i++];
-        const std::size_t close = text.find(quote, i);
-        if (close == std::string_view::npos) return false;
-        if (!take(name, text.substr(i, close - i))) return false;
-        i = close + 1;
-    }
-}
+/// larger ones), and lib3mf's own limit.
+constexpr float kMostCoordinate = 1e9f;
 
 /// A number that is the whole value, with no reference in it.
 template <typename Number>
@@ -57,37 +36,83 @@ bool ParseWhole(std::string_view value, Number& number) {
     return error == std::errc() && at == end;
 }
 
+/// lib3mf reads a coordinate straight into a float.
 bool ParseCoordinate(std::string_view value, float& out) {
-    double number = 0;
-    if (!ParseWhole(value, number) || !std::isfinite(number) ||
-        std::fabs(number) > kMostCoordinate) {
-        return false;
-    }
-    out = float(number);
-    return true;
+    return ParseWhole(value, out) && std::isfinite(out) && std::fabs(out) <= kMostCoordinate;
 }
 
 bool ParseId(std::string_view value, int& id) {
     return ParseWhole(value, id) && id > 0;
 }
 
-/// Twelve numbers, the first three entries of the four columns in turn.
+/// Twelve numbers parted by spaces, the first three entries of the four
+/// columns in turn; lib3mf reads each as a double, then takes its float.
 bool ParseTransform(std::string_view value, ThreemfTransform& transform) {
     int k = 0;
     std::size_t i = 0;
     while (i < value.size()) {
-        while (i < value.size() && IsSpace(value[i])) ++i;
+        while (i < value.size() && value[i] == ' ') ++i;
         if (i >= value.size()) break;
         std::size_t end = i;
-        while (end < value.size() && !IsSpace(value[end])) ++end;
+        while (end < value.size() && value[end] != ' ') ++end;
         double number = 0;
-        if (k >= 12 || !ParseWhole(value.substr(i, end - i), number) || !std::isfinite(number))
+        if (k >= 12 || !ParseWhole(value.substr(i, end - i), number) || !std::isfinite(number) ||
+            std::fabs(number) > std::numeric_limits<float>::max())
             return false;
         transform.m[k % 3][k / 3] = float(number);
         ++k;
         i = end;
     }
     return k == 12;
+}
+
+/// Text whose references lib3mf can decode.
+bool IsReadableText(std::string_view value) {
+    return value.find('&') == std::string_view::npos ||
+           ThreemfXmlScanner::DecodeStrict(value).has_value();
+}
+
+bool HexDigit(char c, std::uint64_t& digit) {
+    if (c >= '0' && c <= '9') {
+        digit = std::uint64_t(c - '0');
+    } else if (c >= 'a' && c <= 'f') {
+        digit = std::uint64_t(c - 'a' + 10);
+    } else if (c >= 'A' && c <= 'F') {
+        digit = std::uint64_t(c - 'A' + 10);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+struct Uuid {
+    std::uint64_t high = 0;
+    std::uint64_t low = 0;
+    bool operator==(const Uuid& other) const = default;
+};
+
+struct UuidHash {
+    std::size_t operator()(const Uuid& uuid) const {
+        return std::hash<std::uint64_t>()(uuid.high ^ (uuid.low * 0x9E3779B97F4A7C15ull));
+    }
+};
+
+/// A UUID in the form the writer writes (8-4-4-4-12 hexadecimal digits).
+bool ParseUuid(std::string_view value, Uuid& uuid) {
+    if (value.size() != 36) return false;
+    int digits = 0;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (i == 8 || i == 13 || i == 18 || i == 23) {
+            if (value[i] != '-') return false;
+            continue;
+        }
+        std::uint64_t digit = 0;
+        if (!HexDigit(value[i], digit)) return false;
+        std::uint64_t& half = digits < 16 ? uuid.high : uuid.low;
+        half = (half << 4) | digit;
+        ++digits;
+    }
+    return true;
 }
 
 bool OneOf(std::string_view name, std::initializer_list<std::string_view> names) {
@@ -109,12 +134,15 @@ bool TypeFromText(std::string_view text, int& type) {
     return false;
 }
 
-/// The writer's layout, element by element; false gives up.
+/// The writer's layout, element by element, in the core namespace; false
+/// gives up.
 class ModelParser {
   public:
-    explicit ModelParser(ThreemfScannedModel& model) : model_(model) {}
+    ModelParser(ThreemfScannedModel& model, const ThreemfXmlScanner& scanner)
+        : model_(model), scanner_(scanner) {}
 
     bool OnTag(const Tag& tag) {
+        if (tag.namespaceUri != kCoreNamespace) return false;
         if (tag.isEnd) return Close(tag.localName);
         if (!Open(tag)) return false;
         return !tag.isEmpty || Close(tag.localName);
@@ -183,6 +211,28 @@ class ModelParser {
         }
     }
 
+    /// Whether name is the production extension's UUID attribute, by
+    /// whatever prefix the root declares for it.
+    bool IsUuidName(std::string_view name) const {
+        const std::size_t colon = name.find(':');
+        if (colon == std::string_view::npos || name.substr(colon + 1) != "UUID") return false;
+        return scanner_.NamespaceOf(name.substr(0, colon)) == kProductionNamespace;
+    }
+
+    /// A UUID, unique in the part as lib3mf requires.
+    bool TakeUuid(std::string_view value) {
+        Uuid uuid;
+        return ParseUuid(value, uuid) && uuids_.insert(uuid).second;
+    }
+
+    /// True the first time bit is set in seen: an attribute given twice
+    /// gives up.
+    static bool Once(unsigned& seen, unsigned bit) {
+        if (seen & bit) return false;
+        seen |= bit;
+        return true;
+    }
+
     Element Top() const { return stack_.empty() ? Element::kDocument : stack_.back(); }
 
     bool Open(const Tag& tag) {
@@ -218,11 +268,15 @@ class ModelParser {
                 return ReadTriangle(tag.attributes);
             case Element::kComponent:
                 return ReadItem(tag.attributes, false);
-            case Element::kBuild:
+            case Element::kBuild: {
                 if (buildSeen_) return false;
                 buildSeen_ = true;
-                return ForEachAttribute(
-                    tag.attributes, [](std::string_view name, auto) { return name == "p:UUID"; });
+                unsigned seen = 0;
+                return ThreemfXmlScanner::ForEachAttribute(
+                    tag.attributes, [&](std::string_view name, std::string_view value) {
+                        return IsUuidName(name) && Once(seen, 1) && TakeUuid(value);
+                    });
+            }
             case Element::kItem:
                 return ReadItem(tag.attributes, true);
             default:
@@ -241,12 +295,16 @@ class ModelParser {
     }
 
     bool OpenModel(std::string_view attributes) {
-        return ForEachAttribute(attributes, [](std::string_view name, std::string_view value) {
-            if (name == "unit")
-                return OneOf(value,
-                             {"micron", "millimeter", "centimeter", "inch", "foot", "meter"});
-            return name == "xml:lang" || name == "xmlns" || name.substr(0, 6) == "xmlns:";
-        });
+        // The scanner has read the namespace declarations.
+        unsigned seen = 0;
+        return ThreemfXmlScanner::ForEachAttribute(
+            attributes, [&](std::string_view name, std::string_view value) {
+                if (name == "unit")
+                    return Once(seen, 1) && OneOf(value, {"micron", "millimeter", "centimeter",
+                                                          "inch", "foot", "meter"});
+                if (name == "xml:lang") return Once(seen, 2) && IsReadableText(value);
+                return name == "xmlns" || name.substr(0, 6) == "xmlns:";
+            });
     }
 
     bool OpenObject(std::string_view attributes) {
@@ -254,21 +312,25 @@ class ModelParser {
         objectId_ = 0;
         objectBody_ = Element::kDocument;
         verticesSeen_ = trianglesSeen_ = false;
-        bool hasPartNumber = false;
-        const bool known =
-            ForEachAttribute(attributes, [&](std::string_view name, std::string_view value) {
-                if (name == "id") return ParseId(value, objectId_);
-                if (name == "type") return TypeFromText(value, object_.type);
-                if (name == "partnumber") return hasPartNumber = true;
-                return name == "name" || name == "p:UUID";
+        unsigned seen = 0;
+        const bool known = ThreemfXmlScanner::ForEachAttribute(
+            attributes, [&](std::string_view name, std::string_view value) {
+                if (name == "id") return Once(seen, 1) && ParseId(value, objectId_);
+                if (name == "type") return Once(seen, 2) && TypeFromText(value, object_.type);
+                if (name == "partnumber") {
+                    if (!Once(seen, 4)) return false;
+                    auto text = ThreemfXmlScanner::DecodeStrict(value);
+                    // lib3mf ends the text at a zero byte.
+                    if (!text || text->find('\0') != std::string::npos) return false;
+                    object_.partNumber = std::move(*text);
+                    return true;
+                }
+                if (name == "name") return Once(seen, 8) && IsReadableText(value);
+                return IsUuidName(name) && Once(seen, 16) && TakeUuid(value);
             });
-        if (!known || objectId_ == 0 || model_.objects.count(objectId_) > 0) return false;
-        if (hasPartNumber) {
-            const auto text = ThreemfXmlScanner::Attribute(attributes, "partnumber");
-            if (!text) return false;
-            object_.partNumber = *text;
-        }
-        return true;
+        // lib3mf numbers the objects 1, 2, 3... in file order, as the
+        // writer does: other ids would not be the ones it gives.
+        return known && objectId_ == int(model_.objects.size()) + 1;
     }
 
     bool CloseObject() {
@@ -280,14 +342,12 @@ class ModelParser {
 
     bool ReadVertex(std::string_view attributes) {
         float xyz[3];
-        int seen = 0;
-        const bool read =
-            ForEachAttribute(attributes, [&](std::string_view name, std::string_view value) {
+        unsigned seen = 0;
+        const bool read = ThreemfXmlScanner::ForEachAttribute(
+            attributes, [&](std::string_view name, std::string_view value) {
                 if (name.size() != 1 || name[0] < 'x' || name[0] > 'z') return false;
                 const int axis = name[0] - 'x';
-                if (seen & (1 << axis)) return false;
-                seen |= 1 << axis;
-                return ParseCoordinate(value, xyz[axis]);
+                return Once(seen, 1u << axis) && ParseCoordinate(value, xyz[axis]);
             });
         if (!read || seen != 7) return false;
         object_.vertices.insert(object_.vertices.end(), xyz, xyz + 3);
@@ -296,16 +356,15 @@ class ModelParser {
 
     bool ReadTriangle(std::string_view attributes) {
         std::uint32_t corners[3];
-        int seen = 0;
+        unsigned seen = 0;
         const std::uint32_t vertexCount = std::uint32_t(object_.vertices.size() / 3);
-        const bool read =
-            ForEachAttribute(attributes, [&](std::string_view name, std::string_view value) {
+        const bool read = ThreemfXmlScanner::ForEachAttribute(
+            attributes, [&](std::string_view name, std::string_view value) {
                 if (name.size() != 2 || name[0] != 'v' || name[1] < '1' || name[1] > '3')
                     return false;
                 const int corner = name[1] - '1';
-                if (seen & (1 << corner)) return false;
-                seen |= 1 << corner;
-                return ParseWhole(value, corners[corner]) && corners[corner] < vertexCount;
+                return Once(seen, 1u << corner) && ParseWhole(value, corners[corner]) &&
+                       corners[corner] < vertexCount;
             });
         if (!read || seen != 7 || corners[0] == corners[1] || corners[1] == corners[2] ||
             corners[0] == corners[2]) {
@@ -318,11 +377,15 @@ class ModelParser {
     /// A component of the current object, or a build item.
     bool ReadItem(std::string_view attributes, bool buildItem) {
         ThreemfItemEntry entry;
-        const bool read =
-            ForEachAttribute(attributes, [&](std::string_view name, std::string_view value) {
-                if (name == "objectid") return ParseId(value, entry.objectId);
-                if (name == "transform") return ParseTransform(value, entry.transform);
-                return name == "p:UUID" || (buildItem && name == "partnumber");
+        unsigned seen = 0;
+        const bool read = ThreemfXmlScanner::ForEachAttribute(
+            attributes, [&](std::string_view name, std::string_view value) {
+                if (name == "objectid") return Once(seen, 1) && ParseId(value, entry.objectId);
+                if (name == "transform")
+                    return Once(seen, 2) && ParseTransform(value, entry.transform);
+                if (buildItem && name == "partnumber")
+                    return Once(seen, 4) && IsReadableText(value);
+                return IsUuidName(name) && Once(seen, 8) && TakeUuid(value);
             });
         // The object must be defined before it is referred to.
         const auto child = model_.objects.find(entry.objectId);
@@ -337,6 +400,7 @@ class ModelParser {
     }
 
     ThreemfScannedModel& model_;
+    const ThreemfXmlScanner& scanner_;
     std::vector<Element> stack_;
     ThreemfScannedObject object_;
     int objectId_ = 0;
@@ -347,6 +411,25 @@ class ModelParser {
     bool resourcesSeen_ = false;
     bool buildSeen_ = false;
     bool ended_ = false;
+    std::unordered_set<Uuid, UuidHash> uuids_;
+};
+
+/// The scan of one model part: the strict scanner feeding the parser.
+class PartScan {
+  public:
+    explicit PartScan(ThreemfScannedModel& model)
+        : scanner_(
+              ThreemfXmlScanner::Strict([this](const Tag& tag) { return parser_.OnTag(tag); })),
+          parser_(model, scanner_) {}
+    PartScan(const PartScan&) = delete;
+    PartScan& operator=(const PartScan&) = delete;
+
+    bool Feed(const char* data, std::size_t size) { return scanner_.Feed(data, size); }
+    bool Complete() const { return scanner_.Finish() && parser_.Complete(); }
+
+  private:
+    ThreemfXmlScanner scanner_;
+    ModelParser parser_;
 };
 
 }  // namespace
@@ -354,12 +437,11 @@ class ModelParser {
 ThreemfProjectScan::Result ThreemfProjectScan::ReadModelText(
     const std::vector<std::string_view>& pieces, ThreemfScannedModel& model) {
     model = ThreemfScannedModel();
-    ModelParser parser(model);
-    ThreemfXmlScanner scanner([&parser](const Tag& tag) { return parser.OnTag(tag); });
+    PartScan scan(model);
     for (const std::string_view piece : pieces) {
-        if (!scanner.Feed(piece.data(), piece.size())) return Result::kNotProjectLayout;
+        if (!scan.Feed(piece.data(), piece.size())) return Result::kNotProjectLayout;
     }
-    return scanner.Finish() && parser.Complete() ? Result::kRead : Result::kNotProjectLayout;
+    return scan.Complete() ? Result::kRead : Result::kNotProjectLayout;
 }
 
 ThreemfProjectScan::Result ThreemfProjectScan::Read(const std::string& pathUtf8,
@@ -377,15 +459,14 @@ ThreemfProjectScan::Result ThreemfProjectScan::Read(const std::string& pathUtf8,
         !Parts::EntrySize(archive.get(), zip_uint64_t(root), size)) {
         return Result::kNotProjectLayout;
     }
-    ModelParser parser(model);
-    ThreemfXmlScanner scanner([&parser](const Tag& tag) { return parser.OnTag(tag); });
+    PartScan scan(model);
     std::uint64_t done = 0;
     int last = -1;
     bool cancelled = false;
     const Parts::Streamed streamed = Parts::Stream(
         archive.get(), zip_uint64_t(root), size,
         [&](const char* data, std::size_t bytes) {
-            if (!scanner.Feed(data, bytes)) return false;
+            if (!scan.Feed(data, bytes)) return false;
             done += bytes;
             const int percent = size == 0 ? 100 : int(done * 100 / size);
             if (progress && percent != last) {
@@ -402,7 +483,7 @@ ThreemfProjectScan::Result ThreemfProjectScan::Read(const std::string& pathUtf8,
         model = ThreemfScannedModel();
         return Result::kCancelled;
     }
-    if (streamed != Parts::Streamed::kWhole || !scanner.Finish() || !parser.Complete()) {
+    if (streamed != Parts::Streamed::kWhole || !scan.Complete()) {
         qInfo() << "Project package outside the writer's layout: read by lib3mf.";
         model = ThreemfScannedModel();
         return Result::kNotProjectLayout;

@@ -1,12 +1,17 @@
 #pragma once
 // The program's own read of a project package: its one model part streamed
-// through the XML scanner into plain tables, with no per-object search, so
-// that a project of many thousand supports reads in linear time. Only the
-// layout the project writer produces is taken: any element, attribute or
-// reference outside it (another model part, properties, references into
-// other parts, malformed numbers, indices out of range, a reference to an
-// object not yet defined) makes the scan give up, and the package is then
-// read by lib3mf as before, which also gives its verdict on a damaged file.
+// through the strict XML scanner into plain tables, with no per-object
+// search, so that a project of many thousand supports reads in linear time.
+// Only the layout the project writer produces is taken, its elements in the
+// core namespace under whatever prefix the root declares, and only in XML
+// that lib3mf reads to the same scene: any element, attribute or reference
+// outside it (another namespace, another model part, properties, references
+// into other parts, malformed tags or numbers, references lib3mf does not
+// decode, a repeated attribute or UUID, object ids other than 1, 2, 3... in
+// file order as lib3mf numbers them, indices out of range, a reference to
+// an object not yet defined) makes the scan give up, and the package is
+// then read by lib3mf as before, which also gives its verdict on a damaged
+// file.
 #include <cstdint>
 #include <functional>
 #include <string>
