@@ -174,7 +174,11 @@ class PrinterInputDelay : public pelvane_test::MainWindowFixture {
         RecordProperty("longestInputDelayOwnMs", int(own));
         RecordProperty("boxes", recorder->Count());
         RecordProperty("notConnectedAfterMs", int(notConnectedAtMs));
-        EXPECT_LE(own, kInputBoundMs) << scenario.toStdString() << ", " << longest << " ms in all";
+        // The other threads a move passes (the probe's mover, the X server)
+        // still wait for a processor in it: on a loaded machine the bound
+        // grows with the time scale, far below a printer's time-outs.
+        EXPECT_LE(own, jov::testing::ScaledMs(kInputBoundMs))
+            << scenario.toStdString() << ", " << longest << " ms in all";
     }
     QString ScreenshotName(const QString& suffix = QString()) const {
         return QStringLiteral("PrinterInputDelay-") +
