@@ -18,6 +18,9 @@ function(jov_add_test name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+  # The time scale and bounded waits of testing/ are header only: every
+  # test has them.
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/testing/include)
   if(ARG_EXPORTS)
     set_target_properties(${name} PROPERTIES ENABLE_EXPORTS ON)
   endif()

@@ -11,6 +11,7 @@
 
 #include "jovconfig/JovConfig.h"
 #include "platform/HostVersion.h"
+#include "testing/BoundedWait.h"
 #include "testing/LocalHttpServer.h"
 #include "testing/TempFolder.h"
 
@@ -275,7 +276,8 @@ TEST_F(JovConfigApi, CallsFromSeveralThreadsAreSerialised) {
             }
         });
     }
-    for (auto& th : threads) th.join();
+    for (auto& th : threads)
+        jov::testing::JoinWithin(th, std::chrono::seconds(60), "the thread th");
     EXPECT_EQ(failures.load(), 0);
 }
 

@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "testing/LocalHttpServer.h"
+#include "testing/TimeScale.h"
 
 namespace JovConfig {
 namespace {
@@ -109,6 +110,8 @@ TEST(ServiceQuery, StatusLineDecides) {
             ASSERT_TRUE(server.Start());
             HttpGetClient::Options trusted;
             trusted.caFile = server.CaFile();
+            // The handshake and the status line beside other builds.
+            trusted.timeoutMs = jov::testing::ScaledMs(trusted.timeoutMs);
             // The banner query over TLS; the same exchange over plain HTTP.
             const bool alive =
                 tls ? ServiceQuery::IsServiceAlive(0, Inputs(server.HostAndPort()), trusted)
@@ -130,6 +133,7 @@ TEST(ServiceQuery, FirstFailureEndsTheRequests) {
     ASSERT_TRUE(server.Start());
     HttpGetClient::Options trusted;
     trusted.caFile = server.CaFile();
+    trusted.timeoutMs = jov::testing::ScaledMs(trusted.timeoutMs);
     EXPECT_FALSE(ServiceQuery::IsServiceAlive(2, Inputs(server.HostAndPort(), 0, 0), trusted));
     server.Stop();
     EXPECT_EQ(server.ConnectionCount(), 1);
@@ -142,6 +146,7 @@ TEST(ServiceQuery, UpdateQueriesGoOverTlsWithCertificateChecks) {
     ASSERT_TRUE(server.Start());
     HttpGetClient::Options trusted;
     trusted.caFile = server.CaFile();
+    trusted.timeoutMs = jov::testing::ScaledMs(trusted.timeoutMs);
     EXPECT_TRUE(ServiceQuery::IsServiceAlive(2, Inputs(server.HostAndPort(), 0, 1), trusted));
     auto lines = server.RequestLines();
     ASSERT_EQ(lines.size(), 2u);
@@ -170,6 +175,7 @@ TEST(ServiceQuery, TlsRefusesACertificateForAnotherHost) {
     ASSERT_TRUE(server.Start());
     HttpGetClient::Options trusted;
     trusted.caFile = server.CaFile();
+    trusted.timeoutMs = jov::testing::ScaledMs(trusted.timeoutMs);
     EXPECT_FALSE(ServiceQuery::IsServiceAlive(5, Inputs(server.HostAndPort()), trusted));
     // An empty host name means 127.0.0.1, and that address is checked too.
     EXPECT_FALSE(
@@ -220,6 +226,7 @@ TEST(HttpGetClient, PeersThatLeaveEarlyGiveFalseOrTrueButNeverEndTheProgram) {
         ASSERT_TRUE(server.Start());
         HttpGetClient::Options trusted;
         trusted.caFile = server.CaFile();
+        trusted.timeoutMs = jov::testing::ScaledMs(trusted.timeoutMs);
         for (int round = 0; round < 3; ++round) {
             HttpGetClient client(trusted);
             EXPECT_EQ(

@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "ExportsTestSupport.h"
+#include "testing/BoundedWait.h"
 
 using namespace JovConnectTest;
 
@@ -25,7 +26,7 @@ TEST_F(Api, DiscoversAndConnectsByAddressAndSerial) {
     char id[128] = {};
     char* ids[] = {id};
     int count = 1;
-    ASSERT_EQ(API_GetDeviceList(1, ids, &count, 128, 300), 0);
+    ASSERT_EQ(API_GetDeviceList(1, ids, &count, 128, jov::testing::ScaledMs(300)), 0);
     EXPECT_EQ(count, 1);
     EXPECT_STREQ(id, "SN42");
     EXPECT_EQ(simulator->DiscoveryRequests(), 1);
@@ -184,7 +185,7 @@ TEST_F(Api, FindsAndTalksToAUsbPrinterNode) {
     char name[128] = {};
     EXPECT_EQ(API_GetNickName(name), 0);
     EXPECT_STREQ(name, "Usb Printer");
-    printer.join();
+    jov::testing::JoinWithin(printer, std::chrono::seconds(60), "the thread printer");
     EXPECT_EQ(API_ChooseDevice(0, 1), 3);
     ::close(slave);
     ::close(master);
@@ -206,7 +207,7 @@ TEST_F(Api, ASearchWhileConnectedListsTheChosenPrinterWithoutASecondConnection) 
     char id[128] = {};
     char* ids[] = {id};
     int count = 1;
-    ASSERT_EQ(API_GetDeviceList(1, ids, &count, 128, 300), 0);
+    ASSERT_EQ(API_GetDeviceList(1, ids, &count, 128, jov::testing::ScaledMs(300)), 0);
     EXPECT_STREQ(id, "SN5");
     char nickname[128] = {};
     ASSERT_EQ(API_GetDeviceInfo(nickname, 1, 0, 3), 0);
@@ -219,7 +220,7 @@ TEST_F(Api, ASearchWhileConnectedListsTheChosenPrinterWithoutASecondConnection) 
     simulator->StartPrint(1000, 1000);
     simulator->SetReply("F197", "F197 OK Renamed On Panel");
     count = 1;
-    ASSERT_EQ(API_GetDeviceList(1, ids, &count, 128, 300), 0);
+    ASSERT_EQ(API_GetDeviceList(1, ids, &count, 128, jov::testing::ScaledMs(300)), 0);
     ASSERT_EQ(API_GetDeviceInfo(nickname, 1, 0, 3), 0);
     EXPECT_STREQ(nickname, "Renamed On Panel");
     EXPECT_EQ(simulator->Connections(), connections);
@@ -253,11 +254,11 @@ TEST_F(Api, ASearchRunsBesideACallInFlightToTheChosenPrinter) {
     char id[128] = {};
     char* ids[] = {id};
     int count = 1;
-    EXPECT_EQ(API_GetDeviceList(1, ids, &count, 128, 300), 0);
+    EXPECT_EQ(API_GetDeviceList(1, ids, &count, 128, jov::testing::ScaledMs(300)), 0);
     EXPECT_EQ(count, 1);
     EXPECT_STREQ(id, "SN-OTHER");
     EXPECT_FALSE(ended) << "the search waited for the call in flight";
-    call.join();
+    jov::testing::JoinWithin(call, std::chrono::seconds(60), "the thread call");
 }
 
 TEST_F(Api, DiscoveryIsAnsweredOnEveryPortGiven) {
@@ -271,7 +272,7 @@ TEST_F(Api, DiscoveryIsAnsweredOnEveryPortGiven) {
         char id[128] = {};
         char* ids[] = {id};
         int count = 1;
-        ASSERT_EQ(API_GetDeviceList(1, ids, &count, 128, 300), 0) << port;
+        ASSERT_EQ(API_GetDeviceList(1, ids, &count, 128, jov::testing::ScaledMs(300)), 0) << port;
         EXPECT_STREQ(id, "SN0001") << port;
     }
     EXPECT_EQ(simulator->DiscoveryRequests(), 3);
@@ -307,7 +308,7 @@ TEST_F(Api, ADeviceListCountsEveryDeviceFoundBeyondTheBuffers) {
         EXPECT_STREQ(b, c.second) << c.entry;
     }
     int count = 2;
-    EXPECT_EQ(API_GetDeviceList(1, ids, &count, 8, 300), 0);
+    EXPECT_EQ(API_GetDeviceList(1, ids, &count, 8, jov::testing::ScaledMs(300)), 0);
     EXPECT_EQ(count, 1);
     EXPECT_STREQ(a, "SN0001");
     EXPECT_STREQ(b, "keep");

@@ -8,6 +8,8 @@
 #include <thread>
 
 #include "ExportsTestSupport.h"
+#include "testing/BoundedWait.h"
+#include "testing/TimeScale.h"
 
 using namespace JovConnectTest;
 
@@ -62,21 +64,22 @@ TEST_F(Api, AnAbortEndsTheCallWaitingForASilentPrinter) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(endedMs.load(), -1) << "the call waits for the printer";
     EXPECT_EQ(API_AbortCall(), 0);
-    call.join();
+    jov::testing::JoinWithin(call, std::chrono::seconds(60), "the thread call");
     EXPECT_NE(result.load(), 0);
-    EXPECT_LT(endedMs.load(), 1300) << "ended by the abort, not by the read time-out";
+    EXPECT_LT(endedMs.load(), jov::testing::BoundMs(300, 1000))
+        << "ended by the abort, not by the read time-out";
     // The stopped connection answers nothing, at once.
     auto later = Steady::now();
     int status = -1;
     EXPECT_NE(API_GetPrinterStatus(&status), 0);
-    EXPECT_LT(Ms(later), 500);
+    EXPECT_LT(Ms(later), jov::testing::ScaledMs(500));
 
     simulator->SetSilent(false);
     later = Steady::now();
     ASSERT_EQ(API_ConnectDeviceBySN(1, "SN0001"), 0);
     ASSERT_EQ(API_GetPrinterStatus(&status), 0);
     EXPECT_EQ(status, 0);
-    EXPECT_LT(Ms(later), 1000);
+    EXPECT_LT(Ms(later), jov::testing::ScaledMs(1000));
 }
 
 TEST_F(Api, AReplyLineOverTheLimitCostsOnlyItsOwnCall) {

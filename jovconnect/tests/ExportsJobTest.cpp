@@ -10,6 +10,8 @@
 
 #include "ExportsTestSupport.h"
 #include "jovfile/JovFile.h"
+#include "testing/BoundedWait.h"
+#include "testing/TimeScale.h"
 
 using namespace JovConnectTest;
 
@@ -366,11 +368,12 @@ TEST_P(DeadPrinter, EndsTheSendWithAnErrorInBoundedTime) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ASSERT_GE(blocks.load(), 3);
     c.kill(*simulator);
-    sender.join();
+    jov::testing::JoinWithin(sender, std::chrono::seconds(60), "the thread sender");
     const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin);
     EXPECT_EQ(result, 20);
     // Far below the three reads with pauses a hang on the time-out would take.
-    EXPECT_LT(seconds.count(), 3.0 * c.readTimeoutMs / 1000.0 + 3.0);
+    EXPECT_LT(seconds.count(),
+              jov::testing::BoundMs(0, 3000) / 1000.0 + 3.0 * c.readTimeoutMs / 1000.0);
     if (c.gone) {
         ASSERT_TRUE(g_second.WaitFor([](const PrintingInfo& i) { return i.result != 0; }));
     }

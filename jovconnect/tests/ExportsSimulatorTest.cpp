@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "ExportsTestSupport.h"
+#include "testing/TimeScale.h"
 
 using namespace JovConnectTest;
 
@@ -72,7 +73,7 @@ TEST_F(Api, TheSimulatorProgramTakesItsScriptFromTheCommandLine) {
     char id[128] = {};
     char* ids[] = {id};
     int count = 1;
-    EXPECT_EQ(API_GetDeviceList(1, ids, &count, 128, 300), 0);
+    EXPECT_EQ(API_GetDeviceList(1, ids, &count, 128, jov::testing::ScaledMs(300)), 0);
     EXPECT_STREQ(id, "SN-HAND");
     char text[128];
     API_GetDeviceInfo(text, 1, 0, 2);

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "ExportsTestSupport.h"
+#include "testing/TimeScale.h"
 
 using namespace JovConnectTest;
 
@@ -100,8 +101,8 @@ TEST_F(Api, StatusThreadPollsIdentityAndTotals) {
         std::chrono::milliseconds(1));
     {
         std::unique_lock lock(mutex);
-        ASSERT_TRUE(
-            seen.wait_for(lock, std::chrono::seconds(10), [&] { return readings.size() >= 2; }));
+        ASSERT_TRUE(seen.wait_for(lock, jov::testing::Scaled(std::chrono::seconds(10)),
+                                  [&] { return readings.size() >= 2; }));
     }
     // Exported calls interleave with the polling.
     int status = -1;

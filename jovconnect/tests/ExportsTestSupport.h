@@ -19,6 +19,7 @@
 #include "jovconnect/JovConnect.h"
 #include "testing/PrinterSimulator.h"
 #include "testing/TempFolder.h"
+#include "testing/TimeScale.h"
 
 namespace JovConnectTest {
 
@@ -123,7 +124,7 @@ class Api : public ::testing::Test {
         char id[128] = {};
         char* ids[] = {id};
         int count = 1;
-        ASSERT_EQ(API_GetDeviceList(1, ids, &count, 128, 300), 0);
+        ASSERT_EQ(API_GetDeviceList(1, ids, &count, 128, jov::testing::ScaledMs(300)), 0);
         ASSERT_EQ(count, 1);
         ASSERT_EQ(API_ChooseDevice(1, 0), 0);
     }
@@ -155,11 +156,11 @@ struct Readings {
         threads.push_back(std::this_thread::get_id());
         changed.notify_all();
     }
-    /// Waits (at most 10 s) until a reading satisfies the predicate.
+    /// Waits (at most 10 s, scaled) until a reading satisfies the predicate.
     template <typename Predicate>
     bool WaitFor(Predicate&& predicate) {
         std::unique_lock lock(mutex);
-        return changed.wait_for(lock, std::chrono::seconds(10),
+        return changed.wait_for(lock, jov::testing::Scaled(std::chrono::seconds(10)),
                                 [&] { return std::any_of(seen.begin(), seen.end(), predicate); });
     }
     std::size_t Count() {

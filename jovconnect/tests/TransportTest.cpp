@@ -19,6 +19,8 @@
 #include "ConnectingFramework.h"
 #include "Connection.h"
 #include "Transport.h"
+#include "testing/BoundedWait.h"
+#include "testing/TimeScale.h"
 
 using namespace Jov::Connect;
 
@@ -209,9 +211,9 @@ TEST(TcpTransport, AFloodWithoutLineEndEndsTheReadAtItsTimeOut) {
     (void)t->ReadReply();
     const auto took = std::chrono::steady_clock::now() - start;
     stop = true;
-    flood.join();
+    jov::testing::JoinWithin(flood, std::chrono::seconds(60), "the thread flood");
     ::close(listenFd);
-    EXPECT_LT(took, std::chrono::milliseconds(1500));
+    EXPECT_LT(took, std::chrono::milliseconds(jov::testing::BoundMs(1000, 500)));
 }
 
 TEST(UsbTransport, OneReadOfAtMost512BytesEndingAtNul) {

@@ -16,6 +16,7 @@
 #include "JbigDecoders.h"
 #include "LayerFixtures.h"
 #include "RecordingContainer.h"
+#include "testing/BoundedWait.h"
 #include "testing/TempFolder.h"
 
 using namespace JovFormatting;
@@ -340,7 +341,8 @@ TEST(FormattingFramework, ASecondInitialWritesTheQueuedLayersFirst) {
     static std::atomic<bool> gate;
     gate = false;
     const FormattingProgress held = [](float) {
-        while (!gate.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_TRUE(jov::testing::WaitUntil([] { return gate.load(); }, std::chrono::seconds(30)))
+            << "the gate never opened";
     };
     for (int i = 0; i < 4; ++i) {
         ASSERT_EQ(0, job.framework.GenerateLayerDataThread3(i, i, pixels.data(), int(pixels.size()),
@@ -351,7 +353,7 @@ TEST(FormattingFramework, ASecondInitialWritesTheQueuedLayersFirst) {
         gate = true;
     });
     EXPECT_EQ(0, job.framework.Initial("Arvo120 vR", 2, 0, false, 0, 0, 0));
-    opener.join();
+    jov::testing::JoinWithin(opener, std::chrono::seconds(60), "the thread opener");
     const std::vector<std::string>& calls = job.container.calls;
     const auto second = std::find(calls.rbegin(), calls.rend(), "Create");
     EXPECT_EQ(4, std::count(second, calls.rend(), "WriteLayer"))

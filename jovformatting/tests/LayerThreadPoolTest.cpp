@@ -1,4 +1,5 @@
 #include "LayerThreadPool.h"
+#include "testing/BoundedWait.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,11 @@ std::unique_ptr<LayerThreadPool> ShortPool(int workers) {
 
 void SubmitLayer(LayerThreadPool& pool, int index, std::atomic<bool>* gate = nullptr) {
     pool.Submit([&pool, index, gate] {
-        while (gate && !gate->load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (gate) {
+            EXPECT_TRUE(
+                jov::testing::WaitUntil([gate] { return gate->load(); }, std::chrono::seconds(30)))
+                << "the gate never opened";
+        }
         pool.PushFreeImageIndex(index);
         pool.SignalIndexAvailable();
     });
@@ -82,7 +87,9 @@ TEST(LayerThreadPool, DestroyingRunsTheQueuedTasks) {
         auto pool = ShortPool(1);
         std::atomic<bool> gate{false};
         pool->Submit([&gate] {
-            while (!gate.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            EXPECT_TRUE(
+                jov::testing::WaitUntil([&gate] { return gate.load(); }, std::chrono::seconds(30)))
+                << "the gate never opened";
         });
         for (int i = 0; i < 10; ++i) pool->Submit([&ran] { ++ran; });
         gate = true;
@@ -123,7 +130,7 @@ TEST(LayerThreadPool, AnIndexReturnedJustAsTheCallerStartsToWaitIsNotMissed) {
         wrong += pool->PopFreeImageIndex(0) != round;
         late += Clock::now() - start >= std::chrono::milliseconds(1000);
     }
-    returner.join();
+    jov::testing::JoinWithin(returner, std::chrono::seconds(60), "the thread returner");
     EXPECT_EQ(0, wrong);
     EXPECT_EQ(0, late) << "of " << kRounds << " waits ran out their slice";
 }

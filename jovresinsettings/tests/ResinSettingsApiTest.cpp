@@ -7,6 +7,7 @@
 
 #include "TempFile.h"
 #include "jovresinsettings/JovResinSettings.h"
+#include "testing/BoundedWait.h"
 
 using JovResinTest::TempFile;
 using V = std::vector<int>;
@@ -195,8 +196,8 @@ TEST_F(ResinSettingsApi, TwoThreadsShareTheFacade) {
     int failuresA = 0, failuresB = 0;
     std::thread a(worker, "E1", "L_CLEAR", 47, &failuresA);
     std::thread b(worker, "F1", "L_CASTABLE", 47, &failuresB);
-    a.join();
-    b.join();
+    jov::testing::JoinWithin(a, std::chrono::seconds(60), "the thread a");
+    jov::testing::JoinWithin(b, std::chrono::seconds(60), "the thread b");
     EXPECT_EQ(failuresA, 0);
     EXPECT_EQ(failuresB, 0);
 }

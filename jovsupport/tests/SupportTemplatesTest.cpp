@@ -1,4 +1,5 @@
 #include "templates/SupportTemplates.h"
+#include "testing/BoundedWait.h"
 
 #include <gtest/gtest.h>
 
@@ -99,7 +100,8 @@ TEST(SupportTemplates, SharedSetIsOneFreshLoad) {
     std::vector<std::thread> threads;
     for (std::size_t t = 0; t < seen.size(); ++t)
         threads.emplace_back([&seen, t] { seen[t] = &SharedSupportTemplates(); });
-    for (std::thread& t : threads) t.join();
+    for (std::thread& t : threads)
+        jov::testing::JoinWithin(t, std::chrono::seconds(60), "the thread t");
     for (const SupportTemplates* s : seen) EXPECT_EQ(s, seen[0]);
 
     SupportTemplates fresh;

@@ -2,6 +2,7 @@
 // size, and a failure comes back to the caller after the batch; work handed
 // out beside the caller runs each item once, whoever reaches it.
 #include "autopoints/WorkTeam.h"
+#include "testing/BoundedWait.h"
 
 #include <gtest/gtest.h>
 
@@ -98,14 +99,17 @@ TEST(WorkTeam, AnItemHeldUpOnATeamThreadIsWaitedForOnlySoLong) {
             ran->fetch_add(1);
             if (i != 1) return;
             begun->store(true);
-            while (!release->load()) std::this_thread::yield();
+            EXPECT_TRUE(
+                jov::testing::WaitUntil([&] { return release->load(); }, std::chrono::seconds(30)))
+                << "never released";
         },
         1);
-    while (!begun->load()) std::this_thread::yield();
+    ASSERT_TRUE(jov::testing::WaitUntil([&] { return begun->load(); }, std::chrono::seconds(30)))
+        << "the held item never began";
     EXPECT_TRUE(work->Finish(0, std::chrono::microseconds(0)));  // not begun: run here
     EXPECT_FALSE(work->Finish(1, std::chrono::microseconds(2000)));
     release->store(true);
-    work->Finish(1);
+    jov::testing::Within(std::chrono::seconds(30), "the released item", [&] { work->Finish(1); });
     EXPECT_TRUE(work->Finish(1, std::chrono::microseconds(0)));
     EXPECT_EQ(ran->load(), 2);
 }

@@ -17,6 +17,7 @@
 #include "View/LoginForm.h"
 #include "WindowTestSupport.h"
 #include "testing/LocalHttpServer.h"
+#include "testing/TimeScale.h"
 
 namespace {
 using pelvane_test::HttpReply;
@@ -112,7 +113,7 @@ TEST_F(LoginFormPage, SendsTheAddressToTheMemberServiceAndStaysOpen) {
     Edit("text_Password")->setText("pa55word");
     QSignalSpy ended(&UserAccount::Instance(), &UserAccount::signalLoginEnded);
     ClickLogin();
-    ASSERT_TRUE(ended.wait(10000));
+    ASSERT_TRUE(ended.wait(jov::testing::ScaledMs(10000)));
     const auto heads = server->RequestHeads();
     ASSERT_EQ(heads.size(), 1u);
     EXPECT_EQ(heads[0].rfind("GET /Quorvix/Members/REQUESTLOGIN/JSON ", 0), 0u);

@@ -2,6 +2,8 @@
 // Run stays bounded behind a late one, and deletion lets the running action
 // finish; requests (Post) keep the same order and bounds without a wait.
 #include "Controller/Printer/ActionSync.h"
+#include "testing/BoundedWait.h"
+#include "testing/TimeScale.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -39,24 +41,32 @@ TEST(ActionSyncBounds, ALateActionDoesNotEndTheNextRun) {
 
 TEST(ActionSyncBounds, ABoundedRunBehindALateActionGivesUpInTimeAndDoesNotRun) {
     ActionSync executor;
-    EXPECT_FALSE(executor.Run([] { std::this_thread::sleep_for(milliseconds(800)); }, 20));
+    EXPECT_FALSE(executor.Run(
+        [] { std::this_thread::sleep_for(milliseconds(jov::testing::ScaledMs(800))); }, 20));
     auto ran = std::make_shared<std::atomic<bool>>(false);
     const auto start = steady_clock::now();
     EXPECT_FALSE(executor.Run([ran] { *ran = true; }, 100));
-    EXPECT_LT(steady_clock::now() - start, milliseconds(400));
+    EXPECT_LT(steady_clock::now() - start, milliseconds(jov::testing::BoundMs(100, 300)));
     EXPECT_TRUE(executor.Run([] {}, 0));
     EXPECT_FALSE(*ran) << "an action not handed over in time never runs";
 }
 
 TEST(ActionSyncBounds, ABoundedRunBehindAnotherCallerGivesUpInTime) {
     ActionSync executor;
-    std::thread holder(
-        [&] { executor.Run([] { std::this_thread::sleep_for(milliseconds(600)); }, 0); });
-    std::this_thread::sleep_for(milliseconds(50));
+    std::atomic<bool> holding{false};
+    std::thread holder([&] {
+        executor.Run(
+            [&holding] {
+                holding = true;
+                std::this_thread::sleep_for(milliseconds(jov::testing::ScaledMs(600)));
+            },
+            0);
+    });
+    ASSERT_TRUE(jov::testing::WaitUntil([&] { return holding.load(); }, seconds(10)));
     const auto start = steady_clock::now();
     EXPECT_FALSE(executor.Run([] {}, 100));
-    EXPECT_LT(steady_clock::now() - start, milliseconds(400));
-    holder.join();
+    EXPECT_LT(steady_clock::now() - start, milliseconds(jov::testing::BoundMs(100, 300)));
+    jov::testing::JoinWithin(holder, std::chrono::seconds(60), "the thread holder");
 }
 
 TEST(ActionSyncBounds, ACallerThatPollsWithoutPauseDoesNotStarveOneThatWaits) {
@@ -72,10 +82,10 @@ TEST(ActionSyncBounds, ACallerThatPollsWithoutPauseDoesNotStarveOneThatWaits) {
         const auto start = steady_clock::now();
         EXPECT_TRUE(executor.Run([] {}, 2000)) << "call " << i;
         // The poller's action in flight and its pause, then this one.
-        EXPECT_LT(steady_clock::now() - start, milliseconds(1000));
+        EXPECT_LT(steady_clock::now() - start, milliseconds(jov::testing::ScaledMs(1000)));
     }
     stop = true;
-    poller.join();
+    jov::testing::JoinWithin(poller, std::chrono::seconds(60), "the thread poller");
 }
 
 TEST(ActionSyncBounds, AnActionMayCallTheExecutorAgain) {
@@ -116,8 +126,8 @@ TEST(ActionSyncBounds, AnAbandonedWaitEndsAtOnce) {
     const auto start = steady_clock::now();
     EXPECT_FALSE(
         executor.Run([] { std::this_thread::sleep_for(milliseconds(1500)); }, 0, &abandon));
-    EXPECT_LT(steady_clock::now() - start, milliseconds(700));
-    stopper.join();
+    EXPECT_LT(steady_clock::now() - start, milliseconds(jov::testing::BoundMs(100, 600)));
+    jov::testing::JoinWithin(stopper, std::chrono::seconds(60), "the thread stopper");
 }
 
 // The wait for an action its caller gave up on ends when the action returns,
@@ -141,7 +151,7 @@ TEST(ActionSyncBounds, TheWaitForAHeldActionEndsWhenItReturns) {
     const auto start = steady_clock::now();
     EXPECT_FALSE(executor.WaitForHeldAction(100));
     EXPECT_GE(steady_clock::now() - start, milliseconds(100));
-    EXPECT_LT(steady_clock::now() - start, milliseconds(1000));
+    EXPECT_LT(steady_clock::now() - start, milliseconds(jov::testing::BoundMs(100, 900)));
 }
 
 // A request waits on nothing: it answers later on its context's thread, in
@@ -159,10 +169,11 @@ TEST(ActionSyncBounds, ARequestAnswersOnItsContextThreadInTurn) {
                           outcomes.push_back(outcome);
                       });
     }
-    EXPECT_LT(steady_clock::now() - start, milliseconds(50)) << "Post waited";
+    EXPECT_LT(steady_clock::now() - start, milliseconds(jov::testing::ScaledMs(50)))
+        << "Post waited";
     EXPECT_TRUE(executor.Run([&order] { order.push_back(3); }, 5000));
     EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3}));
-    const auto deadline = steady_clock::now() + seconds(5);
+    const auto deadline = steady_clock::now() + jov::testing::Scaled(seconds(5));
     while (outcomes.size() < 3 && steady_clock::now() < deadline)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_EQ(outcomes, std::vector<ActionSync::Outcome>(3, ActionSync::Outcome::kAnswered));
@@ -179,22 +190,32 @@ TEST(ActionSyncBounds, ARequestPastItsBoundSaysWhoHeldTheExecutor) {
           Case{"a printer that does not answer", true, ActionSync::Outcome::kNoAnswer}}) {
         SCOPED_TRACE(c.what);
         ActionSync executor;
+        std::atomic<bool> holding{false}, returned{false};
         std::thread holder([&] {
-            executor.Run([] { std::this_thread::sleep_for(milliseconds(700)); },
-                         c.heldByLateAction ? 20 : 0);
+            executor.Run(
+                [&holding] {
+                    holding = true;
+                    std::this_thread::sleep_for(milliseconds(jov::testing::ScaledMs(700)));
+                },
+                c.heldByLateAction ? 20 : 0);
+            returned = true;
         });
-        std::this_thread::sleep_for(milliseconds(60));
+        ASSERT_TRUE(jov::testing::WaitUntil([&] { return holding.load(); }, seconds(10)));
+        // A late action: its caller has given up at its bound.
+        if (c.heldByLateAction) {
+            ASSERT_TRUE(jov::testing::WaitUntil([&] { return returned.load(); }, seconds(10)));
+        }
         QObject context;
         std::optional<ActionSync::Outcome> outcome;
         auto ran = std::make_shared<std::atomic<bool>>(false);
         executor.Post([ran] { *ran = true; }, 100, &context,
                       [&outcome](ActionSync::Outcome o) { outcome = o; });
-        const auto deadline = steady_clock::now() + seconds(5);
+        const auto deadline = steady_clock::now() + jov::testing::Scaled(seconds(5));
         while (!outcome && steady_clock::now() < deadline)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         ASSERT_TRUE(outcome.has_value());
         EXPECT_EQ(*outcome, c.expected);
-        holder.join();
+        jov::testing::JoinWithin(holder, std::chrono::seconds(60), "the thread holder");
         EXPECT_TRUE(executor.Run([] {}, 0));
         EXPECT_FALSE(*ran) << "a request not handed over in time never runs";
     }
@@ -233,7 +254,7 @@ TEST(ActionSyncBounds, TheOverdueHookEndsAnActionGivenUpAtItsBound) {
         auto stop = std::make_shared<std::atomic<bool>>(false);
         // An action that waits for a printer until the hook aborts it.
         const auto waiting = [stop] {
-            const auto end = steady_clock::now() + seconds(5);
+            const auto end = steady_clock::now() + jov::testing::Scaled(seconds(5));
             while (!*stop && steady_clock::now() < end)
                 std::this_thread::sleep_for(milliseconds(5));
         };
@@ -267,7 +288,7 @@ TEST(ActionSyncBounds, TheOverdueHookEndsAnActionGivenUpAtItsBound) {
                     abandon = true;
                 });
                 EXPECT_FALSE(executor.Run(waiting, 0, &abandon));
-                stopper.join();
+                jov::testing::JoinWithin(stopper, std::chrono::seconds(60), "the thread stopper");
                 *stop = true;
                 break;
             }
@@ -285,6 +306,6 @@ TEST(ActionSyncBounds, TheOverdueHookEndsAnActionGivenUpAtItsBound) {
         EXPECT_EQ(hooks.load(), c.hooks);
         // The worker is free soon after: a silent printer holds it no longer.
         EXPECT_TRUE(executor.WaitForHeldAction(1000));
-        EXPECT_LT(steady_clock::now() - start, milliseconds(1500));
+        EXPECT_LT(steady_clock::now() - start, milliseconds(jov::testing::BoundMs(1000, 500)));
     }
 }

@@ -1,4 +1,5 @@
 #include "Controller/Printer/ActionSync.h"
+#include "testing/BoundedWait.h"
 
 #include <QThread>
 
@@ -40,7 +41,7 @@ TEST(ActionSync, CallersFromManyThreadsRunOneAtATime) {
         });
     }
     for (std::thread& caller : callers) {
-        caller.join();
+        jov::testing::JoinWithin(caller, std::chrono::seconds(60), "the thread caller");
     }
     EXPECT_EQ(ran.load(), 4);
     EXPECT_EQ(most.load(), 1);

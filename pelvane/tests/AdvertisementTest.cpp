@@ -19,6 +19,7 @@
 #include "WindowTestSupport.h"
 #include "jovconfig/JovConfig.h"
 #include "testing/LocalHttpServer.h"
+#include "testing/TimeScale.h"
 
 namespace {
 using jov::testing::LocalHttpServer;
@@ -67,7 +68,7 @@ void SetLanguageFile(const char16_t* file) {
 /// Waits for the end of the banner's requests, which it made at construction.
 bool Loaded(Advertisement& banner) {
     QSignalSpy loaded(&banner, &Advertisement::signalLoaded);
-    return loaded.wait(15000);
+    return loaded.wait(jov::testing::ScaledMs(15000));
 }
 
 // The gallery service on one local HTTPS server, which also serves the images.
@@ -322,7 +323,7 @@ TEST_F(AdBanner, ReturnsBeforeTheAnswerAndEndsOnce) {
         EXPECT_EQ(loaded.count(), 0);
         EXPECT_TRUE(banner.isHidden());  // nothing to show until the requests ended
         EXPECT_TRUE(banner.Images().isEmpty());
-        ASSERT_TRUE(loaded.wait(15000));
+        ASSERT_TRUE(loaded.wait(jov::testing::ScaledMs(15000)));
         // Past every bound of the request: nothing lands a second time.
         QTest::qWait(c.timeoutMs + 1200);
         EXPECT_EQ(loaded.count(), 1);
@@ -351,7 +352,8 @@ TEST_F(AdBanner, DeletedWhileARequestRunsLeavesTheCache) {
         server->SetRouteReply(
             path, {reply.substr(0, reply.size() - 50), reply.substr(reply.size() - 50)});
         auto* banner = new Advertisement(&parent);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return RequestsFor(path) == 1; }, 10000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return RequestsFor(path) == 1; }, jov::testing::ScaledMs(10000)));
         QTest::qWait(100);  // the first piece arrives
         delete banner;
         QTest::qWait(1200);  // past the rest of the reply

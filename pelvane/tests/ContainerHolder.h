@@ -2,12 +2,12 @@
 // Holds the job container's lock on a thread of its own, as a read or a
 // build running elsewhere does, from construction until Release (or the end
 // of its scope).
-#include <QThread>
 
 #include <atomic>
 #include <thread>
 
 #include "Jovvxn/JovFileWrapper.h"
+#include "testing/BoundedWait.h"
 
 namespace pelvane_test {
 
@@ -17,10 +17,14 @@ class ContainerHolder {
         : thread_([this] {
               JovFileWrapper::Instance().LockContainer();
               held_ = true;
-              while (!release_) QThread::msleep(5);
+              EXPECT_TRUE(jov::testing::WaitUntil([this] { return release_.load(); },
+                                                  std::chrono::seconds(60)))
+                  << "the container's lock was never released";
               JovFileWrapper::Instance().UnlockContainer();
           }) {
-        while (!held_) QThread::msleep(1);
+        EXPECT_TRUE(
+            jov::testing::WaitUntil([this] { return held_.load(); }, std::chrono::seconds(30)))
+            << "the container's lock was never taken";
     }
     ~ContainerHolder() { Release(); }
     ContainerHolder(const ContainerHolder&) = delete;
@@ -28,7 +32,8 @@ class ContainerHolder {
 
     void Release() {
         release_ = true;
-        if (thread_.joinable()) thread_.join();
+        if (thread_.joinable())
+            jov::testing::JoinWithin(thread_, std::chrono::seconds(30), "the lock holder");
     }
 
   private:

@@ -15,6 +15,7 @@
 #include "Jovvxn/DCFStatusTimer.h"
 #include "Jovvxn/DcfStore.h"
 #include "Setting/SettingKeys.h"
+#include "testing/TimeScale.h"
 
 namespace {
 
@@ -203,7 +204,7 @@ TEST(DCFStatusTimer, TicksOnItsOwnThreadUntilStopped) {
     timer.Start(10);
     EXPECT_TRUE(timer.IsRunning());
     timer.Start(100000);  // still the first timer
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks.load() > 0; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks.load() > 0; }, jov::testing::ScaledMs(2000)));
     EXPECT_NE(tickThread.load(), nullptr);
     EXPECT_NE(tickThread.load(), QThread::currentThread());
     timer.Stop();
@@ -213,5 +214,6 @@ TEST(DCFStatusTimer, TicksOnItsOwnThreadUntilStopped) {
     QCoreApplication::processEvents();
     EXPECT_EQ(ticks.load(), stopped);
     timer.Start(10);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks.load() > stopped; }, 2000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return ticks.load() > stopped; }, jov::testing::ScaledMs(2000)));
 }

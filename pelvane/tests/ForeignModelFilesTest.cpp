@@ -15,6 +15,7 @@
 #include "JovFile/ThreemfObjectParser.h"
 #include "JovFile/ThreemfReaderParser.h"
 #include "ModelFileTestSupport.h"
+#include "testing/TimeScale.h"
 
 using jov::testing::TempFolder;
 
@@ -39,7 +40,8 @@ ImportOutcome RunImport(ImportModel& import, const QString& path, int timeoutMs 
     }
     QElapsedTimer timer;
     timer.start();
-    while (complete.isEmpty() && failed.isEmpty() && timer.elapsed() < timeoutMs)
+    while (complete.isEmpty() && failed.isEmpty() &&
+           timer.elapsed() < jov::testing::ScaledMs(timeoutMs))
         complete.wait(100);
     outcome.finished = !complete.isEmpty() || !failed.isEmpty();
     outcome.failed = !failed.isEmpty();
@@ -71,7 +73,7 @@ class OpenScadFiles : public testing::Test {
             process.start(program_,
                           {QStringLiteral("--export-format"), QString::fromLatin1(format),
                            QStringLiteral("-o"), ToQString(folder_->File(name)), ToQString(scad)});
-            process.waitForFinished(60000);
+            process.waitForFinished(jov::testing::ScaledMs(60000));
         }
     }
     static void TearDownTestSuite() {

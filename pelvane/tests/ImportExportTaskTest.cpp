@@ -17,6 +17,8 @@
 #include "JovFile/MeshLibraryImport.h"
 #include "JovFile/StlLoader.h"
 #include "ModelFileTestSupport.h"
+#include "testing/BoundedWait.h"
+#include "testing/TimeScale.h"
 
 using jov::testing::TempFolder;
 
@@ -64,7 +66,7 @@ TEST(ImportModel, LoadsOnItsThreadAndCompletesAfterTheLastPercent) {
     ImportModel import;
     ImportSpies spies(import);
     ASSERT_TRUE(import.Import(path, true));
-    ASSERT_TRUE(spies.complete.wait(10000));
+    ASSERT_TRUE(spies.complete.wait(jov::testing::ScaledMs(10000)));
     EXPECT_EQ(spies.complete.first().at(0).value<FileFormat>(), FORMAT_STL);
     EXPECT_EQ(spies.complete.first().at(1).toString(), path);
     const QVector<int> percents = spies.Percents();
@@ -80,7 +82,7 @@ TEST(ImportModel, LoadsOnItsThreadAndCompletesAfterTheLastPercent) {
     ImportModel quiet;
     ImportSpies quietSpies(quiet);
     ASSERT_TRUE(quiet.Import(path, false));
-    ASSERT_TRUE(quietSpies.complete.wait(10000));
+    ASSERT_TRUE(quietSpies.complete.wait(jov::testing::ScaledMs(10000)));
     EXPECT_EQ(quietSpies.percents.count(), 0);
 }
 
@@ -93,12 +95,12 @@ TEST(ImportModel, MissingAndUnreadableFilesFail) {
     EXPECT_EQ(spies.failed.count() + spies.complete.count() + spies.percents.count(), 0);
 
     ASSERT_TRUE(import.Import(ToQString(folder.Write("bad.stl", "not a mesh at all")), true));
-    ASSERT_TRUE(spies.failed.wait(10000));
+    ASSERT_TRUE(spies.failed.wait(jov::testing::ScaledMs(10000)));
     EXPECT_EQ(spies.failed.first().first().toInt(), LoadResult::kStlUnreadable);
     EXPECT_EQ(spies.complete.count(), 0);
 
     ASSERT_TRUE(import.Import(ToQString(folder.Write("junk.stp", "no STEP")), true));
-    ASSERT_TRUE(spies.failed.wait(30000));
+    ASSERT_TRUE(spies.failed.wait(jov::testing::ScaledMs(30000)));
     EXPECT_EQ(spies.failed.last().first().toInt(), LoadResult::kStepUnreadable);
 }
 
@@ -140,14 +142,15 @@ TEST(ImportModel, DestroyingAnImportThatDoesNotStopWaitsOnlyUpToTheBound) {
         held.set_value();
         done.wait_for(10s);
     });
-    held.get_future().wait();
+    std::future<void> holding = held.get_future();
+    jov::testing::GetWithin(holding, 10s, "the library's hold");
     TransferTaskBase::SetWaitBoundMs(300);
 
     auto import = std::make_unique<ImportModel>();
     ImportSpies spies(*import);
     ASSERT_TRUE(import->Import(path, true));
     // 10 comes right before the library call.
-    ASSERT_TRUE(spies.percents.wait(10000));
+    ASSERT_TRUE(spies.percents.wait(jov::testing::ScaledMs(10000)));
     EXPECT_EQ(spies.percents.first().first().toInt(), 10);
     QPointer<QThread> task = import->GetTask();
     const auto start = std::chrono::steady_clock::now();
@@ -159,7 +162,7 @@ TEST(ImportModel, DestroyingAnImportThatDoesNotStopWaitsOnlyUpToTheBound) {
 
     // Once the library is free the load ends, and the task with it.
     release.set_value();
-    holder.join();
+    jov::testing::JoinWithin(holder, std::chrono::seconds(60), "the thread holder");
     for (int i = 0; i < 300 && !task.isNull(); ++i) {
         std::this_thread::sleep_for(100ms);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -175,7 +178,7 @@ TEST(ImportModel, CancelEndsTheLoadWithoutCompletion) {
     ImportSpies spies(import);
     ASSERT_TRUE(import.Import(ToQString(folder.File("big.stl")), true));
     import.Cancel();
-    ASSERT_TRUE(spies.cancelled.wait(10000));
+    ASSERT_TRUE(spies.cancelled.wait(jov::testing::ScaledMs(10000)));
     EXPECT_EQ(spies.cancelled.first().first().toInt(), int(FORMAT_STL));
     Settle(import.GetTask());
     EXPECT_EQ(spies.complete.count(), 0);
@@ -192,7 +195,7 @@ TEST(ImportModel, ANewImportCancelsTheRunningOneAndOnlyItCompletes) {
     ImportSpies spies(import);
     ASSERT_TRUE(import.Import(ToQString(folder.File("big.stl")), true));
     ASSERT_TRUE(import.Import(ToQString(folder.File("small.stl")), true));
-    ASSERT_TRUE(spies.complete.wait(10000));
+    ASSERT_TRUE(spies.complete.wait(jov::testing::ScaledMs(10000)));
     Settle(import.GetTask());
     ASSERT_EQ(spies.complete.count(), 1);
     EXPECT_TRUE(spies.complete.first().at(1).toString().endsWith("small.stl"));
@@ -212,7 +215,7 @@ TEST(ImportModel, AFailureStillOnItsWayNeverReachesTheNextImport) {
     // The failure is queued but not yet delivered when the next import starts.
     import.GetTask()->wait();
     ASSERT_TRUE(import.Import(good, true));
-    ASSERT_TRUE(spies.complete.wait(10000));
+    ASSERT_TRUE(spies.complete.wait(jov::testing::ScaledMs(10000)));
     Settle(import.GetTask());
     EXPECT_EQ(spies.failed.count(), 0);
     EXPECT_EQ(spies.complete.count(), 1);
@@ -245,7 +248,7 @@ TEST(ExportModel, WritesBinaryStlAndCompletesWhenTheFileIsInPlace) {
     ExportModel exporter(ExportArrayOf(corners));
     ExportSpies spies(exporter);
     exporter.Export(path, true);
-    ASSERT_TRUE(spies.complete.wait(10000));
+    ASSERT_TRUE(spies.complete.wait(jov::testing::ScaledMs(10000)));
     EXPECT_EQ(spies.percents.last().first().toInt(), 100);
     EXPECT_EQ(StlLoader::DetectType(path), StlLoader::BINARY_STL);
     EXPECT_EQ(ReadAll(path).size(), 84 + 50 * corners.size() / 9);
@@ -253,7 +256,7 @@ TEST(ExportModel, WritesBinaryStlAndCompletesWhenTheFileIsInPlace) {
     ExportModel quiet(ExportArrayOf(corners));
     ExportSpies quietSpies(quiet);
     quiet.Export(ToQString(folder.File("quiet.stl")), false);
-    ASSERT_TRUE(quietSpies.complete.wait(10000));
+    ASSERT_TRUE(quietSpies.complete.wait(jov::testing::ScaledMs(10000)));
     EXPECT_EQ(quietSpies.percents.count(), 0);
 }
 
@@ -274,7 +277,7 @@ TEST(ExportModel, FailedAndCancelledSavesKeepTheOldFileAndNeverComplete) {
     ExportModel failing(big);
     ExportSpies failSpies(failing);
     failing.Export(ToQString(blocker + "/out.stl"), true);
-    ASSERT_TRUE(failSpies.failed.wait(10000));
+    ASSERT_TRUE(failSpies.failed.wait(jov::testing::ScaledMs(10000)));
     EXPECT_EQ(failSpies.failed.first().first().toInt(), LoadResult::kSaveFailed);
     Settle(failing.GetTask());
     EXPECT_EQ(failSpies.complete.count(), 0);

@@ -12,6 +12,8 @@
 
 #include "BindingTestSupport.h"
 #include "Controller/Printer/PrinterDataSender.h"
+#include "testing/BoundedWait.h"
+#include "testing/TimeScale.h"
 
 namespace {
 
@@ -51,7 +53,7 @@ TEST(JovConnectWrapper, InitialisesOnceAndRunsCallsOnTheExecutorThread) {
     Fake();
     EXPECT_EQ(fake.Control<int (*)()>("FakeConnect_InitialCalls")(), 1);
     QStringList ids;
-    EXPECT_EQ(binding.API_GetDeviceList(1, ids, 100), 0);
+    EXPECT_EQ(binding.API_GetDeviceList(1, ids, jov::testing::ScaledMs(100)), 0);
     const unsigned long worker = fake.Control<unsigned long (*)()>("FakeConnect_LastCallThread")();
     EXPECT_NE(worker, static_cast<unsigned long>(pthread_self()));
 }
@@ -73,7 +75,11 @@ TEST(JovConnectWrapper, MissingExportsReturnMinusOneAtOnce) {
     EXPECT_EQ(binding.API_GetLSUFlashParameterAV150(many), -1);
     binding.API_RegisterSendDataCancelCallback();
     binding.API_SetUpdPort(6100);
-    EXPECT_LT(steady_clock::now() - start, milliseconds(100)) << "the executor was used";
+    // Each call through the executor takes its settle pause (100 ms): the
+    // twelve would take over 1.2 s.
+    EXPECT_LT(steady_clock::now() - start,
+              milliseconds(std::min(jov::testing::ScaledMs(100), 1100)))
+        << "the executor was used";
     EXPECT_EQ(names, QStringList{QStringLiteral("kept")});
     EXPECT_EQ(text, QStringLiteral("kept"));
     EXPECT_EQ(value, 5);
@@ -107,12 +113,12 @@ TEST(JovConnectWrapper, CopiesAreCutToTheBuffers) {
     JovConnectWrapper& binding = Fake();
     fake.Control<void (*)(int)>("FakeConnect_SetReportedCount")(40);
     QStringList ids;
-    EXPECT_EQ(binding.API_GetDeviceList(0, ids, 100), 0);
+    EXPECT_EQ(binding.API_GetDeviceList(0, ids, jov::testing::ScaledMs(100)), 0);
     EXPECT_EQ(ids.size(), 32);
     EXPECT_EQ(ids.last(), QStringLiteral("SN031"));
     fake.Control<void (*)(int)>("FakeConnect_SetReportedCount")(-3);
     QStringList none;
-    EXPECT_EQ(binding.API_GetDeviceList(0, none, 100), 0);
+    EXPECT_EQ(binding.API_GetDeviceList(0, none, jov::testing::ScaledMs(100)), 0);
     EXPECT_TRUE(none.isEmpty());
     fake.Control<void (*)(int)>("FakeConnect_SetReportedCount")(3);
 
@@ -147,7 +153,7 @@ TEST(JovConnectWrapper, ACancelFromAnotherThreadStopsTheRunningTransferOnly) {
     });
     const int cancelled = binding.API_SendPrintFile(QStringLiteral("/tmp/job.vxn"),
                                                     [&](float p) { lastPercent = p; });
-    canceller.join();
+    jov::testing::JoinWithin(canceller, std::chrono::seconds(60), "the thread canceller");
     EXPECT_EQ(cancelled, 20);
     EXPECT_LT(fake.Control<int (*)()>("FakeConnect_BlocksSent")(), 50);
     EXPECT_EQ(starts.load(), 1);
@@ -194,7 +200,7 @@ TEST(PrinterDataSender, ACancelRightAfterTheSendIsPostedIsNotLost) {
                 sender.SendFileAsync(QStringLiteral("/tmp/job.vxn"), [&](float) { ++blocks; }));
             if (byCancel) sender.Cancel(PrinterDataSender::CANCEL_FROM_VIEW);
         }
-        EXPECT_LT(steady_clock::now() - start, milliseconds(250)) << round;
+        EXPECT_LT(steady_clock::now() - start, milliseconds(jov::testing::ScaledMs(250))) << round;
         EXPECT_LE(blocks.load(), 1) << round;
         EXPECT_NE(error.load(), -1) << "no finished report in round " << round;
         EXPECT_NE(error.load(), 0) << round;
@@ -222,7 +228,7 @@ TEST(PrinterDataSender, ASkippedSendReportsTheLibrarysCancelAndTheNextSendRuns) 
         std::atomic<int> blocks{0};
         ASSERT_TRUE(sender.SendFileAsync(QStringLiteral("/tmp/job.vxn"), [&](float) { ++blocks; }));
         sender.Cancel(PrinterDataSender::CANCEL_FROM_VIEW);
-        const auto deadline = steady_clock::now() + seconds(2);
+        const auto deadline = steady_clock::now() + jov::testing::Scaled(seconds(2));
         while (error == -1 && steady_clock::now() < deadline)
             std::this_thread::sleep_for(milliseconds(1));
         EXPECT_EQ(origin.load(), PrinterDataSender::CANCEL_FROM_VIEW);
@@ -237,7 +243,7 @@ TEST(PrinterDataSender, ASkippedSendReportsTheLibrarysCancelAndTheNextSendRuns) 
     error = -1;
     std::atomic<float> last{0};
     ASSERT_TRUE(sender.SendFileAsync(QStringLiteral("/tmp/job.vxn"), [&](float p) { last = p; }));
-    const auto deadline = steady_clock::now() + seconds(5);
+    const auto deadline = steady_clock::now() + jov::testing::Scaled(seconds(5));
     while (error == -1 && steady_clock::now() < deadline)
         std::this_thread::sleep_for(milliseconds(1));
     EXPECT_EQ(error.load(), 0);

@@ -10,6 +10,7 @@
 #include "Common/JovConfigWrapper.h"
 #include "Common/PathHelper.h"
 #include "Common/Translation.h"
+#include "testing/BoundedWait.h"
 
 namespace {
 
@@ -146,7 +147,7 @@ TEST(JovResinSettingsWrapper, TheEnglishResinNameLeavesTheLanguageAsItIs) {
         QSignalSpy changes(translation, &Translation::signalLanguageChanged);
         QString english;
         std::thread worker([&] { english = binding.GetResinNameInEnglish(0); });
-        worker.join();
+        jov::testing::JoinWithin(worker, std::chrono::seconds(60), "the thread worker");
         EXPECT_EQ(changes.count(), 0);
         EXPECT_EQ(Translation::ReadStoredLanguage(), QStringLiteral("de.xml"));
         EXPECT_EQ(translation->GetLanguageIndex(), 1);

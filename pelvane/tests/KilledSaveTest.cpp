@@ -33,6 +33,7 @@
 #include "platform/Registry.h"
 #include "testing/MeshFixtures.h"
 #include "testing/TempFolder.h"
+#include "testing/TimeScale.h"
 
 namespace {
 
@@ -116,11 +117,11 @@ class KilledSave : public testing::Test {
         all.insert(2, QStringLiteral("0"));
         loop_->start(PathCombine(GetApplicationDirPath(), QStringLiteral("pelvane_test_saveloop")),
                      all);
-        if (!loop_->waitForStarted(10000)) return false;
+        if (!loop_->waitForStarted(jov::testing::ScaledMs(10000))) return false;
         QElapsedTimer clock;
         clock.start();
         qint64 firstSave = -1;
-        while (clock.elapsed() < 30000) {
+        while (clock.elapsed() < jov::testing::ScaledMs(30000)) {
             const QByteArray text = Contents(output_);
             if (firstSave < 0 && text.contains("\nsaved 0\n")) firstSave = clock.elapsed();
             if (text.contains("\nsaved 1\n")) {
@@ -150,7 +151,7 @@ class KilledSave : public testing::Test {
             killed = KillOnEvent(pid, when == KillAt::FileWritten);
         }
         ::kill(pid, SIGKILL);
-        loop_->waitForFinished(10000);
+        loop_->waitForFinished(jov::testing::ScaledMs(10000));
         return killed && loop_->exitStatus() == QProcess::CrashExit;
     }
 
@@ -190,7 +191,7 @@ class KilledSave : public testing::Test {
         once.setStandardErrorFile(QProcess::nullDevice());
         once.start(PathCombine(GetApplicationDirPath(), QStringLiteral("pelvane_test_saveloop")),
                    {QStringLiteral("settings"), Folder("refs"), QStringLiteral("1")});
-        if (!once.waitForFinished(30000)) return -1;
+        if (!once.waitForFinished(jov::testing::ScaledMs(30000))) return -1;
         return once.exitStatus() == QProcess::NormalExit ? once.exitCode() : -1;
     }
 
@@ -202,7 +203,7 @@ class KilledSave : public testing::Test {
         program.setStandardErrorFile(QProcess::nullDevice());
         program.start(PathCombine(GetApplicationDirPath(), QStringLiteral("pelvane")),
                       QStringList());
-        ASSERT_TRUE(program.waitForStarted(10000));
+        ASSERT_TRUE(program.waitForStarted(jov::testing::ScaledMs(10000)));
         const QByteArray pid = QByteArray::number(program.processId());
         bool holds = false;
         for (int i = 0; i < 600 && !holds; ++i) {
@@ -212,7 +213,7 @@ class KilledSave : public testing::Test {
         EXPECT_TRUE(holds) << "the program did not take the lock; it ended with "
                            << program.exitCode();
         program.kill();
-        program.waitForFinished(10000);
+        program.waitForFinished(jov::testing::ScaledMs(10000));
     }
 
     QString target_;
@@ -234,7 +235,8 @@ class KilledSave : public testing::Test {
             QElapsedTimer clock;
             clock.start();
             alignas(inotify_event) char buffer[8192];
-            while (!seen && clock.elapsed() < 20000 && !loop_->waitForFinished(0)) {
+            while (!seen && clock.elapsed() < jov::testing::ScaledMs(20000) &&
+                   !loop_->waitForFinished(0)) {
                 pollfd waiting{fd, POLLIN, 0};
                 if (::poll(&waiting, 1, 100) <= 0) continue;
                 const ssize_t size = ::read(fd, buffer, sizeof buffer);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/BoundedWait.h"
 #include "testing/TempFolder.h"
 
 namespace {
@@ -82,7 +83,7 @@ TEST_F(LogMessageHandlerTest, ManyThreadsWriteWholeLines) {
         });
     }
     for (std::thread& thread : threads) {
-        thread.join();
+        jov::testing::JoinWithin(thread, std::chrono::seconds(60), "the thread thread");
     }
     const QStringList lines = Read("20260309").split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), kThreads * kLines);

@@ -27,6 +27,7 @@
 #include "View/um_busywindow.h"
 #include "View/um_progressbar.h"
 #include "WindowTestSupport.h"
+#include "testing/TimeScale.h"
 
 namespace pelvane_test {
 
@@ -120,10 +121,12 @@ class MainWindowFixture : public testing::Test {
     void CloseWizardAfterItsSearch() {
         auto* wizard = qobject_cast<OnboardingProcess*>(window->Onboarding());
         if (!wizard) return;
-        EXPECT_TRUE(QTest::qWaitFor([wizard] { return !wizard->IsSearching(); }, kWizardMs))
+        EXPECT_TRUE(QTest::qWaitFor([wizard] { return !wizard->IsSearching(); },
+                                    jov::testing::ScaledMs(kWizardMs)))
             << "the wizard's printer search did not end";
         PrinterControlRefactoring* control = view->GetPrinterControl();
-        EXPECT_TRUE(QTest::qWaitFor([control] { return !control->IsConnecting(); }, kWizardMs))
+        EXPECT_TRUE(QTest::qWaitFor([control] { return !control->IsConnecting(); },
+                                    jov::testing::ScaledMs(kWizardMs)))
             << "the wizard's connect did not end";
         wizard->close();
         Settle();

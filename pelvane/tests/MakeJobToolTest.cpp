@@ -14,6 +14,7 @@
 #include "Setting/PrinterSetting.h"
 #include "testing/MeshFixtures.h"
 #include "testing/SmallMount.h"
+#include "testing/TimeScale.h"
 
 namespace {
 
@@ -32,7 +33,8 @@ QProcess* Start(const QStringList& args,
 
 ToolRun FinishRun(QProcess* process) {
     ToolRun run;
-    if (process->waitForFinished(120000) && process->exitStatus() == QProcess::NormalExit)
+    if (process->waitForFinished(jov::testing::ScaledMs(120000)) &&
+        process->exitStatus() == QProcess::NormalExit)
         run.exitCode = process->exitCode();
     run.out = QString::fromLocal8Bit(process->readAllStandardOutput());
     run.err = QString::fromLocal8Bit(process->readAllStandardError());

@@ -15,6 +15,7 @@
 
 #include "View/AskMessageBox.h"
 #include "WindowTestSupport.h"
+#include "testing/TimeScale.h"
 
 namespace pelvane_test {
 
@@ -69,8 +70,8 @@ class BoxRecorder {
     QStringList shownMeanwhile_;
 };
 
-/// Runs the event loop until done() holds or ms have passed.
-inline bool RunUntil(const std::function<bool()>& done, int ms) {
+/// Runs the event loop until done() holds or ms have passed, unscaled.
+inline bool RunUntilUnscaled(const std::function<bool()>& done, int ms) {
     QElapsedTimer clock;
     clock.start();
     while (!done()) {
@@ -81,8 +82,15 @@ inline bool RunUntil(const std::function<bool()>& done, int ms) {
     return true;
 }
 
+/// Runs the event loop until done() holds or ms (at the time scale of
+/// testing/TimeScale.h) have passed.
+inline bool RunUntil(const std::function<bool()>& done, int ms) {
+    return RunUntilUnscaled(done, jov::testing::ScaledMs(ms));
+}
+
+/// Runs the event loop for ms.
 inline void RunFor(int ms) {
-    RunUntil([] { return false; }, ms);
+    RunUntilUnscaled([] { return false; }, ms);
 }
 
 }  // namespace pelvane_test

@@ -1,4 +1,5 @@
 #include "Common/ModelObjectTool.h"
+#include "testing/BoundedWait.h"
 
 #include <thread>
 #include <vector>
@@ -29,7 +30,7 @@ TEST(ModelObjectTool, BoxesFromManyThreadsDoNotMix) {
         });
     }
     for (std::thread& thread : threads) {
-        thread.join();
+        jov::testing::JoinWithin(thread, std::chrono::seconds(60), "the thread thread");
     }
     EXPECT_EQ(wrong, std::vector<int>(8, 0));
 }

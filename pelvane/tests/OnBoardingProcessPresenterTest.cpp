@@ -20,6 +20,7 @@
 #include "WindowTestSupport.h"
 #include "testing/PrinterSimulator.h"
 #include "testing/TempFolder.h"
+#include "testing/TimeScale.h"
 
 namespace {
 
@@ -586,10 +587,10 @@ TEST(OnBoardingProcessPresenter, ChoosingAPrinterWaitsForNoneOfItsConnect) {
                      [&finished](bool) { finished = true; });
     // The identity read of the connect answers late.
     simulator.InjectFault(101, jov::testing::PrinterSimulator::Fault::Late);
-    QElapsedTimer clock;
-    clock.start();
+    jov::testing::OwnClock clock;
     model.SelectPrinter(0, true);
-    EXPECT_LT(clock.elapsed(), 1000) << "the choice waited for the connect";
+    // The identity read answers after 600 ms.
+    EXPECT_LT(clock.ElapsedMs(), 500) << "the choice waited for the connect";
     EXPECT_EQ(ProfessionalPosition(model), -1) << "not known before the connect ends";
     ASSERT_TRUE(printerjob::WaitForAnswer([&] { return finished; }, 10000));
     ASSERT_TRUE(control.IsConnected());

@@ -23,6 +23,7 @@
 #include "View/OnBoardingProcessPresenter.h"
 #include "WindowTestSupport.h"
 #include "testing/TempFolder.h"
+#include "testing/TimeScale.h"
 
 namespace {
 
@@ -72,7 +73,8 @@ class Wizard : public testing::Test {
         wizard->SetPrinter(printer);
         wizard->show();
         // The printer search answers later.
-        EXPECT_TRUE(QTest::qWaitFor([this] { return !wizard->IsSearching(); }, 20000));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !wizard->IsSearching(); },
+                                    jov::testing::ScaledMs(20000)));
         return wizard;
     }
     template <typename T>

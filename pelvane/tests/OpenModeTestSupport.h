@@ -13,6 +13,7 @@
 
 #include "Controller/Printer/OpenModeData.h"
 #include "testing/TempFolder.h"
+#include "testing/TimeScale.h"
 
 namespace openmode_test {
 
@@ -85,7 +86,8 @@ inline QByteArray OpensslDecrypt(const QString& path, const QByteArray& key) {
     QProcess openssl;
     openssl.start("openssl", {"enc", "-d", "-aes-128-ecb", "-K", QString::fromLatin1(key.toHex()),
                               "-base64", "-A", "-in", path});
-    if (!openssl.waitForFinished(10000) || openssl.exitCode() != 0) return {};
+    if (!openssl.waitForFinished(jov::testing::ScaledMs(10000)) || openssl.exitCode() != 0)
+        return {};
     return openssl.readAllStandardOutput();
 }
 

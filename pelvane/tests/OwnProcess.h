@@ -22,6 +22,7 @@
 
 #include "Common/PathHelper.h"
 #include "testing/TempFolder.h"
+#include "testing/TimeScale.h"
 
 namespace pelvane_test {
 
@@ -71,10 +72,11 @@ inline void RunInOwnProcess(int timeoutMs) {
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(),
                 {"--gtest_filter=" + name, "--gtest_output=xml:" + xml});
-    ASSERT_TRUE(child.waitForStarted(10000)) << child.errorString().toStdString();
-    if (!child.waitForFinished(timeoutMs)) {
+    ASSERT_TRUE(child.waitForStarted(jov::testing::ScaledMs(10000)))
+        << child.errorString().toStdString();
+    if (!child.waitForFinished(jov::testing::ScaledMs(timeoutMs))) {
         child.kill();
-        child.waitForFinished(5000);
+        child.waitForFinished(jov::testing::ScaledMs(5000));
         ADD_FAILURE() << name.toStdString() << " did not end within " << timeoutMs << " ms";
     }
     const QString output = QString::fromLocal8Bit(child.readAll());

@@ -35,6 +35,7 @@
 #include "PrintJobFixture.h"
 #include "Setting/ComponentVersions.h"
 #include "Setting/PrinterSetting.h"
+#include "testing/TimeScale.h"
 
 namespace {
 
@@ -122,7 +123,7 @@ void WriteLayers(const QString& jobPath, const QString& layerDir, QStringList& i
     jobInfo.setProcessEnvironment(env);
     jobInfo.start(QStringLiteral(PELVANE_SOURCE_DIR "/../tools/job-info"),
                   {QStringLiteral("--layers"), layerDir, jobPath});
-    ASSERT_TRUE(jobInfo.waitForFinished(120000));
+    ASSERT_TRUE(jobInfo.waitForFinished(jov::testing::ScaledMs(120000)));
     ASSERT_EQ(0, jobInfo.exitCode()) << jobInfo.readAllStandardError().toStdString();
     images = QDir(layerDir).entryList({QStringLiteral("layer-*.pgm")}, QDir::Files, QDir::Name);
 }

@@ -9,6 +9,7 @@
 
 #include "Common/PathHelper.h"
 #include "jovformatting/JovFormatting.h"
+#include "testing/TimeScale.h"
 
 namespace printjob {
 
@@ -82,7 +83,8 @@ QString BuildTetraJob(const QString& folder, const QString& jobPath) {
     QProcess builder;
     builder.start(PathCombine(GetApplicationDirPath(), "pelvane-make-job"),
                   {stl, "--printer", "Zerin Ultrafine", jobPath});
-    if (!builder.waitForFinished(60000)) return QStringLiteral("the job builder did not end");
+    if (!builder.waitForFinished(jov::testing::ScaledMs(60000)))
+        return QStringLiteral("the job builder did not end");
     if (builder.exitStatus() != QProcess::NormalExit || builder.exitCode() != 0)
         return QString::fromLocal8Bit(builder.readAllStandardError());
     return QString();

@@ -26,6 +26,7 @@
 #include "SceneEditFixture.h"
 #include "Setting/PrinterSetting.h"
 #include "ThreemfTestFiles.h"
+#include "testing/TimeScale.h"
 
 namespace {
 
@@ -115,18 +116,18 @@ TEST_F(PrintJobImport, AnImportChecksTheJobOffTheCallersThread) {
         if (cancel) {
             import.Cancel();
             EXPECT_TRUE(cancelled.isEmpty()) << "told before the cancel returned";
-            ASSERT_TRUE(cancelled.wait(5000));
+            ASSERT_TRUE(cancelled.wait(jov::testing::ScaledMs(5000)));
             EXPECT_EQ(FORMAT_PRINT_JOB, cancelled[0][0].toInt());
         }
         holder.Release();
         if (cancel) {
             // The check's answer starts nothing.
-            ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(15000));
+            ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(jov::testing::ScaledMs(15000)));
             QCoreApplication::processEvents();
             EXPECT_TRUE(complete.isEmpty());
             EXPECT_EQ(nullptr, import.GetTask());
         } else {
-            ASSERT_TRUE(complete.wait(15000));
+            ASSERT_TRUE(complete.wait(jov::testing::ScaledMs(15000)));
             auto* list = qobject_cast<ImportOutputDataVertexList*>(import.GetOutput());
             ASSERT_NE(nullptr, list);
             ASSERT_EQ(1, list->GetList()->size());

@@ -28,6 +28,7 @@
 #include "View/WindowServices.h"
 #include "WindowTestSupport.h"
 #include "testing/TempFolder.h"
+#include "testing/TimeScale.h"
 
 using jov::testing::PrinterSimulator;
 
@@ -50,10 +51,9 @@ bool RunChecks(PrintRequestController& controller) {
     std::optional<bool> passed;
     QObject::connect(&controller, &PrintRequestController::signalFinished,
                      [&passed](bool ok) { passed = ok; });
-    QElapsedTimer start;
-    start.start();
+    jov::testing::OwnClock start;
     controller.Start();
-    EXPECT_LT(start.elapsed(), 250) << "the start waited";
+    EXPECT_LT(start.ElapsedMs(), 250) << "the start waited";
     EXPECT_TRUE(controller.IsRunning() || passed.has_value());
     EXPECT_TRUE(printerjob::WaitForAnswer([&] { return passed.has_value(); }, 30000));
     EXPECT_FALSE(controller.IsRunning());

@@ -43,6 +43,7 @@
 #include "View/PrinterSetting/PrinterWifiSetupPresenter.h"
 #include "WindowTestSupport.h"
 #include "testing/PrinterSimulator.h"
+#include "testing/TimeScale.h"
 
 using jov::testing::PrinterSimulator;
 using pelvane_test::SaveScreenshot;
@@ -60,7 +61,7 @@ const std::string& UsbFolder() {
 
 const bool kLibrarySettings = [] {
     setenv("JOV_CONNECT_BROADCAST_ADDRESS", "127.0.0.1", 1);
-    setenv("JOV_CONNECT_READ_TIMEOUT_MS", "1500", 1);
+    setenv("JOV_CONNECT_READ_TIMEOUT_MS", std::to_string(jov::testing::ScaledMs(1500)).c_str(), 1);
     setenv("JOV_CONNECT_USB_DIR", UsbFolder().c_str(), 1);
     return true;
 }();
@@ -131,7 +132,8 @@ class PrinterConnectionDialog : public ::testing::Test {
         QTest::mouseClick(Child<QPushButton>("btn_Scan"), Qt::LeftButton);
         EXPECT_TRUE(presenter_->IsSearching());
         EXPECT_FALSE(Child<QPushButton>("btn_Scan")->isEnabled()) << "one search at a time";
-        EXPECT_TRUE(QTest::qWaitFor([this] { return !presenter_->IsSearching(); }, 25000));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !presenter_->IsSearching(); },
+                                    jov::testing::ScaledMs(25000)));
         EXPECT_TRUE(Child<QPushButton>("btn_Scan")->isEnabled());
         EXPECT_FALSE(Shows("pg_Search"));
         EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "no wait cursor";
@@ -299,7 +301,8 @@ TEST_F(PrinterConnectionDialog, ALostPrinterLeavesTheCard) {
     // The main window's status polling, which finds the loss.
     control_->StartStatusTimer();
     printer->Stop();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !control_->IsConnected(); }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !control_->IsConnected(); },
+                                jov::testing::ScaledMs(15000)));
     QApplication::processEvents();
     EXPECT_TRUE(Text("lb_SN").isEmpty());
     EXPECT_TRUE(Text("lb_PrinterName").isEmpty());
@@ -433,7 +436,9 @@ TEST_F(PrinterConnectionDialog, WifiSetupOfAUsbPrinterRenamesJoinsAndLeaves) {
     wifiPresenter->SetSettleMs(50);
     // Every step is a request: its answer comes later, the form is busy
     // until then.
-    const auto answered = [wifi] { QTRY_VERIFY_WITH_TIMEOUT(!wifi->IsBusy(), 20000); };
+    const auto answered = [wifi] {
+        QTRY_VERIFY_WITH_TIMEOUT(!wifi->IsBusy(), jov::testing::ScaledMs(20000));
+    };
     answered();
     ASSERT_EQ(errors_->count(), 0) << errors_->at(0).at(0).toInt();
     auto* name = wifi->findChild<QLineEdit*>("text_PrinterName");
@@ -457,7 +462,7 @@ TEST_F(PrinterConnectionDialog, WifiSetupOfAUsbPrinterRenamesJoinsAndLeaves) {
         pelvane_test::ClickButton(box, "btn_Yes");
     });
     QTest::mouseClick(wifi->findChild<QPushButton*>("btn_ChangePtrName"), Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return *boxAnswered; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return *boxAnswered; }, jov::testing::ScaledMs(10000)));
     EXPECT_TRUE(boxText.contains(t->GetText("M_CHANGE_SUCCESS")));
     EXPECT_EQ(usbPrinter->Nickname(), "Bench 7");
 

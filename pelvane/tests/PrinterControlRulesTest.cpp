@@ -7,6 +7,7 @@
 #include "Controller/Printer/PrinterParameterController.h"
 #include "Controller/Printer/PrinterSearching.h"
 #include "Setting/PrinterSetting.h"
+#include "testing/TimeScale.h"
 
 TEST(PrinterControlRules, RawStatusMapping) {
     const struct {
@@ -95,7 +96,7 @@ TEST(PrinterControl, WithoutTheLibraryEverythingFailsAsDisconnected) {
     QSignalSpy finished(&control, &PrinterControlRefactoring::signalConnectFinished);
     control.ConnectToPrinter(network, true);
     // The answer comes later, by the event loop.
-    ASSERT_TRUE(finished.count() == 1 || finished.wait(2000));
+    ASSERT_TRUE(finished.count() == 1 || finished.wait(jov::testing::ScaledMs(2000)));
     EXPECT_FALSE(finished.at(0).at(0).toBool());
     EXPECT_FALSE(control.IsConnected());
     EXPECT_FALSE(control.IsStatusTimerRunning());

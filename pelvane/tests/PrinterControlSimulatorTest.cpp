@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "Common/JovConnectWrapper.h"
 #include "Common/PathHelper.h"
 #include "Common/Translation.h"
@@ -33,6 +35,7 @@
 #include "jovfile/JovFile.h"
 #include "testing/PrinterSimulator.h"
 #include "testing/TempFolder.h"
+#include "testing/TimeScale.h"
 
 using jov::testing::PrinterSimulator;
 
@@ -42,16 +45,17 @@ namespace {
 // loopback, and a printer that stops answering is given up after 1.5 s.
 const bool kLoopbackLibrary = [] {
     setenv("JOV_CONNECT_BROADCAST_ADDRESS", "127.0.0.1", 1);
-    setenv("JOV_CONNECT_READ_TIMEOUT_MS", "1500", 1);
+    setenv("JOV_CONNECT_READ_TIMEOUT_MS", std::to_string(jov::testing::ScaledMs(1500)).c_str(), 1);
     return true;
 }();
 
-// Processes events until done() holds or ms have passed.
+// Processes events until done() holds or ms (scaled) have passed.
 bool WaitUntil(const std::function<bool()>& done, int ms) {
     QElapsedTimer clock;
     clock.start();
+    const int bound = jov::testing::ScaledMs(ms);
     while (!done()) {
-        if (clock.elapsed() > ms) return false;
+        if (clock.elapsed() > bound) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QThread::msleep(2);
     }
@@ -293,14 +297,15 @@ TEST_F(PrinterControlSimulator, APrinterThatStopsAnsweringIsGivenUpWithinTheBoun
     EXPECT_FALSE(connection.at(0).at(0).toBool());
     ASSERT_EQ(errors.count(), 1);
     EXPECT_EQ(errors.at(0).at(0).toInt(), 12289);
-    EXPECT_LT(pulse.Longest(), 600) << "the GUI thread waited past the bound";
+    EXPECT_LT(pulse.Longest(), jov::testing::BoundMs(400, 200))
+        << "the GUI thread waited past the bound";
 
     // A query of the GUI thread is bounded too, and a silent printer
     // counts as gone.
     QElapsedTimer clock;
     clock.start();
     EXPECT_FALSE(control_->CheckConnection());
-    EXPECT_LT(clock.elapsed(), 1500);
+    EXPECT_LT(clock.elapsed(), jov::testing::BoundMs(400, 1100));
 }
 
 TEST_F(PrinterControlSimulator, ParameterCallsGoThroughTheBoundAndARefusalIsNoValue) {
@@ -327,7 +332,7 @@ TEST_F(PrinterControlSimulator, ParameterCallsGoThroughTheBoundAndARefusalIsNoVa
     QElapsedTimer clock;
     clock.start();
     EXPECT_EQ(parameters.GetLaserPower(), 0);
-    EXPECT_LT(clock.elapsed(), 1500);
+    EXPECT_LT(clock.elapsed(), jov::testing::BoundMs(400, 1100));
     EXPECT_EQ(codes, (std::vector<int>{0x3000}));
 }
 
@@ -351,7 +356,8 @@ QString BuildJob(const jov::testing::TempFolder& folder) {
     QProcess builder;
     builder.start(PathCombine(GetApplicationDirPath(), "pelvane-make-job"),
                   {model, "--printer", "Zerin Ultrafine", "--layer-height", "0.05", job});
-    if (!builder.waitForFinished(120000) || builder.exitCode() != 0) return {};
+    if (!builder.waitForFinished(jov::testing::ScaledMs(120000)) || builder.exitCode() != 0)
+        return {};
     return job;
 }
 

@@ -56,6 +56,7 @@
 #include "View/um_progressbar.h"
 #include "testing/PrinterSimulator.h"
 #include "testing/TempFolder.h"
+#include "testing/TimeScale.h"
 
 namespace {
 
@@ -77,17 +78,26 @@ constexpr bool kGuiGapBoundHolds = false;
 constexpr bool kGuiGapBoundHolds = true;
 #endif
 
-/// A GUI-thread timer that notes the longest pause between its ticks.
+/// A GUI-thread timer that notes the longest pause between its ticks, less
+/// the time the GUI thread was ready but waited for a processor: on a
+/// loaded machine that grows whatever the program does, while a wait on
+/// the printer or a worker still counts in full.
 class GuiGapProbe {
   public:
     GuiGapProbe() {
         timer_.setInterval(10);
         QObject::connect(&timer_, &QTimer::timeout, [this] {
-            const qint64 now = clock_.elapsed();
-            if (last_ >= 0 && now - last_ > 100)
-                qInfo().noquote() << QStringLiteral("GUI-thread gap of %1 ms").arg(now - last_);
-            if (last_ >= 0) longest_ = std::max(longest_, now - last_);
-            last_ = now;
+            const qint64 wall = clock_.elapsed();
+            const qint64 own = ownClock_.ElapsedMs();
+            if (last_ >= 0 && wall - last_ > 100)
+                qInfo().noquote() << QStringLiteral(
+                                         "GUI-thread gap of %1 ms (%2 ms less the "
+                                         "processor wait)")
+                                         .arg(wall - last_)
+                                         .arg(own - lastOwn_);
+            if (last_ >= 0) longest_ = std::max(longest_, own - lastOwn_);
+            last_ = wall;
+            lastOwn_ = own;
         });
         clock_.start();
         timer_.start();
@@ -97,7 +107,9 @@ class GuiGapProbe {
   private:
     QTimer timer_;
     QElapsedTimer clock_;
+    jov::testing::OwnClock ownClock_;
     qint64 last_ = -1;
+    qint64 lastOwn_ = 0;
     qint64 longest_ = 0;
 };
 
@@ -192,13 +204,17 @@ class PrinterFaultScenario : public pelvane_test::MainWindowFixture {
         }
     }
     bool ShowsNotConnected() const { return sidebarStatus->text() == Text("L_UNCONNECTED"); }
-    /// The fault (at the start of watching) is seen within 10 s: the window
-    /// shows it, polling stops, and a message says so only after that.
+    /// The fault (at the start of watching) is seen within 10 s, a poll's
+    /// interval and its call's time-out and a slack: the window shows it,
+    /// polling stops, and a message says so only after that.
     void ExpectDisconnectedWithin10s() {
         ASSERT_TRUE(RunUntil([&] { return ShowsNotConnected(); }, 15000))
             << "side bar: " << sidebarStatus->text().toStdString();
         EXPECT_GE(disconnectedAtMs, 0);
-        EXPECT_LE(disconnectedAtMs, 10000);
+        EXPECT_LE(disconnectedAtMs,
+                  jov::testing::BoundMs(PrinterControlRefactoring::kStatusIntervalMs +
+                                            PrinterControlRefactoring::kDefaultCallTimeoutMs,
+                                        3000));
         EXPECT_FALSE(control->IsConnected());
         EXPECT_FALSE(control->IsStatusTimerRunning());
         for (const QString& shown : boxes->ShownMeanwhile())
@@ -390,8 +406,9 @@ TEST_F(PrinterFaultScenario, ASearchBesideAPrinterWithWrongNumbersFindsTheOtherP
 
     QElapsedTimer search;
     search.start();
+    jov::testing::OwnClock click;
     QTest::mouseClick(form->findChild<QPushButton*>("btn_Scan"), Qt::LeftButton);
-    EXPECT_LT(search.elapsed(), 250) << "the click returns while the search runs";
+    EXPECT_LT(click.ElapsedMs(), 250) << "the click returns while the search runs";
     ASSERT_TRUE(presenter->IsSearching());
     auto* progress = form->findChild<QProgressBar*>("pg_Search");
     auto* card = form->findChild<QLabel*>("label");
@@ -482,10 +499,9 @@ class PrinterFaultAtPrint : public PrinterFaultScenario {
     /// Presses Print as the user does; the click returns at once, the checks
     /// go on by their answers.
     void PressPrint() {
-        QElapsedTimer click;
-        click.start();
+        jov::testing::OwnClock click;
         QTest::mouseClick(PrintButton(), Qt::LeftButton);
-        EXPECT_LT(click.elapsed(), 250) << "the click waited";
+        EXPECT_LT(click.ElapsedMs(), 250) << "the click waited";
     }
 
     void ExpectSendEndsAsALostConnection(const char* name);
@@ -539,8 +555,11 @@ void PrinterFaultAtPrint::ExpectSendEndsAsALostConnection(const char* name) {
         << sidebarStatus->text().toStdString();
     pelvane_test::SaveScreenshot(
         window.get(), QStringLiteral("PrinterFaultScenario-") + QString(name).replace(' ', '-'));
-    ASSERT_TRUE(RunUntil([&] { return finished.count() == 1; }, 15000));
-    EXPECT_LT(sinceStart.elapsed(), 15000);
+    // The sender's stall time (10 s) and a slack for the checks and the
+    // first block.
+    const int boundMs = jov::testing::BoundMs(10000, 5000);
+    ASSERT_TRUE(pelvane_test::RunUntilUnscaled([&] { return finished.count() == 1; }, boundMs));
+    EXPECT_LT(sinceStart.elapsed(), boundMs);
     ASSERT_TRUE(RunUntil([&] { return ShowsNotConnected(); }, 2000));
     RunFor(4000);
     StopWatching();
@@ -587,7 +606,7 @@ TEST_F(PrinterFaultAtPrint, CancelEndsAStalledSendAtOnce) {
     view->ProgressCanceled(PRINT);
     ASSERT_TRUE(RunUntil([&] { return finished.count() == 1; }, 10000));
     EXPECT_GE(endedAfterMs.load(), 0);
-    EXPECT_LT(endedAfterMs.load(), 1000) << "the send ends at once";
+    EXPECT_LT(endedAfterMs.load(), jov::testing::ScaledMs(1000)) << "the send ends at once";
     ASSERT_TRUE(RunUntil([&] { return ShowsNotConnected(); }, 10000));
     RunFor(3000);
     StopWatching();
@@ -635,10 +654,9 @@ TEST_F(PrinterFaultAtPrint, CancelOnTheProgressWindowDuringAnUploadEndsItOnce) {
     auto* cancel = window_->findChild<QPushButton*>("btn_progress_cancel");
     ASSERT_NE(cancel, nullptr);
     ASSERT_TRUE(cancel->isVisible());
-    QElapsedTimer click;
-    click.start();
+    jov::testing::OwnClock click;
     QTest::mouseClick(cancel, Qt::LeftButton);
-    EXPECT_LT(click.elapsed(), 250) << "the click waits for nothing";
+    EXPECT_LT(click.ElapsedMs(), 250) << "the click waits for nothing";
     ASSERT_TRUE(RunUntil([&] { return finished.count() == 1; }, 2000));
     RunFor(1500);
     StopWatching();

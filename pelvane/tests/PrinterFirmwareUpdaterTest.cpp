@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -28,6 +30,7 @@
 #include "WindowTestSupport.h"
 #include "testing/LocalHttpServer.h"
 #include "testing/PrinterSimulator.h"
+#include "testing/TimeScale.h"
 
 namespace {
 
@@ -44,7 +47,7 @@ using pelvane_test::Sha256Hex;
 // up on a silent one soon; it reads these as it starts.
 const bool kLoopbackPrinters = [] {
     setenv("JOV_CONNECT_BROADCAST_ADDRESS", "127.0.0.1", 0);
-    setenv("JOV_CONNECT_READ_TIMEOUT_MS", "3000", 0);
+    setenv("JOV_CONNECT_READ_TIMEOUT_MS", std::to_string(jov::testing::ScaledMs(3000)).c_str(), 0);
     return true;
 }();
 
@@ -87,7 +90,8 @@ class FirmwareUpdate : public testing::Test {
         ASSERT_TRUE(simulator->Start());
         binding.API_SetUpdPort(simulator->UdpPort());
         QStringList ids;
-        ASSERT_EQ(binding.API_GetDeviceList(CONNECTOR_NETWORK, ids, 500), 0);
+        ASSERT_EQ(binding.API_GetDeviceList(CONNECTOR_NETWORK, ids, jov::testing::ScaledMs(500)),
+                  0);
         ASSERT_EQ(ids, QStringList{"SN0001"});
         ASSERT_EQ(binding.API_ChooseDevice(CONNECTOR_NETWORK, 0), 0);
     }
@@ -141,7 +145,8 @@ class FirmwareUpdate : public testing::Test {
         QSignalSpy ended(&updater, &PrinterFirmwareUpdater::signalRunEnded);
         updater.Start(printer, version, status);
         if (!ended.isEmpty()) return -1;
-        if (!QTest::qWaitFor([&] { return !ended.isEmpty(); }, 120000)) return -1;
+        if (!QTest::qWaitFor([&] { return !ended.isEmpty(); }, jov::testing::ScaledMs(120000)))
+            return -1;
         QCoreApplication::processEvents();  // a second end would be queued by now
         return ended.size() == 1 ? ended.at(0).at(0).toInt() : -1;
     }
@@ -463,7 +468,8 @@ TEST_F(FirmwareUpdate, TheCallingThreadIsFreeWhileAStepWaits) {
         EXPECT_TRUE(updater->IsRunning());
         // A second start meanwhile is refused and leaves the run alone.
         updater->Start(printer, "1.0.3", PRINTER_STATUS_IDLE);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return ended.size() == 2; }, 60000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return ended.size() == 2; }, jov::testing::ScaledMs(60000)));
         EXPECT_EQ(ended.at(0).at(0).toInt(), PrinterFirmwareUpdater::FW_STATE_NOT_ALLOWED);
         EXPECT_EQ(ended.at(1).at(0).toInt(), PrinterFirmwareUpdater::FW_SUCCEEDED);
         EXPECT_FALSE(updater->IsRunning());

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "QueuedSignalSpy.h"
+#include "testing/TimeScale.h"
 
 TEST(PrinterJobEstimationTimeLeft, RemainingSecondsRule) {
     struct Case {
@@ -70,10 +71,10 @@ TEST(PrinterJobEstimationTimeLeft, ThreadCountsDownAndStops) {
     PrinterJobEstimationTimeLeft::Start(&estimate);  // already runs
     EXPECT_TRUE(estimate.isRunning());
     estimate.SetCurrentLayer(1);
-    ASSERT_TRUE(spy.wait(5000));
+    ASSERT_TRUE(spy.wait(jov::testing::ScaledMs(5000)));
     EXPECT_EQ(spy.last()[0].toInt(), 300);
     estimate.SetCurrentLayer(3);
-    ASSERT_TRUE(spy.wait(5000));
+    ASSERT_TRUE(spy.wait(jov::testing::ScaledMs(5000)));
     EXPECT_EQ(spy.last()[0].toInt(), 100);
     PrinterJobEstimationTimeLeft::Stop(&estimate);
     EXPECT_FALSE(estimate.isRunning());

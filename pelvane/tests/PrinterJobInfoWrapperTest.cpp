@@ -24,6 +24,7 @@
 #include "PrinterJobTestSupport.h"
 #include "Setting/SettingKeys.h"
 #include "testing/LocalHttpServer.h"
+#include "testing/TimeScale.h"
 
 using jov::testing::LocalHttpServer;
 using jov::testing::PrinterSimulator;
@@ -75,10 +76,9 @@ class JobRecords : public ::testing::Test {
             EXPECT_TRUE(recordsDone) << "the printer part ends first";
             finished = true;
         });
-        QElapsedTimer start;
-        start.start();
+        jov::testing::OwnClock start;
         wrapper.Start();
-        EXPECT_LT(start.elapsed(), 250) << "the start waited";
+        EXPECT_LT(start.ElapsedMs(), 250) << "the start waited";
         EXPECT_TRUE(printerjob::WaitForAnswer([&] { return finished; }, 30000));
         return codes;
     }

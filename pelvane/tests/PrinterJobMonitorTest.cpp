@@ -16,6 +16,7 @@
 #include "Controller/Printer/PrinterJobMonitor.h"
 #include "PrinterJobTestSupport.h"
 #include "QueuedSignalSpy.h"
+#include "testing/TimeScale.h"
 
 using jov::testing::PrinterSimulator;
 using pelvane_test::QueuedSignalSpy;
@@ -87,7 +88,8 @@ TEST_F(JobMonitor, ReportsProgressAndTheCartridgeWhilePrinting) {
     PrinterJobEstimationTimeLeft::Start(&monitor);
     QElapsedTimer clock;
     clock.start();
-    while (progress.size() < 4 && clock.elapsed() < 10000) progress.wait(200);
+    while (progress.size() < 4 && clock.elapsed() < jov::testing::ScaledMs(10000))
+        progress.wait(200);
     PrinterJobEstimationTimeLeft::Stop(&monitor);
     EXPECT_FALSE(monitor.isRunning());
     ASSERT_GE(progress.size(), 4);
@@ -127,15 +129,15 @@ TEST_F(JobMonitor, AVanishedPrinterGivesErrorsAndStopJoins) {
     QueuedSignalSpy progress(&monitor, &PrinterJobMonitor::signalPrintingProgressUpdated);
     QueuedSignalSpy errors(&monitor, &PrinterJobMonitor::SignalErrorOccurred);
     PrinterJobEstimationTimeLeft::Start(&monitor);
-    ASSERT_TRUE(progress.wait(10000));
+    ASSERT_TRUE(progress.wait(jov::testing::ScaledMs(10000)));
     simulator_.Stop();
-    ASSERT_TRUE(errors.wait(15000));
+    ASSERT_TRUE(errors.wait(jov::testing::ScaledMs(15000)));
     EXPECT_NE(errors[0][0].toInt(), 0);
     QElapsedTimer clock;
     clock.start();
     PrinterJobEstimationTimeLeft::Stop(&monitor);
     EXPECT_FALSE(monitor.isRunning());
-    EXPECT_LT(clock.elapsed(), 15000);
+    EXPECT_LT(clock.elapsed(), jov::testing::ScaledMs(15000));
 }
 
 // The end of a print is no fault: a printer that reports its finish, then
@@ -164,7 +166,8 @@ TEST_F(JobMonitor, APrinterThatNoLongerPrintsIsNoError) {
         // Well past the end: many polls of a printer that does not print.
         QElapsedTimer clock;
         clock.start();
-        while (StatusRequests() < before + c.statuses.size() + 10 && clock.elapsed() < 10000)
+        while (StatusRequests() < before + c.statuses.size() + 10 &&
+               clock.elapsed() < jov::testing::ScaledMs(10000))
             progress.wait(50);
         PrinterJobEstimationTimeLeft::Stop(&monitor);
         QCoreApplication::processEvents();
@@ -182,5 +185,5 @@ TEST(PrinterJobMonitorWithoutBinding, EndsAtOnce) {
     EXPECT_FALSE(monitor.GetTotalLayerAndTime(layers, seconds));
     EXPECT_EQ(layers, 0);
     monitor.start();
-    EXPECT_TRUE(monitor.wait(5000));
+    EXPECT_TRUE(monitor.wait(jov::testing::ScaledMs(5000)));
 }

@@ -12,6 +12,7 @@
 
 #include "PrintJobFixture.h"
 #include "jovformatting/JovFormatting.h"
+#include "testing/TimeScale.h"
 
 namespace printerjob {
 
@@ -22,7 +23,7 @@ namespace {
 // printer control's own test sets the same).
 const bool g_environment = [] {
     setenv("JOV_CONNECT_BROADCAST_ADDRESS", "127.0.0.1", 0);
-    setenv("JOV_CONNECT_READ_TIMEOUT_MS", "1500", 0);
+    setenv("JOV_CONNECT_READ_TIMEOUT_MS", std::to_string(jov::testing::ScaledMs(1500)).c_str(), 0);
     return true;
 }();
 
@@ -35,7 +36,7 @@ bool Connect(PrinterControlRefactoring& control, jov::testing::PrinterSimulator&
     if (!binding) return false;
     binding->API_SetUpdPort(simulator.UdpPort());
     QStringList ids;
-    const int listed = binding->API_GetDeviceList(1, ids, 300);
+    const int listed = binding->API_GetDeviceList(1, ids, jov::testing::ScaledMs(300));
     QString entry;
     const int info = binding->API_GetDeviceInfo(1, 0, 0, entry);
     if (listed != 0 || ids.isEmpty() || info != 0) return false;
@@ -62,7 +63,8 @@ bool ConnectAndWait(PrinterControlRefactoring& control, const SearchingResult& p
 bool WaitForAnswer(const std::function<bool()>& done, int ms) {
     QElapsedTimer clock;
     clock.start();
-    while (!done() && clock.elapsed() < ms) {
+    const int bound = jov::testing::ScaledMs(ms);
+    while (!done() && clock.elapsed() < bound) {
         // The test's own loop, in slices, so that done() is looked at often.
         QEventLoop slice;
         QTimer::singleShot(5, &slice, &QEventLoop::quit);

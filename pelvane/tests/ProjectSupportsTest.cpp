@@ -23,6 +23,7 @@
 #include "SceneEditFixture.h"
 #include "Setting/PrinterSetting.h"
 #include "testing/TempFolder.h"
+#include "testing/TimeScale.h"
 
 namespace {
 
@@ -73,7 +74,8 @@ struct ProjectSupports : sceneedit::SceneEditFixture {
         }
         QSignalSpy finished(scene.get(), &SceneManager::signalGenerateFinished);
         ASSERT_TRUE(scene->GenerateSupports(USER));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !finished.isEmpty(); }, kRunMs));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !finished.isEmpty(); }, jov::testing::ScaledMs(kRunMs)));
         ASSERT_TRUE(finished.first().at(1).toBool());
         scene->ChangeSupportMode(CONE);
         const QVector3D at(22, 17, 5);
@@ -252,7 +254,7 @@ TEST_F(ProjectSupports, LegacyProjectSegmentsBecomeSupportsOfTheirModel) {
     ASSERT_TRUE(scene->LoadSupports(path));
     // The manual supports are generated after LoadSupports returned.
     EXPECT_TRUE(scene->IsLoadingSupports());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !loaded.isEmpty(); }, kRunMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !loaded.isEmpty(); }, jov::testing::ScaledMs(kRunMs)));
     EXPECT_FALSE(scene->IsLoadingSupports());
     Flush();
     EXPECT_EQ(control->GetMode(), NOTSUPPORT);

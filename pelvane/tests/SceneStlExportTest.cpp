@@ -21,6 +21,7 @@
 #include "JovFile/StlSaver.h"
 #include "ModelFileTestSupport.h"
 #include "SceneEditFixture.h"
+#include "testing/TimeScale.h"
 
 using jov::testing::TempFolder;
 
@@ -140,7 +141,7 @@ TEST_F(SceneExport, ASceneLargerThanOneArrayIsExportedWithoutOne) {
     QSignalSpy percents(&exporter, &ExportBase::signalSavePercentage);
     QSignalSpy complete(&exporter, &ExportBase::signalExportComplete);
     exporter.Export(path, true);
-    ASSERT_TRUE(percents.wait(60000));
+    ASSERT_TRUE(percents.wait(jov::testing::ScaledMs(60000)));
     exporter.Cancel();
     exporter.GetTask()->wait();
     QCoreApplication::processEvents();

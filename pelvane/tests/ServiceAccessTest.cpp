@@ -12,6 +12,7 @@
 
 #include "OnlineTestSupport.h"
 #include "testing/LocalHttpServer.h"
+#include "testing/TimeScale.h"
 
 namespace {
 using jov::testing::LocalHttpServer;
@@ -86,7 +87,8 @@ TEST(ServiceAccess, FetchSmallAsyncAnswersOnceAfterTheCall) {
         QObject context;
         auto answer = Fetch(UrlOf(*server, c.scheme), c.timeoutMs, c.maxBytes, &context);
         EXPECT_EQ(answer->count, 0) << "answered during the call";
-        ASSERT_TRUE(QTest::qWaitFor([&] { return answer->count > 0; }, 20000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return answer->count > 0; }, jov::testing::ScaledMs(20000)));
         QTest::qWait(50);  // a second answer would have come by now
         EXPECT_EQ(answer->count, 1);
         EXPECT_EQ(answer->ok, c.ok);
@@ -111,7 +113,7 @@ TEST(ServiceAccess, FetchSmallAsyncAnswersOnTheContextsThreadWhileItLives) {
     remote->moveToThread(&worker);
     auto answer = Fetch(UrlOf(*server), 15000, 1024, remote);
     EXPECT_EQ(answer->count, 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return answer->count > 0; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answer->count > 0; }, jov::testing::ScaledMs(20000)));
     EXPECT_TRUE(answer->ok);
     EXPECT_EQ(answer->body, "body");
     EXPECT_EQ(answer->thread, &worker);
@@ -122,7 +124,8 @@ TEST(ServiceAccess, FetchSmallAsyncAnswersOnTheContextsThreadWhileItLives) {
     auto context = std::make_unique<QObject>();
     const int before = server->ConnectionCount();
     auto late = Fetch(UrlOf(*server), 15000, 1024, context.get());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server->ConnectionCount() > before; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server->ConnectionCount() > before; },
+                                jov::testing::ScaledMs(20000)));
     context.reset();
     QTest::qWait(900);
     EXPECT_EQ(late->count, 0);

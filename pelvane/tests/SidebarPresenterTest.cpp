@@ -25,6 +25,7 @@
 #include "View/Fonts/CustomFont.h"
 #include "View/QRoundProgressBar.h"
 #include "View/Sidebar.h"
+#include "testing/TimeScale.h"
 
 using jov::testing::PrinterSimulator;
 
@@ -34,12 +35,13 @@ QString Text(const char* key) {
     return Translation::Instance()->GetText(key);
 }
 
-/// Processes events until done() holds; false after timeoutMs.
+/// Processes events until done() holds; false after timeoutMs (scaled).
 bool WaitFor(const std::function<bool()>& done, int timeoutMs = 10000) {
     QElapsedTimer clock;
     clock.start();
+    const int bound = jov::testing::ScaledMs(timeoutMs);
     while (!done()) {
-        if (clock.elapsed() > timeoutMs) return false;
+        if (clock.elapsed() > bound) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(5);
     }

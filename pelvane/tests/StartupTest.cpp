@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -25,6 +26,7 @@
 #include "platform/Registry.h"
 #include "testing/SmallMount.h"
 #include "testing/TempFolder.h"
+#include "testing/TimeScale.h"
 
 namespace {
 
@@ -58,7 +60,7 @@ class ProgramRun {
     void Start(QProcess& process, const QString& program = ProgramPath()) const {
         process.setProcessEnvironment(environment_);
         process.start(program, QStringList());
-        ASSERT_TRUE(process.waitForStarted(10000));
+        ASSERT_TRUE(process.waitForStarted(jov::testing::ScaledMs(10000)));
     }
 
     QString LogText() const {
@@ -74,7 +76,9 @@ class ProgramRun {
     bool WaitUntilRunning(QProcess& process) const {
         const QString lock =
             Folder("runtime") + QStringLiteral("/pelvane-%1/Pelvane_Zerin.lock").arg(getuid());
-        for (int i = 0; i < 600; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < jov::testing::ScaledMs(30000)) {
             if (QFile::exists(lock)) {
                 return true;
             }
@@ -163,7 +167,7 @@ TEST(Program, ASecondInstanceLogsAppExistedAndEndsWithZero) {
 
     QProcess second;
     run.Start(second);
-    ASSERT_TRUE(second.waitForFinished(30000));
+    ASSERT_TRUE(second.waitForFinished(jov::testing::ScaledMs(30000)));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
     // The function as the compiler names it: "char**" with GCC, "char **" with clang.
@@ -171,7 +175,7 @@ TEST(Program, ASecondInstanceLogsAppExistedAndEndsWithZero) {
     EXPECT_TRUE(run.LogText().contains(QStringLiteral(") App existed.\r\n")));
     EXPECT_EQ(first.state(), QProcess::Running);
     first.kill();
-    first.waitForFinished();
+    first.waitForFinished(jov::testing::ScaledMs(30000));
 }
 
 TEST(Program, StartsAgainAfterTheFirstInstanceWasKilled) {
@@ -180,14 +184,15 @@ TEST(Program, StartsAgainAfterTheFirstInstanceWasKilled) {
     run.Start(first);
     ASSERT_TRUE(run.WaitUntilRunning(first));
     ::kill(static_cast<pid_t>(first.processId()), SIGKILL);
-    ASSERT_TRUE(first.waitForFinished(10000));
+    ASSERT_TRUE(first.waitForFinished(jov::testing::ScaledMs(10000)));
 
     QProcess again;
     run.Start(again);
-    EXPECT_FALSE(again.waitForFinished(3000)) << "the killed instance's lock blocked the start";
+    EXPECT_FALSE(again.waitForFinished(jov::testing::ScaledMs(3000)))
+        << "the killed instance's lock blocked the start";
     EXPECT_FALSE(run.LogText().contains(QStringLiteral("App existed.")));
     again.kill();
-    again.waitForFinished();
+    again.waitForFinished(jov::testing::ScaledMs(30000));
 }
 
 TEST(Program, ALibraryMissingBeforeMainEndsItWithTheMessage) {
@@ -196,7 +201,7 @@ TEST(Program, ALibraryMissingBeforeMainEndsItWithTheMessage) {
     ASSERT_TRUE(QFile::copy(ProgramPath(), lonely));
     QProcess process;
     run.Start(process, lonely);
-    ASSERT_TRUE(process.waitForFinished(30000));
+    ASSERT_TRUE(process.waitForFinished(jov::testing::ScaledMs(30000)));
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_NE(process.exitCode(), 0);
     EXPECT_TRUE(process.readAllStandardError().contains("jovconfig.dll: Failed to load library."));
@@ -245,7 +250,7 @@ TEST(Program, StartsBesideARuntimeFolderThatAnotherUserPlanted) {
     EXPECT_TRUE(log.contains(QStringLiteral("The runtime folder ") + planted)) << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("using the private folder ") + privateLock));
     process.kill();
-    process.waitForFinished();
+    process.waitForFinished(jov::testing::ScaledMs(30000));
 }
 
 // A settings file that would crash a naive reader (a key 400,000 levels
@@ -277,7 +282,7 @@ TEST(Program, StartsOverAnUnreadableSettingsFileAndLogsWhy) {
     EXPECT_EQ(aside.size(), 1);
     EXPECT_EQ(process.state(), QProcess::Running);
     process.kill();
-    process.waitForFinished();
+    process.waitForFinished(jov::testing::ScaledMs(30000));
 }
 
 // A start whose runtime folder is full or read-only cannot take its lock: it
@@ -335,7 +340,7 @@ TEST(Program, ALockThatCannotBeMadeIsLoggedAndShown) {
     EXPECT_TRUE(log.contains(QStringLiteral("No space left on device"))) << log.toStdString();
     EXPECT_EQ(process.state(), QProcess::Running) << "ended with " << process.exitCode();
     process.kill();
-    process.waitForFinished();
+    process.waitForFinished(jov::testing::ScaledMs(30000));
 }
 
 // A settings file the store set aside at the start is said once, naming the

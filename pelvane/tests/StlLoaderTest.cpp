@@ -18,6 +18,7 @@
 #include "JovFile/JovFile.h"
 #include "JovFile/LoadResult.h"
 #include "ModelFileTestSupport.h"
+#include "testing/BoundedWait.h"
 
 using jov::testing::TempFolder;
 
@@ -283,7 +284,8 @@ TEST(StlLoader, StlAndObjLoadersRefuseAFifoWithoutBlocking) {
             return std::make_pair(loader->LoadFile(ToQString(path), &output),
                                   CountTextLines(ToQString(path)));
         });
-        if (load.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        if (load.wait_for(jov::testing::Scaled(std::chrono::seconds(10))) !=
+            std::future_status::ready) {
             // Let each blocked open go on, so that the test ends.
             for (int i = 0; i < 100 && load.wait_for(std::chrono::milliseconds(100)) !=
                                            std::future_status::ready;

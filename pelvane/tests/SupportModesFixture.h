@@ -31,6 +31,7 @@
 #include "JovFileLegacyWriter.h"
 #include "SceneEditFixture.h"
 #include "Setting/PrinterSetting.h"
+#include "testing/TimeScale.h"
 
 namespace supportmodes {
 
@@ -56,7 +57,8 @@ struct SupportModes : sceneedit::SceneEditFixture {
     }
     void TearDown() override {
         // A run a failed check left behind ends before the scene goes.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !control->IsGenerating(); }, kRunMs));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !control->IsGenerating(); },
+                                    jov::testing::ScaledMs(kRunMs)));
         control->Mode(NOTSUPPORT, false);
         SupportEntrySnapshot().clear();
         undo->Clear(false);
@@ -76,7 +78,7 @@ struct SupportModes : sceneedit::SceneEditFixture {
     /// Waits for the end a spy on signalGenerateFinished will see; whether
     /// that run was recorded.
     static bool Ended(QSignalSpy& finished) {
-        if (!QTest::qWaitFor([&] { return !finished.isEmpty(); }, kRunMs)) {
+        if (!QTest::qWaitFor([&] { return !finished.isEmpty(); }, jov::testing::ScaledMs(kRunMs))) {
             ADD_FAILURE() << "the generation did not end";
             return false;
         }
@@ -84,7 +86,8 @@ struct SupportModes : sceneedit::SceneEditFixture {
     }
     /// Waits until no generation of the control runs (a mode switch's).
     void Settled() {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !control->IsGenerating(); }, kRunMs))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !control->IsGenerating(); },
+                                    jov::testing::ScaledMs(kRunMs)))
             << "the generation did not end";
     }
 

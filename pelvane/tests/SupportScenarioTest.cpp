@@ -31,6 +31,7 @@
 #include "Setting/PrinterSetting.h"
 #include "testing/MeshFixtures.h"
 #include "testing/TempFolder.h"
+#include "testing/TimeScale.h"
 
 namespace {
 
@@ -104,7 +105,8 @@ struct SupportScenario : sceneedit::SceneEditFixture {
         QSignalSpy complete(&import, &ImportBase::signalImportComplete);
         QSignalSpy failed(&import, &ImportBase::signalImportFailed);
         if (!import.Import(path, true)) return {};
-        if (!QTest::qWaitFor([&] { return !complete.isEmpty() || !failed.isEmpty(); }, kWaitMs) ||
+        if (!QTest::qWaitFor([&] { return !complete.isEmpty() || !failed.isEmpty(); },
+                             jov::testing::ScaledMs(kWaitMs)) ||
             complete.isEmpty()) {
             return {};
         }
@@ -125,7 +127,8 @@ struct SupportScenario : sceneedit::SceneEditFixture {
         QSignalSpy done(&save, &ExportBase::signalExportComplete);
         QSignalSpy failed(&save, &ExportBase::signalExportFailed);
         save.Export(path, true);
-        return QTest::qWaitFor([&] { return !done.isEmpty() || !failed.isEmpty(); }, kWaitMs) &&
+        return QTest::qWaitFor([&] { return !done.isEmpty() || !failed.isEmpty(); },
+                               jov::testing::ScaledMs(kWaitMs)) &&
                !done.isEmpty();
     }
 
@@ -134,7 +137,8 @@ struct SupportScenario : sceneedit::SceneEditFixture {
     bool Generate(int mode) {
         QSignalSpy finished(scene.get(), &SceneManager::signalGenerateFinished);
         if (!scene->GenerateSupports(mode)) return false;
-        return QTest::qWaitFor([&] { return !finished.isEmpty(); }, kWaitMs) &&
+        return QTest::qWaitFor([&] { return !finished.isEmpty(); },
+                               jov::testing::ScaledMs(kWaitMs)) &&
                finished.first().at(1).toBool();
     }
 

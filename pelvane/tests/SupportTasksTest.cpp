@@ -31,6 +31,7 @@
 #include "Controller/Support/SupportWrapper.h"
 #include "SceneObjectsFixture.h"
 #include "Setting/PrinterSetting.h"
+#include "testing/BoundedWait.h"
 #include "testing/MeshFixtures.h"
 #include "testing/TempFolder.h"
 
@@ -173,8 +174,14 @@ struct Receiver {
 // Starts the task and serves its signals until it has finished.
 void RunToEnd(QThread& task) {
     task.start();
-    while (!task.isFinished()) QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
-    task.wait();
+    const bool finished = jov::testing::WaitUntil(
+        [&task] {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+            return task.isFinished();
+        },
+        std::chrono::seconds(120));
+    ASSERT_TRUE(finished) << "the task never finished";
+    ASSERT_TRUE(task.wait(jov::testing::ScaledMs(30000)));
 }
 
 // The fake support library and its call log.

@@ -22,6 +22,7 @@
 #include "JovFile/ThreemfReaderParser.h"
 #include "ThreemfTestFiles.h"
 #include "testing/TempFolder.h"
+#include "testing/TimeScale.h"
 
 using jov::testing::Soup;
 using jov::testing::TempFolder;
@@ -317,7 +318,7 @@ TEST(ThreemfObjectParser, ReadsAFileWrittenByOpenScad) {
     QProcess process;
     process.start(openscad, {QStringLiteral("-o"), QString::fromStdString(folder.File("cube.3mf")),
                              QString::fromStdString(folder.File("model.scad"))});
-    ASSERT_TRUE(process.waitForFinished(120000));
+    ASSERT_TRUE(process.waitForFinished(jov::testing::ScaledMs(120000)));
     ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
 
     ImportOutputData3mfReader output;

@@ -7,6 +7,7 @@
 #include "View/AskMessageBox.h"
 #include "View/ToolBar/ToolPrint.h"
 #include "WindowTestSupport.h"
+#include "testing/TimeScale.h"
 
 namespace pelvane_test {
 
@@ -35,7 +36,7 @@ class BoxConfirmer {
 inline bool ReadPrintFile(ToolPrint* page, const QString& path) {
     QSignalSpy read(page, &ToolPrint::signalPrintFileRead);
     page->LoadPrintFile(path);
-    return read.wait(15000) && read.last().value(0).toBool();
+    return read.wait(jov::testing::ScaledMs(15000)) && read.last().value(0).toBool();
 }
 
 }  // namespace pelvane_test

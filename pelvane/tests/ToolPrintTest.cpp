@@ -40,6 +40,7 @@
 #include "View/PrinterSetting/PrinterConnectionPresenter.h"
 #include "View/ToolBar/ToolPrint.h"
 #include "View/um_progressbar.h"
+#include "testing/TimeScale.h"
 
 namespace {
 
@@ -110,13 +111,12 @@ class ToolPrintPage : public pelvane_test::MainWindowFixture {
     /// Presses Print (or calls its slot); the click returns at once with the
     /// checks running, which the test waits for.
     void Print(bool click = true) {
-        QElapsedTimer clock;
-        clock.start();
+        jov::testing::OwnClock clock;
         if (click)
             QTest::mouseClick(PrintButton(), Qt::LeftButton);
         else
             QMetaObject::invokeMethod(page, "OnPrintExecute_Clicked");
-        EXPECT_LT(clock.elapsed(), 250) << "the click waited";
+        EXPECT_LT(clock.ElapsedMs(), 250) << "the click waited";
         if (page->IsPrintStarting()) {
             EXPECT_FALSE(PrintButton()->isEnabled());
             EXPECT_EQ(Text("lb_Status"), Translation::Instance()->GetText("L_PRINT_CHECKING"));
@@ -285,7 +285,7 @@ TEST_F(ToolPrintPage, AJobIsReadOffTheGuiThreadAndShownWhenRead) {
     EXPECT_EQ(read.count(), 0) << "read while the container was held";
     EXPECT_EQ(Text("lb_Layers"), "0");
     holder.Release();
-    ASSERT_TRUE(read.wait(15000));
+    ASSERT_TRUE(read.wait(jov::testing::ScaledMs(15000)));
     EXPECT_TRUE(read[0][0].toBool());
     EXPECT_FALSE(page->IsBusy());
     EXPECT_EQ(page->GetPrintInfo().layerCount, 100);
@@ -470,7 +470,7 @@ TEST_F(ToolPrintPage, SendsTheJobToThePrinterAndAsksItNothingMeanwhile) {
     EXPECT_EQ(Requests("F105"), cartridgeQueries + 1);
     EXPECT_EQ(Requests("F102"), statusQueries);
 
-    ASSERT_TRUE(finished.wait(30000));
+    ASSERT_TRUE(finished.wait(jov::testing::ScaledMs(30000)));
     EXPECT_FALSE(page->IsBusy());
     ASSERT_TRUE(simulator->WaitForJobEnd(1));
     ASSERT_EQ(simulator->Jobs().size(), 1u);

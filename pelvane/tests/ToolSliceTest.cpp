@@ -32,6 +32,7 @@
 #include "View/ToolBar/ToolPrint.h"
 #include "View/ToolBar/ToolSlice.h"
 #include "View/um_progressbar.h"
+#include "testing/TimeScale.h"
 
 namespace {
 
@@ -323,7 +324,8 @@ TEST_F(ToolSlicePage, AsksAboutEachUnsupportedModelOnTheZqfTankAndNoEndsTheClick
     view->SetDiskSpaceCheck([](const QString&) { return false; });  // the build stops at once
     QTest::mouseClick(SliceButton(), Qt::LeftButton);
     EXPECT_EQ(questions.size(), 2);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return confirmer->Count() == 1; }, 5000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return confirmer->Count() == 1; }, jov::testing::ScaledMs(5000)));
     Settle();
     questions.clear();
     for (int tank : {1, 2}) {
@@ -332,7 +334,8 @@ TEST_F(ToolSlicePage, AsksAboutEachUnsupportedModelOnTheZqfTankAndNoEndsTheClick
         Settle();
     }
     EXPECT_TRUE(questions.isEmpty());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return confirmer->Count() == 3; }, 5000))
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return confirmer->Count() == 3; }, jov::testing::ScaledMs(5000)))
         << "each click sliced";
 }
 
@@ -375,7 +378,7 @@ TEST_F(ToolSlicePage, SlicesTheVisibleModelsIntoARealJob) {
     page->OnBtnSlice_Clicked();
     page->OnModelOutofBoundaryChanged(false);
     EXPECT_FALSE(SliceButton()->isEnabled());
-    ASSERT_TRUE(ended.wait(120000));
+    ASSERT_TRUE(ended.wait(jov::testing::ScaledMs(120000)));
     EXPECT_FALSE(view->IsJobBuilding());
     ASSERT_EQ(ready.count(), 1);
     const QString job = ready[0][0].toString();
@@ -391,7 +394,8 @@ TEST_F(ToolSlicePage, SlicesTheVisibleModelsIntoARealJob) {
     // The main window hands the job to the print page and shows it once the
     // page has read it.
     if (auto* print = window->findChild<ToolPrint*>()) {
-        EXPECT_TRUE(QTest::qWaitFor([print] { return print->isVisible(); }, 15000));
+        EXPECT_TRUE(
+            QTest::qWaitFor([print] { return print->isVisible(); }, jov::testing::ScaledMs(15000)));
         EXPECT_FALSE(page->isVisible());
         EXPECT_EQ(print->GetPrintFilePath(), job);
         EXPECT_EQ(print->GetPrintInfo().layerCount, 3);
@@ -414,10 +418,11 @@ TEST_F(ToolSlicePage, ClosingTheWindowDuringABuildStopsItAndClosesAtItsEnd) {
     EXPECT_FALSE(window->close()) << "closed while the job's worker runs";
     EXPECT_TRUE(window->isVisible());
     EXPECT_FALSE(window->close()) << "a second close waits as well";
-    ASSERT_TRUE(ended.wait(120000));
+    ASSERT_TRUE(ended.wait(jov::testing::ScaledMs(120000)));
     EXPECT_EQ(ended.count(), 1);
     EXPECT_TRUE(shownAtTheEnd) << "the window went before the job's end";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 5000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return !window->isVisible(); }, jov::testing::ScaledMs(5000)));
     EXPECT_EQ(ready.count(), 0) << "the stopped job is not ready to print";
     EXPECT_FALSE(view->IsJobBuilding());
 }
@@ -438,10 +443,11 @@ TEST_F(ToolSlicePage, TheSliceAndPrintPagesNameMaterialAndResinAlike) {
     EXPECT_EQ(Text("lb_Material"), materialName) << "in English the job's own name";
     QSignalSpy ended(view, &View3DControl::signalJobBuildEnded);
     QTest::mouseClick(SliceButton(), Qt::LeftButton);
-    ASSERT_TRUE(ended.wait(120000));
+    ASSERT_TRUE(ended.wait(jov::testing::ScaledMs(120000)));
     auto* print = window->findChild<ToolPrint*>();
     ASSERT_NE(print, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([print] { return print->isVisible(); }, 15000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([print] { return print->isVisible(); }, jov::testing::ScaledMs(15000)));
     const auto printText = [print](const char* name) {
         return print->findChild<QLabel*>(name)->text();
     };

@@ -25,6 +25,7 @@
 #include "View/AskMessageBox.h"
 #include "View/ToolBar/ToolBar.h"
 #include "View/ToolBar/ToolSupport.h"
+#include "testing/TimeScale.h"
 
 namespace {
 
@@ -112,12 +113,14 @@ TEST_F(ToolSupportScene, GeneratesAndClearsAutomaticSupportsFromThePage) {
     EXPECT_EQ(Visible(AUTO), 0);
 
     Click("btn_sup_gen");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->IsGenerating(); }, 60000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !page->IsGenerating(); }, jov::testing::ScaledMs(60000)));
     EXPECT_TRUE(page->isEnabled());
     EXPECT_GT(Visible(AUTO), 0);
     EXPECT_EQ(MainSteps(), 1) << "one generation step";
     EXPECT_EQ(EditSteps(), 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window->CurrentProgressBar() == nullptr; }, 5000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->CurrentProgressBar() == nullptr; },
+                                jov::testing::ScaledMs(5000)))
         << "the progress window closed itself";
 
     // Manual editing shows the generated points as marks; the clear button

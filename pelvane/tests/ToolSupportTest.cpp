@@ -36,6 +36,7 @@
 #include "View/TooltipStandard.h"
 #include "View/TooltipTree.h"
 #include "WindowTestSupport.h"
+#include "testing/TimeScale.h"
 
 namespace {
 
@@ -565,7 +566,8 @@ TEST_F(ToolSupportPage, GenerationStoresTheParametersOpensTheProgressAndGenerate
     EXPECT_EQ(SupportSetting::Instance().GetAutoParameter().densityLevel, 2);
     EXPECT_TRUE(SupportSetting::Instance().GetAutoParameter().innerSupport);
     EXPECT_TRUE(SupportSetting::Instance().GetAutoParameter().liftModel);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->IsGenerating(); }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !page->IsGenerating(); }, jov::testing::ScaledMs(5000)));
     EXPECT_EQ(page->GetSupportMode(), AUTO);
 
     // A manual generation that worked returns to the automatic frame at its
@@ -576,14 +578,16 @@ TEST_F(ToolSupportPage, GenerationStoresTheParametersOpensTheProgressAndGenerate
     Click("btn_sup_gen_edit");
     EXPECT_TRUE(TakeCalls().contains("generate 2"));
     EXPECT_EQ(SupportSetting::Instance().GetManualParameter().baseType, 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->IsGenerating(); }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !page->IsGenerating(); }, jov::testing::ScaledMs(5000)));
     EXPECT_EQ(LastMode(), AUTO);
     // ... one that failed stays.
     Click("btn_sup_edit");
     log->generated = false;
     modes->clear();
     Click("btn_sup_gen_edit");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->IsGenerating(); }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !page->IsGenerating(); }, jov::testing::ScaledMs(5000)));
     EXPECT_EQ(page->GetSupportMode(), USER);
     EXPECT_TRUE(modes->isEmpty());
     // ... and so does one that did not start, with the page enabled again.

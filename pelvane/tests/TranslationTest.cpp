@@ -15,7 +15,9 @@
 
 #include "Common/PathHelper.h"
 #include "Setting/RecentFiles.h"
+#include "testing/BoundedWait.h"
 #include "testing/TempFolder.h"
+#include "testing/TimeScale.h"
 
 namespace {
 
@@ -140,8 +142,9 @@ TEST(StartFiles, APipeInPlaceOfAFileIsRefusedAtOnce) {
         });
         const auto start = std::chrono::steady_clock::now();
         EXPECT_TRUE(c.readNothing(QString::fromStdString(path)));
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+        EXPECT_LT(std::chrono::steady_clock::now() - start,
+                  jov::testing::Scaled(std::chrono::seconds(2)));
         done = true;
-        release.join();
+        jov::testing::JoinWithin(release, std::chrono::seconds(60), "the thread release");
     }
 }

@@ -20,6 +20,7 @@
 #include "WindowTestSupport.h"
 #include "testing/LocalHttpServer.h"
 #include "testing/TempFolder.h"
+#include "testing/TimeScale.h"
 
 namespace {
 using jov::testing::LocalHttpServer;
@@ -161,7 +162,7 @@ class StartupUpdate : public testing::Test {
             started = installerStarted;
         });
         EXPECT_EQ(answers, 0) << "answered during the call";
-        EXPECT_TRUE(QTest::qWaitFor([&] { return answers > 0; }, 60000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return answers > 0; }, jov::testing::ScaledMs(60000)));
         QCoreApplication::processEvents();  // a second answer would be queued by now
         EXPECT_EQ(answers, 1);
         return started;
@@ -182,7 +183,8 @@ TEST_F(StartupUpdate, YesWithAVerifiedInstallerStartsItAndEndsTheStart) {
     EXPECT_TRUE(*asked);
     QElapsedTimer clock;
     clock.start();
-    while (!QFile::exists(QString::fromStdString(marker)) && clock.elapsed() < 10000)
+    while (!QFile::exists(QString::fromStdString(marker)) &&
+           clock.elapsed() < jov::testing::ScaledMs(10000))
         QTest::qWait(20);
     EXPECT_TRUE(QFile::exists(QString::fromStdString(marker)));
 }

@@ -22,6 +22,7 @@
 #include "jovconfig/JovConfig.h"
 #include "testing/LocalHttpServer.h"
 #include "testing/TempFolder.h"
+#include "testing/TimeScale.h"
 
 namespace {
 using jov::testing::LocalHttpServer;
@@ -41,7 +42,7 @@ bool Check(UpdateSoftwareWrapper& update, QString& latest, QString& note) {
     latest = note = "not answered";
     update.StartCheck("12.01.15.1");
     EXPECT_TRUE(answers.isEmpty()) << "answered during the call";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !answers.isEmpty(); }, 60000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !answers.isEmpty(); }, jov::testing::ScaledMs(60000)));
     QCoreApplication::processEvents();  // a second answer would be queued by now
     EXPECT_EQ(answers.size(), 1);
     if (answers.isEmpty()) return false;
@@ -55,7 +56,7 @@ bool Install(UpdateSoftwareWrapper& update) {
     QSignalSpy ends(&update, &UpdateSoftwareWrapper::signalUpdateFinished);
     update.StartUpdate();
     EXPECT_TRUE(ends.isEmpty()) << "ended during the call";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !ends.isEmpty(); }, 60000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !ends.isEmpty(); }, jov::testing::ScaledMs(60000)));
     QCoreApplication::processEvents();
     EXPECT_EQ(ends.size(), 1);
     return !ends.isEmpty() && ends.at(0).at(0).toBool();
@@ -146,7 +147,8 @@ TEST_F(SoftwareUpdate, ChecksOverHttpsAndStartsTheVerifiedInstaller) {
     // The real start: the script leaves its mark.
     QElapsedTimer clock;
     clock.start();
-    while (!QFile::exists(QString::fromStdString(marker)) && clock.elapsed() < 10000)
+    while (!QFile::exists(QString::fromStdString(marker)) &&
+           clock.elapsed() < jov::testing::ScaledMs(10000))
         QTest::qWait(20);
     EXPECT_TRUE(QFile::exists(QString::fromStdString(marker)));
     // The window layer's progress window showed the download and is closed.
@@ -348,7 +350,7 @@ TEST_F(SoftwareUpdate, TheCheckAnswersLaterAndTheThreadIsFreeMeanwhile) {
     update.StartCheck("12.01.15.1");
     EXPECT_TRUE(answers.isEmpty());
     EXPECT_TRUE(update.IsChecking());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !answers.isEmpty(); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !answers.isEmpty(); }, jov::testing::ScaledMs(60000)));
     EXPECT_TRUE(answers.at(0).at(0).toBool());
     EXPECT_EQ(answers.at(0).at(1).toString(), "12.01.16.0");
     EXPECT_FALSE(update.IsChecking());
@@ -362,7 +364,8 @@ TEST_F(SoftwareUpdate, TheCheckAnswersLaterAndTheThreadIsFreeMeanwhile) {
     QObject::connect(gone.get(), &UpdateSoftwareWrapper::signalCheckFinished,
                      [&answered] { answered = true; });
     gone->StartCheck("12.01.15.1");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server->RequestLines().size() > before; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server->RequestLines().size() > before; },
+                                jov::testing::ScaledMs(20000)));
     gone.reset();
     QTest::qWait(1200);
     EXPECT_FALSE(answered);

@@ -20,6 +20,7 @@
 #include "PrintJobFixture.h"
 #include "SceneEditFixture.h"
 #include "Setting/PrinterSetting.h"
+#include "testing/BoundedWait.h"
 
 namespace {
 
@@ -122,7 +123,7 @@ TEST_F(VexanFileReaderTest, LoadWaitsForAFileThatIsStillComing) {
     QTimer::singleShot(0, [&] { handled = true; });
     VexanFileReader reader;
     EXPECT_EQ(0, reader.Load(late));
-    writer.join();
+    jov::testing::JoinWithin(writer, std::chrono::seconds(60), "the thread writer");
     EXPECT_FALSE(handled) << "Load handled events while it waited";
     QCoreApplication::processEvents();
     unsigned resin = 7;
@@ -182,7 +183,7 @@ TEST_F(VexanFileReaderTest, TheContainerIsHeldFromLoadToClose) {
     // Still this reader's job.
     EXPECT_EQ(QStringLiteral("Arvo120 vR"), JovFileWrapper::Instance().GetMachineName());
     reader.Close();
-    other.join();
+    jov::testing::JoinWithin(other, std::chrono::seconds(60), "the thread other");
     EXPECT_EQ(0, otherResult);
     EXPECT_EQ(QStringLiteral("Zerin Ultrafine"), otherName);
 }
@@ -257,7 +258,9 @@ TEST_F(VexanFileReaderTest, AFailedLoadHoldsNothing) {
         second.LoadHeader(other);
         done = true;
     });
-    next.join();  // would wait for ever if the failed load kept the lock
+    jov::testing::JoinWithin(
+        next, std::chrono::seconds(60),
+        "the thread next");  // would wait for ever if the failed load kept the lock
     EXPECT_TRUE(done.load());
 }
 

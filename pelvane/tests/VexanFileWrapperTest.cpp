@@ -41,6 +41,8 @@
 #include "Setting/PrinterSetting.h"
 #include "View/ErrorMessages.h"
 #include "jovfile/JovFile.h"
+#include "testing/BoundedWait.h"
+#include "testing/TimeScale.h"
 
 namespace {
 
@@ -91,7 +93,7 @@ bool WaitUntil(Condition condition) {
     QElapsedTimer timer;
     timer.start();
     while (!condition()) {
-        if (timer.hasExpired(15000)) return false;
+        if (timer.hasExpired(jov::testing::ScaledMs(15000))) return false;
         QThread::msleep(1);
     }
     return true;
@@ -153,7 +155,9 @@ class VexanFileWrapperTest : public ::testing::Test {
     }
 
     static void WaitFinished(JobRun& run) {
-        for (int i = 0; i < 3000 && run.finished.load() == 0; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        while (run.finished.load() == 0 && !clock.hasExpired(jov::testing::ScaledMs(15000))) {
             QCoreApplication::processEvents();
             QThread::msleep(5);
         }
@@ -355,7 +359,7 @@ TEST_F(VexanFileWrapperTest, CancelReturnsBeforeTheJobEndsWhichCleansUpOnce) {
         EXPECT_TRUE(QFileInfo::exists(folder)) << "cleaned up before the worker's end";
         EXPECT_EQ(finished.count(), 0);
         released = true;
-        ASSERT_TRUE(finished.wait(15000)) << "the job never ended";
+        ASSERT_TRUE(finished.wait(jov::testing::ScaledMs(15000))) << "the job never ended";
         EXPECT_EQ(finished[0][0].toBool(), true);
         EXPECT_EQ(run.finished.load(), 1);
         EXPECT_TRUE(run.aborted.load());
@@ -545,7 +549,7 @@ TEST_F(VexanFileWrapperTest, AJobOpenedOnAnotherThreadWhileOneIsBuiltLeavesBothR
     });
     WaitFinished(run);
     stop = true;
-    opener.join();
+    jov::testing::JoinWithin(opener, std::chrono::seconds(60), "the thread opener");
     QFile::remove(other);
     ASSERT_EQ(run.finished.load(), 1);
     EXPECT_FALSE(run.aborted.load());

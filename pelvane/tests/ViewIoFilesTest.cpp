@@ -32,6 +32,7 @@
 #include "JovFileLegacyWriter.h"
 #include "WindowTestSupport.h"
 #include "testing/MeshFixtures.h"
+#include "testing/TimeScale.h"
 
 using pelvane_test::ScratchEnvironment;
 
@@ -100,7 +101,8 @@ class ViewIoFiles : public testing::Test {
         QSignalSpy complete(view.get(), &View3DControl::signalImportComplete);
         QSignalSpy failed(view.get(), &View3DControl::signalErrorCode);
         if (!view->ImportFile(path)) return false;
-        if (!QTest::qWaitFor([&] { return !complete.isEmpty() || !failed.isEmpty(); }, kWaitMs))
+        if (!QTest::qWaitFor([&] { return !complete.isEmpty() || !failed.isEmpty(); },
+                             jov::testing::ScaledMs(kWaitMs)))
             return false;
         return !complete.isEmpty();
     }
@@ -111,7 +113,8 @@ class ViewIoFiles : public testing::Test {
             view->SaveProject(path);
         else
             view->ExportStl(path);
-        if (!QTest::qWaitFor([&] { return !complete.isEmpty() || !failed.isEmpty(); }, kWaitMs))
+        if (!QTest::qWaitFor([&] { return !complete.isEmpty() || !failed.isEmpty(); },
+                             jov::testing::ScaledMs(kWaitMs)))
             return false;
         return !complete.isEmpty();
     }
@@ -315,7 +318,7 @@ TEST_F(ViewIoFiles, NewImportReplacesTheRunningOneAndCancelStopsIt) {
     QSignalSpy completes(view.get(), &View3DControl::signalImportComplete);
     ASSERT_TRUE(view->ImportFile(big));
     ASSERT_TRUE(view->ImportFile(small));
-    ASSERT_TRUE(completes.wait(kWaitMs));
+    ASSERT_TRUE(completes.wait(jov::testing::ScaledMs(kWaitMs)));
     QTest::qWait(100);
     ASSERT_EQ(completes.size(), 1);
     EXPECT_EQ(completes[0][1].toString(), small);
@@ -369,10 +372,11 @@ TEST_F(ViewIoFiles, AnImportAndASaveAtOnceEachEndOnTheirOwn) {
         84 + 50 * qint64(jov::testing::SphereWithTriangles(30, 1000000).TriangleCount()) + 50 * 12;
     view->ExportStl(env.File("a.stl"));
     ASSERT_TRUE(view->ImportFile(small));
-    ASSERT_TRUE(imported.wait(kWaitMs));
+    ASSERT_TRUE(imported.wait(jov::testing::ScaledMs(kWaitMs)));
     ASSERT_TRUE(view->ImportFile(junk));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return errors.size() == 1; }, kWaitMs));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !saved.isEmpty(); }, kWaitMs))
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return errors.size() == 1; }, jov::testing::ScaledMs(kWaitMs)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !saved.isEmpty(); }, jov::testing::ScaledMs(kWaitMs)))
         << "the save was dropped with the import";
     EXPECT_EQ(errors.size(), 1);
     // The scene held the sphere when the save began; the box came later or not.
@@ -385,7 +389,8 @@ TEST_F(ViewIoFiles, AnImportAndASaveAtOnceEachEndOnTheirOwn) {
     const QString big = Write("big.stl", BinaryStl(jov::testing::SphereWithTriangles(30, 400000)));
     ASSERT_TRUE(view->ImportFile(big));
     view->ExportStl(env.File("b.stl"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !saved.isEmpty() && !imported.isEmpty(); }, kWaitMs))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !saved.isEmpty() && !imported.isEmpty(); },
+                                jov::testing::ScaledMs(kWaitMs)))
         << "saved " << saved.size() << ", imported " << imported.size();
     EXPECT_EQ(errors.size(), 1);
 }
@@ -412,7 +417,7 @@ TEST_F(ViewIoFiles, SupportTestExportWritesTheModelWithoutProgress) {
     QSignalSpy complete(view.get(), &View3DControl::signalExportComplete);
     const QString path = env.File("support-test.stl");
     emit scene->signalExportStlFile(path, model->GetId());
-    ASSERT_TRUE(complete.wait(kWaitMs));
+    ASSERT_TRUE(complete.wait(jov::testing::ScaledMs(kWaitMs)));
     EXPECT_TRUE(progress.isEmpty());
     EXPECT_EQ(QFileInfo(path).size(), 84 + 50 * 12);
     EXPECT_TRUE(scene->GetSupportControl()->IsExportDone());

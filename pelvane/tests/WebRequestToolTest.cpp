@@ -15,6 +15,7 @@
 #include "OnlineTestSupport.h"
 #include "WindowTestSupport.h"
 #include "testing/LocalHttpServer.h"
+#include "testing/TimeScale.h"
 
 namespace {
 using jov::testing::LocalHttpServer;
@@ -40,7 +41,8 @@ struct Recorder {
     bool WaitFinished(int ms = 10000) {
         QElapsedTimer clock;
         clock.start();
-        while (!order.contains("finished") && clock.elapsed() < ms) QTest::qWait(10);
+        const int bound = jov::testing::ScaledMs(ms);
+        while (!order.contains("finished") && clock.elapsed() < bound) QTest::qWait(10);
         QTest::qWait(50);
         return order.contains("finished");
     }
@@ -200,7 +202,7 @@ class Login : public testing::Test {
     /// Logs in and waits for the login's end; false when it did not come.
     static bool LoginAndWait(UserAccount& account, const QString& email, const QString& password) {
         QSignalSpy ended(&account, &UserAccount::signalLoginEnded);
-        return account.Login(email, password) && ended.wait(10000);
+        return account.Login(email, password) && ended.wait(jov::testing::ScaledMs(10000));
     }
     pelvane_test::ScratchEnvironment env;
     std::unique_ptr<LocalHttpServer> server;
@@ -289,7 +291,7 @@ TEST(UserAccount, LoginEndsOnceAfterItReturned) {
         EXPECT_TRUE(account.Login("user@example.com", "pw"));
         EXPECT_EQ(ended.count(), 0);
         EXPECT_FALSE(log.All().contains("Login reply"));
-        ASSERT_TRUE(ended.wait(10000));
+        ASSERT_TRUE(ended.wait(jov::testing::ScaledMs(10000)));
         // Past the server's answer and every bound of the wait.
         QTest::qWait(std::max(c.pauseMs, c.waitLimitMs + 1000) + 300);
         EXPECT_EQ(ended.count(), 1);
@@ -311,7 +313,8 @@ TEST(UserAccount, DeletedWhileALoginRunsReadsNoReply) {
     pelvane_test::LogRecorder log;
     auto account = std::make_unique<UserAccount>();
     account->Login("user@example.com", "pw");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server->RequestLines().size() == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server->RequestLines().size() == 1; },
+                                jov::testing::ScaledMs(10000)));
     account.reset();
     QTest::qWait(800);
     EXPECT_FALSE(log.All().contains("Login reply"));

@@ -1,4 +1,5 @@
 #include "Common/WorkerQueue.h"
+#include "testing/BoundedWait.h"
 
 #include <atomic>
 #include <chrono>
@@ -71,7 +72,8 @@ TEST(WorkerQueue, TasksMayEnqueueTasksAndShutdownTwiceIsHarmless) {
         queue.Enqueue([&] { ++ran; });
         handedIn.set_value();
     });
-    handedIn.get_future().wait();
+    std::future<void> handed = handedIn.get_future();
+    jov::testing::GetWithin(handed, std::chrono::seconds(10), "the first task");
     queue.Shutdown();
     queue.Shutdown();
     EXPECT_EQ(ran.load(), 2);
@@ -80,5 +82,5 @@ TEST(WorkerQueue, TasksMayEnqueueTasksAndShutdownTwiceIsHarmless) {
 TEST(WorkerQueue, AnIdleQueueShutsDownAtOnce) {
     const auto start = std::chrono::steady_clock::now();
     { WorkerQueue queue(4); }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, jov::testing::Scaled(2s));
 }

@@ -28,6 +28,7 @@
 #include "View/ToolBar/ToolBar.h"
 #include "View/ToolBar/ViewTool.h"
 #include "View/um_busywindow.h"
+#include "testing/TimeScale.h"
 
 namespace {
 using pelvane_test::ClickButton;
@@ -198,7 +199,8 @@ TEST_F(MainWindow, CloseQuestionYesClosesAfterTheSave) {
     dialog = AnswerSaveDialog(env.File("scene.stl"));
     EXPECT_FALSE(window->close());
     EXPECT_EQ(exports, QStringList{env.File("scene.stl")});
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !window->IsSaving(); }, 5000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([this] { return !window->IsSaving(); }, jov::testing::ScaledMs(5000)));
     Settle();
     EXPECT_TRUE(window->isVisible());
 
@@ -216,7 +218,8 @@ TEST_F(MainWindow, CloseQuestionYesClosesAfterTheSave) {
     EXPECT_FALSE(window->close());
     EXPECT_TRUE(window->IsSaving());
     EXPECT_TRUE(window->isVisible());
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !window->isVisible(); }, 5000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([this] { return !window->isVisible(); }, jov::testing::ScaledMs(5000)));
     EXPECT_FALSE(window->IsSaving());
     EXPECT_EQ(exports.size(), 2);
 }
@@ -253,7 +256,8 @@ TEST_F(MainWindow, CloseWaitsForItsOwnSaveNotForOtherWorkReaching100) {
         auto dialog = AnswerSaveDialog(env.File("scene.vxs"));
         // The close returns at once; the save's own end decides.
         EXPECT_FALSE(window->close()) << c.what;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return *saveEnded; }, 5000)) << c.what;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return *saveEnded; }, jov::testing::ScaledMs(5000)))
+            << c.what;
         EXPECT_TRUE(*shownAtTheEnd) << c.what << ": the window closed before its save ended";
         EXPECT_FALSE(window->IsSaving()) << c.what;
         Settle();
@@ -444,7 +448,8 @@ TEST_F(MainWindow, CheckForUpdateWithoutServiceReportsServiceUnavailable) {
         headers.clear();
         window->OnCheckSoftwareUpdate();
         EXPECT_TRUE(headers.isEmpty()) << "the check answered during the call";
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !headers.isEmpty(); }, 20000));
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return !headers.isEmpty(); }, jov::testing::ScaledMs(20000)));
         QTest::qWait(500);
         ASSERT_EQ(headers.size(), 1) << headers.join(" | ").toStdString();
         if (!serviceSet) {
@@ -479,7 +484,7 @@ TEST_F(MainWindow, CheckForUpdateWithTheLatestVersionSaysSoLater) {
     });
     window->OnCheckSoftwareUpdate();
     EXPECT_FALSE(*shown) << "the check answered during the call";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return *shown; }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return *shown; }, jov::testing::ScaledMs(20000)));
     EXPECT_EQ(subtitle, Text("M_ALREADY_LAST_VERSION"));
     EXPECT_EQ(service->RequestLines().size(), 1u);
     config.setSettingsRegistry(UpdateSoftwareWrapper::WebSiteSettingKey(), QString());

@@ -10,6 +10,7 @@
 
 #include "platform/FreeThreads.h"
 #include "platform/ThreadsByLoad.h"
+#include "testing/BoundedWait.h"
 
 namespace jov::platform {
 namespace {
@@ -53,7 +54,8 @@ TEST(FreeThreads, ThisProcessSpinningThreadsAreNotCountedAgainstIt) {
     }
     const int free = FreeThreads();
     stop = true;
-    for (std::thread& t : spinners) t.join();
+    for (std::thread& t : spinners)
+        jov::testing::JoinWithin(t, std::chrono::seconds(60), "the thread t");
     EXPECT_GE(here, 1 + spinning);
     EXPECT_GE(free, 1);
     EXPECT_LE(free, ProcessorsHere());

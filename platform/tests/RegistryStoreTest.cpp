@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "platform/Registry.h"
+#include "testing/BoundedWait.h"
 #include "testing/TempFolder.h"
 
 using namespace jov::platform;
@@ -196,7 +197,7 @@ TEST_F(RegistryStoreTest, SetsAsideWhatIsNoRegularFile) {
         std::u16string v = u"default";
         EXPECT_EQ(store.GetString(Hive::CurrentUser, u"A", u"x", &v), RegStatus::NotFound);
         done = true;
-        release.join();
+        jov::testing::JoinWithin(release, std::chrono::seconds(60), "the thread release");
         const std::vector<std::string> notes = store.TakeRecoveryNotes();
         ASSERT_EQ(notes.size(), 1u);
         EXPECT_NE(notes[0].find("(not a regular file)"), std::string::npos) << notes[0];

@@ -20,6 +20,7 @@
 #include <ctime>
 
 #include "platform/Paths.h"
+#include "testing/TimeScale.h"
 
 namespace jov::testing {
 
@@ -186,7 +187,8 @@ void LocalHttpServer::Serve() {
 void LocalHttpServer::Handle(int fd) {
     SSL* ssl = nullptr;
     if (tls_) {
-        timeval tv{2, 0};
+        const int ms = ScaledMs(2000);
+        timeval tv{ms / 1000, (ms % 1000) * 1000};
         setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
         ssl = SSL_new(tls_->context);
         SSL_set_fd(ssl, fd);
@@ -197,7 +199,7 @@ void LocalHttpServer::Handle(int fd) {
         }
     }
     auto receive = [&](char* buffer, int size) -> int {
-        if (!ssl && !WaitFor(fd, POLLIN, 2000)) return 0;
+        if (!ssl && !WaitFor(fd, POLLIN, ScaledMs(2000))) return 0;
         return ssl ? SSL_read(ssl, buffer, size) : static_cast<int>(recv(fd, buffer, size, 0));
     };
     auto sendAll = [&](const std::string& data) {

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <sstream>
 
+#include "testing/TimeScale.h"
+
 namespace jov::testing {
 
 namespace {
@@ -104,7 +106,7 @@ struct PrinterSimulator::Client {
 
     bool Fill() {
         pollfd p[2] = {{fd, POLLIN, 0}, {wake, POLLIN, 0}};
-        if (::poll(p, 2, kIoTimeoutMs) <= 0 || p[1].revents) return false;
+        if (::poll(p, 2, ScaledMs(kIoTimeoutMs)) <= 0 || p[1].revents) return false;
         char chunk[65536];
         const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
         if (n <= 0) return false;
@@ -824,7 +826,7 @@ std::string PrinterSimulator::JoinedSsid() const {
 }
 bool PrinterSimulator::WaitForJobEnd(std::size_t count) {
     std::unique_lock lock(mutex_);
-    return jobEnded_.wait_for(lock, std::chrono::seconds(10), [&] {
+    return jobEnded_.wait_for(lock, Scaled(std::chrono::seconds(10)), [&] {
         return static_cast<std::size_t>(std::count_if(jobs_.begin(), jobs_.end(), [](const Job& j) {
                    return j.complete || j.cancelled;
                })) >= count;

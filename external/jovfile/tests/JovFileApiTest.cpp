@@ -21,7 +21,9 @@
 
 #include "JobFixture.h"
 #include "jovfile/JovFile.h"
+#include "testing/BoundedWait.h"
 #include "testing/TempFolder.h"
+#include "testing/TimeScale.h"
 
 using namespace jovfile_test;
 
@@ -471,7 +473,7 @@ TEST(JovFile, HeldLockKeepsOtherThreadsFromReplacingTheJob) {
     EXPECT_FALSE(loaded.load());
     EXPECT_EQ("MZPRQMTC3KVL00001", GetMachineID());
     EXPECT_EQ(0, UnlockContainer());
-    other.join();
+    jov::testing::JoinWithin(other, std::chrono::seconds(60), "the thread other");
     EXPECT_EQ("MZPRQMT93KVL00001", GetMachineID());
     EXPECT_EQ(1, UnlockContainer());
     Close();
@@ -493,7 +495,8 @@ TEST(JovFile, ABuildsThreadsShareItsHoldWhileOthersWaitOrAreToldBusy) {
     std::thread reader([&] {
         const auto start = std::chrono::steady_clock::now();
         busy = TryLockContainer(30);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        EXPECT_LT(std::chrono::steady_clock::now() - start,
+                  jov::testing::Scaled(std::chrono::seconds(5)));
         ASSERT_EQ(0, TryLockContainer(60000));
         readerLoaded = Load(Wide(other));
         Close();
@@ -511,14 +514,14 @@ TEST(JovFile, ABuildsThreadsShareItsHoldWhileOthersWaitOrAreToldBusy) {
         WriteLayer(2, unsigned(bytes.size()), 0, 0, 0, 0, 0, bytes.data(), {}, {}, nullptr);
         ActForContainerOwner(0);
     });
-    helper.join();
+    jov::testing::JoinWithin(helper, std::chrono::seconds(60), "the thread helper");
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_FALSE(readerDone.load());
     ASSERT_EQ(0, SetFile(Wide(built)));
     EXPECT_EQ(0, GenerateFile(1, 1, 1));
     Close();
     EXPECT_EQ(0, UnlockContainer());
-    reader.join();
+    jov::testing::JoinWithin(reader, std::chrono::seconds(60), "the thread reader");
     EXPECT_EQ(JOVFILE_BUSY, busy);
     EXPECT_EQ(0, helperWrote);
     EXPECT_EQ(0, readerLoaded);

@@ -26,6 +26,7 @@
 #include "IsolatedConversion.h"
 #include "jovmeshconverter/JovMeshConverter.h"
 #include "platform/DebugOutput.h"
+#include "testing/BoundedWait.h"
 
 namespace {
 
@@ -88,7 +89,8 @@ TEST(ConverterRobustness, AFifoIsRefusedAtOnce) {
             return count == 0 && soup == nullptr;
         });
         // A reader blocked on the FIFO is let go by a writer that closes at once.
-        if (done.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        if (done.wait_for(jov::testing::Scaled(std::chrono::seconds(20))) !=
+            std::future_status::ready) {
             const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
             if (fd >= 0) ::close(fd);
             ADD_FAILURE() << "the import blocked on " << fifo;

@@ -16,6 +16,7 @@
 
 #include "platform/DynamicLibrary.h"
 #include "platform/Paths.h"
+#include "testing/BoundedWait.h"
 #include "testing/MeshFixtures.h"
 #include "testing/SmallMount.h"
 #include "testing/TempFolder.h"
@@ -426,7 +427,7 @@ TEST_F(JovSlicerApi, AStopEndsTheSliceAndALaterSliceRunsNormally) {
     });
     const int result = Slice({sphere}, Line(svg));
     done.store(true);
-    stopper.join();
+    jov::testing::JoinWithin(stopper, std::chrono::seconds(60), "the thread stopper");
     EXPECT_EQ(result, kJovSlicerStopped);
     EXPECT_FALSE(std::filesystem::exists(svg));
 

@@ -32,6 +32,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -72,6 +74,7 @@
 #include "testing/MeshFixtures.h"
 #include "testing/PrinterSimulator.h"
 #include "testing/TempFolder.h"
+#include "testing/TimeScale.h"
 #include "tests/ViewPoint.h"
 #include "tests/WindowTestSupport.h"
 #include "tests/gui/View3DTestSupport.h"
@@ -127,7 +130,8 @@ class FirstRun : public testing::Test {
         setenv("XDG_RUNTIME_DIR", (root + "/runtime").toUtf8().constData(), 1);
         // Discovery on the loopback address; a silent printer is given up soon.
         setenv("JOV_CONNECT_BROADCAST_ADDRESS", "127.0.0.1", 1);
-        setenv("JOV_CONNECT_READ_TIMEOUT_MS", "1500", 1);
+        setenv("JOV_CONNECT_READ_TIMEOUT_MS", std::to_string(jov::testing::ScaledMs(1500)).c_str(),
+               1);
         models = root + "/models/";
         ASSERT_TRUE(SupportWrapper::Instance().IsLoaded());
     }
@@ -177,7 +181,8 @@ class FirstRun : public testing::Test {
         QMenuBar* bar = Window()->menuBar();
         QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier,
                           bar->actionGeometry(menu->menuAction()).center());
-        ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 5000))
+        ASSERT_TRUE(
+            QTest::qWaitFor([menu] { return menu->isVisible(); }, jov::testing::ScaledMs(5000)))
             << menu->objectName().toStdString();
         ASSERT_TRUE(action->isEnabled()) << action->objectName().toStdString();
         QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier,
@@ -186,8 +191,8 @@ class FirstRun : public testing::Test {
     }
     /// Waits until the busy progress window of a task is gone.
     void WaitForTask() {
-        ASSERT_TRUE(
-            QTest::qWaitFor([this] { return Window()->CurrentProgressBar() == nullptr; }, kTaskMs))
+        ASSERT_TRUE(QTest::qWaitFor([this] { return Window()->CurrentProgressBar() == nullptr; },
+                                    jov::testing::ScaledMs(kTaskMs)))
             << "the progress window stayed";
         Settle();
     }
@@ -234,7 +239,8 @@ class FirstRun : public testing::Test {
         EXPECT_TRUE(*answered) << "the first start asked nothing";
         EXPECT_EQ(JovConfigWrapper::Instance().getSettingsRegistry("Privacy", ""), "True");
         // The window shows once the update check has answered.
-        ASSERT_TRUE(QTest::qWaitFor([this] { return Window()->isVisible(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return Window()->isVisible(); },
+                                    jov::testing::ScaledMs(10000)));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Window()));
         pelvane_gui_test::BuildJobsOnAShortDisk(View());
         boxes = std::make_unique<BoxAnswerer>();
@@ -250,14 +256,16 @@ class FirstRun : public testing::Test {
         auto* printers = Child<QComboBox>(wizard, "cb_SelectPrinter");
         ASSERT_TRUE(printers);
         // The printer search answers later.
-        ASSERT_TRUE(QTest::qWaitFor([wizard] { return !wizard->IsSearching(); }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([wizard] { return !wizard->IsSearching(); },
+                                    jov::testing::ScaledMs(20000)));
         const int zerin = printers->findText(QStringLiteral("Zerin Ultrafine"));
         ASSERT_GE(zerin, 0) << "the wizard offers no Zerin Ultrafine";
         printers->setCurrentIndex(zerin);
         Settle();
         Screenshot("02_wizard");
         Click(wizard, "btn_Start");
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !Window()->IsOnboardingOpen(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !Window()->IsOnboardingOpen(); },
+                                    jov::testing::ScaledMs(5000)));
         EXPECT_EQ(PrinterSetting::Instance().GetPrinterType(), int(PRINTER_ZERIN_ULTRAFINE));
         Screenshot("03_main_window");
     }
@@ -277,10 +285,10 @@ class FirstRun : public testing::Test {
             QTest::keyClick(name, Qt::Key_Return);
         });
         ASSERT_NO_FATAL_FAILURE(ChooseFromMenu(Menu("menuFile"), Action("actionOpen")));
-        ASSERT_TRUE(QTest::qWaitFor([answered] { return *answered; }, 5000))
+        ASSERT_TRUE(QTest::qWaitFor([answered] { return *answered; }, jov::testing::ScaledMs(5000)))
             << "File > Open showed no file dialog";
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return !imported.isEmpty() || !failed.isEmpty(); }, kTaskMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !imported.isEmpty() || !failed.isEmpty(); },
+                                    jov::testing::ScaledMs(kTaskMs)));
         ASSERT_TRUE(failed.isEmpty()) << failed.value(0).value(0).toInt();
         WaitForTask();
     }
@@ -297,8 +305,8 @@ class FirstRun : public testing::Test {
         ASSERT_TRUE(enter.isAccepted()) << "the view refused the drag";
         QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(View(), &drop);
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return !imported.isEmpty() || !failed.isEmpty(); }, kTaskMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !imported.isEmpty() || !failed.isEmpty(); },
+                                    jov::testing::ScaledMs(kTaskMs)));
         ASSERT_TRUE(failed.isEmpty()) << failed.value(0).value(0).toInt();
         WaitForTask();
     }
@@ -341,7 +349,7 @@ class FirstRun : public testing::Test {
                 return Window()->CurrentProgressBar() == nullptr &&
                        !Window()->BusyWindow()->IsBusy() && !Window()->AreWidgetsDisabled();
             },
-            kTaskMs))
+            jov::testing::ScaledMs(kTaskMs)))
             << "the window stayed busy";
         Settle();
     }
@@ -387,7 +395,8 @@ class FirstRun : public testing::Test {
             ASSERT_TRUE(page->isVisible());
             const int steps = MainSteps();
             ASSERT_NO_FATAL_FAILURE(Click(page, "btn_sup_gen"));
-            ASSERT_TRUE(QTest::qWaitFor([page] { return !page->IsGenerating(); }, kTaskMs));
+            ASSERT_TRUE(QTest::qWaitFor([page] { return !page->IsGenerating(); },
+                                        jov::testing::ScaledMs(kTaskMs)));
             ASSERT_NO_FATAL_FAILURE(WaitForTask());
             EXPECT_GT(SupportsOf(model.id, AUTO), 0) << model.id.toStdString();
             EXPECT_EQ(MainSteps(), steps + 1);
@@ -416,7 +425,8 @@ class FirstRun : public testing::Test {
         const QVector3D under =
             box.modelBox.GetCenter() + QVector3D(2, 1, -box.modelBox.SizeZ() / 2 + 0.01f);
         ClickInView(under);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return SupportsOf(box.id, CONE) == cones + 1; }, 5000))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return SupportsOf(box.id, CONE) == cones + 1; },
+                                    jov::testing::ScaledMs(5000)))
             << "no cone where the underside was clicked";
         Screenshot("11_cone");
         ASSERT_NO_FATAL_FAILURE(ChooseFromMenu(Menu("menuEdit"), Action("actionUndo")));
@@ -439,13 +449,15 @@ class FirstRun : public testing::Test {
         QSignalSpy ended(View(), &View3DControl::signalJobBuildEnded);
         QSignalSpy errors(View(), &View3DControl::signalErrorCode);
         ASSERT_NO_FATAL_FAILURE(Click(slice, "btn_sliceExecute"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !ended.isEmpty() || !errors.isEmpty(); }, kTaskMs))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !ended.isEmpty() || !errors.isEmpty(); },
+                                    jov::testing::ScaledMs(kTaskMs)))
             << "no job";
         ASSERT_TRUE(errors.isEmpty()) << "the build stopped with error " << errors[0][0].toInt();
         ASSERT_EQ(ready.count(), 1) << "the build ended without a job";
         job = ready[0][0].toString();
         ToolPrint* print = Bar()->PrintPage();
-        ASSERT_TRUE(QTest::qWaitFor([print] { return print->isVisible(); }, 5000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([print] { return print->isVisible(); }, jov::testing::ScaledMs(5000)));
         ASSERT_NO_FATAL_FAILURE(WaitForTask());
         EXPECT_TRUE(View()->IsPrintPreview());
         const int layers = print->GetPrintInfo().layerCount;
@@ -497,17 +509,20 @@ class FirstRun : public testing::Test {
         ASSERT_TRUE(list);
         // The search runs beside the window: the network's answer time, a
         // pause, then USB.
-        ASSERT_TRUE(QTest::qWaitFor([list] { return list->model()->rowCount() == 1; }, 20000))
+        ASSERT_TRUE(QTest::qWaitFor([list] { return list->model()->rowCount() == 1; },
+                                    jov::testing::ScaledMs(20000)))
             << "the scan found " << list->model()->rowCount() << " printers";
         Screenshot("16_printer_found");
         const QRect row = list->visualRect(list->model()->index(0, 0));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
                           PrinterItemDelegate::WifiHitRect(row).center());
-        ASSERT_TRUE(QTest::qWaitFor([control] { return control->IsConnected(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([control] { return control->IsConnected(); },
+                                    jov::testing::ScaledMs(10000)));
         Screenshot("17_connected");
         ASSERT_NO_FATAL_FAILURE(Click(dialog, "btn_Exit"));
         ASSERT_TRUE(QTest::qWaitFor(
-            [] { return pelvane_test::FindTopLevel<PrinterConnectionForm>() == nullptr; }, 5000));
+            [] { return pelvane_test::FindTopLevel<PrinterConnectionForm>() == nullptr; },
+            jov::testing::ScaledMs(5000)));
     }
 
     /// Print sends the job; the side bar shows the print until it ends.
@@ -515,12 +530,14 @@ class FirstRun : public testing::Test {
         ToolPrint* print = Bar()->PrintPage();
         auto* button = Child<QPushButton>(print, "btn_Print");
         ASSERT_TRUE(button);
-        ASSERT_TRUE(QTest::qWaitFor([button] { return button->isEnabled(); }, 15000))
+        ASSERT_TRUE(QTest::qWaitFor([button] { return button->isEnabled(); },
+                                    jov::testing::ScaledMs(15000)))
             << "Print stayed disabled";
         QSignalSpy sent(View(), &View3DControl::signalSendingPrintDataFinished);
         QSignalSpy errors(print, &ToolPrint::signalErrorOccurred);
         QTest::mouseClick(button, Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !sent.isEmpty() || !errors.isEmpty(); }, kTaskMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !sent.isEmpty() || !errors.isEmpty(); },
+                                    jov::testing::ScaledMs(kTaskMs)));
         ASSERT_TRUE(errors.isEmpty()) << errors.value(0).value(0).toInt();
         ASSERT_TRUE(simulator->WaitForJobEnd(1));
         const std::vector<PrinterSimulator::Job> jobs = simulator->Jobs();

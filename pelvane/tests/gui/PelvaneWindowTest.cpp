@@ -22,6 +22,7 @@
 #include "platform/Export.h"
 #include "platform/HostVersion.h"
 #include "testing/TempFolder.h"
+#include "testing/TimeScale.h"
 #include "tests/LoadedLibraries.h"
 
 // The test stands in for the program as the libraries' host, with its version,
@@ -86,7 +87,7 @@ TEST(PelvaneWindow, RealProgramShowsItsMainWindow) {
     program.setProcessEnvironment(environment);
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program.start(QCoreApplication::applicationDirPath() + "/pelvane", QStringList());
-    ASSERT_TRUE(program.waitForStarted(10000));
+    ASSERT_TRUE(program.waitForStarted(jov::testing::ScaledMs(10000)));
 
     // Wait until the screen shows the window's menu bar, at most 30 s.
     QImage shot;
@@ -102,8 +103,8 @@ TEST(PelvaneWindow, RealProgramShowsItsMainWindow) {
     const bool stillRunning = program.state() == QProcess::Running;
     if (stillRunning) {
         program.terminate();
-        if (!program.waitForFinished(5000)) program.kill();
-        program.waitForFinished(5000);
+        if (!program.waitForFinished(jov::testing::ScaledMs(5000))) program.kill();
+        program.waitForFinished(jov::testing::ScaledMs(5000));
     }
     ASSERT_FALSE(shot.isNull());
     EXPECT_TRUE(shot.save(ScreenshotFolder() + "/pelvane_main_window.png"));

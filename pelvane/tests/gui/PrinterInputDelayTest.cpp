@@ -33,6 +33,7 @@
 #include "View/ToolBar/ToolPrint.h"
 #include "testing/PrinterSimulator.h"
 #include "testing/TempFolder.h"
+#include "testing/TimeScale.h"
 
 namespace {
 
@@ -173,17 +174,20 @@ class PrinterInputDelay : public pelvane_test::MainWindowFixture {
         RecordProperty("longestInputDelayOwnMs", int(own));
         RecordProperty("boxes", recorder->Count());
         RecordProperty("notConnectedAfterMs", int(notConnectedAtMs));
-        EXPECT_LE(own, kInputBoundMs) << scenario.toStdString() << ", " << longest << " ms in all";
+        // The other threads a move passes (the probe's mover, the X server)
+        // still wait for a processor in it: on a loaded machine the bound
+        // grows with the time scale, far below a printer's time-outs.
+        EXPECT_LE(own, jov::testing::ScaledMs(kInputBoundMs))
+            << scenario.toStdString() << ", " << longest << " ms in all";
     }
     QString ScreenshotName(const QString& suffix = QString()) const {
         return QStringLiteral("PrinterInputDelay-") +
                QString(scenario).replace(' ', '-').replace(',', QString()) + suffix;
     }
     void PressPrint() {
-        QElapsedTimer click;
-        click.start();
+        jov::testing::OwnClock click;
         QTest::mouseClick(PrintButton(), Qt::LeftButton);
-        EXPECT_LT(click.elapsed(), kInputBoundMs) << "the click waited";
+        EXPECT_LT(click.ElapsedMs(), kInputBoundMs) << "the click waited";
         // The page says a check runs and Print cannot be pressed twice.
         if (page->IsPrintStarting()) {
             EXPECT_FALSE(PrintButton()->isEnabled());
@@ -285,12 +289,11 @@ TEST_F(PrinterInputDelay, SettingsMenuAndSideBarDuringAnUpload) {
     ASSERT_TRUE(RunUntil([&] { return progress.count() >= 1; }, 10000));
     StartWatching("settings menu and side bar during an upload");
     for (int i = 0; i < 3 && finished.count() == 0; ++i) {
-        QElapsedTimer step;
-        step.start();
+        jov::testing::OwnClock step;
         QMetaObject::invokeMethod(window->Menu(), "OnMenuSettingShow");
         window->SetSideBarHidden(true);
         window->SetSideBarHidden(false);
-        EXPECT_LT(step.elapsed(), kInputBoundMs) << "the menu or the side bar waited";
+        EXPECT_LT(step.ElapsedMs(), kInputBoundMs) << "the menu or the side bar waited";
         RunFor(300);
     }
     ASSERT_TRUE(RunUntil([&] { return finished.count() == 1; }, 60000));
@@ -327,7 +330,7 @@ TEST_F(PrinterInputDelay, ConnectToAHealthyPrinter) {
     binding->API_SetUpdPort(simulator->UdpPort());
     QStringList ids;
     QString entry;
-    ASSERT_EQ(binding->API_GetDeviceList(1, ids, 300), 0);
+    ASSERT_EQ(binding->API_GetDeviceList(1, ids, jov::testing::ScaledMs(300)), 0);
     ASSERT_EQ(binding->API_GetDeviceInfo(1, 0, 0, entry), 0);
     SearchingResult printer;
     printer.serialNumber = ids.value(0);
@@ -336,10 +339,9 @@ TEST_F(PrinterInputDelay, ConnectToAHealthyPrinter) {
     printer.address = entry;
     QSignalSpy finished(control, &PrinterControlRefactoring::signalConnectFinished);
     StartWatching("Connect to a healthy printer");
-    QElapsedTimer click;
-    click.start();
+    jov::testing::OwnClock click;
     control->ConnectToPrinter(printer, true);
-    EXPECT_LT(click.elapsed(), kInputBoundMs) << "the connect waited";
+    EXPECT_LT(click.ElapsedMs(), kInputBoundMs) << "the connect waited";
     ASSERT_TRUE(RunUntil([&] { return finished.count() == 1; }, 10000));
     EXPECT_TRUE(finished.at(0).at(0).toBool());
     RunFor(500);

@@ -22,13 +22,14 @@
 #include "JovFile/ProjectScene.h"
 #include "View/main_jov.h"
 #include "View/menu_jov.h"
+#include "testing/TimeScale.h"
 #include "tests/MainWindowFixture.h"
 #include "tests/WindowTestSupport.h"
 #include "tests/gui/View3DTestSupport.h"
 
 namespace {
 
-constexpr int kWaitMs = 60000 * pelvane_gui_test::kSlowdown;
+const int kWaitMs = 60000 * pelvane_gui_test::kSlowdown;
 
 using pelvane_test::Settle;
 

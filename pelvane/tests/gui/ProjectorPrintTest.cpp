@@ -45,6 +45,7 @@
 #include "View/main_jov.h"
 #include "testing/MeshFixtures.h"
 #include "testing/PrinterSimulator.h"
+#include "testing/TimeScale.h"
 #include "tests/AnsweringAsker.h"
 #include "tests/MainWindowFixture.h"
 #include "tests/PrinterJobTestSupport.h"
@@ -184,6 +185,9 @@ class ProjectorPrint : public pelvane_test::MainWindowFixture,
         options.model = "Zerin Ultrafine";
         options.serial = "SN-DLP";
         options.printLayerMs = 20 * kSlowdown;
+        // The finish is reported this long: a poll of the side bar must meet
+        // it also on a loaded machine.
+        options.finishMs *= kSlowdown;
         simulator = std::make_unique<PrinterSimulator>(options);
         ASSERT_TRUE(simulator->Start());
         simulator->SetResinId(GetParam().cartridgeResinId);
@@ -288,7 +292,8 @@ class ProjectorPrint : public pelvane_test::MainWindowFixture,
         ASSERT_EQ(ready.count(), 1) << "the build ended without a job";
         job = ready[0][0].toString();
         ToolPrint* print = bar->PrintPage();
-        ASSERT_TRUE(QTest::qWaitFor([print] { return print->isVisible(); }, 5000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([print] { return print->isVisible(); }, jov::testing::ScaledMs(5000)));
         // The job names the resin the cartridge holds.
         VexanFileReader reader;
         ASSERT_EQ(reader.LoadHeader(job), 0);

@@ -35,6 +35,7 @@
 #include "Engine/Model/ModelData.h"
 #include "Engine/Model/ObjectIdList.h"
 #include "View3DTestSupport.h"
+#include "testing/TimeScale.h"
 #include "tests/ViewPoint.h"
 
 namespace {
@@ -184,7 +185,8 @@ class SupportEditingDraw : public testing::Test {
         ASSERT_EQ(control->GetMode(), AUTO);
         QSignalSpy finished(scene, &SceneManager::signalGenerateFinished);
         ASSERT_TRUE(scene->GenerateSupports(AUTO));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !finished.isEmpty(); }, 60000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !finished.isEmpty(); }, jov::testing::ScaledMs(60000)));
         ASSERT_TRUE(finished.first().at(1).toBool());
         ASSERT_FALSE(Supports(AUTO).isEmpty());
     }

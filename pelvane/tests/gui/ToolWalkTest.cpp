@@ -37,6 +37,7 @@
 #include "View/ToolBar/ToolSlice.h"
 #include "View/ToolBar/ToolSupport.h"
 #include "View/main_jov.h"
+#include "testing/TimeScale.h"
 #include "tests/AnsweringAsker.h"
 #include "tests/MainWindowFixture.h"
 #include "tests/PrintJobFixture.h"
@@ -162,8 +163,8 @@ class ToolWalk : public pelvane_test::MainWindowFixture {
         });
         QTest::mouseClick(bar->StepButton(0), Qt::LeftButton);
         ASSERT_TRUE(*answered) << "the open step showed no file dialog";
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return !imported.isEmpty() || !failed.isEmpty(); }, kImportMs))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !imported.isEmpty() || !failed.isEmpty(); },
+                                    jov::testing::ScaledMs(kImportMs)))
             << "!imported.isEmpty() || !failed.isEmpty()";
         ASSERT_TRUE(failed.isEmpty()) << failed.value(0).value(0).toInt();
         Settle();
@@ -204,9 +205,11 @@ class ToolWalk : public pelvane_test::MainWindowFixture {
         EXPECT_EQ(support->GetSupportMode(), AUTO);
         const int steps = MainSteps();
         ASSERT_NO_FATAL_FAILURE(Click(support, "btn_sup_gen"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !support->IsGenerating(); }, 30000))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !support->IsGenerating(); },
+                                    jov::testing::ScaledMs(30000)))
             << "!support->IsGenerating()";
-        ASSERT_TRUE(QTest::qWaitFor([&] { return window->CurrentProgressBar() == nullptr; }, 5000))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->CurrentProgressBar() == nullptr; },
+                                    jov::testing::ScaledMs(5000)))
             << "window->CurrentProgressBar() == nullptr";
         EXPECT_TRUE(support->isEnabled());
         EXPECT_GT(AutoSupports(before.id), 0);
@@ -243,8 +246,8 @@ class ToolWalk : public pelvane_test::MainWindowFixture {
         QSignalSpy ended(view, &View3DControl::signalJobBuildEnded);
         QSignalSpy errors(view, &View3DControl::signalErrorCode);
         ASSERT_NO_FATAL_FAILURE(Click(slice, "btn_sliceExecute"));
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return !ended.isEmpty() || !errors.isEmpty(); }, kSliceMs))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !ended.isEmpty() || !errors.isEmpty(); },
+                                    jov::testing::ScaledMs(kSliceMs)))
             << "!ended.isEmpty()";
         ASSERT_TRUE(errors.isEmpty()) << "the build stopped with error " << errors[0][0].toInt();
         ASSERT_EQ(ready.count(), 1) << "the build ended without a job";
@@ -253,7 +256,8 @@ class ToolWalk : public pelvane_test::MainWindowFixture {
         EXPECT_GT(QFileInfo(*job).size(), 0);
 
         ToolPrint* print = bar->PrintPage();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return print->isVisible(); }, 5000))
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return print->isVisible(); }, jov::testing::ScaledMs(5000)))
             << "print->isVisible()";
         EXPECT_EQ(bar->GetPageStep(), ToolBar::PRINT);
         EXPECT_FALSE(slice->isVisible());
@@ -276,12 +280,14 @@ class ToolWalk : public pelvane_test::MainWindowFixture {
         control->StartStatusTimer();
         auto* button = Child<QPushButton>(print, "btn_Print");
         ASSERT_TRUE(button);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return button->isEnabled(); }, 10000))
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return button->isEnabled(); }, jov::testing::ScaledMs(10000)))
             << "button->isEnabled()";
         QSignalSpy sent(view, &View3DControl::signalSendingPrintDataFinished);
         QSignalSpy errors(print, &ToolPrint::signalErrorOccurred);
         QTest::mouseClick(button, Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !sent.isEmpty() || !errors.isEmpty(); }, kSendMs))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !sent.isEmpty() || !errors.isEmpty(); },
+                                    jov::testing::ScaledMs(kSendMs)))
             << "!sent.isEmpty() || !errors.isEmpty()";
         ASSERT_TRUE(errors.isEmpty()) << errors.value(0).value(0).toInt();
         ASSERT_TRUE(simulator->WaitForJobEnd(1));
@@ -293,7 +299,8 @@ class ToolWalk : public pelvane_test::MainWindowFixture {
         EXPECT_GE(jobs[0].frameCount, std::size_t(print->GetPrintInfo().layerCount));
         EXPECT_TRUE(requestAsker.messages.isEmpty())
             << "the pre-print checks asked: " << requestAsker.messages.join('|').toStdString();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !print->IsBusy(); }, 5000)) << "!print->IsBusy()";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !print->IsBusy(); }, jov::testing::ScaledMs(5000)))
+            << "!print->IsBusy()";
     }
 
     pelvane_test::AnsweringAsker requestAsker{UserAsker::YES};  // outlives the window

@@ -19,6 +19,7 @@
 #include "Controller/Scene/SceneManager.h"
 #include "Controller/View3DControl.h"
 #include "View3DTestSupport.h"
+#include "testing/TimeScale.h"
 
 namespace {
 
@@ -193,7 +194,7 @@ TEST_F(View3DInput, FailedJobBuildReportsItsErrorAndStaysUnready) {
     QSignalSpy ready(view.get(), &View3DControl::signalReadyToPrint);
     // An empty plate gives a job of no layers, which the writer refuses.
     EXPECT_TRUE(view->SaveJobFile(environment.File("new.vxn"), true));
-    EXPECT_TRUE(errors.wait(5000));
+    EXPECT_TRUE(errors.wait(jov::testing::ScaledMs(5000)));
     EXPECT_GT(errors[0][0].toInt(), 0);
     QTest::qWait(50);
     EXPECT_EQ(ready.count(), 0);
@@ -210,13 +211,14 @@ TEST_F(View3DInput, AFailedJobBuildKeepsTheJobItWasToReplace) {
     view->SetDiskSpaceCheck([](const QString&) { return true; });
     QSignalSpy errors(view.get(), &View3DControl::signalErrorCode);
     EXPECT_TRUE(view->SaveJobFile(job, true));
-    ASSERT_TRUE(errors.wait(5000));
+    ASSERT_TRUE(errors.wait(jov::testing::ScaledMs(5000)));
     EXPECT_GT(errors[0][0].toInt(), 0);
     const auto contents = [&] {
         QFile file(job);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     };
-    EXPECT_TRUE(QTest::qWaitFor([&] { return contents() == "old job"; }, 5000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return contents() == "old job"; }, jov::testing::ScaledMs(5000)));
     EXPECT_EQ(QFileInfo(job).dir().entryList({"kept.vxn*"}, QDir::Files), QStringList{"kept.vxn"})
         << "nothing left beside it";
 }
@@ -228,7 +230,8 @@ TEST_F(View3DInput, PrintCancelWaitsABoundedTimeThenReports) {
     // The cancel returns at once; the printer's stop is watched from the
     // event loop.
     EXPECT_EQ(cancelled.count(), 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return cancelled.count() == 1; }, 2000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return cancelled.count() == 1; }, jov::testing::ScaledMs(2000)));
     // Other owners cancel nothing of the print.
     view->ProgressCanceled(EXPORT_VXN);
     view->ProgressCanceled(IMPORT);
@@ -245,9 +248,10 @@ TEST_F(View3DInput, PrintCancelThatTimesOutReportsAnErrorNotACancel) {
     });
     view->SetPrintCancelWaitMs(150);
     clock.start();
+    jov::testing::OwnClock own;
     view->ProgressCanceled(PRINT);
-    EXPECT_LT(clock.elapsed(), 100) << "the cancel waits for nothing";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return errors.count() == 1; }, 1500));
+    EXPECT_LT(own.ElapsedMs(), 100) << "the cancel waits for nothing";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return errors.count() == 1; }, jov::testing::ScaledMs(1500)));
     EXPECT_GE(clock.elapsed(), 150);
     EXPECT_EQ(cancelled.count(), 0);
     EXPECT_EQ(errors[0][0].toInt(), View3DControl::kErrorPrintCancel);
@@ -257,8 +261,8 @@ TEST_F(View3DInput, PrintCancelThatTimesOutReportsAnErrorNotACancel) {
     view->SetPrintCancelWaitMs(-1);
     clock.restart();
     view->ProgressCanceled(PRINT);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return errors.count() == 1; }, 1000));
-    EXPECT_LT(clock.elapsed(), 1000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return errors.count() == 1; }, jov::testing::ScaledMs(1000)));
+    EXPECT_LT(clock.elapsed(), jov::testing::ScaledMs(1000));
     EXPECT_EQ(cancelled.count(), 0);
     EXPECT_EQ(errors[0][0].toInt(), View3DControl::kErrorPrintCancel);
 
@@ -270,7 +274,8 @@ TEST_F(View3DInput, PrintCancelThatTimesOutReportsAnErrorNotACancel) {
         answer(clock.elapsed() < 100 ? PRINTER_STATUS_PRINTING : PRINTER_STATUS_IDLE);
     });
     view->ProgressCanceled(PRINT);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return cancelled.count() == 1; }, 2000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return cancelled.count() == 1; }, jov::testing::ScaledMs(2000)));
     QTest::qWait(100);
     EXPECT_EQ(cancelled.count(), 1);
     EXPECT_EQ(errors.count(), 0);

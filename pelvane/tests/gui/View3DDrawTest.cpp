@@ -26,6 +26,7 @@
 #include "Engine/Model/MeshBuilder.h"
 #include "Engine/Model/MeshData.h"
 #include "View3DTestSupport.h"
+#include "testing/TimeScale.h"
 #include "tests/WindowTestSupport.h"
 
 namespace {
@@ -64,7 +65,7 @@ class View3DDraw : public testing::Test {
     void WaitForTheBuild() {
         QSignalSpy ended(view.get(), &View3DControl::signalJobBuildEnded);
         if (view->IsJobBuilding()) {
-            ASSERT_TRUE(ended.wait(120000));
+            ASSERT_TRUE(ended.wait(jov::testing::ScaledMs(120000)));
         }
     }
 

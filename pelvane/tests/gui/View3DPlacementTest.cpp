@@ -17,6 +17,7 @@
 #include "Setting/PrinterSetting.h"
 #include "View3DTestSupport.h"
 #include "testing/MeshFixtures.h"
+#include "testing/TimeScale.h"
 #include "tests/AnsweringAsker.h"
 
 namespace {
@@ -60,8 +61,8 @@ class View3DPlacement : public testing::Test {
         QSignalSpy complete(view.get(), &View3DControl::signalImportComplete);
         QSignalSpy failed(view.get(), &View3DControl::signalErrorCode);
         EXPECT_TRUE(view->ImportFile(path));
-        EXPECT_TRUE(
-            QTest::qWaitFor([&] { return !complete.isEmpty() || !failed.isEmpty(); }, 30000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !complete.isEmpty() || !failed.isEmpty(); },
+                                    jov::testing::ScaledMs(30000)));
         EXPECT_TRUE(failed.isEmpty()) << name.toStdString();
         for (ModelObject* m : view->GetScene()->GetModelObjects(true)) {
             if (!before.contains(m)) return m;

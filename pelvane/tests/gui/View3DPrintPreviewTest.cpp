@@ -15,6 +15,7 @@
 #include "Setting/PrinterSetting.h"
 #include "View3DTestSupport.h"
 #include "testing/MeshFixtures.h"
+#include "testing/TimeScale.h"
 #include "tests/WindowTestSupport.h"
 
 namespace {
@@ -37,7 +38,8 @@ TEST(View3DPrintPreview, AnOpenedJobShowsItsModelAsThePreviewAtTwoLayers) {
     QSignalSpy ready(view.get(), &View3DControl::signalReadyToPrint);
     QSignalSpy failed(view.get(), &View3DControl::signalErrorCode);
     ASSERT_TRUE(view->ImportFile(job));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !complete.isEmpty() || !failed.isEmpty(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !complete.isEmpty() || !failed.isEmpty(); },
+                                jov::testing::ScaledMs(30000)));
     ASSERT_TRUE(failed.isEmpty()) << failed[0][0].toInt();
 
     // The job's model, with all its triangles, offered for printing.

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QTest>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -16,17 +17,14 @@
 #include "Controller/View3DControl.h"
 #include "Jovvxn/DiskSpaceChecker.h"
 #include "testing/TempFolder.h"
+#include "testing/TimeScale.h"
 
 namespace pelvane_gui_test {
 
-/// Under AddressSanitizer (tools/test --sanitize) the unwind of every
-/// allocation makes a run several times slower; the tests' time bounds grow
-/// by this factor with it.
-#if defined(__SANITIZE_ADDRESS__)
-inline constexpr int kSlowdown = 10;
-#else
-inline constexpr int kSlowdown = 1;
-#endif
+/// The tests' time bounds grow by this factor: the time scale of
+/// testing/TimeScale.h (the sanitizer's slowdown, the machine's load), as
+/// the process starts, rounded up.
+inline const int kSlowdown = int(std::ceil(jov::testing::TimeScale()));
 
 /// A job is built only with 1000 MB free in the temporary folder and the
 /// target's. A test machine with less would refuse every build of a test

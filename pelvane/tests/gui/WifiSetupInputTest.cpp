@@ -41,6 +41,7 @@
 #include "View/PrinterSetting/PrinterWifiSetupForm.h"
 #include "View/PrinterSetting/PrinterWifiSetupPresenter.h"
 #include "testing/PrinterSimulator.h"
+#include "testing/TimeScale.h"
 
 namespace {
 
@@ -113,7 +114,9 @@ TEST_P(WifiSetupInput, EveryStepIsARequestAndOneFaultOneMessage) {
     form->move(200, 150);
     presenter.ShowForm();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
-    const auto idle = [form] { return QTest::qWaitFor([form] { return !form->IsBusy(); }, 60000); };
+    const auto idle = [form] {
+        return QTest::qWaitFor([form] { return !form->IsBusy(); }, jov::testing::ScaledMs(60000));
+    };
     ASSERT_TRUE(idle());
     auto* list = form->findChild<QComboBox*>("cb_WifiNetwork");
     auto* password = form->findChild<QLineEdit*>("text_Password");
@@ -196,7 +199,8 @@ TEST(SilentPrinterBack, TheFirstConnectAfterItAnswersAgainWorks) {
     printer.SetSilent(true);
     QElapsedTimer clock;
     clock.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !control.IsConnected(); }, 20000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !control.IsConnected(); }, jov::testing::ScaledMs(20000)));
     const qint64 lostMs = clock.elapsed();
 
     printer.SetSilent(false);
@@ -217,7 +221,7 @@ TEST(SilentPrinterBack, TheFirstConnectAfterItAnswersAgainWorks) {
         control.IsConnected() ? "worked" : "failed", static_cast<long long>(connectMs));
     EXPECT_TRUE(control.IsConnected()) << "the first connect works";
     EXPECT_EQ(errors.count(), 0);
-    EXPECT_LT(connectMs, 2000);
+    EXPECT_LT(connectMs, jov::testing::ScaledMs(2000));
 }
 
 // The wizard's USB search answers later: meanwhile the list says it
@@ -264,15 +268,17 @@ TEST(WizardSearch, ASilentOrLatePrinterHoldsNoInput) {
         ASSERT_TRUE(probe.Start());
         QElapsedTimer clock;
         clock.start();
+        jov::testing::OwnClock showing;
         wizard->show();
-        const qint64 showMs = clock.elapsed();
+        const qint64 showMs = showing.ElapsedMs();
         auto* printers = wizard->findChild<QComboBox*>("cb_SelectPrinter");
         ASSERT_NE(printers, nullptr);
         EXPECT_TRUE(wizard->IsSearching());
         EXPECT_EQ(printers->currentText(),
                   Translation::Instance()->GetText("L_SEARCHING_PRINTERS"));
         EXPECT_FALSE(wizard->findChild<QPushButton*>("btn_Start")->isEnabled());
-        ASSERT_TRUE(QTest::qWaitFor([wizard] { return !wizard->IsSearching(); }, 30000));
+        ASSERT_TRUE(QTest::qWaitFor([wizard] { return !wizard->IsSearching(); },
+                                    jov::testing::ScaledMs(30000)));
         const qint64 answerMs = clock.elapsed();
         probe.Stop();
         std::printf(

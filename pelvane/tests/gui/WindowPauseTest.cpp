@@ -47,6 +47,7 @@
 #include "View/main_jov.h"
 #include "View/menu_jov.h"
 #include "testing/MeshFixtures.h"
+#include "testing/TimeScale.h"
 #include "tests/MainWindowFixture.h"
 #include "tests/gui/GuiPauseProbe.h"
 #include "tests/gui/View3DTestSupport.h"
@@ -73,8 +74,8 @@ constexpr bool kBoundHolds = true;
 #else
 constexpr bool kBoundHolds = true;
 #endif
-constexpr int kImportMs = 30000 * kSlowdown;
-constexpr int kWorkMs = 120000 * kSlowdown;
+const int kImportMs = 30000 * kSlowdown;
+const int kWorkMs = 120000 * kSlowdown;
 
 // ---- Real-shaped models ---------------------------------------------------
 
@@ -395,7 +396,8 @@ TEST_F(WindowPause, SlicingElevenModelsNeverHoldsTheWindow) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !ended.isEmpty() || !errors.isEmpty(); }, kWorkMs));
     ASSERT_TRUE(errors.isEmpty()) << "the build stopped with error " << errors[0][0].toInt();
     ASSERT_EQ(ready.count(), 1) << "the build ended without a job";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->PrintPage()->isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->PrintPage()->isVisible(); },
+                                jov::testing::ScaledMs(5000)));
     CheckPauses("slicing eleven models");
     Screenshot(QStringLiteral("2_sliced"));
     EXPECT_EQ(boxes->Count(), 0) << "a message box showed";
@@ -423,7 +425,8 @@ TEST_F(WindowPause, GeneratingSupportsForAConeNeverHoldsTheWindow) {
     StartProbe();
     QTest::mouseClick(button, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !support->IsGenerating(); }, kWorkMs));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->CurrentProgressBar() == nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->CurrentProgressBar() == nullptr; },
+                                jov::testing::ScaledMs(5000)));
     const GuiPauseProbe::Figures f = CheckPauses("generating supports for a cone");
     // While it waits for the generation the GUI thread sleeps between the
     // calls it serves; a wait that asks again at once works all along and

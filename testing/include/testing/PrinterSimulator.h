@@ -224,7 +224,8 @@ class PrinterSimulator {
     std::string JoinedSsid() const;
     int Connections() const { return connections_.load(); }
     int DiscoveryRequests() const { return discoveries_.load(); }
-    /// Waits until `count` jobs are complete or cancelled (false after 10 s).
+    /// Waits until `count` jobs are complete or cancelled (false after 10 s,
+    /// at the time scale of TimeScale.h).
     bool WaitForJobEnd(std::size_t count = 1);
 
   private:
