@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QPointer>
 #include <QProgressBar>
@@ -26,30 +27,42 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Common/JovConfigWrapper.h"
 #include "Common/JovConnectWrapper.h"
 #include "Common/TimeExtension.h"
 #include "Common/Translation.h"
+#include "Controller/Printer/ActionSync.h"
 #include "Controller/Printer/PrinterControlRefactoring.h"
+#include "Controller/Printer/PrinterDataSender.h"
+#include "Controller/Printer/PrinterFirmwareUpdater.h"
 #include "Controller/Printer/PrinterJobMonitor.h"
+#include "Controller/Printer/PrinterSearching.h"
 #include "Controller/View3DControl.h"
 #include "MainWindowFixture.h"
 #include "MessageBoxRecorder.h"
+#include "OnlineTestSupport.h"
 #include "OwnProcess.h"
 #include "PrintJobFixture.h"
 #include "PrinterJobTestSupport.h"
 #include "Setting/PrinterSetting.h"
 #include "ToolPageTestSupport.h"
+#include "UsbPrinterNode.h"
 #include "View/AskMessageBox.h"
 #include "View/PrinterSetting/PrinterConnectionForm.h"
 #include "View/PrinterSetting/PrinterConnectionPresenter.h"
 #include "View/PrinterSetting/PrinterItemDelegate.h"
+#include "View/PrinterSetting/PrinterWifiSetupForm.h"
+#include "View/PrinterSetting/PrinterWifiSetupPresenter.h"
 #include "View/Sidebar.h"
 #include "View/SidebarPresenter.h"
 #include "View/ToolBar/ToolPrint.h"
@@ -650,3 +663,83 @@ TEST_F(PrinterFaultAtPrint, CancelOnTheProgressWindowDuringAnUploadEndsItOnce) {
     EXPECT_TRUE(control->IsConnected());
     for (const PrinterSimulator::Job& job : simulator->Jobs()) EXPECT_FALSE(job.complete);
 }
+
+// A job the printer stops reading near its end, its socket left open while
+// it serves the next connection: the send ends at its watchdog's bound (or
+// at once on Cancel) as the lost connection, with one message, and its call
+// in the library ends too, so that the first reconnect works.
+struct NearEndStall {
+    const char* name;
+    bool cancel;  // the user cancels a second after the printer stopped reading
+};
+
+class UploadStalledNearItsEnd : public PrinterFaultAtPrint,
+                                public ::testing::WithParamInterface<NearEndStall> {};
+
+TEST_P(UploadStalledNearItsEnd, EndsAsALostConnectionAndTheFirstReconnectWorks) {
+    if (RanElsewhere()) return;
+    const NearEndStall& c = GetParam();
+    PrinterSimulator::Options options;
+    // Blocks small enough that the job's last layers take blocks of their own.
+    options.credits = {256};
+    options.stallJobAtPercent = 95;
+    ReadyToPrint(options);
+    const SearchingResult printer = control->GetPrinter();
+    QSignalSpy finished(view, &View3DControl::signalSendingPrintDataFinished);
+    PressPrint();
+    StartWatching(c.name, 500);
+    ASSERT_TRUE(RunUntil([&] { return simulator->StalledConnections() == 1; }, 60000))
+        << "the printer did not stop reading";
+    ASSERT_EQ(simulator->Jobs().size(), 1u);
+    qInfo().noquote() << QStringLiteral("Stalled after %1 frames, %2 bytes")
+                             .arg(simulator->Jobs()[0].frameCount)
+                             .arg(simulator->Jobs()[0].frameBytes);
+    EXPECT_FALSE(simulator->Jobs()[0].complete);
+    QElapsedTimer sinceStall;
+    sinceStall.start();
+    QElapsedTimer sinceCancel;
+    if (c.cancel) {
+        RunFor(1000);
+        ASSERT_EQ(finished.count(), 0);
+        sinceCancel.start();
+        view->ProgressCanceled(PRINT);
+    }
+    ASSERT_TRUE(RunUntil([&] { return finished.count() == 1; }, 30000));
+    if (c.cancel)
+        EXPECT_LT(sinceCancel.elapsed(), PrinterDataSender::kCancelEndMs + 1500);
+    else
+        EXPECT_LT(sinceStall.elapsed(), PrinterDataSender::kDefaultStallMs + 3000);
+    ASSERT_TRUE(RunUntil([&] { return ShowsNotConnected(); }, 2000));
+    // The connection is released: the library closed its end, and the
+    // executor is free (the printer still holds its end open).
+    EXPECT_TRUE(RunUntil([&] { return simulator->StalledConnectionsClosedByPeer(); }, 2000));
+    EXPECT_TRUE(control->GetActionSync()->WaitForHeldAction(0));
+    RunFor(2000);
+    ExpectPageShowsNotConnected();
+    pelvane_test::SaveScreenshot(
+        window.get(), QStringLiteral("PrinterFaultScenario-") + QString(c.name).replace(' ', '-'));
+
+    // The user connects again: the first try reaches the printer and works.
+    const int connectionsBefore = simulator->Connections();
+    ASSERT_TRUE(printerjob::ConnectAndWait(*control, printer, true)) << "the first reconnect";
+    EXPECT_GT(simulator->Connections(), connectionsBefore) << "the printer saw the reconnect";
+    EXPECT_TRUE(RunUntil([&] { return sidebarStatus->text() == Text("L_IDLE"); }, 5000))
+        << sidebarStatus->text().toStdString();
+    RunFor(3000);
+    StopWatching();
+    EXPECT_TRUE(control->IsConnected());
+    EXPECT_EQ(simulator->StalledConnections(), 1);
+    ASSERT_EQ(boxes->Count(), 1) << boxes->Messages().join(" | ").toStdString();
+    EXPECT_EQ(boxes->Messages()[0], LostConnectionMessage());
+    for (const QString& shown : boxes->ShownMeanwhile())
+        EXPECT_EQ(shown, Text("L_UNCONNECTED")) << "the side bar while the box showed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sends, UploadStalledNearItsEnd,
+                         ::testing::Values(NearEndStall{"stalled at 95 percent", false},
+                                           NearEndStall{"stalled at 95 percent and cancelled",
+                                                        true}),
+                         [](const ::testing::TestParamInfo<NearEndStall>& info) {
+                             return info.param.cancel ? std::string("Cancelled")
+                                                      : std::string("AtTheWatchdogsBound");
+                         });
