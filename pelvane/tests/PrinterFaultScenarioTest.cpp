@@ -743,3 +743,147 @@ INSTANTIATE_TEST_SUITE_P(Sends, UploadStalledNearItsEnd,
                              return info.param.cancel ? std::string("Cancelled")
                                                       : std::string("AtTheWatchdogsBound");
                          });
+
+// ---- A printer on USB: the Wi-Fi page and the firmware update ----------------
+
+namespace {
+
+const std::string& UsbFolder() {
+    static const std::string folder = "/tmp/pelvane-fault-usb-" + std::to_string(::getpid());
+    return folder;
+}
+
+/// The main window with a printer on USB (the simulator behind a relayed
+/// pseudo-terminal), connected as the connection dialog connects it.
+class PrinterFaultOverUsb : public PrinterFaultScenario {
+  protected:
+    static void SetUpTestSuite() {
+        PrinterFaultScenario::SetUpTestSuite();
+        // Read once, as the library is first loaded.
+        setenv("JOV_CONNECT_USB_DIR", UsbFolder().c_str(), 1);
+    }
+    void SetUp() override {
+        ::mkdir(UsbFolder().c_str(), 0700);
+        PrinterFaultScenario::SetUp();
+    }
+    void TearDown() override {
+        if (simulator) simulator->SetSilent(false);
+        if (control) control->GetActionSync()->WaitForHeldAction(5000);
+        PrinterFaultScenario::TearDown();
+        node.reset();
+        ::rmdir(UsbFolder().c_str());
+    }
+    void ConnectUsbPrinter(PrinterSimulator::Options options = {}) {
+        options.serial = "SN-USB";
+        options.model = "Zerin Ultrafine";
+        options.answerDiscovery = false;
+        PrinterSetting::Instance().SetPrinterType(PRINTER_ZERIN_ULTRAFINE);
+        simulator = std::make_unique<PrinterSimulator>(std::move(options));
+        ASSERT_TRUE(simulator->Start());
+        node = std::make_unique<pelvane_test::UsbPrinterNode>(UsbFolder(), simulator->TcpPort());
+        ASSERT_TRUE(node->Ok());
+        ASSERT_EQ(PrinterSearching().SearchHere(CONNECTOR_USB, PrinterSearching::kAllGroups).size(),
+                  1);
+        usb.serialNumber = "SN-USB";
+        usb.address = "SN-USB";
+        usb.type = PRINTER_ZERIN_ULTRAFINE;
+        usb.connection = CONNECTOR_USB;
+        ASSERT_TRUE(printerjob::ConnectAndWait(*control, usb, false));
+        window->GetSidebarPresenter()->StartMonitoring();
+        ASSERT_TRUE(RunUntil([&] { return sidebarStatus->text() == Text("L_IDLE"); }, 5000));
+    }
+    /// Once the printer answers again, the first connect works.
+    void ExpectTheFirstReconnectWorks() {
+        simulator->SetSilent(false);
+        ASSERT_TRUE(printerjob::ConnectAndWait(*control, usb, true)) << "the first reconnect";
+        EXPECT_TRUE(RunUntil([&] { return sidebarStatus->text() == Text("L_IDLE"); }, 5000))
+            << sidebarStatus->text().toStdString();
+    }
+
+    std::unique_ptr<pelvane_test::UsbPrinterNode> node;
+    SearchingResult usb;
+};
+
+// The Wi-Fi page of a printer that dies, or that ignores the access-point
+// search, while the user opens the list of access points: the loss shows
+// as on every other page, within the status poll's bound, with one message;
+// the Join the user then presses says nothing more.
+struct WifiPageFault {
+    const char* name;
+    bool silent;  // else only the search (F190) goes unanswered
+};
+
+class WifiPageLosesThePrinter : public PrinterFaultOverUsb,
+                                public ::testing::WithParamInterface<WifiPageFault> {};
+
+TEST_P(WifiPageLosesThePrinter, ShowsTheLossWithinThePollsBoundWithOneMessage) {
+    if (RanElsewhere()) return;
+    const WifiPageFault& c = GetParam();
+    ConnectUsbPrinter();
+    QTest::mousePress(window.get(), Qt::LeftButton, Qt::NoModifier,
+                      window->PrinterFrameHitRect().center());
+    PrinterConnectionPresenter* presenter = window->GetConnectionPresenter();
+    ASSERT_NE(presenter, nullptr);
+    auto* setWifi = presenter->Form()->findChild<QPushButton*>("btn_SetWifi");
+    ASSERT_NE(setWifi, nullptr);
+    ASSERT_TRUE(setWifi->isVisible() && setWifi->isEnabled());
+    QTest::mouseClick(setWifi, Qt::LeftButton);
+    auto* wifi = window->findChild<PrinterWifiSetupForm*>();
+    ASSERT_NE(wifi, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return !wifi->IsBusy(); }, 10000));
+    auto* list = wifi->findChild<QComboBox*>("cb_WifiNetwork");
+    auto* password = wifi->findChild<QLineEdit*>("text_Password");
+    auto* join = wifi->findChild<QPushButton*>("btn_ConnectPtr");
+    ASSERT_TRUE(list && password && join);
+
+    StartWatching(c.name, 500);
+    if (c.silent)
+        simulator->SetSilent(true);
+    else
+        simulator->InjectFault(190, PrinterSimulator::Fault::Silence, 1000000);
+    QElapsedTimer sinceSearch;
+    sinceSearch.start();
+    list->showPopup();
+    EXPECT_LT(sinceSearch.elapsed(), 250) << "the search is a request";
+    EXPECT_TRUE(wifi->IsBusy());
+    ASSERT_TRUE(RunUntil([&] { return ShowsNotConnected(); }, 40000))
+        << sidebarStatus->text().toStdString();
+    const qint64 lostMs = sinceSearch.elapsed();
+    qInfo().noquote() << QStringLiteral("%1: lost after %2 ms").arg(c.name).arg(lostMs);
+    EXPECT_LE(lostMs, 8000) << "the status poll's bound";
+    EXPECT_FALSE(control->IsConnected());
+    ASSERT_TRUE(RunUntil([&] { return !wifi->IsBusy(); }, 10000));
+    list->hidePopup();
+    pelvane_test::SaveScreenshot(window.get(), QStringLiteral("PrinterFaultScenario-wifi-") +
+                                                   QString(c.name).replace(' ', '-'));
+
+    // Join afterwards: no second message.
+    password->setFocus();
+    QTest::keyClicks(password, "secret");
+    QTest::mouseClick(join, Qt::LeftButton);
+    RunFor(4000);
+    ASSERT_TRUE(RunUntil([&] { return !wifi->IsBusy(); }, 10000));
+    RunFor(1000);
+    StopWatching();
+    ASSERT_EQ(boxes->Count(), 1) << boxes->Messages().join(" | ").toStdString();
+    EXPECT_EQ(boxes->Messages()[0], LostConnectionMessage());
+    for (const QString& shown : boxes->ShownMeanwhile())
+        EXPECT_EQ(shown, Text("L_UNCONNECTED")) << "the side bar while the box showed";
+
+    wifi->close();
+    presenter->Form()->close();
+    pelvane_test::Settle();
+    ExpectTheFirstReconnectWorks();
+    RunFor(2000);
+    EXPECT_EQ(boxes->Count(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, WifiPageLosesThePrinter,
+                         ::testing::Values(WifiPageFault{"Wi-Fi page printer dies", true},
+                                           WifiPageFault{"Wi-Fi page search ignored", false}),
+                         [](const ::testing::TestParamInfo<WifiPageFault>& info) {
+                             return info.param.silent ? std::string("PrinterDies")
+                                                      : std::string("SearchIgnored");
+                         });
+
+}  // namespace
