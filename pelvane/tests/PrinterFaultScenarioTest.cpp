@@ -886,4 +886,96 @@ INSTANTIATE_TEST_SUITE_P(Faults, WifiPageLosesThePrinter,
                                                       : std::string("SearchIgnored");
                          });
 
+// The firmware update of a printer that goes silent, its connection open:
+// at the update's start, or once it has taken the image. Each of its waits
+// is bounded: the printer shows as lost within the status poll's bound of
+// the request it left unanswered, with one message that says so.
+struct FirmwareFault {
+    const char* name;
+    bool afterTheImage;  // else silent from the start
+};
+
+class FirmwareUpdateLosesThePrinter : public PrinterFaultOverUsb,
+                                      public ::testing::WithParamInterface<FirmwareFault> {
+  protected:
+    void SetUp() override {
+        PrinterFaultOverUsb::SetUp();
+        if (RanElsewhere() || HasFatalFailure()) return;
+        service = pelvane_test::StartTlsServer();
+        files = pelvane_test::StartTlsServer();
+        ASSERT_TRUE(service && files);
+        pelvane_test::TrustServers({service.get(), files.get()});
+        ASSERT_TRUE(JovConfigWrapper::Instance().setSettingsRegistry(
+            PrinterFirmwareUpdater::HostSettingKey(),
+            QString::fromStdString(service->HostAndPort())));
+        const std::string image(20000, '\x5a');
+        const std::string url = "https://" + files->HostAndPort() + "/fw/image.bin";
+        service->SetReply(
+            {pelvane_test::HttpReply(R"({"version":"1.0.4","url":")" + url + R"(","sha256":")" +
+                                     pelvane_test::Sha256Hex(image) + R"(","target":"engine"})")});
+        files->SetReply({pelvane_test::HttpReply(image)});
+    }
+    void TearDown() override {
+        if (!RanElsewhere())
+            JovConfigWrapper::Instance().setSettingsRegistry(
+                PrinterFirmwareUpdater::HostSettingKey(), QString());
+        PrinterFaultOverUsb::TearDown();
+    }
+    bool Asked(const char* number) const {
+        for (const std::string& line : simulator->Requests())
+            if (line.rfind(number, 0) == 0) return true;
+        return false;
+    }
+
+    std::unique_ptr<jov::testing::LocalHttpServer> service;
+    std::unique_ptr<jov::testing::LocalHttpServer> files;
+};
+
+TEST_P(FirmwareUpdateLosesThePrinter, ShowsTheLossWithinThePollsBoundWithOneMessage) {
+    if (RanElsewhere()) return;
+    const FirmwareFault& c = GetParam();
+    PrinterSimulator::Options options;
+    options.silentAfterFirmware = c.afterTheImage;
+    ConnectUsbPrinter(options);
+    // The box that asks whether to update stands a moment, then Yes.
+    StartWatching(c.name, 300);
+    if (!c.afterTheImage) simulator->SetSilent(true);
+    // What the window calls when the user checks for updates.
+    control->UpdateFirmwareAsync(false, nullptr, {});
+    // From the request the printer leaves unanswered.
+    const char* unanswered = c.afterTheImage ? "F102" : "F106";
+    ASSERT_TRUE(RunUntil(
+        [&] { return c.afterTheImage ? !simulator->Firmware().empty() : Asked("F106"); }, 30000))
+        << "the update did not reach the printer";
+    QElapsedTimer sinceSilent;
+    sinceSilent.start();
+    ASSERT_TRUE(RunUntil([&] { return ShowsNotConnected(); }, 200000))
+        << sidebarStatus->text().toStdString();
+    const qint64 lostMs = sinceSilent.elapsed();
+    qInfo().noquote() << QStringLiteral("%1: lost after %2 ms").arg(c.name).arg(lostMs);
+    EXPECT_LE(lostMs, 8000) << "the status poll's bound";
+    EXPECT_TRUE(Asked(unanswered));
+    ASSERT_TRUE(RunUntil([&] { return window->CurrentProgressBar() == nullptr; }, 5000))
+        << "the update's progress window stays";
+    RunFor(4000);
+    StopWatching();
+    EXPECT_FALSE(control->IsConnected());
+    EXPECT_FALSE(control->IsStatusTimerRunning());
+    ASSERT_EQ(boxes->Count(), 2) << boxes->Messages().join(" | ").toStdString();
+    EXPECT_EQ(boxes->Messages()[0], Text("M_HAVE_NEW_VERSION")) << "the question";
+    EXPECT_EQ(boxes->Messages()[1], QStringLiteral("4202\n") + Text("M_FW_PRINTER_NOT_ANSWERING"));
+    EXPECT_EQ(boxes->ShownMeanwhile()[1], Text("L_UNCONNECTED"));
+    ExpectTheFirstReconnectWorks();
+    RunFor(2000);
+    EXPECT_EQ(boxes->Count(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, FirmwareUpdateLosesThePrinter,
+                         ::testing::Values(FirmwareFault{"firmware silent after the image", true},
+                                           FirmwareFault{"firmware silent at the start", false}),
+                         [](const ::testing::TestParamInfo<FirmwareFault>& info) {
+                             return info.param.afterTheImage ? std::string("AfterTheImage")
+                                                             : std::string("AtTheStart");
+                         });
+
 }  // namespace
