@@ -67,7 +67,8 @@ class PrinterFirmwareUpdater : public QObject {
 
     /// Time limits of the steps, in milliseconds. A printer call that does
     /// not end within its limit (a printer that went silent, its connection
-    /// open) ends the run at once as a lost printer (signalPrinterLost).
+    /// open) ends the run at once as a lost printer (signalPrinterLost);
+    /// only the reconnects while the engine restarts are tried again.
     struct Limits {
         int command = 30000;        ///< one announcement or query
         int send = 15 * 60 * 1000;  ///< one image transfer
