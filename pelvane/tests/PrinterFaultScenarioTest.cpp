@@ -957,6 +957,8 @@ TEST_P(FirmwareUpdateLosesThePrinter, ShowsTheLossWithinThePollsBoundWithOneMess
     EXPECT_TRUE(Asked(unanswered));
     ASSERT_TRUE(RunUntil([&] { return window->CurrentProgressBar() == nullptr; }, 5000))
         << "the update's progress window stays";
+    pelvane_test::SaveScreenshot(
+        window.get(), QStringLiteral("PrinterFaultScenario-") + QString(c.name).replace(' ', '-'));
     RunFor(4000);
     StopWatching();
     EXPECT_FALSE(control->IsConnected());
