@@ -402,7 +402,7 @@ JOV_ONE_TEXT(API_GetMacAddressWifi, 32)
 JOV_ONE_TEXT(API_GetNickName, 128)
 #undef JOV_ONE_TEXT
 
-int JovConnectWrapper::API_GetApList(QStringList& names) {
+int JovConnectWrapper::API_GetApList(QStringList& names, int tries) {
     using List = int (*)(char**, int*, int);
     auto f = Resolve<List>("API_GetApList");
     if (f == nullptr) {
@@ -411,10 +411,10 @@ int JovConnectWrapper::API_GetApList(QStringList& names) {
     TextBuffers buffers(kListCapacity, kTextLength);
     int count = 0;
     int result = -1;
-    for (int attempt = 0; attempt < 6; ++attempt) {
+    for (int attempt = 0; attempt < tries; ++attempt) {
         count = kListCapacity;
         result = RunAction([&] { return f(buffers.Pointers(), &count, kTextLength); });
-        if (result == 0) {
+        if (result == 0 || attempt + 1 == tries) {
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(retryPauseMs_));

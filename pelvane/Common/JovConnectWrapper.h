@@ -62,9 +62,9 @@ class JovConnectWrapper : public LibraryBinding {
     int API_FinishFWUpdateFileInfo_LCM(QString& answer);
     int API_GetAndroidVersion(QString& version);
     int API_GetApAttribute(const QString& ssid, int* first, int* second);
-    /// Up to six tries, one second apart, until one answers 0; appends at
-    /// most 32 names unless the last result is -1.
-    int API_GetApList(QStringList& names);
+    /// Up to `tries` tries (six by default), one second apart, until one
+    /// answers 0; appends at most 32 names unless the last result is -1.
+    int API_GetApList(QStringList& names, int tries = 6);
     int API_GetCurrJobIndexAndTotalSize(int* index, int* totalSize);
     int API_GetDeviceInfo(int type, int deviceIndex, int field, QString& text);
     int API_GetDeviceList(int type, QStringList& ids, int searchTimeoutMs);

@@ -236,9 +236,17 @@ TEST(ActionSyncBounds, ARequestWhoseContextIsGoneIsNotAnswered) {
 
 // The overdue hook ends a running action its caller gave up on at the bound
 // (the binding aborts the library call), for a Run and a request alike; an
-// answered, abandoned or never handed-over action is left alone.
+// answered, abandoned or never handed-over action is left alone, unless
+// the caller that abandoned it ends it (a send the printer stopped taking).
 TEST(ActionSyncBounds, TheOverdueHookEndsAnActionGivenUpAtItsBound) {
-    enum class Way { kRunPastBound, kPostPastBound, kRunAnswered, kRunAbandoned, kNotHandedOver };
+    enum class Way {
+        kRunPastBound,
+        kPostPastBound,
+        kRunAnswered,
+        kRunAbandoned,
+        kRunAbandonedAndEnded,
+        kNotHandedOver
+    };
     struct Case {
         const char* what;
         Way way;
@@ -248,6 +256,7 @@ TEST(ActionSyncBounds, TheOverdueHookEndsAnActionGivenUpAtItsBound) {
                           Case{"a request past its bound", Way::kPostPastBound, 1},
                           Case{"an answered Run", Way::kRunAnswered, 0},
                           Case{"an abandoned Run", Way::kRunAbandoned, 0},
+                          Case{"an abandoned Run its caller ends", Way::kRunAbandonedAndEnded, 1},
                           Case{"a Run behind a late action", Way::kNotHandedOver, 0}}) {
         SCOPED_TRACE(c.what);
         ActionSync executor;
@@ -281,7 +290,18 @@ TEST(ActionSyncBounds, TheOverdueHookEndsAnActionGivenUpAtItsBound) {
             }
             case Way::kRunAnswered:
                 EXPECT_TRUE(executor.Run([] {}, 1000));
+                executor.EndHeldAction();  // none is held
                 break;
+            case Way::kRunAbandonedAndEnded: {
+                std::thread stopper([&] {
+                    std::this_thread::sleep_for(milliseconds(100));
+                    abandon = true;
+                });
+                EXPECT_FALSE(executor.Run(waiting, 0, &abandon));
+                stopper.join();
+                executor.EndHeldAction();
+                break;
+            }
             case Way::kRunAbandoned: {
                 std::thread stopper([&] {
                     std::this_thread::sleep_for(milliseconds(100));

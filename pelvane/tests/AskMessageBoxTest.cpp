@@ -7,8 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include "Common/Languages.h"
+#include "Common/PathHelper.h"
 #include "Common/Translation.h"
 #include "TextFit.h"
+#include "View/ErrorMessages.h"
+#include "View/Fonts/CustomFont.h"
 #include "WindowTestSupport.h"
 
 namespace {
@@ -165,4 +169,35 @@ TEST(AskMessageBox, PrimaryButtonMovesTheEmphasis) {
     EXPECT_TRUE(no->styleSheet().contains("btn-primary.png"));
     EXPECT_TRUE(yes->styleSheet().contains("btn-secondary.png"));
 }
+// The firmware update's message of a printer that stopped answering, as the
+// main window shows its error codes: its texts in every language, each
+// fitting the box.
+TEST(AskMessageBox, TheFirmwareUpdatesLostPrinterMessageFitsInEveryLanguage) {
+    for (int language = 0; language < LanguageInfo::Count(); ++language) {
+        const QString file = Translation::LanguageFileName(language);
+        SCOPED_TRACE(file.toStdString());
+        ScratchEnvironment env;
+        Translation::Instance()->SetLanguageFolder(GetApplicationDirPath());
+        CustomFont::Instance().SetLanguageIndex(language);
+        Translation::Instance()->SetLanguage(language);
+        Translation::Instance()->TakeKeysWithoutText();
+        const ErrorMessage shown = BuildErrorMessage(
+            0x4202, [](const QString& key) { return Translation::Instance()->GetText(key); },
+            QString(), QString(), QString());
+        EXPECT_TRUE(Translation::Instance()->TakeKeysWithoutText().isEmpty());
+        EXPECT_FALSE(shown.message.contains("M_FW_PRINTER_NOT_ANSWERING"));
+        AskMessageBox box(shown.title, shown.subtitle, shown.message, AskMessageBox::YES,
+                          AskMessageBox::WARNING);
+        box.SetYesButtonText(Translation::Instance()->GetText("B_CONFIRM"));
+        box.show();
+        for (const char* name : {"lb_Title", "lb_Header", "lb_Message"})
+            for (const pelvane_test::TextCut& cut :
+                 pelvane_test::CutTexts(box.findChild<QLabel*>(name)))
+                ADD_FAILURE() << cut.text.toStdString() << ": needs " << cut.needed << " of "
+                              << cut.room;
+        pelvane_test::SaveScreenshot(&box, "AskMessageBox_firmware_printer_not_answering_" + file);
+    }
+    Translation::Instance()->SetLanguage(0);
+}
+
 }  // namespace

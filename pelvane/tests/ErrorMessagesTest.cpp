@@ -38,6 +38,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ErrorCase{0x301A, "W_CONNECT_ERROR", "301a\nM_CONNECT_AP_FAIL"},
                     ErrorCase{0x4200, "W_UPGRADE_ERROR", "4200\nM_ONLINE_SERVICE_UNAVAILABLE"},
                     ErrorCase{0x4201, "W_UPGRADE_ERROR", "4201\nM_MACHINE_BUSY"},
+                    ErrorCase{0x4202, "W_UPGRADE_ERROR", "4202\nM_FW_PRINTER_NOT_ANSWERING"},
                     // A connection result of 6 has no row of its own.
                     ErrorCase{0x3005, "M_UNKNOWN_ERROR", "3005\n"},
                     // What a connection result of -1 becomes.

@@ -108,6 +108,17 @@ TEST(JovConnectWrapper, ApListGivesUpAfterSixTriesAndKeepsTheList) {
     fake.Control<void (*)(int, int)>("FakeConnect_SetApFailures")(0, -1);
 }
 
+// The Wi-Fi page paces the tries itself: one call, one try.
+TEST(JovConnectWrapper, ApListOfOneTryAsksOnce) {
+    FakeConnect fake;
+    JovConnectWrapper& binding = Fake();
+    fake.Control<void (*)(int, int)>("FakeConnect_SetApFailures")(100, 24);
+    QStringList names;
+    EXPECT_EQ(binding.API_GetApList(names, 1), 24);
+    EXPECT_EQ(fake.Control<int (*)()>("FakeConnect_ApTries")(), 1);
+    fake.Control<void (*)(int, int)>("FakeConnect_SetApFailures")(0, -1);
+}
+
 TEST(JovConnectWrapper, CopiesAreCutToTheBuffers) {
     FakeConnect fake;
     JovConnectWrapper& binding = Fake();

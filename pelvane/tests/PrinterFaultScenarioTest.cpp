@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QPointer>
 #include <QProgressBar>
@@ -26,30 +27,42 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Common/JovConfigWrapper.h"
 #include "Common/JovConnectWrapper.h"
 #include "Common/TimeExtension.h"
 #include "Common/Translation.h"
+#include "Controller/Printer/ActionSync.h"
 #include "Controller/Printer/PrinterControlRefactoring.h"
+#include "Controller/Printer/PrinterDataSender.h"
+#include "Controller/Printer/PrinterFirmwareUpdater.h"
 #include "Controller/Printer/PrinterJobMonitor.h"
+#include "Controller/Printer/PrinterSearching.h"
 #include "Controller/View3DControl.h"
 #include "MainWindowFixture.h"
 #include "MessageBoxRecorder.h"
+#include "OnlineTestSupport.h"
 #include "OwnProcess.h"
 #include "PrintJobFixture.h"
 #include "PrinterJobTestSupport.h"
 #include "Setting/PrinterSetting.h"
 #include "ToolPageTestSupport.h"
+#include "UsbPrinterNode.h"
 #include "View/AskMessageBox.h"
 #include "View/PrinterSetting/PrinterConnectionForm.h"
 #include "View/PrinterSetting/PrinterConnectionPresenter.h"
 #include "View/PrinterSetting/PrinterItemDelegate.h"
+#include "View/PrinterSetting/PrinterWifiSetupForm.h"
+#include "View/PrinterSetting/PrinterWifiSetupPresenter.h"
 #include "View/Sidebar.h"
 #include "View/SidebarPresenter.h"
 #include "View/ToolBar/ToolPrint.h"
@@ -668,3 +681,321 @@ TEST_F(PrinterFaultAtPrint, CancelOnTheProgressWindowDuringAnUploadEndsItOnce) {
     EXPECT_TRUE(control->IsConnected());
     for (const PrinterSimulator::Job& job : simulator->Jobs()) EXPECT_FALSE(job.complete);
 }
+
+// A job the printer stops reading near its end, its socket left open while
+// it serves the next connection: the send ends at its watchdog's bound (or
+// at once on Cancel) as the lost connection, with one message, and its call
+// in the library ends too, so that the first reconnect works.
+struct NearEndStall {
+    const char* name;
+    bool cancel;  // the user cancels a second after the printer stopped reading
+};
+
+class UploadStalledNearItsEnd : public PrinterFaultAtPrint,
+                                public ::testing::WithParamInterface<NearEndStall> {};
+
+TEST_P(UploadStalledNearItsEnd, EndsAsALostConnectionAndTheFirstReconnectWorks) {
+    if (RanElsewhere()) return;
+    const NearEndStall& c = GetParam();
+    PrinterSimulator::Options options;
+    // Blocks small enough that the job's last layers take blocks of their own.
+    options.credits = {256};
+    options.stallJobAtPercent = 95;
+    ReadyToPrint(options);
+    const SearchingResult printer = control->GetPrinter();
+    QSignalSpy finished(view, &View3DControl::signalSendingPrintDataFinished);
+    PressPrint();
+    StartWatching(c.name, 500);
+    ASSERT_TRUE(RunUntil([&] { return simulator->StalledConnections() == 1; }, 60000))
+        << "the printer did not stop reading";
+    ASSERT_EQ(simulator->Jobs().size(), 1u);
+    qInfo().noquote() << QStringLiteral("Stalled after %1 frames, %2 bytes")
+                             .arg(simulator->Jobs()[0].frameCount)
+                             .arg(simulator->Jobs()[0].frameBytes);
+    EXPECT_FALSE(simulator->Jobs()[0].complete);
+    QElapsedTimer sinceStall;
+    sinceStall.start();
+    QElapsedTimer sinceCancel;
+    if (c.cancel) {
+        RunFor(1000);
+        ASSERT_EQ(finished.count(), 0);
+        sinceCancel.start();
+        view->ProgressCanceled(PRINT);
+    }
+    ASSERT_TRUE(RunUntil([&] { return finished.count() == 1; }, 30000));
+    if (c.cancel)
+        EXPECT_LT(sinceCancel.elapsed(), PrinterDataSender::kCancelEndMs + 1500);
+    else
+        EXPECT_LT(sinceStall.elapsed(), PrinterDataSender::kDefaultStallMs + 3000);
+    ASSERT_TRUE(RunUntil([&] { return ShowsNotConnected(); }, 2000));
+    // The connection is released: the library closed its end, and the
+    // executor is free (the printer still holds its end open).
+    EXPECT_TRUE(RunUntil([&] { return simulator->StalledConnectionsClosedByPeer(); }, 2000));
+    EXPECT_TRUE(control->GetActionSync()->WaitForHeldAction(0));
+    RunFor(2000);
+    ExpectPageShowsNotConnected();
+    pelvane_test::SaveScreenshot(
+        window.get(), QStringLiteral("PrinterFaultScenario-") + QString(c.name).replace(' ', '-'));
+
+    // The user connects again: the first try reaches the printer and works.
+    const int connectionsBefore = simulator->Connections();
+    ASSERT_TRUE(printerjob::ConnectAndWait(*control, printer, true)) << "the first reconnect";
+    EXPECT_GT(simulator->Connections(), connectionsBefore) << "the printer saw the reconnect";
+    EXPECT_TRUE(RunUntil([&] { return sidebarStatus->text() == Text("L_IDLE"); }, 5000))
+        << sidebarStatus->text().toStdString();
+    RunFor(3000);
+    StopWatching();
+    EXPECT_TRUE(control->IsConnected());
+    EXPECT_EQ(simulator->StalledConnections(), 1);
+    ASSERT_EQ(boxes->Count(), 1) << boxes->Messages().join(" | ").toStdString();
+    EXPECT_EQ(boxes->Messages()[0], LostConnectionMessage());
+    for (const QString& shown : boxes->ShownMeanwhile())
+        EXPECT_EQ(shown, Text("L_UNCONNECTED")) << "the side bar while the box showed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sends, UploadStalledNearItsEnd,
+                         ::testing::Values(NearEndStall{"stalled at 95 percent", false},
+                                           NearEndStall{"stalled at 95 percent and cancelled",
+                                                        true}),
+                         [](const ::testing::TestParamInfo<NearEndStall>& info) {
+                             return info.param.cancel ? std::string("Cancelled")
+                                                      : std::string("AtTheWatchdogsBound");
+                         });
+
+// ---- A printer on USB: the Wi-Fi page and the firmware update ----------------
+
+namespace {
+
+const std::string& UsbFolder() {
+    static const std::string folder = "/tmp/pelvane-fault-usb-" + std::to_string(::getpid());
+    return folder;
+}
+
+/// The main window with a printer on USB (the simulator behind a relayed
+/// pseudo-terminal), connected as the connection dialog connects it.
+class PrinterFaultOverUsb : public PrinterFaultScenario {
+  protected:
+    static void SetUpTestSuite() {
+        PrinterFaultScenario::SetUpTestSuite();
+        // Read once, as the library is first loaded.
+        setenv("JOV_CONNECT_USB_DIR", UsbFolder().c_str(), 1);
+    }
+    void SetUp() override {
+        ::mkdir(UsbFolder().c_str(), 0700);
+        PrinterFaultScenario::SetUp();
+    }
+    void TearDown() override {
+        if (simulator) simulator->SetSilent(false);
+        if (control) control->GetActionSync()->WaitForHeldAction(5000);
+        PrinterFaultScenario::TearDown();
+        node.reset();
+        ::rmdir(UsbFolder().c_str());
+    }
+    void ConnectUsbPrinter(PrinterSimulator::Options options = {}) {
+        options.serial = "SN-USB";
+        options.model = "Zerin Ultrafine";
+        options.answerDiscovery = false;
+        PrinterSetting::Instance().SetPrinterType(PRINTER_ZERIN_ULTRAFINE);
+        simulator = std::make_unique<PrinterSimulator>(std::move(options));
+        ASSERT_TRUE(simulator->Start());
+        node = std::make_unique<pelvane_test::UsbPrinterNode>(UsbFolder(), simulator->TcpPort());
+        ASSERT_TRUE(node->Ok());
+        ASSERT_EQ(PrinterSearching().SearchHere(CONNECTOR_USB, PrinterSearching::kAllGroups).size(),
+                  1);
+        usb.serialNumber = "SN-USB";
+        usb.address = "SN-USB";
+        usb.type = PRINTER_ZERIN_ULTRAFINE;
+        usb.connection = CONNECTOR_USB;
+        ASSERT_TRUE(printerjob::ConnectAndWait(*control, usb, false));
+        window->GetSidebarPresenter()->StartMonitoring();
+        ASSERT_TRUE(RunUntil([&] { return sidebarStatus->text() == Text("L_IDLE"); }, 5000));
+    }
+    /// Once the printer answers again, the first connect works.
+    void ExpectTheFirstReconnectWorks() {
+        simulator->SetSilent(false);
+        ASSERT_TRUE(printerjob::ConnectAndWait(*control, usb, true)) << "the first reconnect";
+        EXPECT_TRUE(RunUntil([&] { return sidebarStatus->text() == Text("L_IDLE"); }, 5000))
+            << sidebarStatus->text().toStdString();
+    }
+
+    std::unique_ptr<pelvane_test::UsbPrinterNode> node;
+    SearchingResult usb;
+};
+
+// The Wi-Fi page of a printer that dies, or that ignores the access-point
+// search, while the user opens the list of access points: the loss shows
+// as on every other page, within the status poll's bound, with one message;
+// the Join the user then presses says nothing more.
+struct WifiPageFault {
+    const char* name;
+    bool silent;  // else only the search (F190) goes unanswered
+};
+
+class WifiPageLosesThePrinter : public PrinterFaultOverUsb,
+                                public ::testing::WithParamInterface<WifiPageFault> {};
+
+TEST_P(WifiPageLosesThePrinter, ShowsTheLossWithinThePollsBoundWithOneMessage) {
+    if (RanElsewhere()) return;
+    const WifiPageFault& c = GetParam();
+    ConnectUsbPrinter();
+    QTest::mousePress(window.get(), Qt::LeftButton, Qt::NoModifier,
+                      window->PrinterFrameHitRect().center());
+    PrinterConnectionPresenter* presenter = window->GetConnectionPresenter();
+    ASSERT_NE(presenter, nullptr);
+    auto* setWifi = presenter->Form()->findChild<QPushButton*>("btn_SetWifi");
+    ASSERT_NE(setWifi, nullptr);
+    ASSERT_TRUE(setWifi->isVisible() && setWifi->isEnabled());
+    QTest::mouseClick(setWifi, Qt::LeftButton);
+    auto* wifi = window->findChild<PrinterWifiSetupForm*>();
+    ASSERT_NE(wifi, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return !wifi->IsBusy(); }, 10000));
+    auto* list = wifi->findChild<QComboBox*>("cb_WifiNetwork");
+    auto* password = wifi->findChild<QLineEdit*>("text_Password");
+    auto* join = wifi->findChild<QPushButton*>("btn_ConnectPtr");
+    ASSERT_TRUE(list && password && join);
+
+    StartWatching(c.name, 500);
+    if (c.silent)
+        simulator->SetSilent(true);
+    else
+        simulator->InjectFault(190, PrinterSimulator::Fault::Silence, 1000000);
+    QElapsedTimer sinceSearch;
+    sinceSearch.start();
+    list->showPopup();
+    EXPECT_LT(sinceSearch.elapsed(), 250) << "the search is a request";
+    EXPECT_TRUE(wifi->IsBusy());
+    ASSERT_TRUE(RunUntil([&] { return ShowsNotConnected(); }, 40000))
+        << sidebarStatus->text().toStdString();
+    const qint64 lostMs = sinceSearch.elapsed();
+    qInfo().noquote() << QStringLiteral("%1: lost after %2 ms").arg(c.name).arg(lostMs);
+    EXPECT_LE(lostMs, 8000) << "the status poll's bound";
+    EXPECT_FALSE(control->IsConnected());
+    ASSERT_TRUE(RunUntil([&] { return !wifi->IsBusy(); }, 10000));
+    list->hidePopup();
+    pelvane_test::SaveScreenshot(window.get(), QStringLiteral("PrinterFaultScenario-wifi-") +
+                                                   QString(c.name).replace(' ', '-'));
+
+    // Join afterwards: no second message.
+    password->setFocus();
+    QTest::keyClicks(password, "secret");
+    QTest::mouseClick(join, Qt::LeftButton);
+    RunFor(4000);
+    ASSERT_TRUE(RunUntil([&] { return !wifi->IsBusy(); }, 10000));
+    RunFor(1000);
+    StopWatching();
+    ASSERT_EQ(boxes->Count(), 1) << boxes->Messages().join(" | ").toStdString();
+    EXPECT_EQ(boxes->Messages()[0], LostConnectionMessage());
+    for (const QString& shown : boxes->ShownMeanwhile())
+        EXPECT_EQ(shown, Text("L_UNCONNECTED")) << "the side bar while the box showed";
+
+    wifi->close();
+    presenter->Form()->close();
+    pelvane_test::Settle();
+    ExpectTheFirstReconnectWorks();
+    RunFor(2000);
+    EXPECT_EQ(boxes->Count(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, WifiPageLosesThePrinter,
+                         ::testing::Values(WifiPageFault{"Wi-Fi page printer dies", true},
+                                           WifiPageFault{"Wi-Fi page search ignored", false}),
+                         [](const ::testing::TestParamInfo<WifiPageFault>& info) {
+                             return info.param.silent ? std::string("PrinterDies")
+                                                      : std::string("SearchIgnored");
+                         });
+
+// The firmware update of a printer that goes silent, its connection open:
+// at the update's start, or once it has taken the image. Each of its waits
+// is bounded: the printer shows as lost within the status poll's bound of
+// the request it left unanswered, with one message that says so.
+struct FirmwareFault {
+    const char* name;
+    bool afterTheImage;  // else silent from the start
+};
+
+class FirmwareUpdateLosesThePrinter : public PrinterFaultOverUsb,
+                                      public ::testing::WithParamInterface<FirmwareFault> {
+  protected:
+    void SetUp() override {
+        PrinterFaultOverUsb::SetUp();
+        if (RanElsewhere() || HasFatalFailure()) return;
+        service = pelvane_test::StartTlsServer();
+        files = pelvane_test::StartTlsServer();
+        ASSERT_TRUE(service && files);
+        pelvane_test::TrustServers({service.get(), files.get()});
+        ASSERT_TRUE(JovConfigWrapper::Instance().setSettingsRegistry(
+            PrinterFirmwareUpdater::HostSettingKey(),
+            QString::fromStdString(service->HostAndPort())));
+        const std::string image(20000, '\x5a');
+        const std::string url = "https://" + files->HostAndPort() + "/fw/image.bin";
+        service->SetReply(
+            {pelvane_test::HttpReply(R"({"version":"1.0.4","url":")" + url + R"(","sha256":")" +
+                                     pelvane_test::Sha256Hex(image) + R"(","target":"engine"})")});
+        files->SetReply({pelvane_test::HttpReply(image)});
+    }
+    void TearDown() override {
+        if (!RanElsewhere())
+            JovConfigWrapper::Instance().setSettingsRegistry(
+                PrinterFirmwareUpdater::HostSettingKey(), QString());
+        PrinterFaultOverUsb::TearDown();
+    }
+    bool Asked(const char* number) const {
+        for (const std::string& line : simulator->Requests())
+            if (line.rfind(number, 0) == 0) return true;
+        return false;
+    }
+
+    std::unique_ptr<jov::testing::LocalHttpServer> service;
+    std::unique_ptr<jov::testing::LocalHttpServer> files;
+};
+
+TEST_P(FirmwareUpdateLosesThePrinter, ShowsTheLossWithinThePollsBoundWithOneMessage) {
+    if (RanElsewhere()) return;
+    const FirmwareFault& c = GetParam();
+    PrinterSimulator::Options options;
+    options.silentAfterFirmware = c.afterTheImage;
+    ConnectUsbPrinter(options);
+    // The box that asks whether to update stands a moment, then Yes.
+    StartWatching(c.name, 300);
+    if (!c.afterTheImage) simulator->SetSilent(true);
+    // What the window calls when the user checks for updates.
+    control->UpdateFirmwareAsync(false, nullptr, {});
+    // From the request the printer leaves unanswered.
+    const char* unanswered = c.afterTheImage ? "F102" : "F106";
+    ASSERT_TRUE(RunUntil(
+        [&] { return c.afterTheImage ? !simulator->Firmware().empty() : Asked("F106"); }, 30000))
+        << "the update did not reach the printer";
+    QElapsedTimer sinceSilent;
+    sinceSilent.start();
+    ASSERT_TRUE(RunUntil([&] { return ShowsNotConnected(); }, 200000))
+        << sidebarStatus->text().toStdString();
+    const qint64 lostMs = sinceSilent.elapsed();
+    qInfo().noquote() << QStringLiteral("%1: lost after %2 ms").arg(c.name).arg(lostMs);
+    EXPECT_LE(lostMs, 8000) << "the status poll's bound";
+    EXPECT_TRUE(Asked(unanswered));
+    ASSERT_TRUE(RunUntil([&] { return window->CurrentProgressBar() == nullptr; }, 5000))
+        << "the update's progress window stays";
+    pelvane_test::SaveScreenshot(
+        window.get(), QStringLiteral("PrinterFaultScenario-") + QString(c.name).replace(' ', '-'));
+    RunFor(4000);
+    StopWatching();
+    EXPECT_FALSE(control->IsConnected());
+    EXPECT_FALSE(control->IsStatusTimerRunning());
+    ASSERT_EQ(boxes->Count(), 2) << boxes->Messages().join(" | ").toStdString();
+    EXPECT_EQ(boxes->Messages()[0], Text("M_HAVE_NEW_VERSION")) << "the question";
+    EXPECT_EQ(boxes->Messages()[1], QStringLiteral("4202\n") + Text("M_FW_PRINTER_NOT_ANSWERING"));
+    EXPECT_EQ(boxes->ShownMeanwhile()[1], Text("L_UNCONNECTED"));
+    ExpectTheFirstReconnectWorks();
+    RunFor(2000);
+    EXPECT_EQ(boxes->Count(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, FirmwareUpdateLosesThePrinter,
+                         ::testing::Values(FirmwareFault{"firmware silent after the image", true},
+                                           FirmwareFault{"firmware silent at the start", false}),
+                         [](const ::testing::TestParamInfo<FirmwareFault>& info) {
+                             return info.param.afterTheImage ? std::string("AfterTheImage")
+                                                             : std::string("AtTheStart");
+                         });
+
+}  // namespace

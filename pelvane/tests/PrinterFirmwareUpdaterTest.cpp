@@ -286,6 +286,65 @@ TEST_F(FirmwareUpdate, AnEngineThatDoesNotComeBackFails) {
     }
 }
 
+// A printer that goes silent with its connection open, at the announcement
+// or once it took the image: the run ends at the command limit as a lost
+// printer, told once, whether or not the run is silent.
+TEST_F(FirmwareUpdate, APrinterThatStopsAnsweringIsLostAtTheCommandLimit) {
+    struct Case {
+        const char* name;
+        bool afterTheImage;
+        bool silentRun;
+        QStringList steps;
+    };
+    for (const Case& c :
+         {Case{"at the announcement", false, false, {"download", "send", "finished:failed"}},
+          Case{"after the image", true, false, {"download", "send", "upgrade", "finished:failed"}},
+          Case{"after the image, a silent run",
+               true,
+               true,
+               {"download", "send", "upgrade", "finished:failed"}}}) {
+        SCOPED_TRACE(c.name);
+        StartPrinter();
+        if (c.afterTheImage) {
+            // Once the image is in, nothing more is answered.
+            simulator->Stop();
+            PrinterSimulator::Options options;
+            options.silentAfterFirmware = true;
+            simulator = std::make_unique<PrinterSimulator>(options);
+            ASSERT_TRUE(simulator->Start());
+            binding.API_SetUpdPort(simulator->UdpPort());
+            QStringList ids;
+            ASSERT_EQ(binding.API_GetDeviceList(CONNECTOR_NETWORK, ids, 500), 0);
+            ASSERT_EQ(binding.API_ChooseDevice(CONNECTOR_NETWORK, 0), 0);
+        } else {
+            simulator->SetSilent(true);
+        }
+        Serve(Bytes(3000, 11), "engine");
+        steps.clear();
+        told.clear();
+        errors.clear();
+        auto updater = MakeUpdater(c.silentRun);
+        int lost = 0;
+        QObject::connect(updater.get(), &PrinterFirmwareUpdater::signalPrinterLost,
+                         [&lost] { ++lost; });
+        PrinterFirmwareUpdater::Limits limits;
+        limits.command = 1000;
+        updater->SetLimits(limits);
+        EXPECT_EQ(RunToEnd(*updater, "1.0.3", PRINTER_STATUS_IDLE),
+                  PrinterFirmwareUpdater::FW_FAILED_TRANSFER);
+        EXPECT_EQ(lost, 1);
+        EXPECT_EQ(steps, c.steps);
+        EXPECT_EQ(errors, c.silentRun ? QList<int>()
+                                      : QList<int>{PrinterFirmwareUpdater::kPrinterNotAnswering});
+        EXPECT_EQ(told, QList<bool>{true}) << "no second message at the finish";
+        EXPECT_EQ(reconnects, 0) << "a silent printer is not waited for";
+        EXPECT_EQ(simulator->Firmware().size(), c.afterTheImage ? 1u : 0u);
+        simulator->SetSilent(false);
+        simulator->Stop();
+        sync.WaitForHeldAction(5000);
+    }
+}
+
 TEST_F(FirmwareUpdate, TheUserIsAskedWithTheProgramsBoxes) {
     pelvane_test::EnglishTexts english;
     MessageBoxAsker boxes;

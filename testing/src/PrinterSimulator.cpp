@@ -101,6 +101,7 @@ struct PrinterSimulator::Client {
     bool opened = false;  // a job opened by F353 waits for its F103
     bool stall = false;   // Fault::Stall: after this answer, read nothing more
     bool close = false;   // close the connection after this answer (a restart)
+    bool park = false;    // the job stalled: keep the connection open, unread
 
     int wake = -1;
 
@@ -172,6 +173,37 @@ void PrinterSimulator::Stop() {
     }
     for (const int fd : udpFds_) ::close(fd);
     udpFds_.clear();
+    std::lock_guard lock(mutex_);
+    for (const int fd : stalledFds_) ::close(fd);
+    stalledFds_.clear();
+}
+
+int PrinterSimulator::StalledConnections() const {
+    std::lock_guard lock(mutex_);
+    return static_cast<int>(stalledFds_.size());
+}
+
+bool PrinterSimulator::StalledConnectionsClosedByPeer() const {
+    std::lock_guard lock(mutex_);
+    if (stalledFds_.empty()) return false;
+    for (const int fd : stalledFds_) {
+        // Looked at without reading: the unread bytes stay where they are.
+        pollfd p{fd, POLLRDHUP, 0};
+        if (::poll(&p, 1, 0) <= 0 || (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) == 0)
+            return false;
+    }
+    return true;
+}
+
+bool PrinterSimulator::StallsNow(const Job& job) const {
+    if (options_.stallJobAtPercent < 0) return false;
+    for (const std::string& line : job.announcements) {
+        if (line.rfind("F103 ", 0) != 0) continue;
+        const std::uint64_t layers = ToU64(Field(Split(line), "L"));
+        return layers > 0 && job.frameCount * 100 >=
+                                 static_cast<std::uint64_t>(options_.stallJobAtPercent) * layers;
+    }
+    return false;
 }
 
 void PrinterSimulator::ServeUdp() {
@@ -225,12 +257,16 @@ void PrinterSimulator::ServeTcp() {
         ++connections_;
         const int on = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-        Handle(fd);
-        ::close(fd);
+        if (Handle(fd)) {
+            std::lock_guard lock(mutex_);
+            stalledFds_.push_back(fd);
+        } else {
+            ::close(fd);
+        }
     }
 }
 
-void PrinterSimulator::Handle(int fd) {
+bool PrinterSimulator::Handle(int fd) {
     Client client;
     client.fd = fd;
     client.wake = wakePipe_[0];
@@ -240,16 +276,16 @@ void PrinterSimulator::Handle(int fd) {
             // Either more request bytes or the wake pipe.
             pollfd fds[2] = {{fd, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
             if (::poll(fds, 2, -1) < 0) continue;
-            if (fds[1].revents) return;
+            if (fds[1].revents) return false;
             char chunk[4096];
             const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
-            if (n <= 0) return;
+            if (n <= 0) return false;
             client.buffer.append(chunk, static_cast<std::size_t>(n));
         }
         std::string line = client.buffer.substr(0, end);
         client.buffer.erase(0, end + 1);
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!Answer(client, line)) return;
+        if (!Answer(client, line)) return client.park;
     }
 }
 
@@ -322,7 +358,7 @@ bool PrinterSimulator::Answer(Client& client, const std::string& line) {
     }
     if (reply.empty()) {
         if (client.stall) WaitForStop(client.fd);
-        return !client.stall && !client.close;
+        return !client.stall && !client.close && !client.park;
     }
     reply += options_.crlf ? "\r\n" : "\n";
     if (faulty && fault == Fault::Split) {
@@ -403,6 +439,10 @@ bool PrinterSimulator::TakeJobBlock(Client& client, std::uint64_t credit) {
             if (options_.keepFrames) job.frames.push_back(std::move(client.frame));
             client.frame.clear();
             client.inFrame = false;
+            if (StallsNow(job)) {
+                client.park = true;
+                return false;
+            }
         }
     }
     return true;
@@ -657,6 +697,7 @@ std::string PrinterSimulator::Reply(Client& client, const std::string& line, int
             if (!TakeRaw(client, size, data)) return {};
             lock.lock();
             firmware_[number] = std::move(data);
+            if (options_.silentAfterFirmware) silent_ = true;
             if (number == 106) {
                 // The engine installs its image and comes back with the new version.
                 options_.version = options_.updatedVersion;
@@ -684,6 +725,10 @@ std::string PrinterSimulator::Reply(Client& client, const std::string& line, int
             lock.lock();
             firmware_[number] = std::move(data);
             options_.panelVersion = options_.updatedPanelVersion;
+            if (options_.silentAfterFirmware) {
+                silent_ = true;
+                return {};
+            }
             // The panel reports the end of its update without being asked.
             return n + " OK FINISH";
         }

@@ -212,6 +212,16 @@ void ActionSync::SetOverdueHook(std::function<void()> hook) {
     overdueHook_ = std::move(hook);
 }
 
+void ActionSync::EndHeldAction() {
+    if (!IsHeldByLateAction()) return;
+    std::function<void()> hook;
+    {
+        std::lock_guard<std::mutex> lock(hookMutex_);
+        hook = overdueHook_;
+    }
+    if (hook) hook();
+}
+
 bool ActionSync::WaitForHeldAction(int timeoutMs) {
     std::uint64_t number = 0;
     {

@@ -69,6 +69,13 @@ class ActionSync : public QObject {
     /// is not waited for. True once it has returned, or when none is held.
     bool WaitForHeldAction(int timeoutMs);
 
+    /// Ends the action held now, one whose caller gave up on it, through the
+    /// overdue hook (the library's call then fails at once): a caller that
+    /// stopped waiting for a printer that takes no data frees the worker and
+    /// the printer's connection now, not after the library's time-outs.
+    /// Nothing when no such action runs.
+    void EndHeldAction();
+
     /// Whether the calling thread is the worker thread.
     bool IsWorkerThread() const;
 

@@ -688,6 +688,18 @@ void PrinterControlRefactoring::UpdateFirmwareAsync(bool silent, QObject* contex
     const bool timerWasRunning = IsStatusTimerRunning();
     StopStatusTimer();
     auto* updater = new PrinterFirmwareUpdater(binding_, GetActionSync(), silent, this);
+    // Each printer call of the update waits as long as any other.
+    PrinterFirmwareUpdater::Limits limits;
+    limits.command = callTimeoutMs_;
+    updater->SetLimits(limits);
+    // A printer that stops answering during the update is lost as anywhere
+    // else; a silent update shows no message of its own, so the loss's is
+    // said here.
+    connect(updater, &PrinterFirmwareUpdater::signalPrinterLost, this, [this, silent] {
+        if (!connected_) return;
+        Disconnected("Firmware update: the printer does not answer:", kNoAnswer);
+        if (silent) ReportError(kNoAnswer);
+    });
     connect(updater, &PrinterFirmwareUpdater::signalDownloadFileStarting, this,
             &PrinterControlRefactoring::signalDownloadFileStarting);
     connect(updater, &PrinterFirmwareUpdater::signalSendingFileStarting, this,

@@ -79,6 +79,15 @@ bool PrinterDataSender::SendFileAsync(const QString& path,
                            << "ms: the printer takes no data.";
                 stalled = true;
             }
+            // A printer that takes no data would keep the library's call
+            // (and with it the connection and the executor) for the
+            // library's own time-outs: it is ended now, so that the first
+            // connect after the printer answers again gets through.
+            if (stalled && executor) {
+                executor->EndHeldAction();
+                if (!executor->WaitForHeldAction(kCancelEndMs))
+                    qWarning() << "The stalled send did not end within" << kCancelEndMs << "ms.";
+            }
             finish(stalled ? kErrorConnectionLost : kResultCancelled + kErrorBase);
             return;
         }

@@ -10,6 +10,8 @@
 // winds the transfer down on its own thread. A cancelled send that the
 // library has not wound down within kCancelEndMs was held by a printer that
 // takes no data: it too is reported as the lost connection, its one message.
+// A send that ends as the lost connection has its library call ended first,
+// so that it holds neither the printer's connection nor the executor.
 #include <QString>
 
 #include <atomic>

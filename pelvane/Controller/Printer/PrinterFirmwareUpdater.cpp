@@ -132,6 +132,17 @@ void PrinterFirmwareUpdater::ReportError(int code) {
     emit signalErrorOccurred(code);
 }
 
+void PrinterFirmwareUpdater::PrinterLost(const char* step, Done done) {
+    qWarning() << "Firmware update: the printer does not answer" << step;
+    // The lost printer shows before the message about it.
+    emit signalPrinterLost();
+    if (silent_)
+        errorTold_ = true;  // the owner says the lost connection
+    else
+        ReportError(kPrinterNotAnswering);
+    done(FW_FAILED_TRANSFER);
+}
+
 void PrinterFirmwareUpdater::End(int result) {
     QTimer::singleShot(0, this, [this, result] {
         running_ = false;
@@ -307,6 +318,10 @@ void PrinterFirmwareUpdater::TransferEngine(const QByteArray& image, Done done) 
     JovConnectWrapper* b = binding_;
     const QString sum = Checksum(data->constData(), data->size());
     const auto announced = [this, b, data, done](int result) {
+        if (result == kNoAnswer) {
+            PrinterLost("to the engine firmware announcement.", done);
+            return;
+        }
         if (result != 0) {
             qWarning() << "The printer did not take the engine firmware announcement.";
             ReportError(kPrinterBusy);
@@ -315,36 +330,56 @@ void PrinterFirmwareUpdater::TransferEngine(const QByteArray& image, Done done) 
         }
         Call([b, data] { return b->API_SendFWData(data->constData(), data->size()); }, limits_.send,
              [this, b, done](int sent) {
+                 if (sent == kNoAnswer) {
+                     PrinterLost("while it takes the engine firmware.", done);
+                     return;
+                 }
                  if (sent != 0) {
                      qWarning() << "Sending the engine firmware failed.";
                      done(FW_FAILED_TRANSFER);
                      return;
                  }
                  emit signalUpgradePrinterStarting();
-                 const QPointer<PrinterFirmwareUpdater> self(this);
-                 const auto back = [this, self, b, done](bool reconnected) {
-                     if (!self) return;
-                     if (!reconnected) {
-                         qWarning() << "The printer did not come back after its engine update.";
-                         done(FW_FAILED_TRANSFER);
-                         return;
-                     }
-                     Call([b] { return b->API_SkipSLAWarmup(); }, limits_.command,
-                          [done](int skipped) {
-                              if (skipped != 0)
-                                  qWarning() << "The printer did not take the warm-up skip.";
-                              done(FW_SUCCEEDED);
-                          });
-                 };
-                 if (!reconnect_) {
-                     back(false);
-                     return;
-                 }
-                 reconnect_(printer_, back);
+                 // A printer that went silent with its connection open after
+                 // taking the image is lost now, not after the restart's
+                 // wait; one that restarts (its connection closed) fails
+                 // this at once and is waited for.
+                 auto status = std::make_shared<int>(-1);
+                 Call([b, status] { return b->API_GetPrinterStatus(status.get()); },
+                      limits_.command,
+                      [this, b, done](int read) {
+                          if (read == kNoAnswer) {
+                              PrinterLost("after it took the engine firmware.", done);
+                              return;
+                          }
+                          AwaitEngine(b, done);
+                      });
              });
     };
     Call([b, data, sum] { return b->API_SetFWUpdateFileInfo_Engine(data->size(), sum); },
          limits_.command, announced);
+}
+
+void PrinterFirmwareUpdater::AwaitEngine(JovConnectWrapper* b, Done done) {
+    const QPointer<PrinterFirmwareUpdater> self(this);
+    const auto back = [this, self, b, done](bool reconnected) {
+        if (!self) return;
+        if (!reconnected) {
+            qWarning() << "The printer did not come back after its engine update.";
+            done(FW_FAILED_TRANSFER);
+            return;
+        }
+        Call([b] { return b->API_SkipSLAWarmup(); }, limits_.command,
+             [done](int skipped) {
+                 if (skipped != 0) qWarning() << "The printer did not take the warm-up skip.";
+                 done(FW_SUCCEEDED);
+             });
+    };
+    if (!reconnect_) {
+        back(false);
+        return;
+    }
+    reconnect_(printer_, back);
 }
 
 void PrinterFirmwareUpdater::TransferPanel(const QByteArray& image, Done done) {
@@ -362,6 +397,10 @@ void PrinterFirmwareUpdater::TransferPanel(const QByteArray& image, Done done) {
           answer] { return b->API_StartFWUpdateFileInfo_LCM(kPanelImageBytes, sum, *answer); },
          limits_.command,
          [this, b, data, answer, done](int started) {
+             if (started == kNoAnswer) {
+                 PrinterLost("to the panel update's start.", done);
+                 return;
+             }
              if (started != 0 || *answer != QLatin1String("START")) {
                  qWarning() << "The printer did not start the panel update.";
                  ReportError(kPrinterBusy);
@@ -371,6 +410,10 @@ void PrinterFirmwareUpdater::TransferPanel(const QByteArray& image, Done done) {
              Call([b, data] { return b->API_SendFWPanelData(data->constData(), data->size()); },
                   limits_.send,
                   [this, done](int sent) {
+                      if (sent == kNoAnswer) {
+                          PrinterLost("while it takes the panel firmware.", done);
+                          return;
+                      }
                       if (sent != 0) {
                           qWarning() << "Sending the panel firmware failed.";
                           done(FW_FAILED_TRANSFER);
@@ -388,6 +431,10 @@ void PrinterFirmwareUpdater::PollPanel(Done done) {
     auto answer = std::make_shared<QString>();
     Call([b, answer] { return b->API_FinishFWUpdateFileInfo_LCM(*answer); }, limits_.command,
          [this, answer, done](int result) {
+             if (result == kNoAnswer) {
+                 PrinterLost("while its panel updates.", done);
+                 return;
+             }
              if (result == 0 && *answer == QLatin1String("FINISH")) {
                  done(FW_SUCCEEDED);
                  return;
@@ -406,6 +453,10 @@ void PrinterFirmwareUpdater::TransferAndroid(const QByteArray& image, Done done)
     JovConnectWrapper* b = binding_;
     const QString sum = Checksum(data->constData(), data->size());
     const auto announced = [this, b, data, done](int result) {
+        if (result == kNoAnswer) {
+            PrinterLost("to the firmware announcement.", done);
+            return;
+        }
         if (result != 0) {
             qWarning() << "The printer did not take the firmware announcement.";
             ReportError(kPrinterBusy);
@@ -415,6 +466,10 @@ void PrinterFirmwareUpdater::TransferAndroid(const QByteArray& image, Done done)
         Call([b, data] { return b->API_SendFWDataAndroid(data->constData(), data->size()); },
              limits_.send,
              [this, b, done](int sent) {
+                 if (sent == kNoAnswer) {
+                     PrinterLost("while it takes the firmware.", done);
+                     return;
+                 }
                  if (sent != 0) {
                      qWarning() << "Sending the firmware failed.";
                      done(FW_FAILED_TRANSFER);
@@ -422,7 +477,11 @@ void PrinterFirmwareUpdater::TransferAndroid(const QByteArray& image, Done done)
                  }
                  emit signalUpgradePrinterStarting();
                  Call([b] { return b->API_StartFWUpgradeProcess(); }, limits_.command,
-                      [done](int upgrading) {
+                      [this, done](int upgrading) {
+                          if (upgrading == kNoAnswer) {
+                              PrinterLost("to the upgrade's start.", done);
+                              return;
+                          }
                           if (upgrading != 0) {
                               qWarning() << "The printer did not start its upgrade.";
                               done(FW_FAILED_TRANSFER);

@@ -54,11 +54,16 @@ class PrinterFirmwareUpdater : public QObject {
     /// Error codes reported through signalErrorOccurred unless silent.
     static constexpr int kServiceUnavailable = 0x4200;
     static constexpr int kPrinterBusy = 0x4201;
+    /// The printer stopped answering during the update.
+    static constexpr int kPrinterNotAnswering = 0x4202;
 
     using Target = FirmwareTarget;
     using Record = FirmwareRecord;
 
-    /// Time limits of the steps, in milliseconds.
+    /// Time limits of the steps, in milliseconds. A printer call that does
+    /// not end within its limit (a printer that went silent, its connection
+    /// open) ends the run at once as a lost printer (signalPrinterLost);
+    /// only the reconnects while the engine restarts are tried again.
     struct Limits {
         int command = 30000;        ///< one announcement or query
         int send = 15 * 60 * 1000;  ///< one image transfer
@@ -117,6 +122,10 @@ class PrinterFirmwareUpdater : public QObject {
     void signalRunEnded(int result);
     void signalProgressChanged(int percent);
     void signalErrorOccurred(int code);
+    /// A printer call got no answer within its limit: the owner shows the
+    /// printer as lost. Comes before the run's message about it (none when
+    /// silent: the owner's message of the lost connection is then the one).
+    void signalPrinterLost();
 
   private:
     struct ProgressRelay;
@@ -125,10 +134,14 @@ class PrinterFirmwareUpdater : public QObject {
     /// Ends the run with result, told through the event loop.
     void End(int result);
     void ReportError(int code);
+    /// Ends the run with a printer that does not answer in step.
+    void PrinterLost(const char* step, Done done);
     void OnRecord(bool ok, const QByteArray& body);
     void OnDownloaded(int result);
     void Transfer(const QByteArray& image);
     void TransferEngine(const QByteArray& image, Done done);
+    /// Waits for the engine to come back after taking its image.
+    void AwaitEngine(JovConnectWrapper* b, Done done);
     void TransferPanel(const QByteArray& image, Done done);
     void PollPanel(Done done);
     void TransferAndroid(const QByteArray& image, Done done);
@@ -137,7 +150,9 @@ class PrinterFirmwareUpdater : public QObject {
     /// Posts call to the executor; next gets its result, or onTimeout when
     /// it did not end in time, through the event loop.
     void Call(std::function<int()> call, int timeoutMs, std::function<void(int)> next,
-              int onTimeout = -1);
+              int onTimeout = kNoAnswer);
+    /// Call's result for a printer call that did not end in time.
+    static constexpr int kNoAnswer = -0x7FFF0003;
 
     JovConnectWrapper* binding_;
     ActionSync* sync_;

@@ -50,9 +50,16 @@ int PrinterWifiSetupPresenter::ReportCode(int result) {
 
 bool PrinterWifiSetupPresenter::Report(int result, const char* what) {
     if (result == 0) return true;
+    // A printer lost meanwhile has had its one message (from this page or
+    // the status poll): what fails after that is its consequence.
+    if (!control_->IsConnected()) return false;
     if (result == kTimedOut) result = kNoAnswer;
-    // No usable reply: the printer is lost; this is the one message of it.
-    if (result == kNoAnswer) control_->LoseConnection(what, result);
+    if (result == kNoAnswer) {
+        // No usable reply: the printer is lost, said as every page says it.
+        control_->LoseConnection(what, result);
+        OnErrorOccurred(PrinterControlRefactoring::kErrorConnectFailed);
+        return false;
+    }
     OnErrorOccurred(ReportCode(result));
     return false;
 }
@@ -118,14 +125,29 @@ void PrinterWifiSetupPresenter::RefreshApState() {
 }
 
 void PrinterWifiSetupPresenter::OnSearchApList() {
+    SearchApList(1);
+}
+
+void PrinterWifiSetupPresenter::SearchApList(int attempt) {
     auto names = std::make_shared<QStringList>();
-    // The six tries and their pauses run inside the one bounded call.
-    const int bound = kApListTries * CallTimeoutMs() + (kApListTries - 1) * kApListPauseMs;
-    Request([names](JovConnectWrapper& b) { return b.API_GetApList(*names); }, bound,
-            [this, names](int result) {
+    // One try per request, within the call bound, and the pause between two
+    // on a timer: the executor is free between tries, so the status poll
+    // goes on and a printer that does not answer is lost as on any page.
+    Request([names](JovConnectWrapper& b) { return b.API_GetApList(*names, 1); }, CallTimeoutMs(),
+            [this, names, attempt](int result) {
+                // A try without an answer in time lost the printer: no more.
+                const bool answered = result != kTimedOut && result != -1;
+                if (result != 0 && answered && attempt < kApListTries && control_->IsConnected()) {
+                    if (form_) form_->SetBusy(true);
+                    ++pending_;
+                    QTimer::singleShot(apListPauseMs_, this, [this, attempt] {
+                        if (--pending_ == 0 && form_) form_->SetBusy(false);
+                        SearchApList(attempt + 1);
+                    });
+                    return;
+                }
                 // The names the library gave, also with a failure after them.
-                const QStringList found =
-                    result == kTimedOut || result == -1 ? QStringList() : *names;
+                const QStringList found = answered ? *names : QStringList();
                 Report(result, "Wi-Fi access-point search failed:");
                 if (form_ && (result == 0 || !found.isEmpty())) form_->ShowApList(found);
             });

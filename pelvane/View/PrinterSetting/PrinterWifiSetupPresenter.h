@@ -5,10 +5,12 @@
 // printer. Library results k other than 0 leave as k + 0x2FFF on
 // singalErrorOccurred. Every library call is a request on the printer
 // control's executor, bounded by its call time-out (the access-point list:
-// its six tries), whose answer continues the step on the GUI thread: the
-// window never waits on the printer. A printer that gives no usable reply
-// is lost: the control disconnects without a message of its own, and this
-// page says it once. The Wi-Fi key is handed to the library and never
+// one request per try, the pause between tries on a timer, so that the
+// status poll goes on meanwhile), whose answer continues the step on the
+// GUI thread: the window never waits on the printer. A printer that gives
+// no usable reply is lost: the control disconnects without a message of
+// its own, and this page says it once, as the lost connection, unless the
+// status poll found it first. The Wi-Fi key is handed to the library and never
 // logged.
 #include <QObject>
 #include <QPointer>
@@ -47,6 +49,7 @@ class PrinterWifiSetupPresenter : public QObject {
     static int ReportCode(int result);
 
     void SetSettleMs(int ms) { settleMs_ = ms; }
+    void SetApListPauseMs(int ms) { apListPauseMs_ = ms; }
 
   signals:
     void singalErrorOccurred(int code);
@@ -76,12 +79,16 @@ class PrinterWifiSetupPresenter : public QObject {
     /// without a usable reply also drops the connection.
     bool Report(int result, const char* what);
     void RefreshApState();
+    /// One try of the access-point search; a failed one that was answered
+    /// is tried again after the pause, up to kApListTries.
+    void SearchApList(int attempt);
     void ReadJoinedState();
 
     QPointer<PrinterWifiSetupForm> form_;
     PrinterControlRefactoring* control_;
     JovConnectWrapper* wrapper_;
     int settleMs_ = kSettleMs;
+    int apListPauseMs_ = kApListPauseMs;
     // Requests whose answer is awaited.
     int pending_ = 0;
 };

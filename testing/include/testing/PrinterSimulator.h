@@ -157,6 +157,15 @@ class PrinterSimulator {
         /// none for silentForMs (-1: for good), then answers again.
         int silentAfterMs = -1;
         int silentForMs = -1;
+        /// A job whose layers have arrived to this percent of the count its
+        /// F103 announced (-1: never; never all of them) is read no
+        /// further: its next credit query goes unanswered, the connection
+        /// stays open and unread until Stop (the sender's writes back up),
+        /// and the printer serves the next connection meanwhile.
+        int stallJobAtPercent = -1;
+        /// Once a firmware image has arrived (F106, F160, F506) the printer
+        /// goes silent as SetSilent(true) makes it, its connection open.
+        bool silentAfterFirmware = false;
     };
 
     PrinterSimulator();
@@ -223,6 +232,11 @@ class PrinterSimulator {
     std::string Nickname() const;
     std::string JoinedSsid() const;
     int Connections() const { return connections_.load(); }
+    /// Connections left open and unread by Options::stallJobAtPercent.
+    int StalledConnections() const;
+    /// Whether the peer has closed (or shut down) every stalled connection;
+    /// false while there is none.
+    bool StalledConnectionsClosedByPeer() const;
     int DiscoveryRequests() const { return discoveries_.load(); }
     /// Waits until `count` jobs are complete or cancelled (false after 10 s,
     /// at the time scale of TimeScale.h).
@@ -232,7 +246,10 @@ class PrinterSimulator {
     struct Client;
     void ServeTcp();
     void ServeUdp();
-    void Handle(int fd);
+    /// Serves one connection; true when it is to stay open, unread.
+    bool Handle(int fd);
+    /// Whether the job's layers have arrived to Options::stallJobAtPercent.
+    bool StallsNow(const Job& job) const;
     bool Answer(Client& client, const std::string& line);
     std::string Reply(Client& client, const std::string& line, int number);
     bool TakeRaw(Client& client, std::uint64_t count, std::vector<std::uint8_t>& out);
@@ -267,6 +284,7 @@ class PrinterSimulator {
     std::vector<Injected> faults_;
     std::vector<std::pair<std::string, std::string>> scripted_;
     std::vector<std::string> requests_;
+    std::vector<int> stalledFds_;
     std::vector<Job> jobs_;
     std::map<int, std::vector<std::uint8_t>> firmware_;
     std::size_t statusIndex_ = 0;
