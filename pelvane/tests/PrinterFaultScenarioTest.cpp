@@ -724,9 +724,11 @@ TEST_P(UploadStalledNearItsEnd, EndsAsALostConnectionAndTheFirstReconnectWorks) 
     }
     ASSERT_TRUE(RunUntil([&] { return finished.count() == 1; }, 30000));
     if (c.cancel)
-        EXPECT_LT(sinceCancel.elapsed(), PrinterDataSender::kCancelEndMs + 1500);
+        EXPECT_LT(sinceCancel.elapsed(),
+                  jov::testing::BoundMs(PrinterDataSender::kCancelEndMs, 1500));
     else
-        EXPECT_LT(sinceStall.elapsed(), PrinterDataSender::kDefaultStallMs + 3000);
+        EXPECT_LT(sinceStall.elapsed(),
+                  jov::testing::BoundMs(PrinterDataSender::kDefaultStallMs, 3000));
     ASSERT_TRUE(RunUntil([&] { return ShowsNotConnected(); }, 2000));
     // The connection is released: the library closed its end, and the
     // executor is free (the printer still holds its end open).
@@ -861,14 +863,18 @@ TEST_P(WifiPageLosesThePrinter, ShowsTheLossWithinThePollsBoundWithOneMessage) {
         simulator->InjectFault(190, PrinterSimulator::Fault::Silence, 1000000);
     QElapsedTimer sinceSearch;
     sinceSearch.start();
+    jov::testing::OwnClock showing;
     list->showPopup();
-    EXPECT_LT(sinceSearch.elapsed(), 250) << "the search is a request";
+    EXPECT_LT(showing.ElapsedMs(), 250) << "the search is a request";
     EXPECT_TRUE(wifi->IsBusy());
     ASSERT_TRUE(RunUntil([&] { return ShowsNotConnected(); }, 40000))
         << sidebarStatus->text().toStdString();
     const qint64 lostMs = sinceSearch.elapsed();
     qInfo().noquote() << QStringLiteral("%1: lost after %2 ms").arg(c.name).arg(lostMs);
-    EXPECT_LE(lostMs, 8000) << "the status poll's bound";
+    // The status poll's bound: its interval, its call's time-out and a slack.
+    EXPECT_LE(lostMs, jov::testing::BoundMs(PrinterControlRefactoring::kStatusIntervalMs +
+                                                PrinterControlRefactoring::kDefaultCallTimeoutMs,
+                                            1000));
     EXPECT_FALSE(control->IsConnected());
     ASSERT_TRUE(RunUntil([&] { return !wifi->IsBusy(); }, 10000));
     list->hidePopup();
@@ -971,7 +977,10 @@ TEST_P(FirmwareUpdateLosesThePrinter, ShowsTheLossWithinThePollsBoundWithOneMess
         << sidebarStatus->text().toStdString();
     const qint64 lostMs = sinceSilent.elapsed();
     qInfo().noquote() << QStringLiteral("%1: lost after %2 ms").arg(c.name).arg(lostMs);
-    EXPECT_LE(lostMs, 8000) << "the status poll's bound";
+    // The status poll's bound: its interval, its call's time-out and a slack.
+    EXPECT_LE(lostMs, jov::testing::BoundMs(PrinterControlRefactoring::kStatusIntervalMs +
+                                                PrinterControlRefactoring::kDefaultCallTimeoutMs,
+                                            1000));
     EXPECT_TRUE(Asked(unanswered));
     ASSERT_TRUE(RunUntil([&] { return window->CurrentProgressBar() == nullptr; }, 5000))
         << "the update's progress window stays";
