@@ -108,6 +108,9 @@ class menu_jov : public QMainWindow {
     void OnErrorOccurred(int code);
 
   private:
+    /// Ends the print preview before an action on the scene; false when it
+    /// stays.
+    bool LeavePrintPreview();
     void ResetWorkspace();
     /// Saves the project (project true) or exports STL to path behind a
     /// progress window.
