@@ -276,6 +276,30 @@ QString JovResinSettingsWrapper::GetResinNameInEnglish(int position) const {
     return Translation::Instance()->GetTextIn(0, keys.at(position));
 }
 
+QString JovResinSettingsWrapper::ShownResinName(const QString& recordedName, int printerType) {
+    if (recordedName.isEmpty()) return recordedName;
+    // The keys a resin's name can have: its own, with the printer line's
+    // suffixes, the type's own suffixes first.
+    QStringList suffixes;
+    const auto addSuffixes = [&suffixes](const PrinterModel& model) {
+        for (const char* suffix : {model.resinNameSuffix, model.sharedResinSuffix}) {
+            const QString text = QString::fromLatin1(suffix);
+            if (!text.isEmpty() && !suffixes.contains(text)) suffixes << text;
+        }
+    };
+    addSuffixes(PrinterModelOf(printerType));
+    for (int type = 0; type < PRINTER_NONE; ++type) addSuffixes(PrinterModelOf(type));
+    suffixes << QString();
+    QStringList keys{QStringLiteral("L_PROFESSIONAL_Z10A")};
+    for (const QString& suffix : suffixes)
+        for (int resin = 0; resin < static_cast<int>(kResinKeys.size()); ++resin)
+            keys << ResinKeyOf(resin) + suffix;
+    Translation* translation = Translation::Instance();
+    for (const QString& key : keys)
+        if (translation->GetTextIn(0, key) == recordedName) return Translate(key);
+    return recordedName;
+}
+
 QString JovResinSettingsWrapper::ResinTextKey(int resinType) const {
     return ResinTextKey(resinType, printerType_);
 }

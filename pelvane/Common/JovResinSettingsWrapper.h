@@ -72,6 +72,11 @@ class JovResinSettingsWrapper : public LibraryBinding {
     /// The same as the window shows it, in the desktop's locale ("0,05 mm"
     /// on a German desktop).
     static QString ShownLayerHeightText(double height);
+    /// The resin name a print job records (its English text, as
+    /// GetResinNameInEnglish gives it) in the program's language: the text
+    /// of the resin key whose English text it is, the printer type's own
+    /// keys first; a name of no key is shown as recorded.
+    static QString ShownResinName(const QString& recordedName, int printerType);
 
   private:
     int printerType_ = 12;

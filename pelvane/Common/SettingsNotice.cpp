@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <QFileInfo>
 
 #include <atomic>
 
@@ -14,6 +15,7 @@ namespace SettingsNotice {
 namespace {
 
 std::atomic<bool> notStoredSaid{false};
+std::atomic<bool> fileNotStoredSaid{false};
 std::atomic<bool> setAsideSaid{false};
 
 QString Text(const char* key) {
@@ -51,6 +53,15 @@ void SettingNotStored(const QString& name) {
     Tell(Text("M_SETTINGS_NOT_SAVED") + QLatin1Char('\n') + folder);
 }
 
+void FileNotStored(const QString& path, const QString& reason) {
+    const QString file = QDir::toNativeSeparators(path);
+    qWarning().noquote()
+        << QStringLiteral("The file %1 could not be written: %2").arg(file, reason);
+    if (fileNotStoredSaid.exchange(true)) return;
+    Tell(Text("M_SETTINGS_NOT_SAVED") + QLatin1Char('\n') +
+         QDir::toNativeSeparators(QFileInfo(path).absolutePath()));
+}
+
 void StoreSetAside(const QStringList& notes, UserAsker* asker) {
     if (notes.isEmpty() || setAsideSaid.exchange(true)) return;
     QStringList lines;
@@ -63,6 +74,7 @@ void StoreSetAside(const QStringList& notes, UserAsker* asker) {
 
 void Reset() {
     notStoredSaid = false;
+    fileNotStoredSaid = false;
     setAsideSaid = false;
 }
 

@@ -5,6 +5,8 @@
 #include <QSaveFile>
 #include <QTextStream>
 
+#include "Common/SettingsNotice.h"
+
 RecentFiles::RecentFiles(int maximum) : maximum_(maximum) {}
 
 RecentFiles* RecentFiles::Instance() {
@@ -75,16 +77,17 @@ void RecentFiles::Load(const QString& filePath) {
     emit signalFilesChanged(files_);
 }
 
-void RecentFiles::Save(const QString& filePath) const {
+bool RecentFiles::Save(const QString& filePath) const {
     // Written beside and renamed over, so a failed write keeps the old list.
     QSaveFile file(filePath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        return;
+    if (file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        QTextStream stream(&file);
+        for (const QString& entry : files_) {
+            stream << entry << '\n';
+        }
+        stream.flush();
+        if (file.commit()) return true;
     }
-    QTextStream stream(&file);
-    for (const QString& entry : files_) {
-        stream << entry << '\n';
-    }
-    stream.flush();
-    file.commit();
+    SettingsNotice::FileNotStored(filePath, file.errorString());
+    return false;
 }

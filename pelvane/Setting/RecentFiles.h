@@ -33,9 +33,10 @@ class RecentFiles : public QObject {
     /// no more than the maximum number of lines; a line longer than
     /// kMaxEntryBytes ends the list there.
     void Load(const QString& filePath);
-    /// Writes every entry and a line feed; a file that cannot be written is
-    /// not reported.
-    void Save(const QString& filePath) const;
+    /// Writes every entry and a line feed. A file that cannot be written
+    /// keeps its old list and is logged and told (SettingsNotice); false
+    /// then.
+    bool Save(const QString& filePath) const;
 
     const QVector<QString>& Files() const { return files_; }
     int Maximum() const { return maximum_; }

@@ -38,6 +38,10 @@ QString GetLastResinSelectedIndex(int printerType) {
     return PerPrinterName(printerType, "resinColor");
 }
 
+QString GetLastResinSelectedKey(int printerType) {
+    return PerPrinterName(printerType, "resinKey");
+}
+
 QString GetScalingX(int printerType) {
     return PerPrinterName(printerType, "printerScaleX");
 }

@@ -14,5 +14,8 @@ QString Arvo120DcfFileKey();
 /// and gives an empty text, which callers neither read nor write.
 QString PrinterModelWord(int printerType);
 QString GetLastResinSelectedIndex(int printerType);
+/// The setting that names the last chosen resin of the type by its resin
+/// key ("L_TOUGH"); the position setting above is the older form.
+QString GetLastResinSelectedKey(int printerType);
 QString GetScalingX(int printerType);
 QString GetScalingY(int printerType);

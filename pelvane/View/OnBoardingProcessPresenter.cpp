@@ -197,6 +197,7 @@ PrinterItem OnBoardingProcessPresenter::SelectPrinter(int position, bool connect
     QList<int> materials;
     resins.GetResinMaterialTypes(materials);
     materials_ = materials;
+    allMaterials_ = materials;
     material_ = ClampIndex(material_, static_cast<int>(materials_.size()));
     materialLabels_ = resins.GetResinNames(materials_);
     SelectMaterial(qMin(GetLastMaterialIndex(type), GetMaterialCount() - 1));
@@ -215,9 +216,13 @@ PrinterItem OnBoardingProcessPresenter::SelectPrinter(int position, bool connect
             IsVirtualPrinter() || !printerControl_ || !printerControl_->IsOpenModeSupported();
     const int professional = materials_.indexOf(kProfessionalResin);
     if (withdraw && professional >= 0) {
+        // The choice stays the material it is; the withdrawn one gives way
+        // to the first entry, not to its neighbour in the list.
+        const int chosen = CurrentMaterial();
         materials_.removeAt(professional);
         if (professional < materialLabels_.size()) materialLabels_.removeAt(professional);
-        material_ = ClampIndex(material_, GetMaterialCount());
+        const int kept = materials_.indexOf(chosen);
+        material_ = kept >= 0 ? kept : ClampIndex(0, GetMaterialCount());
     }
     return item;
 }
@@ -392,9 +397,25 @@ int OnBoardingProcessPresenter::GetCartridgeMaterialIndex() const {
 }
 
 int OnBoardingProcessPresenter::GetLastMaterialIndex(int printerType) const {
-    const QString key = GetLastResinSelectedIndex(printerType);
-    if (key.isEmpty()) return 0;
-    return JovConfigWrapper::Instance().getSettingsRegistry(key, QStringLiteral("0")).toInt();
+    const QString keySetting = GetLastResinSelectedKey(printerType);
+    if (keySetting.isEmpty()) return 0;
+    JovConfigWrapper& config = JovConfigWrapper::Instance();
+    const QString resinKey = config.getSettingsRegistry(keySetting, QString());
+    const int position =
+        config.getSettingsRegistry(GetLastResinSelectedIndex(printerType), QStringLiteral("0"))
+            .toInt();
+    const bool selected = printerType == PrinterTypeOf();
+    int material = -1;
+    if (!resinKey.isEmpty()) {
+        for (int candidate : allMaterials_)
+            if (ResinKeyOf(candidate) == resinKey) material = candidate;
+    } else if (selected) {
+        // The older form: a position in the printer's whole list.
+        material = allMaterials_.value(position, -1);
+    } else {
+        return position;
+    }
+    return qMax(0, materials_.indexOf(material));
 }
 
 // Applying and loading
@@ -447,6 +468,10 @@ void OnBoardingProcessPresenter::SaveDefaults() {
     // Only the types with a last-material setting keep one.
     const QString key = GetLastResinSelectedIndex(type);
     if (!key.isEmpty()) config.setSettingsRegistry(key, QString::number(material_));
+    // What the choice is, for the next start whose list may differ.
+    const QString resinKey = GetLastResinSelectedKey(type);
+    if (!resinKey.isEmpty() && CurrentMaterial() >= 0)
+        config.setSettingsRegistry(resinKey, ResinKeyOf(CurrentMaterial()));
     if (FamilyOf(type) == PrinterFamily::Av120) dcfStore_->SaveCurrent();
 }
 

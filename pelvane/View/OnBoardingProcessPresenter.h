@@ -133,8 +133,11 @@ class OnBoardingProcessPresenter {
     /// Position of the loaded cartridge's material label; 0 when none
     /// matches or the printer is virtual.
     int GetCartridgeMaterialIndex() const;
-    /// The stored last material position of the type; 0 when none is
-    /// stored or the type has no such setting.
+    /// The position in the material list of the type's last chosen
+    /// material, found by the resin key stored for it; where only the older
+    /// stored position is there, the material at that position of the
+    /// type's whole list (professional included). 0 when none is stored,
+    /// the type has no such setting or the material is not offered now.
     int GetLastMaterialIndex(int printerType) const;
 
     // Applying and loading
@@ -192,6 +195,7 @@ class OnBoardingProcessPresenter {
     int profile_ = -1;
     QList<SearchingResult> printers_;
     QList<int> materials_;
+    QList<int> allMaterials_;  // the printer's list before any withdrawal
     QStringList materialLabels_;
     QList<int> resinModels_;
     QList<double> layerHeights_;

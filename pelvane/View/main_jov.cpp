@@ -302,6 +302,20 @@ void main_jov::ShowSlicePage() {
     toolBar_->ShowPage(ToolBar::SLICER);
 }
 
+bool main_jov::EndPrintPreview() {
+    if (!view3D_->IsPrintPreview()) return true;
+    qInfo().noquote() << "The print preview ends for an action on the scene.";
+    if (view3D_->GetPrintFileSource() == 2) {
+        // Leaving the print page ends the preview; a page not shown ends it here.
+        toolBar_->ShowPage(ToolBar::SLICER);
+        if (view3D_->IsPrintPreview()) view3D_->SetPrintPreview(false);
+        RefreshToolSteps();
+    } else {
+        menu_->NewProject(true);
+    }
+    return !view3D_->IsPrintPreview();
+}
+
 void main_jov::ShowOpenFileDialog() {
     menu_->ShowOpenFileDialog();
 }
@@ -467,6 +481,8 @@ void main_jov::RefreshInformation() {
 
 void main_jov::OnPreviewChanged(bool) {
     RefreshInformation();
+    // The shortcuts follow what the preview offers.
+    menu_->RefreshActions();
 }
 
 void main_jov::OnSendingPrintDataCancelled() {
@@ -758,6 +774,15 @@ void main_jov::keyPressEvent(QKeyEvent* event) {
 
 void main_jov::keyReleaseEvent(QKeyEvent* event) {
     if (!widgetsDisabled_) view3D_->HandleKey(event->key(), false);
+}
+
+void main_jov::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    // A modifier released in a dialog or another window never reaches this
+    // one: held on, it would change the scene's next clicks.
+    if (view3D_ && event->type() == QEvent::ActivationChange && !isActiveWindow())
+        for (int key : {Qt::Key_Shift, Qt::Key_Control, Qt::Key_Alt})
+            view3D_->HandleKey(key, false);
 }
 
 void main_jov::mousePressEvent(QMouseEvent* event) {

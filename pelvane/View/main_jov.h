@@ -47,6 +47,11 @@ class main_jov : public QMainWindow {
     void SetTitleFrameHoverable(bool hoverable);
     void SetLayerSliderVisible(bool visible);
     void ShowSlicePage();
+    /// Ends the print preview (nothing when none is shown): a sliced job's
+    /// goes back to the slice page with the job kept, an opened job file's
+    /// (which holds no model) to a new workspace. True when no preview is
+    /// left.
+    bool EndPrintPreview();
     void ShowOpenFileDialog();
 
     // Parts for the tool pages, dialogs and tests.
@@ -130,6 +135,7 @@ class main_jov : public QMainWindow {
   protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

@@ -292,6 +292,7 @@ void menu_jov::ResetWorkspace(std::function<void()> then) {
 
 bool menu_jov::OpenFile(const QString& path) {
     pendingOpenPath_.clear();
+    if (!LeavePrintPreview()) return false;
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix != "vxn" && suffix != "vxs") return ImportFile(QFileInfo(path));
     const int answer = AskSaveBeforeOpen(suffix);
@@ -352,7 +353,13 @@ void menu_jov::_fileNew() {
     NewProject(false);
 }
 
+bool menu_jov::LeavePrintPreview() {
+    return !window_ || window_->EndPrintPreview();
+}
+
 void menu_jov::NewProject(bool force) {
+    // The models a sliced job's preview hides are asked about as any others.
+    if (!force && !LeavePrintPreview()) return;
     View3DControl* view = window_->GetView3DControl();
     if (!force && view->VisibleModelCount() > 0 && !view->IsPrintPreview()) {
         AskMessageBox box(
@@ -379,6 +386,8 @@ void menu_jov::_fileSaveAs() {
 }
 
 bool menu_jov::Save() {
+    // The preview hides the models: a save there would keep them hidden.
+    if (!LeavePrintPreview()) return false;
     const QString project = window_->GetView3DControl()->GetProjectFilePath();
     if (project.isEmpty()) return SaveAs();
     StartSave(project, true);
@@ -386,6 +395,7 @@ bool menu_jov::Save() {
 }
 
 bool menu_jov::SaveAs() {
+    if (!LeavePrintPreview()) return false;
     View3DControl* view = window_->GetView3DControl();
     const QString project = view->GetProjectFilePath();
     const QString defaultPath =
@@ -445,8 +455,8 @@ void menu_jov::RefreshActions() {
     f->menuOpen_Recent->setEnabled(true);
 
     const MenuActionStates states =
-        MenuActionStatesOf({mode, view->IsPrintPreview(), static_cast<int>(visible.size()),
-                            static_cast<int>(selected.size())});
+        MenuActionStatesOf({mode, view->IsPrintPreview(), view->GetPrintFileSource() == 2,
+                            static_cast<int>(visible.size()), static_cast<int>(selected.size())});
     Apply(f->actionNew, states.newFile);
     Apply(f->actionOpen, states.open);
     f->menuOpen_Recent->setEnabled(states.open == ActionEnable::On);
@@ -588,28 +598,28 @@ void menu_jov::_checkforUpdate() {
 }
 
 void menu_jov::_editCopy() {
-    window_->GetView3DControl()->Copy();
+    if (LeavePrintPreview()) window_->GetView3DControl()->Copy();
 }
 void menu_jov::_editPaste() {
-    window_->GetView3DControl()->Paste();
+    if (LeavePrintPreview()) window_->GetView3DControl()->Paste();
 }
 void menu_jov::_editDelete() {
-    window_->GetView3DControl()->Delete();
+    if (LeavePrintPreview()) window_->GetView3DControl()->Delete();
 }
 void menu_jov::_editUndo() {
-    window_->GetView3DControl()->Undo();
+    if (LeavePrintPreview()) window_->GetView3DControl()->Undo();
 }
 void menu_jov::_editRedo() {
-    window_->GetView3DControl()->Redo();
+    if (LeavePrintPreview()) window_->GetView3DControl()->Redo();
 }
 void menu_jov::_editAutoPosition() {
-    window_->GetView3DControl()->AutoPosition();
+    if (LeavePrintPreview()) window_->GetView3DControl()->AutoPosition();
 }
 void menu_jov::_editAutoRotate() {
-    window_->GetView3DControl()->AutoRotate();
+    if (LeavePrintPreview()) window_->GetView3DControl()->AutoRotate();
 }
 void menu_jov::_editLand() {
-    window_->GetView3DControl()->LandToBase();
+    if (LeavePrintPreview()) window_->GetView3DControl()->LandToBase();
 }
 void menu_jov::_viewFront() {
     window_->GetView3DControl()->SetCameraView(1);

@@ -108,6 +108,9 @@ class menu_jov : public QMainWindow {
     void OnErrorOccurred(int code);
 
   private:
+    /// Ends the print preview before an action on the scene; false when it
+    /// stays.
+    bool LeavePrintPreview();
     /// Empties the workspace, then calls then (after a support run that
     /// must stop first).
     void ResetWorkspace(std::function<void()> then = {});

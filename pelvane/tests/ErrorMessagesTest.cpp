@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "Common/PathHelper.h"
+#include "Common/Translation.h"
+
 namespace {
 // Keys stand for their texts, as with a language file that lacks them.
 QString Key(const QString& key) {
@@ -94,5 +97,23 @@ TEST(ErrorMessages, TheFailuresFileAndReasonFollowTheText) {
     for (const auto& c : cases) {
         EXPECT_EQ(BuildErrorMessage(c.code, Key, "", "", QString::fromUtf8(c.detail)).message,
                   QString::fromUtf8(c.message));
+    }
+}
+
+// A file that could not be saved (a project on a full disk, a print job) is
+// headed as a save failure, not as a slicing one, in each language file.
+TEST(ErrorMessages, ASaveFailureIsHeadedAsOneInEveryLanguage) {
+    Translation* translation = Translation::Instance();
+    translation->SetLanguageFolder(GetApplicationDirPath());
+    for (int language = 0; language < 9; ++language) {
+        SCOPED_TRACE(language);
+        const auto text = [&](const QString& key) { return translation->GetTextIn(language, key); };
+        const QString heading = text("W_SAVE_ERROR");
+        EXPECT_FALSE(heading.isEmpty());
+        EXPECT_NE(heading, "W_SAVE_ERROR");
+        EXPECT_NE(heading, text("W_SLICE_ERROR"));
+        const ErrorMessage box = BuildErrorMessage(0x4006, text, "", "");
+        EXPECT_EQ(box.subtitle, heading);
+        EXPECT_EQ(box.message, "4006\n" + text("M_SAVE_FAILED"));
     }
 }

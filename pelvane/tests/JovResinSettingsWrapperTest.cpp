@@ -158,3 +158,34 @@ TEST(JovResinSettingsWrapper, TheEnglishResinNameLeavesTheLanguageAsItIs) {
     }
     translation->SetLanguage(before);
 }
+
+// A job names its resin in English; the print page shows that name as the
+// slice page and the print settings name the resin, in every language and
+// for every printer's every resin. A name of no resin stays as recorded.
+TEST(JovResinSettingsWrapper, AJobsEnglishResinNameIsShownAsTheResinsOwnText) {
+    Translation* translation = Translation::Instance();
+    translation->SetLanguageFolder(GetApplicationDirPath());
+    const int before = translation->GetLanguageIndex();
+    JovResinSettingsWrapper& binding = JovResinSettingsWrapper::Instance();
+    int checked = 0;
+    for (int type = 0; type < 12; ++type) {
+        binding.Set_printertype(type);
+        QList<int> resins;
+        binding.GetResinMaterialTypes(resins);
+        for (int language = 0; language < 9; ++language) {
+            translation->SetLanguage(language);
+            for (int position = 0; position < resins.size(); ++position) {
+                SCOPED_TRACE(testing::Message() << "type " << type << ", language " << language
+                                                << ", resin " << position);
+                const QString english = binding.GetResinNameInEnglish(position);
+                EXPECT_EQ(JovResinSettingsWrapper::ShownResinName(english, type),
+                          binding.GetResinName(position));
+                ++checked;
+            }
+            EXPECT_EQ(JovResinSettingsWrapper::ShownResinName("Not a resin", type), "Not a resin");
+        }
+    }
+    EXPECT_GT(checked, 9 * 20);
+    translation->SetLanguage(before);
+    binding.Set_printertype(12);
+}

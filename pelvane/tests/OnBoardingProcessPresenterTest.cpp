@@ -17,6 +17,7 @@
 #include "Jovvxn/DcfStore.h"
 #include "PrinterJobTestSupport.h"
 #include "Setting/PrinterSetting.h"
+#include "Setting/SettingKeys.h"
 #include "WindowTestSupport.h"
 #include "testing/PrinterSimulator.h"
 #include "testing/TempFolder.h"
@@ -598,4 +599,76 @@ TEST(OnBoardingProcessPresenter, ChoosingAPrinterWaitsForNoneOfItsConnect) {
     model.SelectPrinter(0, false);
     EXPECT_GE(ProfessionalPosition(model), 0) << "offered once the connect has told it";
     JovResinSettingsWrapper::Instance().SetProfessional(false);
+}
+
+// The last resin is found by what it is: a virtual Arvo150 vR lists no
+// professional resin, so the whole list's positions no longer hold. A
+// stored resin that is still offered is chosen again, one withdrawn gives
+// way to the first entry (never to its neighbour), and the older stored
+// position still reads, against the printer's whole list.
+TEST(OnBoardingProcessPresenter, TheLastResinIsFoundByWhatItIsInAListThatChanged) {
+    pelvane_test::ScratchEnvironment env;
+    JovResinSettingsWrapper& resins = JovResinSettingsWrapper::Instance();
+    resins.SetProfessional(true);
+    const PrinterType type = PrinterType(2);
+    resins.Set_printertype(type);
+    QList<int> whole;
+    resins.GetResinMaterialTypes(whole);
+    const int professional = whole.indexOf(kProfessionalResin);
+    ASSERT_GE(professional, 0) << "the whole list holds the professional resin";
+    ASSERT_GE(whole.size(), 3);
+    // A resin after the professional one where there is one: its position
+    // moves when the professional resin leaves the list.
+    const int other = professional + 1 < whole.size() ? professional + 1 : 1;
+    const QString noKey;
+    const struct Case {
+        const char* name;
+        QString storedKey;
+        int storedPosition;
+        int expectedMaterial;
+    } cases[] = {
+        {"professional, older form", noKey, professional, -1},
+        {"another resin, older form", noKey, other, whole[other]},
+        {"professional by its key", ResinKeyOf(kProfessionalResin), 0, -1},
+        {"another resin by its key", ResinKeyOf(whole[other]), 0, whole[other]},
+        {"the key over a stale position", ResinKeyOf(whole[other]), professional, whole[other]},
+        {"a key of no resin", QStringLiteral("L_NO_SUCH_RESIN"), other, -1},
+    };
+    JovConfigWrapper& config = JovConfigWrapper::Instance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        config.setSettingsRegistry(GetLastResinSelectedKey(type), c.storedKey);
+        config.setSettingsRegistry(GetLastResinSelectedIndex(type),
+                                   QString::number(c.storedPosition));
+        OnBoardingProcessPresenter model(nullptr);
+        model.SetSinglePrinter(VirtualPrinter(type));
+        model.SelectPrinter(0, false);
+        ASSERT_EQ(ProfessionalPosition(model), -1) << "withdrawn for a virtual printer";
+        // -1: the first entry of the list as offered now.
+        model.SelectMaterial(0);
+        const int first = model.GetResinData().resin;
+        const int expected = c.expectedMaterial < 0 ? first : c.expectedMaterial;
+        model.SelectMaterial(model.GetInitialMaterialIndex());
+        EXPECT_EQ(ResinKeyOf(model.GetResinData().resin), ResinKeyOf(expected));
+        EXPECT_NE(model.GetResinData().resin, kProfessionalResin);
+    }
+    // Applied, the choice is stored by its key and found so at the next start.
+    OnBoardingProcessPresenter model(nullptr);
+    model.SetSinglePrinter(VirtualPrinter(type));
+    model.SelectPrinter(0, false);
+    const int last = model.GetMaterialCount() - 1;
+    model.SelectMaterial(last);
+    const int chosen = model.GetResinData().resin;
+    model.SaveDefaults();
+    EXPECT_EQ(config.getSettingsRegistry(GetLastResinSelectedKey(type), QString()),
+              ResinKeyOf(chosen));
+    EXPECT_EQ(config.getSettingsRegistry(GetLastResinSelectedIndex(type), QString()),
+              QString::number(last))
+        << "the older form is written as before";
+    OnBoardingProcessPresenter next(nullptr);
+    next.SetSinglePrinter(VirtualPrinter(type));
+    next.SelectPrinter(0, false);
+    next.SelectMaterial(next.GetInitialMaterialIndex());
+    EXPECT_EQ(next.GetResinData().resin, chosen);
+    resins.SetProfessional(false);
 }

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "Common/JovConfigWrapper.h"
+#include "Common/JovResinSettingsWrapper.h"
 #include "Common/StringHelper.h"
 #include "Common/Translation.h"
 #include "Jovvxn/DcfStore.h"
@@ -320,4 +321,40 @@ TEST_F(Wizard, EveryTextIsTranslatedAndFitsInEveryLanguage) {
         }
     }
     t->SetLanguage(0);
+}
+
+// The wizard shows the resin chosen last by what it is. The professional
+// resin, chosen with a printer that offers it (stored in the older form, as
+// its position), is not listed for the virtual printer: the wizard starts
+// from the first resin, not from the one listed before it. A resin chosen
+// and started is shown again at the next start.
+TEST_F(Wizard, ShowsTheResinChosenLastByWhatItIs) {
+    JovResinSettingsWrapper& resins = JovResinSettingsWrapper::Instance();
+    resins.SetProfessional(true);
+    resins.Set_printertype(2);
+    QList<int> whole;
+    resins.GetResinMaterialTypes(whole);
+    const int professional = whole.indexOf(kProfessionalResin);
+    ASSERT_GT(professional, 0);
+    JovConfigWrapper& config = JovConfigWrapper::Instance();
+    config.setSettingsRegistry("ARVO150VRresinColor", QString::number(professional));
+    Open(VirtualPrinter(2));
+    QComboBox* material = Box("cb_Material");
+    ASSERT_EQ(material->findText(resins.GetResinNames({kProfessionalResin}).value(0)), -1);
+    EXPECT_EQ(material->currentIndex(), 0);
+    EXPECT_EQ(wizard->Model()->GetMaterialIndex(), 0);
+    SaveScreenshot(wizard, "OnboardingProcess_withdrawnResin");
+
+    // A resin chosen and started comes back by its name.
+    const int last = material->count() - 1;
+    material->setCurrentIndex(last);
+    const QString chosen = material->currentText();
+    QTest::mouseClick(Find<QPushButton>("btn_Start"), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(wizard.isNull());
+    Open(VirtualPrinter(2));
+    EXPECT_EQ(Box("cb_Material")->currentText(), chosen);
+    EXPECT_EQ(wizard->Model()->GetMaterialName(wizard->Model()->GetMaterialIndex()), chosen);
+    wizard->close();
+    resins.SetProfessional(false);
 }

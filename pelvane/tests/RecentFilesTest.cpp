@@ -1,10 +1,16 @@
 #include "Setting/RecentFiles.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
+#include "AnsweringAsker.h"
+#include "Common/SettingsNotice.h"
+#include "Common/Translation.h"
 #include "testing/TempFolder.h"
 
 TEST(RecentFiles, AddMovesToFrontAndDropsTheOldest) {
@@ -108,4 +114,68 @@ TEST(RecentFiles, LoadReadsNoMoreThanItsEntries) {
         files.Load(path);
         EXPECT_EQ(files.Files(), c.expected);
     }
+}
+
+namespace {
+// Log lines while it lives.
+class RecordedLog {
+  public:
+    RecordedLog() {
+        Lines().clear();
+        previous_ = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext&, const QString& line) { Lines() << line; });
+    }
+    ~RecordedLog() { qInstallMessageHandler(previous_); }
+    QStringList All() const { return Lines(); }
+
+  private:
+    static QStringList& Lines() {
+        static QStringList lines;
+        return lines;
+    }
+    QtMessageHandler previous_;
+};
+}  // namespace
+
+// A list that cannot be written (a folder in the file's place, a folder that
+// is gone) keeps what was there, is logged each time and told once a run
+// with the file's folder, as the settings store tells its failures.
+TEST(RecentFiles, AListThatCannotBeWrittenIsLoggedAndToldOnce) {
+    jov::testing::TempFolder folder("recent");
+    const QString root = QString::fromStdString(folder.Path());
+    const struct Case {
+        const char* name;
+        QString path;
+        bool folderInItsPlace;
+    } cases[] = {
+        {"a folder in its place", root + "/recent-files", true},
+        {"its folder gone", root + "/gone/recent-files", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.folderInItsPlace) {
+            ASSERT_TRUE(QDir(root).mkpath(c.path + "/kept"));
+        }
+        SettingsNotice::Reset();
+        pelvane_test::AnsweringAsker asker(UserAsker::YES);
+        const pelvane_test::InstalledAsker installed(&asker);
+        const RecordedLog log;
+        RecentFiles files;
+        files.Add(QStringLiteral("/m/part.stl"));
+        EXPECT_FALSE(files.Save(c.path));
+        EXPECT_FALSE(files.Save(c.path));
+        QCoreApplication::processEvents();
+        const QString shown = QDir::toNativeSeparators(c.path);
+        EXPECT_EQ(log.All().filter(QStringLiteral("could not be written")).filter(shown).size(), 2)
+            << log.All().join('\n').toStdString();
+        ASSERT_EQ(asker.messages.size(), 1) << "told once a run";
+        EXPECT_TRUE(asker.messages.first().startsWith(
+            Translation::Instance()->GetText(QStringLiteral("M_SETTINGS_NOT_SAVED"))));
+        EXPECT_TRUE(asker.messages.first().contains(QFileInfo(shown).absolutePath()))
+            << asker.messages.first().toStdString();
+        if (c.folderInItsPlace) {
+            EXPECT_TRUE(QFileInfo::exists(c.path + "/kept"));
+        }
+    }
+    SettingsNotice::Reset();
 }

@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "Common/JovConfigWrapper.h"
+#include "Common/JovResinSettingsWrapper.h"
 #include "Common/PathHelper.h"
 #include "Common/TimeExtension.h"
 #include "Common/Translation.h"
@@ -245,6 +246,36 @@ TEST_F(ToolPrintPage, ShowsTheJobItWasHanded) {
 
     page->hide();
     EXPECT_TRUE(hidden.last()[0].toBool());
+}
+
+// The job records its resin in English ("Purple E1"); the page names it as
+// the slice page does, in each of the nine languages, also after a change
+// of language while it shows.
+TEST_F(ToolPrintPage, NamesTheJobsResinInTheProgramsLanguage) {
+    HandJob(job);
+    JovResinSettingsWrapper& resins = JovResinSettingsWrapper::Instance();
+    resins.Set_printertype(PRINTER_ZERIN_ULTRAFINE);
+    QList<int> materials;
+    resins.GetResinMaterialTypes(materials);
+    int position = -1;
+    for (int i = 0; i < materials.size() && position < 0; ++i)
+        if (resins.GetResinNameInEnglish(i) == "Purple") position = i;
+    ASSERT_GE(position, 0);
+    Translation* translation = Translation::Instance();
+    const int before = translation->GetLanguageIndex();
+    for (int language = 0; language < 9; ++language) {
+        SCOPED_TRACE(language);
+        translation->SetLanguage(language);
+        EXPECT_EQ(Text("lb_Material"), resins.GetResinName(position));
+        EXPECT_EQ(Text("lb_Resin"), "E1");
+        if (language == 1) {
+            EXPECT_EQ(Text("lb_Material"), "Lila");
+            Settle();
+            pelvane_test::SaveScreenshot(page, "ToolPrintPage_Job_GermanResin");
+        }
+    }
+    translation->SetLanguage(before);
+    EXPECT_EQ(page->GetPrintInfo().resinName, "Purple") << "the job's own text stays";
 }
 
 // On a German desktop the job's numbers show with the decimal comma; the

@@ -473,7 +473,10 @@ TEST_F(ToolSlicePage, TheSliceAndPrintPagesNameMaterialAndResinAlike) {
         EXPECT_EQ(printText("lb_MaterialT"), Text("lb_MaterialT"));
         EXPECT_EQ(Text("lb_ResinT"), translation->GetText("L_RESIN") + ":");
         EXPECT_EQ(printText("lb_ResinT"), Text("lb_ResinT"));
-        EXPECT_EQ(printText("lb_Material"), materialName);
+        // The job records the English name; both pages show the language's.
+        EXPECT_EQ(printText("lb_Material"), Text("lb_Material"));
+        EXPECT_EQ(Text("lb_Material"),
+                  JovResinSettingsWrapper::Instance().GetResinName(resin.resinIndex));
         EXPECT_EQ(printText("lb_Resin"), resinCode);
         EXPECT_EQ(Text("lb_Resin"), resinCode);
     }

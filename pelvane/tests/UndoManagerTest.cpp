@@ -76,7 +76,8 @@ TEST_F(Stacks, UndoRedoAndClearTouchOnlyTheChosenStack) {
 
 TEST_F(Stacks, EveryEditSinceTheLastSaveReadsAsAChange) {
     // Steps: 'r' marks the project unchanged (a save), 'p' pushes a command,
-    // 'u' undoes one, 'd' redoes one, 'c' clears the main stack.
+    // 'u' undoes one, 'd' redoes one, 'c' clears the main stack; 'P', 'U',
+    // 'D' and 'C' do the same on the support stack (single support edits).
     struct Case {
         QString steps;
         bool changed;
@@ -92,6 +93,14 @@ TEST_F(Stacks, EveryEditSinceTheLastSaveReadsAsAChange) {
         {QString(100, 'p') + "rp", true, "at the undo limit"},
         {QString(100, 'p') + "rpu", false, "at the undo limit, undone"},
         {"rpc", false, "a new project"},
+        {"rP", true, "one support edit"},
+        {"rPU", false, "the support edit undone"},
+        {"rPUD", true, "and redone"},
+        {"PrU", true, "a saved support edit undone"},
+        {"PrUD", false, "and redone"},
+        {"rpP", true, "a scene edit and a support edit"},
+        {"rpPu", true, "the scene edit undone, the support edit stands"},
+        {"rPC", false, "the support edits given up"},
     };
     ProjectChangeTracker* tracker = ProjectChangeTracker::Instance();
     for (const Case& c : cases) {
@@ -112,6 +121,18 @@ TEST_F(Stacks, EveryEditSinceTheLastSaveReadsAsAChange) {
                     break;
                 case 'c':
                     undo->Clear(false);
+                    break;
+                case 'P':
+                    undo->AddCommand(new Counted("edit", &alive), true);
+                    break;
+                case 'U':
+                    undo->Undo(true);
+                    break;
+                case 'D':
+                    undo->Redo(true);
+                    break;
+                case 'C':
+                    undo->Clear(true);
                     break;
             }
         }

@@ -2,6 +2,9 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -11,6 +14,8 @@
 #include <QUndoCommand>
 
 #include "Common/JovConfigWrapper.h"
+#include "Common/PathHelper.h"
+#include "Common/SettingsNotice.h"
 #include "Common/Translation.h"
 #include "Common/WidgetHelper.h"
 #include "Controller/Printer/PrinterControlRefactoring.h"
@@ -162,6 +167,35 @@ TEST_F(MainWindow, ImportsEnterTheRecentFilesExceptPrintJobsAndFloors) {
     emit view->signalImportComplete(FORMAT_3MF, "/tmp/plate.3mf");
     EXPECT_EQ(RecentFiles::Instance()->Files(),
               (QVector<QString>{"/tmp/plate.3mf", "/tmp/part.stl"}));
+}
+
+// A recent-files list that cannot be written (a folder in its place) is
+// said in a box that names its folder, once, and the window goes on.
+TEST_F(MainWindow, ARecentFilesListThatCannotBeWrittenIsToldInABox) {
+    const QString path = GetRecentFilesPath();
+    QFile::remove(path);
+    ASSERT_TRUE(QDir().mkpath(path));
+    SettingsNotice::Reset();
+    RecentFiles::Instance()->Clear();
+    QString message;
+    auto shown = WhenShown<AskMessageBox>([&message](AskMessageBox* box) {
+        message = box->findChild<QLabel*>("lb_Message")->text();
+        ClickButton(box, "btn_Yes");
+    });
+    emit view->signalImportComplete(FORMAT_STL, "/tmp/part.stl");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return *shown; }, 5000)) << "the failure was not told";
+    EXPECT_TRUE(message.contains(Text("M_SETTINGS_NOT_SAVED"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QFileInfo(path).absolutePath())) << message.toStdString();
+    EXPECT_EQ(RecentFiles::Instance()->Files(), QVector<QString>{"/tmp/part.stl"});
+    // Said once a run: the next failure is only logged.
+    auto again =
+        WhenShown<AskMessageBox>([](AskMessageBox* box) { ClickButton(box, "btn_Yes"); }, 500);
+    emit view->signalImportComplete(FORMAT_STL, "/tmp/other.stl");
+    QTest::qWait(700);
+    EXPECT_FALSE(*again);
+    RecentFiles::Instance()->Clear();
+    ASSERT_TRUE(QDir(path).removeRecursively());
+    SettingsNotice::Reset();
 }
 
 TEST_F(MainWindow, ClosesAtOnceWithoutUnsavedChanges) {

@@ -61,7 +61,8 @@ TEST_F(MainMenu, EnableTableFollowsTheScene) {
     check({true, true, true, true, true, true, true, true}, "selected model");
     EXPECT_TRUE(action("actionPaste")->isEnabled());
     view->SetPrintPreview(true);
-    check({true, false, false, false, false, false, false, false}, "print preview");
+    // What the scene behind it offers: an opened job's none.
+    check({true, true, false, false, false, false, false, false}, "print preview");
     view->SetPrintPreview(false);
     view->SetToolMode(8);
     check({false, false, false, false, false, false, false, false}, "support editing");

@@ -10,9 +10,9 @@ ProjectChangeTracker* ProjectChangeTracker::Instance() {
 }
 
 bool ProjectChangeTracker::IsChanged() const {
-    return !UndoManager::Instance()->MainStack()->isClean();
+    return UndoManager::Instance()->HasUnsavedEdits();
 }
 
 void ProjectChangeTracker::Reset() {
-    UndoManager::Instance()->MainStack()->setClean();
+    UndoManager::Instance()->MarkSaved();
 }

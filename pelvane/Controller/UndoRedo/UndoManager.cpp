@@ -51,3 +51,12 @@ bool UndoManager::CanUndo(bool supportStack) const {
 bool UndoManager::CanRedo(bool supportStack) const {
     return supportStack ? support_.canRedo() : main_.canRedo();
 }
+
+void UndoManager::MarkSaved() {
+    main_.setClean();
+    support_.setClean();
+}
+
+bool UndoManager::HasUnsavedEdits() const {
+    return !main_.isClean() || !support_.isClean();
+}

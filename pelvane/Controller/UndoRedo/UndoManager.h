@@ -3,6 +3,9 @@
 // committed support generations, 100 steps) and the support stack (single
 // support edits, 10000 steps). Pushing "Generate" onto the main stack
 // empties the support stack. Main thread only.
+//
+// Both stacks keep the state of the last save as their clean state: the
+// project is unchanged while both are clean.
 #include <QUndoStack>
 
 class UndoManager {
@@ -26,6 +29,12 @@ class UndoManager {
     bool CanRedo(bool supportStack) const;
     int MainStackIndex() const { return main_.index(); }
     int SupportStackIndex() const { return support_.index(); }
+
+    /// Marks the current states of both stacks as the saved ones.
+    void MarkSaved();
+    /// True when an edit on either stack lies between now and the last
+    /// MarkSaved (a cleared stack counts as saved).
+    bool HasUnsavedEdits() const;
 
   private:
     UndoManager();

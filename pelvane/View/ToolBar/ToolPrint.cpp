@@ -11,6 +11,7 @@
 
 #include "Common/ErrorDetail.h"
 #include "Common/JovConfigWrapper.h"
+#include "Common/JovResinSettingsWrapper.h"
 #include "Common/PathHelper.h"
 #include "Common/ProgressUser.h"
 #include "Common/StringHelper.h"
@@ -194,6 +195,8 @@ void ToolPrint::UpdateLanguage() {
                     {ui_->lb_YSclingT, "L_YAXIS_SCALING"}, {ui_->lb_DimensionHT, "L_DIMENSION"}};
     for (const auto& caption : captions)
         caption.label->setText(text(caption.key) + QLatin1Char(':'));
+    ui_->lb_Material->setText(
+        JovResinSettingsWrapper::ShownResinName(info_.resinName, printerType_));
     ui_->lb_Quality->setText(MakeQualityText(printerType_, info_.qualityText, info_.material));
     ShowQualityRow(info_);
     PrinterControlRefactoring* control = Control();
@@ -260,7 +263,8 @@ void ToolPrint::ShowJobInfo(const PrintInfo& info) {
     // The job's resin text is the material's name and the resin's code
     // ("Grey E2"): shown under the captions the slice page and the print
     // settings give them.
-    ui_->lb_Material->setText(info.resinName);
+    ui_->lb_Material->setText(
+        JovResinSettingsWrapper::ShownResinName(info.resinName, printerType_));
     ui_->lb_Quality->setText(MakeQualityText(printerType_, info.qualityText, info.material));
     ui_->lb_Resin->setText(info.material);
     ui_->lb_Time->setText(TimeExtension::SecondToString(info.printSeconds));
