@@ -573,6 +573,77 @@ TEST(SupportConstruction, HeadNeedsAStartAboveLayerOne) {
     EXPECT_FLOAT_EQ(needle.position.z, static_cast<float>(b.firstStep.z));
 }
 
+/// The far end of a head's round top: the top of its post plus its radius.
+RHVector3 HeadApex(const SupportData& head) {
+    const RHVector3 up = head.direction * -1.0;
+    const RHVector3 top =
+        RHVector3(head.position.x, head.position.y, head.position.z) + up * head.Length();
+    return top + up * head.TopRadius();
+}
+
+TEST(SupportConstruction, HeadsStayInsideThinParts) {
+    struct Case {
+        const char* name;
+        std::vector<BoxShape> part;
+        RHVector3 contact, direction;
+        double bottom, top;  // the part's faces along the head
+    };
+    const RHVector3 down(0.0, 0.0, -1.0);
+    const RHVector3 tilted = RHVector3(0.4, 0.0, -1.0) * (1.0 / std::sqrt(1.16));
+    const std::vector<Case> cases = {
+        {"0.2 disk", {{{4, 4, 10}, {16, 16, 10.2f}}}, {10, 10, 10.05}, down, 10.0, 10.2},
+        {"0.3 disk", {{{4, 4, 10}, {16, 16, 10.3f}}}, {10, 10, 10.05}, down, 10.0, 10.3},
+        // A stroke of a thin raised letter, 0.4 thick and 0.6 wide.
+        {"0.4 stroke", {{{4, 9.7f, 10}, {16, 10.3f, 10.4f}}}, {10, 10, 10.05}, down, 10.0, 10.4},
+        {"on the face", {{{4, 4, 10}, {16, 16, 10.2f}}}, {10, 10, 10.0}, down, 10.0, 10.2},
+        {"tilted", {{{4, 4, 10}, {16, 16, 10.25f}}}, {10, 10, 10.05}, tilted, 10.0, 10.25},
+    };
+    for (const Case& c : cases) {
+        Job job = MakeJob(c.part, {0, 0, 0, 0});
+        PrepareGrid(job);
+        SupportConstruction construction(*job.gen);
+        const BodyStart b =
+            construction.genNeedleHead(0.4, c.contact, c.direction, job.gen->cubeSpaceforNewsup);
+        ASSERT_NE(b.firstStep, RHVector3()) << c.name;
+        ASSERT_EQ(job.gen->_items2.size(), 2u) << c.name;
+        const RHVector3 apex = HeadApex(*job.gen->_items2[0]);
+        EXPECT_LT(apex.z, c.top - 0.04) << c.name << " " << apex.ToString();
+        EXPECT_GT(apex.z, c.bottom + 0.04) << c.name << " " << apex.ToString();
+    }
+}
+
+TEST(SupportConstruction, HeadsInThickPartsKeepTheirDepth) {
+    for (float thickness : {0.6f, 2.0f}) {
+        Job job = MakeJob({{{4, 4, 10}, {16, 16, 10 + thickness}}}, {0, 0, 0, 0});
+        PrepareGrid(job);
+        SupportConstruction construction(*job.gen);
+        construction.genNeedleHead(0.4, RHVector3(10, 10, 10.05), RHVector3(0, 0, -1),
+                                   job.gen->cubeSpaceforNewsup);
+        ASSERT_EQ(job.gen->_items2.size(), 2u);
+        EXPECT_EQ(job.gen->_items2[0]->position.z,
+                  static_cast<float>(10.05 - static_cast<double>(0.3f)))
+            << thickness;
+    }
+}
+
+TEST(SupportConstruction, NoHeadReachesThroughAThinDisk) {
+    Job job = MakeJob({{{4, 4, 10}, {16, 16, 10.2f}}}, {0, 0, 0, 0});
+    for (double x = 5.0; x < 16.0; x += 2.5)
+        for (double y = 5.0; y < 16.0; y += 5.0) AddPoint(job, x, y, 10.05);
+    const std::size_t points = Points(job).size();
+    job.gen->Generate2();
+    ASSERT_EQ(Points(job).size(), points);
+    std::size_t heads = 0;
+    for (const auto& r : job.gen->_items2) {
+        if (r->type != 5 || r->Length() != 0.3) continue;
+        ++heads;
+        const RHVector3 apex = r->transMatrix.Apply(RHVector3(0, 0, r->Length() + r->TopRadius()));
+        EXPECT_LT(apex.z, 10.2 - 0.04) << apex.ToString();
+        EXPECT_GT(apex.z, 10.04) << apex.ToString();
+    }
+    EXPECT_EQ(heads, points);
+}
+
 TEST(SupportConstruction, InnerRodAcceptsAHitAtFourWhileTheTestNeedsLess) {
     for (double radius : {0.15, 0.4}) {
         Job job = MakeJob({{{0, 0, 0}, {12, 12, 2}}}, {1, 0, 0, 0});
