@@ -182,7 +182,7 @@ struct Pinned {
     std::uint64_t digest, meshDigest;
 };
 const Pinned kPinned[] = {
-    {"bunny", 59, 24, 0x9f569d28918fdbf0ull, 0x4c53d4b7cf696200ull},
+    {"bunny", 59, 24, 0x19e351d20c952571ull, 0xb12d532cd92fe666ull},
     {"plate of balls", 128, 64, 0x182145b47e60c31full, 0xeb603451ea1a08efull},
     {"comb", 96, 37, 0x0614802468b3fb6eull, 0x3b4a26cdc4607637ull},
     {"square pins", 16, 16, 0xaa051b2f48c64aa0ull, 0xdffd0fb5e362cfbaull},

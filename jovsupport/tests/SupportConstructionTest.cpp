@@ -573,6 +573,162 @@ TEST(SupportConstruction, HeadNeedsAStartAboveLayerOne) {
     EXPECT_FLOAT_EQ(needle.position.z, static_cast<float>(b.firstStep.z));
 }
 
+/// The far end of a head's round top: the top of its post plus its radius.
+RHVector3 HeadApex(const SupportData& head) {
+    const RHVector3 up = head.direction * -1.0;
+    const RHVector3 top =
+        RHVector3(head.position.x, head.position.y, head.position.z) + up * head.Length();
+    return top + up * head.TopRadius();
+}
+
+TEST(SupportConstruction, HeadsStayInsideThinParts) {
+    struct Case {
+        const char* name;
+        std::vector<BoxShape> part;
+        RHVector3 contact, direction;
+        double bottom, top;  // the part's faces along the head
+    };
+    const RHVector3 down(0.0, 0.0, -1.0);
+    const RHVector3 tilted = RHVector3(0.4, 0.0, -1.0) * (1.0 / std::sqrt(1.16));
+    const std::vector<Case> cases = {
+        {"0.2 disk", {{{4, 4, 10}, {16, 16, 10.2f}}}, {10, 10, 10.05}, down, 10.0, 10.2},
+        {"0.3 disk", {{{4, 4, 10}, {16, 16, 10.3f}}}, {10, 10, 10.05}, down, 10.0, 10.3},
+        // A stroke of a thin raised letter, 0.4 thick and 0.6 wide.
+        {"0.4 stroke", {{{4, 9.7f, 10}, {16, 10.3f, 10.4f}}}, {10, 10, 10.05}, down, 10.0, 10.4},
+        {"on the face", {{{4, 4, 10}, {16, 16, 10.2f}}}, {10, 10, 10.0}, down, 10.0, 10.2},
+        {"tilted", {{{4, 4, 10}, {16, 16, 10.25f}}}, {10, 10, 10.05}, tilted, 10.0, 10.25},
+    };
+    for (const Case& c : cases) {
+        Job job = MakeJob(c.part, {0, 0, 0, 0});
+        PrepareGrid(job);
+        SupportConstruction construction(*job.gen);
+        const BodyStart b =
+            construction.genNeedleHead(0.4, c.contact, c.direction, job.gen->cubeSpaceforNewsup);
+        ASSERT_NE(b.firstStep, RHVector3()) << c.name;
+        ASSERT_EQ(job.gen->_items2.size(), 2u) << c.name;
+        const RHVector3 apex = HeadApex(*job.gen->_items2[0]);
+        EXPECT_LT(apex.z, c.top - 0.04) << c.name << " " << apex.ToString();
+        EXPECT_GT(apex.z, c.bottom + 0.04) << c.name << " " << apex.ToString();
+    }
+}
+
+TEST(SupportConstruction, HeadsInThickPartsKeepTheirDepth) {
+    for (float thickness : {0.6f, 2.0f}) {
+        Job job = MakeJob({{{4, 4, 10}, {16, 16, 10 + thickness}}}, {0, 0, 0, 0});
+        PrepareGrid(job);
+        SupportConstruction construction(*job.gen);
+        construction.genNeedleHead(0.4, RHVector3(10, 10, 10.05), RHVector3(0, 0, -1),
+                                   job.gen->cubeSpaceforNewsup);
+        ASSERT_EQ(job.gen->_items2.size(), 2u);
+        EXPECT_EQ(job.gen->_items2[0]->position.z,
+                  static_cast<float>(10.05 - static_cast<double>(0.3f)))
+            << thickness;
+    }
+}
+
+TEST(SupportConstruction, NoHeadReachesThroughAThinDisk) {
+    Job job = MakeJob({{{4, 4, 10}, {16, 16, 10.2f}}}, {0, 0, 0, 0});
+    for (double x = 5.0; x < 16.0; x += 2.5)
+        for (double y = 5.0; y < 16.0; y += 5.0) AddPoint(job, x, y, 10.05);
+    const std::size_t points = Points(job).size();
+    job.gen->Generate2();
+    ASSERT_EQ(Points(job).size(), points);
+    std::size_t heads = 0;
+    for (const auto& r : job.gen->_items2) {
+        if (r->type != 5 || r->Length() != 0.3) continue;
+        ++heads;
+        const RHVector3 apex = r->transMatrix.Apply(RHVector3(0, 0, r->Length() + r->TopRadius()));
+        EXPECT_LT(apex.z, 10.2 - 0.04) << apex.ToString();
+        EXPECT_GT(apex.z, 10.04) << apex.ToString();
+    }
+    EXPECT_EQ(heads, points);
+}
+
+// A bar on a post that the 2 mm grid does not line up with: whole cubes lie
+// inside the post.
+const std::vector<BoxShape> kOffsetT = {{{7, 6, 0}, {11, 10, 10}}, {{0, 5, 10}, {20, 11, 12}}};
+// A thick wall with a ledge half-way up.
+const std::vector<BoxShape> kLedge = {{{0, 0, 0}, {7, 20, 14}}, {{7, 0, 8}, {15, 20, 10}}};
+
+/// How far p lies inside the boxes (the largest clearance to a face), or 0.
+double DepthInside(const std::vector<BoxShape>& boxes, const RHVector3& p) {
+    double best = 0.0;
+    for (const BoxShape& b : boxes) {
+        const double d = std::min({p.x - b.lo[0], b.hi[0] - p.x, p.y - b.lo[1], b.hi[1] - p.y,
+                                   p.z - b.lo[2], b.hi[2] - p.z});
+        best = std::max(best, d);
+    }
+    return best;
+}
+
+TEST(SupportConstruction, CubesInsideTheModelAreNotFree) {
+    for (const auto* part : {&kOffsetT, &kLedge, &kTShape, &kTunnel}) {
+        Job job = MakeJob(*part, {0, 0, 0, 0});
+        PrepareGrid(job);
+        const CubeMatrix& grid = job.gen->cubeSpaceforNewsup;
+        int inside = 0, outside = 0;
+        for (const Cube& c : grid.cubes) {
+            const RHVector3 centre = c.corner + RHVector3(1.0, 1.0, 1.0);
+            const double depth = DepthInside(*part, centre);
+            if (depth > 1.0) {
+                ++inside;
+                EXPECT_FALSE(c.isFree) << centre.ToString();
+                EXPECT_FALSE(c.plateReachable) << centre.ToString();
+            } else if (depth == 0.0 && DepthInside(*part, c.corner) == 0.0) {
+                // Centre outside and not touching: free unless a face meets it.
+                bool touched = false;
+                for (int k = 0; k < 8 && !touched; ++k) {
+                    const RHVector3 q = c.corner + RHVector3(k & 1 ? 2.0 : 0.0, k & 2 ? 2.0 : 0.0,
+                                                             k & 4 ? 2.0 : 0.0);
+                    touched = DepthInside(*part, q) > 0.0;
+                }
+                for (const BoxShape& b : *part) {
+                    touched = touched || (c.corner.x <= b.hi[0] && c.corner.x + 2 >= b.lo[0] &&
+                                          c.corner.y <= b.hi[1] && c.corner.y + 2 >= b.lo[1] &&
+                                          c.corner.z <= b.hi[2] && c.corner.z + 2 >= b.lo[2]);
+                }
+                if (!touched) {
+                    ++outside;
+                    EXPECT_TRUE(c.isFree) << centre.ToString();
+                }
+            }
+        }
+        if (part == &kOffsetT || part == &kLedge) {
+            EXPECT_GT(inside, 0);
+        }
+        EXPECT_GT(outside, 0);
+    }
+}
+
+TEST(SupportConstruction, NoSupportRunsInsideTheModel) {
+    struct Case {
+        const char* name;
+        const std::vector<BoxShape>* part;
+        std::vector<std::array<double, 3>> points;
+    };
+    const std::vector<Case> cases = {
+        {"T", &kOffsetT, {{1.5, 8, 10}, {4, 8, 10}, {6, 7, 10}, {12, 9, 10}, {14, 8, 10}}},
+        {"ledge", &kLedge, {{8, 3, 8}, {10, 7, 8}, {12, 11, 8}, {14, 15, 8}, {8, 18, 8}}},
+        {"tunnel", &kTunnel, {{8, 2, 10}, {10, 5, 10}, {12, 8, 10}}},
+    };
+    for (const Case& c : cases) {
+        Job job = MakeJob(*c.part, {0, 0, 0, 0});
+        for (const auto& p : c.points) AddPoint(job, p[0], p[1], p[2]);
+        job.gen->Generate2();
+        EXPECT_EQ(job.gen->status, 2) << c.name;
+        for (const auto& r : job.gen->_items2) {
+            if (r->type == 19) continue;
+            const Piece piece = PieceOf(*r);
+            for (int k = 0; k <= 20; ++k) {
+                const RHVector3 q = piece.a + (piece.b - piece.a) * (k / 20.0);
+                EXPECT_LT(DepthInside(*c.part, q), 0.5)
+                    << c.name << " type " << r->type << " at " << q.ToString();
+            }
+        }
+        ExpectGroundedSupports(job);
+    }
+}
+
 TEST(SupportConstruction, InnerRodAcceptsAHitAtFourWhileTheTestNeedsLess) {
     for (double radius : {0.15, 0.4}) {
         Job job = MakeJob({{{0, 0, 0}, {12, 12, 2}}}, {1, 0, 0, 0});

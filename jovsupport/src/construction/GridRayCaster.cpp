@@ -1,6 +1,7 @@
 #include "construction/GridRayCaster.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <utility>
 
@@ -12,6 +13,24 @@ namespace {
 
 // Casts over fewer occupied cubes stay on the calling thread.
 constexpr std::size_t kParallelCubes = 256;
+
+/// Moller-Trumbore without culling: the distance along direction, or -1.
+double TwoSidedHit(const TopoTriangle& triangle, const RHVector3& o, const RHVector3& d) {
+    const RHVector3& c0 = triangle.corners[0].position;
+    const RHVector3 e1 = triangle.corners[1].position - c0;
+    const RHVector3 e2 = triangle.corners[2].position - c0;
+    const RHVector3 p = d.Cross(e2);
+    const double det = e1.Dot(p);
+    if (std::fabs(det) < 1e-12) return -1.0;
+    const double inv = 1.0 / det;
+    const RHVector3 tv = o - c0;
+    const double u = tv.Dot(p) * inv;
+    if (u < 0.0 || u > 1.0) return -1.0;
+    const RHVector3 q = tv.Cross(e1);
+    const double v = d.Dot(q) * inv;
+    if (v < 0.0 || u + v > 1.0) return -1.0;
+    return e2.Dot(q) * inv;
+}
 
 }  // namespace
 
@@ -163,6 +182,39 @@ bool GridRayCaster::rayCastAround(const RHVector3& o, RHVector3& d, double filte
         }
     }
     return false;
+}
+
+bool GridRayCaster::nearestSurface(const RHVector3& o, const RHVector3& d, double limit,
+                                   double& distance, RHVector3& normal) const {
+    distance = std::numeric_limits<double>::infinity();
+    normal = RHVector3();
+    const auto test = [&](const TopoTriangle& tri) {
+        const double t = TwoSidedHit(tri, o, d);
+        if (t > 1e-9 && t <= limit && t < distance) {
+            distance = t;
+            normal = tri.normal;
+        }
+    };
+    if (grid_.cubes.empty() || !(grid_.cubeSize > 0.0)) {
+        for (const TopoTriangle& tri : world_) test(tri);
+    } else {
+        const RHVector3 e = o + d * limit;
+        const auto index = [&](double a, double b, double m, int n) {
+            const double f = std::floor((std::min(a, b) - m) / grid_.cubeSize);
+            const double g = std::floor((std::max(a, b) - m) / grid_.cubeSize);
+            return std::pair<int, int>(static_cast<int>(std::clamp(f, 0.0, n - 1.0)),
+                                       static_cast<int>(std::clamp(g, 0.0, n - 1.0)));
+        };
+        const auto [x0, x1] = index(o.x, e.x, grid_.minPoint.x, grid_.nx);
+        const auto [y0, y1] = index(o.y, e.y, grid_.minPoint.y, grid_.ny);
+        const auto [z0, z1] = index(o.z, e.z, grid_.minPoint.z, grid_.nz);
+        for (int z = z0; z <= z1; ++z)
+            for (int x = x0; x <= x1; ++x)
+                for (int y = y0; y <= y1; ++y)
+                    for (const auto& ref : grid_.At(x, y, z).triangleRefs)
+                        test(WorldTriangle(ref.second));
+    }
+    return distance <= limit;
 }
 
 bool GridRayCaster::rayCastNear(const RHVector3& o, RHVector3& d, double filter, int x0, int y0,

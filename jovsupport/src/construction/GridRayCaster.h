@@ -50,6 +50,11 @@ class GridRayCaster {
     bool rayCastNear(const RHVector3& origin, RHVector3& direction, double filter, int x0, int y0,
                      int z0, RHVector3& hit, RHVector3& normal) const;
 
+    /// Nearest surface from origin along the unit direction within limit,
+    /// front and back faces alike (the cubes the segment's box meets, or
+    /// every triangle without cubes): its distance and the triangle's normal.
+    bool nearestSurface(const RHVector3& origin, const RHVector3& unit, double limit,
+                        double& distance, RHVector3& normal) const;
     const TopoTriangle& WorldTriangle(int index) const;
 
   private:

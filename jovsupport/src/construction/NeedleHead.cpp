@@ -1,4 +1,5 @@
 // Head and needle of a support, and the cube where its body starts.
+#include <algorithm>
 #include <cmath>
 
 #include "construction/GridAccess.h"
@@ -22,7 +23,32 @@ int FloorIndex(double v) {
     return (f > -1e9 && f < 1e9) ? static_cast<int>(f) : -1;
 }
 
+// Kept between a head's round end and the far side of a thin part.
+constexpr double kThinPartMargin = 0.1;
+// How far behind the contact the part's surface is looked for.
+constexpr double kEntryReach = 0.5;
+
 }  // namespace
+
+double SupportConstruction::thinPartSetBack(const RHVector3& contact, const RHVector3& d,
+                                            double radius) const {
+    if (!(radius > 0.0)) return 0.0;
+    const RHVector3 up = d * -1.0;
+    double far = 0.0;
+    RHVector3 farNormal;
+    if (!rays_.nearestSurface(contact, up, radius + kThinPartMargin, far, farNormal)) return 0.0;
+    // A face seen from outside: the contact is not inside the part.
+    if (farNormal.Dot(up) <= 0.0) return 0.0;
+    double entry = 0.0;
+    RHVector3 entryNormal;
+    if (!rays_.nearestSurface(contact, d, kEntryReach, entry, entryNormal) ||
+        entryNormal.Dot(d) <= 0.0)
+        entry = 0.0;
+    const double thickness = far + entry;
+    const double allowed = std::max(thickness * 0.5, thickness - kThinPartMargin);
+    const double depth = entry + radius;
+    return depth > allowed ? depth - allowed : 0.0;
+}
 
 double TurnRecordToward(SupportData& record, const RHVector3& direction, TurnSkip skip) {
     const double length = direction.Length();
@@ -145,7 +171,10 @@ BodyStart SupportConstruction::genNeedleHead(double radius, const RHVector3& con
     const double length = unit.Normalize();
     head->direction = unit;
     const RHVector3 d = length != 0.0 ? unit : RHVector3(0.0, 0.0, -1.0);
-    const RHVector3 start = contact + kHeadStep * d;
+    // In a thin part the round end would reach through it: the head stands
+    // back along its direction.
+    const RHVector3 top = contact + d * thinPartSetBack(contact, d, radius);
+    const RHVector3 start = top + kHeadStep * d;
     head->position = {static_cast<float>(start.x), static_cast<float>(start.y),
                       static_cast<float>(start.z)};
 

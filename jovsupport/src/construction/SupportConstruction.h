@@ -76,6 +76,10 @@ class SupportConstruction {
     // Head and needle.
     BodyStart genNeedleHead(double radius, const RHVector3& contact, const RHVector3& direction,
                             const CubeMatrix& grid);
+    /// How far a head of this radius stands back from the contact along d so
+    /// that its round end keeps out of the far side of a thin part; 0 where
+    /// the part is thick enough.
+    double thinPartSetBack(const RHVector3& contact, const RHVector3& d, double radius) const;
     std::vector<StepCandidate> findFirstStepCandidates(const RHVector3& start,
                                                        const CubeMatrix& grid, int x, int y, int z);
     RHVector3 chooseFirstStep(std::vector<StepCandidate>& candidates, const CubeMatrix& grid,

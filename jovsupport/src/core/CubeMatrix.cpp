@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include <omp.h>
 
@@ -188,6 +190,65 @@ void CubeMatrix::MarkModelCubes(const TopoModel& model, const float* trans) {
                 cube.isFree = false;
                 cube.footBlocked = false;
                 break;
+            }
+        }
+    }
+    MarkInsideCubes(model, trans);
+}
+
+void CubeMatrix::MarkInsideCubes(const TopoModel& model, const float* trans) {
+    // A vertical line through each column, a little off the cube centres so
+    // that it misses the edges and corners of grid-aligned facets.
+    const double ox = 1.0e-4 * 3.14159265, oy = 1.0e-4 * 2.71828183;
+    const int columns = nx * ny;
+#pragma omp parallel for schedule(dynamic, 16)
+    for (int c = 0; c < columns; ++c) {
+        const int ix = c / ny, iy = c % ny;
+        std::vector<int> refs;
+        for (int iz = 0; iz < nz; ++iz)
+            for (const auto& ref : At(ix, iy, iz).triangleRefs) refs.push_back(ref.second);
+        if (refs.empty()) continue;
+        std::sort(refs.begin(), refs.end());
+        refs.erase(std::unique(refs.begin(), refs.end()), refs.end());
+        const Cube& first = At(ix, iy, 0);
+        const double px = first.corner.x + first.size * 0.5 + ox;
+        const double py = first.corner.y + first.size * 0.5 + oy;
+        // (height, +1 entering the solid going up, -1 leaving it); a model
+        // of the other winding counts -1 inside, so any winding but 0 is in.
+        std::vector<std::pair<double, int>> crossings;
+        for (int index : refs) {
+            const TopoTriangle w = getTriWorByMesh(index, model, trans);
+            double x[3], y[3], z[3];
+            for (int k = 0; k < 3; ++k) {
+                const RHVector3& p = w.corners[static_cast<std::size_t>(k)].position;
+                x[k] = static_cast<float>(p.x);
+                y[k] = static_cast<float>(p.y);
+                z[k] = static_cast<float>(p.z);
+            }
+            const double area = (x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0]);
+            if (area == 0.0) continue;
+            const double a = ((x[1] - px) * (y[2] - py) - (x[2] - px) * (y[1] - py)) / area;
+            const double b = ((x[2] - px) * (y[0] - py) - (x[0] - px) * (y[2] - py)) / area;
+            const double g = 1.0 - a - b;
+            if (a < 0.0 || b < 0.0 || g < 0.0) continue;
+            // Counter-clockwise seen from above: the outward normal points up.
+            crossings.push_back({a * z[0] + b * z[1] + g * z[2], area > 0.0 ? -1 : 1});
+        }
+        int total = 0;
+        for (const auto& k : crossings) total += k.second;
+        // An open surface along this line: nothing is known to be inside.
+        if (total != 0 || crossings.empty()) continue;
+        std::sort(crossings.begin(), crossings.end());
+        std::size_t next = 0;
+        int winding = 0;
+        for (int iz = 0; iz < nz; ++iz) {
+            Cube& cube = At(ix, iy, iz);
+            const double centre = cube.corner.z + cube.size * 0.5;
+            while (next < crossings.size() && crossings[next].first < centre)
+                winding += crossings[next++].second;
+            if (winding != 0 && cube.isFree) {
+                cube.isFree = false;
+                cube.footBlocked = false;
             }
         }
     }

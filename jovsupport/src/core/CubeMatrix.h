@@ -58,8 +58,13 @@ class CubeMatrix {
 
     /// Lists every triangle in the cubes its box overlaps (vertices by index).
     void AssignTriangles(const TopoModel& model, const std::vector<RHVector3>& vertices);
-    /// Clears isFree and footBlocked of every cube that the surface meets.
+    /// Clears isFree and footBlocked of every cube that the surface meets,
+    /// and of every cube wholly inside the solid (MarkInsideCubes).
     void MarkModelCubes(const TopoModel& model, const float* trans);
+    /// Clears isFree and footBlocked of the cubes without facets whose centre
+    /// lies inside the closed surface (winding number along the column's
+    /// vertical line); a column along which the surface is open is left.
+    void MarkInsideCubes(const TopoModel& model, const float* trans);
 
     /// "MinPoint: (..) MaxPoint: (..) Count: n (nx ny nz)".
     std::string ToString() const;
