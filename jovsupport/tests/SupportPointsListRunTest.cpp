@@ -507,7 +507,9 @@ TEST_F(AutomaticRun, MemoryAndFileRoutesGiveTheSamePointsBitForBit) {
             const auto& x = memory.sliceMesh.facets[f];
             const auto& y = files.sliceMesh.facets[f];
             ASSERT_EQ(x.size(), y.size()) << "facet " << f;
-            EXPECT_EQ(std::memcmp(x.data(), y.data(), x.size() * sizeof(Point3d)), 0)
+            // memcmp takes no null pointer, not even for 0 bytes.
+            EXPECT_TRUE(x.empty() ||
+                        std::memcmp(x.data(), y.data(), x.size() * sizeof(Point3d)) == 0)
                 << "facet " << f;
         }
         EXPECT_EQ(memory.polygonLayers.paths, files.polygonLayers.paths);

@@ -96,9 +96,9 @@ TEST(RotationOps, ExtentsAreThoseOfOnePointAfterTheOtherBitForBit) {
             EXPECT_EQ(std::memcmp(plain.data(), expected.data(), sizeof(Vec3)), 0) << n;
             EXPECT_EQ(std::memcmp(withPoints.data(), expected.data(), sizeof(Vec3)), 0) << n;
             ASSERT_EQ(rotated.cols(), n);
-            EXPECT_EQ(std::memcmp(rotated.data(), expectedRotated.data(),
-                                  sizeof(double) * std::size_t(3 * n)),
-                      0)
+            // memcmp takes no null pointer, not even for 0 bytes.
+            EXPECT_TRUE(n == 0 || std::memcmp(rotated.data(), expectedRotated.data(),
+                                              sizeof(double) * std::size_t(3 * n)) == 0)
                 << n;
         }
     }

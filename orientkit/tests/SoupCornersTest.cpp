@@ -61,7 +61,10 @@ TEST(SoupCorners, FirstAppearancesInOrderBitForBit) {
         const std::vector<double> got = DistinctSoupCorners(c.soup.data(), c.soup.size() / 3);
         const std::vector<double> want = PlainDistinct(c.soup);
         ASSERT_EQ(got.size(), want.size()) << c.name;
-        EXPECT_EQ(std::memcmp(got.data(), want.data(), sizeof(double) * got.size()), 0) << c.name;
+        // memcmp takes no null pointer, not even for 0 bytes.
+        EXPECT_TRUE(got.empty() ||
+                    std::memcmp(got.data(), want.data(), sizeof(double) * got.size()) == 0)
+            << c.name;
     }
     EXPECT_TRUE(DistinctSoupCorners(nullptr, 5).empty());
 }

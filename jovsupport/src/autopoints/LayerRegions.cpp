@@ -164,6 +164,10 @@ void SupportPointsList::PrepareLayers(int first, int last, std::vector<PreparedL
     // one below, as tasks of the current team or of a team of their own;
     // alongside is a task of its own.
     const auto body = [&] {
+        // The loops' bound is a copy of its own, and unsigned: clang 14 fails
+        // to compile a taskloop whose bound the lambda captures, and warns
+        // of a signed one.
+        const std::size_t layers = static_cast<std::size_t>(count);
         if (alongside) {
 #pragma omp task default(shared)
             try {
@@ -173,19 +177,19 @@ void SupportPointsList::PrepareLayers(int first, int last, std::vector<PreparedL
             }
         }
 #pragma omp taskloop grainsize(1) default(shared)
-        for (long i = 1; i <= count; ++i) {
-            PreparedLayer& layer = out[static_cast<std::size_t>(i)];
+        for (std::size_t i = 1; i <= layers; ++i) {
+            PreparedLayer& layer = out[i];
             std::vector<ClipperLib::Paths> raw;
             ReadLayerRegions(layer.outers, raw, first + static_cast<int>(i) - 1);
             MergeLayerRegions(layer.outers, raw);
             layer.holes = AssignHoles(layer.outers, raw);
         }
 #pragma omp taskloop grainsize(1) default(shared)
-        for (long i = 1; i <= count; ++i) {
-            const PreparedLayer& below = out[static_cast<std::size_t>(i) - 1];
-            PreparedLayer& layer = out[static_cast<std::size_t>(i)];
+        for (std::size_t i = 1; i <= layers; ++i) {
+            const PreparedLayer& below = out[i - 1];
+            PreparedLayer& layer = out[i];
             layer.overlaps = FindOverlaps(below.outers, below.holes, layer.outers, layer.holes);
-            if (made) made(static_cast<std::size_t>(i));
+            if (made) made(i);
         }
 #pragma omp taskwait
     };
