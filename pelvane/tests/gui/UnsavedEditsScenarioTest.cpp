@@ -7,6 +7,8 @@
 // <build dir>/test-screenshots/UnsavedEdits_* and SaveFailure_*.
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -31,6 +33,7 @@
 #include "View/AskMessageBox.h"
 #include "View/ToolBar/ToolBarRules.h"
 #include "View/main_jov.h"
+#include "testing/MeshFixtures.h"
 #include "testing/SmallMount.h"
 #include "tests/MainWindowFixture.h"
 #include "tests/WindowTestSupport.h"
@@ -132,6 +135,24 @@ class UnsavedEdits : public pelvane_test::MainWindowFixture,
         ADD_FAILURE() << "no mark followed the pointer";
     }
 
+    /// The corner and the centre block of the floor file; without them
+    /// there is no floor to add.
+    void LoadFloorTemplates() {
+        QString corner, centre;
+        view->makeCurrent();
+        scene->AddMesh(Triangles(jov::testing::Box(0, 0, 0, 7, 6, 25)), "floor.floor", corner, true,
+                       0);
+        scene->AddMesh(Triangles(jov::testing::Box(0, 0, 0, 25, 28, 25)), "floor.floor", centre,
+                       true, 0);
+        view->doneCurrent();
+        ASSERT_FALSE(scene->IsFloorFileMode());
+        ASSERT_NE(scene->GetFloorControl(), nullptr);
+        ASSERT_EQ(scene->GetFloorControl()->GetFloorCount(), 0);
+    }
+    static QVector<float> Triangles(const jov::testing::Soup& soup) {
+        return QVector<float>(soup.corners.begin(), soup.corners.end());
+    }
+
     void MakeEdit(Edit edit) {
         switch (edit) {
             case Edit::kScale:
@@ -154,13 +175,20 @@ class UnsavedEdits : public pelvane_test::MainWindowFixture,
                 scene->ClearSupports(AUTO);
                 ASSERT_TRUE(Supports(AUTO).isEmpty());
                 break;
-            case Edit::kFloor:
-                // As the floor button does where no floor file is used.
-                view->makeCurrent();
-                scene->AddFloor(30);
-                view->doneCurrent();
+            case Edit::kFloor: {
+                // The floor templates, as the floor file brings them, saved
+                // with the project; then the window's floor button.
+                ASSERT_NO_FATAL_FAILURE(LoadFloorTemplates());
+                ASSERT_NO_FATAL_FAILURE(SaveProject());
+                window->findChild<QLineEdit*>("text_FloorHeight")->setText("30");
+                auto* button = window->findChild<QPushButton*>("btn_AddFloor");
+                ASSERT_NE(button, nullptr);
+                button->click();
+                ASSERT_NE(scene->GetFloorControl(), nullptr);
                 ASSERT_EQ(scene->GetFloorControl()->GetFloorCount(), 1);
+                EXPECT_EQ(scene->GetFloorHeight(1), 30);
                 break;
+            }
             case Edit::kSeenInPreview:
                 // The preview hides the models and shows the job's.
                 MakeEdit(Edit::kScale);
@@ -182,6 +210,7 @@ const EditCase kEdits[] = {
     {"AutomaticSupports", Edit::kAutoSupports, false},
     {"ManualSupportMarks", Edit::kManualMarks, true},
     {"SupportsRemoved", Edit::kSupportRemoval, true},
+    {"FloorAdded", Edit::kFloor, false},
     {"EditSeenInThePrintPreview", Edit::kSeenInPreview, false},
 };
 
