@@ -41,7 +41,7 @@
 
 namespace {
 
-constexpr int kWaitMs = 60000 * pelvane_gui_test::kSlowdown;
+const int kWaitMs = 60000 * pelvane_gui_test::kSlowdown;
 
 using pelvane_test::Settle;
 
