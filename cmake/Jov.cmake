@@ -17,7 +17,7 @@ function(jov_add_test name)
     return()
   endif()
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} jovprocessstart GTest::gtest GTest::gtest_main)
   # The time scale and bounded waits of testing/ are header only: every
   # test has them.
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/testing/include)
@@ -93,7 +93,8 @@ function(jov_add_benchmark name)
   endif()
   find_package(benchmark REQUIRED)
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} jovprocessstart benchmark::benchmark
+    benchmark::benchmark_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()
 

@@ -5,7 +5,11 @@
 // every stage with 8 threads on spheres of 10 k to 4 M triangles and fit the
 // growth in the triangle count.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <omp.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +23,7 @@
 
 #include "MeshModel.h"
 #include "ProcessFigures.h"
+#include "ScanLike.h"
 #include "jovmesh/JovMesh.h"
 #include "testing/MeshFixtures.h"
 
@@ -55,8 +60,81 @@ struct CleanUp {
         std::error_code ec;
         std::filesystem::remove(TempFile("ascii.stl"), ec);
         std::filesystem::remove(TempFile("binary.stl"), ec);
+        std::filesystem::remove(TempFile("scan.stl"), ec);
     }
 } cleanUp;
+
+/// The scan-like model of 1 M triangles as a binary STL file, written once.
+const std::filesystem::path& ScanFile() {
+    static const std::filesystem::path path = [] {
+        const std::filesystem::path file = TempFile("scan.stl");
+        jov::testing::WriteBinaryStl(file.string(), jov::bench::ScanLike(50.0f, kTriangles));
+        return file;
+    }();
+    return path;
+}
+
+// Import of the scan-like file, then its repair, as the program does on
+// opening a model; CPU of all threads, the peak memory above the resident
+// size before and the file's size.
+void BM_ScanImportRepair(benchmark::State& state) {
+    omp_set_num_threads(int(state.range(0)));
+    const bool repair = state.range(1) != 0;
+    const std::string path = ScanFile().string();
+    const double before = jov::bench::StatusMiB("VmRSS:");
+    jov::bench::ResetPeakMemory();
+    const double cpu = jov::bench::ProcessCpuSeconds();
+    for (auto _ : state) {
+        float* soup = nullptr;
+        unsigned count = 0;
+        importFileStep(path.c_str(), &soup, &count);
+        if (count == 0) state.SkipWithError("import failed");
+        if (repair && count) {
+            float* out = nullptr;
+            unsigned outCount = 0;
+            modelRepairFromData(&soup, &count, &out, &outCount, nullptr);
+            benchmark::DoNotOptimize(out);
+        }
+        freeAllArray();
+    }
+    state.counters["process_cpu_s"] = benchmark::Counter(jov::bench::ProcessCpuSeconds() - cpu,
+                                                         benchmark::Counter::kAvgIterations);
+    state.counters["peak_mib"] = jov::bench::PeakMemoryMiB() - before;
+    state.counters["file_mib"] = double(std::filesystem::file_size(path)) / (1 << 20);
+}
+
+// The peer's read with all its checks and fixes on the same file, as a
+// child process: its wall, CPU and peak memory. Skipped where it is missing.
+void BM_ScanPeerRepair(benchmark::State& state) {
+    const char* peer = "/usr/bin/admesh";
+    if (access(peer, X_OK) != 0) {
+        state.SkipWithError("the peer (admesh) is not installed");
+        return;
+    }
+    const std::string path = ScanFile().string();
+    double cpu = 0, peak = 0;
+    for (auto _ : state) {
+        char* argv[] = {const_cast<char*>(peer), const_cast<char*>(path.c_str()), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        pid_t child = 0;
+        if (posix_spawn(&child, peer, &actions, nullptr, argv, environ) != 0) {
+            posix_spawn_file_actions_destroy(&actions);
+            state.SkipWithError("the peer did not start");
+            return;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        int status = 0;
+        rusage usage{};
+        wait4(child, &status, 0, &usage);
+        cpu += double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+               double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+        peak = std::max(peak, double(usage.ru_maxrss) / 1024);
+    }
+    state.counters["process_cpu_s"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
+    state.counters["peak_mib"] = peak;
+}
 
 void ImportStl(benchmark::State& state, bool ascii) {
     const std::string path = StlFile(ascii).string();
@@ -300,6 +378,12 @@ BENCHMARK(BM_ImportBinaryStl)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportAsciiStl)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Repair)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Check)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanImportRepair)
+    ->ArgsProduct({{1, 8}, {0, 1}})
+    ->ArgNames({"threads", "repair"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_ScanPeerRepair)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RandomReduce)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SupportReduce)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SupportReduceThroughMesh)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);

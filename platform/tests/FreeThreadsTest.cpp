@@ -2,9 +2,12 @@
 // running elsewhere, and the OpenMP scope that applies it.
 #include <gtest/gtest.h>
 #include <omp.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -32,6 +35,63 @@ TEST(FreeThreads, TheProcessorsLessTheThreadsRunningElsewhere) {
     for (const Case& c : cases)
         EXPECT_EQ(FreeThreadsOf(c.cores, c.machine, c.here), c.free)
             << c.cores << " " << c.machine << " " << c.here;
+}
+
+TEST(TeamThreads, NeverBelowTheShareOfTheProcessorsNorHalfOfThem) {
+    struct Case {
+        int cores, machine, here, team;
+    };
+    const Case cases[] = {
+        {8, 1, 1, 8},    // an idle machine
+        {8, 9, 9, 8},    // only this process's threads run
+        {8, 9, 1, 8},    // one busy thread per processor elsewhere
+        {8, 17, 1, 5},   // two per processor: 2 * 64 / 24
+        {8, 25, 1, 4},   // three per processor: 2 * 64 / 32
+        {8, 56, 1, 4},   // a load of 55: half the processors
+        {8, 3, 5, 8},    // counts read at different instants
+        {6, 13, 1, 4},   // 2 * 36 / 18
+        {7, 50, 1, 4},   // half of seven, rounded up
+        {16, 0, 1, 16},  // a count of none
+        {2, 30, 1, 1},   // two processors, a busy machine
+        {1, 5, 1, 1},    // one processor
+        {0, 0, 0, 1},    // nothing known
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TeamThreadsOf(c.cores, c.machine, c.here), c.team)
+            << c.cores << " " << c.machine << " " << c.here;
+}
+
+TEST(TeamThreads, AProcessReadsTheLoadOnceAndKeepsItsTeam) {
+    const int team = TeamThreads();
+    const int reads = TeamLoadReads();
+    EXPECT_LE(reads, 1);
+    EXPECT_GE(team, (ProcessorsHere() + 1) / 2);
+    EXPECT_LE(team, ProcessorsHere());
+    // A thousand phases, each asking for its team, as a thousand supports do.
+    std::vector<std::thread> phases;
+    for (int t = 0; t < 4; ++t)
+        phases.emplace_back([&] {
+            for (int i = 0; i < 250; ++i) {
+                const ThreadsByLoad scope;
+                EXPECT_EQ(TeamThreads(), team);
+            }
+        });
+    for (std::thread& t : phases) t.join();
+    EXPECT_EQ(TeamLoadReads(), reads);
+}
+
+TEST(TeamThreads, TheProgramStartsWithSleepingIdleThreadsAndOneTeam) {
+    // The test program's start (ProcessStart) set the wait policy before the
+    // OpenMP runtime read it, unless its caller had chosen one, and recorded
+    // the team for the process's libraries.
+    const char* policy = std::getenv("OMP_WAIT_POLICY");
+    ASSERT_TRUE(policy || std::getenv("GOMP_SPINCOUNT"));
+    if (const char* team = std::getenv("JOV_PROCESS_TEAM")) {
+        EXPECT_STRCASEEQ(policy, "passive");
+        EXPECT_EQ(std::string(team),
+                  std::to_string(getpid()) + ":" + std::to_string(TeamThreads()));
+        EXPECT_EQ(TeamLoadReads(), 0);
+    }
 }
 
 TEST(FreeThreads, ThisProcessSpinningThreadsAreNotCountedAgainstIt) {

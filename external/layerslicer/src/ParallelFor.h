@@ -1,6 +1,6 @@
 #pragma once
-// Loops over indices spread over plain threads: as many as the machine
-// leaves free now (jov::platform::FreeThreads), at least one. Each index runs exactly once. A
+// Loops over indices spread over plain threads: the process's team
+// (jov::platform::TeamThreads), at least one. Each index runs exactly once. A
 // WorkerPool keeps its threads for the loops of one call; ParallelFor starts and ends its own.
 
 #include <algorithm>
@@ -17,10 +17,10 @@ namespace layerslicer {
 /// out. Not to be shared between callers.
 class WorkerPool {
   public:
-    /// threads below 1 means jov::platform::FreeThreads(). Workers that cannot be started
+    /// threads below 1 means jov::platform::TeamThreads(). Workers that cannot be started
     /// leave a smaller pool.
     explicit WorkerPool(int threads = 0)
-        : pool_(threads < 1 ? jov::platform::FreeThreads() : threads,
+        : pool_(threads < 1 ? jov::platform::TeamThreads() : threads,
                 jov::platform::AfterFailure::kStopHandingOut) {}
 
     int Threads() const { return pool_.Threads(); }
@@ -64,7 +64,7 @@ void ParallelFor(long first, long last, const Body& body) {
         for (long i = first; i < last; ++i) body(i);
         return;
     }
-    WorkerPool pool(static_cast<int>(std::min<long>(jov::platform::FreeThreads(), count)));
+    WorkerPool pool(static_cast<int>(std::min<long>(jov::platform::TeamThreads(), count)));
     pool.For(first, last, [&](long i, int) { body(i); });
 }
 

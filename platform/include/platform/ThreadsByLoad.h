@@ -1,8 +1,7 @@
 #pragma once
-// While it lives, OpenMP regions started from this thread take no more than
-// the threads the machine leaves free now (FreeThreads), nor more than they
-// would have taken, so parallel phases do not queue behind other work on a
-// busy machine. For code that links OpenMP; the previous settings come back.
+// While it lives, OpenMP regions started from this thread take the process's
+// team (TeamThreads, decided once), never more than they would have taken.
+// For code that links OpenMP; the previous settings come back.
 #include <omp.h>
 
 #include <algorithm>
@@ -15,7 +14,7 @@ class ThreadsByLoad {
   public:
     ThreadsByLoad() : dynamic_(omp_get_dynamic()), threads_(omp_get_max_threads()) {
         omp_set_dynamic(0);
-        omp_set_num_threads(std::clamp(FreeThreads(), 1, std::max(1, threads_)));
+        omp_set_num_threads(std::clamp(TeamThreads(), 1, std::max(1, threads_)));
     }
     ~ThreadsByLoad() {
         omp_set_num_threads(threads_);
