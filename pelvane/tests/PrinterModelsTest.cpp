@@ -166,7 +166,9 @@ TEST_P(PrinterModelRow, FamilyRules) {
 
 INSTANTIATE_TEST_SUITE_P(EveryType, PrinterModelRow, testing::ValuesIn(kRows),
                          [](const testing::TestParamInfo<Row>& info) {
-                             return "Type" + std::to_string(info.param.type);
+                             return info.param.type == PRINTER_NONE
+                                        ? std::string("NoPrinter")
+                                        : "Type" + std::to_string(info.param.type);
                          });
 
 TEST(PrinterModels, TableHoldsEveryModelOnceUnderItsName) {
