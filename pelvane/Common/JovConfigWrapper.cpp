@@ -118,7 +118,7 @@ QString JovConfigWrapper::toPrinterName(int printerType) const {
 int JovConfigWrapper::toPrinterType(const QString& name) const {
     auto f = Resolve<decltype(&::toPrinterType)>("toPrinterType");
     if (f == nullptr) {
-        return 12;
+        return PRINTER_NONE;
     }
     return f(name.toUtf8().constData());
 }

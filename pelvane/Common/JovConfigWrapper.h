@@ -41,7 +41,7 @@ class JovConfigWrapper : public LibraryBinding {
     QString getSystemSettings(const QString& key) const;
     /// Display name of a PrinterType; empty when missing.
     QString toPrinterName(int printerType) const;
-    /// PrinterType of a model name; 12 (no printer) when the export is missing.
+    /// PrinterType of a model name; PRINTER_NONE when the export is missing.
     int toPrinterType(const QString& name) const;
 
     QString GetSoftwareVersion() const;

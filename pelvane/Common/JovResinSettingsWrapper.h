@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include "Common/LibraryBinding.h"
+#include "Controller/Printer/PrinterType.h"
 
 class JovResinSettingsWrapper : public LibraryBinding {
   public:
@@ -79,7 +80,7 @@ class JovResinSettingsWrapper : public LibraryBinding {
     static QString ShownResinName(const QString& recordedName, int printerType);
 
   private:
-    int printerType_ = 12;
+    int printerType_ = PRINTER_NONE;
 };
 
 /// The resin key of a resin index (0..24), "L_LAST" for 25, else "Unknow".

@@ -8,6 +8,8 @@
 #include <atomic>
 #include <functional>
 
+#include "Controller/Printer/PrinterType.h"
+
 class PrinterSetting {
   public:
     static PrinterSetting& Instance();
@@ -49,7 +51,7 @@ class PrinterSetting {
     PrinterSetting() = default;
 
     std::function<void(QString)> dcfChanged_;
-    int printerType_ = 12;  // no printer until the printer control sets one
+    int printerType_ = PRINTER_NONE;  // until the printer control sets one
     QSizeF scale_{0.0, 0.0};
     QString dcfFileName_;
     std::atomic<bool> solidMode_{false};

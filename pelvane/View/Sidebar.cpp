@@ -14,6 +14,7 @@
 #include "Common/Translation.h"
 #include "Setting/PrinterSetting.h"
 #include "View/Fonts/CustomFont.h"
+#include "View/main_jov.h"
 #include "ui_main_jov.h"
 
 namespace SidebarRules {
@@ -108,9 +109,9 @@ constexpr int kResinLineWidthPx = 120;
 Sidebar::Sidebar(Ui::main_jov* form, QWidget* parent)
     : QObject(parent), form_(form), translation_(Translation::Instance()) {
     connect(translation_, &Translation::signalLanguageChanged, this, &Sidebar::UpdateLanguage);
-    if (parent && parent->metaObject()->indexOfSignal("signalSideBarVisibleChanged(bool)") >= 0)
-        connect(parent, SIGNAL(signalSideBarVisibleChanged(bool)), this,
-                SLOT(onSideBarVisibleChanged(bool)));
+    if (auto* window = qobject_cast<main_jov*>(parent))
+        connect(window, &main_jov::signalSideBarVisibleChanged, this,
+                &Sidebar::onSideBarVisibleChanged);
     connect(form_->btn_InfoDrawer, &QPushButton::toggled, this, &Sidebar::BtnInfoDrawer_Toggled);
     form_->lb_Resin->installEventFilter(this);
     form_->btn_InfoDrawer->setChecked(false);

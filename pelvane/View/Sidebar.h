@@ -70,8 +70,8 @@ class Sidebar : public QObject {
 
   public:
     /// form: the main window's designer form (not owned); parent: the main
-    /// window, whose signalSideBarVisibleChanged(bool) is followed when it
-    /// has one.
+    /// window, whose signalSideBarVisibleChanged(bool) is followed when it is
+    /// a main_jov.
     Sidebar(Ui::main_jov* form, QWidget* parent);
 
     /// Status text; on a change also its colour, the ring's colour and,

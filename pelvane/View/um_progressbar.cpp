@@ -6,6 +6,7 @@
 #include "Common/Translation.h"
 #include "Common/WidgetHelper.h"
 #include "View/Fonts/CustomFont.h"
+#include "View/main_jov.h"
 #include "ui_um_progressbar.h"
 
 namespace {
@@ -33,8 +34,9 @@ um_progressbar::um_progressbar(QWidget* parent)
     connect(form_->btn_progress_cancel, &QPushButton::clicked, this,
             &um_progressbar::BtCancel_Clicked);
     connect(timer_.get(), &QTimer::timeout, this, &um_progressbar::timerTick);
-    if (parent && parent->metaObject()->indexOfSignal("signalProgressPercentage(int)") >= 0)
-        connect(parent, SIGNAL(signalProgressPercentage(int)), this, SLOT(OnProgressChanged(int)));
+    if (auto* window = qobject_cast<main_jov*>(parent))
+        connect(window, &main_jov::signalProgressPercentage, this,
+                &um_progressbar::OnProgressChanged);
     connect(translation_, &Translation::signalLanguageChanged, this,
             &um_progressbar::UpdateLanguage);
 

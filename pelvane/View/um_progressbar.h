@@ -4,8 +4,8 @@
 // ticking once a second) and an optional Cancel button. The owner fills it
 // in, starts it, feeds it and closes it; it reports back the cancel (with the
 // owner's ProgressUser) and its closing (with whether the work reached 100).
-// A parent with signalProgressPercentage(int) feeds it through
-// OnProgressChanged; a window without one is fed through SetValue.
+// A main_jov parent feeds it through its signalProgressPercentage(int) into
+// OnProgressChanged; a panel with any other parent is fed through SetValue.
 #include <QString>
 #include <QWidget>
 

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "Common/JovConfigWrapper.h"
+#include "Common/Languages.h"
 #include "Common/Translation.h"
 #include "Setting/EditorSetting.h"
 #include "View/Fonts/CustomFont.h"
@@ -163,37 +164,22 @@ TEST_F(SettingsPanels, EditorKeepsAStoredUnitsValueThatIsNoRow) {
 // ---- general settings --------------------------------------------------------
 
 TEST(GeneralSettingsRules, LanguageRowsMapToTheirLanguageFiles) {
-    const struct {
-        int row;
-        const char* name;
-        int index;
-        const char* file;
-    } rows[] = {
-        {0, "English", 0, "en.xml"},
-        {1, "Deutsch", 1, "de.xml"},
-        {2, "Espa\u00f1ol", 2, "es.xml"},
-        {3, "Fran\u00e7ais", 3, "fr.xml"},
-        {4, "Italiano", 5, "it.xml"},
-        {5, "\ud55c\uad6d\uc5b4", 7, "ko.xml"},
-        {6, "\u65e5\u672c\u8a9e", 6, "ja.xml"},
-        {7, "\u7b80\u4f53\u4e2d\u6587", 4, "gb.xml"},
-        {8, "\u7e41\u9ad4\u4e2d\u6587", 8, "zh.xml"},
-    };
     pelvane_test::ScratchEnvironment env;
     menu_GeneralSettings panel;
     auto* combo = panel.findChild<QComboBox*>("dropdown_Language");
     ASSERT_NE(combo, nullptr);
-    ASSERT_EQ(combo->count(), 9);
-    for (const auto& r : rows) {
-        SCOPED_TRACE(r.file);
-        EXPECT_EQ(combo->itemText(r.row), QString::fromUtf8(r.name));
-        EXPECT_EQ(menu_GeneralSettings::LanguageIndexOfRow(r.row), r.index);
-        EXPECT_EQ(menu_GeneralSettings::RowOfLanguageIndex(r.index), r.row);
-        EXPECT_EQ(Translation::LanguageFileName(r.index), QString::fromLatin1(r.file));
+    ASSERT_EQ(combo->count(), LanguageInfo::Count());
+    for (int index = 0; index < LanguageInfo::Count(); ++index) {
+        const LanguageInfo& language = LanguageInfo::At(index);
+        SCOPED_TRACE(language.file);
+        EXPECT_EQ(combo->itemText(language.menuRow), language.MenuName());
+        EXPECT_EQ(menu_GeneralSettings::LanguageIndexOfRow(language.menuRow), index);
+        EXPECT_EQ(menu_GeneralSettings::RowOfLanguageIndex(index), language.menuRow);
+        EXPECT_EQ(Translation::LanguageFileName(index), language.FileName());
     }
     EXPECT_EQ(menu_GeneralSettings::LanguageIndexOfRow(-1), -1);
-    EXPECT_EQ(menu_GeneralSettings::LanguageIndexOfRow(9), -1);
-    EXPECT_EQ(menu_GeneralSettings::RowOfLanguageIndex(9), -1);
+    EXPECT_EQ(menu_GeneralSettings::LanguageIndexOfRow(LanguageInfo::Count()), -1);
+    EXPECT_EQ(menu_GeneralSettings::RowOfLanguageIndex(LanguageInfo::Count()), -1);
 }
 
 TEST(GeneralSettingsRules, PanelGrowsForAConsentTextTallerThanFiftyPixels) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "BindingTestSupport.h"
+#include "Controller/Printer/PrinterType.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ TEST(JovConfigWrapper, MissingExportsGiveTheDefaults) {
     EXPECT_EQ(binding.getSettingsRegistry(QStringLiteral("Units"), QStringLiteral("7")), QString());
     EXPECT_FALSE(binding.setSettingsRegistry(QStringLiteral("Units"), QStringLiteral("1")));
     EXPECT_EQ(binding.getSystemSettings(QStringLiteral("SoftwareVersion")), QString());
-    EXPECT_EQ(binding.toPrinterType(QStringLiteral("Zerin 1.0A")), 12);
+    EXPECT_EQ(binding.toPrinterType(QStringLiteral("Zerin 1.0A")), PRINTER_NONE);
     EXPECT_EQ(binding.toPrinterName(1), QString());
     EXPECT_EQ(binding.GetSupportedPrinterGroup(), 0);
     EXPECT_FALSE(binding.IsUseLowResolToPrintForZ10A());

@@ -28,7 +28,7 @@ TEST(JovResinSettingsWrapper, NameKeysFollowThePrinterLine) {
     binding.EnsureLoaded(NoExportsLibraryPath());
     const int clear = ResinIndexOf("L_CLEAR");
     const int professional = ResinIndexOf("L_PROFESSIONAL");
-    EXPECT_EQ(binding.PrinterType(), 12);
+    EXPECT_EQ(binding.PrinterType(), PRINTER_NONE);
     EXPECT_EQ(binding.ResinNameKeys({clear, professional}),
               (QStringList{QStringLiteral("L_CLEAR"), QStringLiteral("L_PROFESSIONAL")}));
     EXPECT_EQ(binding.GetResinNames({25, 26, -1}),

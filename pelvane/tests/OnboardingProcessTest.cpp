@@ -100,7 +100,7 @@ TEST_F(Wizard, WithoutAUsbPrinterItListsTheVirtualPrintersAndPicksTheStoredModel
     // The edition's group holds the Zerin Ultrafine.
     const QString ultrafine = JovConfigWrapper::Instance().toPrinterName(4);
     JovConfigWrapper::Instance().setSettingsRegistry("DefaultModel", ultrafine);
-    Open(VirtualPrinter(12));
+    Open(VirtualPrinter(PRINTER_NONE));
     QComboBox* printers = Box("cb_SelectPrinter");
     ASSERT_GT(printers->count(), 1);
     EXPECT_EQ(printers->currentText(), ultrafine);

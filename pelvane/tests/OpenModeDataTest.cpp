@@ -17,6 +17,7 @@
 
 #include "Common/JovConfigWrapper.h"
 #include "Common/PathHelper.h"
+#include "Controller/Printer/PrinterModels.h"
 #include "OpenModeTestSupport.h"
 
 using openmode_test::OpensslObject;
@@ -211,6 +212,37 @@ TEST(OpenModeData, FileListFiltersAndOrder) {
     EXPECT_FALSE(OpenModeData(4, QString()).GetFileList(names, 4, "", 2));
     EXPECT_TRUE(OpenModeData(4, folder.File("sub")).GetFileList(names, 4, "", 2));
     EXPECT_EQ(names, QStringList{"kept"});
+}
+
+// Every model of a laser or Arvo family saves under its own row's code, the
+// one its list is read by: a second model of a family sees its profiles.
+TEST(OpenModeData, EachFamilyModelListsTheProfilesItWrites) {
+    for (const PrinterModel& model : PrinterModels()) {
+        ProfileFolder folder;
+        const OpenModeData& store = folder.Store();
+        bool written = false;
+        switch (model.family) {
+            case PrinterFamily::Z10A:
+                written = store.WriteProfileZ10A("mine", OpenModeParamZ10A(), model.type);
+                break;
+            case PrinterFamily::Av150:
+                written = store.WriteProfileAV150("mine", OpenModeParamAV150(), model.type);
+                break;
+            case PrinterFamily::Av120:
+                written = store.WriteProfileAV120("mine", OpenModeParamAV120(), model.type);
+                break;
+            default:
+                continue;
+        }
+        ASSERT_TRUE(written) << model.name;
+        const QJsonObject saved =
+            QJsonDocument::fromJson(store.ReadEncryptedText(folder.File("mine")).toUtf8()).object();
+        EXPECT_EQ(saved.value("ModelCode").toString(), OpenModeData::ModelCodeOf(model.type))
+            << model.name;
+        QStringList names;
+        EXPECT_TRUE(store.GetFileList(names, model.type, "", 2));
+        EXPECT_EQ(names, QStringList{"mine"}) << model.name;
+    }
 }
 
 TEST(OpenModeData, SingleValuesOfAProfile) {

@@ -172,45 +172,49 @@ TEST_F(PrintRequest, EachCheckReportsItsCode) {
          .type = zuf,
          .job = JobKind::Zuf,
          .connect = false,
-         .code = 12289},
+         .code = PrintRequestController::kNotConnected},
         {.name = "printing",
          .type = zuf,
          .job = JobKind::Zuf,
          .statuses = {"S1 L3 C10 T60"},
-         .code = 12292},
-        {.name = "paused", .type = zuf, .job = JobKind::Zuf, .statuses = {"S2"}, .code = 12292},
+         .code = PrintRequestController::kNotIdle},
+        {.name = "paused",
+         .type = zuf,
+         .job = JobKind::Zuf,
+         .statuses = {"S2"},
+         .code = PrintRequestController::kNotIdle},
         {.name = "no job file", .type = zuf, .job = JobKind::Missing, .code = 16385},
         {.name = "job of another model", .type = arvo, .job = JobKind::Zuf, .code = 16394},
         {.name = "sensor query fails",
          .type = arvo,
          .job = JobKind::Arvo,
          .replies = {{"F301", "F301 ERR"}},
-         .code = 29 + 0x2FFF},
+         .code = 29 + PrintRequestController::kLibraryErrorBase},
         {.name = "platform not at its upper limit",
          .type = arvo,
          .job = JobKind::Arvo,
          .replies = {{"F301", SensorReply("0")}},
-         .code = 8454},
+         .code = PrintRequestController::kNeedReposition},
         {.name = "cartridge query fails",
          .type = zuf,
          .job = JobKind::Zuf,
          .replies = {{"F105", "F105 ERR"}},
-         .code = 0x300A},
+         .code = PrintRequestController::kNoCartridgeTag},
         {.name = "no cartridge tag",
          .type = zuf,
          .job = JobKind::Zuf,
          .replies = {{"F105", "F105 OK S0 R0 C:Grey V4"}},
-         .code = 0x300A},
+         .code = PrintRequestController::kNoCartridgeTag},
         {.name = "another resin",
          .type = zuf,
          .job = JobKind::Zuf,
          .replies = {{"F105", "F105 OK S1 R80 C:Grey V7 P1 Q25"}},
-         .code = 8449},
+         .code = PrintRequestController::kResinMismatch},
         {.name = "cartridge amount query fails",
          .type = zuf,
          .job = JobKind::Zuf,
          .replies = {{"F105", "F105 OK S1 R80 C:Grey V4 P1 Q25"}, {"F120", "F120 ERR"}},
-         .code = 0x300A},
+         .code = PrintRequestController::kNoCartridgeTag},
         {.name = "too little resin, declined",
          .type = zuf,
          .job = JobKind::Zuf,
@@ -232,11 +236,11 @@ TEST_F(PrintRequest, EachCheckReportsItsCode) {
          .type = zuf,
          .job = JobKind::Zuf,
          .version = "0.9.1",
-         .code = 8448},
+         .code = PrintRequestController::kFileIncompatible},
         {.name = "calibrated for another printer",
          .type = arvo,
          .job = JobKind::ArvoCalibratedElsewhere,
-         .code = 8450},
+         .code = PrintRequestController::kCalibrationMismatch},
         {.name = "calibrated for this printer",
          .type = arvo,
          .job = JobKind::ArvoCalibratedHere,
@@ -245,7 +249,7 @@ TEST_F(PrintRequest, EachCheckReportsItsCode) {
          .type = arvo,
          .job = JobKind::Arvo,
          .replies = {{"F301", SensorReply("1", "0")}},
-         .code = 8451},
+         .code = PrintRequestController::kTankMismatch},
         {.name = "floater to clean, declined",
          .type = arvo,
          .job = JobKind::Arvo,
@@ -286,13 +290,14 @@ TEST_F(PrintRequest, TheEarliestFailingCheckEndsTheChain) {
     simulator_->SetReply("F301", SensorReply("0", "0", "1"));
     simulator_->SetReply("F105", "F105 OK S1 R0 C:Grey V9 P1 Q25");
     simulator_->SetStatuses({"S3 E5"});
-    EXPECT_EQ(Request(job, false).codes, std::vector<int>{12292});
+    EXPECT_EQ(Request(job, false).codes, std::vector<int>{PrintRequestController::kNotIdle});
     simulator_->SetStatuses({"S0"});
-    EXPECT_EQ(Request(job, false).codes, std::vector<int>{8454});
+    EXPECT_EQ(Request(job, false).codes, std::vector<int>{PrintRequestController::kNeedReposition});
     simulator_->ClearReplies();
     simulator_->SetReply("F301", SensorReply("1", "0", "1"));
     simulator_->SetReply("F105", "F105 OK S1 R0 C:Grey V9 P1 Q25");
-    EXPECT_EQ(Request(job, false).codes, std::vector<int>{8448});
+    EXPECT_EQ(Request(job, false).codes,
+              std::vector<int>{PrintRequestController::kFileIncompatible});
     simulator_->Stop();
     // The job names no resin (id 0), so the cartridge passes and the
     // firmware version is the next check to fail.
@@ -301,8 +306,10 @@ TEST_F(PrintRequest, TheEarliestFailingCheckEndsTheChain) {
     fixed.replies = {{"F301", SensorReply("1", "0", "1")}};
     Start(fixed);
     ASSERT_FALSE(HasFatalFailure());
-    EXPECT_EQ(Request(job, false).codes, std::vector<int>{8450});
-    EXPECT_EQ(Request(Path(JobKind::ArvoCalibratedHere), false).codes, std::vector<int>{8451});
+    EXPECT_EQ(Request(job, false).codes,
+              std::vector<int>{PrintRequestController::kCalibrationMismatch});
+    EXPECT_EQ(Request(Path(JobKind::ArvoCalibratedHere), false).codes,
+              std::vector<int>{PrintRequestController::kTankMismatch});
     simulator_->SetReply("F301", SensorReply("1", "1", "1"));
     const Outcome last = Request(Path(JobKind::ArvoCalibratedHere), false);
     EXPECT_TRUE(last.codes.empty());
@@ -345,17 +352,18 @@ TEST_F(PrintRequest, TheMessageBoxAsksByDefault) {
 }
 
 TEST(PrintRequestRules, CartridgeReadFailures) {
-    for (const auto& [result, code] : std::vector<std::pair<int, int>>{{1, 0x3001},
-                                                                       {2, 0x3001},
-                                                                       {9, 0x300A},
-                                                                       {10, 0x3009},
-                                                                       {11, 0x300A},
-                                                                       {12, 0x300B},
-                                                                       {13, 0x300C},
-                                                                       {14, 0x300D},
-                                                                       {15, 0x300A},
-                                                                       {29, 0x300A},
-                                                                       {-1, 0x300A}}) {
+    for (const auto& [result, code] :
+         std::vector<std::pair<int, int>>{{1, PrintRequestController::kNotConnected},
+                                          {2, PrintRequestController::kNotConnected},
+                                          {9, 0x300A},
+                                          {10, 0x3009},
+                                          {11, 0x300A},
+                                          {12, 0x300B},
+                                          {13, 0x300C},
+                                          {14, 0x300D},
+                                          {15, 0x300A},
+                                          {29, 0x300A},
+                                          {-1, 0x300A}}) {
         EXPECT_EQ(PrintRequestController::CartridgeReadCode(result), code) << result;
     }
 }

@@ -369,7 +369,7 @@ TEST_F(PrinterConnectionDialog, VirtualPrinterNeedsAChoiceAndShowsNoConnection) 
     ClickRowButton(0, true);
     EXPECT_FALSE(control_->IsConnected());
     ASSERT_EQ(controlErrors_->count(), 1);
-    EXPECT_EQ(controlErrors_->at(0).at(0).toInt(), 12289);
+    EXPECT_EQ(controlErrors_->at(0).at(0).toInt(), PrinterControlRefactoring::kErrorConnectFailed);
     EXPECT_EQ(errors_->count(), 0) << "the control's error is not relayed again";
     EXPECT_EQ(Text("lb_PrinterType"), combo->itemText(1));
     EXPECT_TRUE(Row(0).wifiEnabled) << "the list as it was";

@@ -101,7 +101,7 @@ TEST(PrinterControl, WithoutTheLibraryEverythingFailsAsDisconnected) {
     EXPECT_FALSE(control.IsConnected());
     EXPECT_FALSE(control.IsStatusTimerRunning());
     ASSERT_EQ(errors.count(), 1);
-    EXPECT_EQ(errors.at(0).at(0).toInt(), 12289);
+    EXPECT_EQ(errors.at(0).at(0).toInt(), PrinterControlRefactoring::kErrorConnectFailed);
     ASSERT_EQ(connection.count(), 1);
     EXPECT_FALSE(connection.at(0).at(0).toBool());
     EXPECT_EQ(changed.count(), 0) << "a failed connection makes no printer current";

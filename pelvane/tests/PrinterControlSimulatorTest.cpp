@@ -296,7 +296,7 @@ TEST_F(PrinterControlSimulator, APrinterThatStopsAnsweringIsGivenUpWithinTheBoun
     ASSERT_TRUE(WaitUntil([&] { return connection.count() > 0; }, 3000));
     EXPECT_FALSE(connection.at(0).at(0).toBool());
     ASSERT_EQ(errors.count(), 1);
-    EXPECT_EQ(errors.at(0).at(0).toInt(), 12289);
+    EXPECT_EQ(errors.at(0).at(0).toInt(), PrinterControlRefactoring::kErrorConnectFailed);
     EXPECT_LT(pulse.Longest(), jov::testing::BoundMs(400, 200))
         << "the GUI thread waited past the bound";
 

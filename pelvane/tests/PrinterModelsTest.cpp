@@ -81,7 +81,7 @@ const Row kRows[] = {
     {10, F::Standard, {64, 40, 120},   {64, 40},      {1280, 800},  800,  6.0f, 0.6f, 50000, false, false, 6013, "brisa-100-v-r",     "",           "",                       "",      false, "33KVL", false, 2, 0,   P::Zuf,      true,  false, "L_PROFESSIONAL",         O::Always,              true},
     {11, F::Standard, {64, 40, 120},   {64, 40},      {1280, 800},  800,  6.0f, 0.6f, 50000, false, false, 6013, "brisa-100-v-r",     "",           "",                       "",      false, "33KVL", false, 2, 0,   P::Zuf,      true,  false, "L_PROFESSIONAL",         O::Always,              true},
     // No printer, and a value that names no model.
-    {12, F::Standard, {64, 40, 120},   {64, 40},      {1280, 800},  800,  6.0f, 0.6f, 50000, false, false, 6013, "brisa-100-v-r",     "",           "",                       "",      false, "33KVL", false, 2, 0,   P::Zuf,      true,  false, "L_PROFESSIONAL",         O::Always,              false},
+    {PRINTER_NONE, F::Standard, {64, 40, 120},   {64, 40},      {1280, 800},  800,  6.0f, 0.6f, 50000, false, false, 6013, "brisa-100-v-r",     "",           "",                       "",      false, "33KVL", false, 2, 0,   P::Zuf,      true,  false, "L_PROFESSIONAL",         O::Always,              false},
     {14, F::Standard, {64, 40, 120},   {64, 40},      {1280, 800},  800,  6.0f, 0.6f, 50000, false, false, 6013, "brisa-100-v-r",     "",           "",                       "",      false, "33KVL", false, 2, 0,   P::Zuf,      true,  false, "L_PROFESSIONAL",         O::Always,              false},
 };
 // clang-format on
@@ -166,7 +166,9 @@ TEST_P(PrinterModelRow, FamilyRules) {
 
 INSTANTIATE_TEST_SUITE_P(EveryType, PrinterModelRow, testing::ValuesIn(kRows),
                          [](const testing::TestParamInfo<Row>& info) {
-                             return "Type" + std::to_string(info.param.type);
+                             return info.param.type == PRINTER_NONE
+                                        ? std::string("NoPrinter")
+                                        : "Type" + std::to_string(info.param.type);
                          });
 
 TEST(PrinterModels, TableHoldsEveryModelOnceUnderItsName) {

@@ -34,7 +34,7 @@ struct ProjectSupports : sceneedit::SceneEditFixture {
     SupportControl* control = nullptr;
     ModelObject* cube = nullptr;
     QString id;
-    int printerType = 12;
+    int printerType = PRINTER_NONE;
     SupportConeParameter cone;
     SupportManualParameter manual;
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Common/Languages.h"
 #include "Common/PathHelper.h"
 #include "Common/Translation.h"
 #include "Controller/Model/SymbolObject.h"
@@ -179,14 +180,14 @@ TEST_F(SupportCommands, TheRemovalStepIsNamedInEveryLanguage) {
     Translation* translation = Translation::Instance();
     translation->SetLanguageFolder(GetApplicationDirPath());
     QSet<QString> texts;
-    for (int language = 0; language < 9; ++language) {
+    for (int language = 0; language < LanguageInfo::Count(); ++language) {
         translation->SetLanguage(language);
         const QString text = translation->GetText(key);
         EXPECT_NE(text, key) << translation->GetLanguageCode().toStdString();
         EXPECT_FALSE(text.trimmed().isEmpty());
         texts.insert(text);
     }
-    EXPECT_EQ(texts.size(), 9) << "each language its own";
+    EXPECT_EQ(texts.size(), LanguageInfo::Count()) << "each language its own";
     translation->SetLanguage(0);
     EXPECT_EQ(translation->GetText(key), "Remove support");
     // The other tests run without texts.

@@ -44,7 +44,7 @@ struct SupportModes : sceneedit::SceneEditFixture {
     SupportControl* control = nullptr;
     ModelObject* cube = nullptr;
     QString id;
-    int printerType = 12;
+    int printerType = PRINTER_NONE;
 
     void SetUp() override {
         SceneEditFixture::SetUp();

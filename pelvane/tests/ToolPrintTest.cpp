@@ -24,6 +24,7 @@
 #include "Common/TimeExtension.h"
 #include "Common/Translation.h"
 #include "ContainerHolder.h"
+#include "Controller/Printer/PrintRequestController.h"
 #include "Controller/Printer/PrinterControlRefactoring.h"
 #include "Controller/Printer/PrinterJobInfoWrapper.h"
 #include "GermanDesktop.h"
@@ -516,7 +517,7 @@ TEST_F(ToolPrintPage, AFailedCheckOpensNoProgressWindowAndKeepsTheTimer) {
     // Not connected: the checks end on their first answer.
     Print(false);
     ASSERT_EQ(errors.count(), 1);
-    EXPECT_EQ(errors[0][0].toInt(), 12289);
+    EXPECT_EQ(errors[0][0].toInt(), PrinterControlRefactoring::kErrorConnectFailed);
     EXPECT_EQ(window->CurrentProgressBar(), nullptr);
 
     // Connected, but the cartridge holds another resin than the job's.
@@ -526,7 +527,7 @@ TEST_F(ToolPrintPage, AFailedCheckOpensNoProgressWindowAndKeepsTheTimer) {
     control->StartStatusTimer();
     Print(false);
     ASSERT_EQ(errors.count(), 2);
-    EXPECT_EQ(errors[1][0].toInt(), 8449);
+    EXPECT_EQ(errors[1][0].toInt(), PrintRequestController::kResinMismatch);
     EXPECT_TRUE(control->IsStatusTimerRunning());
     EXPECT_EQ(window->CurrentProgressBar(), nullptr);
     EXPECT_TRUE(simulator->Jobs().empty());

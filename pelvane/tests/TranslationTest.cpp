@@ -13,6 +13,7 @@
 #include <functional>
 #include <thread>
 
+#include "Common/Languages.h"
 #include "Common/PathHelper.h"
 #include "Setting/RecentFiles.h"
 #include "testing/BoundedWait.h"
@@ -71,8 +72,8 @@ TEST_F(TranslationTest, BrokenOrMissingFilesLeaveAnEmptyMap) {
 
 TEST_F(TranslationTest, AnIndexOutsideTheTableLoadsEnglishButIsKept) {
     Translation* translation = Translation::Instance();
-    translation->SetLanguage(9);
-    EXPECT_EQ(translation->GetLanguageIndex(), 9);
+    translation->SetLanguage(LanguageInfo::Count());
+    EXPECT_EQ(translation->GetLanguageIndex(), LanguageInfo::Count());
     EXPECT_EQ(translation->GetText(QStringLiteral("L_IDLE")), QStringLiteral("Idle now"));
     EXPECT_EQ(translation->GetLanguageCode(), QStringLiteral("en"));
     EXPECT_EQ(translation->GetUiFontPixelSize(), 18);

@@ -576,16 +576,17 @@ QString OpenModeData::OutOfRangeKey(const OpenModeParamAV120& record) {
     });
 }
 
-bool OpenModeData::WriteProfileZ10A(QString name, OpenModeParamZ10A record) const {
+bool OpenModeData::WriteProfileZ10A(QString name, OpenModeParamZ10A record, int printerType) const {
     Writer w;
-    w.Text("ModelCode", ModelCodeOf(PRINTER_ZERIN_1_0A));
+    w.Text("ModelCode", ModelCodeOf(printerType));
     Z10ARecord(w, record);
     return WriteEncryptedText(ProfilePath(name), w.Json());
 }
 
-bool OpenModeData::WriteProfileAV150(QString name, OpenModeParamAV150 record) const {
+bool OpenModeData::WriteProfileAV150(QString name, OpenModeParamAV150 record,
+                                     int printerType) const {
     Writer w;
-    w.Text("ModelCode", ModelCodeOf(PRINTER_ARVO150));
+    w.Text("ModelCode", ModelCodeOf(printerType));
     AV150Record(w, record);
     return WriteEncryptedText(ProfilePath(name), w.Json());
 }
@@ -597,9 +598,10 @@ bool OpenModeData::WriteProfileZUF(QString name, OpenModeParamZUF record, QStrin
     return WriteEncryptedText(ProfilePath(name), w.Json());
 }
 
-bool OpenModeData::WriteProfileAV120(QString name, OpenModeParamAV120 record) const {
+bool OpenModeData::WriteProfileAV120(QString name, OpenModeParamAV120 record,
+                                     int printerType) const {
     Writer w;
-    w.Text("ModelCode", ModelCodeOf(PRINTER_ARVO120));
+    w.Text("ModelCode", ModelCodeOf(printerType));
     ProjectorRecord(w, record);
     w.Int("SmoothMode", record.SmoothMode);
     w.Int("TankType", record.TankType);

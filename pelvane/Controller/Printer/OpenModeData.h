@@ -19,6 +19,7 @@
 #include <QStringList>
 
 #include "Controller/Printer/OpenModeParams.h"
+#include "Controller/Printer/PrinterType.h"
 
 class OpenModeData {
   public:
@@ -76,13 +77,17 @@ class OpenModeData {
     /// Also SmoothMode and TankType; XScale and YScale keep their values.
     bool ReadProfileAV120(QString name, OpenModeParamAV120& record) const;
 
-    /// Writers: the record's ModelCode is not written but the family's code
-    /// (WriteProfileZUF: modelCode). False when the file was not written.
-    bool WriteProfileZ10A(QString name, OpenModeParamZ10A record) const;
+    /// Writers: the record's ModelCode is not written but printerType's own
+    /// code, the one GetFileList lists it by (WriteProfileZUF: modelCode).
+    /// False when the file was not written.
+    bool WriteProfileZ10A(QString name, OpenModeParamZ10A record,
+                          int printerType = PRINTER_ZERIN_1_0A) const;
     /// Writes no grey-level scale.
-    bool WriteProfileAV150(QString name, OpenModeParamAV150 record) const;
+    bool WriteProfileAV150(QString name, OpenModeParamAV150 record,
+                           int printerType = PRINTER_ARVO150) const;
     bool WriteProfileZUF(QString name, OpenModeParamZUF record, QString modelCode) const;
-    bool WriteProfileAV120(QString name, OpenModeParamAV120 record) const;
+    bool WriteProfileAV120(QString name, OpenModeParamAV120 record,
+                           int printerType = PRINTER_ARVO120) const;
 
     enum class ProfileState {
         Valid,

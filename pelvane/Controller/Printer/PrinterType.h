@@ -2,9 +2,11 @@
 
 #include <QMetaType>
 
-/// A printer model as its index in the configuration library's model table;
-/// PRINTER_NONE (12) stands for no printer. What the program decides by
-/// model is in the table of PrinterModels.h.
+/// A printer model as its index in the configuration library's model table.
+/// PRINTER_NONE, no printer, lies outside the indices, so that a new model
+/// takes the next free one. It is never stored: files, settings and the
+/// libraries know a printer by its name, and no printer has none. What the
+/// program decides by model is in the table of PrinterModels.h.
 enum PrinterType : int {
     PRINTER_ZERIN_1_0 = 0,
     PRINTER_ZERIN_1_0A = 1,
@@ -18,7 +20,7 @@ enum PrinterType : int {
     PRINTER_ZERIN_ULTRAFINE_ENGVER = 9,
     PRINTER_ZERIN_1_0A_ENGVER = 10,
     PRINTER_ARVO150_ENGVER = 11,
-    PRINTER_NONE = 12,
+    PRINTER_NONE = -1,
 };
 Q_DECLARE_METATYPE(PrinterType)
 

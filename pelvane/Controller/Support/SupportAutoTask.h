@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVector3D>
 
+#include "Controller/Printer/PrinterType.h"
 #include "Controller/Support/GenerateTaskBase.h"
 #include "Controller/Support/SupportSetting.h"
 
@@ -62,7 +63,7 @@ class SupportAutoTask : public GenerateTaskBase {
     float newBaseZScale = 0.6f;
     int baseType = 0;
     int haveBrim = 0;
-    int printerType = 12;
+    int printerType = PRINTER_NONE;
     int foundPoints = 0;
     int unsupportedPoints = 0;
 };

@@ -5,6 +5,7 @@
 
 #include "Common/JovConfigWrapper.h"
 #include "Common/Translation.h"
+#include "Controller/Printer/PrinterType.h"
 #include "Setting/PrinterSetting.h"
 #include "View/Fonts/CustomFont.h"
 
@@ -17,7 +18,7 @@ int TypeOfModel(const QString& modelName) {
     try {
         return JovConfigWrapper::Instance().toPrinterType(modelName);
     } catch (const char*) {
-        return 12;
+        return PRINTER_NONE;
     }
 }
 

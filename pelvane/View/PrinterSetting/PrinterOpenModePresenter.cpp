@@ -41,8 +41,8 @@ struct Family<Z10AProfile> {
     static bool Read(const QString& name, Z10AProfile& p) {
         return OpenModeData::Instance().ReadProfileZ10A(name, p);
     }
-    static bool Write(const QString& name, const Z10AProfile& p, int) {
-        return OpenModeData::Instance().WriteProfileZ10A(name, p);
+    static bool Write(const QString& name, const Z10AProfile& p, int printerType) {
+        return OpenModeData::Instance().WriteProfileZ10A(name, p, printerType);
     }
     static void Show(PrinterOpenModeForm& form, const Z10AProfile& p) {
         form.SetZ10ACuringValues(p.curing);
@@ -67,8 +67,8 @@ struct Family<AV150Profile> {
     static bool Read(const QString& name, AV150Profile& p) {
         return OpenModeData::Instance().ReadProfileAV150(name, p);
     }
-    static bool Write(const QString& name, const AV150Profile& p, int) {
-        return OpenModeData::Instance().WriteProfileAV150(name, p);
+    static bool Write(const QString& name, const AV150Profile& p, int printerType) {
+        return OpenModeData::Instance().WriteProfileAV150(name, p, printerType);
     }
     static void Show(PrinterOpenModeForm& form, const AV150Profile& p) {
         form.SetAV150CuringValues(p.curing);
@@ -128,8 +128,8 @@ struct Family<AV120Profile> {
     static bool Read(const QString& name, AV120Profile& p) {
         return OpenModeData::Instance().ReadProfileAV120(name, p);
     }
-    static bool Write(const QString& name, const AV120Profile& p, int) {
-        return OpenModeData::Instance().WriteProfileAV120(name, p);
+    static bool Write(const QString& name, const AV120Profile& p, int printerType) {
+        return OpenModeData::Instance().WriteProfileAV120(name, p, printerType);
     }
     static void Show(PrinterOpenModeForm& form, const AV120Profile& p) { ShowDlp(form, p); }
     /// After the scale, as the form expects the smooth mode last.

@@ -104,7 +104,8 @@ main_jov* PrinterSettingForm::MainWindow() const {
 }
 
 int PrinterSettingForm::SelectedPrinterType() const {
-    return model_ ? static_cast<int>(model_->GetSelectedPrinter().type) : 12;
+    return model_ ? static_cast<int>(model_->GetSelectedPrinter().type)
+                  : static_cast<int>(PRINTER_NONE);
 }
 
 void PrinterSettingForm::UpdateLanguage() {

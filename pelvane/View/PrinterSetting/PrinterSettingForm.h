@@ -10,6 +10,8 @@
 #include <functional>
 #include <memory>
 
+#include "Controller/Printer/PrinterType.h"
+
 class OnBoardingProcessPresenter;
 class QComboBox;
 class QMouseEvent;
@@ -94,6 +96,6 @@ class PrinterSettingForm : public QWidget {
 
     std::unique_ptr<Ui::PrintSettings> ui_;
     OnBoardingProcessPresenter* model_ = nullptr;
-    int printerType_ = 12;
+    int printerType_ = PRINTER_NONE;
     Translation* translation_;
 };

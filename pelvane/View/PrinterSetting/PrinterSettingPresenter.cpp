@@ -98,7 +98,8 @@ ProfileEditorRequest PrinterSettingPresenter::MakeProfileEditorRequest(QWidget* 
 
 void PrinterSettingPresenter::OnOpenModeFormShowing(QWidget* view, ResinData* data) {
     if (!data) return;
-    const int type = printerControl_ ? printerControl_->GetPrinterType() : 12;
+    const int type =
+        printerControl_ ? printerControl_->GetPrinterType() : static_cast<int>(PRINTER_NONE);
     const ProfileEditorRequest request = MakeProfileEditorRequest(view, *data, type);
     const ProfileEditorHandle editor =
         PresenterFactory() ? PresenterFactory()(request) : ProfileEditorHandle();

@@ -9,6 +9,8 @@
 #include <functional>
 #include <vector>
 
+#include "Controller/Printer/PrinterType.h"
+
 class OnBoardingProcessPresenter;
 class PrinterControlRefactoring;
 class PrinterSettingForm;
@@ -22,7 +24,7 @@ struct ProfileEditorRequest {
     /// The resin library's power-table row of the current choice; empty when
     /// the library has none.
     std::vector<int> powerRow;
-    int printerType = 12;
+    int printerType = PRINTER_NONE;
     double layerHeightMm = 0.0;
     /// The tank of the choice; the Arvo120 vR's editor takes it.
     int tankType = 2;

@@ -3,13 +3,13 @@
 #include <memory>
 
 #include "Controller/Printer/PrinterControlRefactoring.h"
+#include "Controller/Printer/PrinterType.h"
 #include "Controller/Printer/TankType.h"
 #include "Controller/Scene/SceneManager.h"
 #include "Controller/View3DControl.h"
 #include "View/main_jov.h"
 
 namespace {
-constexpr int kNoPrinter = 12;
 
 View3DControl* ViewOf(QWidget* window) {
     auto* main = qobject_cast<main_jov*>(window);
@@ -67,7 +67,7 @@ void MainWindowSupportHost::SetContactArea(int value) {
 int MainWindowSupportHost::PrinterType() {
     View3DControl* view = ViewOf(window_);
     return view && view->GetPrinterControl() ? view->GetPrinterControl()->GetPrinterType()
-                                             : kNoPrinter;
+                                             : static_cast<int>(PRINTER_NONE);
 }
 
 int MainWindowSupportHost::TankType() {

@@ -5,7 +5,7 @@
 #include "View/TooltipStandard.h"
 #include "View/TooltipTree.h"
 
-QWidget* MakeSupportTip(SupportTipKind kind, QWidget* parent) {
+SupportTooltip* MakeSupportTip(SupportTipKind kind, QWidget* parent) {
     switch (kind) {
         case SupportTipKind::Tree:
             return new TooltipTree(parent);

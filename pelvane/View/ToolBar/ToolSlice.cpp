@@ -8,6 +8,7 @@
 #include "Common/Translation.h"
 #include "Common/WidgetHelper.h"
 #include "Controller/Printer/PrinterControlRefactoring.h"
+#include "Controller/Printer/PrinterType.h"
 #include "Controller/Scene/SceneManager.h"
 #include "Controller/Support/SupportData.h"
 #include "Controller/Support/SupportMode.h"
@@ -176,7 +177,7 @@ void ToolSlice::OnModelVisibleChanged(OBJECTTYPE type) {
 void ToolSlice::RefreshPrinterInfo() {
     View3DControl* view = View();
     PrinterControlRefactoring* control = view ? view->GetPrinterControl() : nullptr;
-    const int printerType = control ? control->GetPrinterType() : 12;
+    const int printerType = control ? control->GetPrinterType() : static_cast<int>(PRINTER_NONE);
     ShowPrintSettings(printerType, control ? control->GetResinData() : ResinData());
     ui_->lb_PrinterName->setText(JovConfigWrapper::PrinterNameOf(printerType));
     ui_->lb_PrinterImage->setPixmap(

@@ -16,6 +16,7 @@
 #include "Common/WidgetHelper.h"
 #include "Controller/Support/SupportSetting.h"
 #include "View/Fonts/CustomFont.h"
+#include "View/SupportTooltip.h"
 #include "View/ToolBar/SupportPageHost.h"
 #include "View/ToolBar/SupportPageRules.h"
 #include "ui_ToolSupport.h"
@@ -216,8 +217,8 @@ void ToolSupport::ConnectSignals() {
             &ToolSupport::_contact_TextChanged);
     connect(ui->btn_StandardTooltip, &QPushButton::clicked, this,
             &ToolSupport::TooltipStandard_Clicked);
-    // The pop-ups are known by their HidePopup() signal alone.
-    connect(tooltipStandard, SIGNAL(HidePopup()), this, SLOT(TooltipStandard_Hiddened()));
+    connect(tooltipStandard, &SupportTooltip::HidePopup, this,
+            &ToolSupport::TooltipStandard_Hiddened);
     connect(ui->slider_SuppEditContact, &QSlider::valueChanged, this,
             &ToolSupport::edit_contact_ValueChanged);
     connect(ui->text_SuppContact, &QLineEdit::returnPressed, this,
@@ -235,7 +236,7 @@ void ToolSupport::ConnectSignals() {
     connect(ui->edit_diaBase, &QLineEdit::returnPressed, this,
             &ToolSupport::treeBaseDiameter_TextChanged);
     connect(ui->btn_TreeTooltip, &QPushButton::clicked, this, &ToolSupport::TooltipTree_Clicked);
-    connect(tooltipTree, SIGNAL(HidePopup()), this, SLOT(TooltipTree_Hiddened()));
+    connect(tooltipTree, &SupportTooltip::HidePopup, this, &ToolSupport::TooltipTree_Hiddened);
     connect(ui->slider_diaTop_cone, &QSlider::valueChanged, this,
             &ToolSupport::coneTopDiameter_ValueChanged);
     connect(ui->edit_diaTop_cone, &QLineEdit::returnPressed, this,
@@ -245,11 +246,12 @@ void ToolSupport::ConnectSignals() {
     connect(ui->edit_diaBase_cone, &QLineEdit::returnPressed, this,
             &ToolSupport::coneBaseDiameter_TextChanged);
     connect(ui->btn_ConeTooltip, &QPushButton::clicked, this, &ToolSupport::TooltipCone_Clicked);
-    connect(tooltipCone, SIGNAL(HidePopup()), this, SLOT(TooltipCone_Hiddened()));
+    connect(tooltipCone, &SupportTooltip::HidePopup, this, &ToolSupport::TooltipCone_Hiddened);
     connect(ui->slider_Contact, &QSlider::valueChanged, this, &ToolSupport::Contact_ValueChanged);
     connect(ui->btn_ContactTooltip, &QPushButton::clicked, this,
             &ToolSupport::TooltipContactArea_Clicked);
-    connect(tooltipContactArea, SIGNAL(HidePopup()), this, SLOT(TooltipContactArea_Hiddened()));
+    connect(tooltipContactArea, &SupportTooltip::HidePopup, this,
+            &ToolSupport::TooltipContactArea_Hiddened);
 }
 
 void ToolSupport::InitDensityCombo() {

@@ -144,10 +144,10 @@ class ToolSupport : public QWidget {
     Translation* translation = nullptr;
     FieldValidator validator;
     QString savedText;
-    QWidget* tooltipTree = nullptr;
-    QWidget* tooltipCone = nullptr;
-    QWidget* tooltipStandard = nullptr;
-    QWidget* tooltipContactArea = nullptr;
+    SupportTooltip* tooltipTree = nullptr;
+    SupportTooltip* tooltipCone = nullptr;
+    SupportTooltip* tooltipStandard = nullptr;
+    SupportTooltip* tooltipContactArea = nullptr;
 
     std::unique_ptr<SupportPageHost> host_;
     bool generating_ = false;

@@ -15,6 +15,7 @@
 
 #include "Common/JovConfigWrapper.h"
 #include "Controller/Printer/PrinterControlRefactoring.h"
+#include "Controller/Printer/PrinterModels.h"
 #include "Controller/Printer/PrinterType.h"
 #include "Controller/Scene/SceneManager.h"
 #include "Controller/View3DControl.h"
@@ -90,7 +91,7 @@ TEST_F(View3DDefaultView, ShowsTheWholePlateOfEveryPrinterModel) {
     for (const QSize& size : sizes) {
         view = ViewEnvironment::ShownView(size);
         ASSERT_TRUE(view->isVisible());
-        for (int type = PRINTER_ZERIN_1_0; type < PRINTER_NONE; ++type) {
+        for (int type = PRINTER_ZERIN_1_0; type < int(PrinterModels().size()); ++type) {
             double volume[3];
             View3DControl::PlatformSizeOf(type, volume);
             SCOPED_TRACE(QString("%1 (%2 x %3 x %4) in %5 x %6")
