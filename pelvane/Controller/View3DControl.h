@@ -357,6 +357,10 @@ class View3DControl : public QOpenGLWidget {
     /// The part of an import's completion after its objects are in the
     /// scene with their supports; result as OnImportComplete gave it.
     void FinishImport(FileFormat format, const QString& path, int result);
+    /// Goes on from the completion handler's result: a running import takes
+    /// its next step from the event loop, each within kImportStepMs.
+    void ContinueImport(FileFormat format, const QString& path, int result);
+    static constexpr int kImportStepMs = 40;
     void StartProjectSave(const QString& path);
     void StartStlExport(const QString& path);
     /// Deletes the export task, then the writer maker its thread reads.

@@ -5,6 +5,9 @@
 
 #include <QDebug>
 #include <QFileInfo>
+#include <QTimer>
+
+#include <algorithm>
 
 #include "Common/StringHelper.h"
 #include "Controller/Model/ModelObject.h"
@@ -21,6 +24,9 @@
 
 void View3DControl::SetUpFileHandlers() {
     importCompleteHandler_ = std::make_unique<ImportCompleteHandler>(scene_);
+    // A file of many models is added in steps: the window keeps answering
+    // and its Cancel takes them out again.
+    importCompleteHandler_->SetStepped(true);
     SceneManager* scene = scene_;
     importCompleteHandler_->SetSupportLoaders(
         [scene](const QList<ProjectSupportRecord>& records, const QString& modelId) {
@@ -78,15 +84,31 @@ void View3DControl::OnImportComplete(FileFormat format, QString path) {
     if (current) makeCurrent();
     const int result =
         importCompleteHandler_->OnImportComplete(importTask_->GetOutput(), format, path);
+    if (current) doneCurrent();
+    ContinueImport(format, path, result);
+}
+
+void View3DControl::ContinueImport(FileFormat format, const QString& path, int result) {
+    if (result == ImportCompleteHandler::RUNNING) {
+        // The second half of the progress, after the file's read.
+        emit signalProgressPercentage(
+            std::min(99, 50 + importCompleteHandler_->GetStepPercent() / 2));
+        QTimer::singleShot(0, this, [this, format, path] {
+            const bool current = context() != nullptr;
+            if (current) makeCurrent();
+            const int next = importCompleteHandler_->Step(kImportStepMs);
+            if (current) doneCurrent();
+            ContinueImport(format, path, next);
+        });
+        return;
+    }
     if (result == ImportCompleteHandler::FAILED) {
-        if (current) doneCurrent();
         const int code = importCompleteHandler_->GetErrorCode();
         qWarning() << "Error:" << code;
         ReleaseImportLater();
         emit signalErrorCode(code);
         return;
     }
-    if (current) doneCurrent();
     // A legacy project's manual supports are generated after its models
     // were added: the import ends when they are in.
     if (scene_->IsLoadingSupports()) {
@@ -128,6 +150,7 @@ void View3DControl::FinishImport(FileFormat format, const QString& path, int res
             scene_->AddFloor(requestedFloorHeight_);
             break;
         case FORMAT_3MF:
+            emit signalProgressPercentage(100);
             scene_->UpdateChecks();
             break;
         default:
@@ -256,6 +279,8 @@ bool View3DControl::CancelTransfer(ProgressUser user) {
     switch (user) {
         case IMPORT:
             if (importTask_) importTask_->Cancel();
+            // The models of a standard 3MF file being added go out again.
+            importCompleteHandler_->Cancel();
             return true;
         case IMPORT_VXS:
             if (importTask_) importTask_->Cancel();

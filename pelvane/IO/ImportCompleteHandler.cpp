@@ -1,8 +1,10 @@
 #include "IO/ImportCompleteHandler.h"
 
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
+#include <QPointer>
 
 #include <algorithm>
 #include <cmath>
@@ -109,13 +111,18 @@ int ImportCompleteHandler::OnImportComplete(ImportOutputDataBase* output, FileFo
     fileFormat_ = format;
 
     bool ok = false;
-    if (qobject_cast<ImportOutputDataVertexList*>(output))
+    if (qobject_cast<ImportOutputDataVertexList*>(output)) {
         ok = ImportVertexList(output, path);
-    else if (format == FORMAT_3MF)
-        ok = ImportStandard3mf(output, path);
-    else
+    } else if (format == FORMAT_3MF) {
+        ok = BeginStandard3mf(output, path);
+        if (ok) return stepped_ ? int(RUNNING) : Step(-1);
+    } else {
         ok = ImportProject(output, path);
+    }
+    return Finish(ok);
+}
 
+int ImportCompleteHandler::Finish(bool ok) {
     int result = DONE;
     if (!ok) {
         if (errorCode_ == 0) errorCode_ = LoadResult::kProjectUnreadable;
@@ -166,23 +173,44 @@ bool ImportCompleteHandler::ImportVertexList(ImportOutputDataBase* output, const
     return true;
 }
 
-bool ImportCompleteHandler::ImportStandard3mf(ImportOutputDataBase* output, const QString& path) {
+struct ImportCompleteHandler::StandardRun {
+    explicit StandardRun(JovCore::ThreemfReader* reader) : parser(reader) {}
+    ThreemfObjectParser parser;
+    QList<ThreemfObject*> objects;
+    int next = 0;
+    QString path;
+    QList<QRectF> occupied;
+    /// The models made, in file order; a pointer turns null should one go.
+    QList<QPointer<ModelObject>> made;
+    QPointer<ModelObject> reference;
+    float largestVolume = 0.0f;
+    /// The models selected before, selected again after a cancel.
+    QList<QPointer<ModelObject>> selectedBefore;
+};
+
+// A run still going holds no scene object but through guarded pointers; the
+// scene may be gone already.
+ImportCompleteHandler::~ImportCompleteHandler() = default;
+
+bool ImportCompleteHandler::BeginStandard3mf(ImportOutputDataBase* output, const QString& path) {
     modelIds_.clear();
     auto* holder = qobject_cast<ImportOutputData3mfReader*>(output);
     if (!holder || !holder->GetReader()) {
         errorCode_ = LoadResult::kThreemfUnreadable;
         return false;
     }
-    ThreemfObjectParser parser(holder->GetReader());
+    auto run = std::make_unique<StandardRun>(holder->GetReader());
+    ThreemfObjectParser& parser = run->parser;
     if (!parser.Parse()) {
         errorCode_ = LoadResult::kThreemfUnreadable;
         return false;
     }
+    run->objects = parser.GetObjects(false);
     // A file that would add nothing, or leave a mesh empty, is refused
     // before anything is added: a mesh larger than one import array, or no
     // mesh with a triangle at all (an empty build, empty meshes).
     bool anyTriangle = false;
-    for (const ThreemfObject* object : parser.GetObjects(false)) {
+    for (const ThreemfObject* object : run->objects) {
         int count = 0;
         if (!holder->GetReader()->GetTriangleCount(object->GetObjectId(), count)) continue;
         if (count > mostTrianglesPerMesh_) {
@@ -199,33 +227,89 @@ bool ImportCompleteHandler::ImportStandard3mf(ImportOutputDataBase* output, cons
         errorCode_ = LoadResult::kOutOfMemory;
         return false;
     }
-    const PlatformPlacer placer;
-    const QList<QRectF> occupied = placer.GetOccupiedRects();
+    run->path = path;
+    run->occupied = PlatformPlacer().GetOccupiedRects();
+    for (ModelObject* model : scene_->GetSelectedObjects(false)) run->selectedBefore.append(model);
+    // Each model is added alone in the selection, as the last one stays;
+    // the scene's follow-ups are made once for the whole file.
+    scene_->ClearSelection();
+    scene_->BeginMeshBatch();
+    run_ = std::move(run);
+    return true;
+}
 
-    ModelObject* reference = nullptr;
-    float largestVolume = 0.0f;
-    for (ThreemfObject* object : parser.GetObjects(false)) {
-        const QVector<float> triangles = parser.GetVertices(*object);
-        // An empty mesh makes no model.
-        if (triangles.size() < 9) continue;
-        scene_->ClearSelection();
-        QString id;
-        scene_->AddMesh(triangles, path, id, false, 0);
-        ModelObject* model = FindModelObjectById(id);
-        if (!model) continue;
-        modelIds_.append(id);
-        const QMatrix4x4 world = parser.GetWorldMatrix(*object);
-        model->GetBehavior()->MultiplyRotateScale(WithoutTranslation(world));
-        model->Translate(TranslationOf(world));
-        model->UpdateTotalBoundingBox();
-        // The largest model is the reference; the first of equal ones, and
-        // the first model when none has a positive volume.
-        const float volume = VolumeOf(model->GetModelBoundingBox());
-        if (!reference || volume > largestVolume) {
-            reference = model;
-            largestVolume = volume;
-        }
+int ImportCompleteHandler::GetStepPercent() const {
+    if (!run_ || run_->objects.isEmpty()) return 100;
+    if (cancelRequested_) return 100 - int(100LL * run_->made.size() / run_->objects.size());
+    return int(100LL * run_->next / run_->objects.size());
+}
+
+int ImportCompleteHandler::Step(int budgetMs) {
+    if (!run_) return busy_ ? int(FAILED) : int(DONE);
+    QElapsedTimer clock;
+    clock.start();
+    const auto spent = [&] { return budgetMs >= 0 && clock.elapsed() >= budgetMs; };
+    StandardRun& run = *run_;
+    if (stepped_ && cancelRequested_) {
+        if (!RemoveStandardModels(budgetMs)) return RUNNING;
+        run_.reset();
+        scene_->EndMeshBatch();
+        return Finish(true);
     }
+    while (run.next < run.objects.size()) {
+        const ThreemfObject& object = *run.objects[run.next++];
+        const QVector<float> triangles = run.parser.GetVertices(object);
+        // An empty mesh makes no model.
+        if (triangles.size() >= 9) {
+            if (!run.made.isEmpty() && run.made.last()) run.made.last()->SetSelected(false);
+            QString id;
+            scene_->AddMesh(triangles, run.path, id, false, 0);
+            auto* model = static_cast<ModelObject*>(scene_->Objects().FindById(id));
+            if (model && model->GetType() == OBJECTTYPE::MODEL) {
+                modelIds_.append(id);
+                run.made.append(model);
+                const QMatrix4x4 world = run.parser.GetWorldMatrix(object);
+                model->GetBehavior()->MultiplyRotateScale(WithoutTranslation(world));
+                model->Translate(TranslationOf(world));
+                model->UpdateTotalBoundingBox();
+                // The largest model is the reference; the first of equal
+                // ones, and the first model when none has a positive volume.
+                const float volume = VolumeOf(model->GetModelBoundingBox());
+                if (!run.reference || volume > run.largestVolume) {
+                    run.reference = model;
+                    run.largestVolume = volume;
+                }
+            }
+        }
+        if (run.next < run.objects.size() && spent()) return RUNNING;
+        if (stepped_ && cancelRequested_) return RUNNING;
+    }
+    const bool ok = PlaceStandardGroup();
+    run_.reset();
+    scene_->EndMeshBatch();
+    return Finish(ok);
+}
+
+bool ImportCompleteHandler::RemoveStandardModels(qint64 budgetMs) {
+    QElapsedTimer clock;
+    clock.start();
+    StandardRun& run = *run_;
+    // First made, first gone: each is found near the front of the scene's
+    // registries, behind the models that were there before.
+    while (!run.made.isEmpty()) {
+        const QPointer<ModelObject> model = run.made.takeFirst();
+        if (model) model->Delete();
+        if (budgetMs >= 0 && clock.elapsed() >= budgetMs && !run.made.isEmpty()) return false;
+    }
+    modelIds_.clear();
+    for (const QPointer<ModelObject>& model : run.selectedBefore)
+        if (model) model->SetSelected(true);
+    return true;
+}
+
+bool ImportCompleteHandler::PlaceStandardGroup() {
+    StandardRun& run = *run_;
+    ModelObject* reference = run.reference;
     if (!reference) return RefuseFile();
 
     const QVector3D centre = reference->GetWorldCenter();
@@ -239,8 +323,8 @@ bool ImportCompleteHandler::ImportStandard3mf(ImportOutputDataBase* output, cons
                  sizeZ = setting->PlatformHeight();
     QList<ModelObject*> grouped{reference};
     QList<ModelObject*> outliers;
-    for (ModelObject* model : FindModelObjectsByIds(modelIds_)) {
-        if (model->GetId() == reference->GetId()) continue;
+    for (ModelObject* model : run.made) {
+        if (!model || model == reference) continue;
         model->Translate(-centre);
         model->UpdateTotalBoundingBox();
         const QVector3D d = model->GetWorldCenter() - reference->GetWorldCenter();
@@ -253,8 +337,9 @@ bool ImportCompleteHandler::ImportStandard3mf(ImportOutputDataBase* output, cons
         }
     }
 
+    const PlatformPlacer placer;
     const QRectF footprint = group.ToRectF();
-    const QPointF spot = placer.FindFreePosition(occupied, footprint);
+    const QPointF spot = placer.FindFreePosition(run.occupied, footprint);
     const QPointF offset = spot.isNull() ? QPointF() : spot - footprint.center();
     const QVector3D move(float(offset.x()), float(offset.y()), -group.GetMin().z());
     for (ModelObject* model : grouped) {

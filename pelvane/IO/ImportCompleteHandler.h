@@ -10,10 +10,16 @@
 //   const int r = handler.OnImportComplete(import->GetOutput(), format, import->GetPath());
 //   // 0 done, 1 cancelled (objects made so far stay), 2 failed: GetErrorCode()
 //   // GetModelIds(): ids made, in order; GetFloorHeights(): floors found
+//
+// With steps on, a standard 3MF file gives 3 (running) instead, and the
+// view calls Step from its event loop, each call within a time budget,
+// until it gives the end result; a cancel then takes the models of the
+// file out again.
 #include <QList>
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 #include "Controller/SceneTypes.h"
 #include "JovFile/ThreemfTypes.h"
@@ -24,7 +30,7 @@ class SceneManager;
 class ImportCompleteHandler {
   public:
     /// OnImportComplete results.
-    enum Result { DONE = 0, CANCELLED = 1, FAILED = 2 };
+    enum Result { DONE = 0, CANCELLED = 1, FAILED = 2, RUNNING = 3 };
 
     /// Hands a project's support records of one model to the scene.
     using SupportSymbolLoader =
@@ -37,12 +43,23 @@ class ImportCompleteHandler {
 
     /// scene is not owned and must outlive the handler.
     explicit ImportCompleteHandler(SceneManager* scene);
+    ~ImportCompleteHandler();
+    ImportCompleteHandler(const ImportCompleteHandler&) = delete;
+    ImportCompleteHandler& operator=(const ImportCompleteHandler&) = delete;
 
     int OnImportComplete(ImportOutputDataBase* output, FileFormat format, const QString& path);
     /// A cancel made while OnImportComplete runs (from a handler it calls);
     /// sets a flag and returns: the meshes stop after the one being added,
     /// and a legacy project whose meshes are in stops its support loading.
     void Cancel();
+    /// On: a standard 3MF file's models are added by Step calls after
+    /// OnImportComplete gave RUNNING, and a cancel removes those added.
+    void SetStepped(bool stepped) { stepped_ = stepped; }
+    /// Adds models for about budgetMs (at least one each call; a negative
+    /// budget: all); RUNNING while some are left, then the end result.
+    int Step(int budgetMs);
+    /// How far the models of a running import are added, 0 to 100.
+    int GetStepPercent() const;
 
     QList<QString> GetModelIds() const { return modelIds_; }
     QList<float> GetFloorHeights() const { return floorHeights_; }
@@ -62,12 +79,22 @@ class ImportCompleteHandler {
 
   private:
     bool ImportVertexList(ImportOutputDataBase* output, const QString& path);
-    bool ImportStandard3mf(ImportOutputDataBase* output, const QString& path);
+    struct StandardRun;
+    /// The checks of a standard 3MF file and the start of its run.
+    bool BeginStandard3mf(ImportOutputDataBase* output, const QString& path);
+    /// Removes the models of a cancelled run within the budget; true when done.
+    bool RemoveStandardModels(qint64 budgetMs);
+    /// The models of the run as one group on a free spot, outliers beside.
+    bool PlaceStandardGroup();
+    /// The end of any import: the result for ok and a cancel.
+    int Finish(bool ok);
     bool ImportProject(ImportOutputDataBase* output, const QString& path);
 
     /// The file's code (UnreadableFileCode of the import's format) and false.
     bool RefuseFile();
 
+    std::unique_ptr<StandardRun> run_;
+    bool stepped_ = false;
     int mostTrianglesPerMesh_;
     QList<QString> modelIds_;
     QList<float> floorHeights_;

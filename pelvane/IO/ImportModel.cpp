@@ -173,11 +173,13 @@ void ImportModel::Cancel() {
 void ImportModel::OnLoadPercentage(int percent) {
     if (report_) {
         const bool project = format_ == FORMAT_PROJECT_LEGACY || format_ == FORMAT_PROJECT;
-        if (percent == 100 && project) {
+        if (percent == 100 && (project || format_ == FORMAT_3MF)) {
             emit signalImportComplete(format_, path_);
             return;
         }
-        emit signalLoadPercentage(percent);
+        // A standard 3MF file's models are added in steps after its read:
+        // the read is the first half of its progress.
+        emit signalLoadPercentage(format_ == FORMAT_3MF ? percent / 2 : percent);
     }
     if (percent == 100) emit signalImportComplete(format_, path_);
 }

@@ -248,6 +248,126 @@ TEST_F(HandlerTest, AStandard3mfGroupIsPlacedAndItsOutlierSetBesideTheLargestMod
     EXPECT_NEAR(position.z(), 1.0f, 1e-4);
 }
 
+// Many instances of one mesh, as components of one object and as build
+// items: each is a model, placed as its instance with the layout kept, the
+// last one alone selected, and those that leave the plate marked outside.
+TEST_F(HandlerTest, AStandard3mfOfManyInstancesMakesEachAModelWithTheSceneChecked) {
+    constexpr int kCount = 600;
+    for (const bool asComponents : {true, false}) {
+        Lib3mfFileBuilder builder;
+        const int mesh = builder.AddMesh(jov::testing::Box(0, 0, 0, 2, 2, 2));
+        std::vector<std::pair<int, QMatrix4x4>> components;
+        for (int i = 0; i < kCount; ++i) {
+            // Rows of 30 across the 64 mm plate and beyond; the 20 rows go
+            // past its 40 mm, all within the group's reach (no outlier).
+            const QMatrix4x4 place =
+                Placement(0, 0, 0, float(i % 30) * 2.5f, float(i / 30) * 2.5f, 0);
+            if (asComponents)
+                components.emplace_back(mesh, place);
+            else
+                builder.AddBuildItem(mesh, place);
+        }
+        if (asComponents) builder.AddBuildItem(builder.AddComponents(components));
+        const QString path = ToQString(folder.File(asComponents ? "parts.3mf" : "items.3mf"));
+        ASSERT_TRUE(builder.Write(path.toStdString()));
+
+        auto output = Read(path, FORMAT_3MF);
+        ASSERT_EQ(handler->OnImportComplete(output.get(), FORMAT_3MF, path),
+                  ImportCompleteHandler::DONE);
+        const QList<ModelObject*> models = FindModelObjectsByIds(handler->GetModelIds());
+        ASSERT_EQ(models.size(), kCount) << asComponents;
+        const QVector3D first = models[0]->GetModelBoundingBox().GetMin();
+        int outside = 0;
+        for (int i = 0; i < kCount; ++i) {
+            const BoundingBox box = models[i]->GetModelBoundingBox();
+            EXPECT_NEAR(box.GetMin().x() - first.x(), float(i % 30) * 2.5f, 1e-3) << i;
+            EXPECT_NEAR(box.GetMin().y() - first.y(), float(i / 30) * 2.5f, 1e-3) << i;
+            EXPECT_NEAR(box.GetMin().z(), 0.0f, 1e-4) << i;
+            EXPECT_EQ(scene->Objects().FindById(models[i]->GetId()), models[i]);
+            const bool off = box.GetMin().x() < 0 || box.GetMax().x() > 64 ||
+                             box.GetMin().y() < 0 || box.GetMax().y() > 40;
+            EXPECT_EQ(models[i]->IsOutOfBoundary(), off) << i;
+            outside += off ? 1 : 0;
+        }
+        EXPECT_GT(outside, 0) << "the group is larger than the plate";
+        EXPECT_EQ(scene->GetSelectedIds(), QList<QString>{models.last()->GetId()});
+        output.reset();
+        scene->ResetScene();
+        scene->EnsureSceneInitialized();
+    }
+}
+
+// In steps, each call adds at least one model and the end is the same
+// scene as in one go; a cancel between steps takes the file's models out
+// and leaves the models before it, selected as they were.
+TEST_F(HandlerTest, AStandard3mfInStepsEndsAsInOneGoOrCancelsBackToTheSceneBefore) {
+    constexpr int kCount = 50;
+    Lib3mfFileBuilder builder;
+    const int mesh = builder.AddMesh(jov::testing::Box(0, 0, 0, 2, 2, 2));
+    for (int i = 0; i < kCount; ++i)
+        builder.AddBuildItem(mesh, Placement(0, 0, 0, float(i % 10) * 3, float(i / 10) * 3, 0));
+    const QString path = ToQString(folder.File("steps.3mf"));
+    ASSERT_TRUE(builder.Write(path.toStdString()));
+
+    auto whole = Read(path, FORMAT_3MF);
+    ASSERT_EQ(handler->OnImportComplete(whole.get(), FORMAT_3MF, path),
+              ImportCompleteHandler::DONE);
+    QList<BoundingBox> boxes;
+    for (ModelObject* model : FindModelObjectsByIds(handler->GetModelIds()))
+        boxes << model->GetModelBoundingBox();
+
+    handler->SetStepped(true);
+    auto stepped = Read(path, FORMAT_3MF);
+    ASSERT_EQ(handler->OnImportComplete(stepped.get(), FORMAT_3MF, path),
+              ImportCompleteHandler::RUNNING);
+    EXPECT_TRUE(handler->IsBusy());
+    EXPECT_FALSE(scene->Objects().IsDrawEnabled());
+    int steps = 0, result = ImportCompleteHandler::RUNNING;
+    while (result == ImportCompleteHandler::RUNNING && steps < 10 * kCount) {
+        result = handler->Step(0);
+        ++steps;
+        if (result == ImportCompleteHandler::RUNNING) {
+            EXPECT_EQ(handler->GetModelIds().size(), steps) << "one model a step at a budget of 0";
+        }
+    }
+    ASSERT_EQ(result, ImportCompleteHandler::DONE);
+    EXPECT_FALSE(handler->IsBusy());
+    EXPECT_TRUE(scene->Objects().IsDrawEnabled());
+    const QList<ModelObject*> models = FindModelObjectsByIds(handler->GetModelIds());
+    ASSERT_EQ(models.size(), kCount);
+    // The second group lands beside the first; its layout is the same.
+    for (int i = 0; i < kCount; ++i) {
+        const QVector3D a = boxes[i].GetMin() - boxes[0].GetMin();
+        const QVector3D b =
+            models[i]->GetModelBoundingBox().GetMin() - models[0]->GetModelBoundingBox().GetMin();
+        EXPECT_NEAR((a - b).length(), 0.0f, 1e-3f) << i;
+    }
+    EXPECT_EQ(scene->GetSelectedIds(), QList<QString>{models.last()->GetId()});
+
+    // A cancel part way: the registry and the selection as before the open.
+    const QList<QString> beforeCancel = ObjectIdList::Ids(ModelDataRegistry());
+    const QList<QString> selectedBeforeCancel = scene->GetSelectedIds();
+    auto cancelled = Read(path, FORMAT_3MF);
+    ASSERT_EQ(handler->OnImportComplete(cancelled.get(), FORMAT_3MF, path),
+              ImportCompleteHandler::RUNNING);
+    for (int i = 0; i < 20; ++i) ASSERT_EQ(handler->Step(0), ImportCompleteHandler::RUNNING);
+    EXPECT_EQ(ModelDataRegistry().size(), beforeCancel.size() + 20);
+    handler->Cancel();
+    steps = 0;
+    do {
+        result = handler->Step(0);
+    } while (result == ImportCompleteHandler::RUNNING && ++steps < 100);
+    ASSERT_EQ(result, ImportCompleteHandler::CANCELLED);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(ObjectIdList::Ids(ModelDataRegistry()), beforeCancel);
+    EXPECT_TRUE(handler->GetModelIds().isEmpty());
+    EXPECT_EQ(scene->GetSelectedIds(), selectedBeforeCancel);
+    EXPECT_FALSE(handler->IsBusy());
+    EXPECT_TRUE(scene->Objects().IsDrawEnabled());
+    for (const QString& id : beforeCancel) EXPECT_NE(scene->Objects().FindById(id), nullptr);
+    EXPECT_EQ(scene->Objects().ModelsAndFloors().size(), beforeCancel.size());
+}
+
 TEST_F(HandlerTest, AStandard3mfWithoutVolumeStillHasAReference) {
     JovCore::ThreemfWriter writer;
     IndexedMesh flat = IndexedBox(10, 10, 0);

@@ -2,21 +2,33 @@
 
 #include "Controller/Model/ObjectBase.h"
 
+void SceneObjectList::Append(ObjectBase* object) {
+    objects_.append(object);
+    // The first of equal ids is the one found, as in a walk through the list.
+    if (!byId_.contains(object->GetId())) byId_.insert(object->GetId(), object);
+}
+
 void SceneObjectList::Insert(int index, ObjectBase* object) {
-    objects_.insert(qBound(0, index, objects_.size()), object);
+    const int at = qBound(0, index, objects_.size());
+    objects_.insert(at, object);
+    const auto known = byId_.constFind(object->GetId());
+    if (known == byId_.cend() || objects_.indexOf(*known) > at)
+        byId_.insert(object->GetId(), object);
 }
 
 ObjectBase* SceneObjectList::FindById(const QString& id) const {
-    for (ObjectBase* object : objects_) {
-        if (object->GetId() == id) return object;
-    }
-    return nullptr;
+    return byId_.value(id, nullptr);
 }
 
 void SceneObjectList::RemoveById(const QString& id) {
-    for (int i = 0; i < objects_.size(); ++i) {
+    ObjectBase* object = byId_.take(id);
+    if (!object) return;
+    const int at = objects_.indexOf(object);
+    if (at >= 0) objects_.removeAt(at);
+    // Another object of the same id, if any, is found from now on.
+    for (int i = at < 0 ? 0 : at; i < objects_.size(); ++i) {
         if (objects_[i]->GetId() == id) {
-            objects_.removeAt(i);
+            byId_.insert(id, objects_[i]);
             return;
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 // The scene's objects in drawing order; the list does not own them. With
 // drawing switched off, models, the gumball and supports are left out.
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -11,7 +12,7 @@ class ObjectBase;
 
 class SceneObjectList {
   public:
-    void Append(ObjectBase* object) { objects_.append(object); }
+    void Append(ObjectBase* object);
     /// index is clamped to the list.
     void Insert(int index, ObjectBase* object);
     ObjectBase* FindById(const QString& id) const;
@@ -23,7 +24,10 @@ class SceneObjectList {
     /// Objects of type model or floor, in list order.
     QList<ObjectBase*> ModelsAndFloors() const;
     int Size() const { return objects_.size(); }
-    void Clear() { objects_.clear(); }
+    void Clear() {
+        objects_.clear();
+        byId_.clear();
+    }
 
     /// all false: models only (the thumbnail pass). skip: flags by index, 1
     /// for an object left out; shorter than the list (empty) for none.
@@ -35,5 +39,9 @@ class SceneObjectList {
 
   private:
     QList<ObjectBase*> objects_;
+    /// The objects by id (ids do not change once made): finding one, as
+    /// every boundary check of a scene of many models does, is not a walk
+    /// through the list.
+    QHash<QString, ObjectBase*> byId_;
     bool drawEnabled_ = true;
 };

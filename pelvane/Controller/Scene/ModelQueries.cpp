@@ -1,5 +1,7 @@
 #include "Controller/Scene/ModelQueries.h"
 
+#include <QHash>
+
 #include "Common/ModelObjectTool.h"
 #include "Controller/Model/ModelObject.h"
 #include "Controller/Model/SupportObject.h"
@@ -49,8 +51,22 @@ ModelObject* FindModelObjectById(const QString& id) {
 
 QList<ModelObject*> FindModelObjectsByIds(const QList<QString>& ids) {
     QList<ModelObject*> objects;
+    if (ids.size() < 8) {
+        for (const QString& id : ids) {
+            if (ModelObject* object = FindModelObjectById(id)) objects.append(object);
+        }
+        return objects;
+    }
+    // The ids of a whole file's models: one pass over the registry, the
+    // first entry of an id as a search finds it.
+    QHash<QString, ModelObject*> byId;
+    const IdObjectList<ModelData>& registry = ModelDataRegistry();
+    byId.reserve(registry.size());
+    for (const auto& entry : registry)
+        if (!byId.contains(entry.first)) byId.insert(entry.first, entry.second->GetModel());
+    objects.reserve(ids.size());
     for (const QString& id : ids) {
-        if (ModelObject* object = FindModelObjectById(id)) objects.append(object);
+        if (ModelObject* object = byId.value(id, nullptr)) objects.append(object);
     }
     return objects;
 }

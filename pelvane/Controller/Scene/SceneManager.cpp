@@ -180,8 +180,11 @@ void SceneManager::AddModelObject(MeshData* mesh, QString& id, int place) {
     connect(supports, &SupportData::signalDeleteSupportObject, this,
             &SceneManager::OnSupportObjectDelete);
     connect(supports, &SupportData::signalSupportSelected, this, &SceneManager::OnSupportSelected);
-    ObjectIdList::Add(ModelDataRegistry(), model->GetId(), new ModelData(model, mesh));
-    ObjectIdList::Add(SupportDataRegistry(), model->GetId(), supports);
+    // The model was just made: its id (a fresh UUID) is in neither registry,
+    // and a search for it before each append would make adding the models
+    // of a large file quadratic.
+    ModelDataRegistry().append(qMakePair(model->GetId(), new ModelData(model, mesh)));
+    SupportDataRegistry().append(qMakePair(model->GetId(), supports));
     ConnectModelObject(model);
     model->UpdateBoundingBox();
     model->UpdateTotalBoundingBox();
@@ -196,6 +199,19 @@ void SceneManager::AddModelObject(MeshData* mesh, QString& id, int place) {
         const float z = box.IsEmpty() ? 0.0f : box.GetMin().z();
         model->Translate(QVector3D(float(spot.x()) - c.x(), float(spot.y()) - c.y(), -z));
         emit signalUpdateInformation();
+    }
+    if (meshBatch_) return;
+    UpdateGumball();
+    CheckBoundary();
+}
+
+void SceneManager::EndMeshBatch() {
+    if (!meshBatch_) return;
+    meshBatch_ = false;
+    if (batchSelectionChanged_) {
+        batchSelectionChanged_ = false;
+        gumball_->SetVisible(SelectedModelCount() > 0);
+        emit signalModelSelectChanged(OBJECTTYPE::MODEL);
     }
     UpdateGumball();
     CheckBoundary();
@@ -356,6 +372,10 @@ void SceneManager::UpdateGumball() {
 }
 
 void SceneManager::OnModelSelectedChanged(QString, OBJECTTYPE type, bool selected) {
+    if (meshBatch_) {
+        batchSelectionChanged_ = true;
+        return;
+    }
     const int count = SelectedModelCount();
     if (count == 0 && !selected) gumball_->SetVisible(false);
     if (count > 0 && selected) gumball_->SetVisible(true);

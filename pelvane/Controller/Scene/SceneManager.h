@@ -73,6 +73,11 @@ class SceneManager : public QObject {
     MeshData* AddMesh(const QVector<float>& triangles, const QString& path, QString& id,
                       bool asFloor, int place);
     void AddModelObject(MeshData* mesh, QString& id, int place);
+    /// Between the two, AddMesh leaves the gumball, the boundary check and
+    /// the selection's follow-ups out, and EndMeshBatch makes them once: a
+    /// file of many models adds each without a pass over all the others.
+    void BeginMeshBatch() { meshBatch_ = true; }
+    void EndMeshBatch();
     void AddFloorBlock(MeshData* mesh, QString& id);
 
     QList<ModelObject*> GetSelectedObjects(bool modelsOnly) const;
@@ -381,6 +386,8 @@ class SceneManager : public QObject {
 
     View3DControl* view_;
     bool floorFileMode_ = true;
+    bool meshBatch_ = false;
+    bool batchSelectionChanged_ = false;
     /// While a project's supports are loaded: the objects they add give one
     /// information update at the end instead of one each.
     bool loadingSupports_ = false;
