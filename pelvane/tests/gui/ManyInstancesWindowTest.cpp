@@ -48,7 +48,7 @@ constexpr bool kBoundHolds = true;
 #else
 constexpr bool kBoundHolds = true;
 #endif
-constexpr int kOpenMs = 120000 * kSlowdown;
+const int kOpenMs = 120000 * kSlowdown;
 
 /// A 1 mm box set count times on a grid, rows of kRow at kStep mm.
 bool WriteInstances(const QString& path, int count) {
