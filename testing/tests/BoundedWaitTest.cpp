@@ -7,7 +7,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <future>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -48,7 +50,9 @@ TEST(TimeScale, ScalesBoundsAndOnlyTheSlackOfAProgramsTimeOut) {
     const int bound = jov::testing::BoundMs(36000, 100);
     EXPECT_GE(bound, 36000 + int(100 * scale));
     EXPECT_LE(bound, 36000 + int(100 * TimeScale()) + 1);
-    EXPECT_EQ(jov::testing::ScaledMs(2000000000), jov::testing::ScaledMs(2100000000));
+    // Bounds at the end of the range saturate instead of overflowing.
+    EXPECT_EQ(jov::testing::ScaledMs(INT_MAX), INT_MAX);
+    EXPECT_EQ(jov::testing::BoundMs(INT_MAX, INT_MAX), INT_MAX);
 }
 
 // A sleep is the thread's own wait and counts in full.
@@ -127,3 +131,16 @@ TEST(BoundedWaitDeathTest, AWaitThatDoesNotEndFailsWithAMessage) {
 }
 
 }  // namespace
+
+// A wait's message names the line that waited, also through a default argument.
+jov::testing::WaitPlace PlaceOfTheCall(
+    jov::testing::WaitPlace where = jov::testing::WaitPlace::Here()) {
+    return where;
+}
+
+TEST(BoundedWait, NamesTheLineThatWaited) {
+    const unsigned line = __LINE__ + 1;
+    const jov::testing::WaitPlace where = PlaceOfTheCall();
+    EXPECT_EQ(where.line, line);
+    EXPECT_NE(std::string(where.file).find("BoundedWaitTest.cpp"), std::string::npos);
+}

@@ -18,7 +18,6 @@
 #include <functional>
 #include <future>
 #include <mutex>
-#include <source_location>
 #include <string>
 #include <thread>
 #include <utility>
@@ -41,12 +40,22 @@ namespace jov::testing {
     return true;
 }
 
+/// Where a wait was written: the caller's file and line. Kept by hand, as
+/// clang 14 (the thread-sanitizer build) cannot compile this standard
+/// library's source-location header.
+struct WaitPlace {
+    const char* file;
+    unsigned line;
+    static WaitPlace Here(const char* file = __builtin_FILE(), unsigned line = __builtin_LINE()) {
+        return {file, line};
+    }
+};
+
 /// While it lives, the scaled bound runs; once it has passed, the test
 /// fails with `what` and the test program ends.
 class Watchdog {
   public:
-    Watchdog(std::chrono::milliseconds bound, std::string what,
-             std::source_location where = std::source_location::current())
+    Watchdog(std::chrono::milliseconds bound, std::string what, WaitPlace where = WaitPlace::Here())
         : bound_(bound), scaled_(Scaled(bound)), what_(std::move(what)), where_(where) {
         thread_ = std::thread([this] {
             std::unique_lock lock(mutex_);
@@ -58,7 +67,7 @@ class Watchdog {
             std::fprintf(stderr,
                          "%s:%u: Failure\n%s%s did not end within %lld ms (%lld ms at the time "
                          "scale %.3g): the test program ends here\n",
-                         where_.file_name(), unsigned(where_.line()), who.c_str(), what_.c_str(),
+                         where_.file, where_.line, who.c_str(), what_.c_str(),
                          static_cast<long long>(bound_.count()),
                          static_cast<long long>(scaled_.count()), TimeScale());
             std::fflush(stderr);
@@ -81,7 +90,7 @@ class Watchdog {
     std::chrono::milliseconds bound_;
     std::chrono::milliseconds scaled_;
     std::string what_;
-    std::source_location where_;
+    WaitPlace where_;
     std::mutex mutex_;
     std::condition_variable ended_;
     bool done_ = false;
@@ -91,7 +100,7 @@ class Watchdog {
 /// wait() (a call that blocks), held to the scaled bound; its result.
 template <class Wait>
 decltype(auto) Within(std::chrono::milliseconds bound, const char* what, Wait&& wait,
-                      std::source_location where = std::source_location::current()) {
+                      WaitPlace where = WaitPlace::Here()) {
     Watchdog dog(bound, what, where);
     return std::forward<Wait>(wait)();
 }
@@ -99,14 +108,14 @@ decltype(auto) Within(std::chrono::milliseconds bound, const char* what, Wait&& 
 /// The future's value, held to the scaled bound.
 template <class T>
 decltype(auto) GetWithin(std::future<T>& future, std::chrono::milliseconds bound, const char* what,
-                         std::source_location where = std::source_location::current()) {
+                         WaitPlace where = WaitPlace::Here()) {
     return Within(
         bound, what, [&]() -> decltype(auto) { return future.get(); }, where);
 }
 
 /// Joins the thread, held to the scaled bound.
 inline void JoinWithin(std::thread& thread, std::chrono::milliseconds bound, const char* what,
-                       std::source_location where = std::source_location::current()) {
+                       WaitPlace where = WaitPlace::Here()) {
     Within(
         bound, what, [&] { thread.join(); }, where);
 }
