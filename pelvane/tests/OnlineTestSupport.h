@@ -13,6 +13,7 @@
 
 #include "Common/PathHelper.h"
 #include "Common/Translation.h"
+#include "LogRecorder.h"
 #include "Network/ServiceAccess.h"
 #include "testing/LocalHttpServer.h"
 
@@ -82,25 +83,6 @@ class EnglishTexts {
         Translation::Instance()->LoadLanguageFile(
             PathCombine(GetApplicationDirPath(), "no-such-language.xml"));
     }
-};
-
-/// Records every log line of the program while it lives.
-class LogRecorder {
-  public:
-    LogRecorder() {
-        Lines().clear();
-        previous_ = qInstallMessageHandler(
-            [](QtMsgType, const QMessageLogContext&, const QString& line) { Lines() << line; });
-    }
-    ~LogRecorder() { qInstallMessageHandler(previous_); }
-    QString All() const { return Lines().join('\n'); }
-
-  private:
-    static QStringList& Lines() {
-        static QStringList lines;
-        return lines;
-    }
-    QtMessageHandler previous_;
 };
 
 }  // namespace pelvane_test

@@ -11,6 +11,7 @@
 #include "AnsweringAsker.h"
 #include "Common/SettingsNotice.h"
 #include "Common/Translation.h"
+#include "LogRecorder.h"
 #include "testing/TempFolder.h"
 
 TEST(RecentFiles, AddMovesToFrontAndDropsTheOldest) {
@@ -116,26 +117,7 @@ TEST(RecentFiles, LoadReadsNoMoreThanItsEntries) {
     }
 }
 
-namespace {
-// Log lines while it lives.
-class RecordedLog {
-  public:
-    RecordedLog() {
-        Lines().clear();
-        previous_ = qInstallMessageHandler(
-            [](QtMsgType, const QMessageLogContext&, const QString& line) { Lines() << line; });
-    }
-    ~RecordedLog() { qInstallMessageHandler(previous_); }
-    QStringList All() const { return Lines(); }
-
-  private:
-    static QStringList& Lines() {
-        static QStringList lines;
-        return lines;
-    }
-    QtMessageHandler previous_;
-};
-}  // namespace
+namespace {}  // namespace
 
 // A list that cannot be written (a folder in the file's place, a folder that
 // is gone) keeps what was there, is logged each time and told once a run
@@ -159,15 +141,15 @@ TEST(RecentFiles, AListThatCannotBeWrittenIsLoggedAndToldOnce) {
         SettingsNotice::Reset();
         pelvane_test::AnsweringAsker asker(UserAsker::YES);
         const pelvane_test::InstalledAsker installed(&asker);
-        const RecordedLog log;
+        const pelvane_test::LogRecorder log;
         RecentFiles files;
         files.Add(QStringLiteral("/m/part.stl"));
         EXPECT_FALSE(files.Save(c.path));
         EXPECT_FALSE(files.Save(c.path));
         QCoreApplication::processEvents();
         const QString shown = QDir::toNativeSeparators(c.path);
-        EXPECT_EQ(log.All().filter(QStringLiteral("could not be written")).filter(shown).size(), 2)
-            << log.All().join('\n').toStdString();
+        EXPECT_EQ(log.List().filter(QStringLiteral("could not be written")).filter(shown).size(), 2)
+            << log.List().join('\n').toStdString();
         ASSERT_EQ(asker.messages.size(), 1) << "told once a run";
         EXPECT_TRUE(asker.messages.first().startsWith(
             Translation::Instance()->GetText(QStringLiteral("M_SETTINGS_NOT_SAVED"))));

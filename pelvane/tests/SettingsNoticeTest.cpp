@@ -14,6 +14,7 @@
 #include "AnsweringAsker.h"
 #include "Common/JovConfigWrapper.h"
 #include "Common/Translation.h"
+#include "LogRecorder.h"
 #include "Setting/EditorSetting.h"
 #include "Setting/PrinterSetting.h"
 #include "Setting/SettingKeys.h"
@@ -21,25 +22,6 @@
 #include "testing/SmallMount.h"
 
 namespace {
-
-// Log lines while it lives.
-class LogLines {
-  public:
-    LogLines() {
-        Lines().clear();
-        previous_ = qInstallMessageHandler(
-            [](QtMsgType, const QMessageLogContext&, const QString& line) { Lines() << line; });
-    }
-    ~LogLines() { qInstallMessageHandler(previous_); }
-    QStringList All() const { return Lines(); }
-
-  private:
-    static QStringList& Lines() {
-        static QStringList lines;
-        return lines;
-    }
-    QtMessageHandler previous_;
-};
 
 // The settings folder for the test's life, then the one before.
 class RegistryFolder {
@@ -104,7 +86,7 @@ TEST(SettingsNotice, ASettingThatCannotBeStoredIsLoggedAndSaidOnceWithTheFolder)
         SettingsNotice::Reset();
         pelvane_test::AnsweringAsker asker(UserAsker::YES);
         const pelvane_test::InstalledAsker installed(&asker);
-        const LogLines log;
+        const pelvane_test::LogRecorder log;
         for (const Change& change : changes) change.make();
         Settle();
 
@@ -114,9 +96,10 @@ TEST(SettingsNotice, ASettingThatCannotBeStoredIsLoggedAndSaidOnceWithTheFolder)
         for (const Change& change : changes) {
             const QString setting = QString::fromLatin1(change.setting);
             EXPECT_TRUE(
-                log.All().filter(QStringLiteral("could not be stored")).filter(setting).size() >= 1)
+                log.List().filter(QStringLiteral("could not be stored")).filter(setting).size() >=
+                1)
                 << change.setting << "\n"
-                << log.All().join('\n').toStdString();
+                << log.List().join('\n').toStdString();
         }
         // Later failures of the run are logged, not said again.
         EditorSetting::Instance()->SetUnits(unitsBefore);
