@@ -23,6 +23,7 @@
 #include "View/menu_jov.h"
 #include "View/um_progressbar.h"
 #include "testing/MeshFixtures.h"
+#include "testing/TimeScale.h"
 #include "tests/MainWindowFixture.h"
 #include "tests/gui/GuiPauseProbe.h"
 #include "tests/gui/View3DTestSupport.h"
@@ -37,17 +38,7 @@ constexpr int kInstances = 5000;
 constexpr int kRow = 100;
 constexpr float kStep = 1.2f;
 constexpr qint64 kPauseBoundMs = 250;
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kBoundHolds = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool kBoundHolds = false;
-#else
-constexpr bool kBoundHolds = true;
-#endif
-#else
-constexpr bool kBoundHolds = true;
-#endif
+constexpr bool kBoundHolds = jov::testing::kSanitizerSlowdown == 1.0;
 const int kOpenMs = 120000 * kSlowdown;
 
 /// A 1 mm box set count times on a grid, rows of kRow at kStep mm.

@@ -63,17 +63,7 @@ constexpr qint64 kPauseBoundMs = 250;
 /// Under a sanitizer every allocation and access is checked, which makes the
 /// GUI thread's own work several times slower: there the pauses are measured,
 /// logged and recorded, but not held to the bound.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kBoundHolds = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool kBoundHolds = false;
-#else
-constexpr bool kBoundHolds = true;
-#endif
-#else
-constexpr bool kBoundHolds = true;
-#endif
+constexpr bool kBoundHolds = jov::testing::kSanitizerSlowdown == 1.0;
 const int kImportMs = 30000 * kSlowdown;
 const int kWorkMs = 120000 * kSlowdown;
 
